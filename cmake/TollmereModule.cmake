@@ -1,0 +1,41 @@
+# One folder, one library target. Sources are every .cpp of the folder except *_test.cpp;
+# the tests go to the test executable of the folder's top-level group (platform, sdk, ...).
+#
+#   tollmere_module(engine_core GROUP platform DEPS Threads::Threads [PRIVATE_DEPS ...] [TEST_DEPS ...])
+function(tollmere_module target)
+  cmake_parse_arguments(M "" "GROUP" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${M_DEPS} PRIVATE tollmere_warnings ${M_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TOLLMERE_ALL_MODULES ${target})
+  if(tests)
+    set_property(GLOBAL APPEND PROPERTY TOLLMERE_TEST_SOURCES_${M_GROUP} ${tests})
+    set_property(GLOBAL APPEND PROPERTY TOLLMERE_TEST_LIBS_${M_GROUP} ${target} ${M_TEST_DEPS})
+  endif()
+endfunction()
+
+# A test-support library (fake clock hosts, temp folders, local servers) linked into test executables.
+function(tollmere_test_support target)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${M_DEPS} GTest::gtest GTest::gmock PRIVATE tollmere_warnings)
+endfunction()
+
+function(tollmere_finish_test_groups)
+  foreach(group IN LISTS ARGN)
+    get_property(tests GLOBAL PROPERTY TOLLMERE_TEST_SOURCES_${group})
+    get_property(libs GLOBAL PROPERTY TOLLMERE_TEST_LIBS_${group})
+    if(tests)
+      add_executable(${group}_tests ${tests})
+      target_link_libraries(${group}_tests PRIVATE ${libs} tollmere_warnings GTest::gtest GTest::gmock GTest::gtest_main)
+      target_compile_definitions(${group}_tests PRIVATE TOLLMERE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+      gtest_discover_tests(${group}_tests DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "TOLLMERE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    endif()
+  endforeach()
+endfunction()
