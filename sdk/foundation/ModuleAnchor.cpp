@@ -1,0 +1,1 @@
+namespace Vantorin { int foundationModuleLinked = 0; }
