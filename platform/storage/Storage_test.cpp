@@ -1,0 +1,285 @@
+// Files, preferences, resources and addressable content.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/core/Debug.h"
+#include "platform/storage/Addressables.h"
+#include "platform/storage/FileSystem.h"
+#include "platform/storage/PersistentData.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/Resources.h"
+
+namespace {
+
+using namespace Engine::Storage;
+
+struct LogCapture {
+    std::vector<std::pair<Engine::LogType, std::string>> lines;
+    Engine::Debug::Sink previous;
+    LogCapture() {
+        previous = Engine::Debug::SetSink(
+            [this](Engine::LogType type, const std::string& message, const Engine::Object*) { lines.emplace_back(type, message); });
+    }
+    ~LogCapture() { Engine::Debug::SetSink(previous); }
+    int Count(Engine::LogType type) const {
+        int n = 0;
+        for (auto& line : lines) n += line.first == type;
+        return n;
+    }
+};
+
+class StorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tollmere-storage-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        ASSERT_TRUE(PersistentData::SetPath(folder / "persistent"));
+    }
+    void TearDown() override {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+        std::filesystem::remove_all(folder);
+    }
+    std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
+        std::vector<std::string> names;
+        for (auto& item : std::filesystem::directory_iterator(dir)) names.push_back(item.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void Put(const std::string& relative, const std::string& content) {
+        auto path = folder / relative;
+        std::filesystem::create_directories(path.parent_path());
+        ASSERT_TRUE(FileSystem::WriteText(path, content));
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(StorageTest, FilesReadWriteListAndReportFailures) {
+    auto dir = folder / "files";
+    ASSERT_TRUE(FileSystem::CreateDirectories(dir / "sub"));
+    EXPECT_TRUE(FileSystem::CreateDirectories(dir));
+    EXPECT_TRUE(FileSystem::DirectoryExists(dir));
+    ASSERT_TRUE(FileSystem::WriteText(dir / "b.txt", "\xEF\xBB\xBFhello\n"));
+    const std::vector<std::uint8_t> bytes = {0, 0xEF, 0xBB, 0xBF, 255, 10};
+    ASSERT_TRUE(FileSystem::WriteBytes(dir / "sub" / "a.bin", bytes));
+
+    EXPECT_EQ(FileSystem::ReadText(dir / "b.txt").Value(), "hello\n");
+    EXPECT_EQ(FileSystem::ReadBytes(dir / "sub" / "a.bin").Value(), bytes);
+    EXPECT_TRUE(FileSystem::FileExists(dir / "b.txt"));
+    EXPECT_FALSE(FileSystem::FileExists(dir / "sub"));
+    EXPECT_TRUE(FileSystem::Exists(dir / "sub"));
+
+    EXPECT_EQ(FileSystem::ListFiles(dir).Value(), std::vector<std::filesystem::path>{dir / "b.txt"});
+    EXPECT_EQ(FileSystem::ListFiles(dir, true).Value(),
+              (std::vector<std::filesystem::path>{dir / "b.txt", dir / "sub" / "a.bin"}));
+    auto modified = FileSystem::ModificationTime(dir / "b.txt");
+    ASSERT_TRUE(modified);
+    EXPECT_LT(std::chrono::abs(std::chrono::system_clock::now() - modified.Value()), std::chrono::minutes(5));
+
+    auto missing = FileSystem::ReadText(dir / "none");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.ErrorCode(), ENOENT);
+    EXPECT_FALSE(FileSystem::ListFiles(dir / "none"));
+    EXPECT_FALSE(FileSystem::ModificationTime(dir / "none"));
+    EXPECT_FALSE(FileSystem::WriteText(dir / "no-folder" / "x", "x"));
+    EXPECT_FALSE(FileSystem::CreateDirectories(dir / "b.txt" / "below-a-file"));
+    EXPECT_FALSE(FileSystem::Delete(dir / "sub"));
+    EXPECT_TRUE(FileSystem::Delete(dir / "b.txt"));
+    EXPECT_TRUE(FileSystem::Delete(dir / "b.txt"));
+    EXPECT_FALSE(FileSystem::Exists(dir / "b.txt"));
+}
+
+TEST_F(StorageTest, AFailedWriteLeavesTheOldFileIntact) {
+    auto target = folder / "save";
+    ASSERT_TRUE(FileSystem::WriteText(target, "old content"));
+    const std::string big(64 * 1024, 'n');
+
+    // A real write error: the file size limit makes write() fail part-way.
+    {
+        rlimit previous{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+        auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        auto status = FileSystem::WriteText(target, big);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        ::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(status);
+        EXPECT_EQ(status.ErrorCode(), EFBIG) << status.Error();
+    }
+    EXPECT_EQ(FileSystem::ReadText(target).Value(), "old content");
+
+    // The replace step fails: the target is a folder.
+    std::filesystem::create_directory(folder / "taken");
+    std::filesystem::create_directory(folder / "taken" / "inner");
+    EXPECT_FALSE(FileSystem::WriteText(folder / "taken", big));
+
+    // A folder that may not be written (root may write anyway, so only checked for other users).
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        EXPECT_FALSE(FileSystem::WriteText(target, big));
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        EXPECT_EQ(FileSystem::ReadText(target).Value(), "old content");
+    }
+    // No temporary file is left behind.
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"persistent", "save", "taken"}));
+    ASSERT_TRUE(FileSystem::WriteText(target, big));
+    EXPECT_EQ(FileSystem::ReadText(target).Value(), big);
+}
+
+TEST_F(StorageTest, PreferencesSurviveARestart) {
+    PlayerPrefs::SetInt("DataSaver.LastSaveIndexKey", 3);
+    PlayerPrefs::SetFloat("SettingsManager_RotationSensitivity", 0.1f);
+    PlayerPrefs::SetString("firebaseConfigDiffHandlerCache", "{\"a\":\n\"ü\"}");
+    PlayerPrefs::SetInt("Deleted", 1);
+    PlayerPrefs::DeleteKey("Deleted");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::SetInt("Unsaved", 1);
+
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("DataSaver.LastSaveIndexKey"), 3);
+    EXPECT_EQ(PlayerPrefs::GetFloat("SettingsManager_RotationSensitivity"), 0.1f);
+    EXPECT_EQ(PlayerPrefs::GetString("firebaseConfigDiffHandlerCache"), "{\"a\":\n\"ü\"}");
+    EXPECT_FALSE(PlayerPrefs::HasKey("Deleted"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("Unsaved"));  // kept in memory only until Save
+
+    // Another store on the same folder sees the same values.
+    PreferenceStore other(PersistentData::PathFor(PlayerPrefs::FileName));
+    EXPECT_EQ(other.GetInt("DataSaver.LastSaveIndexKey"), 3);
+    EXPECT_FALSE(other.HasUnsavedChanges());
+
+    // A new persistent folder is a new set of preferences.
+    ASSERT_TRUE(PersistentData::SetPath(folder / "elsewhere"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("DataSaver.LastSaveIndexKey"));
+    ASSERT_TRUE(PersistentData::SetPath(folder / "persistent"));
+    PlayerPrefs::DeleteAll();
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Reload();
+    EXPECT_FALSE(PlayerPrefs::HasKey("DataSaver.LastSaveIndexKey"));
+}
+
+TEST_F(StorageTest, PreferencesOfAnotherKindReadAsTheDefault) {
+    PreferenceStore prefs(folder / "prefs");
+    prefs.SetString("s", "text");
+    prefs.SetInt("i", 5);
+    prefs.SetFloat("f", 2.5f);
+    EXPECT_EQ(prefs.GetInt("s", 7), 7);
+    EXPECT_EQ(prefs.GetFloat("s", 1.5f), 1.5f);
+    EXPECT_EQ(prefs.GetFloat("i", 1.5f), 1.5f);
+    EXPECT_EQ(prefs.GetString("i", "d"), "d");
+    EXPECT_EQ(prefs.GetInt("f"), 0);
+    EXPECT_EQ(prefs.GetInt("missing", -1), -1);
+    EXPECT_TRUE(prefs.HasKey("s"));
+    prefs.SetInt("s", 9);  // a set may change the kind
+    EXPECT_EQ(prefs.GetInt("s"), 9);
+}
+
+TEST_F(StorageTest, DamagedPreferencesStartEmptyWithOneErrorLine) {
+    const std::string garbage[] = {"\x01\x02garbage\xff", "TollmerePrefs 1\nint \"a\" 1\n", "TollmerePrefs 1\nint \"a\" x\nend 1 0\n",
+                                   ""};
+    for (const auto& content : garbage) {
+        Put("persistent/PlayerPrefs.txt", content);
+        LogCapture log;
+        PlayerPrefs::Reload();
+        EXPECT_EQ(PlayerPrefs::GetInt("a", 5), 5);
+        EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+        EXPECT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
+    }
+    // The next save replaces the damaged file.
+    PlayerPrefs::SetInt("a", 2);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    LogCapture log;
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("a"), 2);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(StorageTest, ResourcesByNameWithAndWithoutExtension) {
+    Put("data/Saves/InitialSave.txt", "\xEF\xBB\xBFTollmereDB 1\nend\n");
+    Put("data/Core/config.json", "{}");
+    Put("data/Popups/v1.2.json", "[1]");
+    Put("data/Twice/x.txt", "a");
+    Put("data/Twice/x.json", "b");
+    Put("secret.txt", "outside the root");
+    Resources::SetRoot(folder / "data");
+
+    EXPECT_EQ(Resources::LoadText("Saves/InitialSave"), "TollmereDB 1\nend\n");
+    EXPECT_EQ(Resources::LoadText("Saves/InitialSave.txt"), "TollmereDB 1\nend\n");
+    EXPECT_EQ(Resources::LoadText("Core/config.json"), "{}");
+    EXPECT_EQ(Resources::LoadText("Core/config"), "{}");
+    EXPECT_EQ(Resources::LoadText("Popups/v1.2"), "[1]");
+    EXPECT_EQ(Resources::LoadBytes("Core/config"), (std::vector<std::uint8_t>{'{', '}'}));
+    EXPECT_TRUE(Resources::Exists("Saves/InitialSave"));
+
+    {
+        LogCapture log;
+        EXPECT_EQ(Resources::LoadText("Saves/Missing"), std::nullopt);
+        EXPECT_EQ(Resources::LoadBytes("Nowhere/Missing"), std::nullopt);
+        EXPECT_FALSE(Resources::Exists("Saves"));  // a folder is not a resource
+        EXPECT_TRUE(log.lines.empty());
+    }
+    {
+        LogCapture log;
+        EXPECT_EQ(Resources::LoadText("Twice/x"), std::nullopt);
+        EXPECT_EQ(Resources::LoadText("../secret"), std::nullopt);
+        EXPECT_EQ(Resources::LoadText("/etc/passwd"), std::nullopt);
+        EXPECT_EQ(Resources::LoadText("Saves/../../secret.txt"), std::nullopt);
+        EXPECT_EQ(log.Count(Engine::LogType::Error), 4);
+    }
+    EXPECT_EQ(Resources::LoadText("Twice/x.json"), "b");
+
+    EXPECT_EQ(Resources::LoadAll("Saves"), std::vector<std::string>{"Saves/InitialSave.txt"});
+    EXPECT_EQ(Resources::LoadAll("").size(), 5u);
+    EXPECT_TRUE(Resources::LoadAll("Nowhere").empty());
+
+    Resources::SetRoot({});
+    EXPECT_EQ(Resources::LoadText("Core/config"), std::nullopt);
+}
+
+TEST_F(StorageTest, AddressableContentIsSharedAndCountedUntilReleased) {
+    Put("content/Fonts/Fallback.ttf", std::string("\xEF\xBB\xBF\0font", 8));
+    Addressables::SetRoot(folder / "content");
+
+    auto first = Addressables::Load("Fonts/Fallback");
+    ASSERT_EQ(first.Status(), AsyncOperationStatus::Succeeded);
+    EXPECT_EQ(first.Result()->data, std::string("\xEF\xBB\xBF\0font", 8));  // bytes untouched
+    auto second = Addressables::Load("Fonts/Fallback");
+    EXPECT_EQ(first.Result(), second.Result());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Addressables::ReferenceCount("Fonts/Fallback"), 2);
+
+    Addressables::Release(first);
+    EXPECT_FALSE(first.IsValid());
+    EXPECT_EQ(first.Result(), nullptr);
+    EXPECT_TRUE(second.IsValid());
+    EXPECT_EQ(Addressables::ReferenceCount("Fonts/Fallback"), 1);
+    auto kept = second.Result();
+    Addressables::Release(second);
+    EXPECT_EQ(Addressables::ReferenceCount("Fonts/Fallback"), 0);
+    EXPECT_EQ(kept->Bytes().size(), 8u);  // a result still held stays readable
+
+    LogCapture log;
+    Addressables::Release(second);
+    Addressables::Release(AddressableHandle());
+    EXPECT_EQ(log.Count(Engine::LogType::Warning), 2);
+
+    auto missing = Addressables::Load("Fonts/None");
+    EXPECT_TRUE(missing.IsValid());
+    EXPECT_EQ(missing.Status(), AsyncOperationStatus::Failed);
+    EXPECT_EQ(missing.Result(), nullptr);
+    EXPECT_NE(missing.Error().find("Fonts/None"), std::string::npos);
+    Addressables::Release(missing);
+    EXPECT_FALSE(missing.IsValid());
+    EXPECT_EQ(log.Count(Engine::LogType::Warning), 2);
+}
+
+}  // namespace

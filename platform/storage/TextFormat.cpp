@@ -1,0 +1,258 @@
+#include "platform/storage/TextFormat.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace Engine::Storage::Detail {
+namespace {
+constexpr char hexDigits[] = "0123456789abcdef";
+
+bool IsWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void AppendUtf8(std::string& out, unsigned codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+}  // namespace
+
+void AppendQuoted(std::string& out, std::string_view text) {
+    out.push_back('"');
+    const char* run = text.data();
+    const char* end = run + text.size();
+    for (const char* p = run; p != end; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\' && c != 0x7F) [[likely]]
+            continue;
+        out.append(run, static_cast<std::size_t>(p - run));
+        run = p + 1;
+        switch (c) {
+            case '"': out.append("\\\"", 2); break;
+            case '\\': out.append("\\\\", 2); break;
+            case '\n': out.append("\\n", 2); break;
+            case '\r': out.append("\\r", 2); break;
+            case '\t': out.append("\\t", 2); break;
+            default: {
+                const char escape[6] = {'\\', 'u', '0', '0', hexDigits[c >> 4], hexDigits[c & 0xF]};
+                out.append(escape, 6);
+            }
+        }
+    }
+    out.append(run, static_cast<std::size_t>(end - run));
+    out.push_back('"');
+}
+
+void AppendFloat(std::string& out, float value) {
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void AppendInt(std::string& out, std::int64_t value) {
+    char buffer[24];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+void AppendHex64(std::string& out, std::uint64_t value) {
+    for (int shift = 60; shift >= 0; shift -= 4) out += hexDigits[(value >> shift) & 0xF];
+}
+
+std::uint64_t Checksum64(std::string_view data) {
+    // Eight bytes per step: each step is a bijection of the state, so any one changed word changes
+    // the result. Guards against damage, not against deliberate edits.
+    constexpr std::uint64_t multiplier = 0xff51afd7ed558ccdull;
+    std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ data.size();
+    const char* p = data.data();
+    std::size_t left = data.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 29;
+    }
+    std::uint64_t tail = 0;
+    if (left) std::memcpy(&tail, p, left);
+    hash = (hash ^ tail) * multiplier;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+bool LineReader::Next(std::string_view& line) {
+    if (position >= text.size()) return false;
+    lineStart = position;
+    ++lineNumber;
+    auto end = text.find('\n', position);
+    terminated = end != std::string_view::npos;
+    if (!terminated) end = text.size();
+    line = text.substr(position, end - position);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    position = terminated ? end + 1 : end;
+    return true;
+}
+
+void Cursor::SkipSpaces() {
+    while (position < text.size() && (text[position] == ' ' || text[position] == '\t')) ++position;
+}
+
+bool Cursor::Consume(char c) {
+    SkipSpaces();
+    if (position < text.size() && text[position] == c) {
+        ++position;
+        return true;
+    }
+    return false;
+}
+
+std::string_view Cursor::Word() {
+    SkipSpaces();
+    auto start = position;
+    while (position < text.size() && IsWordChar(text[position])) ++position;
+    return text.substr(start, position - start);
+}
+
+bool Cursor::ConsumeWord(std::string_view word) {
+    SkipSpaces();
+    if (text.substr(position, word.size()) != word) return false;
+    auto after = position + word.size();
+    if (after < text.size() && IsWordChar(text[after])) return false;
+    position = after;
+    return true;
+}
+
+bool Cursor::ReadQuoted(std::string& out) {
+    out.clear();
+    if (!Consume('"')) return false;
+    for (;;) {
+        auto runStart = position;
+        while (position < text.size()) {
+            unsigned char c = static_cast<unsigned char>(text[position]);
+            if (c == '"' || c == '\\' || c < 0x20 || c == 0x7F) break;
+            ++position;
+        }
+        out.append(text, runStart, position - runStart);
+        if (position >= text.size()) return false;
+        char c = text[position++];
+        if (c == '"') return true;
+        if (c != '\\' || position >= text.size()) return false;  // a raw control character: damaged
+        char escape = text[position++];
+        switch (escape) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                if (position + 4 > text.size()) return false;
+                unsigned codePoint = 0;
+                for (int i = 0; i < 4; ++i) {
+                    int digit = HexValue(text[position++]);
+                    if (digit < 0) return false;
+                    codePoint = codePoint * 16 + static_cast<unsigned>(digit);
+                }
+                if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return false;
+                AppendUtf8(out, codePoint);
+                break;
+            }
+            default: return false;
+        }
+    }
+}
+
+bool Cursor::ReadFloat(float& out) {
+    SkipSpaces();
+    const char* begin = text.data() + position;
+    const char* end = text.data() + text.size();
+    auto result = std::from_chars(begin, end, out);
+    if (result.ec != std::errc() || result.ptr == begin) return false;
+    position += static_cast<std::size_t>(result.ptr - begin);
+    return true;
+}
+
+bool Cursor::ReadInt(std::int32_t& out) {
+    SkipSpaces();
+    const char* begin = text.data() + position;
+    auto result = std::from_chars(begin, text.data() + text.size(), out);
+    if (result.ec != std::errc() || result.ptr == begin) return false;
+    position += static_cast<std::size_t>(result.ptr - begin);
+    return true;
+}
+
+bool Cursor::ReadUInt64(std::uint64_t& out) {
+    SkipSpaces();
+    const char* begin = text.data() + position;
+    auto result = std::from_chars(begin, text.data() + text.size(), out);
+    if (result.ec != std::errc() || result.ptr == begin) return false;
+    position += static_cast<std::size_t>(result.ptr - begin);
+    return true;
+}
+
+bool Cursor::ReadHex64(std::uint64_t& out) {
+    SkipSpaces();
+    const char* begin = text.data() + position;
+    auto result = std::from_chars(begin, text.data() + text.size(), out, 16);
+    if (result.ec != std::errc() || result.ptr != begin + 16) return false;
+    position += 16;
+    return true;
+}
+
+bool Cursor::SkipValue(int depth) {
+    if (depth > 64) return false;
+    SkipSpaces();
+    if (AtEnd()) return false;
+    char c = text[position];
+    if (c == '"') {
+        std::string ignored;
+        return ReadQuoted(ignored);
+    }
+    if (c == '[') {
+        ++position;
+        if (Consume(']')) return true;
+        do {
+            if (!SkipValue(depth + 1)) return false;
+        } while (Consume(','));
+        return Consume(']');
+    }
+    if (c == '-' || c == '+' || c == '.' || IsWordChar(c)) {
+        // A number or a word; a word directly followed by '{' is a record.
+        auto start = position;
+        while (position < text.size() && (IsWordChar(text[position]) || text[position] == '-' ||
+                                           text[position] == '+' || text[position] == '.'))
+            ++position;
+        if (position == start) return false;
+        if (Peek() != '{') return true;
+        ++position;
+        if (Consume('}')) return true;
+        do {
+            std::string name;
+            if (!ReadQuoted(name) || !Consume(':') || !SkipValue(depth + 1)) return false;
+        } while (Consume(','));
+        return Consume('}');
+    }
+    return false;
+}
+
+}  // namespace Engine::Storage::Detail
