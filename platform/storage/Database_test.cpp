@@ -49,6 +49,12 @@ struct MarkerRecord : Record {
 
 struct UnregisteredRecord : Record {};
 
+// No parameterless constructor: loading needs a factory.
+struct ListOnlyRecord : Record {
+    explicit ListOnlyRecord(std::vector<std::string> ids) : Ids(std::move(ids)) {}
+    std::vector<std::string> Ids;
+};
+
 void RegisterTestRecords() {
     RecordRegistry::Register<StackRecord>("StackRecord", [](auto& r) { r.Field("PackagesInside", &StackRecord::PackagesInside); });
     RecordRegistry::Register<ParcelRecord>("ParcelRecord", [](auto& r) {
@@ -103,24 +109,24 @@ protected:
     std::filesystem::path folder;
 };
 
-const std::vector<float> tricky_floats = {
+const std::vector<float> trickyFloats = {
     0.1f, 1e-30f, -0.0f, 0.0f, 1.0f / 3.0f, 16777217.0f, 3.4028235e38f, -3.4028235e38f,
     std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(), 123456.789f,
     std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
 
-const std::vector<std::string> tricky_strings = {
+const std::vector<std::string> trickyStrings = {
     "", "line one\nline two", "quote \" and backslash \\", "tab\tcr\r\nlf", std::string("nul\0inside", 10),
     "\x01\x1f\x7f", "Grüße – 東京 🚚", "end 3 0000000000000000", "table \"x\"\nentry \"y\""};
 
 // One database holding every kind, with awkward names.
 void Fill(Database& db) {
-    for (std::size_t i = 0; i < tricky_floats.size(); ++i) db.AddFloat("Floats", "All", "f" + std::to_string(i), tricky_floats[i]);
+    for (std::size_t i = 0; i < trickyFloats.size(); ++i) db.AddFloat("Floats", "All", "f" + std::to_string(i), trickyFloats[i]);
     db.AddFloat("Floats", "All", "nan", std::numeric_limits<float>::quiet_NaN());
-    for (std::size_t i = 0; i < tricky_strings.size(); ++i) db.AddString("Strings", "All", "s" + std::to_string(i), tricky_strings[i]);
+    for (std::size_t i = 0; i < trickyStrings.size(); ++i) db.AddString("Strings", "All", "s" + std::to_string(i), trickyStrings[i]);
     db.AddString("Strings", "Names", "field with \"quotes\"\nand a newline", "v");
     db.AddInt("Main", "Player", "Min", std::numeric_limits<std::int32_t>::min());
     db.AddInt("Main", "Player", "Max", std::numeric_limits<std::int32_t>::max());
-    db.AddStringList("Main", "Player", "Targets", std::make_shared<std::vector<std::string>>(tricky_strings));
+    db.AddStringList("Main", "Player", "Targets", std::make_shared<std::vector<std::string>>(trickyStrings));
     db.AddStringList("Main", "Player", "Empty", std::make_shared<std::vector<std::string>>());
     db.AddIntList("Main", "Player", "Times", std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{-5, 0, 2147483647}));
 
@@ -164,18 +170,18 @@ TEST_F(DatabaseTest, EveryKindRoundTripsExactlyThroughAFile) {
     auto status = loaded.Load();
     ASSERT_TRUE(status) << status.Error();
 
-    for (std::size_t i = 0; i < tricky_floats.size(); ++i) {
+    for (std::size_t i = 0; i < trickyFloats.size(); ++i) {
         auto value = loaded.GetFloat("Floats", "All", "f" + std::to_string(i));
         ASSERT_TRUE(value.has_value());
-        EXPECT_TRUE(SameBits(*value, tricky_floats[i])) << i << ": " << *value;
+        EXPECT_TRUE(SameBits(*value, trickyFloats[i])) << i << ": " << *value;
     }
     EXPECT_TRUE(std::isnan(*loaded.GetFloat("Floats", "All", "nan")));
-    for (std::size_t i = 0; i < tricky_strings.size(); ++i)
-        EXPECT_EQ(loaded.GetString("Strings", "All", "s" + std::to_string(i)), tricky_strings[i]) << i;
+    for (std::size_t i = 0; i < trickyStrings.size(); ++i)
+        EXPECT_EQ(loaded.GetString("Strings", "All", "s" + std::to_string(i)), trickyStrings[i]) << i;
     EXPECT_EQ(loaded.GetString("Strings", "Names", "field with \"quotes\"\nand a newline"), "v");
     EXPECT_EQ(loaded.GetInt("Main", "Player", "Min"), std::numeric_limits<std::int32_t>::min());
     EXPECT_EQ(loaded.GetInt("Main", "Player", "Max"), std::numeric_limits<std::int32_t>::max());
-    EXPECT_EQ(*loaded.GetStringList("Main", "Player", "Targets"), tricky_strings);
+    EXPECT_EQ(*loaded.GetStringList("Main", "Player", "Targets"), trickyStrings);
     EXPECT_TRUE(loaded.GetStringList("Main", "Player", "Empty")->empty());
     EXPECT_EQ(*loaded.GetIntList("Main", "Player", "Times"), (std::vector<std::int32_t>{-5, 0, 2147483647}));
 
@@ -391,7 +397,14 @@ TEST(RecordRegistry, RefusesClashesAndKeepsTheFirstRegistration) {
     EXPECT_FALSE(RecordRegistry::Register<StackRecord>("OtherName", [](auto&) {}));
     EXPECT_FALSE(RecordRegistry::Register<UnregisteredRecord>("StackRecord", [](auto&) {}));
     EXPECT_FALSE(RecordRegistry::Register<UnregisteredRecord>("null", [](auto&) {}));
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 3);
+    EXPECT_FALSE(RecordRegistry::Register<ListOnlyRecord>("ListOnlyRecord", [](auto& r) { r.Field("Ids", &ListOnlyRecord::Ids); }));
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 4);
+    EXPECT_TRUE(RecordRegistry::Register<ListOnlyRecord>(
+        "ListOnlyRecord", [](auto& r) { r.Field("Ids", &ListOnlyRecord::Ids); },
+        [] { return std::make_shared<ListOnlyRecord>(std::vector<std::string>{}); }));
+    Database db;
+    ASSERT_TRUE(db.LoadFromText("TollmereDB 1\ntable \"T\"\nentry \"E\"\nrecord \"r\" ListOnlyRecord{\"Ids\":[\"a\"]}\nend\n"));
+    EXPECT_EQ(db.GetRecord<ListOnlyRecord>("T", "E", "r")->Ids, std::vector<std::string>{"a"});
     EXPECT_EQ(RecordRegistry::Find("StackRecord")->Type(), std::type_index(typeid(StackRecord)));
     EXPECT_EQ(RecordRegistry::Find(std::type_index(typeid(UnregisteredRecord))), nullptr);
 }

@@ -90,6 +90,10 @@ TEST_F(StorageTest, FilesReadWriteListAndReportFailures) {
     EXPECT_FALSE(FileSystem::ModificationTime(dir / "none"));
     EXPECT_FALSE(FileSystem::WriteText(dir / "no-folder" / "x", "x"));
     EXPECT_FALSE(FileSystem::CreateDirectories(dir / "b.txt" / "below-a-file"));
+    auto persistent = PersistentData::Path();
+    EXPECT_FALSE(PersistentData::SetPath(dir / "b.txt"));  // a file, not a folder
+    EXPECT_EQ(PersistentData::Path(), persistent);
+    EXPECT_EQ(PersistentData::PathFor("save"), persistent / "save");
     EXPECT_FALSE(FileSystem::Delete(dir / "sub"));
     EXPECT_TRUE(FileSystem::Delete(dir / "b.txt"));
     EXPECT_TRUE(FileSystem::Delete(dir / "b.txt"));
