@@ -77,8 +77,8 @@ Database MakeDatabase() {
 struct Folder {
     std::filesystem::path path;
     Folder() {
-        char pattern[] = "/tmp/tollmere-bench-XXXXXX";
-        path = ::mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "tollmere-bench-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
     }
     ~Folder() { std::filesystem::remove_all(path); }
 };

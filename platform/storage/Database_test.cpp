@@ -99,8 +99,8 @@ class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTestRecords();
-        char pattern[] = "/tmp/tollmere-db-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "tollmere-db-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         ASSERT_TRUE(PersistentData::SetPath(folder));
     }

@@ -37,8 +37,8 @@ struct LogCapture {
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tollmere-storage-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (std::filesystem::temp_directory_path() / "tollmere-storage-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         ASSERT_TRUE(PersistentData::SetPath(folder / "persistent"));
     }
