@@ -11,7 +11,11 @@
 namespace Engine {
 namespace {
 
-std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
+// First touched during static initialisation (below), which runs on the process's main thread.
+std::atomic<std::thread::id>& MainThread() {
+    static std::atomic<std::thread::id> id{std::this_thread::get_id()};
+    return id;
+}
 
 std::mutex& QueueMutex() {
     static std::mutex m;
@@ -23,7 +27,7 @@ std::vector<Tasks::Detail::Continuation>& Queue() {
 }
 
 // Anything that posts work links this file, so the scheduler's frame hooks are always in place.
-const bool hooksRegistered = TaskScheduler::RegisterFrameHooks();
+const bool hooksRegistered = (MainThread(), TaskScheduler::RegisterFrameHooks());
 
 }  // namespace
 
@@ -34,9 +38,9 @@ void MainThreadQueue::Post(std::function<void()> action) {
     Tasks::Detail::PostContinuation(std::move(c));
 }
 
-bool MainThreadQueue::IsMainThread() { return std::this_thread::get_id() == mainThread.load(std::memory_order_relaxed); }
+bool MainThreadQueue::IsMainThread() { return std::this_thread::get_id() == MainThread().load(std::memory_order_relaxed); }
 
-void MainThreadQueue::BindToCurrentThread() { mainThread.store(std::this_thread::get_id()); }
+void MainThreadQueue::BindToCurrentThread() { MainThread().store(std::this_thread::get_id()); }
 
 std::size_t MainThreadQueue::PendingCount() {
     std::lock_guard lock(QueueMutex());

@@ -78,7 +78,8 @@ public:
     static RandomPoint3 insideUnitSphere();
     static void InitState(int seed);
 
-    // Installs a source (null restores the engine's generator); returns the previous one.
+    // Installs a source (null restores the engine's generator); returns what was installed
+    // before (possibly null), so a test can put it back.
     static std::shared_ptr<IRandomSource> SetSource(std::shared_ptr<IRandomSource> source);
     static std::shared_ptr<IRandomSource> Source();
 };

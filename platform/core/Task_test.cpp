@@ -588,6 +588,18 @@ TEST_F(TaskTest, CompletionFromAnotherThreadResumesOnTheMainThread) {
     Frame();
     EXPECT_EQ(resumedOn, std::this_thread::get_id());
     EXPECT_EQ(value, 1042);
+
+    // A wait made on another thread is registered by the main thread at the next Update.
+    Task<> fromWorker;
+    std::thread maker([&fromWorker] { fromWorker = Tasks::NextFrame(); });
+    maker.join();
+    std::int64_t at = 0;
+    std::string error;
+    auto awaiting = AwaitAndRecord(fromWorker, &at, &error);
+    Frame();
+    EXPECT_EQ(at, 0);
+    Frame();
+    EXPECT_EQ(at, 3);
 }
 
 TEST_F(TaskTest, MainThreadQueueDefersWorkPostedWhileDraining) {
