@@ -1,0 +1,324 @@
+#include "platform/runtime/TypeRegistry.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+namespace Engine {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+// Splits at the commas outside square brackets; nothing when the brackets do not balance.
+bool SplitTopLevel(std::string_view text, std::vector<std::string_view>& parts) {
+    int depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '[') {
+            ++depth;
+        } else if (text[i] == ']') {
+            if (--depth < 0) return false;
+        } else if (text[i] == ',' && depth == 0) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (depth != 0) return false;
+    parts.push_back(text.substr(start));
+    return true;
+}
+
+// "Box`2" -> 2; 0 when the name carries no arity mark.
+int ArityOf(std::string_view baseName) {
+    const auto mark = baseName.rfind('`');
+    if (mark == std::string_view::npos || mark + 1 == baseName.size()) return 0;
+    int arity = 0;
+    for (std::size_t i = mark + 1; i < baseName.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(baseName[i]))) return 0;
+        arity = arity * 10 + (baseName[i] - '0');
+    }
+    return arity;
+}
+
+std::string Demangle(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string text = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    std::string dotted;
+    dotted.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ':' && i + 1 < text.size() && text[i + 1] == ':') {
+            dotted += '.';
+            ++i;
+        } else {
+            dotted += text[i];
+        }
+    }
+    return dotted;
+}
+
+}  // namespace
+
+const TypeInfo::Ancestor* TypeInfo::FindAncestor(const TypeInfo* type) const {
+    for (const auto& ancestor : ancestors)
+        if (ancestor.type == type) return &ancestor;
+    return nullptr;
+}
+
+bool TypeInfo::IsAssignableFrom(const TypeInfo* other) const {
+    if (!other) return false;
+    return other == this || other->FindAncestor(this) != nullptr;
+}
+
+std::shared_ptr<void> TypeInfo::CreateInstance() const {
+    if (!factory) return nullptr;
+    return factory();
+}
+
+std::shared_ptr<void> TypeInfo::CastTo(const std::shared_ptr<void>& instance, const TypeInfo* target) const {
+    if (!instance || !target) return nullptr;
+    if (target == this) return instance;
+    const Ancestor* ancestor = FindAncestor(target);
+    if (!ancestor) return nullptr;
+    void* pointer = instance.get();
+    for (CastFunction cast : ancestor->path) {
+        if (!cast) return nullptr;
+        pointer = cast(pointer);
+    }
+    return std::shared_ptr<void>(instance, pointer);
+}
+
+TypeRegistry& TypeRegistry::Instance() {
+    // Never destroyed: other process-wide objects may still name types while they shut down.
+    union Holder {
+        TypeRegistry registry;
+        Holder() : registry() {}
+        ~Holder() {}
+    };
+    static Holder holder;
+    return holder.registry;
+}
+
+bool TypeRegistry::RegisterAssembly(const std::string& assemblyName, const std::function<void(Unit&)>& fill) {
+    std::lock_guard registration(registrationMutex);
+    {
+        std::unique_lock lock(dataMutex);
+        if (std::find(assemblies.begin(), assemblies.end(), assemblyName) != assemblies.end()) return false;
+        assemblies.push_back(assemblyName);
+    }
+    Unit unit(*this, assemblyName);
+    fill(unit);
+    return true;
+}
+
+bool TypeRegistry::IsAssemblyRegistered(std::string_view assemblyName) const {
+    std::shared_lock lock(dataMutex);
+    return std::find(assemblies.begin(), assemblies.end(), assemblyName) != assemblies.end();
+}
+
+std::vector<std::string> TypeRegistry::Assemblies() const {
+    std::shared_lock lock(dataMutex);
+    return assemblies;
+}
+
+TypeBuilder<void> TypeRegistry::Unit::GenericDefinition(std::string fullName, TypeKind kind) {
+    auto info = registry.Start(*this, std::move(fullName), kind, nullptr);
+    info->genericArity = ArityOf(info->fullName);
+    if (info->genericArity == 0)
+        throw std::invalid_argument("Generic definition without arity mark: " + info->fullName);
+    info->genericDefinition = info.get();
+    return TypeBuilder<void>(registry, std::move(info));
+}
+
+std::unique_ptr<TypeInfo> TypeRegistry::Start(const Unit& unit, std::string fullName, TypeKind kind,
+                                              const std::type_info* native) const {
+    if (fullName.empty() || (fullName.find(',') != std::string::npos && fullName.find('[') == std::string::npos))
+        throw std::invalid_argument("Invalid type name '" + fullName + "'");
+    {
+        std::shared_lock lock(dataMutex);
+        if (native && byNative.count(std::type_index(*native)))
+            throw std::invalid_argument("Type registered twice: " + fullName);
+        if (FindByFullNameUnlocked(fullName, unit.Name()))
+            throw std::invalid_argument("Name registered twice in " + unit.Name() + ": " + fullName);
+    }
+    auto info = std::make_unique<TypeInfo>();
+    info->registry = const_cast<TypeRegistry*>(this);
+    info->fullName = std::move(fullName);
+    info->assemblyName = unit.Name();
+    info->kind = kind;
+    info->nativeType = native;
+    const std::string_view base = std::string_view(info->fullName).substr(0, info->fullName.find('['));
+    const auto dot = base.rfind('.');
+    info->namespaceName = dot == std::string_view::npos ? std::string() : std::string(base.substr(0, dot));
+    info->name = std::string(dot == std::string_view::npos ? base : base.substr(dot + 1));
+    return info;
+}
+
+void TypeRegistry::Publish(std::unique_ptr<TypeInfo> info) {
+    auto addAncestor = [&info](const TypeInfo* type, TypeInfo::CastFunction cast) {
+        if (!info->FindAncestor(type)) info->ancestors.push_back({type, {cast}});
+        for (const auto& inherited : type->ancestors) {
+            if (info->FindAncestor(inherited.type)) continue;
+            std::vector<TypeInfo::CastFunction> path{cast};
+            path.insert(path.end(), inherited.path.begin(), inherited.path.end());
+            info->ancestors.push_back({inherited.type, std::move(path)});
+        }
+    };
+    auto addInterface = [&info](const TypeInfo* type) {
+        if (std::find(info->interfaces.begin(), info->interfaces.end(), type) == info->interfaces.end())
+            info->interfaces.push_back(type);
+    };
+    for (const auto& [iface, cast] : info->declaredInterfaces) {
+        addAncestor(iface, cast);
+        addInterface(iface);
+        for (const TypeInfo* inherited : iface->interfaces) addInterface(inherited);
+    }
+    if (info->baseType) {
+        addAncestor(info->baseType, info->baseCast);
+        for (const TypeInfo* inherited : info->baseType->interfaces) addInterface(inherited);
+    }
+
+    std::unique_lock lock(dataMutex);
+    const TypeInfo* published = info.get();
+    byFullName[published->fullName].push_back(published);
+    if (published->nativeType) byNative.emplace(std::type_index(*published->nativeType), published);
+    types.push_back(std::move(info));
+}
+
+std::string TypeRegistry::ClosedGenericName(const TypeInfo* definition, const std::vector<const TypeInfo*>& arguments) {
+    std::string name = definition->FullName() + "[";
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0) name += ",";
+        name += "[" + arguments[i]->AssemblyQualifiedName() + "]";
+    }
+    return name + "]";
+}
+
+const TypeInfo* TypeRegistry::FindByFullName(std::string_view fullName) const {
+    std::shared_lock lock(dataMutex);
+    return FindByFullNameUnlocked(fullName, {});
+}
+
+const TypeInfo* TypeRegistry::FindByFullNameUnlocked(std::string_view fullName, std::string_view assembly) const {
+    const auto found = byFullName.find(std::string(fullName));
+    if (found == byFullName.end()) return nullptr;
+    for (const TypeInfo* type : found->second)
+        if (assembly.empty() || type->AssemblyName() == assembly) return type;
+    return nullptr;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+    std::shared_lock lock(dataMutex);
+    return FindUnlocked(name);
+}
+
+const TypeInfo* TypeRegistry::FindUnlocked(std::string_view name) const {
+    std::vector<std::string_view> parts;
+    if (!SplitTopLevel(name, parts)) return nullptr;
+    std::string_view typeName = Trim(parts[0]);
+    // Parts after the unit name are version, culture and key: nothing here depends on them.
+    const std::string_view assembly = parts.size() > 1 ? Trim(parts[1]) : std::string_view();
+    int arrayRank = 0;
+    while (typeName.size() > 2 && typeName.substr(typeName.size() - 2) == "[]") {
+        typeName.remove_suffix(2);
+        ++arrayRank;
+    }
+    if (typeName.empty()) return nullptr;
+
+    const TypeInfo* type = nullptr;
+    const auto open = typeName.find('[');
+    if (open == std::string_view::npos) {
+        type = FindByFullNameUnlocked(typeName, assembly);
+    } else {
+        if (typeName.back() != ']') return nullptr;
+        const TypeInfo* definition = FindByFullNameUnlocked(Trim(typeName.substr(0, open)), {});
+        if (!definition || !definition->IsGenericTypeDefinition()) return nullptr;
+        std::vector<std::string_view> argumentTexts;
+        if (!SplitTopLevel(typeName.substr(open + 1, typeName.size() - open - 2), argumentTexts)) return nullptr;
+        if (static_cast<int>(argumentTexts.size()) != definition->GenericArity()) return nullptr;
+        std::vector<const TypeInfo*> arguments;
+        for (std::string_view text : argumentTexts) {
+            text = Trim(text);
+            if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+            const TypeInfo* argument = FindUnlocked(text);
+            if (!argument) return nullptr;
+            arguments.push_back(argument);
+        }
+        type = FindByFullNameUnlocked(ClosedGenericName(definition, arguments), assembly);
+    }
+    for (int i = 0; type && i < arrayRank; ++i) type = MakeArrayTypeUnlocked(type);
+    return type;
+}
+
+const TypeInfo* TypeRegistry::MakeArrayType(const TypeInfo* element) const {
+    if (!element) return nullptr;
+    return MakeArrayTypeUnlocked(element);
+}
+
+const TypeInfo* TypeRegistry::MakeArrayTypeUnlocked(const TypeInfo* element) const {
+    std::lock_guard lock(arrayMutex);
+    auto& slot = arrays[element];
+    if (!slot) {
+        slot = std::make_unique<TypeInfo>();
+        slot->registry = const_cast<TypeRegistry*>(this);
+        slot->fullName = element->FullName() + "[]";
+        slot->name = element->Name() + "[]";
+        slot->namespaceName = element->Namespace();
+        slot->assemblyName = element->AssemblyName();
+        slot->elementType = element;
+    }
+    return slot.get();
+}
+
+const TypeInfo* TypeRegistry::Of(const std::type_info& type) const {
+    std::shared_lock lock(dataMutex);
+    const auto found = byNative.find(std::type_index(type));
+    return found == byNative.end() ? nullptr : found->second;
+}
+
+std::string TypeRegistry::NameOf(const std::type_info& type) const {
+    if (const TypeInfo* registered = Of(type)) return registered->FullName();
+    return Demangle(type);
+}
+
+std::vector<const TypeInfo*> TypeRegistry::Types() const { return TypesFrom(0); }
+
+std::vector<const TypeInfo*> TypeRegistry::TypesFrom(std::size_t from) const {
+    std::shared_lock lock(dataMutex);
+    std::vector<const TypeInfo*> result;
+    for (std::size_t i = from; i < types.size(); ++i) result.push_back(types[i].get());
+    return result;
+}
+
+std::size_t TypeRegistry::TypeCount() const {
+    std::shared_lock lock(dataMutex);
+    return types.size();
+}
+
+std::vector<const TypeInfo*> TypeRegistry::TypesOf(std::string_view assemblyName) const {
+    std::shared_lock lock(dataMutex);
+    std::vector<const TypeInfo*> result;
+    for (const auto& type : types)
+        if (type->AssemblyName() == assemblyName) result.push_back(type.get());
+    return result;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::ImplementationsOf(const TypeInfo* base) const {
+    std::vector<const TypeInfo*> result;
+    if (!base) return result;
+    std::shared_lock lock(dataMutex);
+    for (const auto& type : types) {
+        if (type.get() == base || !type->IsClass() || type->IsAbstract() || type->IsGenericTypeDefinition()) continue;
+        if (base->IsAssignableFrom(type.get())) result.push_back(type.get());
+    }
+    return result;
+}
+
+}  // namespace Engine

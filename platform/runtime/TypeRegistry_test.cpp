@@ -1,0 +1,235 @@
+#include "platform/runtime/TypeRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+struct IShape {
+    virtual ~IShape() = default;
+    virtual std::string Describe() const = 0;
+};
+struct INamed {
+    virtual ~INamed() = default;
+    virtual std::string Title() const = 0;
+};
+struct ISolid : virtual IShape {};
+struct ShapeBase : virtual IShape {
+    int sides = 0;
+};
+struct Square : ShapeBase, ISolid, INamed {
+    Square() { sides = 4; }
+    std::string Describe() const override { return "square " + std::to_string(sides); }
+    std::string Title() const override { return "Square"; }
+};
+struct Circle : ShapeBase {
+    std::string Describe() const override { return "circle"; }
+};
+struct NoDefault : IShape {
+    explicit NoDefault(int) {}
+    std::string Describe() const override { return "made"; }
+};
+template <class T>
+struct Box {
+    virtual ~Box() = default;
+    T value{};
+};
+struct Crate : Box<Square> {};
+
+struct Label {
+    std::string text;
+};
+
+class TypeRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registry.RegisterAssembly("Shapes", [this](Engine::TypeRegistry::Unit& unit) {
+            unit.Interface<IShape>("Geometry.IShape");
+            unit.Interface<INamed>("Geometry.INamed");
+            unit.Interface<ISolid>("Geometry.ISolid").Implements<IShape>();
+            unit.Class<ShapeBase>("Geometry.ShapeBase").Implements<IShape>().Abstract().With(Label{"base"});
+            unit.Class<Square>("Geometry.Square")
+                .Base<ShapeBase>()
+                .Implements<ISolid, INamed>()
+                .FormerlyKnownAs("Geometry.Quad");
+            unit.Class<Circle>("Geometry.Circle").Base<ShapeBase>();
+            unit.Class<NoDefault>("Geometry.NoDefault").Implements<IShape>();
+            unit.GenericDefinition("Geometry.Box`1");
+        });
+        registry.RegisterAssembly("Crates", [this](Engine::TypeRegistry::Unit& unit) {
+            unit.Generic<Box<Square>>(registry.FindByFullName("Geometry.Box`1"),
+                                      {registry.Of<Square>()});
+            unit.Class<Crate>("Storage.Crate").Base<Box<Square>>();
+        });
+    }
+
+    Engine::TypeRegistry registry;
+};
+
+TEST_F(TypeRegistryTest, RelationsAndImplementationsInRegistrationOrder) {
+    const auto* shape = registry.Of<IShape>();
+    const auto* square = registry.Of<Square>();
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->FullName(), "Geometry.Square");
+    EXPECT_EQ(square->Namespace(), "Geometry");
+    EXPECT_EQ(square->Name(), "Square");
+    EXPECT_EQ(square->AssemblyQualifiedName(), "Geometry.Square, Shapes");
+    EXPECT_EQ(square->BaseType(), registry.Of<ShapeBase>());
+    EXPECT_TRUE(shape->IsAssignableFrom(square));
+    EXPECT_TRUE(registry.Of<ShapeBase>()->IsAssignableFrom(square));
+    EXPECT_FALSE(square->IsAssignableFrom(registry.Of<ShapeBase>()));
+    EXPECT_FALSE(registry.Of<INamed>()->IsAssignableFrom(registry.Of<Circle>()));
+
+    std::vector<std::string> interfaces;
+    for (const auto* type : square->Interfaces()) interfaces.push_back(type->FullName());
+    EXPECT_EQ(interfaces, (std::vector<std::string>{"Geometry.ISolid", "Geometry.IShape", "Geometry.INamed"}));
+
+    std::vector<std::string> implementations;
+    for (const auto* type : registry.ImplementationsOf<IShape>()) implementations.push_back(type->FullName());
+    // Interfaces, the abstract base and the open definition are not concrete classes.
+    EXPECT_EQ(implementations, (std::vector<std::string>{"Geometry.Square", "Geometry.Circle", "Geometry.NoDefault"}));
+    EXPECT_TRUE(registry.ImplementationsOf(nullptr).empty());
+}
+
+TEST_F(TypeRegistryTest, InstancesAreCreatedAndSeenThroughAnyAncestor) {
+    const auto* square = registry.Of<Square>();
+    auto asShape = square->CreateInstance<IShape>();
+    auto asNamed = square->CreateInstance<INamed>();
+    auto asBase = square->CreateInstance<ShapeBase>();
+    ASSERT_TRUE(asShape && asNamed && asBase);
+    EXPECT_EQ(asShape->Describe(), "square 4");
+    EXPECT_EQ(asNamed->Title(), "Square");
+    auto* square2 = dynamic_cast<Square*>(asNamed.get());
+    ASSERT_NE(square2, nullptr);
+    EXPECT_EQ(static_cast<INamed*>(square2), asNamed.get());
+    EXPECT_NE(dynamic_cast<Square*>(asBase.get()), nullptr);
+
+    // Not an ancestor, abstract, or without a parameterless constructor: nothing.
+    EXPECT_EQ(registry.Of<Circle>()->CreateInstance<INamed>(), nullptr);
+    EXPECT_FALSE(registry.Of<ShapeBase>()->CanCreateInstance());
+    EXPECT_FALSE(registry.Of<IShape>()->CanCreateInstance());
+    EXPECT_FALSE(registry.Of<NoDefault>()->CanCreateInstance());
+    EXPECT_EQ(registry.Of<NoDefault>()->CreateInstance<IShape>(), nullptr);
+}
+
+TEST_F(TypeRegistryTest, FindResolvesQualifiedGenericAndArrayNames) {
+    struct Case {
+        const char* name;
+        const char* expected;  // full name, or nullptr for no match
+    };
+    const Case cases[] = {
+        {"Geometry.Square", "Geometry.Square"},
+        {"Geometry.Square, Shapes", "Geometry.Square"},
+        {"Geometry.Square, Shapes, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null", "Geometry.Square"},
+        {"Geometry.Square, Crates", nullptr},
+        {"Geometry.Quad", nullptr},
+        {"Geometry.Box`1", "Geometry.Box`1"},
+        {"Geometry.Box`1[[Geometry.Square, Shapes]]", "Geometry.Box`1[[Geometry.Square, Shapes]]"},
+        {"Geometry.Box`1[[Geometry.Square, Shapes, Version=1.0.0.0]], Shapes", "Geometry.Box`1[[Geometry.Square, Shapes]]"},
+        {"Geometry.Box`1[Geometry.Square]", "Geometry.Box`1[[Geometry.Square, Shapes]]"},
+        {"Geometry.Box`1[[Geometry.Circle, Shapes]]", nullptr},
+        {"Geometry.Box`1[[Geometry.Square, Shapes],[Geometry.Circle, Shapes]]", nullptr},
+        {"Geometry.Square[]", "Geometry.Square[]"},
+        {"Geometry.Square[][], Shapes", "Geometry.Square[][]"},
+        {"Geometry.Box`1[[Geometry.Square, Shapes]][]", "Geometry.Box`1[[Geometry.Square, Shapes]][]"},
+        {"Geometry.Box`1[[Geometry.Square, Shapes]", nullptr},
+        {"", nullptr},
+        {"[]", nullptr},
+        {"Nowhere.Thing", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto* found = registry.Find(c.name);
+        if (!c.expected) {
+            EXPECT_EQ(found, nullptr) << c.name;
+        } else {
+            ASSERT_NE(found, nullptr) << c.name;
+            EXPECT_EQ(found->FullName(), c.expected) << c.name;
+        }
+    }
+    const auto* array = registry.Find("Geometry.Square[]");
+    EXPECT_EQ(array, registry.MakeArrayType(registry.Of<Square>()));
+    EXPECT_EQ(array->ElementType(), registry.Of<Square>());
+    EXPECT_EQ(array->Name(), "Square[]");
+}
+
+TEST_F(TypeRegistryTest, GenericTypesKnowTheirDefinition) {
+    const auto* definition = registry.FindByFullName("Geometry.Box`1");
+    ASSERT_NE(definition, nullptr);
+    EXPECT_TRUE(definition->IsGenericTypeDefinition());
+    EXPECT_EQ(definition->GenericArity(), 1);
+    EXPECT_EQ(definition->Name(), "Box`1");
+
+    const auto* closed = registry.Of<Box<Square>>();
+    ASSERT_NE(closed, nullptr);
+    EXPECT_TRUE(closed->IsGenericType());
+    EXPECT_FALSE(closed->IsGenericTypeDefinition());
+    EXPECT_EQ(closed->GenericTypeDefinition(), definition);
+    ASSERT_EQ(closed->GenericArguments().size(), 1u);
+    EXPECT_EQ(closed->GenericArguments()[0], registry.Of<Square>());
+    EXPECT_EQ(closed->Name(), "Box`1");
+    EXPECT_EQ(closed->AssemblyName(), "Shapes");
+
+    const auto* crate = registry.Of<Crate>();
+    EXPECT_EQ(crate->BaseType(), closed);
+    EXPECT_TRUE(closed->IsAssignableFrom(crate));
+    auto made = crate->CreateInstance<Box<Square>>();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->value.Describe(), "square 4");
+}
+
+TEST_F(TypeRegistryTest, DeclaredDataIsPerTypeAndRegistrationIsChecked) {
+    ASSERT_NE(registry.Of<ShapeBase>()->GetAttribute<Label>(), nullptr);
+    EXPECT_EQ(registry.Of<ShapeBase>()->GetAttribute<Label>()->text, "base");
+    EXPECT_EQ(registry.Of<Square>()->GetAttribute<Label>(), nullptr);
+    EXPECT_EQ(registry.Of<Square>()->FormerNames(), std::vector<std::string>{"Geometry.Quad"});
+
+    EXPECT_FALSE(registry.RegisterAssembly("Shapes", [](Engine::TypeRegistry::Unit&) { FAIL(); }));
+    EXPECT_TRUE(registry.IsAssemblyRegistered("Crates"));
+    EXPECT_EQ(registry.Assemblies(), (std::vector<std::string>{"Shapes", "Crates"}));
+    EXPECT_EQ(registry.TypesOf("Crates").size(), 1u);  // the closed generic belongs to its definition's unit
+
+    const auto before = registry.TypeCount();
+    registry.RegisterAssembly("Broken", [](Engine::TypeRegistry::Unit& unit) {
+        EXPECT_THROW(unit.Class<Square>("Geometry.Again"), std::invalid_argument);
+        struct Orphan : Circle {};
+        struct Unregistered : IShape {
+            std::string Describe() const override { return {}; }
+        };
+        struct Child : Unregistered {};
+        EXPECT_THROW(unit.Class<Child>("Broken.Child").Base<Unregistered>(), std::invalid_argument);
+        EXPECT_THROW(unit.Class<Orphan>("Broken.Orphan").Implements<Circle>(), std::invalid_argument);
+        EXPECT_THROW(unit.Class<Label>("Broken.Label").With(Label{}).With(Label{}), std::invalid_argument);
+        EXPECT_THROW(unit.GenericDefinition("Broken.NoArity"), std::invalid_argument);
+    });
+    EXPECT_EQ(registry.TypeCount(), before);
+    EXPECT_EQ(registry.FindByFullName("Broken.Orphan"), nullptr);
+}
+
+TEST_F(TypeRegistryTest, NamesOfUnregisteredTypesAreDemangledAndDotted) {
+    EXPECT_EQ(registry.NameOf(typeid(Square)), "Geometry.Square");
+    EXPECT_EQ(registry.NameOf(typeid(std::string)).find("::"), std::string::npos);
+    EXPECT_NE(registry.NameOf(typeid(std::string)).find("std."), std::string::npos);
+}
+
+TEST_F(TypeRegistryTest, LookupsRunWhileAnotherUnitRegisters) {
+    struct Late : IShape {
+        std::string Describe() const override { return "late"; }
+    };
+    std::thread reader([this] {
+        for (int i = 0; i < 2000; ++i) {
+            ASSERT_NE(registry.Find("Geometry.Square[]"), nullptr);
+            (void)registry.ImplementationsOf<IShape>();
+            (void)registry.FindByFullName("Late.Shape");
+        }
+    });
+    registry.RegisterAssembly("Late", [](Engine::TypeRegistry::Unit& unit) {
+        unit.Class<Late>("Late.Shape").Implements<IShape>();
+    });
+    reader.join();
+    EXPECT_EQ(registry.ImplementationsOf<IShape>().back()->FullName(), "Late.Shape");
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "sdk/foundation/CoreServiceContracts.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace Vantorin {
+
+// Base of services that start within one call. A service implements InitializeService and
+// DeinitializeService; Initialize and Deinitialize are the entry points the start-up engine calls.
+class CoreService : public virtual ICoreService {
+public:
+    bool IsInitialized() const final { return isInitialized; }
+    void Initialize() final;
+    void Deinitialize() final;
+
+protected:
+    virtual void InitializeService() = 0;
+    virtual void DeinitializeService() = 0;
+    // The registered full name of the concrete service.
+    std::string FullTypeName() const;
+
+private:
+    bool isInitialized = false;
+};
+
+// Base of services that finish starting or stopping later: the service calls the callback it is given
+// when it is done (with the result, for starting). Each callback takes effect once.
+class AsyncCoreService : public virtual IAsyncCoreService {
+public:
+    using InitializationCallback = std::function<void(bool result)>;
+    using DeinitializationCallback = std::function<void()>;
+
+    ThreadSafeEvent<>& WillInitialize() final { return willInitialize; }
+    ThreadSafeEvent<>& InitializationSucceeded() final { return initializationSucceeded; }
+    ThreadSafeEvent<>& InitializationFailed() final { return initializationFailed; }
+    ThreadSafeEvent<>& WillDeinitialize() final { return willDeinitialize; }
+    ThreadSafeEvent<>& Deinitialized() final { return deinitialized; }
+
+    bool IsInitialized() const final { return isInitialized.load(); }
+    void Initialize() final;
+    void Deinitialize() final;
+
+protected:
+    virtual void InitializeService(InitializationCallback callback) = 0;
+    virtual void DeinitializeService(DeinitializationCallback callback) = 0;
+    std::string FullTypeName() const;
+
+private:
+    void OnInitializationFinished(bool result);
+    void OnDeinitialized();
+
+    std::atomic<bool> isInitialized{false};
+    ThreadSafeEvent<> willInitialize;
+    ThreadSafeEvent<> initializationSucceeded;
+    ThreadSafeEvent<> initializationFailed;
+    ThreadSafeEvent<> willDeinitialize;
+    ThreadSafeEvent<> deinitialized;
+};
+
+// Earlier names of the bases; nothing derives from them.
+class CoreModule : public CoreService, public virtual ICoreModule {};
+class AsyncCoreModule : public AsyncCoreService, public virtual IAsyncCoreModule {};
+
+}  // namespace Vantorin

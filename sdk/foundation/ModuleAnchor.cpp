@@ -1,1 +1,0 @@
-namespace Vantorin { int foundationModuleLinked = 0; }
