@@ -1,6 +1,7 @@
 #include "platform/core/Debug.h"
 
 #include <iostream>
+#include <memory>
 #include <mutex>
 
 namespace Engine {
@@ -9,9 +10,14 @@ std::mutex& SinkMutex() {
     static std::mutex m;
     return m;
 }
-Debug::Sink& CurrentSink() {
-    static Debug::Sink sink;
+// Held by shared pointer so a line is written outside the lock: a sink may log again without deadlock.
+std::shared_ptr<const Debug::Sink>& CurrentSink() {
+    static std::shared_ptr<const Debug::Sink> sink;
     return sink;
+}
+std::mutex& StreamMutex() {
+    static std::mutex m;
+    return m;
 }
 }  // namespace
 
@@ -23,12 +29,16 @@ void Debug::LogException(const std::exception& exception, const Object* context)
 }
 
 void Debug::Write(LogType type, std::string_view message, const Object* context) {
-    std::lock_guard lock(SinkMutex());
-    auto& sink = CurrentSink();
+    std::shared_ptr<const Sink> sink;
+    {
+        std::lock_guard lock(SinkMutex());
+        sink = CurrentSink();
+    }
     if (sink) {
-        sink(type, std::string(message), context);
+        (*sink)(type, std::string(message), context);
         return;
     }
+    std::lock_guard lock(StreamMutex());
     auto& out = type == LogType::Log ? std::cout : std::cerr;
     out << message << '\n';
     out.flush();
@@ -36,8 +46,8 @@ void Debug::Write(LogType type, std::string_view message, const Object* context)
 
 Debug::Sink Debug::SetSink(Sink sink) {
     std::lock_guard lock(SinkMutex());
-    auto previous = std::move(CurrentSink());
-    CurrentSink() = std::move(sink);
+    auto previous = CurrentSink() ? *CurrentSink() : Sink{};
+    CurrentSink() = sink ? std::make_shared<const Sink>(std::move(sink)) : nullptr;
     return previous;
 }
 
