@@ -285,8 +285,8 @@ void Runtime::ScheduleDestroy(Object& target, float delaySeconds) {
     pendingDestroy_.emplace_back(target);
 }
 
-void Runtime::RunDeferredDestruction() {
-    if (!delayedDestroy_.empty()) {
+void Runtime::RunDeferredDestruction(bool includeDelayed) {
+    if (includeDelayed && !delayedDestroy_.empty()) {
         const double now = Time::timeAsDouble();
         std::vector<Delayed> waiting;
         for (auto& d : delayedDestroy_) {
@@ -523,7 +523,7 @@ void Runtime::Step(double realDeltaSeconds) {
         Time::BeginFrame(realDeltaSeconds);
         // Destroy() calls made between frames (a scene built outside a frame, test code) take effect
         // before anything of this frame runs, as they would have at the end of the previous one.
-        RunDeferredDestruction();
+        RunDeferredDestruction(false);
         FrameHooks::Run(FramePhase::BeginFrame);
         RunPendingStarts();
 
@@ -543,12 +543,12 @@ void Runtime::Step(double realDeltaSeconds) {
         RunList(kLate);
         FrameHooks::Run(FramePhase::LateUpdate);
         FrameHooks::Run(FramePhase::EndOfFrame);
-        RunDeferredDestruction();
+        RunDeferredDestruction(true);
         if (loadPending_) {
             loadPending_ = false;
             LoadNow(std::move(pendingName_), std::move(pendingBuilder_));
             pendingBuilder_ = {};
-            RunDeferredDestruction();
+            RunDeferredDestruction(false);
         }
     } catch (const std::exception& e) {
         if (Time::inFixedTimeStep()) Time::EndFixedStep();

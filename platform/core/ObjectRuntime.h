@@ -96,7 +96,7 @@ private:
     void Compact(List list);
     void RunList(List list);
     void RunPendingStarts();
-    void RunDeferredDestruction();
+    void RunDeferredDestruction(bool includeDelayed);
     void DestroyObjectNow(GameObject& go);
     void DestroyComponentNow(Component& c);
     void FreeObject(GameObject& go, std::uint64_t batch);
