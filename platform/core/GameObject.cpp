@@ -31,9 +31,16 @@ GameObject& GameObject::Create(std::string_view name, Transform& parent) {
     return go;
 }
 
-GameObject::GameObject(Key, std::string_view name, Scene& scene) : name_(name), scene_(&scene) {
+GameObject& GameObject::CreateWith(std::string_view name, Transform* parent, TransformFactory makeTransform) {
+    auto& rt = detail::Runtime::Get();
+    GameObject& go = rt.CreateObject(name, parent ? parent->gameObject().scene() : rt.SceneForNewObjects(), makeTransform);
+    if (parent) go.transform().SetParent(parent, false);
+    return go;
+}
+
+GameObject::GameObject(Key, std::string_view name, Scene& scene, TransformFactory makeTransform) : name_(name), scene_(&scene) {
     detail::ConstructingOwner owner(*this);
-    auto transform = std::make_unique<Transform>();
+    auto transform = makeTransform ? makeTransform() : std::make_unique<Transform>();
     transform_ = transform.get();
     components_.push_back(std::move(transform));
 }

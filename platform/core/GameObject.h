@@ -38,8 +38,15 @@ public:
     static GameObject& Create(std::string_view name = "GameObject");
     static GameObject& Create(std::string_view name, Scene& scene);
     static GameObject& Create(std::string_view name, Transform& parent);
+    // The same with a transform of type T, a Transform subclass (a UI rectangle, say).
+    template <class T>
+    static GameObject& CreateWithTransform(std::string_view name, Transform* parent = nullptr) {
+        static_assert(std::is_base_of_v<Transform, T>, "CreateWithTransform takes a Transform type");
+        return CreateWith(name, parent, [] { return std::unique_ptr<Transform>(std::make_unique<T>()); });
+    }
 
-    GameObject(Key, std::string_view name, Scene& scene);
+    using TransformFactory = std::unique_ptr<Transform> (*)();
+    GameObject(Key, std::string_view name, Scene& scene, TransformFactory makeTransform);
     ~GameObject() override;
 
     const std::string& name() const override { return name_; }
@@ -63,7 +70,7 @@ public:
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component type");
-        static_assert(!std::is_same_v<T, Transform>, "every object already has its Transform");
+        static_assert(!std::is_base_of_v<Transform, T>, "every object already has its Transform");
         std::unique_ptr<T> component;
         {
             detail::ConstructingOwner owner(*this);
@@ -153,6 +160,7 @@ private:
     friend class Scene;
 
     void Attach(std::unique_ptr<Component> component);
+    static GameObject& CreateWith(std::string_view name, Transform* parent, TransformFactory makeTransform);
 
     template <class T>
     void AppendComponents(std::vector<T*>& out) const {

@@ -301,6 +301,15 @@ TEST(Destroy, ComponentsAndImmediateAndDelayed) {
     Object::DestroyImmediate(go);
     EXPECT_FALSE(goRef);
 
+    // Never awoken (inactive since creation): no OnDestroy either.
+    j.clear();
+    auto& sleeper = host.CreateObject("Sleeper");
+    sleeper.SetActive(false);
+    sleeper.AddComponent<Recorder>(j, "S");
+    Object::Destroy(sleeper);
+    host.Step();
+    EXPECT_TRUE(j.empty());
+
     auto& later = host.CreateObject("Later");
     Ref<GameObject> laterRef = later;
     Object::Destroy(later, 0.5f);  // scaled seconds

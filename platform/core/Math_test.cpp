@@ -288,3 +288,23 @@ TEST(Transform, HierarchyOrderFindAndMotion) {
     EXPECT_EQ(r.childCount(), 0);
     EXPECT_EQ(host.scene().rootCount(), 4);  // Root, A (already a root), C, B
 }
+
+namespace {
+class PanelTransform : public Transform {
+public:
+    Vector2 sizeDelta{100, 50};
+};
+}  // namespace
+
+TEST(Transform, ObjectsCanCarryATransformSubclass) {
+    Testing::TestHost host;
+    auto& canvas = host.CreateObject("Canvas");
+    auto& panel = GameObject::CreateWithTransform<PanelTransform>("Panel", &canvas.transform());
+    auto* rect = panel.GetComponent<PanelTransform>();
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect, &panel.transform());
+    EXPECT_EQ(rect->parent(), &canvas.transform());
+    EXPECT_EQ(rect->sizeDelta, Vector2(100, 50));
+    canvas.transform().SetPosition({1, 2, 3});
+    EXPECT_EQ(rect->position(), Vector3(1, 2, 3));
+}

@@ -9,7 +9,6 @@
 
 namespace Engine::detail {
 namespace {
-constexpr std::uint8_t kBits[3] = {1, 2, 4};  // Behaviour::kFixedUpdate, kUpdate, kLateUpdate
 
 template <class F>
 void Guarded(Object& context, const std::shared_ptr<Life>& life, F&& f) {
@@ -30,10 +29,6 @@ bool Doomed(const Behaviour& b) {
     return false;
 }
 
-void EndIterating(GameObject& go, std::vector<std::unique_ptr<Component>>& components, int& iterating) {
-    (void)go;
-    if (--iterating == 0) std::erase(components, nullptr);
-}
 }  // namespace
 
 Runtime& Runtime::Get() {
@@ -45,13 +40,20 @@ Runtime& Runtime::Get() {
 
 Runtime::Runtime() = default;
 
+const std::uint8_t Runtime::kBits[3] = {Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate};
+
+// Holes left by components removed during a walk close when the outermost walk ends.
+void Runtime::EndIterating(GameObject& go) {
+    if (--go.iterating_ == 0) std::erase(go.components_, nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Objects
 
 Scene& Runtime::SceneForNewObjects() { return ActiveScene(); }
 
-GameObject& Runtime::CreateObject(std::string_view name, Scene& scene) {
-    auto owned = std::make_unique<GameObject>(GameObject::Key{}, name, scene);
+GameObject& Runtime::CreateObject(std::string_view name, Scene& scene, GameObject::TransformFactory makeTransform) {
+    auto owned = std::make_unique<GameObject>(GameObject::Key{}, name, scene, makeTransform);
     GameObject& go = *owned;
     go.sceneIndex_ = scene.objects_.size();
     scene.objects_.push_back(std::move(owned));
@@ -106,7 +108,7 @@ void Runtime::SyncObject(GameObject& go) {
         Sync(*c->asBehaviour_);
         if (!life->object) return;  // the object went during a callback
     }
-    EndIterating(go, go.components_, go.iterating_);
+    EndIterating(go);
 }
 
 void Runtime::Enable(Behaviour& b) {
@@ -251,7 +253,7 @@ void Runtime::RefreshActive(GameObject& go) {
             Component* c = o->components_[i].get();
             if (c && c->asBehaviour_ && c->asBehaviour_->awoken_) c->asBehaviour_->StopRoutinesForLifecycle();
         }
-        EndIterating(*o, o->components_, o->iterating_);
+        EndIterating(*o);
     }
 }
 
@@ -340,7 +342,7 @@ void Runtime::DestroyObjectNow(GameObject& root) {
             b->StopRoutinesForLifecycle();
             Guarded(*b, b->life_, [&] { b->OnDestroy(); });
         }
-        EndIterating(*o, o->components_, o->iterating_);
+        EndIterating(*o);
     }
     RemoveRoot(*root.transform_);
     for (GameObject* o : all) FreeObject(*o, batch);

@@ -23,7 +23,7 @@ public:
     // ---- objects ----
     int NextInstanceId() { return nextInstanceId_++; }
     Scene& SceneForNewObjects();
-    GameObject& CreateObject(std::string_view name, Scene& scene);
+    GameObject& CreateObject(std::string_view name, Scene& scene, GameObject::TransformFactory makeTransform = nullptr);
     void Attach(GameObject& go, std::unique_ptr<Component> component);
     void Sync(Behaviour& b);
     void SyncObject(GameObject& go);
@@ -87,6 +87,8 @@ private:
         double due;
     };
 
+    static const std::uint8_t kBits[3];  // callback bit of each list
+    static void EndIterating(GameObject& go);
     void Enable(Behaviour& b);
     void Disable(Behaviour& b);
     void Link(Behaviour& b);

@@ -13,8 +13,9 @@ namespace Engine {
 enum class Space { World, Self };
 
 // Position, rotation and scale of a game object relative to its parent, and the hierarchy itself.
-// World values are cached and recomputed on demand after a change up the hierarchy.
-class Transform final : public Component {
+// World values are cached and recomputed on demand after a change up the hierarchy. Subclasses (made
+// with GameObject::CreateWithTransform) add state, not a different pose model.
+class Transform : public Component {
 public:
     Transform();
     ~Transform() override;
