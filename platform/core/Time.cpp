@@ -20,7 +20,8 @@ Clocks& C() {
 }
 }  // namespace
 
-float Time::deltaTime() { return C().inFixed ? static_cast<float>(C().fixedStep * C().scale) : static_cast<float>(C().scaledDelta); }
+// A fixed step covers fixedDeltaTime of scaled time (steps come less often when time runs slower).
+float Time::deltaTime() { return C().inFixed ? static_cast<float>(C().fixedStep) : static_cast<float>(C().scaledDelta); }
 float Time::time() { return static_cast<float>(C().inFixed ? C().fixedTime : C().scaledTime); }
 double Time::timeAsDouble() { return C().inFixed ? C().fixedTime : C().scaledTime; }
 float Time::unscaledDeltaTime() { return static_cast<float>(C().unscaledDelta); }
@@ -52,7 +53,7 @@ void Time::BeginFrame(double realDeltaSeconds) {
 
 void Time::BeginFixedStep() {
     C().inFixed = true;
-    C().fixedTime += C().fixedStep * C().scale;
+    C().fixedTime += C().fixedStep;
 }
 
 void Time::EndFixedStep() { C().inFixed = false; }

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# End-to-end checks of the tollmere executable: app_test.sh CASE TOLLMERE WORKDIR
+set -euo pipefail
+case_name="$1" app="$2" work="$3"
+rm -rf "$work"
+mkdir -p "$work"
+out="$work/out.txt"
+
+fail() { echo "FAIL: $*"; echo "--- output:"; cat "$out" 2>/dev/null || true; exit 1; }
+
+# Polls the output for a line, for up to 20 s (the app is started, not timed).
+wait_for() {
+  for _ in $(seq 1 400); do
+    grep -q -- "$1" "$out" && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q -- "$1" "$out" || fail "no line '$1'"
+}
+
+case "$case_name" in
+  quit_after)
+    set +e
+    "$app" --headless --quit-after 2 --data-dir "$work/data" >"$out" 2>&1
+    rc=$?
+    set -e
+    [ "$rc" -eq 0 ] || fail "exit code $rc"
+    grep -q "Tollmere: quitting" "$out" || fail "quit event not raised"
+    frames=$(sed -n 's/^Tollmere: quit after \([0-9]*\) frames.*/\1/p' "$out")
+    [ -n "$frames" ] && [ "$frames" -gt 10 ] || fail "too few frames: '$frames'"
+    [ -d "$work/data" ] || fail "data folder not created"
+    ;;
+  help)
+    "$app" --help >"$out" 2>&1 || fail "--help failed"
+    for opt in --headless --data-dir --quit-after --help; do
+      grep -q -- "$opt" "$out" || fail "--help does not list $opt"
+    done
+    ;;
+  unknown_option)
+    set +e
+    "$app" --no-such-option >"$out" 2>&1
+    rc=$?
+    "$app" --quit-after soon >>"$out" 2>&1
+    rc2=$?
+    set -e
+    [ "$rc" -eq 2 ] || fail "unknown option: exit code $rc"
+    [ "$rc2" -eq 2 ] || fail "bad --quit-after value: exit code $rc2"
+    grep -q "unknown option '--no-such-option'" "$out" || fail "no error line"
+    ;;
+  signals)
+    XDG_DATA_HOME="$work/xdg" "$app" --quit-after 30 >"$out" 2>&1 &
+    pid=$!
+    wait_for "Tollmere: running headless"
+    kill -USR1 "$pid"
+    wait_for "Tollmere: focus lost"
+    kill -USR2 "$pid"
+    wait_for "Tollmere: focus regained"
+    kill -TERM "$pid"
+    set +e
+    wait "$pid"
+    rc=$?
+    set -e
+    [ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM"
+    grep -q "Tollmere: quitting" "$out" || fail "quit event not raised on SIGTERM"
+    [ -d "$work/xdg/tollmere" ] || fail "default data folder not created under XDG_DATA_HOME"
+    ;;
+  *) echo "unknown case $case_name"; exit 1 ;;
+esac
+echo "ok: $case_name"

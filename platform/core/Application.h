@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+// The frame loop and the application's state. The clock comes from outside: the app passes the real
+// time of each frame, a test host passes a fake one.
+class Application {
+public:
+    // One full frame: Time::BeginFrame, BeginFrame hooks, pending Starts, fixed steps (FixedUpdate, then
+    // FixedUpdate hooks, each step), Update then Update hooks, LateUpdate then LateUpdate hooks,
+    // EndOfFrame hooks, deferred destruction, a pending scene load, then a requested quit.
+    static void Step(double realDeltaSeconds);
+    static bool isInFrame();
+
+    // Fixed steps catch up at most this much scaled time per frame; the rest of a longer frame is
+    // dropped from the fixed clock so that a stall never snowballs. Default 1/3 s.
+    static float maximumDeltaTime();
+    static void SetMaximumDeltaTime(float seconds);
+
+    // Asks to quit: at the end of the current frame, or at once outside a frame. Quitting raises
+    // OnApplicationQuit on the components, then the quitting handlers, once.
+    static void Quit();
+    static bool isQuitRequested();
+    static bool isQuitting();
+    using HandlerId = std::uint64_t;
+    static HandlerId AddQuittingHandler(std::function<void()> handler);
+    static void RemoveQuittingHandler(HandlerId id);
+
+    // Focus and pause as the platform reports them; a change raises OnApplicationFocus /
+    // OnApplicationPause on the components.
+    static void SetFocus(bool focused);
+    static bool isFocused();
+    static void SetPaused(bool paused);
+    static bool isPaused();
+
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+    static const std::string& platform();
+    static bool isEditor() { return false; }
+    static bool isPlaying() { return true; }
+    static const std::string& identifier();
+    static void SetIdentifier(std::string id);
+    static const std::string& version();
+    static void SetVersion(std::string version);
+    static const std::string& productName();
+    // -1: as fast as the frame loop likes.
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+
+    // Destroys every object of every scene (their OnDisable and OnDestroy run); the app calls it after
+    // quitting.
+    static void Shutdown();
+    // Back to the state at start-up: objects destroyed, clocks reset, pending work dropped, an empty
+    // active scene, focus on, no quit, no quitting handlers. For test hosts.
+    static void ResetForTests();
+};
+
+}  // namespace Engine

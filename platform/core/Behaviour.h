@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+
+#include <cstdint>
+
+namespace Engine {
+
+// A component with an enabled switch and the lifecycle callbacks, called by the engine in this order:
+// Awake (once, when its object is first active in the hierarchy), OnEnable (each time it becomes enabled
+// on an active object), Start (once, before its first Update; for a loaded scene after every object of
+// it exists and has awoken), FixedUpdate / Update / LateUpdate while active and enabled, OnDisable,
+// OnDestroy (once, if it had awoken). Exceptions thrown by a callback are logged and do not stop the frame.
+//
+// The Update, FixedUpdate and LateUpdate defaults only tell the engine that a class does not use them,
+// so that it is not called every frame: do not call Behaviour::Update() from an override.
+class Behaviour : public Component {
+public:
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    bool isActiveAndEnabled() const { return live_; }
+    bool didAwake() const { return awoken_; }
+    bool didStart() const { return started_; }
+
+protected:
+    Behaviour();
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class detail::Runtime;
+
+    // Called when the object goes inactive in the hierarchy and when the behaviour is destroyed.
+    virtual void StopRoutinesForLifecycle() {}
+
+    static constexpr std::uint8_t kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4;
+    int slots_[3] = {-1, -1, -1};  // position in the engine's fixed/update/late lists, -1 when not in one
+    int startSlot_ = -1;           // position in the pending Start list
+    std::uint8_t callbacks_ = kFixedUpdate | kUpdate | kLateUpdate;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;  // OnEnable ran and OnDisable has not since
+};
+
+}  // namespace Engine

@@ -1,0 +1,701 @@
+#include "platform/core/Application.h"
+#include "platform/core/FrameHooks.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/testing/TestHost.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Engine;
+using Engine::Testing::LogCapture;
+using Engine::Testing::TestHost;
+using ::testing::ElementsAre;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// Writes every callback it receives as "<id>.<Callback>".
+class Recorder : public MonoBehaviour {
+public:
+    Recorder(Journal& journal, std::string id) : journal_(journal), id_(std::move(id)) {}
+    int updates = 0, fixedUpdates = 0, lateUpdates = 0;
+    std::function<void()> onAwake, onStart, onUpdate, onDestroy;
+
+protected:
+    void Awake() override {
+        Note("Awake");
+        if (onAwake) onAwake();
+    }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override {
+        Note("Start");
+        if (onStart) onStart();
+    }
+    void FixedUpdate() override {
+        ++fixedUpdates;
+        Note("FixedUpdate");
+    }
+    void Update() override {
+        ++updates;
+        Note("Update");
+        if (onUpdate) onUpdate();
+    }
+    void LateUpdate() override {
+        ++lateUpdates;
+        Note("LateUpdate");
+    }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override {
+        Note("OnDestroy");
+        if (onDestroy) onDestroy();
+    }
+    void OnApplicationFocus(bool f) override { Note(f ? "Focus(true)" : "Focus(false)"); }
+    void OnApplicationPause(bool p) override { Note(p ? "Pause(true)" : "Pause(false)"); }
+    void OnApplicationQuit() override { Note("Quit"); }
+
+private:
+    void Note(const char* what) { journal_.push_back(id_ + "." + what); }
+    Journal& journal_;
+    std::string id_;
+};
+
+class IGreeter {
+public:
+    virtual ~IGreeter() = default;
+    virtual std::string Greet() const = 0;
+};
+
+class Greeter : public MonoBehaviour, public IGreeter {
+public:
+    std::string Greet() const override { return "hello from " + name(); }
+};
+
+class Counter : public MonoBehaviour {
+public:
+    int updates = 0;
+    std::function<void()> onUpdate;
+
+protected:
+    void Update() override {
+        ++updates;
+        if (onUpdate) onUpdate();
+    }
+};
+
+// Keeps only entries of the given callbacks, to compare orders without the per-frame noise.
+Journal Only(const Journal& j, std::initializer_list<std::string> keep) {
+    Journal out;
+    for (const auto& e : j)
+        for (const auto& k : keep)
+            if (e.size() >= k.size() && e.compare(e.size() - k.size(), k.size(), k) == 0) out.push_back(e);
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle order
+
+TEST(Lifecycle, FullOrderOfOneBehaviour) {
+    Journal j;  // before the host: teardown still writes to it
+    TestHost host;
+    auto& go = host.CreateObject("A");
+    go.AddComponent<Recorder>(j, "A");
+    EXPECT_THAT(j, ElementsAre("A.Awake", "A.OnEnable"));  // at once on an active object
+
+    j.clear();
+    host.Step(1, 0.02f);  // exactly one fixed step
+    EXPECT_THAT(j, ElementsAre("A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"));
+
+    j.clear();
+    host.Step(1, 0.01f);  // too short for a fixed step
+    EXPECT_THAT(j, ElementsAre("A.Update", "A.LateUpdate"));
+
+    j.clear();
+    go.SetActive(false);
+    host.Step();
+    go.SetActive(true);
+    EXPECT_THAT(j, ElementsAre("A.OnDisable", "A.OnEnable"));  // no Start again, no updates while inactive
+
+    // Asked for between frames, it goes before anything of the next frame runs.
+    j.clear();
+    Object::Destroy(go);
+    EXPECT_TRUE(j.empty());
+    host.Step(1, 0.01f);
+    EXPECT_THAT(j, ElementsAre("A.OnDisable", "A.OnDestroy"));
+}
+
+TEST(Lifecycle, DeactivatingParentDisablesChildrenBehaviours) {
+    Journal j;  // before the host: teardown still writes to it
+    TestHost host;
+    auto& parent = host.CreateObject("P");
+    auto& child = GameObject::Create("C", parent.transform());
+    auto& grandchild = GameObject::Create("G", child.transform());
+    parent.AddComponent<Recorder>(j, "P");
+    auto& c = child.AddComponent<Recorder>(j, "C");
+    grandchild.AddComponent<Recorder>(j, "G");
+    host.Step();
+    j.clear();
+
+    parent.SetActive(false);
+    EXPECT_THAT(j, ElementsAre("P.OnDisable", "C.OnDisable", "G.OnDisable"));
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_FALSE(c.isActiveAndEnabled());
+    int before = c.updates;
+    host.Step(3);
+    EXPECT_EQ(c.updates, before);
+
+    // A child switched off on its own stays off when the parent comes back.
+    j.clear();
+    grandchild.SetActive(false);
+    EXPECT_TRUE(j.empty());  // already inactive in the hierarchy
+    parent.SetActive(true);
+    EXPECT_THAT(j, ElementsAre("P.OnEnable", "C.OnEnable"));
+    host.Step();
+    EXPECT_EQ(c.updates, before + 1);
+
+    // Moving an active object under an inactive parent disables it too.
+    j.clear();
+    auto& off = host.CreateObject("Off");
+    off.SetActive(false);
+    child.transform().SetParent(&off.transform());
+    EXPECT_THAT(j, ElementsAre("C.OnDisable"));
+}
+
+TEST(Lifecycle, AwakeWaitsForActivationAndEnableWaitsForEnabled) {
+    Journal j;  // before the host: teardown still writes to it
+    TestHost host;
+    auto& go = host.CreateObject("A");
+    go.SetActive(false);
+    auto& a = go.AddComponent<Recorder>(j, "A");
+    EXPECT_TRUE(j.empty());
+    EXPECT_FALSE(a.didAwake());
+    host.Step();
+    EXPECT_TRUE(j.empty());
+
+    go.SetActive(true);
+    EXPECT_THAT(j, ElementsAre("A.Awake", "A.OnEnable"));
+
+    // Disabled before Start: Awake runs, Start waits until it is enabled.
+    j.clear();
+    auto& b = go.AddComponent<Recorder>(j, "B");
+    b.SetEnabled(false);
+    EXPECT_THAT(j, ElementsAre("B.Awake", "B.OnEnable", "B.OnDisable"));
+    j.clear();
+    host.Step();
+    EXPECT_THAT(Only(j, {"B.Start", "B.Update"}), ElementsAre());
+    b.SetEnabled(true);
+    host.Step();
+    EXPECT_THAT(Only(j, {".OnEnable", "B.Start", "B.Update"}), ElementsAre("B.OnEnable", "B.Start", "B.Update"));
+    EXPECT_TRUE(b.didStart());
+}
+
+TEST(Lifecycle, ComponentsAddedDuringUpdateStartNextFrame) {
+    Journal j;  // before the host: teardown still writes to it
+    TestHost host;
+    auto& spawner = host.CreateObject("Spawner").AddComponent<Counter>();
+    std::vector<Ref<Counter>> spawned;
+    spawner.onUpdate = [&] {
+        // Objects created while the update list is walked must not disturb the walk.
+        for (int i = 0; i < 200; ++i) spawned.emplace_back(GameObject::Create("S").AddComponent<Counter>());
+        if (spawner.updates == 1) GameObject::Create("R").AddComponent<Recorder>(j, "R");
+    };
+    host.Step();
+    EXPECT_THAT(j, ElementsAre("R.Awake", "R.OnEnable"));
+    for (auto& s : spawned) EXPECT_EQ(s->updates, 0);
+    j.clear();
+    spawner.SetEnabled(false);
+    host.Step();
+    EXPECT_THAT(Only(j, {".Start", ".Update"}), ElementsAre("R.Start", "R.Update"));
+    for (auto& s : spawned) EXPECT_EQ(s->updates, 1);
+}
+
+TEST(Lifecycle, CallbackExceptionsAreLoggedAndTheFrameGoesOn) {
+    TestHost host;
+    LogCapture log;
+    auto& bad = host.CreateObject("Bad").AddComponent<Counter>();
+    auto& good = host.CreateObject("Good").AddComponent<Counter>();
+    bad.onUpdate = [] { throw std::runtime_error("boom"); };
+    host.Step(3);
+    EXPECT_EQ(good.updates, 3);
+    EXPECT_EQ(bad.updates, 3);
+    ASSERT_EQ(log.Count(LogType::Exception), 3);
+    EXPECT_EQ(log.lines()[0].message, "boom");
+    EXPECT_EQ(log.lines()[0].context, &bad);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction and handles
+
+TEST(Destroy, HandleReadsAsNoneFromTheEndOfTheFrame) {
+    Journal j;  // before the host: teardown still writes to it
+    TestHost host;
+    auto& target = host.CreateObject("Target");
+    auto& child = GameObject::Create("Child", target.transform());
+    auto& rec = target.AddComponent<Recorder>(j, "T");
+    child.AddComponent<Recorder>(j, "C");
+    Ref<GameObject> targetRef = target;
+    Ref<GameObject> childRef = child;
+    Ref<Recorder> recRef = rec;
+    Ref<Transform> childTransform = child.transform();
+
+    bool seenDuringFrame = false;
+    auto& killer = host.CreateObject("Killer").AddComponent<Counter>();
+    killer.onUpdate = [&] {
+        if (killer.updates == 2) {
+            Object::Destroy(targetRef);
+            seenDuringFrame = targetRef && targetRef->IsDestroyScheduled();
+        }
+    };
+    host.Step();
+    j.clear();
+    host.Step();
+    EXPECT_TRUE(seenDuringFrame);  // still there in the frame that destroys it
+    // Its LateUpdate still ran that frame; then children went with their parent.
+    EXPECT_THAT(Only(j, {"LateUpdate", "OnDisable", "OnDestroy"}),
+                ElementsAre("T.LateUpdate", "C.LateUpdate", "T.OnDisable", "C.OnDisable", "T.OnDestroy", "C.OnDestroy"));
+    EXPECT_FALSE(targetRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(recRef);
+    EXPECT_FALSE(childTransform);
+    EXPECT_TRUE(targetRef.IsDestroyed());
+    EXPECT_EQ(targetRef, nullptr);
+    EXPECT_EQ(recRef.get(), nullptr);
+    EXPECT_THROW((void)recRef->updates, MissingReferenceException);
+    EXPECT_EQ(host.scene().objectCount(), 1u);  // the killer
+}
+
+TEST(Destroy, ComponentsAndImmediateAndDelayed) {
+    Journal j;  // before the host: teardown still writes to it
+    TestHost host;
+    LogCapture log;
+    auto& go = host.CreateObject("A");
+    auto& a = go.AddComponent<Recorder>(j, "A");
+    go.AddComponent<Greeter>();
+    Ref<Recorder> aRef = a;
+
+    Object::Destroy(a);
+    EXPECT_EQ(go.GetComponent<Recorder>(), &a);
+    host.Step();
+    EXPECT_EQ(go.GetComponent<Recorder>(), nullptr);
+    EXPECT_FALSE(aRef);
+    EXPECT_NE(go.GetComponent<Greeter>(), nullptr);
+    EXPECT_THAT(Only(j, {"OnDisable", "OnDestroy"}), ElementsAre("A.OnDisable", "A.OnDestroy"));
+
+    Object::Destroy(go.transform());
+    EXPECT_TRUE(log.Contains(LogType::Error, "Cannot destroy the Transform"));
+    host.Step();
+    EXPECT_EQ(go.componentCount(), 2);
+
+    Ref<GameObject> goRef = go;
+    Object::DestroyImmediate(go);
+    EXPECT_FALSE(goRef);
+
+    // Never awoken (inactive since creation): no OnDestroy either.
+    j.clear();
+    auto& sleeper = host.CreateObject("Sleeper");
+    sleeper.SetActive(false);
+    sleeper.AddComponent<Recorder>(j, "S");
+    Object::Destroy(sleeper);
+    host.Step();
+    EXPECT_TRUE(j.empty());
+
+    auto& later = host.CreateObject("Later");
+    Ref<GameObject> laterRef = later;
+    Object::Destroy(later, 0.5f);  // scaled seconds
+    Time::SetTimeScale(0.5f);
+    host.StepSeconds(0.9f, 0.1f);
+    EXPECT_TRUE(laterRef);
+    host.StepSeconds(0.2f, 0.1f);
+    EXPECT_FALSE(laterRef);
+}
+
+TEST(Destroy, PeersDestroyedInsideCallbacksAreSafe) {
+    Journal j;  // before the host: teardown still writes to it
+    TestHost host;
+    // Each frame, the first updater destroys the next one right away and adds and removes components.
+    std::vector<Ref<Counter>> counters;
+    for (int i = 0; i < 6; ++i) counters.emplace_back(host.CreateObject("N" + std::to_string(i)).AddComponent<Counter>());
+    counters[0]->onUpdate = [&] {
+        for (auto& c : counters)
+            if (c && c.get() != counters[0].get()) {
+                Object::DestroyImmediate(c->gameObject());
+                break;
+            }
+        auto& extra = counters[0]->gameObject().AddComponent<Greeter>();
+        Object::DestroyImmediate(extra);
+    };
+    host.Step(10);
+    int alive = 0;
+    for (auto& c : counters) alive += c ? 1 : 0;
+    EXPECT_EQ(alive, 1);
+    EXPECT_EQ(counters[0]->updates, 10);
+
+    // A parent destroyed from a child's OnDestroy while the child goes.
+    auto& parent = host.CreateObject("Parent");
+    auto& child = GameObject::Create("Child", parent.transform());
+    auto& rec = child.AddComponent<Recorder>(j, "C");
+    Ref<GameObject> parentRef = parent;
+    rec.onDestroy = [&] { Object::DestroyImmediate(parentRef.get()); };
+    Object::DestroyImmediate(child);
+    EXPECT_FALSE(parentRef);
+    host.Step();
+}
+
+TEST(Handles, InterfacesCastsAndEquality) {
+    TestHost host;
+    auto& go = host.CreateObject("G");
+    auto& greeter = go.AddComponent<Greeter>();
+    IGreeter* asInterface = go.GetComponent<IGreeter>();
+    ASSERT_NE(asInterface, nullptr);
+    Ref<IGreeter> byInterface = asInterface;
+    EXPECT_EQ(byInterface->Greet(), "hello from G");
+
+    Ref<Greeter> typed = greeter;
+    Ref<MonoBehaviour> base = typed;  // to a base class
+    Ref<IGreeter> cast = base.As<IGreeter>();
+    EXPECT_TRUE(cast);
+    EXPECT_FALSE(base.As<Counter>());
+    EXPECT_EQ(base, Ref<MonoBehaviour>(greeter));
+    EXPECT_EQ(typed, &greeter);
+    Ref<Greeter> empty;
+    EXPECT_FALSE(empty);
+    EXPECT_FALSE(empty.IsDestroyed());
+    EXPECT_THROW(*empty, MissingReferenceException);
+
+    Object::Destroy(go);
+    host.Step();
+    EXPECT_FALSE(byInterface);
+    EXPECT_FALSE(cast);
+    EXPECT_EQ(byInterface, Ref<IGreeter>());  // a destroyed target equals none
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookups
+
+TEST(Components, LookupsByTypeInterfaceChildrenAndParents) {
+    TestHost host;
+    auto& root = host.CreateObject("Root");
+    auto& mid = GameObject::Create("Mid", root.transform());
+    auto& leaf = GameObject::Create("Leaf", mid.transform());
+    auto& rootCounter = root.AddComponent<Counter>();
+    auto& g1 = mid.AddComponent<Greeter>();
+    auto& g2 = leaf.AddComponent<Greeter>();
+    auto& c2 = leaf.AddComponent<Counter>();
+
+    EXPECT_EQ(root.GetComponent<Greeter>(), nullptr);
+    EXPECT_EQ(mid.GetComponent<IGreeter>(), static_cast<IGreeter*>(&g1));
+    Greeter* found = nullptr;
+    EXPECT_TRUE(leaf.TryGetComponent(found));
+    EXPECT_EQ(found, &g2);
+    EXPECT_EQ(leaf.GetComponents<MonoBehaviour>().size(), 2u);
+    EXPECT_EQ(leaf.GetComponents<Component>().size(), 3u);  // with the Transform
+    EXPECT_EQ(leaf.GetComponentAt(0), &leaf.transform());
+    EXPECT_EQ(root.GetComponentInChildren<Greeter>(), &g1);
+    EXPECT_THAT(root.GetComponentsInChildren<IGreeter>(), ElementsAre(&g1, &g2));
+    EXPECT_EQ(leaf.GetComponentInParent<Counter>(), &c2);  // itself first
+    EXPECT_EQ(g1.GetComponentInParent<Counter>(), &rootCounter);
+    EXPECT_THAT(leaf.GetComponentsInParent<Counter>(), ElementsAre(&c2, &rootCounter));
+
+    mid.SetActive(false);
+    EXPECT_EQ(root.GetComponentInChildren<Greeter>(), nullptr);
+    EXPECT_EQ(root.GetComponentInChildren<Greeter>(true), &g1);
+    EXPECT_EQ(root.GetComponentsInChildren<Greeter>(true).size(), 2u);
+    EXPECT_EQ(leaf.GetComponentInParent<Counter>(), &rootCounter);  // inactive ones skipped
+    EXPECT_EQ(leaf.GetComponentInParent<Counter>(true), &c2);
+
+    EXPECT_EQ(Object::FindObjectOfType<Greeter>(), nullptr);
+    EXPECT_EQ(Object::FindObjectsOfType<Greeter>(true).size(), 2u);
+    EXPECT_EQ(Object::FindObjectOfType<Counter>(), &rootCounter);
+    EXPECT_EQ(Object::FindObjectsOfType<IGreeter>(true).front(), &g1);
+}
+
+TEST(Components, TagsLayersAndNames) {
+    TestHost host;
+    LogCapture log;
+    auto& a = host.CreateObject("A");
+    auto& b = host.CreateObject("B");
+    EXPECT_EQ(a.tag(), "Untagged");
+    a.SetTag("Player");
+    b.SetTag("Player");
+    EXPECT_TRUE(a.transform().CompareTag("Player"));
+    EXPECT_EQ(GameObject::FindWithTag("Player"), &a);
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Player").size(), 2u);
+    a.SetLayer(12);
+    EXPECT_EQ(a.layer(), 12);
+    a.SetLayer(32);
+    EXPECT_EQ(a.layer(), 12);
+    EXPECT_TRUE(log.Contains(LogType::Error, "outside 0..31"));
+    auto& g = a.AddComponent<Greeter>();
+    g.SetName("Renamed");
+    EXPECT_EQ(a.name(), "Renamed");
+    EXPECT_NE(a.GetInstanceID(), g.GetInstanceID());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+namespace {
+// Finds a peer created after it in the same scene, in Awake and in Start.
+class Seeker : public MonoBehaviour {
+public:
+    bool sawPeerInAwake = false, sawPeerInStart = false;
+
+protected:
+    void Awake() override { sawPeerInAwake = FindObjectOfType<Greeter>() != nullptr; }
+    void Start() override { sawPeerInStart = FindObjectOfType<Greeter>() != nullptr; }
+};
+}  // namespace
+
+TEST(Scenes, AwakeAndStartSeeTheWholeLoadedScene) {
+    TestHost host;
+    Ref<Seeker> seeker;
+    bool awokeDuringBuild = false;
+    SceneManager::RegisterScene("Level", [&](Scene& scene) {
+        seeker = scene.CreateGameObject("Seeker").AddComponent<Seeker>();
+        awokeDuringBuild = seeker->didAwake();
+        scene.CreateGameObject("Peer").AddComponent<Greeter>();
+    });
+    EXPECT_TRUE(SceneManager::LoadScene("Level"));
+    EXPECT_FALSE(awokeDuringBuild);
+    ASSERT_TRUE(seeker);
+    EXPECT_TRUE(seeker->sawPeerInAwake);
+    EXPECT_FALSE(seeker->didStart());
+    host.Step();
+    EXPECT_TRUE(seeker->sawPeerInStart);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Level");
+
+    LogCapture log;
+    EXPECT_FALSE(SceneManager::LoadScene("Nowhere"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "'Nowhere' is not registered"));
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Level");
+}
+
+TEST(Scenes, DontDestroyOnLoadSurvivesReload) {
+    Journal j;  // before the host: teardown still writes to it
+    TestHost host;
+    int builds = 0;
+    Ref<GameObject> manager, level;
+    SceneManager::LoadScene("Game", [&](Scene& scene) {
+        ++builds;
+        level = scene.CreateGameObject("Level");
+        level->AddComponent<Recorder>(j, "L");
+        if (!manager) {
+            manager = scene.CreateGameObject("Manager");
+            manager->AddComponent<Recorder>(j, "M");
+            GameObject::Create("ManagerChild", manager->transform());
+            Object::DontDestroyOnLoad(manager->transform().Find("ManagerChild"));  // keeps the whole hierarchy
+        }
+    });
+    host.Step();
+    Ref<GameObject> firstLevel = level;
+    EXPECT_EQ(&manager->scene(), &SceneManager::dontDestroyOnLoadScene());
+    EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 1);
+
+    j.clear();
+    // Asked for during a frame: it happens at the end of that frame.
+    auto& trigger = host.CreateObject("Trigger").AddComponent<Counter>();
+    trigger.onUpdate = [&] {
+        if (trigger.updates == 1) SceneManager::ReloadActiveScene();
+    };
+    host.Step();
+    EXPECT_EQ(builds, 2);
+    EXPECT_FALSE(firstLevel);
+    EXPECT_TRUE(level);
+    EXPECT_TRUE(manager);
+    EXPECT_NE(manager->transform().Find("ManagerChild"), nullptr);
+    EXPECT_THAT(Only(j, {"OnDestroy", "Awake"}), ElementsAre("L.OnDestroy", "L.Awake"));
+    EXPECT_EQ(Object::FindObjectsOfType<Recorder>().size(), 2u);  // surviving objects are searched too
+    host.Step();
+    EXPECT_THAT(Only(j, {"Start"}), ElementsAre("L.Start"));
+}
+
+TEST(Scenes, BuildScopeDefersAwakeUntilTheObjectIsComplete) {
+    Journal j;  // before the host: teardown still writes to it
+    TestHost host;
+    Ref<Recorder> first;
+    {
+        ObjectBuildScope scope;
+        auto& go = host.CreateObject("Built");
+        first = go.AddComponent<Recorder>(j, "1");
+        go.AddComponent<Recorder>(j, "2");
+        EXPECT_TRUE(j.empty());
+    }
+    EXPECT_THAT(j, ElementsAre("1.Awake", "1.OnEnable", "2.Awake", "2.OnEnable"));
+
+    // A singleton-like component that removes its own object in Awake never starts.
+    j.clear();
+    SceneManager::LoadScene("Dup", [&](Scene& scene) {
+        auto& rec = scene.CreateGameObject("Dup").AddComponent<Recorder>(j, "D");
+        rec.onAwake = [&rec] { Object::Destroy(rec.gameObject()); };
+    });
+    host.Step();
+    Journal dup;
+    for (const auto& e : j)
+        if (e.starts_with("D.")) dup.push_back(e);
+    EXPECT_THAT(dup, ElementsAre("D.Awake", "D.OnEnable", "D.OnDisable", "D.OnDestroy"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame loop
+
+TEST(Frame, PhasesRunInOrder) {
+    Journal j;  // before the host: teardown still writes to it
+    TestHost host;
+    std::vector<FrameHooks::Id> hooks;
+    for (auto [phase, name] : {std::pair{FramePhase::BeginFrame, "BeginFrame"}, std::pair{FramePhase::FixedUpdate, "FixedHook"},
+                               std::pair{FramePhase::Update, "UpdateHook"}, std::pair{FramePhase::LateUpdate, "LateHook"},
+                               std::pair{FramePhase::EndOfFrame, "EndOfFrame"}})
+        hooks.push_back(FrameHooks::Add(phase, [&j, n = std::string(name)] { j.push_back(n); }));
+    auto& go = host.CreateObject("A");
+    go.AddComponent<Recorder>(j, "A");
+    Object::Destroy(go, 0.01f);
+    j.clear();
+    host.Step(1, 0.02f);
+    for (auto id : hooks) FrameHooks::Remove(id);
+    EXPECT_THAT(j, ElementsAre("BeginFrame", "A.Start", "A.FixedUpdate", "FixedHook", "A.Update", "UpdateHook",
+                               "A.LateUpdate", "LateHook", "EndOfFrame", "A.OnDisable", "A.OnDestroy"));
+}
+
+namespace {
+class FixedCounter : public MonoBehaviour {
+public:
+    int steps = 0;
+    float lastDelta = 0;
+
+protected:
+    void FixedUpdate() override {
+        ++steps;
+        lastDelta = Time::deltaTime();
+    }
+};
+}  // namespace
+
+TEST(Frame, FixedStepsFollowTheAccumulatedScaledTime) {
+    TestHost host;
+    struct Case {
+        const char* what;
+        int frames;
+        float delta;
+        float timeScale;
+        int steps;
+    } cases[] = {
+        {"one long frame of 0.1 s", 1, 0.1f, 1.0f, 5},
+        {"60 frames of 1/60 s", 60, 1.0f / 60.0f, 1.0f, 50},
+        {"a 2 s stall catches up 1/3 s only", 1, 2.0f, 1.0f, 16},
+        {"half time scale", 60, 1.0f / 60.0f, 0.5f, 25},
+        {"time stopped", 30, 1.0f / 60.0f, 0.0f, 0},
+    };
+    for (const auto& c : cases) {
+        Application::ResetForTests();
+        auto& fc = GameObject::Create("F").AddComponent<FixedCounter>();
+        Application::Step(0);  // Start, no time
+        Time::SetTimeScale(c.timeScale);
+        host.Step(c.frames, c.delta);
+        EXPECT_EQ(fc.steps, c.steps) << c.what;
+        if (c.steps > 0) {
+            EXPECT_FLOAT_EQ(fc.lastDelta, Time::fixedDeltaTime()) << c.what;
+        }
+    }
+    // The fixed clock keeps up with the scaled one.
+    Application::ResetForTests();
+    host.Step(100, 1.0f / 60.0f);
+    EXPECT_NEAR(Time::fixedTime(), Time::time(), Time::fixedDeltaTime());
+}
+
+TEST(Frame, StepDuringAFrameIsRefused) {
+    TestHost host;
+    LogCapture log;
+    auto& c = host.CreateObject("A").AddComponent<Counter>();
+    c.onUpdate = [] { Application::Step(1); };
+    host.Step(2);
+    EXPECT_EQ(c.updates, 2);
+    EXPECT_EQ(Time::frameCount(), 2);
+    EXPECT_TRUE(log.Contains(LogType::Error, "a frame is already running"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Application
+
+TEST(ApplicationState, FocusPauseAndQuit) {
+    Journal j;  // before the host: teardown still writes to it
+    TestHost host;
+    host.CreateObject("A").AddComponent<Recorder>(j, "A");
+    auto& off = host.CreateObject("Off");
+    off.AddComponent<Recorder>(j, "Off");
+    off.SetActive(false);
+    j.clear();
+
+    EXPECT_TRUE(Application::isFocused());
+    host.SetFocus(true);  // no change, no callback
+    host.SetFocus(false);
+    host.SetPaused(true);
+    host.SetPaused(false);
+    host.SetFocus(true);
+    EXPECT_THAT(j, ElementsAre("A.Focus(false)", "A.Pause(true)", "A.Pause(false)", "A.Focus(true)"));
+
+    j.clear();
+    int handled = 0;
+    Application::AddQuittingHandler([&] {
+        j.push_back("handler");
+        ++handled;
+    });
+    auto removed = Application::AddQuittingHandler([&] { j.push_back("removed"); });
+    Application::RemoveQuittingHandler(removed);
+    auto& quitter = host.CreateObject("Q").AddComponent<Counter>();
+    quitter.onUpdate = [&] {
+        Application::Quit();
+        j.push_back("asked");
+    };
+    host.Step();
+    // Raised at the end of the frame that asked, once.
+    EXPECT_THAT(Only(j, {"asked", "Quit", "handler"}), ElementsAre("asked", "A.Quit", "handler"));
+    EXPECT_TRUE(Application::isQuitting());
+    Application::Quit();
+    EXPECT_EQ(handled, 1);
+
+    j.clear();
+    Application::Shutdown();
+    EXPECT_THAT(Only(j, {"OnDestroy"}), ElementsAre("A.OnDestroy", "Off.OnDestroy"));
+    EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 0);
+}
+
+TEST(TestHostSupport, ResetsBetweenHostsAndProvidesAFolder) {
+    Journal j;
+    std::filesystem::path folder;
+    {
+        TestHost host;
+        folder = host.dataPath();
+        EXPECT_EQ(Application::persistentDataPath(), folder.string());
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+        host.dataFolder().Write("sub/file.txt", "content");
+        EXPECT_EQ(host.dataFolder().Read("sub/file.txt"), "content");
+        auto& go = host.CreateObject("Kept");
+        go.AddComponent<Recorder>(j, "K");
+        Object::DontDestroyOnLoad(go);
+        host.Step(5);
+        EXPECT_EQ(Time::frameCount(), 5);
+        EXPECT_THROW(TestHost second, std::logic_error);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(j.back(), "K.OnDestroy");  // even surviving objects go, with their callbacks
+    TestHost host;
+    EXPECT_EQ(Time::frameCount(), 0);
+    EXPECT_EQ(Object::FindObjectOfType<Recorder>(true), nullptr);
+    int frames = 0;
+    auto& c = host.CreateObject("C").AddComponent<Counter>();
+    c.onUpdate = [&] { ++frames; };
+    EXPECT_TRUE(host.StepUntil([&] { return frames == 3; }));
+    EXPECT_FALSE(host.StepUntil([] { return false; }, 5));
+    EXPECT_EQ(frames, 8);
+}

@@ -1,0 +1,35 @@
+#include "platform/core/Object.h"
+
+#include "platform/core/ObjectRuntime.h"
+
+namespace Engine {
+
+namespace detail {
+const std::shared_ptr<Life>& LifeOf(const Object& object) { return object.life_; }
+void ThrowMissingReference() { throw MissingReferenceException("The object behind this reference has been destroyed or was never set"); }
+}  // namespace detail
+
+Object::Object() : life_(std::make_shared<detail::Life>()), instanceId_(detail::Runtime::Get().NextInstanceId()) {
+    life_->object = this;
+}
+
+// Whatever path freed it, no handle may reach it afterwards.
+Object::~Object() { life_->object = nullptr; }
+
+void Object::Destroy(Object* target, float delaySeconds) {
+    if (target) detail::Runtime::Get().ScheduleDestroy(*target, delaySeconds);
+}
+
+void Object::DestroyImmediate(Object* target) {
+    if (target) detail::Runtime::Get().DestroyNow(*target);
+}
+
+void Object::DontDestroyOnLoad(Object* target) {
+    if (!target) return;
+    if (auto* go = dynamic_cast<GameObject*>(target))
+        detail::Runtime::Get().DontDestroyOnLoad(*go);
+    else if (auto* c = dynamic_cast<Component*>(target))
+        detail::Runtime::Get().DontDestroyOnLoad(c->gameObject());
+}
+
+}  // namespace Engine

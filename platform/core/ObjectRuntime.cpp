@@ -1,0 +1,668 @@
+#include "platform/core/ObjectRuntime.h"
+
+#include "platform/core/Debug.h"
+#include "platform/core/FrameHooks.h"
+#include "platform/core/Time.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace Engine::detail {
+namespace {
+
+template <class F>
+void Guarded(Object& context, const std::shared_ptr<Life>& life, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Debug::LogException(e, life->object ? &context : nullptr);
+    } catch (...) {
+        Debug::LogError("Unknown exception in a component callback", life->object ? &context : nullptr);
+    }
+}
+
+// Destroy() was called on it, its object or an ancestor of its object.
+bool Doomed(const Behaviour& b) {
+    if (b.IsDestroyScheduled()) return true;
+    for (const Transform* t = &b.transform(); t; t = t->parent())
+        if (t->gameObject().IsDestroyScheduled()) return true;
+    return false;
+}
+
+}  // namespace
+
+Runtime& Runtime::Get() {
+    // Never destroyed: objects still alive at process exit must not run destructors against
+    // statics that are already gone.
+    static Runtime* runtime = new Runtime();
+    return *runtime;
+}
+
+Runtime::Runtime() = default;
+
+const std::uint8_t Runtime::kBits[3] = {Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate};
+
+// Holes left by components removed during a walk close when the outermost walk ends.
+void Runtime::EndIterating(GameObject& go) {
+    if (--go.iterating_ == 0) std::erase(go.components_, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+Scene& Runtime::SceneForNewObjects() { return ActiveScene(); }
+
+GameObject& Runtime::CreateObject(std::string_view name, Scene& scene, GameObject::TransformFactory makeTransform) {
+    auto owned = std::make_unique<GameObject>(GameObject::Key{}, name, scene, makeTransform);
+    GameObject& go = *owned;
+    go.sceneIndex_ = scene.objects_.size();
+    scene.objects_.push_back(std::move(owned));
+    scene.roots_.push_back(go.transform_);
+    return go;
+}
+
+void Runtime::Attach(GameObject& go, std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    go.components_.push_back(std::move(component));
+    if (go.destroyBatch_ != 0) return;  // goes with its object
+    if (raw->asBehaviour_) Sync(*raw->asBehaviour_);
+}
+
+void Runtime::Sync(Behaviour& b) {
+    GameObject& go = b.gameObject();
+    const bool objectActive = go.activeInHierarchy_ && go.destroyBatch_ == 0 && !b.destroying_;
+    if (!objectActive) {
+        if (b.live_) Disable(b);
+        return;
+    }
+    const bool wantLive = b.enabled_;
+    if (!b.awoken_ || (wantLive && !b.live_)) {
+        if (buildDepth_ > 0) {
+            if (!go.inBuildList_) {
+                go.inBuildList_ = true;
+                buildObjects_.emplace_back(go);
+            }
+            return;
+        }
+    }
+    if (!b.awoken_) {
+        b.awoken_ = true;
+        auto life = b.life_;
+        Guarded(b, life, [&] { b.Awake(); });
+        if (!life->object) return;
+        Sync(b);  // Awake may have changed anything; settle from where things are now
+        return;
+    }
+    if (wantLive && !b.live_)
+        Enable(b);
+    else if (!wantLive && b.live_)
+        Disable(b);
+}
+
+void Runtime::SyncObject(GameObject& go) {
+    auto life = go.life_;
+    ++go.iterating_;
+    for (std::size_t i = 0; i < go.components_.size(); ++i) {
+        Component* c = go.components_[i].get();
+        if (!c || !c->asBehaviour_) continue;
+        Sync(*c->asBehaviour_);
+        if (!life->object) return;  // the object went during a callback
+    }
+    EndIterating(go);
+}
+
+void Runtime::Enable(Behaviour& b) {
+    b.live_ = true;
+    auto life = b.life_;
+    Guarded(b, life, [&] { b.OnEnable(); });
+    if (!life->object || !b.live_) return;
+    if (b.started_)
+        Link(b);
+    else
+        AddPendingStart(b);
+}
+
+void Runtime::Disable(Behaviour& b) {
+    b.live_ = false;
+    Unlink(b);
+    RemovePendingStart(b);
+    auto life = b.life_;
+    Guarded(b, life, [&] { b.OnDisable(); });
+}
+
+void Runtime::Link(Behaviour& b) {
+    for (int k = 0; k < 3; ++k) {
+        if ((b.callbacks_ & kBits[k]) && b.slots_[k] < 0) {
+            b.slots_[k] = static_cast<int>(lists_[k].items.size());
+            lists_[k].items.push_back(&b);
+        }
+    }
+}
+
+void Runtime::Unlink(Behaviour& b) {
+    for (int k = 0; k < 3; ++k) {
+        if (b.slots_[k] >= 0) {
+            lists_[k].items[static_cast<std::size_t>(b.slots_[k])] = nullptr;
+            ++lists_[k].holes;
+            b.slots_[k] = -1;
+        }
+    }
+}
+
+void Runtime::AddPendingStart(Behaviour& b) {
+    if (b.startSlot_ >= 0) return;
+    b.startSlot_ = static_cast<int>(pendingStart_.size());
+    pendingStart_.push_back(&b);
+}
+
+void Runtime::RemovePendingStart(Behaviour& b) {
+    if (b.startSlot_ < 0) return;
+    pendingStart_[static_cast<std::size_t>(b.startSlot_)] = nullptr;
+    b.startSlot_ = -1;
+}
+
+void Runtime::Compact(List list) {
+    auto& l = lists_[list];
+    if (l.holes == 0) return;
+    std::size_t j = 0;
+    for (Behaviour* b : l.items) {
+        if (!b) continue;
+        b->slots_[list] = static_cast<int>(j);
+        l.items[j++] = b;
+    }
+    l.items.resize(j);
+    l.holes = 0;
+}
+
+void Runtime::RunList(List list) {
+    Compact(list);
+    auto& l = lists_[list];
+    const std::uint8_t bit = kBits[list];
+    // Behaviours linked during the pass wait for the next one.
+    const std::size_t n = l.items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = l.items[i];
+        if (!b) continue;
+        try {
+            switch (list) {
+                case kFixed: b->FixedUpdate(); break;
+                case kUpdate: b->Update(); break;
+                case kLate: b->LateUpdate(); break;
+            }
+        } catch (const std::exception& e) {
+            Debug::LogException(e, l.items[i] == b ? b : nullptr);
+        } catch (...) {
+            Debug::LogError("Unknown exception in a component callback", l.items[i] == b ? b : nullptr);
+        }
+        // Still linked, so still alive: drop it when it turned out not to use this callback.
+        if (l.items[i] == b && !(b->callbacks_ & bit)) {
+            l.items[i] = nullptr;
+            ++l.holes;
+            b->slots_[list] = -1;
+        }
+    }
+}
+
+void Runtime::RunPendingStarts() {
+    // Starts added while this runs (objects created in a Start) run in the same pass.
+    for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+        Behaviour* b = pendingStart_[i];
+        if (!b) continue;
+        // Already doomed for the end of this frame: it never starts.
+        if (Doomed(*b)) continue;
+        pendingStart_[i] = nullptr;
+        b->startSlot_ = -1;
+        b->started_ = true;
+        auto life = b->life_;
+        Guarded(*b, life, [&] { b->Start(); });
+        if (life->object && b->live_) Link(*b);
+    }
+    // Keep only the doomed ones (they leave the list when they are destroyed).
+    std::size_t j = 0;
+    for (Behaviour* b : pendingStart_) {
+        if (!b) continue;
+        b->startSlot_ = static_cast<int>(j);
+        pendingStart_[j++] = b;
+    }
+    pendingStart_.resize(j);
+}
+
+void Runtime::RefreshActive(GameObject& go) {
+    const Transform* parent = go.transform_->parent_;
+    const bool now = go.activeSelf_ && (parent ? parent->gameObject().activeInHierarchy_ : true);
+    if (now == go.activeInHierarchy_) return;
+    // Flags first, for the whole subtree, so callbacks see a consistent hierarchy.
+    std::vector<Ref<GameObject>> changed;
+    auto mark = [&](auto& self, GameObject& o) -> void {
+        o.activeInHierarchy_ = now;
+        changed.emplace_back(o);
+        for (Transform* c : o.transform_->children_) {
+            GameObject& child = c->gameObject();
+            if (child.activeSelf_) self(self, child);
+        }
+    };
+    mark(mark, go);
+    for (auto& ref : changed) {
+        GameObject* o = ref.get();
+        if (!o) continue;
+        SyncObject(*o);
+        o = ref.get();
+        if (!o || o->activeInHierarchy_) continue;
+        ++o->iterating_;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c && c->asBehaviour_ && c->asBehaviour_->awoken_) c->asBehaviour_->StopRoutinesForLifecycle();
+        }
+        EndIterating(*o);
+    }
+}
+
+void Runtime::EndBuild() {
+    if (buildDepth_ <= 0) return;
+    if (--buildDepth_ > 0) return;
+    // A nested scope opened by an Awake collects into a fresh list.
+    auto objects = std::move(buildObjects_);
+    buildObjects_.clear();
+    for (auto& ref : objects) {
+        if (GameObject* go = ref.get()) {
+            go->inBuildList_ = false;
+            SyncObject(*go);
+        }
+    }
+}
+
+void Runtime::ScheduleDestroy(Object& target, float delaySeconds) {
+    if (target.destroying_) return;
+    if (dynamic_cast<Transform*>(&target)) {
+        Debug::LogError("Cannot destroy the Transform of '" + target.name() + "'; destroy the game object instead",
+                        &target);
+        return;
+    }
+    if (delaySeconds > 0.0f) {
+        delayedDestroy_.push_back({Ref<Object>(target), Time::timeAsDouble() + delaySeconds});
+        return;
+    }
+    if (target.destroyScheduled_) return;
+    target.destroyScheduled_ = true;
+    pendingDestroy_.emplace_back(target);
+}
+
+void Runtime::RunDeferredDestruction(bool includeDelayed) {
+    if (includeDelayed && !delayedDestroy_.empty()) {
+        const double now = Time::timeAsDouble();
+        std::vector<Delayed> waiting;
+        for (auto& d : delayedDestroy_) {
+            Object* o = d.target.get();
+            if (!o) continue;
+            if (d.due <= now)
+                ScheduleDestroy(*o, 0.0f);
+            else
+                waiting.push_back(std::move(d));
+        }
+        delayedDestroy_ = std::move(waiting);
+    }
+    for (std::size_t i = 0; i < pendingDestroy_.size(); ++i)
+        if (Object* o = pendingDestroy_[i].get()) DestroyNow(*o);
+    pendingDestroy_.clear();
+}
+
+void Runtime::DestroyNow(Object& target) {
+    if (auto* go = dynamic_cast<GameObject*>(&target))
+        DestroyObjectNow(*go);
+    else if (auto* c = dynamic_cast<Component*>(&target))
+        DestroyComponentNow(*c);
+}
+
+void Runtime::DestroyObjectNow(GameObject& root) {
+    if (root.destroyBatch_ != 0) return;
+    const std::uint64_t batch = nextBatch_++;
+    // Parent first. Children already going with another batch stay with it.
+    std::vector<GameObject*> all;
+    auto collect = [&](auto& self, GameObject& o) -> void {
+        o.destroyBatch_ = batch;
+        o.destroying_ = true;
+        all.push_back(&o);
+        for (Transform* c : o.transform_->children_) {
+            GameObject& child = c->gameObject();
+            if (child.destroyBatch_ == 0) self(self, child);
+        }
+    };
+    collect(collect, root);
+    // Nothing in `all` can be freed by the callbacks below: a nested destroy of a member returns
+    // at once, and no object can be parented under a member any more.
+    for (GameObject* o : all) SyncObject(*o);  // OnDisable
+    for (GameObject* o : all) {
+        ++o->iterating_;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (!c) continue;
+            c->destroying_ = true;
+            Behaviour* b = c->asBehaviour_;
+            if (!b || !b->awoken_) continue;
+            b->StopRoutinesForLifecycle();
+            Guarded(*b, b->life_, [&] { b->OnDestroy(); });
+        }
+        EndIterating(*o);
+    }
+    RemoveRoot(*root.transform_);
+    for (GameObject* o : all) FreeObject(*o, batch);
+}
+
+void Runtime::FreeObject(GameObject& go, std::uint64_t batch) {
+    for (Transform* c : go.transform_->children_)
+        if (c->gameObject().destroyBatch_ != batch) c->parent_ = nullptr;  // its own batch detaches it
+    for (auto& c : go.components_)
+        if (c) c->life_->object = nullptr;
+    go.life_->object = nullptr;
+    Scene& scene = *go.scene_;
+    const std::size_t index = go.sceneIndex_;
+    std::unique_ptr<GameObject> owned = std::move(scene.objects_[index]);
+    if (index + 1 != scene.objects_.size()) {
+        scene.objects_[index] = std::move(scene.objects_.back());
+        scene.objects_[index]->sceneIndex_ = index;
+    }
+    scene.objects_.pop_back();
+}
+
+void Runtime::DestroyComponentNow(Component& c) {
+    if (dynamic_cast<Transform*>(&c)) {
+        Debug::LogError("Cannot destroy the Transform of '" + c.name() + "'; destroy the game object instead", &c);
+        return;
+    }
+    GameObject& go = c.gameObject();
+    if (c.destroying_ || go.destroyBatch_ != 0) return;
+    c.destroying_ = true;
+    auto life = c.life_;
+    if (Behaviour* b = c.asBehaviour_) {
+        if (b->live_) Disable(*b);
+        if (!life->object) return;
+        if (b->awoken_) {
+            b->StopRoutinesForLifecycle();
+            Guarded(*b, life, [&] { b->OnDestroy(); });
+            if (!life->object) return;
+        }
+    }
+    if (go.destroyBatch_ != 0) return;  // its object started going meanwhile and takes it along
+    life->object = nullptr;
+    auto& comps = go.components_;
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        if (comps[i].get() != &c) continue;
+        if (go.iterating_ > 0)
+            comps[i].reset();
+        else
+            comps.erase(comps.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+}
+
+void Runtime::RemoveRoot(Transform& t) {
+    if (t.parent_) {
+        auto& siblings = t.parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+        t.parent_ = nullptr;
+        return;
+    }
+    auto& roots = t.gameObject().scene_->roots_;
+    roots.erase(std::remove(roots.begin(), roots.end(), &t), roots.end());
+}
+
+void Runtime::MoveHierarchy(GameObject& root, Scene& to) {
+    auto move = [&](auto& self, GameObject& o) -> void {
+        if (o.scene_ != &to) {
+            Scene& from = *o.scene_;
+            const std::size_t index = o.sceneIndex_;
+            std::unique_ptr<GameObject> owned = std::move(from.objects_[index]);
+            if (index + 1 != from.objects_.size()) {
+                from.objects_[index] = std::move(from.objects_.back());
+                from.objects_[index]->sceneIndex_ = index;
+            }
+            from.objects_.pop_back();
+            o.scene_ = &to;
+            o.sceneIndex_ = to.objects_.size();
+            to.objects_.push_back(std::move(owned));
+        }
+        for (Transform* c : o.transform_->children_) self(self, c->gameObject());
+    };
+    move(move, root);
+}
+
+void Runtime::DontDestroyOnLoad(GameObject& go) {
+    GameObject& root = go.transform_->root().gameObject();
+    Scene& keep = DontDestroyScene();
+    if (root.scene_ == &keep || root.destroyBatch_ != 0) return;
+    RemoveRoot(*root.transform_);
+    keep.roots_.push_back(root.transform_);
+    MoveHierarchy(root, keep);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+Scene& Runtime::ActiveScene() {
+    if (!active_) {
+        scenes_.push_back(std::make_unique<Scene>(Scene::Key{}, "Untitled", nextSceneHandle_++));
+        active_ = scenes_.back().get();
+    }
+    return *active_;
+}
+
+Scene& Runtime::DontDestroyScene() {
+    if (!dontDestroy_) dontDestroy_ = std::make_unique<Scene>(Scene::Key{}, "DontDestroyOnLoad", nextSceneHandle_++);
+    return *dontDestroy_;
+}
+
+const SceneBuilder* Runtime::FindBuilder(std::string_view name) const {
+    auto it = builders_.find(name);
+    return it == builders_.end() ? nullptr : &it->second;
+}
+
+void Runtime::RequestLoad(std::string name, SceneBuilder builder) {
+    if (inFrame_) {
+        loadPending_ = true;
+        pendingName_ = std::move(name);
+        pendingBuilder_ = std::move(builder);
+        return;
+    }
+    LoadNow(std::move(name), std::move(builder));
+}
+
+void Runtime::ReloadActive() {
+    std::string name = activeName_.empty() ? ActiveScene().name() : activeName_;
+    RequestLoad(std::move(name), activeBuilder_);
+}
+
+void Runtime::LoadNow(std::string name, SceneBuilder builder) {
+    // The new scene is active before the old ones go, so objects created while they are destroyed
+    // land in it rather than in a scene on its way out.
+    auto fresh = std::make_unique<Scene>(Scene::Key{}, name, nextSceneHandle_++);
+    Scene* scene = fresh.get();
+    auto old = std::move(scenes_);
+    scenes_.clear();
+    scenes_.push_back(std::move(fresh));
+    active_ = scene;
+    activeName_ = name;
+    activeBuilder_ = builder;
+    for (auto& s : old) DestroyScene(*s);
+    old.clear();
+    ObjectBuildScope scope;
+    try {
+        if (builder) builder(*scene);
+    } catch (const std::exception& e) {
+        Debug::LogError("Scene '" + name + "' failed to build: " + e.what());
+    } catch (...) {
+        Debug::LogError("Scene '" + name + "' failed to build");
+    }
+}
+
+void Runtime::DestroyScene(Scene& scene) {
+    scene.loaded_ = false;
+    for (int pass = 0; pass < 16 && !scene.roots_.empty(); ++pass) {
+        std::vector<Ref<GameObject>> roots;
+        roots.reserve(scene.roots_.size());
+        for (Transform* t : scene.roots_) roots.emplace_back(t->gameObject());
+        for (auto& r : roots)
+            if (GameObject* go = r.get())
+                if (go->scene_ == &scene) DestroyObjectNow(*go);
+    }
+    if (!scene.roots_.empty())
+        Debug::LogError("Scene '" + scene.name() + "': objects kept appearing while it was unloaded; dropped");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+void Runtime::Step(double realDeltaSeconds) {
+    if (inFrame_) {
+        Debug::LogError("Application::Step: a frame is already running");
+        return;
+    }
+    inFrame_ = true;
+    struct FrameEnd {
+        bool& flag;
+        ~FrameEnd() { flag = false; }
+    } frameEnd{inFrame_};
+    try {
+        Time::BeginFrame(realDeltaSeconds);
+        // Destroy() calls made between frames (a scene built outside a frame, test code) take effect
+        // before anything of this frame runs, as they would have at the end of the previous one.
+        RunDeferredDestruction(false);
+        FrameHooks::Run(FramePhase::BeginFrame);
+        RunPendingStarts();
+
+        fixedAccumulator_ += std::min<double>(Time::deltaTime(), maximumDeltaTime);
+        const double step = Time::fixedDeltaTime();
+        // The tolerance keeps float rounding from losing a step (60 x 1/60 s is 50 steps of 0.02 s).
+        while (fixedAccumulator_ >= step * (1.0 - 1e-5)) {
+            fixedAccumulator_ -= step;
+            Time::BeginFixedStep();
+            RunList(kFixed);
+            FrameHooks::Run(FramePhase::FixedUpdate);
+            Time::EndFixedStep();
+        }
+
+        RunList(kUpdate);
+        FrameHooks::Run(FramePhase::Update);
+        RunList(kLate);
+        FrameHooks::Run(FramePhase::LateUpdate);
+        FrameHooks::Run(FramePhase::EndOfFrame);
+        RunDeferredDestruction(true);
+        if (loadPending_) {
+            loadPending_ = false;
+            LoadNow(std::move(pendingName_), std::move(pendingBuilder_));
+            pendingBuilder_ = {};
+            RunDeferredDestruction(false);
+        }
+    } catch (const std::exception& e) {
+        if (Time::inFixedTimeStep()) Time::EndFixedStep();
+        Debug::LogException(e);
+    }
+    inFrame_ = false;
+    if (quitRequested && !quitting) RaiseQuit();
+}
+
+std::vector<Ref<Behaviour>> Runtime::ActiveBehaviours() {
+    std::vector<Ref<Behaviour>> out;
+    ForEachObject(true, [&](GameObject& go) {
+        if (!go.activeInHierarchy_ || go.destroyBatch_ != 0) return;
+        for (auto& c : go.components_)
+            if (c && c->asBehaviour_ && c->asBehaviour_->awoken_) out.emplace_back(*c->asBehaviour_);
+    });
+    return out;
+}
+
+void Runtime::Quit() {
+    quitRequested = true;
+    if (!inFrame_ && !quitting) RaiseQuit();
+}
+
+void Runtime::RaiseQuit() {
+    quitting = true;
+    for (auto& ref : ActiveBehaviours())
+        if (Behaviour* b = ref.get()) Guarded(*b, b->life_, [&] { b->OnApplicationQuit(); });
+    auto handlers = quitHandlers;  // a handler may remove itself
+    for (auto& [id, handler] : handlers) {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            Debug::LogException(e);
+        }
+    }
+}
+
+void Runtime::RaiseFocus(bool value) {
+    if (focused == value) return;
+    focused = value;
+    for (auto& ref : ActiveBehaviours())
+        if (Behaviour* b = ref.get()) Guarded(*b, b->life_, [&] { b->OnApplicationFocus(value); });
+}
+
+void Runtime::RaisePause(bool value) {
+    if (paused == value) return;
+    paused = value;
+    for (auto& ref : ActiveBehaviours())
+        if (Behaviour* b = ref.get()) Guarded(*b, b->life_, [&] { b->OnApplicationPause(value); });
+}
+
+void Runtime::Shutdown() {
+    if (inFrame_) {
+        Debug::LogError("Application::Shutdown: not during a frame");
+        return;
+    }
+    for (auto& s : scenes_) DestroyScene(*s);
+    if (dontDestroy_) DestroyScene(*dontDestroy_);
+    // Objects created by OnDestroy callbacks above went into these scenes; one more sweep.
+    for (auto& s : scenes_) DestroyScene(*s);
+    scenes_.clear();
+    dontDestroy_.reset();
+    active_ = nullptr;
+    pendingDestroy_.clear();
+    delayedDestroy_.clear();
+    pendingStart_.clear();
+    for (auto& l : lists_) {
+        l.items.clear();
+        l.holes = 0;
+    }
+}
+
+void Runtime::Reset() {
+    if (inFrame_) {
+        Debug::LogError("Application::ResetForTests: not during a frame");
+        return;
+    }
+    Shutdown();
+    buildObjects_.clear();
+    buildDepth_ = 0;
+    builders_.clear();
+    activeName_.clear();
+    activeBuilder_ = {};
+    loadPending_ = false;
+    pendingName_.clear();
+    pendingBuilder_ = {};
+    fixedAccumulator_ = 0.0;
+    maximumDeltaTime = 1.0f / 3.0f;
+    quitRequested = quitting = false;
+    focused = true;
+    paused = false;
+    quitHandlers.clear();
+    persistentDataPath.clear();
+    identifier = "com.vorlgames.tollmere";
+    version = "1.0.0";
+    Time::Reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void CollectComponents(bool includeInactive, bool firstOnly, void* (*cast)(Component*), std::vector<void*>& out) {
+    Runtime::Get().ForEachObject(true, [&](GameObject& go) {
+        if (firstOnly && !out.empty()) return;
+        if (go.IsBeingDestroyed() || (!includeInactive && !go.activeInHierarchy())) return;
+        for (int i = 0; i < go.componentCount(); ++i) {
+            if (void* p = cast(go.GetComponentAt(i))) {
+                out.push_back(p);
+                if (firstOnly) return;
+            }
+        }
+    });
+}
+
+}  // namespace Engine::detail

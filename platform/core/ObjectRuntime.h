@@ -1,0 +1,148 @@
+#pragma once
+
+// Engine-internal: the state behind objects, scenes and the frame loop. Not for game code.
+
+#include "platform/core/Application.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine::detail {
+
+class Runtime {
+public:
+    static Runtime& Get();
+
+    // ---- objects ----
+    int NextInstanceId() { return nextInstanceId_++; }
+    Scene& SceneForNewObjects();
+    GameObject& CreateObject(std::string_view name, Scene& scene, GameObject::TransformFactory makeTransform = nullptr);
+    void Attach(GameObject& go, std::unique_ptr<Component> component);
+    void Sync(Behaviour& b);
+    void SyncObject(GameObject& go);
+    // Recomputes activeInHierarchy below `go` after its activity or parent changed, with callbacks.
+    void RefreshActive(GameObject& go);
+    void ScheduleDestroy(Object& target, float delaySeconds);
+    void DestroyNow(Object& target);
+    void DontDestroyOnLoad(GameObject& go);
+    // Moves a root's whole hierarchy to another scene's owner list.
+    void MoveHierarchy(GameObject& root, Scene& to);
+    void RemoveRoot(Transform& t);
+    void BeginBuild() { ++buildDepth_; }
+    void EndBuild();
+    template <class F>
+    void ForEachObject(bool includeDontDestroy, F&& f);
+
+    // ---- scenes ----
+    Scene& ActiveScene();
+    Scene& DontDestroyScene();
+    int SceneCount() const { return static_cast<int>(scenes_.size()); }
+    Scene& SceneAt(int i) { return *scenes_.at(static_cast<std::size_t>(i)); }
+    void RegisterScene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+    const SceneBuilder* FindBuilder(std::string_view name) const;
+    void RequestLoad(std::string name, SceneBuilder builder);
+    void ReloadActive();
+    bool LoadPending() const { return loadPending_; }
+
+    // ---- frame ----
+    void Step(double realDeltaSeconds);
+    bool InFrame() const { return inFrame_; }
+    void Quit();
+    void RaiseFocus(bool focused);
+    void RaisePause(bool paused);
+    void Shutdown();
+    void Reset();
+
+    // ---- application state ----
+    float maximumDeltaTime = 1.0f / 3.0f;
+    bool quitRequested = false;
+    bool quitting = false;
+    bool focused = true;
+    bool paused = false;
+    std::string persistentDataPath;
+    std::string platform = "LinuxPlayer";
+    std::string identifier = "com.vorlgames.tollmere";
+    std::string version = "1.0.0";
+    std::string productName = "Tollmere";
+    std::uint64_t nextHandlerId = 1;
+    std::vector<std::pair<Application::HandlerId, std::function<void()>>> quitHandlers;
+
+private:
+    Runtime();
+
+    enum List { kFixed = 0, kUpdate = 1, kLate = 2 };
+    struct BehaviourList {
+        std::vector<Behaviour*> items;
+        std::size_t holes = 0;
+    };
+    struct Delayed {
+        Ref<Object> target;
+        double due;
+    };
+
+    static const std::uint8_t kBits[3];  // callback bit of each list
+    static void EndIterating(GameObject& go);
+    void Enable(Behaviour& b);
+    void Disable(Behaviour& b);
+    void Link(Behaviour& b);
+    void Unlink(Behaviour& b);
+    void AddPendingStart(Behaviour& b);
+    void RemovePendingStart(Behaviour& b);
+    void Compact(List list);
+    void RunList(List list);
+    void RunPendingStarts();
+    void RunDeferredDestruction(bool includeDelayed);
+    void DestroyObjectNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void FreeObject(GameObject& go, std::uint64_t batch);
+    void LoadNow(std::string name, SceneBuilder builder);
+    void DestroyScene(Scene& scene);
+    std::vector<Ref<Behaviour>> ActiveBehaviours();
+    void RaiseQuit();
+
+    int nextInstanceId_ = 1;
+    int nextSceneHandle_ = 1;
+    std::uint64_t nextBatch_ = 1;
+
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+    std::unique_ptr<Scene> dontDestroy_;
+    std::map<std::string, SceneBuilder, std::less<>> builders_;
+    std::string activeName_;
+    SceneBuilder activeBuilder_;
+    bool loadPending_ = false;
+    std::string pendingName_;
+    SceneBuilder pendingBuilder_;
+
+    BehaviourList lists_[3];
+    std::vector<Behaviour*> pendingStart_;
+    std::vector<Ref<Object>> pendingDestroy_;
+    std::vector<Delayed> delayedDestroy_;
+    int buildDepth_ = 0;
+    std::vector<Ref<GameObject>> buildObjects_;
+
+    bool inFrame_ = false;
+    double fixedAccumulator_ = 0.0;
+};
+
+template <class F>
+void Runtime::ForEachObject(bool includeDontDestroy, F&& f) {
+    // Pre-order over every hierarchy; f must not change hierarchies.
+    auto visit = [&](auto& self, Transform& t) -> void {
+        f(t.gameObject());
+        for (Transform* c : t.children()) self(self, *c);
+    };
+    for (auto& scene : scenes_)
+        for (Transform* root : scene->roots_) visit(visit, *root);
+    if (includeDontDestroy && dontDestroy_)
+        for (Transform* root : dontDestroy_->roots_) visit(visit, *root);
+}
+
+}  // namespace Engine::detail

@@ -1,0 +1,44 @@
+#include "platform/testing/TestHost.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace Engine::Testing {
+namespace {
+int liveHosts = 0;
+}
+
+TestHost::TestHost(std::string sceneName) {
+    if (liveHosts > 0) throw std::logic_error("TestHost: only one at a time; the engine is one per process");
+    ++liveHosts;
+    Application::ResetForTests();
+    dataFolder_ = std::make_unique<TempFolder>("tollmere-data");
+    Application::SetPersistentDataPath(dataFolder_->path().string());
+    SceneManager::LoadScene(std::move(sceneName), {});
+}
+
+TestHost::~TestHost() {
+    Application::ResetForTests();
+    --liveHosts;
+}
+
+void TestHost::Step(int frames, float deltaSeconds) {
+    for (int i = 0; i < frames; ++i) Application::Step(deltaSeconds);
+}
+
+void TestHost::StepSeconds(float seconds, float deltaSeconds) {
+    if (deltaSeconds <= 0.0f) return;
+    Step(static_cast<int>(std::ceil(seconds / deltaSeconds - 1e-4f)), deltaSeconds);
+}
+
+bool TestHost::StepUntil(const std::function<bool()>& condition, int maxFrames, float deltaSeconds) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (condition()) return true;
+        Application::Step(deltaSeconds);
+    }
+    return condition();
+}
+
+void TestHost::LoadScene(std::string name, SceneBuilder builder) { SceneManager::LoadScene(std::move(name), std::move(builder)); }
+
+}  // namespace Engine::Testing
