@@ -699,3 +699,48 @@ TEST(TestHostSupport, ResetsBetweenHostsAndProvidesAFolder) {
     EXPECT_FALSE(host.StepUntil([] { return false; }, 5));
     EXPECT_EQ(frames, 8);
 }
+
+namespace {
+class Ticker : public MonoBehaviour {
+public:
+    int ticks = 0;
+    static Routine Tick(Ticker* self) {
+        while (true) {
+            co_await Tasks::NextFrame();
+            self->ticks++;
+        }
+    }
+};
+}  // namespace
+
+TEST(MonoBehaviourRoutines, StopWhenObjectDeactivatesOrIsDestroyedButNotWhenOnlyDisabled) {
+    TestHost host;
+    LogCapture log;
+    auto& go = host.CreateObject("ticker");
+    auto& ticker = go.AddComponent<Ticker>();
+    auto handle = ticker.StartRoutine(Ticker::Tick(&ticker));
+    host.Step(3, 0.1f);
+    EXPECT_EQ(ticker.ticks, 3);
+
+    ticker.SetEnabled(false);
+    host.Step(2, 0.1f);
+    EXPECT_EQ(ticker.ticks, 5);
+    EXPECT_TRUE(handle.IsRunning());
+
+    go.SetActive(false);
+    host.Step(2, 0.1f);
+    EXPECT_EQ(ticker.ticks, 5);
+    EXPECT_FALSE(handle.IsRunning());
+
+    EXPECT_FALSE(ticker.StartRoutine(Ticker::Tick(&ticker)).IsRunning());
+    EXPECT_TRUE(log.Contains("inactive"));
+
+    go.SetActive(true);
+    ticker.SetEnabled(true);
+    handle = ticker.StartRoutine(Ticker::Tick(&ticker));
+    host.Step(1, 0.1f);
+    EXPECT_EQ(ticker.ticks, 6);
+    Object::Destroy(&go);
+    host.Step(3, 0.1f);
+    EXPECT_FALSE(handle.IsRunning());
+}

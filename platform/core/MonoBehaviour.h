@@ -1,23 +1,27 @@
 #pragma once
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/Routine.h"
 
 namespace Engine {
 
 // Base of game and SDK scene components: a Behaviour that can run routines.
+// Routines stop when the object goes inactive in the hierarchy or the behaviour is destroyed;
+// switching only `enabled` off leaves them running, as the engine the game was made for does.
 class MonoBehaviour : public Behaviour {
-protected:
-    MonoBehaviour() = default;
+public:
+    // Refused with an error line while the object is inactive in the hierarchy.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle) { routines_.Stop(handle); }
+    void StopAllRoutines() { routines_.StopAll(); }
 
-    // ---- Routine host --------------------------------------------------------------------------
-    // Wiring point for Engine::RoutineHost: hold one here and forward StartRoutine / StopRoutine /
-    // StopAllRoutines to it. The engine calls StopRoutinesForLifecycle() when the object goes inactive
-    // in the hierarchy and when this behaviour is destroyed (not when only `enabled` goes false);
-    // it must stop every routine of the host.
-    // --------------------------------------------------------------------------------------------
+protected:
+    MonoBehaviour() : routines_(this) {}
 
 private:
-    void StopRoutinesForLifecycle() override {}
+    void StopRoutinesForLifecycle() override { routines_.StopAll(); }
+
+    RoutineHost routines_;
 };
 
 }  // namespace Engine

@@ -1,6 +1,13 @@
 #include "platform/testing/TestHost.h"
 
+#include "platform/core/TaskScheduler.h"
+#include "platform/storage/Addressables.h"
+#include "platform/storage/PersistentData.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Resources.h"
+
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace Engine::Testing {
@@ -12,13 +19,22 @@ TestHost::TestHost(std::string sceneName) {
     if (liveHosts > 0) throw std::logic_error("TestHost: only one at a time; the engine is one per process");
     ++liveHosts;
     Application::ResetForTests();
+    TaskScheduler::Reset();
     dataFolder_ = std::make_unique<TempFolder>("tollmere-data");
     Application::SetPersistentDataPath(dataFolder_->path().string());
+    // Each host is a fresh install: empty persistent folder and preferences, the shipped data/.
+    (void)Storage::PersistentData::SetPath(dataFolder_->path());
+    Storage::PlayerPrefs::Reload();
+    if (const char* source = std::getenv("TOLLMERE_SOURCE_DIR")) {
+        Storage::Resources::SetRoot(std::filesystem::path(source) / "data");
+        Storage::Addressables::SetRoot(std::filesystem::path(source) / "data");
+    }
     SceneManager::LoadScene(std::move(sceneName), {});
 }
 
 TestHost::~TestHost() {
     Application::ResetForTests();
+    TaskScheduler::Reset();
     --liveHosts;
 }
 
