@@ -87,7 +87,11 @@ std::string MapText(std::string_view text, Map map) {
     while (pos < text.size()) {
         const unsigned char b = static_cast<unsigned char>(text[pos]);
         if (b < 0x80) {
-            out += static_cast<char>(map(b));
+            const char32_t mapped = map(b);  // Turkish i and I map outside ASCII
+            if (mapped < 0x80)
+                out += static_cast<char>(mapped);
+            else
+                Utf8::Append(out, mapped);
             ++pos;
             continue;
         }
