@@ -189,6 +189,7 @@ CultureInfo::CultureInfo(const Data& data)
         n.PercentSymbol = data.number.percentSymbol;
         n.PositiveInfinitySymbol = "\u221E";
         n.NegativeInfinitySymbol = n.NegativeSign + "\u221E";
+        if (name_ == "en-IN") n.NumberGroupSizes = n.PercentGroupSizes = {3, 2};  // lakh and crore grouping
         auto& d = dateTimeFormat_;
         d.ShortDatePattern = data.date.shortDate;
         d.LongDatePattern = data.date.longDate;

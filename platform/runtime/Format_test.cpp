@@ -119,6 +119,8 @@ TEST(NumberFormat, CultureSeparators) {
     EXPECT_EQ(Number::ToString(0.5, "P0", Culture("en-US")), "50%");
     EXPECT_EQ(Number::ToString(0.5, "P0", Culture("tr-TR")), "%50");
     EXPECT_EQ(Number::ToString(-2.5, "", Culture("fi-FI")), "\u22122,5");
+    EXPECT_EQ(Number::ToString(123456789, "N0", Culture("en-IN")), "12,34,56,789");
+    EXPECT_EQ(Number::ToString(123456789, "#,0", Culture("en-IN")), "12,34,56,789");
     EXPECT_EQ(Number::ToString(std::numeric_limits<double>::infinity(), "", Culture("en-US")), "\u221E");
 }
 

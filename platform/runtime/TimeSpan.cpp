@@ -27,8 +27,12 @@ void AppendPadded(std::string& out, std::int64_t value, int width) {
 
 }  // namespace
 
-TimeSpan::TimeSpan(int hours, int minutes, int seconds)
-    : ticks_((static_cast<std::int64_t>(hours) * 3600 + static_cast<std::int64_t>(minutes) * 60 + seconds) * TicksPerSecond) {}
+TimeSpan::TimeSpan(int hours, int minutes, int seconds) {
+    const std::int64_t totalSeconds = static_cast<std::int64_t>(hours) * 3600 + static_cast<std::int64_t>(minutes) * 60 + seconds;
+    if (totalSeconds > INT64_MAX / TicksPerSecond || totalSeconds < INT64_MIN / TicksPerSecond)
+        throw ArgumentOutOfRangeException("ticks", "TimeSpan overflowed because the duration is too long.");
+    ticks_ = totalSeconds * TicksPerSecond;
+}
 
 TimeSpan::TimeSpan(int days, int hours, int minutes, int seconds, int milliseconds) {
     const std::int64_t totalMilliseconds =
