@@ -370,11 +370,13 @@ TEST(Logger, FormatArgumentsAndCompositeFormatting) {
     MessageArgs none{"{0} stays", 7, {}, {}, 0, {}};
     MessageArgs odd{"{0} stays", 7, {}, {}, 9, {}};
     MessageArgs aligned{"[{0,5}|{1,-4}|{0:X}]", "ab", true, {}, 2, {}};
+    MessageArgs formatted{"{0:0.00} {1:F1} {2:x4}", 2.675, 0.25f, 255, 3, {}};
     for (const auto& c : std::vector<Case>{{three, "1+2.5=3.5"},
                                            {many, "dcba {literal} {4}"},
                                            {none, "{0} stays"},
                                            {odd, "{0} stays"},
-                                           {aligned, "[   ab|True|ab]"}})
+                                           {aligned, "[   ab|True|ab]"},
+                                           {formatted, "2.68 0.3 00ff"}})
         EXPECT_EQ(c.args.GetMessage(), c.expected);
 
     struct Number {

@@ -1,64 +1,28 @@
 #include "sdk/foundation/MessageArgs.h"
 
+#include "platform/runtime/Format.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 namespace Vantorin::FilteredLogger {
-namespace {
-
-// Shortest round-trip digits, written fixed for decimal exponents -4..14 and as "d.dddE+XX" otherwise,
-// the way the SDK's numbers have always appeared in log lines.
-template <class F>
-std::string ShortestText(F number) {
-    if (std::isnan(number)) return "NaN";
-    if (std::isinf(number)) return number < 0 ? "-\u221E" : "\u221E";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::scientific);
-    std::string scientific(buffer, result.ptr);
-    const auto e = scientific.find('e');
-    const int exponent = std::atoi(scientific.c_str() + e + 1);
-    std::string sign;
-    std::string digits;
-    for (std::size_t i = 0; i < e; ++i) {
-        if (scientific[i] == '-')
-            sign = "-";
-        else if (scientific[i] != '.')
-            digits += scientific[i];
-    }
-    if (exponent >= -4 && exponent < 15) {
-        std::string text;
-        if (exponent < 0) {
-            text = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-        } else if (static_cast<std::size_t>(exponent) + 1 >= digits.size()) {
-            text = digits + std::string(static_cast<std::size_t>(exponent) + 1 - digits.size(), '0');
-        } else {
-            text = digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
-                   digits.substr(static_cast<std::size_t>(exponent) + 1);
-        }
-        return sign + text;
-    }
-    std::string mantissa = digits.substr(0, 1);
-    if (digits.size() > 1) mantissa += "." + digits.substr(1);
-    const int magnitude = std::abs(exponent);
-    std::string exponentText = std::to_string(magnitude);
-    if (exponentText.size() < 2) exponentText = "0" + exponentText;
-    return sign + mantissa + "E" + (exponent < 0 ? "-" : "+") + exponentText;
-}
-
-}  // namespace
-
-std::string FormatArg::ToString() const {
-    struct Visitor {
-        std::string operator()(std::monostate) const { return {}; }
-        std::string operator()(bool b) const { return b ? "True" : "False"; }
-        std::string operator()(long long n) const { return std::to_string(n); }
-        std::string operator()(unsigned long long n) const { return std::to_string(n); }
-        std::string operator()(float f) const { return ShortestText(f); }
-        std::string operator()(double d) const { return ShortestText(d); }
-        std::string operator()(const std::string& s) const { return s; }
-    };
-    return std::visit(Visitor{}, value);
+std::string FormatArg::ToString(std::string_view format) const {
+    // Numbers are written by the runtime's formatter, so "{0:F2}" in a log line means what it means elsewhere.
+    return std::visit(
+        [format](const auto& held) -> std::string {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                return {};
+            } else {
+                try {
+                    return Engine::FormatArg(held).ToString(format, Engine::CultureInfo::InvariantCulture());
+                } catch (const std::exception&) {
+                    return Engine::FormatArg(held).ToString({}, Engine::CultureInfo::InvariantCulture());
+                }
+            }
+        },
+        value);
 }
 
 std::string FormatComposite(std::string_view format, const std::vector<const FormatArg*>& arguments) {
@@ -107,7 +71,9 @@ std::string FormatComposite(std::string_view format, const std::vector<const For
         if (!valid || index >= arguments.size() || !arguments[index]) {
             out.append(format.substr(i, close - i + 1));
         } else {
-            const std::string text = arguments[index]->ToString();
+            const auto colon = item.find(':');
+            const std::string text =
+                arguments[index]->ToString(colon == std::string_view::npos ? std::string_view() : item.substr(colon + 1));
             const std::size_t width = static_cast<std::size_t>(std::abs(alignment));
             const std::string padding(width > text.size() ? width - text.size() : 0, ' ');
             out += alignment < 0 ? text + padding : padding + text;

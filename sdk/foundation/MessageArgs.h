@@ -40,7 +40,8 @@ public:
         requires(HasToString<T> && !std::convertible_to<const T&, std::string_view>)
     FormatArg(const T& object) : value(std::string(object.ToString())) {}
 
-    std::string ToString() const;
+    // The value written with a format item's format string ("F2", "0.##"; empty for the default).
+    std::string ToString(std::string_view format = {}) const;
 
 private:
     std::variant<std::monostate, bool, long long, unsigned long long, float, double, std::string> value;
