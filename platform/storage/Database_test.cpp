@@ -1,6 +1,9 @@
 #include "platform/storage/Database.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TempFolder.h"
 #include <stdlib.h>
 
 #include <bit>
@@ -80,33 +83,17 @@ void RegisterTestRecords() {
     });
 }
 
-struct LogCapture {
-    std::vector<std::pair<Engine::LogType, std::string>> lines;
-    Engine::Debug::Sink previous;
-    LogCapture() {
-        previous = Engine::Debug::SetSink(
-            [this](Engine::LogType type, const std::string& message, const Engine::Object*) { lines.emplace_back(type, message); });
-    }
-    ~LogCapture() { Engine::Debug::SetSink(previous); }
-    int Count(Engine::LogType type) const {
-        int n = 0;
-        for (auto& line : lines) n += line.first == type;
-        return n;
-    }
-};
+using Engine::Testing::LogCapture;
 
 class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTestRecords();
-        std::string pattern = (std::filesystem::temp_directory_path() / "tollmere-db-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         ASSERT_TRUE(PersistentData::SetPath(folder));
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
-    std::filesystem::path folder;
+    Engine::Testing::TempFolder temp{"tollmere-db"};
+    std::filesystem::path folder = temp.path();
 };
 
 const std::vector<float> trickyFloats = {

@@ -1,5 +1,8 @@
 // Files, preferences, resources and addressable content.
 #include <gtest/gtest.h>
+
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TempFolder.h"
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -19,33 +22,15 @@ namespace {
 
 using namespace Engine::Storage;
 
-struct LogCapture {
-    std::vector<std::pair<Engine::LogType, std::string>> lines;
-    Engine::Debug::Sink previous;
-    LogCapture() {
-        previous = Engine::Debug::SetSink(
-            [this](Engine::LogType type, const std::string& message, const Engine::Object*) { lines.emplace_back(type, message); });
-    }
-    ~LogCapture() { Engine::Debug::SetSink(previous); }
-    int Count(Engine::LogType type) const {
-        int n = 0;
-        for (auto& line : lines) n += line.first == type;
-        return n;
-    }
-};
+using Engine::Testing::LogCapture;
 
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tollmere-storage-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         ASSERT_TRUE(PersistentData::SetPath(folder / "persistent"));
     }
-    void TearDown() override {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-        std::filesystem::remove_all(folder);
-    }
+    // The folder may have been made read-only by a test.
+    void TearDown() override { std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add); }
     std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
         std::vector<std::string> names;
         for (auto& item : std::filesystem::directory_iterator(dir)) names.push_back(item.path().filename().string());
@@ -58,7 +43,8 @@ protected:
         ASSERT_TRUE(FileSystem::WriteText(path, content));
     }
 
-    std::filesystem::path folder;
+    Engine::Testing::TempFolder temp{"tollmere-storage"};
+    std::filesystem::path folder = temp.path();
 };
 
 TEST_F(StorageTest, FilesReadWriteListAndReportFailures) {
@@ -195,7 +181,7 @@ TEST_F(StorageTest, DamagedPreferencesStartEmptyWithOneErrorLine) {
         PlayerPrefs::Reload();
         EXPECT_EQ(PlayerPrefs::GetInt("a", 5), 5);
         EXPECT_FALSE(PlayerPrefs::HasKey("a"));
-        EXPECT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
     }
     // The next save replaces the damaged file.
@@ -204,7 +190,7 @@ TEST_F(StorageTest, DamagedPreferencesStartEmptyWithOneErrorLine) {
     LogCapture log;
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("a"), 2);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(StorageTest, ResourcesByNameWithAndWithoutExtension) {
@@ -229,7 +215,7 @@ TEST_F(StorageTest, ResourcesByNameWithAndWithoutExtension) {
         EXPECT_EQ(Resources::LoadText("Saves/Missing"), std::nullopt);
         EXPECT_EQ(Resources::LoadBytes("Nowhere/Missing"), std::nullopt);
         EXPECT_FALSE(Resources::Exists("Saves"));  // a folder is not a resource
-        EXPECT_TRUE(log.lines.empty());
+        EXPECT_TRUE(log.lines().empty());
     }
     {
         LogCapture log;
