@@ -9,7 +9,7 @@ namespace Engine {
 
 struct SceneLoadResult {
     bool loaded = false;  // the file was read and parsed; its objects were built
-    int objects = 0;
+    int objects = 0;      // object entries of the file built (not the objects inside template instances)
     int errors = 0;       // error lines written (unknown types and fields, bad values, ...)
 };
 
