@@ -52,6 +52,10 @@ void Scope::AddPath(const std::string& path, GameObject& object) {
 }
 
 bool Scope::Resolve(const std::string& reference, Target& out, std::string& problem) const {
+    if (reference.empty()) {
+        problem = "empty reference";
+        return false;
+    }
     if (reference.front() == '#') {
         std::string id = reference.substr(1);
         auto it = ids.find(id);
