@@ -24,6 +24,7 @@ function(tollmere_test_support target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${M_DEPS} GTest::gtest GTest::gmock PRIVATE tollmere_warnings)
+  target_compile_definitions(${target} PRIVATE TOLLMERE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()
 
 function(tollmere_finish_test_groups)

@@ -25,10 +25,11 @@ TestHost::TestHost(std::string sceneName) {
     // Each host is a fresh install: empty persistent folder and preferences, the shipped data/.
     (void)Storage::PersistentData::SetPath(dataFolder_->path());
     Storage::PlayerPrefs::Reload();
-    if (const char* source = std::getenv("TOLLMERE_SOURCE_DIR")) {
-        Storage::Resources::SetRoot(std::filesystem::path(source) / "data");
-        Storage::Addressables::SetRoot(std::filesystem::path(source) / "data");
-    }
+    // The environment wins so a test binary can be pointed at another checkout.
+    const char* source = std::getenv("TOLLMERE_SOURCE_DIR");
+    const std::filesystem::path data = std::filesystem::path(source ? source : TOLLMERE_SOURCE_DIR) / "data";
+    Storage::Resources::SetRoot(data);
+    Storage::Addressables::SetRoot(data);
     SceneManager::LoadScene(std::move(sceneName), {});
 }
 
