@@ -3,6 +3,7 @@
 #include "platform/core/Debug.h"
 #include "platform/tween/Tweens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,8 +18,20 @@ detail::TweenCore* Tween::Configurable(const char* what) const {
     return core_.get();
 }
 
+namespace {
+// A sequence places its items when they are added, so their timing is fixed from then on.
+bool TimingOpen(detail::TweenCore* c, const char* what) {
+    if (!c) return false;
+    if (c->parent) {
+        Debug::LogWarning(std::string("Tween: ") + what + " after adding the tween to a sequence is ignored");
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 Tween& Tween::SetDelay(float seconds) {
-    if (auto* c = Configurable("SetDelay")) c->delay = std::max(0.0f, seconds);
+    if (auto* c = Configurable("SetDelay"); TimingOpen(c, "SetDelay")) c->delay = std::max(0.0f, seconds);
     return *this;
 }
 
@@ -37,7 +50,7 @@ Tween& Tween::SetEase(Ease ease, float overshootOrAmplitude, float period) {
 }
 
 Tween& Tween::SetLoops(int loops, LoopType loopType) {
-    if (auto* c = Configurable("SetLoops")) {
+    if (auto* c = Configurable("SetLoops"); TimingOpen(c, "SetLoops")) {
         c->loops = loops < 0 ? -1 : std::max(1, loops);
         c->loopType = loopType;
     }

@@ -283,9 +283,12 @@ TEST_F(TweenTest, KillWithCompleteJumpsToTheEndAndMisuseIsRefused) {
     seq.Append(nested);
     nested.Kill();  // only with its sequence
     EXPECT_TRUE(nested.IsActive());
+    nested.SetDelay(2.0f);  // its place in the sequence is fixed
+    EXPECT_FLOAT_EQ(nested.Delay(), 0.0f);
+    EXPECT_FLOAT_EQ(seq.Duration(), 1.0f);
     started.SetDelay(3.0f);  // too late
     EXPECT_FLOAT_EQ(started.Delay(), 0.0f);
-    EXPECT_GE(log.Count(LogType::Warning), 3);
+    EXPECT_GE(log.Count(LogType::Warning), 4);
     seq.Kill();
     EXPECT_FALSE(nested.IsActive());
     EXPECT_EQ(Tweens::KillAll(), 1);  // `started`
