@@ -104,10 +104,6 @@ Tween& Tween::OnKill(std::function<void()> fn) {
 
 void Tween::Kill(bool complete) {
     if (!core_ || core_->killed) return;
-    if (core_->parent) {
-        Debug::LogWarning("Tween: a tween inside a sequence is killed with its sequence only");
-        return;
-    }
     if (complete)
         core_->CompleteNow();
     else

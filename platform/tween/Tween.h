@@ -40,8 +40,8 @@ public:
     // When the tween goes away for any reason but a destroyed target: completion, Kill, Complete.
     Tween& OnKill(std::function<void()> fn);
 
-    // Stops the tween where it is (complete: jumps to the end and fires OnComplete first). Nested
-    // tweens belong to their sequence: killing one is refused with a warning.
+    // Stops the tween where it is (complete: jumps to the end and fires OnComplete first). A tween
+    // inside a sequence stops changing its value; the sequence runs on, its timeline unchanged.
     void Kill(bool complete = false);
     void Complete() { Kill(true); }
 

@@ -281,17 +281,25 @@ TEST_F(TweenTest, KillWithCompleteJumpsToTheEndAndMisuseIsRefused) {
     EXPECT_FLOAT_EQ(seq.Duration(), 0.0f);
     Tween nested = Tweens::Scale(transform, 2.0f, 1.0f);
     seq.Append(nested);
-    nested.Kill();  // only with its sequence
-    EXPECT_TRUE(nested.IsActive());
     nested.SetDelay(2.0f);  // its place in the sequence is fixed
     EXPECT_FLOAT_EQ(nested.Delay(), 0.0f);
     EXPECT_FLOAT_EQ(seq.Duration(), 1.0f);
     started.SetDelay(3.0f);  // too late
     EXPECT_FLOAT_EQ(started.Delay(), 0.0f);
-    EXPECT_GE(log.Count(LogType::Warning), 4);
-    seq.Kill();
+    EXPECT_GE(log.Count(LogType::Warning), 3);
+    Tweens::Kill(transform);  // `started`; the sequence has no target
+    EXPECT_FALSE(started.IsActive());
+
+    // A nested tween killed on its own stops changing its value while the sequence runs on.
+    host.Step(1, kStep);
+    Vector3 scaleThen = transform.localScale();
+    nested.Kill();
     EXPECT_FALSE(nested.IsActive());
-    EXPECT_EQ(Tweens::KillAll(), 1);  // `started`
+    host.Step(1, kStep);
+    ExpectNear(transform.localScale(), scaleThen);
+    EXPECT_TRUE(seq.IsActive());
+    EXPECT_EQ(Tweens::KillAll(), 1);
+    EXPECT_FALSE(seq.IsActive());
 }
 
 TEST_F(TweenTest, TweensMadeInACallbackStartOnTheNextFrame) {
