@@ -12,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace Engine::Minimap {
 namespace {
@@ -84,6 +89,55 @@ TEST(RoadGraphTest, RouteIsTheShortestAndItsLengthIsTheSumOfItsSegments) {
     ASSERT_TRUE(along.has_value());
     EXPECT_NEAR(along->length, 60.0f, 1e-3f);
     EXPECT_EQ(along->points.size(), 2u);
+}
+
+TEST(RoadGraphTest, RoutesBetweenCrossingsMatchAllPairsShortestDistances) {
+    // A 6 x 6 grid of crossings with uneven heights and a third of its roads missing, some one-way;
+    // every route between two crossings must be as long as the shortest drive found by brute force.
+    std::mt19937 random(20261227);
+    constexpr int kSide = 6, kCount = kSide * kSide;
+    RoadGraph g;
+    std::vector<Vector3> at(kCount);
+    for (int i = 0; i < kCount; ++i) {
+        at[i] = Vector3(static_cast<float>(i % kSide) * 50.0f, static_cast<float>(random() % 20), static_cast<float>(i / kSide) * 50.0f);
+        g.AddNode(std::to_string(i), at[i]);
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<std::vector<float>> best(kCount, std::vector<float>(kCount, inf));
+    std::vector<bool> onRoad(kCount, false);
+    for (int i = 0; i < kCount; ++i) best[i][i] = 0.0f;
+    auto road = [&](int a, int b) {
+        int roll = static_cast<int>(random() % 6);
+        if (roll < 2) return;  // no road
+        bool oneWay = roll == 2;
+        ASSERT_TRUE(g.AddEdge(std::to_string(a), std::to_string(b), oneWay));
+        onRoad[a] = onRoad[b] = true;
+        float d = Vector3::Distance(at[a], at[b]);
+        best[a][b] = std::min(best[a][b], d);
+        if (!oneWay) best[b][a] = std::min(best[b][a], d);
+    };
+    for (int i = 0; i < kCount; ++i) {
+        if (i % kSide + 1 < kSide) road(i, i + 1);
+        if (i + kSide < kCount) road(i, i + kSide);
+    }
+    for (int k = 0; k < kCount; ++k)
+        for (int i = 0; i < kCount; ++i)
+            for (int j = 0; j < kCount; ++j) best[i][j] = std::min(best[i][j], best[i][k] + best[k][j]);
+    int reachable = 0;
+    for (int i = 0; i < kCount; ++i) {
+        for (int j = 0; j < kCount; ++j) {
+            // A crossing without roads joins the nearest road elsewhere: not a crossing of the network.
+            if (i == j || !onRoad[i] || !onRoad[j]) continue;
+            SCOPED_TRACE(std::to_string(i) + " to " + std::to_string(j));
+            auto route = g.FindRoute(at[i], at[j]);
+            ASSERT_EQ(route.has_value(), !std::isinf(best[i][j]));
+            if (!route) continue;
+            ++reachable;
+            EXPECT_NEAR(route->length, best[i][j], 1e-2f);
+            EXPECT_NEAR(route->length, SumOfSegments(*route), 1e-2f);
+        }
+    }
+    EXPECT_GT(reachable, 100);
 }
 
 TEST(RoadGraphTest, OneWayRoadsAreDrivenOnlyTheirWay) {

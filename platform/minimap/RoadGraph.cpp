@@ -74,12 +74,14 @@ std::optional<Route> RoadGraph::FindRoute(const Vector3& start, const Vector3& d
     auto pos = [&](int v) -> const Vector3& { return v == S ? s.point : v == D ? d.point : nodes_[static_cast<std::size_t>(v)].position; };
 
     // Neighbours with the join and leave points as extra nodes: the start's road can be driven to its
-    // far end (and back to its near end when two-way); the destination is reached along its road.
+    // far end (and back to its near end when two-way); the destination is reached along its road. A
+    // join or leave point at a crossing is that crossing, whichever of its roads it was found on, so
+    // every road of the crossing is open there, one-way or not.
     auto neighbours = [&](int v, const std::function<void(int)>& visit) {
         if (v == D) return;
         if (v == S) {
             visit(es.to);
-            if (!es.oneWay) visit(es.from);
+            if (!es.oneWay || s.t <= 0.0f) visit(es.from);
             if (s.edge == d.edge && (d.t >= s.t || !es.oneWay)) visit(D);
             return;
         }
@@ -87,7 +89,7 @@ std::optional<Route> RoadGraph::FindRoute(const Vector3& start, const Vector3& d
             const Edge& edge = edges_[static_cast<std::size_t>(e)];
             visit(edge.from == v ? edge.to : edge.from);
         }
-        if (v == ed.from || (v == ed.to && !ed.oneWay)) visit(D);
+        if (v == ed.from || (v == ed.to && (!ed.oneWay || d.t >= 1.0f))) visit(D);
     };
 
     std::vector<float> cost(static_cast<std::size_t>(n + 2), std::numeric_limits<float>::infinity());
