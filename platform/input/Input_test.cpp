@@ -1,0 +1,332 @@
+#include "platform/core/MonoBehaviour.h"
+#include "platform/input/InputActionAsset.h"
+#include "platform/input/InputControls.h"
+#include "platform/input/InputInjection.h"
+#include "platform/input/OnScreenStick.h"
+#include "platform/input/PointerEvents.h"
+#include "platform/input/Touchscreen.h"
+#include "platform/testing/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine::Input {
+namespace {
+
+// Reads an action in every Update, as the game's input system does.
+class ActionProbe : public Behaviour {
+public:
+    InputAction* action = nullptr;
+    std::vector<bool> triggered;
+    std::vector<Vector2> values;
+
+protected:
+    void Update() override {
+        triggered.push_back(action->triggered());
+        values.push_back(action->ReadValue<Vector2>());
+    }
+};
+
+// Writes down every pointer event it gets.
+class PointerRecorder : public Behaviour,
+                        public IPointerDownHandler,
+                        public IPointerUpHandler,
+                        public IPointerClickHandler,
+                        public IBeginDragHandler,
+                        public IDragHandler,
+                        public IEndDragHandler {
+public:
+    std::vector<std::string> events;
+    Vector2 dragSum;
+    Vector2 lastPosition;
+
+    void OnPointerDown(PointerEventData& d) override { Note("down", d); }
+    void OnPointerUp(PointerEventData& d) override { Note("up", d); }
+    void OnPointerClick(PointerEventData& d) override { Note("click", d); }
+    void OnBeginDrag(PointerEventData& d) override { Note("begin", d); }
+    void OnDrag(PointerEventData& d) override {
+        dragSum += d.delta;
+        Note("drag", d);
+    }
+    void OnEndDrag(PointerEventData& d) override { Note("end", d); }
+
+private:
+    void Note(const char* what, const PointerEventData& d) {
+        events.emplace_back(what);
+        lastPosition = d.position;
+    }
+};
+
+using Events = std::vector<std::string>;
+
+struct InputTest : ::testing::Test {
+    Testing::TestHost host;
+    std::unique_ptr<InputActionAsset> asset = InputActionAsset::LoadFromResources("input/PlayerInput");
+
+    // Screen split: the left half belongs to `left`, the right half to `right`.
+    GameObject* left = nullptr;
+    GameObject* right = nullptr;
+    void SplitScreen(GameObject& l, GameObject* r = nullptr) {
+        left = &l;
+        right = r;
+        PointerEvents::AddRaycaster([this](const Vector2& p) { return p.x < 960 ? left : right; });
+    }
+};
+
+TEST_F(InputTest, PlayerDefinitionLoadsWithMoveAndRotate) {
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->name(), "Inputs");
+    InputActionMap* player = asset->FindActionMap("Player");
+    ASSERT_NE(player, nullptr);
+    InputAction* move = asset->FindAction("Player/Move");
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->type(), InputActionType::PassThrough);
+    EXPECT_EQ(move->bindings().size(), 6u);
+    EXPECT_EQ(asset->FindAction("Rotate"), player->FindAction("Rotate"));
+    EXPECT_FALSE(asset->enabled());
+    asset->Enable();
+    EXPECT_TRUE(asset->enabled());
+    EXPECT_TRUE(move->enabled());
+}
+
+TEST_F(InputTest, MoveReadsTheOnScreenStickAndTriggersOnlyInTheFrameOfAChange) {
+    asset->Enable();
+    InputAction& move = *asset->FindAction("Player/Move");
+    GameObject& stickObject = host.CreateObject("Stick");
+    auto& stick = stickObject.AddComponent<OnScreenStick>();
+    stick.controlPath = "<Gamepad>/rightStick";
+    stick.movementRange = 100.0f;
+    SplitScreen(stickObject);
+    auto& probe = host.CreateObject("Probe").AddComponent<ActionProbe>();
+    probe.action = &move;
+
+    InputInjection::TouchDown(0, {200, 200});
+    host.Step();
+    InputInjection::TouchMove(0, {250, 200});
+    host.Step();
+    EXPECT_TRUE(probe.triggered.back());
+    EXPECT_EQ(probe.values.back(), Vector2(0.5f, 0.0f));
+    host.Step();
+    EXPECT_FALSE(probe.triggered.back());
+    EXPECT_EQ(move.ReadValue<Vector2>(), Vector2(0.5f, 0.0f));
+    InputInjection::TouchMove(0, {200, 500});  // beyond the range: clamped to length 1
+    host.Step();
+    EXPECT_TRUE(probe.triggered.back());
+    EXPECT_EQ(probe.values.back(), Vector2(0.0f, 1.0f));
+    EXPECT_EQ(stick.knobOffset(), Vector2(0.0f, 100.0f));
+    InputInjection::TouchUp(0, {200, 500});
+    host.Step();
+    EXPECT_TRUE(probe.triggered.back());  // the release to zero is a change too
+    EXPECT_EQ(probe.values.back(), Vector2::zero());
+    host.Step();
+    EXPECT_FALSE(probe.triggered.back());
+    EXPECT_EQ((std::vector<bool>{false, true, false, true, true, false}), probe.triggered);
+}
+
+TEST_F(InputTest, KeyboardCompositeGivesUnitVectorsAndDisabledActionsReadZero) {
+    asset->Enable();
+    InputAction& move = *asset->FindAction("Move");
+    InputInjection::Key("w", true);
+    host.Step();
+    EXPECT_EQ(move.ReadValue<Vector2>(), Vector2(0, 1));
+    EXPECT_TRUE(move.triggered());
+    InputInjection::Key("d", true);
+    host.Step();
+    Vector2 v = move.ReadValue<Vector2>();
+    EXPECT_NEAR(v.x, 0.7071f, 1e-3f);
+    EXPECT_NEAR(v.y, 0.7071f, 1e-3f);
+    EXPECT_NEAR(move.ReadValue<float>(), 1.0f, 1e-5f);
+    EXPECT_EQ(asset->FindAction("Rotate")->ReadValue<Vector2>(), Vector2::zero());  // not bound to the keys
+    InputInjection::Key("w", false);
+    InputInjection::Key("d", false);
+    host.Step();
+    EXPECT_EQ(move.ReadValue<Vector2>(), Vector2::zero());
+    EXPECT_TRUE(move.triggered());
+
+    InputInjection::Key("a", true);
+    asset->Disable();
+    host.Step();
+    EXPECT_FALSE(move.triggered());
+    EXPECT_EQ(move.ReadValue<Vector2>(), Vector2::zero());
+    asset->Enable();  // a key already held shows up at the next read
+    host.Step();
+    EXPECT_EQ(move.ReadValue<Vector2>(), Vector2(-1, 0));
+}
+
+TEST_F(InputTest, ValueAndButtonActionsRaiseTheirPhases) {
+    InputActionAsset own("Test");
+    InputActionMap& map = own.AddActionMap("Map");
+    InputAction& value = map.AddAction("Aim", InputActionType::Value);
+    value.AddBinding({"<Gamepad>/leftStick", "", false, false});
+    InputAction& button = map.AddAction("Jump", InputActionType::Button, "Button");
+    button.AddBinding({"<Keyboard>/space", "", false, false});
+    std::vector<std::string> log;
+    value.started.Add([&](const InputAction::CallbackContext&) { log.push_back("started"); });
+    value.performed.Add([&](const InputAction::CallbackContext& c) { log.push_back("performed " + std::to_string(c.ReadValue<Vector2>().x)); });
+    value.canceled.Add([&](const InputAction::CallbackContext&) { log.push_back("canceled"); });
+    button.performed.Add([&](const InputAction::CallbackContext&) { log.push_back("jump"); });
+    own.Enable();
+
+    InputInjection::SetControl("<Gamepad>/leftStick", {0.5f, 0});
+    InputInjection::Key("space", true);
+    host.Step();
+    EXPECT_TRUE(button.triggered());
+    InputInjection::SetControl("<gamepad>/LEFTSTICK", {1, 0});  // paths ignore case
+    host.Step();
+    EXPECT_FALSE(button.triggered());
+    InputInjection::SetControl("<Gamepad>/leftStick", {0, 0});
+    host.Step();
+    EXPECT_FALSE(value.triggered());  // going back to zero cancels a value action
+    EXPECT_EQ(log, (std::vector<std::string>{"started", "performed 0.500000", "jump", "performed 1.000000", "canceled"}));
+}
+
+TEST_F(InputTest, TouchesShowEveryPhaseForAFrameEvenWhenTheyComeBetweenTwoFrames) {
+    InputInjection::TouchDown(3, {10, 20});
+    InputInjection::TouchUp(3, {10, 20});
+    InputInjection::TouchDown(4, {30, 40});
+    host.Step();
+    ASSERT_EQ(Touchscreen::touchCount(), 2);
+    EXPECT_EQ(Touchscreen::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Touchscreen::GetTouch(1).fingerId, 4);
+    InputInjection::TouchMove(4, {35, 40});
+    host.Step();
+    EXPECT_EQ(Touchscreen::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Touchscreen::GetTouch(1).phase, TouchPhase::Moved);
+    EXPECT_EQ(Touchscreen::GetTouch(1).deltaPosition, Vector2(5, 0));
+    host.Step();
+    ASSERT_EQ(Touchscreen::touchCount(), 1);
+    EXPECT_EQ(Touchscreen::GetTouch(0).phase, TouchPhase::Stationary);
+    InputInjection::TouchCancel(4);
+    host.Step();
+    EXPECT_EQ(Touchscreen::GetTouch(0).phase, TouchPhase::Canceled);
+    host.Step();
+    EXPECT_EQ(Touchscreen::touchCount(), 0);
+    Testing::LogCapture log;
+    EXPECT_EQ(Touchscreen::GetTouch(0).fingerId, 0);
+    EXPECT_TRUE(log.Contains(LogType::Error, "out of range"));
+}
+
+TEST_F(InputTest, PointerEventsFollowThePressDragAndReleaseRules) {
+    GameObject& area = host.CreateObject("Area");
+    auto& rec = area.AddComponent<PointerRecorder>();
+    GameObject& other = host.CreateObject("Other");
+    auto& otherRec = other.AddComponent<PointerRecorder>();
+    SplitScreen(area, &other);
+
+    // A tap: down, up, click.
+    InputInjection::TouchDown(0, {100, 100});
+    host.Step();
+    InputInjection::TouchMove(0, {105, 100});  // within the drag threshold
+    InputInjection::TouchUp(0, {105, 100});
+    host.Step();
+    EXPECT_EQ(rec.events, (Events{"down", "up", "click"}));
+
+    // A drag: begins past the threshold, every movement is a drag event with its delta.
+    rec.events.clear();
+    InputInjection::TouchDown(1, {100, 100});
+    host.Step();
+    InputInjection::TouchMove(1, {130, 100});
+    host.Step();
+    InputInjection::TouchMove(1, {130, 160});
+    host.Step();
+    InputInjection::TouchUp(1, {130, 160});
+    host.Step();
+    EXPECT_EQ(rec.events, (Events{"down", "begin", "drag", "drag", "up", "click", "end"}));
+    EXPECT_EQ(rec.dragSum, Vector2(30, 60));
+
+    // Released over another object: no click for either.
+    rec.events.clear();
+    InputInjection::TouchDown(2, {100, 100});
+    host.Step();
+    InputInjection::TouchUp(2, {1500, 100});
+    host.Step();
+    EXPECT_EQ(rec.events, (Events{"down", "begin", "drag", "up", "end"}));
+    EXPECT_TRUE(otherRec.events.empty());
+
+    // A canceled touch releases without a click; a disabled handler gets nothing.
+    rec.events.clear();
+    InputInjection::TouchDown(3, {100, 100});
+    host.Step();
+    InputInjection::TouchCancel(3);
+    host.Step();
+    EXPECT_EQ(rec.events, (Events{"down", "up"}));
+    rec.events.clear();
+    rec.SetEnabled(false);
+    InputInjection::TouchDown(4, {100, 100});
+    host.Step();
+    InputInjection::TouchUp(4, {100, 100});
+    host.Step();
+    EXPECT_TRUE(rec.events.empty());
+}
+
+TEST_F(InputTest, HandlersAreFoundUpTheParentsAndASeparateDragTargetTakesThePressAway) {
+    GameObject& parent = host.CreateObject("Parent");
+    auto& presser = parent.AddComponent<PointerRecorder>();
+    GameObject& child = GameObject::Create("Child", parent.transform());
+    SplitScreen(child);
+    InputInjection::TouchDown(0, {10, 10});
+    host.Step();
+    InputInjection::TouchUp(0, {10, 10});
+    host.Step();
+    EXPECT_EQ(presser.events, (Events{"down", "up", "click"}));
+
+    // A stick on the child takes the drag; the parent's press ends without a click.
+    presser.events.clear();
+    auto& stick = child.AddComponent<OnScreenStick>();
+    stick.controlPath = "<Gamepad>/leftStick";
+    presser.SetEnabled(false);
+    auto& downOnly = parent.AddComponent<PointerRecorder>();
+    InputInjection::TouchDown(0, {10, 10});
+    host.Step();
+    EXPECT_EQ(downOnly.events, (Events{}));  // the child's stick is nearer and takes the press
+    InputInjection::TouchMove(0, {60, 10});
+    host.Step();
+    EXPECT_EQ(InputControls::Read("<Gamepad>/leftStick"), Vector2(1, 0));
+    InputInjection::TouchUp(0, {60, 10});
+    host.Step();
+    EXPECT_EQ(InputControls::Read("<Gamepad>/leftStick"), Vector2::zero());
+}
+
+TEST_F(InputTest, StickFedOnlyDragsMeasuresFromThePressPosition) {
+    GameObject& stickObject = host.CreateObject("Knob");
+    auto& stick = stickObject.AddComponent<OnScreenStick>();
+    stick.controlPath = "<Gamepad>/rightStick";
+    PointerEventData drag;
+    drag.pressPosition = {300, 300};
+    drag.position = {300, 275};
+    stick.OnDrag(drag);
+    EXPECT_EQ(stick.value(), Vector2(0, -0.5f));
+    stick.OnPointerUp(drag);
+    EXPECT_EQ(InputControls::Read("<Gamepad>/rightStick"), Vector2::zero());
+    stick.OnDrag(drag);
+    stickObject.SetActive(false);  // switching it off lets go of the control
+    EXPECT_EQ(InputControls::Read("<Gamepad>/rightStick"), Vector2::zero());
+}
+
+TEST_F(InputTest, BadDefinitionsAreRefusedWithAClearLine) {
+    Testing::LogCapture log;
+    struct Case {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {"{ not json", "not a JSON object"},
+        {R"({"name": "x"})", "no \"maps\" list"},
+        {R"({"maps": [{"name": "P", "actions": [{"name": "Move", "type": "Sideways"}]}]})", "unknown type"},
+        {R"({"maps": [{"name": "P", "actions": [], "bindings": [{"action": "Jump", "path": "<Keyboard>/space"}]}]})",
+         "unknown action \"Jump\""},
+        {R"({"maps": [{"name": "P", "actions": [{"name": "A"}, {"name": "a"}]}]})", "defined twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        log.Clear();
+        EXPECT_EQ(InputActionAsset::FromJson(c.json, "test"), nullptr);
+        EXPECT_TRUE(log.Contains(LogType::Error, c.message)) << log.Text();
+    }
+    EXPECT_EQ(InputActionAsset::LoadFromResources("input/Missing"), nullptr);
+}
+
+}  // namespace
+}  // namespace Engine::Input

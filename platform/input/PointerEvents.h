@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Vector2.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace Engine::Input {
+
+// What a pointer handler is told. Positions are screen pixels from the bottom-left.
+struct PointerEventData {
+    int pointerId = 0;
+    Vector2 position;
+    Vector2 delta;          // movement since the previous event of this pointer
+    Vector2 pressPosition;  // where the press began
+    float pressTime = 0.0f;  // unscaled time of the press
+    bool dragging = false;
+    bool eligibleForClick = false;
+    GameObject* hovered = nullptr;       // what the raycasters found under the pointer now
+    GameObject* pointerPress = nullptr;  // the object that took the press
+    GameObject* pointerDrag = nullptr;   // the object that takes the drag
+};
+
+// Handler interfaces, implemented by components. The dispatcher looks for them on the object under
+// the pointer and then up its parents; disabled behaviours do not receive events.
+struct IPointerDownHandler {
+    virtual ~IPointerDownHandler() = default;
+    virtual void OnPointerDown(PointerEventData& data) = 0;
+};
+struct IPointerUpHandler {
+    virtual ~IPointerUpHandler() = default;
+    virtual void OnPointerUp(PointerEventData& data) = 0;
+};
+struct IPointerClickHandler {
+    virtual ~IPointerClickHandler() = default;
+    virtual void OnPointerClick(PointerEventData& data) = 0;
+};
+struct IBeginDragHandler {
+    virtual ~IBeginDragHandler() = default;
+    virtual void OnBeginDrag(PointerEventData& data) = 0;
+};
+struct IDragHandler {
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(PointerEventData& data) = 0;
+};
+struct IEndDragHandler {
+    virtual ~IEndDragHandler() = default;
+    virtual void OnEndDrag(PointerEventData& data) = 0;
+};
+
+// Turns the touches of each frame into pointer events, as a UI event system does:
+// - press: pointer down to the nearest down handler (a click handler takes the press when there is none);
+// - movement: once the pointer is `dragThreshold` pixels away from the press, begin drag to the
+//   nearest drag handler (a separate press target then gets its pointer up and no click), then a drag
+//   event for every movement;
+// - release: pointer up to the press target, a click when the release is over that same target and no
+//   other object took the drag, then end drag. A canceled touch releases without a click.
+// What lies under a pointer comes from the raycasters (the UI toolkit registers one per canvas; tests
+// register their own). Runs in InputSystem's frame step, before the actions are read.
+class PointerEvents {
+public:
+    using Raycaster = std::function<GameObject*(const Vector2& screenPosition)>;
+    using RaycasterId = std::uint64_t;
+
+    // Lower order asks first; the first object found wins.
+    static RaycasterId AddRaycaster(Raycaster raycaster, int order = 0);
+    static void RemoveRaycaster(RaycasterId id);
+    static GameObject* Raycast(const Vector2& screenPosition);
+
+    static float dragThreshold();
+    static void SetDragThreshold(float pixels);  // default 10
+
+    // The nearest object from `start` up its parents with an active handler of type T, or none.
+    template <class T>
+    static GameObject* FindHandler(GameObject* start) {
+        for (GameObject* go = start; go; go = go->transform().parent() ? &go->transform().parent()->gameObject() : nullptr)
+            if (GetHandler<T>(go)) return go;
+        return nullptr;
+    }
+    template <class T>
+    static T* GetHandler(GameObject* go) {
+        if (!go || !go->activeInHierarchy()) return nullptr;
+        for (T* h : go->GetComponents<T>())
+            if (IsLive(h)) return h;
+        return nullptr;
+    }
+
+    // Frame side (InputSystem).
+    static void Process();
+    static void Clear();
+
+private:
+    template <class T>
+    static bool IsLive(T* handler) {
+        auto* behaviour = dynamic_cast<Behaviour*>(handler);
+        return !behaviour || behaviour->isActiveAndEnabled();
+    }
+};
+
+}  // namespace Engine::Input

@@ -1,0 +1,277 @@
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/CameraRig.h"
+#include "platform/render/Light.h"
+#include "platform/render/Outline.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Shader.h"
+#include "platform/testing/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Engine::Render {
+namespace {
+
+void ExpectNear(const Vector3& a, const Vector3& b, float tolerance = 1e-3f) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+struct RenderTest : ::testing::Test {
+    RenderTest() {
+        Screen::Reset();
+        QualitySettings::Reset();
+    }
+    ~RenderTest() override {
+        Screen::Reset();
+        QualitySettings::Reset();
+    }
+    Testing::TestHost host;
+};
+
+TEST_F(RenderTest, PerspectiveCameraMapsScreenPointsToWorldAndBack) {
+    Camera& cam = host.CreateObject("Cam").AddComponent<Camera>();
+    EXPECT_EQ(cam.pixelWidth(), 1920);
+    EXPECT_FLOAT_EQ(cam.aspect(), 1920.0f / 1080.0f);
+
+    // Facing +Z from the origin: the centre of the screen is straight ahead.
+    ExpectNear(cam.WorldToScreenPoint({0, 0, 10}), {960, 540, 10});
+    Ray centre = cam.ScreenPointToRay({960, 540, 0});
+    ExpectNear(centre.origin, {0, 0, 0.3f});
+    ExpectNear(centre.direction, {0, 0, 1});
+    // The top-right corner at depth d lies d * tan(30°) up and that times the aspect to the right.
+    float t = std::tan(30.0f * Mathf::Deg2Rad);
+    ExpectNear(cam.ScreenToWorldPoint({1920, 1080, 4}), {4 * t * cam.aspect(), 4 * t, 4});
+
+    // Moved and turned (looking along +X), every conversion still agrees with the others.
+    cam.transform().SetPositionAndRotation({1, 2, 3}, Quaternion::Euler(0, 90, 0));
+    ExpectNear(cam.WorldToScreenPoint({11, 2, 3}), {960, 540, 10});
+    for (Vector3 screen : {Vector3(0, 0, 5), Vector3(300, 900, 2), Vector3(1919, 17, 40)}) {
+        SCOPED_TRACE(screen);
+        Vector3 world = cam.ScreenToWorldPoint(screen);
+        ExpectNear(cam.WorldToScreenPoint(world), screen, 2e-2f);
+        Ray ray = cam.ScreenPointToRay(screen);
+        Vector3 towards = (world - ray.origin).normalized();
+        ExpectNear(towards, ray.direction, 1e-4f);  // the ray passes through the point at that depth
+        EXPECT_NEAR(Vector3::Dot(ray.origin - cam.transform().position(), cam.transform().forward()), 0.3f, 1e-4f);
+    }
+    // A point behind the camera has a negative depth.
+    EXPECT_LT(cam.WorldToScreenPoint({-5, 2, 3}).z, 0.0f);
+}
+
+TEST_F(RenderTest, OrthographicCameraAndViewportRectangles) {
+    Camera& cam = host.CreateObject("Map").AddComponent<Camera>();
+    cam.orthographic = true;
+    cam.orthographicSize = 5;
+    cam.transform().SetPositionAndRotation({10, 50, 20}, Quaternion::Euler(90, 0, 0));  // looking straight down
+    Ray ray = cam.ScreenPointToRay({1920, 1080, 0});
+    ExpectNear(ray.direction, {0, -1, 0});
+    // Screen up is world forward (+Z) for a camera tipped down.
+    ExpectNear(ray.origin, {10 + 5 * cam.aspect(), 50 - 0.3f, 25});
+    ExpectNear(cam.WorldToViewportPoint({10, 0, 20}), {0.5f, 0.5f, 50});
+
+    // Left half of a square-ish screen.
+    Screen::SetResolution(800, 600);
+    cam.rect = Rect(0, 0, 0.5f, 1);
+    EXPECT_EQ(cam.pixelWidth(), 400);
+    EXPECT_FLOAT_EQ(cam.aspect(), 400.0f / 600.0f);
+    ExpectNear(cam.ViewportToScreenPoint({1, 1, 0}), {400, 600, 0});
+    ExpectNear(cam.ScreenToViewportPoint({200, 300, 7}), {0.5f, 0.5f, 7});
+}
+
+TEST_F(RenderTest, MainCameraIsTheEnabledOneTaggedMainCamera) {
+    GameObject& plain = host.CreateObject("Plain");
+    plain.AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), nullptr);
+    GameObject& mainObject = host.CreateObject("Main");
+    mainObject.SetTag("MainCamera");
+    Camera& main = mainObject.AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(), &main);
+    mainObject.SetActive(false);
+    EXPECT_EQ(Camera::main(), nullptr);
+    mainObject.SetActive(true);
+    main.farClipPlane = 70.0f;
+    EXPECT_EQ(Camera::main(), &main);
+    EXPECT_EQ(Camera::allCameras().size(), 2u);
+}
+
+TEST_F(RenderTest, MaterialsPropertiesInstancesAndRendererOverrides) {
+    const int exposure = Shader::PropertyToID("_Exposure");
+    EXPECT_EQ(Shader::PropertyToID("_Exposure"), exposure);
+    EXPECT_NE(Shader::PropertyToID("_Tint"), exposure);
+    EXPECT_EQ(Shader::NameOf(exposure), "_Exposure");
+
+    auto sky = Material::Create("Sky", "Skybox");
+    sky->SetFloat(exposure, 0.65f);
+    EXPECT_FLOAT_EQ(sky->GetFloat("_Exposure"), 0.65f);
+    EXPECT_TRUE(sky->HasProperty("_Exposure"));
+    EXPECT_FALSE(sky->HasProperty("_Missing"));
+    EXPECT_EQ(sky->color(), Color::white());
+
+    GameObject& a = host.CreateObject("A");
+    GameObject& b = host.CreateObject("B");
+    auto& ra = a.AddComponent<MeshRenderer>();
+    auto& rb = b.AddComponent<MeshRenderer>();
+    ra.SetSharedMaterial(sky);
+    rb.SetSharedMaterial(sky);
+    ra.material()->SetMainColor(Color::red());  // A's own copy
+    EXPECT_EQ(ra.material()->color(), Color::red());
+    EXPECT_EQ(rb.sharedMaterial()->color(), Color::white());
+    EXPECT_EQ(sky->color(), Color::white());
+    EXPECT_FLOAT_EQ(ra.material()->GetFloat(exposure), 0.65f);
+
+    const int tint = Shader::PropertyToID("_Tint");
+    MaterialPropertyBlock block;
+    block.SetColor(tint, Color::green());
+    rb.SetPropertyBlock(block);
+    EXPECT_EQ(rb.EffectiveColor(tint), Color::green());
+    EXPECT_FLOAT_EQ(rb.EffectiveFloat(exposure), 0.65f);  // not overridden: the material's
+    EXPECT_EQ(ra.EffectiveColor(tint), Color::clear());
+}
+
+TEST_F(RenderTest, RendererBoundsFollowTheTransform) {
+    GameObject& box = host.CreateObject("Box");
+    auto& r = box.AddComponent<MeshRenderer>();
+    r.localBounds = Bounds({0, 0.5f, 0}, {2, 1, 4});
+    box.transform().SetPositionAndRotation({10, 0, 0}, Quaternion::Euler(0, 90, 0));
+    box.transform().SetLocalScale({1, 2, 1});
+    Bounds world = r.bounds();
+    ExpectNear(world.center, {10, 1, 0});
+    ExpectNear(world.size(), {4, 2, 2});
+
+    GameObject& icon = host.CreateObject("Icon");
+    auto& sprite = icon.AddComponent<SpriteRenderer>();
+    sprite.SetSprite(Sprite::Create("Dot", {50, 200}));
+    sprite.color = Color(1, 1, 1, 0.5f);
+    ExpectNear(sprite.bounds().size(), {0.5f, 2, 0});
+}
+
+TEST_F(RenderTest, QualityLevelsStartNormalAndRefuseUnknownIndices) {
+    EXPECT_EQ(QualitySettings::names(), (std::vector<std::string>{"Low", "Normal"}));
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
+    QualitySettings::SetQualityLevel(0);
+    EXPECT_EQ(QualitySettings::current().name, "Low");
+    EXPECT_LT(QualitySettings::current().shadowDistance, QualitySettings::levels()[1].shadowDistance);
+    Testing::LogCapture log;
+    QualitySettings::SetQualityLevel(2);
+    QualitySettings::SetQualityLevel(-1);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
+    EXPECT_EQ(log.Count(LogType::Error), 2);
+}
+
+TEST_F(RenderTest, AnimatorSwitchesNamedStatesAtOnce) {
+    EXPECT_EQ(Animator::StringToHash("Idle"), 2081823275);
+    EXPECT_EQ(Animator::StringToHash("Give"), 607913104);
+    GameObject& npc = host.CreateObject("Npc");
+    auto& animator = npc.AddComponent<Animator>();
+    animator.SetController(AnimatorController::Create("Npc", {"Idle", "Walk", "Idle_Carrying", "Walk_Carrying", "Give"}));
+    EXPECT_EQ(animator.currentStateName(), "Idle");  // the default state
+
+    animator.CrossFade(Animator::StringToHash("Walk_Carrying"), 0.0f);
+    EXPECT_TRUE(animator.IsInState("Walk_Carrying"));
+    host.Step(2, 0.25f);
+    EXPECT_FLOAT_EQ(animator.stateTime(), 0.5f);
+    animator.Play("Give");
+    EXPECT_EQ(animator.currentStateHash(), 607913104);
+    EXPECT_FLOAT_EQ(animator.stateTime(), 0.0f);
+
+    Testing::LogCapture log;
+    animator.Play("Dance");
+    EXPECT_EQ(animator.currentStateName(), "Give");
+    EXPECT_TRUE(log.Contains(LogType::Warning, "not found"));
+    EXPECT_EQ(animator.history(), (std::vector<std::string>{"Idle", "Walk_Carrying", "Give"}));
+
+    auto& bare = host.CreateObject("Bare").AddComponent<Animator>();
+    bare.Play("Idle");
+    EXPECT_EQ(bare.currentStateHash(), 0);
+    EXPECT_TRUE(log.Contains(LogType::Warning, "no controller"));
+}
+
+TEST_F(RenderTest, ParticleSystemsPlayStopAndRunOut) {
+    GameObject& root = host.CreateObject("Smoke");
+    auto& smoke = root.AddComponent<ParticleSystem>();
+    smoke.loop = false;
+    smoke.duration = 0.5f;
+    GameObject& child = GameObject::Create("Sparks", root.transform());
+    auto& sparks = child.AddComponent<ParticleSystem>();
+    sparks.playOnAwake = false;
+    host.Step(1, 0.25f);
+    EXPECT_TRUE(smoke.isPlaying());
+    EXPECT_TRUE(sparks.isStopped());
+    host.Step(2, 0.25f);
+    EXPECT_FALSE(smoke.isPlaying());  // ran out
+
+    smoke.Play();
+    EXPECT_TRUE(sparks.isPlaying());
+    smoke.Stop(false);
+    EXPECT_TRUE(smoke.isStopped());
+    EXPECT_TRUE(sparks.isPlaying());
+    sparks.Pause();
+    EXPECT_TRUE(sparks.isPaused());
+}
+
+TEST_F(RenderTest, CameraRigFollowsItsTargetAndSwingsRoundWhenReversing) {
+    GameObject& car = host.CreateObject("Car");
+    GameObject& rigObject = host.CreateObject("Rig");
+    auto& rig = rigObject.AddComponent<CameraRig>();
+    GameObject& lens = GameObject::Create("Lens", rigObject.transform());
+    Camera& cam = lens.AddComponent<Camera>();
+    EXPECT_EQ(rig.camera(), &cam);
+    rig.distance = 5;
+    rig.height = 2;
+    rig.SetTarget(car.transform());
+    host.Step(1, 0.25f);
+    ExpectNear(rigObject.transform().position(), {0, 2, -5});
+    ExpectNear(rigObject.transform().forward(), Vector3(0, -2, 5).normalized());
+
+    // Backing up at 2 m/s: the rig swings in front of the car.
+    for (int i = 1; i <= 2; ++i) {
+        car.transform().SetPosition({0, 0, -0.5f * static_cast<float>(i)});
+        host.Step(1, 0.25f);
+    }
+    EXPECT_TRUE(rig.reversing());
+    ExpectNear(rigObject.transform().position(), {0, 2, 4});
+    // Standing still keeps the view; driving forward brings it back behind.
+    host.Step(1, 0.25f);
+    EXPECT_TRUE(rig.reversing());
+    car.transform().SetPosition({0, 0, 0});
+    host.Step(1, 0.25f);
+    EXPECT_FALSE(rig.reversing());
+
+    rig.autoReverse = false;
+    car.transform().SetPosition({0, 0, -1});
+    host.Step(1, 0.25f);
+    EXPECT_FALSE(rig.reversing());
+    ExpectNear(rigObject.transform().position(), {0, 2, -6});
+
+    rig.RemoveTarget();
+    car.transform().SetPosition({50, 0, 0});
+    host.Step(1, 0.25f);
+    ExpectNear(rigObject.transform().position(), {0, 2, -6});
+    EXPECT_EQ(rig.target(), nullptr);
+}
+
+TEST_F(RenderTest, LightsAndOutlinesKeepTheirState) {
+    auto& sun = host.CreateObject("Sun").AddComponent<Light>();
+    sun.colorTemperature = 4000.0f;
+    sun.intensity = 3.0f;
+    EXPECT_EQ(sun.type, LightType::Directional);
+    auto& outline = host.CreateObject("Crate").AddComponent<Outline>();
+    outline.SetOutlineColor(Color::yellow());
+    outline.SetOutlineWidth(-1.0f);
+    EXPECT_FLOAT_EQ(outline.outlineWidth(), 0.0f);
+    outline.SetEnabled(false);
+    EXPECT_FALSE(outline.enabled());
+    EXPECT_EQ(outline.outlineColor(), Color::yellow());
+}
+
+}  // namespace
+}  // namespace Engine::Render

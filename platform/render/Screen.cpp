@@ -1,0 +1,32 @@
+#include "platform/render/Screen.h"
+
+namespace Engine::Render {
+namespace {
+constexpr int kDefaultWidth = 1920, kDefaultHeight = 1080;
+constexpr float kDefaultDpi = 160.0f;
+int w = kDefaultWidth, h = kDefaultHeight;
+float density = kDefaultDpi;
+ScreenOrientation facing = ScreenOrientation::LandscapeLeft;
+}  // namespace
+
+int Screen::width() { return w; }
+int Screen::height() { return h; }
+float Screen::dpi() { return density; }
+ScreenOrientation Screen::orientation() { return facing; }
+
+void Screen::SetResolution(int width, int height) {
+    w = width < 1 ? 1 : width;
+    h = height < 1 ? 1 : height;
+}
+
+void Screen::SetDpi(float dpi) { density = dpi > 0.0f ? dpi : kDefaultDpi; }
+void Screen::SetOrientation(ScreenOrientation orientation) { facing = orientation; }
+
+void Screen::Reset() {
+    w = kDefaultWidth;
+    h = kDefaultHeight;
+    density = kDefaultDpi;
+    facing = ScreenOrientation::LandscapeLeft;
+}
+
+}  // namespace Engine::Render

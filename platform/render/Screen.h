@@ -1,0 +1,24 @@
+#pragma once
+
+namespace Engine::Render {
+
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+
+// The screen the game draws to, in pixels. Without a window (headless, tests) it is whatever was set,
+// 1920 x 1080 landscape at 160 dpi at start; a window sets its own size here.
+class Screen {
+public:
+    static int width();
+    static int height();
+    static float dpi();
+    static ScreenOrientation orientation();
+
+    // Sizes below 1 pixel are taken as 1.
+    static void SetResolution(int width, int height);
+    static void SetDpi(float dpi);
+    static void SetOrientation(ScreenOrientation orientation);
+    // Back to the start-up values.
+    static void Reset();
+};
+
+}  // namespace Engine::Render
