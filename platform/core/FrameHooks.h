@@ -11,8 +11,8 @@ namespace Engine {
 enum class FramePhase {
     BeginFrame,   // after Time advanced, before anything else (input sampling)
     FixedUpdate,  // once per fixed step, after the objects' FixedUpdate (physics simulation)
-    Update,       // after the objects' Update (task and routine waits resume here)
-    LateUpdate,   // after the objects' LateUpdate (tweens)
+    Update,       // after the objects' Update (task and routine waits resume here, then tweens run)
+    LateUpdate,   // after the objects' LateUpdate
     EndOfFrame,   // after rendering state is final, before deferred destruction
 };
 

@@ -1,6 +1,8 @@
 #include "platform/testing/TestHost.h"
 
 #include "platform/core/TaskScheduler.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/Screen.h"
 #include "platform/storage/Addressables.h"
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/PlayerPrefs.h"
@@ -20,6 +22,8 @@ TestHost::TestHost(std::string sceneName) {
     ++liveHosts;
     Application::ResetForTests();
     TaskScheduler::Reset();
+    Render::Screen::Reset();
+    Render::QualitySettings::Reset();
     dataFolder_ = std::make_unique<TempFolder>("tollmere-data");
     Application::SetPersistentDataPath(dataFolder_->path().string());
     // Each host is a fresh install: empty persistent folder and preferences, the shipped data/.
