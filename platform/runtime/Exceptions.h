@@ -1,0 +1,49 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace Engine {
+
+// The failure kinds of the runtime helpers. Callers that must tell them apart catch these; everything
+// else catches std::exception at the boundary of an operation.
+
+// Text that does not have the expected form (a format string, a number, a date).
+class FormatException : public std::runtime_error {
+public:
+    explicit FormatException(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A value that does not fit the target type.
+class OverflowException : public std::runtime_error {
+public:
+    explicit OverflowException(const std::string& message) : std::runtime_error(message) {}
+};
+
+class ArgumentException : public std::invalid_argument {
+public:
+    explicit ArgumentException(const std::string& message) : std::invalid_argument(message) {}
+};
+
+class ArgumentOutOfRangeException : public ArgumentException {
+public:
+    ArgumentOutOfRangeException(const std::string& paramName, const std::string& message)
+        : ArgumentException(message + " (Parameter '" + paramName + "')"), paramName_(paramName) {}
+    const std::string& ParamName() const { return paramName_; }
+
+private:
+    std::string paramName_;
+};
+
+// A culture or region name that the runtime does not know.
+class CultureNotFoundException : public ArgumentException {
+public:
+    explicit CultureNotFoundException(const std::string& name)
+        : ArgumentException("Culture is not supported: '" + name + "'"), name_(name) {}
+    const std::string& InvalidCultureName() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+}  // namespace Engine
