@@ -10,8 +10,9 @@ namespace VorlGames::VorlAnalytics::Scripts {
 
 class AnalyticsLogger;
 
-// The settings asset of one analytics plug-in; it creates the plug-in's logger.
-class AnalyticsLoggerSettings : public Common::Asset {
+// The settings asset of one analytics plug-in; it creates the plug-in's logger, which keeps the asset
+// (shared_from_this: settings are always held by shared pointer).
+class AnalyticsLoggerSettings : public Common::Asset, public std::enable_shared_from_this<AnalyticsLoggerSettings> {
 public:
     bool CommonEventsLog = false;
     bool AdsEventsLog = false;
