@@ -56,7 +56,7 @@ public:
     bool throws;
 };
 
-struct ManagerSpec {
+struct ManagerSetup {
     std::string name;
     int order;
     bool throws = false;
@@ -76,7 +76,7 @@ private:
 
 // The game scene as the data builds it: the save store, the studio modules, the UI facade and the
 // game manager, plus fake managers registered for the ordered start-up.
-void BuildGameScene(const std::vector<ManagerSpec>& managers) {
+void BuildGameScene(const std::vector<ManagerSetup>& managers) {
     GameObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
     GameObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>();
     GameObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
@@ -93,7 +93,7 @@ void BuildGameScene(const std::vector<ManagerSpec>& managers) {
 
 class StartUpTest : public ::testing::Test {
 protected:
-    void LoadGame(std::vector<ManagerSpec> managers = {{"settings", -10000}, {"clock", -4000}, {"parcels", -1000}}) {
+    void LoadGame(std::vector<ManagerSetup> managers = {{"settings", -10000}, {"clock", -4000}, {"parcels", -1000}}) {
         host.LoadScene("Game", [managers](Engine::Scene&) { BuildGameScene(managers); });
     }
     // Steps frames of 1/50 s until the start-up sequence has ended.
