@@ -2,15 +2,21 @@
 // until it is told to quit (--quit-after, SIGINT or SIGTERM). SIGUSR1 and SIGUSR2 stand for the platform
 // taking the focus away and giving it back.
 
+#include "game/core/SceneTypes.h"
+#include "game/ui/SceneTypes.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/TaskScheduler.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/Addressables.h"
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Resources.h"
+#include "studio/ads/SceneTypes.h"
+#include "studio/analytics/SceneTypes.h"
+#include "studio/common/SceneTypes.h"
 
 #include <chrono>
 #include <csignal>
@@ -178,6 +184,11 @@ int main(int argc, char** argv) {
     Application::AddQuittingHandler([] { Debug::Log("Tollmere: quitting"); });
 
     // The modules register their scene component types before this.
+    VorlGames::Common::RegisterSceneTypes();
+    VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
+    VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+    Tollmere::RegisterGameCoreSceneTypes();
+    Tollmere::RegisterGameUISceneTypes();
     Engine::SceneLoader::RegisterScene("Game");
     Engine::SceneManager::LoadScene("Game");
     Debug::Log("Tollmere: running headless");
@@ -219,6 +230,8 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     Debug::Log("Tollmere: quit after " + std::to_string(frames) + " frames (" + std::to_string(seconds) + " s)");
     Application::Shutdown();
+    // Routines and tasks still waiting (a start-up cut short by a quick quit) go with their waits.
+    Engine::TaskScheduler::Reset();
     // After Shutdown, so that what components write while they are destroyed is kept too.
     SavePreferences();
     return 0;
