@@ -1,15 +1,25 @@
+#include "game/core/DevHelper.h"
 #include "game/core/EngineSerializedDictionary.h"
+#include "game/core/FPSDisplay.h"
 #include "game/core/GameTimeSpan.h"
 #include "game/core/IEnumerableExtensions.h"
 #include "game/core/MyExtensions.h"
+#include "game/core/Rotate.h"
+#include "game/core/ScreenAspectScaler.h"
+#include "game/core/ScreenMetrics.h"
+#include "game/core/TargetFrameRate.h"
 #include "game/core/Utilities.h"
 #include "game/core/Utils.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Random.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/runtime/CultureInfo.h"
 #include "platform/testing/TestHost.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +37,18 @@ public:
 
 private:
     std::shared_ptr<Engine::IRandomSource> previous_;
+};
+
+// Sets the device culture for one test.
+class CultureScope {
+public:
+    explicit CultureScope(std::string_view name) : previous_(Engine::CultureInfo::CurrentCulture()) {
+        Engine::CultureInfo::SetCurrentCulture(Engine::CultureInfo::GetCultureInfo(name));
+    }
+    ~CultureScope() { Engine::CultureInfo::SetCurrentCulture(previous_); }
+
+private:
+    const Engine::CultureInfo& previous_;
 };
 
 TEST(UtilsTest, HourTimeIsATwelveHourClock) {
@@ -208,6 +230,72 @@ TEST(GameTimeSpanTest, ConvertsAndCompares) {
     EXPECT_TRUE(GameTimeSpan(2, 50) > GameTimeSpan(2, 10));
     EXPECT_FALSE(GameTimeSpan(2, 10) > GameTimeSpan(2, 10));
     EXPECT_EQ(GameTimeSpan::Zero().ToLocalizedString(), "");
+}
+
+TEST(ScreenAspectScalerTest, ScalesByTheAspectDifference) {
+    Engine::Testing::TestHost host;
+    ScreenMetrics::Set(2400, 1080);
+    auto& object = host.CreateObject("Panel");
+    auto& scaler = object.AddComponent<VorlGames::VorlMisc::ScreenAspectScaler>();
+    scaler.scale = Engine::Vector3(2, 0, -1);
+    host.Step();  // Start waits one frame
+    EXPECT_EQ(object.transform().localScale(), Engine::Vector3::one());
+    host.Step();
+    // 1080 / 2400 = 0.45 against the reference 0.5625: d = 0.1125.
+    EXPECT_NEAR(object.transform().localScale().x, 1.225f, 1e-6f);
+    EXPECT_NEAR(object.transform().localScale().y, 1.0f, 1e-6f);
+    EXPECT_NEAR(object.transform().localScale().z, 0.8875f, 1e-6f);
+    EXPECT_FLOAT_EQ(scaler.LastAspectRatio(), 0.45f);
+
+    // Unchanged aspect leaves a scale set by other code alone; the reference aspect gives the reference scale.
+    scaler.updateScaleInUpdate = true;
+    object.transform().SetLocalScale(Engine::Vector3(5, 5, 5));
+    host.Step();
+    EXPECT_EQ(object.transform().localScale(), Engine::Vector3(5, 5, 5));
+    ScreenMetrics::Set(1920, 1080);
+    host.Step();
+    EXPECT_EQ(object.transform().localScale(), Engine::Vector3::one());
+    scaler.UpdateScale(0, 1080);  // a minimised window changes nothing
+    EXPECT_EQ(object.transform().localScale(), Engine::Vector3::one());
+}
+
+TEST(SceneHelpersTest, RotateTargetFrameRateAndHideObjects) {
+    Engine::Testing::TestHost host;
+    auto& spinner = host.CreateObject("Spinner");
+    spinner.AddComponent<VorlGames::VorlMisc::Rotate>().directions = Engine::Vector3(0, 10, 0);
+    host.Step(3, 1 / 30.f);
+    EXPECT_NEAR(spinner.transform().eulerAngles().y, 30, 1e-3f);  // per frame, whatever the frame time
+
+    {
+        Engine::ObjectBuildScope scope;
+        host.CreateObject("Rate").AddComponent<VorlGames::VorlMisc::TargetFrameRate>().value = 45;
+    }
+    EXPECT_EQ(Engine::Application::targetFrameRate(), 45);
+
+    auto& a = host.CreateObject("a");
+    auto& b = host.CreateObject("b");
+    auto& helper = host.CreateObject("Dev").AddComponent<DevHelper>();
+    helper.HideObjects();  // empty list
+    helper.objectsToHide = {a, b};
+    helper.HideObjects();
+    EXPECT_FALSE(a.activeSelf());
+    EXPECT_FALSE(b.activeSelf());
+}
+
+TEST(FPSDisplayTest, AveragesIntervalsAndTints) {
+    CultureScope culture("de-DE");
+    Engine::Testing::TestHost host;
+    auto& display = host.CreateObject("FPS").AddComponent<FPSDisplay>();
+    host.Step(1, 1 / 40.f);
+    // The first interval is computed before any frame was counted.
+    EXPECT_TRUE(std::isnan(display.GetFps()));
+    EXPECT_EQ(display.CurrentColor(), Engine::Color::yellow());
+    host.StepSeconds(0.6f, 1 / 40.f);
+    EXPECT_NEAR(display.GetFps(), 40, 0.01f);
+    EXPECT_EQ(display.Text(), "40,0");  // the device's culture
+    EXPECT_EQ(display.CurrentColor(), Engine::Color::green());
+    host.StepSeconds(0.6f, 1 / 20.f);
+    EXPECT_EQ(display.CurrentColor(), Engine::Color::red());
 }
 
 }  // namespace
