@@ -1,0 +1,307 @@
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Waits.h"
+#include "platform/storage/Addressables.h"
+#include "platform/storage/Resources.h"
+#include "platform/testing/TestHost.h"
+#include "studio/common/GameInitialization.h"
+#include "studio/common/GetAsset.h"
+#include "studio/common/Identifier.h"
+#include "studio/common/InitializationHandler.h"
+#include "studio/common/Logger.h"
+#include "studio/common/Singleton.h"
+#include "studio/common/VorlSettings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace VorlGames::Common;
+using namespace VorlGames::VorlMisc::Initialization;
+using Engine::GameObject;
+using Engine::LogType;
+using Engine::Testing::LogCapture;
+using Engine::Testing::TempFolder;
+using Engine::Testing::TestHost;
+using ::testing::ElementsAre;
+
+namespace {
+
+class SceneSingleton : public Singleton<SceneSingleton> {
+public:
+    int value = 0;
+};
+
+class KeptSingleton : public PersistentSingleton<KeptSingleton> {
+public:
+    int value = 0;
+};
+
+TEST(Singletons, SecondSceneSingletonDestroysItsObjectAndTheFirstStaysInstance) {
+    TestHost host;
+    auto& first = host.CreateObject("First");
+    auto& firstComponent = first.AddComponent<SceneSingleton>();
+    Engine::Ref<GameObject> second(host.CreateObject("Second"));
+    second->AddComponent<SceneSingleton>();
+    host.Step();
+
+    EXPECT_FALSE(second);
+    EXPECT_EQ(SceneSingleton::Instance(), &firstComponent);
+    Engine::Object::Destroy(first);
+    host.Step();
+    EXPECT_EQ(SceneSingleton::Instance(), nullptr);  // a destroyed instance reads as none
+}
+
+TEST(Singletons, PersistentSingletonSurvivesReloadAndTheReloadedDuplicateGoes) {
+    TestHost host;
+    host.LoadScene("Persistent", [](Engine::Scene&) { GameObject::Create("Kept").AddComponent<KeptSingleton>(); });
+    host.Step();
+    ASSERT_NE(KeptSingleton::Instance(), nullptr);
+    KeptSingleton* survivor = KeptSingleton::Instance();
+    survivor->value = 7;
+
+    Engine::SceneManager::ReloadActiveScene();
+    host.Step(2);
+
+    auto all = Engine::Object::FindObjectsOfType<KeptSingleton>();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0], survivor);
+    EXPECT_EQ(KeptSingleton::Instance(), survivor);
+    EXPECT_EQ(survivor->value, 7);
+}
+
+TEST(StudioLogger, EditorLinesNeverAppearAndBuildLinesCarryTheirContext) {
+    TestHost host;
+    auto& context = host.CreateObject("Context");
+    LogCapture log;
+    Logger::Log("editor only", LogTypes::Editor, &context);
+    Logger::Log("never", LogTypes::None, &context);
+    Logger::Log("in builds", LogTypes::Build, &context);
+    Logger::LogWarning(&context, "careful");
+    Logger::LogException(std::runtime_error("broken"));
+
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].type, LogType::Log);
+    EXPECT_THAT(lines[0].message, ::testing::EndsWith("in builds"));
+    EXPECT_EQ(lines[0].context, &context);
+    EXPECT_EQ(lines[1].type, LogType::Warning);
+    EXPECT_EQ(lines[2].type, LogType::Exception);
+    EXPECT_THAT(lines[2].message, ::testing::HasSubstr("runtime_error: broken"));
+}
+
+// A loadable asset for the asset-reference tests: its text is its content.
+class NoteAsset : public Asset {
+public:
+    std::string text;
+    static std::shared_ptr<NoteAsset> FromText(std::string_view text, std::string_view name) {
+        if (!text.starts_with("note:")) return nullptr;
+        auto asset = std::make_shared<NoteAsset>();
+        asset->text = std::string(text.substr(5));
+        asset->SetName(std::string(name));
+        return asset;
+    }
+};
+
+class AssetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Storage::Resources::SetRoot(content.path());
+        Engine::Storage::Addressables::SetRoot(content.path());
+    }
+    TestHost host;
+    TempFolder content{"tollmere-assets"};
+};
+
+TEST_F(AssetTest, ResourcesPathsResolveLazilyAndAMissOnlyCachesNothing) {
+    GetAsset<NoteAsset> reference("Notes/First");
+    LogCapture log;
+    EXPECT_EQ(reference.Get(), nullptr);
+    EXPECT_TRUE(log.lines().empty());  // a plain miss is silent
+
+    content.Write("Notes/First.txt", "note:hello");
+    auto asset = reference.Get();
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->text, "hello");
+    EXPECT_EQ(reference.Get(), asset);
+
+    reference.ValidateAssetPath();
+    GetAsset<NoteAsset>("Notes/Missing").ValidateAssetPath();
+    EXPECT_TRUE(log.Contains(LogType::Log, "exist in Notes/First path"));
+    EXPECT_TRUE(log.Contains(LogType::Error, "doesn't exist in Notes/Missing path"));
+
+    reference.ReleaseAsset();
+    EXPECT_EQ(reference.CachedAsset(), nullptr);
+}
+
+TEST_F(AssetTest, DirectReferencesKeepTheirCacheOnRelease) {
+    GetAsset<NoteAsset> reference;
+    reference.directAsset = std::make_shared<NoteAsset>();
+    auto asset = reference.Get();
+    EXPECT_EQ(asset, reference.directAsset);
+    reference.ReleaseAsset();
+    EXPECT_EQ(reference.CachedAsset(), asset);
+    reference.OnGetAssetMethodChanged();
+    EXPECT_EQ(reference.CachedAsset(), nullptr);
+}
+
+TEST_F(AssetTest, AddressableLoadsHoldTheContentUntilReleased) {
+    content.Write("Cards/Blue.txt", "note:blue");
+    content.Write("Cards/Plain.txt", "not a note");
+    GetAsset<NoteAsset> reference;
+    reference.getAssetMethod = GetAssetMethod::ByAddressable;
+    reference.assetReference = AssetReference("Cards/Blue");
+
+    auto task = reference.GetAsync();
+    ASSERT_TRUE(task.IsCompletedSuccessfully());
+    ASSERT_NE(task.Result(), nullptr);
+    EXPECT_EQ(task.Result()->text, "blue");
+    EXPECT_EQ(Engine::Storage::Addressables::ReferenceCount("Cards/Blue"), 1);
+    reference.ReleaseAsset();
+    EXPECT_EQ(Engine::Storage::Addressables::ReferenceCount("Cards/Blue"), 0);
+    EXPECT_EQ(reference.CachedAsset(), nullptr);
+
+    // Content of another kind resolves to nothing, without failing the task.
+    GetAsset<NoteAsset> other;
+    other.getAssetMethod = GetAssetMethod::ByAddressable;
+    other.assetReference = AssetReference("Cards/Plain");
+    auto otherTask = other.GetAsync();
+    ASSERT_TRUE(otherTask.IsCompletedSuccessfully());
+    EXPECT_EQ(otherTask.Result(), nullptr);
+    other.assetReference.ReleaseAsset();
+}
+
+TEST_F(AssetTest, SettingsAssetComesFromTheResourcesAndMustExist) {
+    EXPECT_THROW(VorlSettings::Instance(), std::runtime_error);  // none in this root yet
+
+    content.Write("A/One.vorlsettings", "PopupsFolderInResourcesPath = UI/Popups\n");
+    content.Write("B/Two.vorlsettings", "");
+    LogCapture log;
+    auto settings = VorlSettings::Instance();
+    EXPECT_EQ(settings->PopupsFolderInResourcesPath, "UI/Popups");
+    EXPECT_EQ(settings->SoundsFolderInResourcesPath, "VorlGames/VorlAudio/Sounds");
+    EXPECT_TRUE(log.Contains(LogType::Warning, "Multiple instances of the singleton scriptable object"));
+    EXPECT_EQ(VorlSettings::activeInstance(), settings);
+
+    EXPECT_EQ(IdentifiedAsset<Identifier>().GetIdentifierPotentialName(), "");
+}
+
+// ---- Ordered initialisation -----------------------------------------------------------------
+
+std::vector<std::string> initialized;
+
+class Manager : public Engine::MonoBehaviour, public IInitializable {
+public:
+    Manager(std::string label, int order, bool throws = false) : label(std::move(label)), order(order), throws(throws) {}
+    int InitializeOrder() const override { return order; }
+    void Initialize() override {
+        initialized.push_back(label);
+        if (throws) throw std::runtime_error("cannot start " + label);
+    }
+
+    std::string label;
+    int order;
+    bool throws;
+};
+
+class AsyncManager : public Engine::MonoBehaviour, public IInitializableAsync {
+public:
+    AsyncManager(std::string label, int order, double seconds) : label(std::move(label)), order(order), seconds(seconds) {}
+    int InitializeOrder() const override { return order; }
+    Engine::Task<> Init() override { return Run(label, seconds); }
+
+    static Engine::Task<> Run(std::string label, double seconds) {
+        initialized.push_back(label + " begins");
+        co_await Engine::Tasks::Delay(seconds);
+        initialized.push_back(label + " ends");
+    }
+
+    std::string label;
+    int order;
+    double seconds;
+};
+
+// One object per manager, each with its registration component last.
+template <class M, class... Args>
+M& AddManager(TestHost& host, Args&&... args) {
+    auto& go = host.CreateObject("Manager");
+    auto& manager = go.AddComponent<M>(std::forward<Args>(args)...);
+    go.AddComponent<InitializationHandler>();
+    return manager;
+}
+
+class InitializationTest : public ::testing::Test {
+protected:
+    void SetUp() override { initialized.clear(); }
+    TestHost host;
+};
+
+TEST_F(InitializationTest, SyncPassRunsByAscendingOrderKeepingRegistrationOrderAmongEquals) {
+    AddManager<Manager>(host, "trucks", 1000);
+    AddManager<Manager>(host, "delivery contracts", -2500);
+    AddManager<Manager>(host, "clock", -4000);
+    AddManager<Manager>(host, "upgrade contracts", -2500);
+    AddManager<Manager>(host, "base", 0);
+    AddManager<Manager>(host, "parcels", -1000);
+    // Two managers on one object register in component order.
+    auto& both = host.CreateObject("Both");
+    both.AddComponent<Manager>("settings", -10000);
+    both.AddComponent<Manager>("npcs", 0);
+    both.AddComponent<InitializationHandler>();
+    // A manager without the registration component is never initialised.
+    host.CreateObject("Loose").AddComponent<Manager>("loose", -20000);
+
+    LogCapture log;
+    GameInitialization::InitializeSync();
+    EXPECT_THAT(initialized, ElementsAre("settings", "clock", "delivery contracts", "upgrade contracts", "parcels",
+                                         "base", "npcs", "trucks"));
+    EXPECT_EQ(log.Count("Initialized 8 initializable objects!"), 1);
+}
+
+TEST_F(InitializationTest, AThrowingManagerStopsThePassAndLaterOnesStayUninitialised) {
+    AddManager<Manager>(host, "settings", -10000);
+    AddManager<Manager>(host, "environment", -3500);
+    AddManager<Manager>(host, "clock", -4000, true);
+    AddManager<Manager>(host, "ui", 10000);
+
+    LogCapture log;
+    EXPECT_THROW(GameInitialization::InitializeSync(), std::runtime_error);
+    EXPECT_THAT(initialized, ElementsAre("settings", "clock"));
+    EXPECT_FALSE(log.Contains("initializable objects!"));
+}
+
+TEST_F(InitializationTest, DestroyedManagersAreDroppedNotCalled) {
+    AddManager<Manager>(host, "kept", 0);
+    auto& gone = AddManager<Manager>(host, "gone", 1);
+    Engine::Object::Destroy(gone.gameObject());
+    host.Step();
+    LogCapture log;
+    GameInitialization::InitializeSync();
+    EXPECT_THAT(initialized, ElementsAre("kept"));
+    EXPECT_EQ(log.Count("Initialized 1 initializable objects!"), 1);
+}
+
+TEST_F(InitializationTest, AsyncPassStartsEachInOrderAndEndsWhenAllHaveEnded) {
+    {
+        LogCapture log;
+        auto empty = GameInitialization::InitializeAsync();
+        EXPECT_TRUE(empty.IsCompletedSuccessfully());  // nothing registered: no frame waited
+        EXPECT_EQ(log.Count("Initialized 0 async initializable objects!"), 1);
+    }
+    AddManager<AsyncManager>(host, "slow", 5, 1.0);
+    AddManager<AsyncManager>(host, "quick", -5, 0.25);
+    LogCapture log;
+    auto pass = GameInitialization::InitializeAsync();
+    EXPECT_THAT(initialized, ElementsAre("quick begins", "slow begins"));
+    host.StepSeconds(0.5f, 0.05f);
+    EXPECT_FALSE(pass.IsCompleted());
+    host.StepSeconds(0.75f, 0.05f);
+    ASSERT_TRUE(pass.IsCompletedSuccessfully());
+    EXPECT_THAT(initialized, ElementsAre("quick begins", "slow begins", "quick ends", "slow ends"));
+    EXPECT_EQ(log.Count("Initialized 2 async initializable objects!"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/core/MonoBehaviour.h"
+
+namespace VorlGames::VorlMisc::Initialization {
+
+// Placed on an object that carries initialisable components: when the object is created it
+// registers them (in the object's component order) with GameInitialization.
+class InitializationHandler : public Engine::MonoBehaviour {
+protected:
+    void Awake() override;
+};
+
+}  // namespace VorlGames::VorlMisc::Initialization

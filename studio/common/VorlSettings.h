@@ -1,0 +1,24 @@
+#pragma once
+
+#include "studio/common/SingletonAsset.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace VorlGames::Common {
+
+// The studio's settings asset: where its modules find their content in the built-in resources.
+// Its file holds "Name = value" lines; a missing line keeps the default.
+class VorlSettings : public SingletonAsset<VorlSettings> {
+public:
+    static constexpr std::string_view AssetExtension = ".vorlsettings";
+
+    std::string PopupsFolderInResourcesPath = "VorlGames/VorlUI/Popups";
+    std::string SoundsFolderInResourcesPath = "VorlGames/VorlAudio/Sounds";
+    std::string PanelsIdentifiersFolderPath = "Assets/Resources/VorlGames/VorlUI/Identifiers/Panels";
+
+    static std::shared_ptr<VorlSettings> FromText(std::string_view text, std::string_view name);
+};
+
+}  // namespace VorlGames::Common
