@@ -2,7 +2,7 @@
 
 #include "platform/core/Ref.h"
 #include "studio/audio/MusicPlayer.h"
-#include "studio/audio/PendingCommon.h"
+#include "studio/common/Singleton.h"
 
 namespace Tollmere {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/core/ICurrency.h"
-#include "studio/audio/PendingCommon.h"
+#include "studio/common/Singleton.h"
 
 #include <functional>
 #include <memory>

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "studio/common/Asset.h"
+
 #include <string>
 
 namespace VorlGames::VorlGameResources {
 
 // A currency's type asset; currencies are registered and found by the asset itself (its identity).
-class GameCurrencyType {
+class GameCurrencyType : public Common::Asset {
 public:
-    virtual ~GameCurrencyType() = default;
 
     std::string displayName;
     std::string sprite;  // resource name of the icon

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/audio/PendingCommon.h"
+#include "studio/common/Singleton.h"
 
 namespace Tollmere {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "studio/audio/PendingCommon.h"
+#include "studio/common/Singleton.h"
 
 namespace Tollmere {
 

@@ -7,7 +7,7 @@
 
 namespace VorlGames::VorlAudio {
 
-std::string AudioChannel::CategoryName() const { return category ? category->name : std::string(); }
+std::string AudioChannel::CategoryName() const { return category ? category->name() : std::string(); }
 
 void AudioChannel::Initialize(Engine::Transform& parent) {
     Engine::GameObject& object = Engine::GameObject::Create(CategoryName(), parent);
@@ -53,7 +53,7 @@ Engine::Task<> AudioChannel::PlaySoundLoopAsync(std::shared_ptr<Sound> sound) {
         s->pitch = sound->GetPitch();
         s->volume = sound->GetVolume() * volume;
     }
-    std::shared_ptr<const AudioClip> clip = co_await sound->GetAudioClipAsync();
+    std::shared_ptr<AudioClip> clip = co_await sound->GetAudioClipAsync();
     // The channel's object may have gone while the clip loaded.
     ChannelSource* s = target.get();
     if (!s) co_return;

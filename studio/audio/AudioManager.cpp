@@ -18,7 +18,7 @@ bool AudioManager::TryGetChannel(const AudioCategory* category, AudioChannel*& c
     channel = nullptr;
     auto found = channelLookup.find(category);
     if (found == channelLookup.end()) {
-        Engine::Debug::LogWarning("Not found existing audio channel for category " + (category ? category->name : std::string()));
+        Engine::Debug::LogWarning("Not found existing audio channel for category " + (category ? category->name() : std::string()));
         return false;
     }
     channel = &channels[found->second];

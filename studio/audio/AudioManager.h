@@ -2,7 +2,7 @@
 
 #include "platform/core/Task.h"
 #include "studio/audio/AudioChannel.h"
-#include "studio/audio/PendingCommon.h"
+#include "studio/common/Singleton.h"
 
 #include <memory>
 #include <unordered_map>

@@ -19,7 +19,7 @@ using Engine::Testing::LogCapture;
 
 std::shared_ptr<Sound> MakeSound(const char* clip, float volume = 1) {
     auto sound = std::make_shared<Sound>();
-    sound->directClip = std::make_shared<AudioClip>(AudioClip{clip});
+    sound->audioClipGetAsset.directAsset = AudioClip::FromText("", clip);
     sound->defaultVolume = volume;
     return sound;
 }
@@ -57,7 +57,7 @@ TEST_F(AudioManagerTest, ChannelsGetSourcesAndTheFirstOfACategoryAnswers) {
 
     manager->PlaySfx(MakeSound("click", 0.5f));
     EXPECT_EQ(Source(1).oneShotCount(), 1u);
-    EXPECT_EQ(Source(1).lastOneShot().clip->name, "click");
+    EXPECT_EQ(Source(1).lastOneShot().clip->name(), "click");
     EXPECT_FLOAT_EQ(Source(1).lastOneShot().volumeScale, 0.5f);
     EXPECT_EQ(Source(2).oneShotCount(), 0u);
 }
@@ -111,18 +111,18 @@ TEST_F(AudioManagerTest, ReplacedMusicReleasesItsClipWhenAsked) {
     Engine::Storage::Resources::SetRoot(resources.path());
 
     auto first = std::make_shared<Sound>();
-    first->clipPath = "Audio/theme";
+    first->audioClipGetAsset = Common::GetAsset<AudioClip>("Audio/theme.ogg");
     first->releaseAssetOnStop = true;
     auto second = std::make_shared<Sound>();
-    second->clipPath = "Audio/drive";
+    second->audioClipGetAsset = Common::GetAsset<AudioClip>("Audio/drive.ogg");
     second->releaseAssetOnStop = true;
 
     manager->PlayMusic(first);
-    ASSERT_TRUE(first->LoadedClip());
+    ASSERT_TRUE(first->audioClipGetAsset.CachedAsset());
     auto task = manager->PlayMusicAsync(second);
     EXPECT_TRUE(task.IsCompleted());
-    EXPECT_EQ(first->LoadedClip(), nullptr);
-    EXPECT_EQ(Source(0).clip->name, "Audio/drive");
+    EXPECT_EQ(first->audioClipGetAsset.CachedAsset(), nullptr);
+    EXPECT_EQ(Source(0).clip->name(), "Audio/drive.ogg");
     EXPECT_EQ(manager->channels[0].currentSound, second);
     Engine::Storage::Resources::SetRoot(previousRoot);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "studio/common/Asset.h"
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -7,10 +9,9 @@
 namespace VorlGames::VorlAudio {
 
 // A mixer asset with exposed parameters (decibels for volumes), as sound groups route through it.
-class AudioMixer {
+class AudioMixer : public Common::Asset {
 public:
-    explicit AudioMixer(std::string assetName = {}) : name(std::move(assetName)) {}
-    std::string name;
+    explicit AudioMixer(std::string assetName = {}) { SetName(std::move(assetName)); }
 
     // False for a parameter the mixer does not expose.
     bool SetFloat(std::string_view parameter, float value) {

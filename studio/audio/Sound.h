@@ -2,25 +2,32 @@
 
 #include "platform/core/Task.h"
 #include "platform/core/Vector2.h"
+#include "studio/common/Asset.h"
+#include "studio/common/GetAsset.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace VorlGames::VorlAudio {
 
 class AudioCategory;
 
-// A playable clip; the audio backend keys its data by name.
-struct AudioClip {
-    std::string name;
+// A playable clip; the audio backend keys its data by the asset's name.
+class AudioClip : public Common::Asset {
+public:
+    static std::shared_ptr<AudioClip> FromText(std::string_view text, std::string_view name) {
+        (void)text;
+        auto clip = std::make_shared<AudioClip>();
+        clip->SetName(std::string(name));
+        return clip;
+    }
 };
 
 // A sound asset: which clip, how loud and at which pitch.
-class Sound {
+class Sound : public Common::Asset {
 public:
-    // The clip itself, or, when none is set, a resource path loaded on first use.
-    std::shared_ptr<const AudioClip> directClip;
-    std::string clipPath;
+    Common::GetAsset<AudioClip> audioClipGetAsset;
     bool releaseAssetOnStop = false;
     const AudioCategory* audioCategory = nullptr;
     bool useRandomVolume = false;
@@ -35,20 +42,14 @@ public:
     float GetVolume() const;
     float GetPitch() const;
 
-    // None when the clip cannot be found.
-    std::shared_ptr<const AudioClip> GetAudioClip();
-    Engine::Task<std::shared_ptr<const AudioClip>> GetAudioClipAsync();
-    // The clip loaded from resources, if any is held.
-    const std::shared_ptr<const AudioClip>& LoadedClip() const { return loadedClip_; }
+    // None when the clip cannot be resolved.
+    std::shared_ptr<AudioClip> GetAudioClip() { return audioClipGetAsset.Get(); }
+    Engine::Task<std::shared_ptr<AudioClip>> GetAudioClipAsync() { return audioClipGetAsset.GetAsync(); }
 
-    // Drops a clip loaded from resources; a direct clip stays.
-    void ReleaseAsset();
+    void ReleaseAsset() { audioClipGetAsset.ReleaseAsset(); }
     void ReleaseAssetOnStopIfNeeded() {
         if (releaseAssetOnStop) ReleaseAsset();
     }
-
-private:
-    std::shared_ptr<const AudioClip> loadedClip_;
 };
 
 }  // namespace VorlGames::VorlAudio
