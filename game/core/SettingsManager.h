@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/DevicePerformanceBenchmark.h"
+#include "game/core/GameInitializables.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "studio/common/IInitializable.h"
@@ -44,7 +45,7 @@ public:
     float minRotationSensitivityState = 0.25f;
     float maxRotationSensitivityState = 1.75f;
 
-    int InitializeOrder() const override { return -10000; }
+    int InitializeOrder() const override { return GameInitializables::SETTINGS_MANAGER; }
     void Initialize() override;
 
     bool GetMusic() const;

@@ -1,0 +1,529 @@
+#include "game/core/GameDataSaver.h"
+
+#include "platform/core/Debug.h"
+#include "platform/core/Time.h"
+#include "platform/runtime/Format.h"
+#include "platform/storage/FileSystem.h"
+#include "platform/storage/PersistentData.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Resources.h"
+#include "studio/common/Logger.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <optional>
+#include <cmath>
+#include <limits>
+
+namespace Tollmere {
+namespace {
+
+using Engine::Debug;
+using Engine::Storage::FileSystem;
+using Engine::Storage::PlayerPrefs;
+
+constexpr int kSlotCount = static_cast<int>(GameDataSaver::saveNames.size());
+
+std::string FieldPath(const std::string& table, const std::string& entry, const std::string& field) {
+    return table + "/" + entry + "/" + field;
+}
+
+void LogCaught(std::exception_ptr error) {
+    Debug::LogError(Engine::Format("Exception catch: {0}", VorlGames::Common::DescribeException(error)));
+}
+
+// The slot pointer must reach the disk with the slot it names, or a crash before the app's next
+// orderly quit would send the next load to an older slot.
+void PersistPreferences() {
+    if (auto status = PlayerPrefs::Save(); !status) Debug::LogWarning("DataSaver: preferences not saved: " + status.Error());
+}
+
+Engine::DateTime ParseExitTime(const std::string& text, bool& ok) {
+    ok = false;
+    std::int64_t data = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), data);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
+    try {
+        auto time = Engine::DateTime::FromBinary(data);
+        ok = true;
+        return time;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+constexpr std::string_view kAdsLimitsDateFormat = "yyyy-MM-dd HH:mm:ss";
+
+}  // namespace
+
+GameDataSaver::GameDataSaver() {
+    // Never empty, so raising it needs no check.
+    e_OnCloudSaveInitialized.Add([](bool) {});
+    RegisterSaveRecords();
+}
+
+// ---- Slots -------------------------------------------------------------------------------------
+
+int GameDataSaver::GetLastSaveIndex() { return PlayerPrefs::GetInt(LastSaveIndexKey, 0); }
+void GameDataSaver::SetLastSaveIndex(int index) { PlayerPrefs::SetInt(LastSaveIndexKey, index); }
+
+std::filesystem::path GameDataSaver::GetPath(int index) {
+    if (index < 0 || index >= kSlotCount) throw std::out_of_range("save slot " + std::to_string(index) + " does not exist");
+    return Engine::Storage::PersistentData::PathFor(saveNames[static_cast<std::size_t>(index)]);
+}
+
+void GameDataSaver::StartLoad() { e_OnCloudSaveInitialized.Raise(false); }
+
+void GameDataSaver::LoadData(bool forceNew) {
+    for (int i = 0; i < kSlotCount; ++i) saveFilePaths[static_cast<std::size_t>(i)] = GetPath(i);
+    bool anySlot = false;
+    for (const auto& path : saveFilePaths) anySlot = anySlot || FileSystem::FileExists(path);
+
+    if (forceNew || !anySlot) {
+        CreateInitialSave();
+    } else {
+        int index = GetLastSaveIndex();
+        if (index < 0 || index >= kSlotCount) {
+            int newest = NewestSlotByModificationTime();
+            Debug::LogWarning(Engine::Format("DataSaver: last save index {0} names no slot; starting at the newest slot {1}",
+                                             index, std::string(saveNames[static_cast<std::size_t>(newest)])));
+            index = newest;
+            SetLastSaveIndex(index);
+        }
+        invalidPathIndices.clear();
+        for (;;) {
+            loadTryIndex = index;
+            if (TryLoadSlot(index)) break;
+            DecrementIndexAsInvalidAndTryNextLoad(index);
+            if (static_cast<int>(invalidPathIndices.size()) >= kSlotCount) {
+                CreateInitialSave();
+                break;
+            }
+            index = index - 1 < 0 ? kSlotCount - 1 : index - 1;
+        }
+    }
+    DataReady();
+}
+
+int GameDataSaver::NewestSlotByModificationTime() const {
+    int newest = 0;
+    std::optional<std::chrono::system_clock::time_point> best;
+    for (int i = 0; i < kSlotCount; ++i) {
+        auto time = FileSystem::ModificationTime(saveFilePaths[static_cast<std::size_t>(i)]);
+        if (time && (!best || time.Value() > *best)) {
+            best = time.Value();
+            newest = i;
+        }
+    }
+    return newest;
+}
+
+bool GameDataSaver::TryLoadSlot(int index) {
+    const auto& path = saveFilePaths[static_cast<std::size_t>(index)];
+    try {
+        if (!FileSystem::FileExists(path)) return false;
+        database.SetFileName(std::string(saveNames[static_cast<std::size_t>(index)]));
+        if (auto status = database.Load(); !status) {
+            Debug::LogWarning("DataSaver: slot " + database.FileName() + " is unreadable: " + status.Error());
+            return false;
+        }
+        if (!HasRequiredDataForValidSave()) {
+            Debug::LogWarning("DataSaver: slot " + database.FileName() + " lacks money or premium currency");
+            return false;
+        }
+        return true;
+    } catch (...) {
+        LogCaught(std::current_exception());
+        return false;
+    }
+}
+
+bool GameDataSaver::HasRequiredDataForValidSave() const {
+    return database.GetFloat(mainTableId, playerEntryId, moneyField).has_value() &&
+           database.GetInt(mainTableId, playerEntryId, premiumField).has_value();
+}
+
+void GameDataSaver::DecrementIndexAsInvalidAndTryNextLoad(int index) { invalidPathIndices.push_back(index); }
+
+void GameDataSaver::CreateInitialSave() {
+    SetLastSaveIndex(0);
+    PersistPreferences();
+    database.SetFileName(std::string(saveNames[0]));
+    auto text = Engine::Storage::Resources::LoadText(initialSaveFileName);
+    if (!text) {
+        Debug::LogError("DataSaver: the template save '" + initialSaveFileName + "' is missing; starting empty");
+        database.Clear();
+        return;
+    }
+    if (auto status = FileSystem::WriteText(GetPath(0), *text); !status)
+        Debug::LogError("DataSaver: the template save could not be written: " + status.Error());
+    // Read from the text itself, so a failed write above still starts the game from the template.
+    if (auto status = database.LoadFromText(*text, initialSaveFileName); !status) {
+        Debug::LogError("DataSaver: the template save is damaged: " + status.Error());
+        database.Clear();
+    }
+}
+
+void GameDataSaver::DataReady() {
+    if (dataLoaded) return;
+    Debug::LogWarning("DataReady");
+    dataLoaded = true;
+    OnDataLoaded.Raise();
+}
+
+int GameDataSaver::IncrementSaveFileIndex() {
+    int index = GetLastSaveIndex() + 1;
+    if (index < 0 || index >= kSlotCount) index = 0;
+    SetLastSaveIndex(index);
+    return index;
+}
+
+void GameDataSaver::SaveData() {
+    if (!dataLoaded) return;
+    // Callers sit deep in gameplay: a failed write is logged here and never reaches them.
+    const int previousIndex = GetLastSaveIndex();
+    try {
+        Debug::LogWarning("DATA SAVER : SAVE DATA");
+        const int index = IncrementSaveFileIndex();
+        database.SetFileName(std::string(saveNames[static_cast<std::size_t>(index)]));
+        needSave = false;
+        if (auto status = database.Save(); !status) throw SaveWriteException(status.Error());
+        PersistPreferences();
+    } catch (...) {
+        // The write was atomic, so the slot still holds its older file: point back at the newest
+        // good one, and keep the progress requested for the next write.
+        SetLastSaveIndex(previousIndex);
+        needSave = true;
+        LogCaught(std::current_exception());
+    }
+}
+
+void GameDataSaver::SaveIfNeed(bool force) {
+    if (force) SaveData();
+    else needSave = true;
+}
+
+void GameDataSaver::PerformTimedSave() {
+    lastSaveTime = Engine::Time::time();
+    SaveData();
+}
+
+void GameDataSaver::TimedSave() {
+    if (needSave && Engine::Time::time() - lastSaveTime >= saveTimeout) PerformTimedSave();
+}
+
+void GameDataSaver::Update() { TimedSave(); }
+
+void GameDataSaver::ClearLocalSave() {
+    for (int i = 0; i < kSlotCount; ++i) {
+        try {
+            auto path = GetPath(i);
+            if (!FileSystem::FileExists(path)) continue;
+            if (auto status = FileSystem::Delete(path); !status) throw SaveWriteException(status.Error());
+        } catch (...) {
+            LogCaught(std::current_exception());
+        }
+    }
+}
+
+// ---- Typed access --------------------------------------------------------------------------------
+
+std::int32_t GameDataSaver::PlainInt(const std::string& table, const std::string& entry, const std::string& field) const {
+    if (auto value = database.GetInt(table, entry, field)) return *value;
+    throw MissingSaveFieldException("save field " + FieldPath(table, entry, field) + " is missing or not an int");
+}
+
+float GameDataSaver::PlainFloat(const std::string& table, const std::string& entry, const std::string& field) const {
+    if (auto value = database.GetFloat(table, entry, field)) return *value;
+    throw MissingSaveFieldException("save field " + FieldPath(table, entry, field) + " is missing or not a float");
+}
+
+Engine::Storage::StringList GameDataSaver::PlainStringList(const std::string& table, const std::string& entry,
+                                                           const std::string& field) const {
+    if (auto value = database.GetStringList(table, entry, field)) return value;
+    throw MissingSaveFieldException("save field " + FieldPath(table, entry, field) + " is missing or not a string list");
+}
+
+std::int32_t GameDataSaver::GetGameRuns() const { return PlainInt(mainTableId, playerEntryId, gameRunsField); }
+
+void GameDataSaver::IncreaseGameRuns(bool force) {
+    database.SetInt(mainTableId, playerEntryId, gameRunsField, GetGameRuns() + 1);
+    if (force) SaveData();
+}
+
+Engine::DateTime GameDataSaver::GetGameExitTime() const {
+    std::string text;
+    if (database.TryGetString(mainTableId, playerEntryId, gameExitTimeField, text)) {
+        bool ok = false;
+        auto time = ParseExitTime(text, ok);
+        if (ok) return time;
+    }
+    // The caller subtracts this from UTC now: none stored means no time away.
+    return Engine::DateTime::UtcNow();
+}
+
+void GameDataSaver::SetGameExitTime(const Engine::DateTime& time) {
+    database.SetString(mainTableId, playerEntryId, gameExitTimeField, std::to_string(time.ToBinary()));
+}
+
+float GameDataSaver::GetMoneyCurrency() const { return PlainFloat(mainTableId, playerEntryId, moneyField); }
+void GameDataSaver::SetMoneyCurrency(double value) {
+    database.SetFloat(mainTableId, playerEntryId, moneyField, static_cast<float>(value));
+}
+
+std::int32_t GameDataSaver::GetPremiumCurrency() const { return PlainInt(mainTableId, playerEntryId, premiumField); }
+void GameDataSaver::SetPremiumCurrency(double value) {
+    double truncated = std::isnan(value) ? 0.0 : std::trunc(value);
+    truncated = std::clamp(truncated, double(std::numeric_limits<std::int32_t>::min()),
+                           double(std::numeric_limits<std::int32_t>::max()));
+    database.SetInt(mainTableId, playerEntryId, premiumField, static_cast<std::int32_t>(truncated));
+}
+
+float GameDataSaver::GetDayTime() const { return PlainFloat(mainTableId, playerEntryId, dayTimeField); }
+void GameDataSaver::SetDayTime(float value) { database.SetFloat(mainTableId, playerEntryId, dayTimeField, value); }
+std::int32_t GameDataSaver::GetDayNumber() const { return PlainInt(mainTableId, playerEntryId, dayNumberField); }
+void GameDataSaver::SetDayNumber(std::int32_t value) { database.SetInt(mainTableId, playerEntryId, dayNumberField, value); }
+std::int32_t GameDataSaver::GetLevel() const { return PlainInt(mainTableId, playerEntryId, levelField); }
+void GameDataSaver::SetLevel(std::int32_t value) { database.SetInt(mainTableId, playerEntryId, levelField, value); }
+std::int32_t GameDataSaver::GetExp() const { return PlainInt(mainTableId, playerEntryId, expField); }
+void GameDataSaver::SetExp(std::int32_t value) { database.SetInt(mainTableId, playerEntryId, expField, value); }
+std::int32_t GameDataSaver::GetTutorialStep() const { return PlainInt(mainTableId, playerEntryId, tutorialStepField); }
+void GameDataSaver::SetTutorialStep(std::int32_t value) {
+    database.SetInt(mainTableId, playerEntryId, tutorialStepField, value);
+}
+float GameDataSaver::GetTutorialStepProgress() const {
+    return PlainFloat(mainTableId, playerEntryId, tutorialStepProgressField);
+}
+void GameDataSaver::SetTutorialStepProgress(float value) {
+    database.SetFloat(mainTableId, playerEntryId, tutorialStepProgressField, value);
+}
+
+std::int32_t GameDataSaver::GetScannedPackagesCount() const {
+    return PlainInt(mainTableId, playerEntryId, scannedPackagesCount);
+}
+void GameDataSaver::SetScannedPackagesCount(std::int32_t value) {
+    database.SetInt(mainTableId, playerEntryId, scannedPackagesCount, value);
+}
+std::int32_t GameDataSaver::GetDeliveredPackagesCount() const {
+    return PlainInt(mainTableId, playerEntryId, deliveredPackagesCount);
+}
+void GameDataSaver::SetDeliveredPackagesCount(std::int32_t value) {
+    database.SetInt(mainTableId, playerEntryId, deliveredPackagesCount, value);
+}
+void GameDataSaver::IncreaseDeliveredPackagesCount() { SetDeliveredPackagesCount(GetDeliveredPackagesCount() + 1); }
+std::int32_t GameDataSaver::GetPickedUpPackagesCount() const {
+    return PlainInt(mainTableId, playerEntryId, pickedUpPackagesCount);
+}
+void GameDataSaver::SetPickedUpPackagesCount(std::int32_t value) {
+    database.SetInt(mainTableId, playerEntryId, pickedUpPackagesCount, value);
+}
+void GameDataSaver::IncreasePickedUpPackagesCount() { SetPickedUpPackagesCount(GetPickedUpPackagesCount() + 1); }
+std::int32_t GameDataSaver::GetStockedPackagesCount() const {
+    return PlainInt(mainTableId, playerEntryId, stockedPackagesCount);
+}
+void GameDataSaver::SetStockedPackagesCount(std::int32_t value) {
+    database.SetInt(mainTableId, playerEntryId, stockedPackagesCount, value);
+}
+void GameDataSaver::IncreaseStockedPackagesCount() { SetStockedPackagesCount(GetStockedPackagesCount() + 1); }
+float GameDataSaver::GetEarnedMoneyFromDelivery() const {
+    return PlainFloat(mainTableId, playerEntryId, earnedMoneyFromDelivery);
+}
+void GameDataSaver::SetEarnedMoneyFromDelivery(float value) {
+    database.SetFloat(mainTableId, playerEntryId, earnedMoneyFromDelivery, value);
+}
+void GameDataSaver::IncreaseEarnedMoneyFromDelivery(float earnedMoney) {
+    SetEarnedMoneyFromDelivery(GetEarnedMoneyFromDelivery() + earnedMoney);
+}
+Engine::Storage::StringList GameDataSaver::GetMinimapRouteTargets() {
+    return database.GetOrAddStringList(mainTableId, playerEntryId, minimapRouteTargets);
+}
+void GameDataSaver::SetMinimapRouteTargets(std::vector<std::string> targets) {
+    database.AddStringList(mainTableId, playerEntryId, minimapRouteTargets,
+                           std::make_shared<std::vector<std::string>>(std::move(targets)));
+}
+std::int32_t GameDataSaver::GetShippedDeliveryTrucksCount() const {
+    return PlainInt(mainTableId, playerEntryId, shippedDeliveryTrucksCount);
+}
+void GameDataSaver::SetShippedDeliveryTrucksCount(std::int32_t value) {
+    database.SetInt(mainTableId, playerEntryId, shippedDeliveryTrucksCount, value);
+}
+void GameDataSaver::IncreaseShippedDeliveryTrucksCount() {
+    SetShippedDeliveryTrucksCount(GetShippedDeliveryTrucksCount() + 1);
+}
+
+bool GameDataSaver::ExistFuelPrice() const { return database.Exists(mainTableId, gasStationEntryId, gasStationFuelPriceEntryId); }
+float GameDataSaver::GetFuelPrice() const { return PlainFloat(mainTableId, gasStationEntryId, gasStationFuelPriceEntryId); }
+void GameDataSaver::SetFuelPrice(float value) {
+    database.AddFloat(mainTableId, gasStationEntryId, gasStationFuelPriceEntryId, value);
+}
+
+// ---- Packages ------------------------------------------------------------------------------------
+
+Engine::Storage::StringList GameDataSaver::GetPackagesIds() const {
+    return PlainStringList(packagesTableId, packagesEntryId, packagesIdsField);
+}
+void GameDataSaver::SetPackagesIds(std::vector<std::string> ids) {
+    database.AddStringList(packagesTableId, packagesEntryId, packagesIdsField,
+                           std::make_shared<std::vector<std::string>>(std::move(ids)));
+}
+
+std::vector<std::shared_ptr<PackageDatabox>> GameDataSaver::GetPackages() const {
+    std::vector<std::shared_ptr<PackageDatabox>> packages;
+    for (const auto& id : *GetPackagesIds())
+        packages.push_back(database.GetRecord<PackageDatabox>(packagesTableId, packagesEntryId, packagesPrefixField + id));
+    return packages;
+}
+
+void GameDataSaver::SetPackages(const std::vector<IdentifiedPackage>& packages, bool force) {
+    database.RemoveEntry(packagesTableId, packagesEntryId);
+    std::vector<std::string> ids;
+    ids.reserve(packages.size());
+    for (const auto& [id, record] : packages) ids.push_back(id);
+    SetPackagesIds(std::move(ids));
+    for (const auto& [id, record] : packages)
+        if (record) database.AddRecord(packagesTableId, packagesEntryId, packagesPrefixField + id, record);
+    SaveIfNeed(force);
+}
+
+std::int32_t GameDataSaver::GetRandomPickupPackagesSpawnedCount() const {
+    return database.GetInt(packagesTableId, randomPackagesPickupsEntryId, randomPackagesPickupsSpawnedCount).value_or(0);
+}
+void GameDataSaver::SetRandomPickupPackagesSpawnedCount(std::int32_t value) {
+    database.AddInt(packagesTableId, randomPackagesPickupsEntryId, randomPackagesPickupsSpawnedCount, value);
+}
+Engine::Storage::IntList GameDataSaver::GetRandomPickupPackagesToSpawnTimes() {
+    return database.GetOrAddIntList(packagesTableId, randomPackagesPickupsEntryId, randomPickupPackagesToSpawnTimes);
+}
+void GameDataSaver::SetRandomPickupPackagesToSpawnTimes(std::vector<std::int32_t> times) {
+    database.AddIntList(packagesTableId, randomPackagesPickupsEntryId, randomPickupPackagesToSpawnTimes,
+                        std::make_shared<std::vector<std::int32_t>>(std::move(times)));
+}
+
+// ---- Environment ---------------------------------------------------------------------------------
+
+std::shared_ptr<DeliveryCarDatabox> GameDataSaver::GetDeliveryCarData() {
+    return database.GetOrAddRecord<DeliveryCarDatabox>(environmentTableId, vehiclesEntryId, deliveryCarField);
+}
+void GameDataSaver::SetDeliveryCarData(std::shared_ptr<DeliveryCarDatabox> record) {
+    database.AddRecord(environmentTableId, vehiclesEntryId, deliveryCarField, std::move(record));
+}
+std::shared_ptr<ForkliftDatabox> GameDataSaver::GetForkliftData() {
+    return database.GetOrAddRecord<ForkliftDatabox>(environmentTableId, vehiclesEntryId, forkliftField);
+}
+void GameDataSaver::SetForkliftData(std::shared_ptr<ForkliftDatabox> record) {
+    database.AddRecord(environmentTableId, vehiclesEntryId, forkliftField, std::move(record));
+}
+
+void GameDataSaver::ResetAdLimitsIfNeeded(AdsLimitsDatabox& record) const {
+    const auto now = Engine::DateTime::UtcNow();
+    Engine::DateTime lastRefresh;
+    bool due = true;
+    if (Engine::DateTime::TryParse(record.LastRefreshDateUTC, lastRefresh))
+        due = now - lastRefresh >= Engine::TimeSpan::FromDays(1);
+    else
+        // Only a damaged save holds such a date: start a fresh day rather than keep stale counters.
+        Debug::LogWarning("DataSaver: unreadable ad limits date '" + record.LastRefreshDateUTC + "'; limits reset");
+    if (!due) return;
+    record.TodaysFuelDiscounts = 0;
+    record.TodaysShipmentRewardDoublers = 0;
+    record.LastRefreshDateUTC = now.ToString(kAdsLimitsDateFormat);
+}
+
+std::shared_ptr<AdsLimitsDatabox> GameDataSaver::GetAdsLimitsData() {
+    if (auto record = database.GetRecord<AdsLimitsDatabox>(environmentTableId, adsLimitsEntryId, adsLimitsField)) {
+        ResetAdLimitsIfNeeded(*record);
+        return record;
+    }
+    auto record = std::make_shared<AdsLimitsDatabox>();
+    record->LastRefreshDateUTC = Engine::DateTime::UtcNow().ToString(kAdsLimitsDateFormat);
+    database.AddRecord(environmentTableId, adsLimitsEntryId, adsLimitsField, record);
+    return record;
+}
+
+void GameDataSaver::IncrementAdLimitsTodaysFuelDiscounts() {
+    auto record = GetAdsLimitsData();
+    record->TodaysFuelDiscounts += 1;
+    ResetAdLimitsIfNeeded(*record);
+    database.AddRecord(environmentTableId, adsLimitsEntryId, adsLimitsField, record);
+}
+
+std::shared_ptr<AchievementsDatabox> GameDataSaver::GetAchievementsData() {
+    return database.GetOrAddRecord<AchievementsDatabox>(environmentTableId, achievementsEntryId, achievementsField);
+}
+void GameDataSaver::SetAchievementsData(std::shared_ptr<AchievementsDatabox> record) {
+    database.AddRecord(environmentTableId, achievementsEntryId, achievementsField, std::move(record));
+}
+std::shared_ptr<RateUsDatabox> GameDataSaver::GetRateUsData() {
+    return database.GetOrAddRecord<RateUsDatabox>(environmentTableId, rateUsEntryId, rateUsField);
+}
+void GameDataSaver::SetRateUsData(std::shared_ptr<RateUsDatabox> record) {
+    database.AddRecord(environmentTableId, rateUsEntryId, rateUsField, std::move(record));
+}
+std::shared_ptr<DeliveryTruckDatabox> GameDataSaver::GetDeliveryTruckData(const std::string& id) {
+    return database.GetOrAddRecord<DeliveryTruckDatabox>(environmentTableId, deliveryEntryId, deliveryTruckPrefixField + id);
+}
+void GameDataSaver::SetDeliveryTruckData(const std::string& id, std::shared_ptr<DeliveryTruckDatabox> record) {
+    database.AddRecord(environmentTableId, deliveryEntryId, deliveryTruckPrefixField + id, std::move(record));
+}
+std::shared_ptr<RackDatabox> GameDataSaver::GetRackData(int id) {
+    return database.GetOrAddRecord<RackDatabox>(environmentTableId, playerBaseRacksEntryId,
+                                                playerBaseRackPrefixField + std::to_string(id));
+}
+void GameDataSaver::SetRackData(int id, std::shared_ptr<RackDatabox> record) {
+    database.AddRecord(environmentTableId, playerBaseRacksEntryId, playerBaseRackPrefixField + std::to_string(id),
+                       std::move(record));
+}
+
+// ---- Contracts -----------------------------------------------------------------------------------
+
+GameDataSaver::ContractList GameDataSaver::ContractsOf(const std::string& entry, const std::string& idsField,
+                                                       const std::string& prefix) const {
+    ContractList contracts;
+    for (const auto& id : *PlainStringList(contractsTableId, entry, idsField))
+        contracts.push_back(database.GetRecord<ContractDatabox>(contractsTableId, entry, prefix + id));
+    return contracts;
+}
+
+void GameDataSaver::ReplaceContracts(const std::string& entry, const std::string& idsField, const std::string& prefix,
+                                     const ContractList& contracts, bool force) {
+    database.RemoveEntry(contractsTableId, entry);
+    auto ids = std::make_shared<std::vector<std::string>>();
+    for (const auto& contract : contracts)
+        if (contract) ids->push_back(contract->Id);
+    database.AddStringList(contractsTableId, entry, idsField, ids);
+    for (const auto& contract : contracts)
+        if (contract) database.AddRecord(contractsTableId, entry, prefix + contract->Id, contract);
+    SaveIfNeed(force);
+}
+
+Engine::Storage::StringList GameDataSaver::GetDeliveryContractsUnlockedIds() const {
+    return PlainStringList(contractsTableId, deliveryContractsEntryId, deliveryContractsUnlockedIdsField);
+}
+void GameDataSaver::SetDeliveryContractsUnlockedIds(std::vector<std::string> ids) {
+    database.AddStringList(contractsTableId, deliveryContractsEntryId, deliveryContractsUnlockedIdsField,
+                           std::make_shared<std::vector<std::string>>(std::move(ids)));
+}
+GameDataSaver::ContractList GameDataSaver::GetDeliveryContractsData() const {
+    return ContractsOf(deliveryContractsEntryId, deliveryContractsUnlockedIdsField, deliveryContractPrefixField);
+}
+void GameDataSaver::SetDeliveryContractsData(const ContractList& deliveryContracts, bool force) {
+    ReplaceContracts(deliveryContractsEntryId, deliveryContractsUnlockedIdsField, deliveryContractPrefixField,
+                     deliveryContracts, force);
+}
+Engine::Storage::StringList GameDataSaver::GetUpgradeContractsUnlockedIds() const {
+    return PlainStringList(contractsTableId, upgradeContractsEntryId, upgradeContractsUnlockedIdsField);
+}
+void GameDataSaver::SetUpgradeContractsUnlockedIds(std::vector<std::string> ids) {
+    database.AddStringList(contractsTableId, upgradeContractsEntryId, upgradeContractsUnlockedIdsField,
+                           std::make_shared<std::vector<std::string>>(std::move(ids)));
+}
+GameDataSaver::ContractList GameDataSaver::GetUpgradeContractsData() const {
+    return ContractsOf(upgradeContractsEntryId, upgradeContractsUnlockedIdsField, upgradeContractsPrefixField);
+}
+void GameDataSaver::SetUpgradeContractsData(const ContractList& contracts, bool force) {
+    ReplaceContracts(upgradeContractsEntryId, upgradeContractsUnlockedIdsField, upgradeContractsPrefixField, contracts,
+                     force);
+}
+
+}  // namespace Tollmere

@@ -1,0 +1,584 @@
+#include "game/core/GameDataSaver.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/storage/FileSystem.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Resources.h"
+#include "platform/core/Time.h"
+#include "platform/testing/TestHost.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Tollmere;
+using Engine::DateTime;
+using Engine::DateTimeKind;
+using Engine::LogType;
+using Engine::Storage::Database;
+using Engine::Storage::PlayerPrefs;
+using Engine::Testing::LogCapture;
+using Engine::Testing::TestHost;
+using ::testing::ElementsAre;
+
+namespace {
+
+// Pins the clock behind DateTime::UtcNow for one test.
+class PinnedClock {
+public:
+    explicit PinnedClock(DateTime utc) : now(utc) {
+        previous = DateTime::SetClockSource([this] { return now; });
+    }
+    ~PinnedClock() { DateTime::SetClockSource(previous); }
+    DateTime now;
+
+private:
+    DateTime::ClockSource previous;
+};
+
+class SaveStoreTest : public ::testing::Test {
+protected:
+    std::filesystem::path Slot(int index) const { return host.dataPath() / std::string(GameDataSaver::saveNames[index]); }
+
+    static std::string TemplateText() { return Engine::Storage::Resources::LoadText("Saves/InitialSave").value_or(""); }
+
+    // A good slot file: the template with its level set to `marker`.
+    void WriteGoodSlot(int index, int marker) const {
+        Database db;
+        ASSERT_TRUE(db.LoadFromText(TemplateText()));
+        db.SetInt("Main", "Player", "Level", marker);
+        ASSERT_TRUE(db.SaveFile(Slot(index)));
+    }
+
+    // The level stored in a slot file, or -1 when it does not load.
+    int LevelIn(int index) const {
+        Database db;
+        if (!db.LoadFile(Slot(index))) return -1;
+        return db.GetInt("Main", "Player", "Level").value_or(-1);
+    }
+
+    int DataLoadedCount() const { return dataLoadedCount; }
+
+    TestHost host;
+    GameDataSaver& saver = MakeSaver();
+
+private:
+    GameDataSaver& MakeSaver() {
+        auto& s = host.CreateObject("GameDataSaver").AddComponent<GameDataSaver>();
+        s.OnDataLoaded.Add([this] { ++dataLoadedCount; });
+        return s;
+    }
+    int dataLoadedCount = 0;
+};
+
+TEST_F(SaveStoreTest, FirstStartInstallsTheTemplateAndTheFirstWriteGoesToSave1) {
+    ASSERT_FALSE(TemplateText().empty()) << "the template save must ship in data/";
+    LogCapture log;
+    saver.LoadData(false);
+
+    EXPECT_TRUE(saver.IsDataLoaded());
+    EXPECT_EQ(DataLoadedCount(), 1);
+    EXPECT_EQ(log.Count("DataReady"), 1);
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 0);
+    EXPECT_EQ(host.dataFolder().Read("save"), TemplateText());
+
+    saver.SaveData();
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 1);
+    EXPECT_TRUE(std::filesystem::exists(Slot(1)));
+    EXPECT_FALSE(std::filesystem::exists(Slot(2)));
+    EXPECT_EQ(log.Count("DATA SAVER : SAVE DATA"), 1);
+
+    // The preference reaches the disk with the slot it names.
+    PlayerPrefs::Reload();
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 1);
+}
+
+TEST_F(SaveStoreTest, EveryPlainGetterSucceedsOnTheTemplate) {
+    saver.LoadData(true);
+    const std::vector<std::pair<const char*, std::function<void()>>> getters = {
+        {"GetGameRuns", [&] { EXPECT_EQ(saver.GetGameRuns(), 0); }},
+        {"GetMoneyCurrency", [&] { saver.GetMoneyCurrency(); }},
+        {"GetPremiumCurrency", [&] { saver.GetPremiumCurrency(); }},
+        {"GetDayTime", [&] { EXPECT_EQ(saver.GetDayTime(), 21600.0f); }},
+        {"GetDayNumber", [&] { EXPECT_EQ(saver.GetDayNumber(), 0); }},
+        {"GetLevel", [&] { saver.GetLevel(); }},
+        {"GetExp", [&] { saver.GetExp(); }},
+        {"GetTutorialStep", [&] { saver.GetTutorialStep(); }},
+        {"GetTutorialStepProgress", [&] { saver.GetTutorialStepProgress(); }},
+        {"GetScannedPackagesCount", [&] { saver.GetScannedPackagesCount(); }},
+        {"GetDeliveredPackagesCount", [&] { saver.GetDeliveredPackagesCount(); }},
+        {"GetPickedUpPackagesCount", [&] { saver.GetPickedUpPackagesCount(); }},
+        {"GetStockedPackagesCount", [&] { saver.GetStockedPackagesCount(); }},
+        {"GetEarnedMoneyFromDelivery", [&] { saver.GetEarnedMoneyFromDelivery(); }},
+        {"GetShippedDeliveryTrucksCount", [&] { saver.GetShippedDeliveryTrucksCount(); }},
+        {"GetPackagesIds", [&] { EXPECT_TRUE(saver.GetPackagesIds()->empty()); }},
+        {"GetPackages", [&] { EXPECT_TRUE(saver.GetPackages().empty()); }},
+        {"GetDeliveryContractsUnlockedIds", [&] { EXPECT_THAT(*saver.GetDeliveryContractsUnlockedIds(), ElementsAre("A")); }},
+        {"GetDeliveryContractsData",
+         [&] {
+             auto contracts = saver.GetDeliveryContractsData();
+             ASSERT_EQ(contracts.size(), 1u);
+             ASSERT_NE(contracts[0], nullptr);
+             EXPECT_EQ(contracts[0]->Id, "A");
+         }},
+        {"GetUpgradeContractsUnlockedIds", [&] { saver.GetUpgradeContractsUnlockedIds(); }},
+        {"GetUpgradeContractsData", [&] { saver.GetUpgradeContractsData(); }},
+    };
+    for (const auto& [name, get] : getters) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(get());
+    }
+    // The exit time of a new game is "none stored".
+    EXPECT_EQ(saver.database.GetString("Main", "Player", "Game_ExitTime"), "");
+}
+
+TEST_F(SaveStoreTest, WritesRotateThroughTheFourSlots) {
+    saver.LoadData(false);
+    GameDataSaver::SetLastSaveIndex(3);
+    std::vector<int> slots;
+    for (int marker = 1; marker <= 5; ++marker) {
+        saver.SetLevel(marker);
+        saver.SaveData();
+        slots.push_back(GameDataSaver::GetLastSaveIndex());
+        EXPECT_EQ(LevelIn(slots.back()), marker);
+    }
+    EXPECT_THAT(slots, ElementsAre(0, 1, 2, 3, 0));
+}
+
+TEST_F(SaveStoreTest, ACutNewestSlotIsWalkedPastAndStaysOnDisk) {
+    WriteGoodSlot(1, 11);
+    WriteGoodSlot(2, 12);
+    std::string full = host.dataFolder().Read("save_2");
+    host.dataFolder().Write("save_2", full.substr(0, full.size() / 2));
+    const std::string cut = host.dataFolder().Read("save_2");
+    GameDataSaver::SetLastSaveIndex(2);
+
+    saver.LoadData(false);
+    EXPECT_EQ(saver.GetLevel(), 11);
+    EXPECT_THAT(saver.InvalidPathIndices(), ElementsAre(2));
+    saver.SaveData();
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 3);
+    EXPECT_EQ(LevelIn(3), 11);
+    EXPECT_EQ(host.dataFolder().Read("save_2"), cut);
+}
+
+TEST_F(SaveStoreTest, TheWalkGoesDownAndWrapsFromSlot0ToSlot3) {
+    WriteGoodSlot(1, 21);
+    host.dataFolder().Write("save", "not a save");
+    // Reads, but the premium currency is missing: bad as well.
+    Database noPremium;
+    ASSERT_TRUE(noPremium.LoadFromText(TemplateText()));
+    noPremium.RemoveEntry("Main", "Player");
+    noPremium.AddFloat("Main", "Player", "Currency_Money", 5);
+    ASSERT_TRUE(noPremium.SaveFile(Slot(3)));
+    GameDataSaver::SetLastSaveIndex(0);
+
+    saver.LoadData(false);
+    EXPECT_THAT(saver.InvalidPathIndices(), ElementsAre(0, 3, 2));
+    EXPECT_EQ(saver.LoadTryIndex(), 1);
+    EXPECT_EQ(saver.GetLevel(), 21);
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 0);  // loading moves no preference
+}
+
+TEST_F(SaveStoreTest, FourBadSlotsInstallTheTemplate) {
+    for (int i = 0; i < 4; ++i) host.dataFolder().Write(std::string(GameDataSaver::saveNames[i]), "TollmereDB 1\ntable");
+    GameDataSaver::SetLastSaveIndex(2);
+    saver.LoadData(false);
+    EXPECT_THAT(saver.InvalidPathIndices(), ElementsAre(2, 1, 0, 3));
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 0);
+    EXPECT_EQ(host.dataFolder().Read("save"), TemplateText());
+    EXPECT_EQ(host.dataFolder().Read("save_1"), "TollmereDB 1\ntable");  // bad files wait for the rotation
+    EXPECT_EQ(saver.GetGameRuns(), 0);
+}
+
+TEST_F(SaveStoreTest, DataLoadedIsRaisedOnceAndForceNewIgnoresTheSlots) {
+    WriteGoodSlot(0, 31);
+    saver.LoadData(false);
+    EXPECT_EQ(saver.GetLevel(), 31);
+    saver.LoadData(true);
+    EXPECT_EQ(saver.GetLevel(), 0);  // the template again
+    EXPECT_EQ(DataLoadedCount(), 1);
+
+    bool cloudInitialized = false;
+    saver.e_OnCloudSaveInitialized.Add([&](bool success) { cloudInitialized = !success; });
+    saver.StartLoad();
+    EXPECT_TRUE(cloudInitialized);
+}
+
+TEST_F(SaveStoreTest, APreferenceNamingNoSlotStartsAtTheNewestSlotFile) {
+    WriteGoodSlot(0, 40);
+    WriteGoodSlot(2, 42);
+    WriteGoodSlot(3, 43);
+    auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(Slot(0), now - std::chrono::hours(3));
+    std::filesystem::last_write_time(Slot(2), now - std::chrono::hours(1));
+    std::filesystem::last_write_time(Slot(3), now - std::chrono::hours(2));
+    GameDataSaver::SetLastSaveIndex(9);
+
+    LogCapture log;
+    saver.LoadData(false);
+    EXPECT_TRUE(log.Contains(LogType::Warning, "last save index 9 names no slot"));
+    EXPECT_EQ(saver.GetLevel(), 42);
+    saver.SaveData();
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 3);  // the newest slot is never the next one written
+    EXPECT_EQ(LevelIn(2), 42);
+    EXPECT_EQ(LevelIn(0), 40);
+}
+
+TEST_F(SaveStoreTest, AFailedWriteIsLoggedAndKeepsTheNewestGoodSlotAsThePreference) {
+    saver.LoadData(false);
+    saver.SaveData();  // save_1
+    ASSERT_EQ(GameDataSaver::GetLastSaveIndex(), 1);
+    const std::string save1 = host.dataFolder().Read("save_1");
+    // A folder in the way of save_2 makes the next write fail.
+    std::filesystem::create_directory(Slot(2));
+
+    LogCapture log;
+    saver.SetLevel(5);
+    EXPECT_NO_THROW(saver.SaveData());
+    EXPECT_EQ(log.Count(LogType::Error), 1);
+    EXPECT_TRUE(log.Contains(LogType::Error, "Exception catch: "));
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 1);
+    EXPECT_TRUE(saver.IsSaveRequested());
+    EXPECT_EQ(host.dataFolder().Read("save_1"), save1);
+
+    std::filesystem::remove(Slot(2));
+    saver.SaveData();
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 2);
+    EXPECT_EQ(LevelIn(2), 5);
+}
+
+TEST_F(SaveStoreTest, RequestedWritesWaitForTheTimeoutAndForTheStoreToBeReady) {
+    // Requested before the store is ready: not written, not lost.
+    saver.SaveIfNeed(false);
+    saver.SaveData();
+    host.StepSeconds(31.0f, 0.5f);
+    EXPECT_FALSE(std::filesystem::exists(Slot(0)));
+    EXPECT_TRUE(saver.IsSaveRequested());
+
+    saver.LoadData(false);  // t = 31; the due check at t = 30 moved the timer on
+    host.StepSeconds(28.5f, 0.5f);
+    EXPECT_FALSE(std::filesystem::exists(Slot(1)));
+    host.Step(1, 0.5f);  // t = 60
+    EXPECT_TRUE(std::filesystem::exists(Slot(1)));
+    EXPECT_FALSE(saver.IsSaveRequested());
+    const float lastTimed = Engine::Time::time();
+
+    // A request 10 s after the last timed write goes out 30 s after that write, not before.
+    host.StepSeconds(10.0f, 0.5f);
+    saver.SaveIfNeed(false);
+    host.StepSeconds(19.5f, 0.5f);
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 1);
+    host.Step(1, 0.5f);
+    EXPECT_FLOAT_EQ(Engine::Time::time() - lastTimed, 30.0f);
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 2);
+
+    // A forced write clears a pending request.
+    saver.SaveIfNeed(false);
+    saver.SaveIfNeed(true);
+    EXPECT_FALSE(saver.IsSaveRequested());
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 3);
+}
+
+TEST_F(SaveStoreTest, ClearLocalSaveDeletesEverySlotFile) {
+    WriteGoodSlot(0, 1);
+    WriteGoodSlot(3, 1);
+    GameDataSaver::SetLastSaveIndex(3);
+    GameDataSaver::ClearLocalSave();
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(std::filesystem::exists(Slot(i)));
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 3);
+}
+
+// ---- Tables, entries and fields ------------------------------------------------------------------
+
+TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
+    PinnedClock clock(DateTime(2024, 5, 6, 7, 8, 9, DateTimeKind::Utc));
+    saver.LoadData(false);
+
+    auto package = [](char16_t letter, int number) {
+        return std::make_shared<PackageDatabox>(Engine::Vector3(1.5f, -2, 3.25f), Engine::Vector3(0, 270, -45), letter,
+                                                number, 1, 2, 17, 12.5f, 3.75f, 9, 4, 2, true, "A");
+    };
+    struct Case {
+        std::string path;  // table/entry/field
+        std::function<void()> set;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"Main/Player/Game_Runs", [&] { saver.IncreaseGameRuns(false); }, [&] { EXPECT_EQ(saver.GetGameRuns(), 1); }},
+        {"Main/Player/Game_ExitTime", [&] { saver.SetGameExitTime(DateTime(2000, 1, 1, 0, 0, 0, DateTimeKind::Utc)); },
+         [&] {
+             EXPECT_EQ(saver.database.GetString("Main", "Player", "Game_ExitTime"), "5242508834427387904");
+             EXPECT_EQ(saver.GetGameExitTime(), DateTime(2000, 1, 1, 0, 0, 0, DateTimeKind::Utc));
+             EXPECT_EQ(saver.GetGameExitTime().Kind(), DateTimeKind::Utc);
+         }},
+        {"Main/Player/Currency_Money", [&] { saver.SetMoneyCurrency(1234.56); },
+         [&] { EXPECT_EQ(saver.GetMoneyCurrency(), 1234.56f); }},
+        {"Main/Player/Currency_Premium", [&] { saver.SetPremiumCurrency(7.9); }, [&] { EXPECT_EQ(saver.GetPremiumCurrency(), 7); }},
+        {"Main/Player/DateTime_Time", [&] { saver.SetDayTime(30000.5f); }, [&] { EXPECT_EQ(saver.GetDayTime(), 30000.5f); }},
+        {"Main/Player/DateTime_Day", [&] { saver.SetDayNumber(12); }, [&] { EXPECT_EQ(saver.GetDayNumber(), 12); }},
+        {"Main/Player/Level", [&] { saver.SetLevel(4); }, [&] { EXPECT_EQ(saver.GetLevel(), 4); }},
+        {"Main/Player/Exp", [&] { saver.SetExp(-10); }, [&] { EXPECT_EQ(saver.GetExp(), -10); }},
+        {"Main/Player/TutorialStep", [&] { saver.SetTutorialStep(3); }, [&] { EXPECT_EQ(saver.GetTutorialStep(), 3); }},
+        {"Main/Player/TutorialStepProgress", [&] { saver.SetTutorialStepProgress(0.1f); },
+         [&] { EXPECT_EQ(saver.GetTutorialStepProgress(), 0.1f); }},
+        {"Main/Player/ScannedPackagesCount", [&] { saver.SetScannedPackagesCount(9); },
+         [&] { EXPECT_EQ(saver.GetScannedPackagesCount(), 9); }},
+        {"Main/Player/DeliveredPackagesCount",
+         [&] {
+             saver.SetDeliveredPackagesCount(5);
+             saver.IncreaseDeliveredPackagesCount();
+         },
+         [&] { EXPECT_EQ(saver.GetDeliveredPackagesCount(), 6); }},
+        {"Main/Player/PickedUpPackagesCount",
+         [&] {
+             saver.SetPickedUpPackagesCount(2);
+             saver.IncreasePickedUpPackagesCount();
+         },
+         [&] { EXPECT_EQ(saver.GetPickedUpPackagesCount(), 3); }},
+        {"Main/Player/StockedPackagesCount",
+         [&] {
+             saver.SetStockedPackagesCount(7);
+             saver.IncreaseStockedPackagesCount();
+         },
+         [&] { EXPECT_EQ(saver.GetStockedPackagesCount(), 8); }},
+        {"Main/Player/EarnedMoneyFromDelivery",
+         [&] {
+             saver.SetEarnedMoneyFromDelivery(10);
+             saver.IncreaseEarnedMoneyFromDelivery(2.5f);
+         },
+         [&] { EXPECT_EQ(saver.GetEarnedMoneyFromDelivery(), 12.5f); }},
+        {"Main/Player/MinimapRouteTargets", [&] { saver.SetMinimapRouteTargets({"Upgrade_speed", "Truck_A"}); },
+         [&] { EXPECT_THAT(*saver.GetMinimapRouteTargets(), ElementsAre("Upgrade_speed", "Truck_A")); }},
+        {"Main/Player/ShippedDeliveryTrucksCount", [&] { saver.IncreaseShippedDeliveryTrucksCount(); },
+         [&] { EXPECT_EQ(saver.GetShippedDeliveryTrucksCount(), 1); }},
+        {"Main/GasStation/FuelPrice", [&] { saver.SetFuelPrice(1.75f); },
+         [&] {
+             EXPECT_TRUE(saver.ExistFuelPrice());
+             EXPECT_EQ(saver.GetFuelPrice(), 1.75f);
+         }},
+        {"Packages/Packages/PackagesIds", [&] { saver.SetPackages({{"A1", package(u'A', 1)}, {"Ä2", package(u'Ä', 2)}}, false); },
+         [&] {
+             EXPECT_THAT(*saver.GetPackagesIds(), ElementsAre("A1", "Ä2"));
+             auto packages = saver.GetPackages();
+             ASSERT_EQ(packages.size(), 2u);
+             ASSERT_NE(packages[1], nullptr);
+             const auto& p = *packages[1];
+             EXPECT_EQ(p.Letter, "Ä");
+             EXPECT_EQ(p.Number, 2);
+             EXPECT_EQ(p.WorldPosition, Engine::Vector3(1.5f, -2, 3.25f));
+             EXPECT_EQ(p.WorldRotation, Engine::Vector3(0, 270, -45));
+             EXPECT_EQ(p.Type, 1);
+             EXPECT_EQ(p.Size, 2);
+             EXPECT_EQ(p.CityPointId, 17);
+             EXPECT_EQ(p.BaseReward, 12.5f);
+             EXPECT_EQ(p.ExtraReward, 3.75f);
+             EXPECT_EQ(p.ExpireDay, 9);
+             EXPECT_EQ(p.NpcId, 4);
+             EXPECT_EQ(p.State, 2);
+             EXPECT_TRUE(p.Scanned);
+             EXPECT_EQ(p.DeliveryContractId, "A");
+         }},
+        {"Packages/Packages/Package_A1", [] {}, [&] { EXPECT_EQ(saver.GetPackages().at(0)->Letter, "A"); }},
+        {"Packages/Packages/Package_Ä2", [] {}, [] {}},
+        {"Packages/RandomPackagesPickups/RandomPackagesPickupsSpawnedCount",
+         [&] { saver.SetRandomPickupPackagesSpawnedCount(3); },
+         [&] { EXPECT_EQ(saver.GetRandomPickupPackagesSpawnedCount(), 3); }},
+        {"Packages/RandomPackagesPickups/RandomPickupPackagesToSpawnTimes",
+         [&] { saver.SetRandomPickupPackagesToSpawnTimes({25200, 43200}); },
+         [&] { EXPECT_THAT(*saver.GetRandomPickupPackagesToSpawnTimes(), ElementsAre(25200, 43200)); }},
+        {"Environment/Vehicles/DeliveryCar",
+         [&] { saver.SetDeliveryCarData(std::make_shared<DeliveryCarDatabox>(IdList{"A1"}, 35.5f, 0.25f)); },
+         [&] {
+             auto car = saver.GetDeliveryCarData();
+             EXPECT_THAT(car->PackagesInside, ElementsAre("A1"));
+             EXPECT_EQ(car->FuelTankAmount, 35.5f);
+             EXPECT_EQ(car->Damage, 0.25f);
+         }},
+        {"Environment/Vehicles/Forklift", [&] { saver.SetForkliftData(std::make_shared<ForkliftDatabox>(IdList{"", "Ä2", ""})); },
+         [&] { EXPECT_THAT(saver.GetForkliftData()->PackagesStack->PackagesInside, ElementsAre("", "Ä2", "")); }},
+        {"Environment/AdsLimits/Limits", [&] { saver.IncrementAdLimitsTodaysFuelDiscounts(); },
+         [&] {
+             auto limits = saver.GetAdsLimitsData();
+             EXPECT_EQ(limits->TodaysFuelDiscounts, 1);
+             EXPECT_EQ(limits->LastRefreshDateUTC, "2024-05-06 07:08:09");
+         }},
+        {"Environment/Achievements/AchievementsData",
+         [&] {
+             auto record = std::make_shared<AchievementsDatabox>();
+             record->CompletedAchievements = {"First_Steps"};
+             saver.SetAchievementsData(record);
+         },
+         [&] { EXPECT_THAT(saver.GetAchievementsData()->CompletedAchievements, ElementsAre("First_Steps")); }},
+        {"Environment/RateUs/RateUsData",
+         [&] {
+             auto record = std::make_shared<RateUsDatabox>();
+             record->WasRated = true;
+             record->LastTimeAppearance = "2024-05-06 09:08:09";
+             record->ShownPopupCounter = 2;
+             record->LastAppearanceDeliveriesCount = 40;
+             saver.SetRateUsData(record);
+         },
+         [&] {
+             auto record = saver.GetRateUsData();
+             EXPECT_TRUE(record->WasRated);
+             EXPECT_FALSE(record->WasFeedbackSent);
+             EXPECT_EQ(record->LastTimeAppearance, "2024-05-06 09:08:09");
+             EXPECT_EQ(record->ShownPopupCounter, 2);
+             EXPECT_EQ(record->LastAppearanceDeliveriesCount, 40);
+         }},
+        {"Environment/Delivery/DeliveryTruck_A",
+         [&] {
+             saver.SetDeliveryTruckData(
+                 "A", std::make_shared<DeliveryTruckDatabox>(std::vector<IdList>{{"A1", ""}, {""}}, IdList{"Ä2"}, true, false, true));
+         },
+         [&] {
+             auto truck = saver.GetDeliveryTruckData("A");
+             ASSERT_EQ(truck->PackagesStacks.size(), 2u);
+             EXPECT_THAT(truck->PackagesStacks[0]->PackagesInside, ElementsAre("A1", ""));
+             EXPECT_THAT(truck->PackagesInside, ElementsAre("Ä2"));
+             EXPECT_TRUE(truck->Shipped);
+             EXPECT_FALSE(truck->ComeToday);
+             EXPECT_TRUE(truck->Summoned);
+         }},
+        {"Environment/PlayerBase_Racks/Rack_12", [&] { saver.SetRackData(12, std::make_shared<RackDatabox>(IdList{"", "A1"})); },
+         [&] { EXPECT_THAT(saver.GetRackData(12)->PackagesStack->PackagesInside, ElementsAre("", "A1")); }},
+        {"Contracts/DeliveryContracts/DeliveryContractsUnlocked",
+         [&] {
+             saver.SetDeliveryContractsData({std::make_shared<ContractDatabox>("A", 2), std::make_shared<ContractDatabox>("B", 0)},
+                                            false);
+         },
+         [&] {
+             EXPECT_THAT(*saver.GetDeliveryContractsUnlockedIds(), ElementsAre("A", "B"));
+             auto contracts = saver.GetDeliveryContractsData();
+             ASSERT_EQ(contracts.size(), 2u);
+             EXPECT_EQ(contracts[0]->Level, 2);
+             EXPECT_EQ(contracts[1]->Id, "B");
+         }},
+        {"Contracts/DeliveryContracts/DeliveryContract_A", [] {}, [] {}},
+        {"Contracts/DeliveryContracts/DeliveryContract_B", [] {}, [] {}},
+        {"Contracts/UpgradeContracts/UpgradeContractsUnlocked",
+         [&] { saver.SetUpgradeContractsData({std::make_shared<ContractDatabox>("speed", 1)}, false); },
+         [&] {
+             auto contracts = saver.GetUpgradeContractsData();
+             ASSERT_EQ(contracts.size(), 1u);
+             EXPECT_EQ(contracts[0]->Id, "speed");
+             EXPECT_EQ(contracts[0]->Level, 1);
+         }},
+        {"Contracts/UpgradeContracts/UpgradeContract_speed", [] {}, [] {}},
+    };
+
+    for (const auto& c : cases) c.set();
+    saver.SaveData();
+    const int written = GameDataSaver::GetLastSaveIndex();
+    saver.database.Clear();
+    saver.LoadData(false);
+    ASSERT_EQ(saver.LoadTryIndex(), written);
+
+    std::vector<std::string> stored;
+    for (const auto& table : saver.database.Tables())
+        for (const auto& entry : saver.database.Entries(table))
+            for (const auto& field : saver.database.Fields(table, entry)) stored.push_back(table + "/" + entry + "/" + field);
+    std::vector<std::string> expected;
+    for (const auto& c : cases) expected.push_back(c.path);
+    EXPECT_THAT(stored, ::testing::UnorderedElementsAreArray(expected));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        c.check();
+    }
+}
+
+TEST_F(SaveStoreTest, HeldRecordsAndListsChangedThroughTheirGettersAreSavedWithoutASet) {
+    saver.LoadData(false);
+    saver.GetRateUsData()->ShownPopupCounter = 3;
+    saver.GetMinimapRouteTargets()->push_back("Truck_A");
+    saver.GetRackData(12)->PackagesStack->PackagesInside.push_back("A7");
+    saver.SaveData();
+    saver.database.Clear();
+    saver.LoadData(false);
+    EXPECT_EQ(saver.GetRateUsData()->ShownPopupCounter, 3);
+    EXPECT_THAT(*saver.GetMinimapRouteTargets(), ElementsAre("Truck_A"));
+    EXPECT_THAT(saver.GetRackData(12)->PackagesStack->PackagesInside, ElementsAre("A7"));
+}
+
+TEST_F(SaveStoreTest, AccessPatternsOfMissingFields) {
+    PinnedClock clock(DateTime(2024, 3, 1, 10, 0, 0, DateTimeKind::Utc));
+    saver.LoadData(false);
+
+    // Premium is truncated toward zero.
+    saver.SetPremiumCurrency(-0.5);
+    EXPECT_EQ(saver.GetPremiumCurrency(), 0);
+    saver.SetPremiumCurrency(1e12);
+    EXPECT_EQ(saver.GetPremiumCurrency(), 2147483647);
+
+    // No exit time stored reads as now in UTC, so the time away is zero.
+    EXPECT_EQ(saver.GetGameExitTime(), clock.now);
+    saver.database.SetString("Main", "Player", "Game_ExitTime", "soon");
+    EXPECT_EQ(saver.GetGameExitTime(), clock.now);
+
+    // Upserts add, get-or-add adds the same record it returns, plain gets throw.
+    EXPECT_FALSE(saver.ExistFuelPrice());
+    EXPECT_THROW(saver.GetFuelPrice(), MissingSaveFieldException);
+    saver.SetFuelPrice(2);
+    EXPECT_TRUE(saver.ExistFuelPrice());
+    auto rack = saver.GetRackData(12);
+    EXPECT_EQ(saver.database.GetRecord("Environment", "PlayerBase_Racks", "Rack_12"), rack);
+    EXPECT_TRUE(rack->PackagesStack->PackagesInside.empty());
+    auto car = saver.GetDeliveryCarData();
+    EXPECT_TRUE(car->PackagesInside.empty());
+    EXPECT_EQ(car->FuelTankAmount, 0);
+    EXPECT_EQ(saver.GetDeliveryCarData(), car);
+    EXPECT_EQ(saver.GetRandomPickupPackagesSpawnedCount(), 0);
+    EXPECT_TRUE(saver.GetRandomPickupPackagesToSpawnTimes()->empty());
+
+    // Set-only writes to a missing field store nothing.
+    saver.database.RemoveEntry("Main", "Player");
+    saver.SetLevel(3);
+    EXPECT_FALSE(saver.database.Exists("Main", "Player", "Level"));
+    EXPECT_THROW(saver.GetLevel(), MissingSaveFieldException);
+
+    // Replacing the parcels with none leaves only an empty id list; the pick-ups stay.
+    saver.SetRandomPickupPackagesSpawnedCount(2);
+    saver.SetPackages({{"A1", std::make_shared<PackageDatabox>()}}, false);
+    EXPECT_TRUE(saver.IsSaveRequested());
+    saver.SetPackages({}, true);
+    EXPECT_FALSE(saver.IsSaveRequested());
+    EXPECT_THAT(saver.database.Fields("Packages", "Packages"), ElementsAre("PackagesIds"));
+    EXPECT_EQ(saver.GetRandomPickupPackagesSpawnedCount(), 2);
+    // An id without its record gives an empty element.
+    saver.SetPackagesIds({"X9"});
+    ASSERT_EQ(saver.GetPackages().size(), 1u);
+    EXPECT_EQ(saver.GetPackages()[0], nullptr);
+}
+
+TEST_F(SaveStoreTest, AdLimitsResetTwentyFourHoursAfterTheLastReset) {
+    PinnedClock clock(DateTime(2024, 3, 1, 10, 0, 0, DateTimeKind::Utc));
+    saver.LoadData(false);
+    saver.IncrementAdLimitsTodaysFuelDiscounts();
+    auto limits = saver.GetAdsLimitsData();
+    limits->TodaysShipmentRewardDoublers = 2;
+    EXPECT_EQ(limits->LastRefreshDateUTC, "2024-03-01 10:00:00");
+
+    clock.now = DateTime(2024, 3, 2, 9, 59, 59, DateTimeKind::Utc);
+    EXPECT_EQ(saver.GetAdsLimitsData()->TodaysFuelDiscounts, 1);
+    EXPECT_EQ(saver.GetAdsLimitsData()->TodaysShipmentRewardDoublers, 2);
+
+    clock.now = DateTime(2024, 3, 2, 10, 0, 0, DateTimeKind::Utc);
+    auto reset = saver.GetAdsLimitsData();
+    EXPECT_EQ(reset, limits);  // the stored record, changed in place
+    EXPECT_EQ(reset->TodaysFuelDiscounts, 0);
+    EXPECT_EQ(reset->TodaysShipmentRewardDoublers, 0);
+    EXPECT_EQ(reset->LastRefreshDateUTC, "2024-03-02 10:00:00");
+
+    reset->LastRefreshDateUTC = "damaged";
+    reset->TodaysFuelDiscounts = 4;
+    LogCapture log;
+    EXPECT_EQ(saver.GetAdsLimitsData()->TodaysFuelDiscounts, 0);
+    EXPECT_TRUE(log.Contains(LogType::Warning, "unreadable ad limits date"));
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+#include "game/core/GameManager.h"
+
+#include "game/core/GameAnalyticsManager.h"
+#include "game/core/GameAudioManager.h"
+#include "game/core/GameDataSaver.h"
+#include "game/core/GameTimeManager.h"
+#include "game/ui/UIManager.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Time.h"
+#include "platform/core/Waits.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/Format.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "studio/ads/AdsManager.h"
+#include "studio/analytics/AnalyticsManager.h"
+#include "studio/common/GameInitialization.h"
+#include "studio/common/Logger.h"
+
+#include <stdexcept>
+
+namespace Tollmere {
+namespace {
+
+using Engine::Debug;
+using Engine::Format;
+using Engine::Time;
+using VorlGames::Common::DescribeException;
+using VorlGames::VorlAds::Runtime::AdsManager;
+using VorlGames::VorlAnalytics::Scripts::AnalyticsManager;
+using VorlGames::VorlMisc::Initialization::GameInitialization;
+
+constexpr float kFocusGraceSeconds = 5.0f;
+constexpr double kLeastTimeAway = 2.0;
+
+template <class T>
+T& Require(const char* what) {
+    if (T* instance = T::Instance()) return *instance;
+    throw std::runtime_error(std::string("GameManager: no ") + what + " in the scene");
+}
+
+// Operations of managers that are not in the game yet; each does nothing until its manager lands.
+void FixTrucks() {}                    // DeliveryTrucksManager::FixTrucks
+void OnFirstGameStartOfWorld() {}      // PackagesManager::OnFirstGameStart, VehiclesManager::OnFirstGameStart
+void PlayDefaultMusic() {
+    if (GameAudioManager* audio = GameAudioManager::Instance()) audio->PlayDefaultMusic();
+}
+void SubscribeSpendReporters() {}      // the four ContractManager purchase events
+void SetGameClockPaused(bool value) {
+    if (GameTimeManager* clock = GameTimeManager::Instance()) clock->SetPause(value);
+}
+void ReportControlsIntroShown() { GameAnalyticsManager::ReportControlsIntroShown(); }
+void ReportControlsIntroFinished() { GameAnalyticsManager::ReportControlsIntroFinished(); }
+void TryStartTutorial() {}             // TutorialManager::TryStartTutorial
+
+Engine::Task<> RunAfterInitialization(std::function<void()> action) {
+    try {
+        co_await GameManager::WaitForInitializationDone();
+        if (action) action();
+    } catch (...) {
+        VorlGames::Common::Logger::LogException(std::current_exception());
+    }
+}
+
+}  // namespace
+
+Engine::Task<> GameManager::InitializationAndSaveLoaded;
+
+Engine::Task<> GameManager::WaitForInitializationDone() {
+    while (!InitializationAndSaveLoaded.IsValid()) co_await Engine::Tasks::NextFrame();
+    auto sequence = InitializationAndSaveLoaded;
+    co_await sequence;
+}
+
+void GameManager::DoAfterInitialization(std::function<void()> action) { RunAfterInitialization(std::move(action)).Forget(); }
+
+bool GameManager::IsControlsTutorialCompleted() {
+    using Engine::Storage::PlayerPrefs;
+    return PlayerPrefs::HasKey(ControlsTutorialCompletedKey) && PlayerPrefs::GetInt(ControlsTutorialCompletedKey) == 1;
+}
+
+void GameManager::SetControlsTutorialCompleted() {
+    using Engine::Storage::PlayerPrefs;
+    PlayerPrefs::SetInt(ControlsTutorialCompletedKey, 1);
+    if (auto status = PlayerPrefs::Save(); !status) Debug::LogWarning("GameManager: preferences not saved: " + status.Error());
+}
+
+void GameManager::StartTutorialIfNeeded() { TryStartTutorial(); }
+
+void GameManager::Start() {
+    if (IsDuplicate()) return;
+    Require<UIManager>("UIManager").ShowSplashScreen();
+    ownsSequence = true;
+    InitializationAndSaveLoaded = DoInitialization(Engine::Ref<GameManager>(this));
+}
+
+void GameManager::Update() { deltaTime = Time::deltaTime(); }
+
+void GameManager::OnDestroy() {
+    // The sequence belongs to this scene's game manager; a later one starts its own.
+    if (ownsSequence) InitializationAndSaveLoaded = {};
+}
+
+Engine::Task<> GameManager::DoInitialization(Engine::Ref<GameManager> self) {
+    try {
+        co_await Engine::Tasks::NextFrame();
+        if (!self) co_return;
+        Debug::Log(Format("GameManager start game initialization, time: {0:0.00}", Time::realtimeSinceStartup()));
+
+        auto& saver = Require<GameDataSaver>("GameDataSaver");
+        auto dataLoaded = std::make_shared<bool>(false);
+        Engine::Ref<GameManager> owner = self;
+        saver.e_OnCloudSaveInitialized.Add([owner](bool initSuccess) {
+            if (GameManager* manager = owner.get()) manager->OnCloudSaveInitialized(initSuccess);
+        });
+        saver.OnDataLoaded.Add([dataLoaded] { *dataLoaded = true; });
+        saver.StartLoad();
+        Engine::Ref<GameDataSaver> saverRef(saver);
+        auto loaded = [dataLoaded, saverRef] {
+            Debug::Log(Format("GameManager wait for dataLoaded, time: {0:0.00}", Time::realtimeSinceStartup()));
+            // A store made ready before we subscribed raises no second OnDataLoaded.
+            return *dataLoaded || (saverRef && saverRef->IsDataLoaded());
+        };
+        co_await Engine::Tasks::WaitUntil(loaded);
+        if (!self) co_return;
+
+        auto& analytics = Require<AnalyticsManager>("AnalyticsManager");
+        analytics.Initialize();
+        analytics.UpdateConsent(true);
+        const float cooldown = self->interstitialsSettings ? self->interstitialsSettings->InitialCooldownInterstitials
+                                                           : InterstitialsSettings().InitialCooldownInterstitials;
+        self->nextInterstitialTime = Time::realtimeSinceStartup() + cooldown;
+        Require<AdsManager>("AdsManager").Init();
+
+        co_await Engine::Tasks::Delay(0.5);
+        if (!self) co_return;
+        Debug::Log(Format("GameManager: before initialization, time: {0:0.00}", Time::realtimeSinceStartup()));
+
+        std::exception_ptr failure;
+        try {
+            GameInitialization::InitializeSync();
+            co_await GameInitialization::InitializeAsync();
+            co_await Engine::Tasks::Delay(1.0);
+            FixTrucks();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) co_return;
+        Debug::Log(Format("GameManager: after initialization, time: {0:0.00}", Time::realtimeSinceStartup()));
+        if (failure) {
+            // The game stays on the splash; waiters are released as after a good start.
+            Debug::LogError("GameManager: initialization failed with exception!\n" + DescribeException(failure));
+            co_return;
+        }
+
+        self->initialized = true;
+        self->PrepareGame();
+        self->AfterSaveLoaded.Raise();
+        Require<UIManager>("UIManager").HideSplashScreen();
+        self->ShowStartGameUI();
+    } catch (...) {
+        // Nobody may be awaiting the sequence: say why it ended before its waiters hear of it.
+        VorlGames::Common::Logger::LogException(std::current_exception());
+        throw;
+    }
+}
+
+void GameManager::OnCloudSaveInitialized(bool initSuccess) {
+    (void)initSuccess;
+    LoadDataAfterCloudInit(Engine::Ref<GameManager>(this)).Forget();
+}
+
+Engine::Task<> GameManager::LoadDataAfterCloudInit(Engine::Ref<GameManager> self) {
+    co_await Engine::Tasks::Delay(0.1);
+    if (!self) co_return;
+    Require<GameDataSaver>("GameDataSaver").LoadData(false);
+}
+
+void GameManager::PrepareGame() {
+    try {
+        auto& saver = Require<GameDataSaver>("GameDataSaver");
+        auto& analytics = Require<AnalyticsManager>("AnalyticsManager");
+        if (saver.GetGameRuns() == 0) {
+            Debug::Log("First game run!");
+            OnFirstGameStartOfWorld();
+            analytics.ReportTenjinCVOnFirstGameRun();
+        } else {
+            analytics.ReportTenjinCVOnOtherGameRun();
+        }
+        saver.IncreaseGameRuns(false);
+        PlayDefaultMusic();
+        SubscribeSpendReporters();
+    } catch (...) {
+        Debug::LogError("Failed prepare game\n" + DescribeException(std::current_exception()));
+    }
+}
+
+void GameManager::ShowStartGameUI() {
+    auto& ui = Require<UIManager>("UIManager");
+    ui.SetTopBarVisible(true, true);
+    const bool completed = IsControlsTutorialCompleted();
+    Debug::Log(Format("isControlsTutorialCompleted: {0}", completed));
+    if (completed) {
+        StartTutorialIfNeeded();
+        return;
+    }
+    SetGameClockPaused(true);
+    ReportControlsIntroShown();
+    Engine::Ref<GameManager> self(this);
+    ui.ShowControlsTutorial([self] {
+        SetGameClockPaused(false);
+        ReportControlsIntroFinished();
+        if (GameManager* manager = self.get()) manager->StartTutorialIfNeeded();
+    });
+}
+
+void GameManager::OnApplicationFocus(bool hasFocus) {
+    if (!initialized || !(Time::time() > kFocusGraceSeconds)) return;
+    if (hasFocus) UpdateTimePassed();
+    else SaveOnExit();
+}
+
+void GameManager::SaveOnExit() {
+    if (blockSavingOnLostFocus) return;
+    auto& saver = Require<GameDataSaver>("GameDataSaver");
+    Debug::Log(Format("Saving state on exit {0}", Time::time()));
+    saver.SetGameExitTime(Engine::DateTime::UtcNow());
+    AfterLostFocus.Raise();
+    saver.SaveData();
+}
+
+void GameManager::UpdateTimePassed() {
+    using VorlGames::Common::Logger;
+    auto& saver = Require<GameDataSaver>("GameDataSaver");
+    Logger::Log(this, "UpdateTimePassed");
+    const auto now = Engine::DateTime::UtcNow();
+    const double seconds = (now - saver.GetGameExitTime()).TotalSeconds();
+    if (seconds < kLeastTimeAway) return;
+    Logger::Log(this, Format("Time lasted in seconds: {0}", seconds));
+    AfterRestoreFocus.Raise(static_cast<float>(seconds));
+    saver.SetGameExitTime(now);
+}
+
+}  // namespace Tollmere

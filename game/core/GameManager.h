@@ -1,0 +1,74 @@
+#pragma once
+
+#include "game/core/InterstitialsSettings.h"
+#include "platform/core/Event.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Task.h"
+#include "studio/common/Singleton.h"
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace Tollmere {
+
+// Turns the freshly loaded game scene into a running game: behind the splash it loads the save,
+// starts the studio analytics and the ads facade, initialises the registered managers in order,
+// prepares a first run, announces that the saved state is live, hides the splash and shows the
+// controls intro or hands over to the tutorial. On focus loss it stamps the exit time, lets the
+// managers push their state into the save and writes it.
+class GameManager : public VorlGames::Common::Singleton<GameManager> {
+public:
+    static constexpr std::string_view ControlsTutorialCompletedKey = "GameManager.ControlsTutorialCompleted";
+
+    // Scene settings.
+    std::shared_ptr<InterstitialsSettings> interstitialsSettings;
+
+    // Raised once, after a successful start-up and the first-run preparation, before the splash hides.
+    Engine::Event<> AfterSaveLoaded;
+    // Raised on focus loss after the exit time is stored, before the save is written.
+    Engine::Event<> AfterLostFocus;
+    // Raised on focus regain with the seconds spent away (2 or more).
+    Engine::Event<float> AfterRestoreFocus;
+
+    // The running start-up sequence; empty until launched.
+    static Engine::Task<> InitializationAndSaveLoaded;
+    // Completes when the start-up sequence has ended (a failed manager initialisation included);
+    // fails with the sequence's own failure.
+    static Engine::Task<> WaitForInitializationDone();
+    // Runs the action once start-up has ended; a failure on the way is logged.
+    static void DoAfterInitialization(std::function<void()> action);
+
+    static bool IsControlsTutorialCompleted();
+    static void SetControlsTutorialCompleted();
+    void StartTutorialIfNeeded();
+
+    bool BlockSavingOnLostFocus() const { return blockSavingOnLostFocus; }
+    void SetBlockSavingOnLostFocus(bool value) { blockSavingOnLostFocus = value; }
+    float DeltaTime() const { return deltaTime; }
+    bool IsInitialized() const { return initialized; }
+    // Earliest real time for the next interstitial.
+    float nextInterstitialTime = 0.0f;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnApplicationFocus(bool hasFocus) override;
+
+private:
+    static Engine::Task<> DoInitialization(Engine::Ref<GameManager> self);
+    static Engine::Task<> LoadDataAfterCloudInit(Engine::Ref<GameManager> self);
+    void OnCloudSaveInitialized(bool initSuccess);
+    void PrepareGame();
+    void ShowStartGameUI();
+    void SaveOnExit();
+    void UpdateTimePassed();
+
+    bool initialized = false;
+    bool ownsSequence = false;
+    bool blockSavingOnLostFocus = false;
+    float deltaTime = 0.0f;
+};
+
+}  // namespace Tollmere

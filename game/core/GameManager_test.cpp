@@ -1,0 +1,342 @@
+#include "game/core/GameDataSaver.h"
+#include "game/core/GameManager.h"
+#include "game/ui/UIManager.h"
+#include "platform/core/Debug.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/TestHost.h"
+#include "studio/ads/AdsManager.h"
+#include "studio/analytics/AnalyticsManager.h"
+#include "studio/common/IInitializable.h"
+#include "studio/common/InitializationHandler.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace Tollmere;
+using Engine::DateTime;
+using Engine::DateTimeKind;
+using Engine::GameObject;
+using Engine::LogType;
+using Engine::Storage::PlayerPrefs;
+using Engine::Testing::LogCapture;
+using Engine::Testing::TestHost;
+using VorlGames::VorlMisc::Initialization::IInitializable;
+using VorlGames::VorlMisc::Initialization::InitializationHandler;
+
+namespace {
+
+// A manager of the ordered start-up that logs "init <name>" and may throw.
+class FakeManager : public Engine::MonoBehaviour, public IInitializable {
+public:
+    FakeManager(std::string name, int order, bool throws) : managerName(std::move(name)), order(order), throws(throws) {}
+    int InitializeOrder() const override { return order; }
+    void Initialize() override {
+        Engine::Debug::Log("init " + managerName);
+        if (throws) throw std::runtime_error(managerName + " cannot start");
+    }
+    std::string managerName;
+    int order;
+    bool throws;
+};
+
+struct ManagerSpec {
+    std::string name;
+    int order;
+    bool throws = false;
+};
+
+class PinnedClock {
+public:
+    explicit PinnedClock(DateTime utc) : now(utc) {
+        previous = DateTime::SetClockSource([this] { return now; });
+    }
+    ~PinnedClock() { DateTime::SetClockSource(previous); }
+    DateTime now;
+
+private:
+    DateTime::ClockSource previous;
+};
+
+// The game scene as the data builds it: the save store, the studio modules, the UI facade and the
+// game manager, plus fake managers registered for the ordered start-up.
+void BuildGameScene(const std::vector<ManagerSpec>& managers) {
+    GameObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
+    GameObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>();
+    GameObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
+    auto& ui = GameObject::Create("UIManager");
+    ui.AddComponent<UIManager>();
+    ui.AddComponent<InitializationHandler>();
+    GameObject::Create("GameManager").AddComponent<GameManager>();
+    for (const auto& m : managers) {
+        auto& go = GameObject::Create(m.name);
+        go.AddComponent<FakeManager>(m.name, m.order, m.throws);
+        go.AddComponent<InitializationHandler>();
+    }
+}
+
+class StartUpTest : public ::testing::Test {
+protected:
+    void LoadGame(std::vector<ManagerSpec> managers = {{"settings", -10000}, {"clock", -4000}, {"parcels", -1000}}) {
+        host.LoadScene("Game", [managers](Engine::Scene&) { BuildGameScene(managers); });
+    }
+    // Steps frames of 1/50 s until the start-up sequence has ended.
+    void RunStartUp() {
+        ASSERT_TRUE(host.StepUntil(
+            [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
+            600, 0.02f));
+    }
+    static std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& prefix) {
+        auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+        return it == lines.end() ? -1 : it - lines.begin();
+    }
+
+    TestHost host;
+};
+
+TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTheSaveLoaded) {
+    LogCapture log;
+    LoadGame({{"parcels", -1000}, {"settings", -10000}, {"clock", -4000}});
+    host.Step(1, 0.02f);
+    ASSERT_NE(UIManager::Instance(), nullptr);
+    EXPECT_TRUE(UIManager::Instance()->IsSplashScreenVisible());
+    EXPECT_TRUE(GameManager::InitializationAndSaveLoaded.IsValid());  // published in the starting frame
+
+    int afterSaveLoaded = 0;
+    bool splashUpAtAfterSaveLoaded = false;
+    GameManager::Instance()->AfterSaveLoaded.Add([&] {
+        ++afterSaveLoaded;
+        splashUpAtAfterSaveLoaded = UIManager::Instance()->IsSplashScreenVisible();
+    });
+
+    // One wait line per frame until the save has loaded.
+    const std::string waitLine = "GameManager wait for dataLoaded, time: ";
+    int frames = 0;
+    while (!GameDataSaver::Instance()->IsDataLoaded() && frames < 100) {
+        auto countWaits = [&] {
+            auto lines = log.messages();
+            return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(waitLine); });
+        };
+        auto before = countWaits();
+        host.Step(1, 0.02f);
+        EXPECT_LE(countWaits() - before, 1);
+        ++frames;
+    }
+    RunStartUp();
+
+    auto lines = log.messages();
+    auto waits = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(waitLine); });
+    EXPECT_GE(waits, 4);  // 0.1 s of waiting in frames of 0.02 s
+    EXPECT_LE(waits, 7);
+    EXPECT_THAT(lines, ::testing::Contains(::testing::MatchesRegex(
+                           "GameManager start game initialization, time: [0-9]+\\.[0-9][0-9]")));
+
+    const auto start = IndexOf(lines, "GameManager start game initialization, time: ");
+    const auto firstWait = IndexOf(lines, waitLine);
+    const auto ready = IndexOf(lines, "DataReady");
+    const auto before = IndexOf(lines, "GameManager: before initialization, time: ");
+    const auto settings = IndexOf(lines, "init settings");
+    const auto clock = IndexOf(lines, "init clock");
+    const auto parcels = IndexOf(lines, "init parcels");
+    const auto count = IndexOf(lines, "Initialized 4 initializable objects!");  // three managers and the UI
+    const auto after = IndexOf(lines, "GameManager: after initialization, time: ");
+    const auto firstRun = IndexOf(lines, "First game run!");
+    const auto startUi = IndexOf(lines, "isControlsTutorialCompleted: False");
+    for (auto index : {start, firstWait, ready, before, settings, clock, parcels, count, after, firstRun, startUi})
+        EXPECT_GE(index, 0);
+    EXPECT_LT(start, firstWait);
+    EXPECT_LT(firstWait, ready);
+    EXPECT_LT(ready, before);
+    EXPECT_LT(before, settings);
+    EXPECT_LT(settings, clock);
+    EXPECT_LT(clock, parcels);
+    EXPECT_LT(parcels, count);
+    EXPECT_LT(count, after);
+    EXPECT_LT(after, firstRun);
+    EXPECT_LT(firstRun, startUi);
+
+    EXPECT_EQ(afterSaveLoaded, 1);
+    EXPECT_TRUE(splashUpAtAfterSaveLoaded);
+    EXPECT_FALSE(UIManager::Instance()->IsSplashScreenVisible());
+    EXPECT_TRUE(UIManager::Instance()->IsTopBarVisible());
+    EXPECT_TRUE(GameManager::Instance()->IsInitialized());
+    EXPECT_TRUE(GameManager::InitializationAndSaveLoaded.IsCompletedSuccessfully());
+    EXPECT_TRUE(VorlGames::VorlAnalytics::Scripts::AnalyticsManager::Instance()->IsInitialized());
+    EXPECT_TRUE(VorlGames::VorlAds::Runtime::AdsManager::Instance()->IsInitialized());
+    EXPECT_EQ(GameDataSaver::Instance()->GetGameRuns(), 1);
+    // The first interstitial waits its initial cooldown from the start-up.
+    EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
+}
+
+TEST_F(StartUpTest, AThrowingManagerLeavesTheSplashUpAndReleasesTheWaiters) {
+    LogCapture log;
+    LoadGame({{"settings", -10000}, {"clock", -4000, true}, {"lighting", -3500}});
+    host.Step();
+    int afterSaveLoaded = 0;
+    GameManager::Instance()->AfterSaveLoaded.Add([&] { ++afterSaveLoaded; });
+    auto waiter = GameManager::WaitForInitializationDone();
+    bool actionRan = false;
+    GameManager::DoAfterInitialization([&] { actionRan = true; });
+    RunStartUp();
+    host.Step();
+
+    EXPECT_TRUE(waiter.IsCompletedSuccessfully());
+    EXPECT_TRUE(actionRan);
+    EXPECT_TRUE(log.Contains(LogType::Log, "init clock"));
+    EXPECT_FALSE(log.Contains("init lighting"));
+    EXPECT_FALSE(log.Contains("initializable objects!"));
+    auto errors = log.messages(LogType::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::StartsWith("GameManager: initialization failed with exception!\n"));
+    EXPECT_THAT(errors[0], ::testing::EndsWith("runtime_error: clock cannot start"));
+    EXPECT_TRUE(log.Contains("GameManager: after initialization, time: "));
+    EXPECT_TRUE(UIManager::Instance()->IsSplashScreenVisible());
+    EXPECT_FALSE(GameManager::Instance()->IsInitialized());
+    EXPECT_EQ(afterSaveLoaded, 0);
+    EXPECT_FALSE(UIManager::Instance()->IsTopBarVisible());
+
+    // No focus handling in the failed state.
+    host.StepSeconds(5.0f, 0.25f);
+    int before = GameDataSaver::GetLastSaveIndex();
+    host.SetFocus(false);
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), before);
+    EXPECT_FALSE(log.Contains("Saving state on exit"));
+}
+
+TEST_F(StartUpTest, ALateJoinerWaitsUntilTheSequenceIsPublishedAndEnded) {
+    auto waiter = GameManager::WaitForInitializationDone();
+    host.Step(3);
+    EXPECT_FALSE(waiter.IsCompleted());
+    LoadGame();
+    RunStartUp();
+    host.Step();
+    EXPECT_TRUE(waiter.IsCompletedSuccessfully());
+}
+
+TEST(StartUp, TheControlsIntroShowsUnlessThePreferenceHoldsOne) {
+    struct Case {
+        std::optional<int> stored;
+        bool introShown;
+    };
+    for (const Case& c : {Case{std::nullopt, true}, Case{0, true}, Case{2, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
+        TestHost caseHost("Case");
+        if (c.stored) PlayerPrefs::SetInt(GameManager::ControlsTutorialCompletedKey, *c.stored);
+        LogCapture log;
+        caseHost.LoadScene("Game", [](Engine::Scene&) { BuildGameScene({}); });
+        ASSERT_TRUE(caseHost.StepUntil(
+            [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
+            600, 0.02f));
+        EXPECT_EQ(UIManager::Instance()->IsControlsTutorialVisible(), c.introShown);
+        EXPECT_EQ(log.Count(c.introShown ? "isControlsTutorialCompleted: False" : "isControlsTutorialCompleted: True"), 1);
+        EXPECT_EQ(GameManager::IsControlsTutorialCompleted(), !c.introShown);
+        if (c.introShown) {
+            // The player completes the intro: it hides and is remembered, on disk too.
+            UIManager::Instance()->CompleteControlsTutorial();
+            EXPECT_FALSE(UIManager::Instance()->IsControlsTutorialVisible());
+            PlayerPrefs::Reload();
+            EXPECT_TRUE(GameManager::IsControlsTutorialCompleted());
+        }
+    }
+}
+
+TEST_F(StartUpTest, OnlyTheFirstRunPreparesTheWorldAndTheNextStartCountsTwoRuns) {
+    LogCapture log;
+    LoadGame();
+    RunStartUp();
+    EXPECT_EQ(log.Count("First game run!"), 1);
+    GameDataSaver::Instance()->SaveData();
+
+    log.Clear();
+    Engine::SceneManager::ReloadActiveScene();
+    RunStartUp();
+    EXPECT_EQ(log.Count("First game run!"), 0);
+    EXPECT_EQ(GameDataSaver::Instance()->GetGameRuns(), 2);
+    EXPECT_TRUE(GameManager::Instance()->IsInitialized());
+    EXPECT_EQ(Engine::Object::FindObjectsOfType<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>().size(), 1u);
+}
+
+class FocusTest : public StartUpTest {
+protected:
+    void SetUp() override {
+        LoadGame();
+        RunStartUp();
+        manager = GameManager::Instance();
+        saver = GameDataSaver::Instance();
+        manager->AfterLostFocus.Add([this] { ++lostFocus; });
+        manager->AfterRestoreFocus.Add([this](float seconds) { restored.push_back(seconds); });
+    }
+    void PassGraceTime() { host.StepSeconds(5.5f - Engine::Time::time(), 0.25f); }
+
+    PinnedClock clock{DateTime(2024, 6, 1, 12, 0, 0, DateTimeKind::Utc)};
+    GameManager* manager = nullptr;
+    GameDataSaver* saver = nullptr;
+    int lostFocus = 0;
+    std::vector<float> restored;
+};
+
+TEST_F(FocusTest, FocusLossAfterFiveSecondsStampsTheExitTimeAndWritesOnce) {
+    LogCapture log;
+    ASSERT_LT(Engine::Time::time(), 5.0f);
+    host.SetFocus(false);  // within the first 5 s: nothing
+    host.SetFocus(true);
+    EXPECT_EQ(lostFocus, 0);
+    EXPECT_TRUE(log.lines().empty());
+
+    PassGraceTime();
+    const int before = GameDataSaver::GetLastSaveIndex();
+    host.SetFocus(false);
+    EXPECT_EQ(lostFocus, 1);
+    EXPECT_EQ(log.Count("DATA SAVER : SAVE DATA"), 1);
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), before + 1);
+    EXPECT_EQ(saver->GetGameExitTime(), clock.now);
+    EXPECT_THAT(log.messages(LogType::Log), ::testing::Contains(::testing::MatchesRegex("Saving state on exit [0-9.]+")));
+}
+
+TEST_F(FocusTest, BlockedSavingIgnoresFocusLoss) {
+    PassGraceTime();
+    manager->SetBlockSavingOnLostFocus(true);
+    LogCapture log;
+    const int before = GameDataSaver::GetLastSaveIndex();
+    host.SetFocus(false);
+    EXPECT_EQ(lostFocus, 0);
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), before);
+    EXPECT_EQ(saver->database.GetString("Main", "Player", "Game_ExitTime"), "");
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(FocusTest, RegainReportsTheTimeAwayFromTwoSecondsOn) {
+    PassGraceTime();
+    host.SetFocus(false);
+    const DateTime exit = clock.now;
+
+    LogCapture log;
+    clock.now = exit.AddSeconds(1.5);
+    host.SetFocus(true);
+    // Through the studio logger, under the app's tag.
+    EXPECT_THAT(log.messages(), ::testing::ElementsAre(::testing::EndsWith("UpdateTimePassed")));
+    EXPECT_EQ(log.lines()[0].context, manager);
+    EXPECT_TRUE(restored.empty());
+    EXPECT_EQ(saver->GetGameExitTime(), exit);
+
+    host.SetFocus(false);
+    const DateTime secondExit = clock.now;
+    log.Clear();
+    clock.now = secondExit.AddSeconds(61);
+    host.SetFocus(true);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_NEAR(restored[0], 61.0f, 0.01f);
+    EXPECT_TRUE(log.Contains("Time lasted in seconds: 61"));
+    EXPECT_EQ(saver->GetGameExitTime(), clock.now);
+}
+
+}  // namespace
