@@ -572,12 +572,20 @@ TEST_F(GameCoreTest, TuningAssetsLoadAndApply) {
         static_cast<float>(clockTuning->dayEndTime - clockTuning->dayStartTime) / clockTuning->timeMultiplier / 60;
     EXPECT_GE(dayMinutes, 15);
     EXPECT_LE(dayMinutes, 20);
-    clockTuning->ApplyTo(*clock);
+    EXPECT_EQ(gameplay->Premium.PremiumCostForSummonDeliveryTruck, 10);
+
+    clock->_timeMultiplier = 1;
+    levels->baseXP = 1;
+    currencies->premiumCurrency = nullptr;
+    GameTuning::ApplyToScene();
+    EXPECT_EQ(clock->_timeMultiplier, clockTuning->timeMultiplier);
     EXPECT_EQ(clock->_dayStartTime, 21600);
     EXPECT_EQ(clock->timeOfDayDatas.size(), 4u);
-    levelTable->ApplyTo(*levels);
     EXPECT_EQ(levels->GetExpForNextLevel(2), 200);
-    EXPECT_EQ(gameplay->Premium.PremiumCostForSummonDeliveryTruck, 10);
+    EXPECT_EQ(currencies->moneyCurrency, money);  // a currency the scene set stays
+    ASSERT_TRUE(currencies->premiumCurrency);
+    EXPECT_EQ(currencies->premiumCurrency->textIconTag, "<sprite=1>");
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
     EXPECT_EQ(currencyAssets->premium->currencyFormat, CurrencyFormat::Int);
     EXPECT_TRUE(benchmark->isEnabled);
 }

@@ -10,11 +10,14 @@
 #include "studio/common/Logger.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace Tollmere {
 
 void GameTimeManager::Initialize() {
-    GameDataSaver& saver = *GameDataSaver::Instance();
+    GameDataSaver* store = GameDataSaver::Instance();
+    if (!store) throw std::runtime_error("GameTimeManager: no GameDataSaver in the scene");
+    GameDataSaver& saver = *store;
     CurrentTime = saver.GetDayTime();
     CurrentDayNumber = static_cast<unsigned int>(saver.GetDayNumber());
     CurrentDayType = GetDayType(CurrentDayNumber);

@@ -1,6 +1,7 @@
 #include "game/core/GameTuning.h"
 
 #include "game/core/DevicePerformanceBenchmark.h"
+#include "game/core/GameCurrencies.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/LevelManager.h"
 #include "platform/core/Debug.h"
@@ -303,6 +304,23 @@ std::optional<GameTuning::Benchmark> GameTuning::LoadBenchmark(std::string_view 
 }
 std::optional<GameTuning::Currencies> GameTuning::LoadCurrencies(std::string_view resource) {
     return LoadResource(resource, ParseCurrencies);
+}
+
+void GameTuning::ApplyToScene() {
+    if (GameTimeManager* clock = GameTimeManager::Instance())
+        if (auto tuning = LoadClock()) tuning->ApplyTo(*clock);
+    if (LevelManager* levels = LevelManager::Instance())
+        if (auto table = LoadLevelTable()) table->ApplyTo(*levels);
+    if (GameplaySetting* setting = GameplaySetting::Instance())
+        if (auto values = LoadGameplay()) values->ApplyTo(*setting);
+    if (auto benchmarks = Engine::Object::FindObjectsOfType<DevicePerformanceBenchmark>(true); !benchmarks.empty())
+        if (auto values = LoadBenchmark())
+            for (DevicePerformanceBenchmark* benchmark : benchmarks) values->ApplyTo(*benchmark);
+    if (GameCurrencies* currencies = GameCurrencies::Instance(); currencies && (!currencies->moneyCurrency || !currencies->premiumCurrency))
+        if (auto assets = LoadCurrencies()) {
+            if (!currencies->moneyCurrency) currencies->moneyCurrency = assets->money;
+            if (!currencies->premiumCurrency) currencies->premiumCurrency = assets->premium;
+        }
 }
 
 void GameTuning::Clock::ApplyTo(GameTimeManager& clock) const {

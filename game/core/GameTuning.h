@@ -49,6 +49,11 @@ struct GameTuning {
         std::shared_ptr<MyGameCurrencyType> premium;
     };
 
+    // Loads each asset whose component is in the scene and applies it: the clock, the level table,
+    // the gameplay setting, every benchmark, and the currency assets that GameCurrencies lacks. Call it
+    // once the scene is built, before the ordered start-up.
+    static void ApplyToScene();
+
     static std::optional<Clock> LoadClock(std::string_view resource = "Tuning/GameClock");
     static std::optional<LevelTable> LoadLevelTable(std::string_view resource = "Tuning/LevelTable");
     static std::optional<Gameplay> LoadGameplay(std::string_view resource = "Tuning/GameplaySetting");

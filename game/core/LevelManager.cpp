@@ -7,10 +7,16 @@
 
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 namespace Tollmere {
 
 namespace {
+GameDataSaver& Saver() {
+    if (GameDataSaver* saver = GameDataSaver::Instance()) return *saver;
+    throw std::runtime_error("LevelManager: no GameDataSaver in the scene");
+}
+
 int Saturate(std::int64_t value) {
     if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
     if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
@@ -18,8 +24,8 @@ int Saturate(std::int64_t value) {
 }
 }  // namespace
 
-int LevelManager::GetLevel() const { return GameDataSaver::Instance()->GetLevel(); }
-int LevelManager::GetExp() const { return GameDataSaver::Instance()->GetExp(); }
+int LevelManager::GetLevel() const { return Saver().GetLevel(); }
+int LevelManager::GetExp() const { return Saver().GetExp(); }
 
 void LevelManager::AddExp(int amount) { OnExpChange(GetLevel(), Saturate(std::int64_t{GetExp()} + amount)); }
 void LevelManager::SetExp(int amount) { OnExpChange(GetLevel(), amount); }
@@ -44,7 +50,7 @@ void LevelManager::OnExpChange(int currentLevel, int currentExp) {
         levelledUp = true;
     }
     const int finalLevel = Saturate(level);
-    GameDataSaver& saver = *GameDataSaver::Instance();
+    GameDataSaver& saver = Saver();
     saver.SetLevel(finalLevel);
     saver.SetExp(Saturate(exp));
     saver.SaveData();
