@@ -32,7 +32,7 @@ case "$case_name" in
     ;;
   help)
     "$app" --help >"$out" 2>&1 || fail "--help failed"
-    for opt in --headless --data-dir --quit-after --help; do
+    for opt in --headless --data-dir --resources --quit-after --help; do
       grep -q -- "$opt" "$out" || fail "--help does not list $opt"
     done
     ;;
@@ -63,6 +63,26 @@ case "$case_name" in
     [ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM"
     grep -q "Tollmere: quitting" "$out" || fail "quit event not raised on SIGTERM"
     [ -d "$work/xdg/tollmere" ] || fail "default data folder not created under XDG_DATA_HOME"
+    ;;
+  scene)
+    # The shipped game scene loads without content errors.
+    "$app" --quit-after 0.3 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
+    grep -q "Loaded scene 'Game' from scenes/Game.json: [0-9]* objects*$" "$out" || fail "game scene not loaded cleanly"
+    # Another content folder: its scene is the one loaded; a damaged one is reported and the app still runs.
+    mkdir -p "$work/content/scenes"
+    echo '{"objects": [{"name": "Probe"}]}' >"$work/content/scenes/Game.json"
+    "$app" --quit-after 0.3 --data-dir "$work/data" --resources "$work/content" >"$out" 2>&1 || fail "exit code $?"
+    grep -q "Loaded scene 'Game' from scenes/Game.json: 1 object$" "$out" || fail "--resources not used"
+    echo '{"objects": [' >"$work/content/scenes/Game.json"
+    "$app" --quit-after 0.3 --data-dir "$work/data" --resources "$work/content" >"$out" 2>&1 || fail "exit code $? on a damaged scene"
+    grep -q "^scenes/Game.json: parse error.*nothing loaded$" "$out" || fail "damaged scene not reported"
+    grep -q "Tollmere: quitting" "$out" || fail "no clean quit after a damaged scene"
+    set +e
+    "$app" --quit-after 0 --data-dir "$work/data" --resources "$work/none" >"$out" 2>&1
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || fail "missing content folder: exit code $rc"
+    grep -q "no game content in" "$out" || fail "missing content folder not reported"
     ;;
   *) echo "unknown case $case_name"; exit 1 ;;
 esac

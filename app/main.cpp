@@ -1,11 +1,16 @@
-// The tollmere executable: builds the game scene and runs the frame loop on the real clock until it is
-// told to quit (--quit-after, SIGINT or SIGTERM). SIGUSR1 and SIGUSR2 stand for the platform taking the
-// focus away and giving it back.
+// The tollmere executable: builds the game scene from data/ and runs the frame loop on the real clock
+// until it is told to quit (--quit-after, SIGINT or SIGTERM). SIGUSR1 and SIGUSR2 stand for the platform
+// taking the focus away and giving it back.
 
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/storage/Addressables.h"
+#include "platform/storage/PersistentData.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Resources.h"
 
 #include <chrono>
 #include <csignal>
@@ -51,6 +56,8 @@ constexpr std::string_view kUsage =
     "  --headless            run without a window (the only mode for now, and the default)\n"
     "  --data-dir DIR        folder for saves and preferences (default: $XDG_DATA_HOME/tollmere,\n"
     "                        or ~/.local/share/tollmere); created if missing\n"
+    "  --resources DIR       folder of the game's content (scenes, templates, tuning; default: the\n"
+    "                        data/ folder of the source tree it was built from)\n"
     "  --quit-after SECONDS  quit cleanly after this many real seconds\n"
     "  --help                show this text\n"
     "\n"
@@ -59,6 +66,7 @@ constexpr std::string_view kUsage =
 struct Options {
     bool help = false;
     std::optional<std::string> dataDir;
+    std::optional<std::string> resources;
     std::optional<double> quitAfter;
 };
 
@@ -84,6 +92,10 @@ std::optional<std::string> Parse(int argc, char** argv, Options& options) {
             auto v = value();
             if (!v || v->empty()) return "option '--data-dir' needs a folder";
             options.dataDir = *v;
+        } else if (arg == "--resources") {
+            auto v = value();
+            if (!v || v->empty()) return "option '--resources' needs a folder";
+            options.resources = *v;
         } else if (arg == "--quit-after") {
             auto v = value();
             if (!v) return "option '--quit-after' needs a number of seconds";
@@ -105,6 +117,12 @@ std::optional<std::filesystem::path> DefaultDataDir() {
     const char* home = std::getenv("HOME");
     if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "tollmere";
     return std::nullopt;
+}
+
+// An engine writes its preferences when the app loses the focus and when it quits.
+void SavePreferences() {
+    if (auto status = Engine::Storage::PlayerPrefs::Save(); !status)
+        Engine::Debug::LogError("Tollmere: preferences not saved: " + status.Error());
 }
 
 }  // namespace
@@ -140,13 +158,27 @@ int main(int argc, char** argv) {
                   << (ec ? ec.message() : "not a folder") << '\n';
         return 1;
     }
-    Application::SetPersistentDataPath(std::filesystem::absolute(dataDir).string());
+    const std::filesystem::path persistent = std::filesystem::absolute(dataDir);
+    Application::SetPersistentDataPath(persistent.string());
+    if (auto status = Engine::Storage::PersistentData::SetPath(persistent); !status) {
+        std::cerr << "tollmere: cannot use the data folder " << persistent.string() << ": " << status.Error() << '\n';
+        return 1;
+    }
+
+    const std::filesystem::path content = options.resources ? std::filesystem::path(*options.resources)
+                                                            : std::filesystem::path(TOLLMERE_DATA_DIR);
+    if (!std::filesystem::is_directory(content, ec)) {
+        std::cerr << "tollmere: no game content in " << content.string() << " (pass --resources DIR)\n";
+        return 1;
+    }
+    Engine::Storage::Resources::SetRoot(std::filesystem::absolute(content));
+    Engine::Storage::Addressables::SetRoot(std::filesystem::absolute(content));
 
     InstallSignalHandlers();
     Application::AddQuittingHandler([] { Debug::Log("Tollmere: quitting"); });
 
-    // The game scene is empty until the game's content fills it.
-    Engine::SceneManager::RegisterScene("Game", [](Engine::Scene&) {});
+    // The modules register their scene component types before this.
+    Engine::SceneLoader::RegisterScene("Game");
     Engine::SceneManager::LoadScene("Game");
     Debug::Log("Tollmere: running headless");
 
@@ -159,6 +191,7 @@ int main(int argc, char** argv) {
             focusLostSignal = 0;
             Debug::Log("Tollmere: focus lost");
             Application::SetFocus(false);
+            SavePreferences();
         }
         if (focusRegainedSignal) {
             focusRegainedSignal = 0;
@@ -186,5 +219,7 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     Debug::Log("Tollmere: quit after " + std::to_string(frames) + " frames (" + std::to_string(seconds) + " s)");
     Application::Shutdown();
+    // After Shutdown, so that what components write while they are destroyed is kept too.
+    SavePreferences();
     return 0;
 }

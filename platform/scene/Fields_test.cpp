@@ -1,0 +1,246 @@
+// Every field kind a component can declare, read from data, and what a wrong value gives.
+#include "platform/core/MonoBehaviour.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/testing/TestHost.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Engine;
+using Engine::Testing::LogCapture;
+using Engine::Testing::TestHost;
+
+namespace {
+
+enum class Mode { Walk = 0, Drive = 5 };
+enum Unnamed : unsigned char { First, Second };
+
+struct Level {
+    int price = 0;
+    float speed = 0;
+    std::vector<int> cargo;
+};
+
+class Marker : public MonoBehaviour {};
+
+class AllKinds : public MonoBehaviour {
+public:
+    bool flag = false;
+    int count = 0;
+    std::uint8_t small = 0;
+    float ratio = 0;
+    double precise = 0;
+    std::string label;
+    std::string icon;  // an asset reference by resource name
+    Mode mode = Mode::Walk;
+    Unnamed unnamed = First;
+    Vector2 size;
+    Vector3 offset;
+    Vector4 margins;
+    Quaternion turn;
+    Color tint;
+    Color32 tint32;
+    std::vector<bool> switches;
+    std::vector<std::string> names;
+    std::vector<Vector3> points;
+    Ref<GameObject> object;
+    Ref<Transform> anchor;
+    Ref<Marker> marker;
+    Ref<MonoBehaviour> behaviour;  // a base type: the first component that is one
+    std::vector<Ref<GameObject>> objects;
+    std::vector<Ref<Marker>> markers;
+    Level level;
+    std::vector<Level> levels;
+};
+
+void RegisterTypes() {
+    ComponentRegistry::Register<Marker>("Marker");
+    ComponentRegistry::RegisterEnum<Mode>("Mode", {{"Walk", Mode::Walk}, {"Drive", Mode::Drive}});
+    ComponentRegistry::RegisterStruct<Level>("Level", [](auto& f) {
+        f.Field("price", &Level::price).Field("speed", &Level::speed).Field("cargo", &Level::cargo);
+    });
+    ComponentRegistry::Register<AllKinds>("AllKinds", [](auto& f) {
+        f.Field("flag", &AllKinds::flag).Field("count", &AllKinds::count).Field("small", &AllKinds::small);
+        f.Field("ratio", &AllKinds::ratio).Field("precise", &AllKinds::precise);
+        f.Field("label", &AllKinds::label).Field("icon", &AllKinds::icon);
+        f.Field("mode", &AllKinds::mode).Field("unnamed", &AllKinds::unnamed);
+        f.Field("size", &AllKinds::size).Field("offset", &AllKinds::offset).Field("margins", &AllKinds::margins);
+        f.Field("turn", &AllKinds::turn).Field("tint", &AllKinds::tint).Field("tint32", &AllKinds::tint32);
+        f.Field("switches", &AllKinds::switches).Field("names", &AllKinds::names).Field("points", &AllKinds::points);
+        f.Field("object", &AllKinds::object).Field("anchor", &AllKinds::anchor).Field("marker", &AllKinds::marker);
+        f.Field("behaviour", &AllKinds::behaviour).Field("objects", &AllKinds::objects).Field("markers", &AllKinds::markers);
+        f.Field("level", &AllKinds::level).Field("levels", &AllKinds::levels);
+    });
+}
+
+// One object carrying AllKinds with the given fields, beside two marked objects to refer to.
+std::string SceneWith(const std::string& fields) {
+    return R"({"objects": [
+      {"name": "Holder", "components": [{"type": "AllKinds", "fields": {)" + fields + R"(}}]},
+      {"name": "A", "id": "a", "components": [{"type": "Marker", "id": "a1"}, {"type": "Marker", "id": "a2"}],
+       "children": [{"name": "Inner"}]},
+      {"name": "B", "components": [{"type": "Marker"}]}
+    ]})";
+}
+
+class FieldsTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterTypes(); }
+
+    AllKinds& Load(const std::string& fields) {
+        result = SceneLoader::LoadText(SceneWith(fields), "scenes/Fields.json", host.scene());
+        auto* holder = Object::FindObjectOfType<AllKinds>();
+        EXPECT_NE(holder, nullptr);
+        return *holder;
+    }
+
+    TestHost host;
+    SceneLoadResult result;
+};
+
+TEST_F(FieldsTest, EveryKindReadsFromData) {
+    LogCapture log;
+    AllKinds& k = Load(R"(
+        "flag": true, "count": -42, "small": 200, "ratio": 2, "precise": 0.125,
+        "label": "Rack \"A\"", "icon": "Icons/Parcel",
+        "mode": "Drive", "unnamed": 1,
+        "size": [1, 2], "offset": [1.5, -2, 3], "margins": [1, 2, 3, 4],
+        "turn": [0, 90, 0], "tint": "#FF000080", "tint32": [10, 20, 30],
+        "switches": [true, false, true], "names": ["x", "y"], "points": [[0, 0, 1], [1, 0, 0]],
+        "object": "/A", "anchor": "/A/Inner", "marker": "#a2", "behaviour": "/B",
+        "objects": ["/A", "#a", null, "/B"], "markers": ["/A", "/B", "#a2"],
+        "level": {"price": 100, "speed": 1.5, "cargo": [1, 2]},
+        "levels": [{"price": 1}, {"price": 2, "cargo": [3]}]
+    )");
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+
+    EXPECT_TRUE(k.flag);
+    EXPECT_EQ(k.count, -42);
+    EXPECT_EQ(k.small, 200);
+    EXPECT_FLOAT_EQ(k.ratio, 2.0f);
+    EXPECT_DOUBLE_EQ(k.precise, 0.125);
+    EXPECT_EQ(k.label, "Rack \"A\"");
+    EXPECT_EQ(k.icon, "Icons/Parcel");
+    EXPECT_EQ(k.mode, Mode::Drive);
+    EXPECT_EQ(k.unnamed, Second);
+    EXPECT_EQ(k.size, Vector2(1, 2));
+    EXPECT_EQ(k.offset, Vector3(1.5f, -2, 3));
+    EXPECT_EQ(k.margins, Vector4(1, 2, 3, 4));
+    EXPECT_EQ(k.turn, Quaternion::Euler(0, 90, 0));
+    EXPECT_NEAR(k.tint.a, 128 / 255.0f, 1e-6f);
+    EXPECT_EQ(k.tint.r, 1.0f);
+    EXPECT_EQ(k.tint32, Color32(10, 20, 30, 255));
+    EXPECT_THAT(k.switches, ::testing::ElementsAre(true, false, true));
+    EXPECT_THAT(k.names, ::testing::ElementsAre("x", "y"));
+    ASSERT_EQ(k.points.size(), 2u);
+    EXPECT_EQ(k.points[1], Vector3(1, 0, 0));
+
+    GameObject* a = GameObject::Find("/A");
+    GameObject* b = GameObject::Find("/B");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(k.object.get(), a);
+    EXPECT_EQ(k.anchor.get(), a->transform().Find("Inner"));
+    EXPECT_EQ(k.marker.get(), a->GetComponents<Marker>()[1]);  // the id names the second one
+    EXPECT_EQ(k.behaviour.get(), b->GetComponent<Marker>());
+    ASSERT_EQ(k.objects.size(), 4u);
+    EXPECT_EQ(k.objects[0].get(), a);
+    EXPECT_EQ(k.objects[1].get(), a);
+    EXPECT_FALSE(k.objects[2]);
+    EXPECT_EQ(k.objects[3].get(), b);
+    ASSERT_EQ(k.markers.size(), 3u);
+    EXPECT_EQ(k.markers[0].get(), a->GetComponent<Marker>());
+    EXPECT_EQ(k.markers[1].get(), b->GetComponent<Marker>());
+    EXPECT_EQ(k.markers[2].get(), a->GetComponents<Marker>()[1]);
+
+    EXPECT_EQ(k.level.price, 100);
+    EXPECT_FLOAT_EQ(k.level.speed, 1.5f);
+    EXPECT_THAT(k.level.cargo, ::testing::ElementsAre(1, 2));
+    ASSERT_EQ(k.levels.size(), 2u);
+    EXPECT_EQ(k.levels[0].price, 1);
+    EXPECT_THAT(k.levels[1].cargo, ::testing::ElementsAre(3));
+}
+
+// Each bad value gives one error line naming the file, object and field, and leaves the field as it
+// was; the other fields of the same component still load.
+TEST_F(FieldsTest, WrongValuesAreReportedAndSkipped) {
+    struct Case {
+        std::string field;
+        std::string expectedLine;
+    };
+    const std::vector<Case> cases = {
+        {R"("flag": 1)", "field 'flag' on AllKinds: expected true or false, got 1"},
+        {R"("count": 2.5)", "field 'count' on AllKinds: expected an integer, got 2.5"},
+        {R"("count": "3")", "field 'count' on AllKinds: expected an integer, got the string '3'"},
+        {R"("small": 256)", "field 'small' on AllKinds: 256 is out of range (0 to 255)"},
+        {R"("ratio": 1e300)", "field 'ratio' on AllKinds: the number is out of range"},
+        {R"("label": 7)", "field 'label' on AllKinds: expected a string, got 7"},
+        {R"("mode": "Fly")", "field 'mode' on AllKinds: 'Fly' is not a value of Mode"},
+        {R"("unnamed": 300)", "field 'unnamed' on AllKinds: 300 is out of range (0 to 255)"},
+        {R"("offset": [1, 2])", "field 'offset' on AllKinds: expected a list of 3 numbers, got a list"},
+        {R"("turn": [0, 0, 0, 1])", "field 'turn' on AllKinds: expected Euler angles in degrees, [x, y, z], got a list"},
+        {R"("tint": "#12345")", "field 'tint' on AllKinds: expected a colour"},
+        {R"("tint32": [0, 0, 300])", "field 'tint32' on AllKinds: expected a colour"},
+        {R"("names": "x")", "field 'names' on AllKinds: expected a list, got the string 'x'"},
+        {R"("object": 5)", "field 'object' on AllKinds: expected an object path ('/Parent/Child') or an id ('#name'), got 5"},
+        {R"("object": "/Nowhere")", "field 'object' on AllKinds: no object at '/Nowhere' in this file"},
+        {R"("object": "#nobody")", "field 'object' on AllKinds: no id 'nobody' in this file"},
+        {R"("marker": "/A/Inner")", "field 'marker' on AllKinds: 'Inner' has no Marker"},
+        {R"("markers": ["/A", "/Holder"])", "field 'markers[1]' on AllKinds: 'Holder' has no Marker"},
+        {R"("level": {"price": 1, "prize": 2})", "unknown field 'level.prize' on AllKinds"},
+        {R"("levels": [{"price": 1}, {"cargo": [1, "two"]}])",
+         "field 'levels[1].cargo[1]' on AllKinds: expected an integer, got the string 'two'"},
+        {R"("speeed": 1)", "unknown field 'speeed' on AllKinds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        LogCapture log;
+        AllKinds& k = Load(c.field + R"(, "precise": 9)");
+        EXPECT_EQ(log.Count(LogType::Error), 1) << log.Text();
+        EXPECT_TRUE(log.Contains(LogType::Error, "scenes/Fields.json: /Holder: " + c.expectedLine)) << log.Text();
+        EXPECT_EQ(k.precise, 9.0);
+        EXPECT_EQ(k.count, 0);
+        EXPECT_FALSE(k.flag);
+        EXPECT_EQ(k.small, 0);
+        EXPECT_EQ(k.label, "");
+        EXPECT_EQ(k.mode, Mode::Walk);
+        EXPECT_EQ(k.tint, Color());
+        EXPECT_FALSE(k.object);
+        EXPECT_FALSE(k.marker);
+        EXPECT_EQ(result.errors, 1);
+        // Reload into a clean scene for the next case.
+        host.LoadScene("Fields", {});
+    }
+}
+
+TEST_F(FieldsTest, ListKeepsItsLengthWhenOneElementIsBad) {
+    LogCapture log;
+    AllKinds& k = Load(R"("names": ["a", 2, "c"], "levels": [{"price": 1}, 7, {"price": 3}])");
+    EXPECT_EQ(log.Count(LogType::Error), 2) << log.Text();
+    EXPECT_THAT(k.names, ::testing::ElementsAre("a", "", "c"));
+    ASSERT_EQ(k.levels.size(), 3u);
+    EXPECT_EQ(k.levels[1].price, 0);
+    EXPECT_EQ(k.levels[2].price, 3);
+}
+
+TEST_F(FieldsTest, AmbiguousPathAsksForAnId) {
+    LogCapture log;
+    const char* text = R"({"objects": [
+      {"name": "Holder", "components": [{"type": "AllKinds", "fields": {"object": "/Twin", "objects": ["#second"]}}]},
+      {"name": "Twin"}, {"name": "Twin", "id": "second"}
+    ]})";
+    SceneLoader::LoadText(text, "scenes/Twins.json", host.scene());
+    auto* k = Object::FindObjectOfType<AllKinds>();
+    ASSERT_NE(k, nullptr);
+    EXPECT_TRUE(log.Contains(LogType::Error, "scenes/Twins.json: /Holder: field 'object' on AllKinds: 2 objects have the path '/Twin'"))
+        << log.Text();
+    EXPECT_FALSE(k->object);
+    ASSERT_EQ(k->objects.size(), 1u);
+    ASSERT_TRUE(k->objects[0]);
+    EXPECT_EQ(k->objects[0].get(), host.scene().GetRootGameObjects()[2]);
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+#include "platform/storage/AddressablesAsync.h"
+
+#include "platform/core/Waits.h"
+
+namespace Engine::Storage {
+
+Task<AddressableHandle> AddressablesAsync::LoadAsync(std::string key, CancellationToken token) {
+    // The key and token are parameters by value: they live in the coroutine's frame.
+    co_await Tasks::NextFrame(token);
+    co_return Addressables::Load(key);
+}
+
+}  // namespace Engine::Storage
