@@ -1,5 +1,6 @@
 #include "game/core/DevCenter.h"
 #include "game/core/GameAnalyticsManager.h"
+#include "game/core/GameCoreSceneTypes.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrency.h"
 #include "game/core/GameCurrencyManager.h"
@@ -9,11 +10,13 @@
 #include "game/core/GameTimeManager.h"
 #include "game/core/GameTuning.h"
 #include "game/core/LevelManager.h"
+#include "game/core/Rotate.h"
 #include "game/core/SettingsManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/runtime/CultureInfo.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
@@ -622,6 +625,30 @@ TEST(GameTuningTest, RejectsBrokenTablesWithAClearLine) {
     EXPECT_FALSE(GameTuning::ParseCurrencies(R"({"money": {"currencyFormat": "Gold"}})", "m"));
     EXPECT_FALSE(GameTuning::LoadLevelTable("Tuning/NoSuchTable"));
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Tuning/NoSuchTable: tuning asset not found"));
+}
+
+TEST(GameCoreSceneTypesTest, DataScenesSetTheCoreFields) {
+    RegisterGameCoreSceneTypes();
+    Engine::Testing::TestHost host;
+    LogCapture log;
+    const auto result = Engine::SceneLoader::LoadText(R"({"objects": [
+        {"name": "Managers", "components": [
+            {"type": "GameTimeManager", "fields": {"_timeMultiplier": 30, "_dayEndTime": 72000,
+                "timeOfDayDatas": [{"TimeOfDayType": "Noon", "NormalizedStartTime": 0.4}]}},
+            {"type": "LevelManager", "fields": {"baseXP": 80, "xpIncrement": 0}},
+            {"type": "GameplaySetting", "fields": {"Premium": {"PremiumCostForAutoGPS": 7}}}]},
+        {"name": "Spinner", "components": [{"type": "Rotate", "fields": {"directions": [0, 5, 0], "space": "World"}}]}
+    ]})", "test", host.scene());
+    EXPECT_EQ(result.errors, 0) << log.Text();
+    ASSERT_NE(GameTimeManager::Instance(), nullptr);
+    EXPECT_EQ(GameTimeManager::Instance()->_timeMultiplier, 30);
+    EXPECT_EQ(GameTimeManager::Instance()->_dayEndTime, 72000);
+    ASSERT_EQ(GameTimeManager::Instance()->timeOfDayDatas.size(), 1u);
+    EXPECT_EQ(GameTimeManager::Instance()->timeOfDayDatas[0].TimeOfDayType, TimeOfDayType::Noon);
+    EXPECT_EQ(LevelManager::Instance()->baseXP, 80);
+    EXPECT_EQ(GameplaySetting::Instance()->Premium.PremiumCostForAutoGPS, 7);
+    EXPECT_EQ(GameplaySetting::Instance()->Premium.PremiumCostForSummonDeliveryTruck, 10);
+    EXPECT_EQ(Engine::GameObject::Find("Spinner")->GetComponent<VorlGames::VorlMisc::Rotate>()->space, Engine::Space::World);
 }
 
 // ---- start-up ----
