@@ -84,6 +84,48 @@ case "$case_name" in
     [ "$rc" -eq 1 ] || fail "missing content folder: exit code $rc"
     grep -q "no game content in" "$out" || fail "missing content folder not reported"
     ;;
+  save_slots)
+    # Runs of 10 s on one data folder, each losing the focus after 7 s (the focus save needs 5 s of game time).
+    template="$(cd "$(dirname "$0")/.." && pwd)/data/Saves/InitialSave.txt"
+    data="$work/data"
+    run_with_focus_loss() {
+      "$app" --headless --data-dir "$data" --quit-after 10 >"$out" 2>&1 &
+      pid=$!
+      wait_for "isControlsTutorialCompleted"
+      sleep 7
+      kill -USR1 "$pid"
+      set +e
+      wait "$pid"
+      rc=$?
+      set -e
+      [ "$rc" -eq 0 ] || fail "exit code $rc"
+      grep -q "^Saving state on exit " "$out" || fail "no focus save"
+      cp "$out" "$work/out-$1.txt"
+    }
+    runs_in() { sed -n 's/^int "Game_Runs" \([0-9]*\)$/\1/p' "$data/$1"; }
+
+    run_with_focus_loss first
+    cmp -s "$data/save" "$template" || fail "slot 'save' is not the template"
+    [ -f "$data/save_1" ] || fail "no save_1 after the focus save"
+    [ ! -e "$data/save_2" ] || fail "an extra slot was written"
+    [ "$(runs_in save_1)" = 1 ] || fail "save_1 counts '$(runs_in save_1)' runs"
+    grep -q "First game run!" "$out" || fail "the first run was not seen as one"
+
+    # The second run loads save_1 (its one run becomes two) and its focus save goes to save_2.
+    run_with_focus_loss second
+    grep -q "First game run!" "$out" && fail "the second run started from the template"
+    [ "$(runs_in save_2)" = 2 ] || fail "save_2 counts '$(runs_in save_2)' runs: save_1 was not loaded"
+
+    # A cut newest slot is walked past: save_1 loads, stays as it was, and the next write goes to save_3.
+    cp "$data/save_1" "$work/save_1.before"
+    head -c 300 "$data/save_2" >"$work/cut" && mv "$work/cut" "$data/save_2"
+    cp "$data/save_2" "$work/save_2.cut"
+    run_with_focus_loss third
+    grep -q "slot save_2 is unreadable" "$out" || fail "the cut slot was not reported"
+    [ "$(runs_in save_3)" = 2 ] || fail "save_3 counts '$(runs_in save_3)' runs: save_1 was not loaded"
+    cmp -s "$data/save_1" "$work/save_1.before" || fail "save_1 changed"
+    cmp -s "$data/save_2" "$work/save_2.cut" || fail "the cut save_2 was touched"
+    ;;
   *) echo "unknown case $case_name"; exit 1 ;;
 esac
 echo "ok: $case_name"

@@ -2,6 +2,8 @@
 // until it is told to quit (--quit-after, SIGINT or SIGTERM). SIGUSR1 and SIGUSR2 stand for the platform
 // taking the focus away and giving it back.
 
+#include "game/core/SceneTypes.h"
+#include "game/ui/SceneTypes.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Scene.h"
@@ -11,6 +13,9 @@
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Resources.h"
+#include "studio/ads/SceneTypes.h"
+#include "studio/analytics/SceneTypes.h"
+#include "studio/common/SceneTypes.h"
 
 #include <chrono>
 #include <csignal>
@@ -178,6 +183,11 @@ int main(int argc, char** argv) {
     Application::AddQuittingHandler([] { Debug::Log("Tollmere: quitting"); });
 
     // The modules register their scene component types before this.
+    VorlGames::Common::RegisterSceneTypes();
+    VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
+    VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+    Tollmere::RegisterGameCoreSceneTypes();
+    Tollmere::RegisterGameUISceneTypes();
     Engine::SceneLoader::RegisterScene("Game");
     Engine::SceneManager::LoadScene("Game");
     Debug::Log("Tollmere: running headless");

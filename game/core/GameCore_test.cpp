@@ -1,6 +1,6 @@
 #include "game/core/DevCenter.h"
 #include "game/core/GameAnalyticsManager.h"
-#include "game/core/GameCoreSceneTypes.h"
+#include "game/core/SceneTypes.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrency.h"
 #include "game/core/GameCurrencyManager.h"

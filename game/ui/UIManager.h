@@ -13,8 +13,8 @@ namespace Tollmere {
 // keeps the visibility of the panels the start-up uses, so the flow can run and be observed.
 class UIManager : public VorlGames::Common::Singleton<UIManager>, public VorlGames::VorlMisc::Initialization::IInitializable {
 public:
-    int InitializeOrderValue = GameInitializables::UI_MANAGER;
-    int InitializeOrder() const override { return InitializeOrderValue; }
+    int initializeOrder = GameInitializables::UI_MANAGER;
+    int InitializeOrder() const override { return initializeOrder; }
     void Initialize() override;
 
     // Prices in the invariant culture, dropped digits rounded half away from zero: "0" for whole

@@ -1,4 +1,4 @@
-#include "game/core/GameCoreSceneTypes.h"
+#include "game/core/CoreManagersSceneTypes.h"
 
 #include "game/core/DevCenter.h"
 #include "game/core/DevHelper.h"
@@ -8,6 +8,7 @@
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameTimeManager.h"
+#include "game/core/GameTuningLoader.h"
 #include "game/core/GameplaySetting.h"
 #include "game/core/GraphicManager.h"
 #include "game/core/LevelManager.h"
@@ -19,7 +20,7 @@
 
 namespace Tollmere {
 
-void RegisterGameCoreSceneTypes() {
+void RegisterCoreManagersSceneTypes() {
     using Engine::ComponentRegistry;
     using VorlGames::VorlMisc::Rotate;
     using VorlGames::VorlMisc::ScreenAspectScaler;
@@ -91,6 +92,7 @@ void RegisterGameCoreSceneTypes() {
         f.Field("defaultMusic", &GameAudioManager::defaultMusic).Field("vehicleMusic", &GameAudioManager::vehicleMusic);
     });
     ComponentRegistry::Register<DevCenter>("DevCenter");
+    ComponentRegistry::Register<GameTuningLoader>("GameTuningLoader");
     ComponentRegistry::Register<DevHelper>("DevHelper", [](auto& f) { f.Field("objectsToHide", &DevHelper::objectsToHide); });
     ComponentRegistry::Register<FPSDisplay>("FPSDisplay", [](auto& f) {
         f.Field("updateColor", &FPSDisplay::updateColor)
