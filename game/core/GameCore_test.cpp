@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -301,6 +302,9 @@ TEST_F(GameCoreTest, TimeAheadCountsOnlyDaySpanTime) {
         EXPECT_EQ(result.Day, c.result.Day) << c.time << " + " << c.seconds;
         EXPECT_FLOAT_EQ(result.DayTime, c.result.DayTime) << c.time << " + " << c.seconds;
     }
+    LogCapture log;
+    EXPECT_EQ(clock->AddToCurrentGameTime(std::numeric_limits<float>::infinity()).Day, 5);  // ends, with an error line
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
 }
 
 TEST_F(GameCoreTest, DayInHalfOnceAtTheFirstStepAfterTwoPm) {

@@ -6,6 +6,7 @@
 #include "game/core/Utils.h"
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
+#include "platform/runtime/Format.h"
 #include "platform/runtime/Number.h"
 #include "studio/common/Logger.h"
 
@@ -44,8 +45,11 @@ GameTimeSpan GameTimeManager::AddToCurrentGameTime(float seconds) const {
     int day = static_cast<int>(CurrentDayNumber) + 1;
     float time = dayStart;
     float remaining = seconds - (dayEnd - CurrentTime);
-    // An empty day span would never use the remainder up.
-    if (span <= 0) return {day, time};
+    // An empty day span or an endless wait would never use the remainder up.
+    if (span <= 0 || std::isinf(remaining)) {
+        VorlGames::Common::Logger::LogError(Engine::Format("GameTimeManager: cannot count {0} s ahead over a day span of {1} s", seconds, span));
+        return {day, time};
+    }
     while (remaining > 0) {
         if (remaining < span) {
             time = dayStart + remaining;
