@@ -89,10 +89,11 @@ case "$case_name" in
     template="$(cd "$(dirname "$0")/.." && pwd)/data/Saves/InitialSave.txt"
     data="$work/data"
     run_with_focus_loss() {
+      started=$(date +%s.%N)
       "$app" --headless --data-dir "$data" --quit-after 10 >"$out" 2>&1 &
       pid=$!
       wait_for "isControlsTutorialCompleted"
-      sleep 7
+      sleep "$(awk -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { d = 7 - (n - s); print (d > 0 ? d : 0) }')"
       kill -USR1 "$pid"
       set +e
       wait "$pid"

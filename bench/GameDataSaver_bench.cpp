@@ -27,8 +27,8 @@ struct Store {
     Store() {
         // The store logs every write; keep the benchmark's output readable.
         previousSink = Engine::Debug::SetSink([](Engine::LogType, const std::string&, const Engine::Object*) {});
-        char pattern[] = "/tmp/tollmere-bench-XXXXXX";
-        folder = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "tollmere-bench-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
         (void)Engine::Storage::PersistentData::SetPath(folder);
         Engine::Storage::Resources::SetRoot(SourceData());
         saver = &Engine::GameObject::Create("GameDataSaver").AddComponent<GameDataSaver>();

@@ -1,15 +1,21 @@
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
+#include "game/core/SceneTypes.h"
+#include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/runtime/DateTime.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/testing/TestHost.h"
 #include "studio/ads/AdsManager.h"
+#include "studio/ads/SceneTypes.h"
 #include "studio/analytics/AnalyticsManager.h"
+#include "studio/analytics/SceneTypes.h"
+#include "studio/common/SceneTypes.h"
 #include "studio/common/IInitializable.h"
 #include "studio/common/InitializationHandler.h"
 
@@ -17,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -49,7 +56,7 @@ public:
     bool throws;
 };
 
-struct ManagerSpec {
+struct ManagerSetup {
     std::string name;
     int order;
     bool throws = false;
@@ -69,7 +76,7 @@ private:
 
 // The game scene as the data builds it: the save store, the studio modules, the UI facade and the
 // game manager, plus fake managers registered for the ordered start-up.
-void BuildGameScene(const std::vector<ManagerSpec>& managers) {
+void BuildGameScene(const std::vector<ManagerSetup>& managers) {
     GameObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
     GameObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>();
     GameObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
@@ -86,7 +93,7 @@ void BuildGameScene(const std::vector<ManagerSpec>& managers) {
 
 class StartUpTest : public ::testing::Test {
 protected:
-    void LoadGame(std::vector<ManagerSpec> managers = {{"settings", -10000}, {"clock", -4000}, {"parcels", -1000}}) {
+    void LoadGame(std::vector<ManagerSetup> managers = {{"settings", -10000}, {"clock", -4000}, {"parcels", -1000}}) {
         host.LoadScene("Game", [managers](Engine::Scene&) { BuildGameScene(managers); });
     }
     // Steps frames of 1/50 s until the start-up sequence has ended.
@@ -175,6 +182,25 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
     EXPECT_EQ(GameDataSaver::Instance()->GetGameRuns(), 1);
     // The first interstitial waits its initial cooldown from the start-up.
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
+}
+
+TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
+    VorlGames::Common::RegisterSceneTypes();
+    VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
+    VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+    RegisterGameCoreSceneTypes();
+    RegisterGameUISceneTypes();
+    LogCapture log;
+    Engine::SceneLoader::RegisterScene("Game");
+    ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
+    RunStartUp();
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log.Count(LogType::Exception), 0) << log.Text();
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_TRUE(GameManager::Instance()->IsInitialized());
+    EXPECT_EQ(GameDataSaver::Instance()->initialSaveFileName, "Saves/InitialSave");
+    EXPECT_EQ(log.Count("Initialized 1 initializable objects!"), 1);  // the UI facade, through its handler
+    EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
 }
 
 TEST_F(StartUpTest, AThrowingManagerLeavesTheSplashUpAndReleasesTheWaiters) {

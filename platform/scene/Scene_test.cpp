@@ -249,16 +249,7 @@ TEST_F(SceneDataTest, MalformedFileLoadsNothing) {
     EXPECT_TRUE(log.Contains(LogType::Error, "SceneLoader: no scene file 'scenes/Missing'; nothing loaded"));
 }
 
-TEST_F(SceneDataTest, GameSceneOfTheRepositoryLoadsCleanly) {
-    Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data");
-    LogCapture log;
-    EXPECT_GE(SceneLoader::RegisterAll(), 1);
-    ASSERT_TRUE(SceneManager::LoadScene("Game"));
-    host.Step(3);
-    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
-    EXPECT_TRUE(log.Contains(LogType::Log, "Loaded scene 'Game' from scenes/Game.json"));
-    EXPECT_NE(GameObject::Find("Main Camera"), nullptr);
-}
+// The repository's game scene holds game components, so the game tests check that it loads cleanly.
 
 TEST_F(SceneDataTest, TemplateInstancesReferToTheirOwnObjects) {
     root.Write("templates/Crate.json", kCrate);
