@@ -1,6 +1,9 @@
 #include "game/core/GameManager.h"
 
+#include "game/core/GameAnalyticsManager.h"
+#include "game/core/GameAudioManager.h"
 #include "game/core/GameDataSaver.h"
+#include "game/core/GameTimeManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Time.h"
@@ -38,11 +41,15 @@ T& Require(const char* what) {
 // Operations of managers that are not in the game yet; each does nothing until its manager lands.
 void FixTrucks() {}                    // DeliveryTrucksManager::FixTrucks
 void OnFirstGameStartOfWorld() {}      // PackagesManager::OnFirstGameStart, VehiclesManager::OnFirstGameStart
-void PlayDefaultMusic() {}             // GameAudioManager::PlayDefaultMusic
+void PlayDefaultMusic() {
+    if (GameAudioManager* audio = GameAudioManager::Instance()) audio->PlayDefaultMusic();
+}
 void SubscribeSpendReporters() {}      // the four ContractManager purchase events
-void SetGameClockPaused(bool) {}       // GameTimeManager's pause flag
-void ReportControlsIntroShown() {}     // GameAnalyticsManager::ReportControlsIntroShown
-void ReportControlsIntroFinished() {}  // GameAnalyticsManager::ReportControlsIntroFinished
+void SetGameClockPaused(bool value) {
+    if (GameTimeManager* clock = GameTimeManager::Instance()) clock->SetPause(value);
+}
+void ReportControlsIntroShown() { GameAnalyticsManager::ReportControlsIntroShown(); }
+void ReportControlsIntroFinished() { GameAnalyticsManager::ReportControlsIntroFinished(); }
 void TryStartTutorial() {}             // TutorialManager::TryStartTutorial
 
 Engine::Task<> RunAfterInitialization(std::function<void()> action) {

@@ -199,7 +199,8 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     ASSERT_NE(GameManager::Instance(), nullptr);
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
     EXPECT_EQ(GameDataSaver::Instance()->initialSaveFileName, "Saves/InitialSave");
-    EXPECT_EQ(log.Count("Initialized 1 initializable objects!"), 1);  // the UI facade, through its handler
+    // Settings, currencies, level, clock and the UI facade, through their handlers.
+    EXPECT_EQ(log.Count("Initialized 5 initializable objects!"), 1);
     EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
 }
 

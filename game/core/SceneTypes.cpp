@@ -1,5 +1,6 @@
 #include "game/core/SceneTypes.h"
 
+#include "game/core/CoreManagersSceneTypes.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -12,6 +13,7 @@ void RegisterGameCoreSceneTypes() {
     Engine::ComponentRegistry::Register<GameDataSaver>("GameDataSaver", [](auto& f) {
         f.Field("initialSaveFileName", &GameDataSaver::initialSaveFileName).Field("saveTimeout", &GameDataSaver::saveTimeout);
     });
+    RegisterCoreManagersSceneTypes();
 }
 
 }  // namespace Tollmere

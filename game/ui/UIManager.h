@@ -5,6 +5,7 @@
 #include "studio/common/Singleton.h"
 
 #include <functional>
+#include <string>
 
 namespace Tollmere {
 
@@ -15,6 +16,11 @@ public:
     int initializeOrder = GameInitializables::UI_MANAGER;
     int InitializeOrder() const override { return initializeOrder; }
     void Initialize() override;
+
+    // Prices in the invariant culture, dropped digits rounded half away from zero: "0" for whole
+    // amounts, "0.##" or "0.00" for money.
+    static std::string IntPriceFormat(float value);
+    static std::string FloatPriceFormat(float value, bool optionalDigits);
 
     // The splash popup: shown at once, hidden with its animation.
     void ShowSplashScreen();

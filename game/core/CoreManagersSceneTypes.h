@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Tollmere {
+
+// Names the clock, progress, settings, helper and developer components with their data structs and
+// enums for the data scenes (part of RegisterGameCoreSceneTypes). Asset fields (currency types, audio
+// categories, the vehicle mixer) are not scene fields: the tuning assets and the audio set-up give them.
+void RegisterCoreManagersSceneTypes();
+
+}  // namespace Tollmere

@@ -1,0 +1,36 @@
+#include "game/core/FPSDisplay.h"
+
+#include "platform/core/Mathf.h"
+#include "platform/core/Time.h"
+#include "platform/core/Waits.h"
+#include "platform/runtime/CultureInfo.h"
+#include "platform/runtime/Number.h"
+
+namespace Tollmere {
+
+void FPSDisplay::Start() { StartRoutine(MeasureIntervals()); }
+
+void FPSDisplay::Update() {
+    // The real-time rate of this frame; a paused frame adds 0 / 0, which the display shows as NaN.
+    accum += Engine::Time::timeScale() / Engine::Time::deltaTime();
+    frames += 1;
+}
+
+Engine::Routine FPSDisplay::MeasureIntervals() {
+    while (true) {
+        fps = accum / static_cast<float>(frames);
+        sFPS = Engine::Number::ToString(fps, "F" + std::to_string(Engine::Mathf::Clamp(nbDecimal, 0, 10)),
+                                        Engine::CultureInfo::CurrentCulture());
+        if (fps >= 30)
+            color = Engine::Color::green();
+        else if (fps > 10)
+            color = Engine::Color::red();
+        else
+            color = Engine::Color::yellow();
+        accum = 0;
+        frames = 0;
+        co_await Engine::Tasks::WaitForSeconds(frequency);
+    }
+}
+
+}  // namespace Tollmere

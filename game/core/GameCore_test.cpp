@@ -1,0 +1,720 @@
+#include "game/core/DevCenter.h"
+#include "game/core/GameAnalyticsManager.h"
+#include "game/core/SceneTypes.h"
+#include "game/core/GameCurrencies.h"
+#include "game/core/GameCurrency.h"
+#include "game/core/GameCurrencyManager.h"
+#include "game/core/GameDataSaver.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameText.h"
+#include "game/core/GameTimeManager.h"
+#include "game/core/GameTuning.h"
+#include "game/core/LevelManager.h"
+#include "game/core/Rotate.h"
+#include "game/core/SettingsManager.h"
+#include "game/ui/UIManager.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/runtime/CultureInfo.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TestHost.h"
+#include "studio/analytics/AnalyticsLogger.h"
+#include "studio/analytics/AnalyticsManager.h"
+#include "studio/ads/AdsManager.h"
+#include "studio/common/InitializationHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tollmere {
+namespace {
+
+using Engine::Testing::LogCapture;
+using VorlGames::VorlAnalytics::Scripts::AnalyticsLogger;
+using VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings;
+using VorlGames::VorlAnalytics::Scripts::AnalyticsManager;
+using VorlGames::VorlAnalytics::Scripts::IAdsAnalyticsLogger;
+using VorlGames::VorlAnalytics::Scripts::ICommonAnalyticsLogger;
+using VorlGames::VorlGameResources::GameCurrency;
+using VorlGames::VorlGameResources::GameCurrencyManager;
+using VorlGames::VorlGameResources::GameCurrencyType;
+
+// An analytics plug-in that writes down what reaches it: "NAME" for named events and
+// "kind:SOURCE" for ad events.
+class RecordingAnalytics final : public AnalyticsLogger, public ICommonAnalyticsLogger, public IAdsAnalyticsLogger {
+public:
+    explicit RecordingAnalytics(std::shared_ptr<std::vector<std::string>> calls) : AnalyticsLogger(nullptr), calls_(std::move(calls)) {}
+    void Initialize() override {}
+    void UpdateConsent(bool) override {}
+    std::string TypeName() const override { return "RecordingAnalytics"; }
+    bool CommonEventsEnabled() const override { return true; }
+    void Log(const std::string& eventName) override { calls_->push_back(eventName); }
+    bool AdsEventsEnabled() const override { return true; }
+    void LogRewardedAdShowFailure(const std::string& source) override { calls_->push_back("rewarded-failure:" + source); }
+    void LogRewardedAdShowSuccess(const std::string& source) override { calls_->push_back("rewarded-success:" + source); }
+    void LogRewardedAdRewardReceived(const std::string& source) override { calls_->push_back("rewarded-reward:" + source); }
+    void LogInterstitialAdShowFailure(const std::string& source) override { calls_->push_back("interstitial-failure:" + source); }
+    void LogInterstitialShowSuccess(const std::string& source) override { calls_->push_back("interstitial-success:" + source); }
+
+private:
+    std::shared_ptr<std::vector<std::string>> calls_;
+};
+
+class RecordingAnalyticsSettings final : public AnalyticsLoggerSettings {
+public:
+    std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
+    std::unique_ptr<AnalyticsLogger> CreateLogger() override { return std::make_unique<RecordingAnalytics>(calls); }
+};
+
+// Sets the device culture for one test.
+class CultureScope {
+public:
+    explicit CultureScope(std::string_view name) : previous_(Engine::CultureInfo::CurrentCulture()) {
+        Engine::CultureInfo::SetCurrentCulture(Engine::CultureInfo::GetCultureInfo(name));
+    }
+    ~CultureScope() { Engine::CultureInfo::SetCurrentCulture(previous_); }
+
+private:
+    const Engine::CultureInfo& previous_;
+};
+
+int DiskWrites(const LogCapture& log) {
+    int writes = 0;
+    for (const std::string& line : log.messages())
+        if (line.find("DATA SAVER : SAVE DATA") != std::string::npos) ++writes;
+    return writes;
+}
+
+// The game core's managers on one object over a fresh save from the template, with a recording
+// analytics plug-in. The clock runs 60 game seconds per second, as the game's tuning does.
+class GameCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            Engine::ObjectBuildScope scope;
+            auto& object = host.CreateObject("Game");
+            saver = &object.AddComponent<GameDataSaver>();
+            analytics = &object.AddComponent<AnalyticsManager>();
+            analytics->plugins = {recording};
+            registry = &object.AddComponent<GameCurrencyManager>();
+            currencies = &object.AddComponent<GameCurrencies>();
+            currencies->moneyCurrency = money;
+            currencies->premiumCurrency = premium;
+            levels = &object.AddComponent<LevelManager>();
+            clock = &object.AddComponent<GameTimeManager>();
+            clock->_timeMultiplier = 60;
+            dev = &object.AddComponent<DevCenter>();
+        }
+        saver->LoadData(true);
+        analytics->Initialize();
+        money->currencyFormat = CurrencyFormat::Float;
+        money->textIconTag = "<sprite=0>";
+        premium->currencyFormat = CurrencyFormat::Int;
+        premium->textIconTag = "<sprite=1>";
+    }
+
+    // Stores a moment and starts the clock on it, as the ordered start-up would.
+    void StartClockAt(int day, float time) {
+        saver->SetDayNumber(day);
+        saver->SetDayTime(time);
+        clock->Initialize();
+    }
+
+    const std::vector<std::string>& Events() const { return *recording->calls; }
+    void ClearEvents() { recording->calls->clear(); }
+
+    std::shared_ptr<RecordingAnalyticsSettings> recording = std::make_shared<RecordingAnalyticsSettings>();
+    std::shared_ptr<MyGameCurrencyType> money = std::make_shared<MyGameCurrencyType>();
+    std::shared_ptr<MyGameCurrencyType> premium = std::make_shared<MyGameCurrencyType>();
+    Engine::Testing::TestHost host;
+    GameDataSaver* saver = nullptr;
+    AnalyticsManager* analytics = nullptr;
+    GameCurrencyManager* registry = nullptr;
+    GameCurrencies* currencies = nullptr;
+    LevelManager* levels = nullptr;
+    GameTimeManager* clock = nullptr;
+    DevCenter* dev = nullptr;
+};
+
+// ---- event reporting ----
+
+TEST_F(GameCoreTest, EveryReportSendsItsEventName) {
+    CultureScope culture("en-US");
+    using G = GameAnalyticsManager;
+    const struct {
+        std::function<void()> report;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {[] { G::ReportControlsIntroShown(); }, {"TUTORIAL_CONTROLS_INTRO_SHOWN"}},
+        {[] { G::ReportControlsIntroFinished(); }, {"TUTORIAL_CONTROLS_INTRO_FINISHED"}},
+        {[] { G::ReportTutorialComplete(3); }, {"TUTORIAL_3_COMPLETE"}},
+        {[] { G::ReportTutorialComplete(0); }, {"TUTORIAL_0_COMPLETE"}},
+        {[] { G::ReportTutorialComplete(-2); }, {"TUTORIAL_-2_COMPLETE"}},
+        {[] { G::ReportTutorialCompleteAll(); }, {"TUTORIAL_COMPLETE_ALL"}},
+        {[] { G::ReportAdInterstitialShow(G::InterstitialSource::CLOSE_AND_SHIP_TRUCK); },
+         {"AD_SHOW_INTERSTITIAL", "interstitial-success:CLOSE_AND_SHIP_TRUCK"}},
+        {[] { G::ReportAdInterstitialShowFail(G::InterstitialSource::NEXT_DAY); },
+         {"AD_SHOW_FAIL_INTERSTITIAL", "interstitial-failure:NEXT_DAY"}},
+        {[] { G::ReportAdRewardedShow(G::RewardedSource::SHIPMENT_DOUBLE_REWARD); },
+         {"AD_SHOW_REWARDED", "rewarded-success:SHIPMENT_DOUBLE_REWARD"}},
+        {[] { G::ReportAdRewardedShowFail(G::RewardedSource::EMERGENCY_FUEL); },
+         {"AD_SHOW_FAIL_REWARDED", "rewarded-failure:EMERGENCY_FUEL"}},
+        {[] { G::ReportPremiumSpend(G::PremiumSpendSource::AUTO_GPS, 5); }, {"PREMIUM_SPEND_AUTO_GPS"}},
+        {[] { G::ReportPremiumSpend(G::PremiumSpendSource::UNLOCK_DELIVERY_CONTRACT, 50); }, {"PREMIUM_SPEND_UNLOCK_DELIVERY_CONTRACT"}},
+        {[] { G::ReportMoneySpend(G::MoneySpendSource::DELIVERY_CAR_FUELING, 12.5f); }, {"SC_SPEND_DELIVERY_CAR_FUELING"}},
+        {[] { G::ReportMoneySpend(G::MoneySpendSource::DELIVERY_CAR_FUELING, 3); }, {"SC_SPEND_DELIVERY_CAR_FUELING"}},
+        {[] { G::ReportMoneyReward(G::MoneyRewardSource::DELIVERY, 0); }, {"SC_REWARD_DELIVERY"}},
+        {[] { G::ReportMoneyReward(G::MoneyRewardSource::PACKAGE_SCAN, 1); }, {"SC_REWARD_PACKAGE_SCAN"}},
+        {[] { G::ReportRateUsAction("like"); }, {"RATE_US_LIKE"}},
+        {[] { G::ReportRateUsAction("shown"); }, {"RATE_US_SHOWN"}},
+        {[] { G::ReportLeveLUp(4); }, {"LEVEL_UPGRADE"}},
+        {[] { G::ReportDayEnd(2); }, {"DAY_END"}},
+        {[] { G::ReportPackageShipped(); }, {"PACKAGE_SHIPPED"}},
+        {[] { G::ReportPackageDelivered(); }, {"PACKAGE_DELIVERED"}},
+        {[] { G::ReportDeliveryUpgrade("Truck_b"); }, {"UPGRADE_TRUCK_B"}},
+        {[] { G::ReportUpgradesUpgrade("delivery_car_fuel"); }, {"UPGRADE_FUEL"}},
+        {[] { G::ReportUpgradesUpgrade("base_warehouse"); }, {"UPGRADE_STORAGE"}},
+        {[] { G::ReportUpgradesUpgrade("moving_speed"); }, {"UPGRADE_WALKINGSPEED"}},
+        {[] { G::ReportUpgradesUpgrade("delivery_car_package_storage"); }, {"UPGRADE_TRUCK_CAPACITY"}},
+        {[] { G::ReportUpgradesUpgrade("Moving_Speed"); }, {}},
+        {[] { G::ReportUpgradesUpgrade("jetpack"); }, {}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ClearEvents();
+        cases[i].report();
+        EXPECT_EQ(Events(), cases[i].sent) << "case " << i;
+    }
+}
+
+TEST_F(GameCoreTest, UpperCasingFollowsTheDeviceCulture) {
+    {
+        CultureScope culture("tr-TR");
+        GameAnalyticsManager::ReportRateUsAction("like");
+        GameAnalyticsManager::ReportDeliveryUpgrade("city");
+    }
+    {
+        CultureScope culture("en-US");
+        GameAnalyticsManager::ReportRateUsAction("like");
+    }
+    EXPECT_EQ(Events(), (std::vector<std::string>{"RATE_US_L\u0130KE", "UPGRADE_C\u0130TY", "RATE_US_LIKE"}));
+}
+
+// ---- clock ----
+
+TEST_F(GameCoreTest, ClockLoadsFromTheStoreAndRaisesTheFraction) {
+    std::vector<float> fractions;
+    clock->OnDayTimeChanged.Add([&](float f) { fractions.push_back(f); });
+    std::vector<DayStateType> states;
+    auto token = GameTimeManager::e_OnDayStateChanged.Add([&](DayStateType s) { states.push_back(s); });
+    StartClockAt(6, 79200);
+    EXPECT_EQ(clock->CurrentDayState, DayStateType::Night);
+    EXPECT_EQ(clock->CurrentDayType, DayType::Sunday);
+    EXPECT_EQ(clock->GetNextDayType(), DayType::Monday);
+    EXPECT_EQ(GameTimeManager::GetDayType(7), DayType::Monday);
+    EXPECT_EQ(fractions, std::vector<float>{1.0f});
+    host.Step(60);
+    GameTimeManager::e_OnDayStateChanged.Remove(token);
+    EXPECT_EQ(clock->CurrentTime, 79200);  // night: the clock stands
+    EXPECT_EQ(fractions, (std::vector<float>{1.0f, 1.0f}));  // once more at the end of the loading frame
+    EXPECT_EQ(states, std::vector<DayStateType>{DayStateType::Night});
+
+    clock->CurrentTime = 21600;
+    EXPECT_FLOAT_EQ(clock->GetTimeFactor(), 0);
+    clock->CurrentTime = 50400;
+    EXPECT_FLOAT_EQ(clock->GetTimeFactor(), 0.5f);
+}
+
+TEST_F(GameCoreTest, DayNamesAndTimesAreLocalized) {
+    std::vector<std::string> keys;
+    auto previous = GameText::SetLookup([&](std::string_view key) {
+        keys.emplace_back(key);
+        return std::string("Sonntag");
+    });
+    EXPECT_EQ(GameTimeManager::GetDayLocalized(DayType::Sunday), "Sonntag");
+    GameText::SetLookup(previous);
+    EXPECT_EQ(keys, std::vector<std::string>{"DAY_7"});
+    EXPECT_EQ(GameTimeManager::GetDayLocalized(DayType::Monday), "DAY_1");
+    EXPECT_EQ(GameTimeManager::GetTimeLocalized(46800), "01:00 PM");
+}
+
+TEST_F(GameCoreTest, NightfallStopsExactlyAtTheDayEndWithOneWrite) {
+    StartClockAt(2, 79100);
+    host.Step();
+    LogCapture log;
+    std::vector<DayStateType> states;
+    auto token = GameTimeManager::e_OnDayStateChanged.Add([&](DayStateType s) { states.push_back(s); });
+    host.Step(1, 2.0f);  // 120 game seconds: past 79200
+    host.Step(10);
+    GameTimeManager::e_OnDayStateChanged.Remove(token);
+    EXPECT_EQ(clock->CurrentTime, 79200);
+    EXPECT_EQ(clock->CurrentDayState, DayStateType::Night);
+    EXPECT_EQ(states, std::vector<DayStateType>{DayStateType::Night});
+    EXPECT_EQ(DiskWrites(log), 1);
+    EXPECT_EQ(saver->GetDayTime(), 79200);
+    EXPECT_EQ(saver->GetDayNumber(), 2);
+}
+
+TEST_F(GameCoreTest, NextDayStartsTheMorningAndReportsTheDayEnd) {
+    StartClockAt(4, 79200);
+    std::vector<std::string> order;
+    auto end = GameTimeManager::DayEnd.Add([&] { order.push_back("end"); });
+    auto begin = GameTimeManager::DayBegin.Add([&] { order.push_back("begin:" + std::to_string(clock->CurrentDayNumber)); });
+    LogCapture log;
+    ClearEvents();
+    clock->SetNextDay();
+    GameTimeManager::DayEnd.Remove(end);
+    GameTimeManager::DayBegin.Remove(begin);
+    EXPECT_EQ(order, (std::vector<std::string>{"end", "begin:5"}));
+    EXPECT_EQ(Events(), std::vector<std::string>{"DAY_END"});
+    EXPECT_EQ(clock->CurrentDayType, DayType::Saturday);
+    EXPECT_EQ(clock->CurrentTime, 21600);
+    EXPECT_EQ(clock->CurrentDayState, DayStateType::Day);
+    EXPECT_EQ(DiskWrites(log), 1);
+    EXPECT_EQ(saver->GetDayNumber(), 5);
+    EXPECT_EQ(saver->GetDayTime(), 21600);
+}
+
+TEST_F(GameCoreTest, TimeAheadCountsOnlyDaySpanTime) {
+    const struct {
+        int day;
+        float time;
+        float seconds;
+        GameTimeSpan result;
+    } cases[] = {
+        {4, 77400, 3600, {5, 23400}},       // 21:30 + 1 h
+        {4, 75600, 17 * 3600, {6, 21600}},  // 21:00 + 17 h: a remainder of exactly 0 lands on the day start
+        {4, 36000, 3600, {4, 39600}},       // inside the day
+        {4, 75600, 3600, {5, 21600}},       // exactly to the day end
+        {4, 75600, 3600 + 2 * 57600 + 60, {7, 21660}},
+    };
+    for (const auto& c : cases) {
+        clock->CurrentDayNumber = static_cast<unsigned int>(c.day);
+        clock->CurrentTime = c.time;
+        const GameTimeSpan result = clock->AddToCurrentGameTime(c.seconds);
+        EXPECT_EQ(result.Day, c.result.Day) << c.time << " + " << c.seconds;
+        EXPECT_FLOAT_EQ(result.DayTime, c.result.DayTime) << c.time << " + " << c.seconds;
+    }
+    LogCapture log;
+    EXPECT_EQ(clock->AddToCurrentGameTime(std::numeric_limits<float>::infinity()).Day, 5);  // ends, with an error line
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
+}
+
+TEST_F(GameCoreTest, DayInHalfOnceAtTheFirstStepAfterTwoPm) {
+    StartClockAt(0, 50390);
+    int raised = 0;
+    auto token = GameTimeManager::DayInHalf.Add([&] { ++raised; });
+    host.Step(10);  // 60 game seconds per second: one second per frame, 50400 is not past the middle
+    EXPECT_EQ(raised, 0);
+    host.Step();
+    EXPECT_EQ(raised, 1);
+    host.Step(30);
+    EXPECT_EQ(raised, 1);
+    GameTimeManager::DayInHalf.Remove(token);
+}
+
+TEST_F(GameCoreTest, PauseLockAndPeriodicStoreWrites) {
+    StartClockAt(1, 30000);
+    host.Step();
+    const float start = clock->CurrentTime;
+    clock->SetPause(true);
+    host.Step(30);
+    EXPECT_EQ(clock->CurrentTime, start);
+    clock->SetPause(false);
+
+    LogCapture log;
+    host.Step(1, 20.5f);  // 1230 game seconds: written into the store, not to disk
+    EXPECT_FLOAT_EQ(saver->GetDayTime(), clock->CurrentTime);
+    EXPECT_EQ(DiskWrites(log), 0);
+
+    clock->SetTimeLock(clock->CurrentTime + 30);
+    host.Step(60);
+    EXPECT_FLOAT_EQ(clock->CurrentTime, start + 1230 + 30);
+    clock->ResetTimeLock();
+    host.Step(1);
+    EXPECT_GT(clock->CurrentTime, start + 1260);
+}
+
+TEST_F(GameCoreTest, TimeAwayFromTheAppIsNeverAdded) {
+    StartClockAt(1, 30000);
+    host.Step();
+    const float before = clock->CurrentTime;
+    host.SetFocus(false);
+    host.Step(1, 61);
+    host.SetFocus(true);
+    host.Step(1, 61);  // the first frame back spans the time away
+    EXPECT_EQ(clock->CurrentTime, before);
+    host.SetPaused(true);
+    host.Step(1, 300);
+    host.SetPaused(false);
+    host.Step(1, 300);
+    EXPECT_EQ(clock->CurrentTime, before);
+    host.Step(1, 1);
+    EXPECT_FLOAT_EQ(clock->CurrentTime, before + 60);
+}
+
+TEST_F(GameCoreTest, TimeScaleIsTheProductOfTheModifiers) {
+    int a = 0, b = 0;
+    clock->AddTimeScaleModifier(&a, 0.5f);
+    clock->AddTimeScaleModifier(&b, 4);
+    EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 2);
+    clock->AddTimeScaleModifier(&b, 3);  // replaces b's factor
+    EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1.5f);
+    clock->RemoveTimeScaleModifier(&a);
+    EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 3);
+    Engine::Time::SetTimeScale(0.25f);  // someone else's change survives a second removal
+    clock->RemoveTimeScaleModifier(&a);
+    EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 0.25f);
+    clock->RemoveTimeScaleModifier(&b);
+    EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1);
+}
+
+TEST_F(GameCoreTest, SettingTheTimeWritesTheOldTimeThenSteps) {
+    StartClockAt(3, 79200);
+    clock->timeOfDayDatas = {{TimeOfDayType::Noon, 0.375f}};
+    LogCapture log;
+    clock->DebugSetTimeOfDayType(TimeOfDayType::Noon);
+    EXPECT_EQ(clock->CurrentDayState, DayStateType::Day);
+    EXPECT_EQ(clock->CurrentTime, 43200);
+    EXPECT_EQ(saver->GetDayTime(), 43200);  // the step's own write: far from the last one
+    EXPECT_EQ(DiskWrites(log), 1);
+    clock->DebugSetTimeOfDayType(TimeOfDayType::Night);  // not listed: nothing
+    EXPECT_EQ(DiskWrites(log), 1);
+    clock->SetCurrentTime(60000);
+    EXPECT_GE(clock->CurrentTime, 60000);
+    EXPECT_EQ(DiskWrites(log), 2);
+}
+
+// ---- currencies ----
+
+TEST_F(GameCoreTest, CurrenciesSpendSetAndSave) {
+    saver->SetMoneyCurrency(10.5);
+    saver->SetPremiumCurrency(3);
+    currencies->Initialize();
+    ASSERT_EQ(GameCurrencies::MoneyCurrency, money);
+
+    std::vector<std::string> seen;
+    EXPECT_TRUE(registry->SubscribeOnValueChanged(money.get(), [&](double v) { seen.push_back("changed " + std::to_string(v)); }));
+    registry->SubscribeOnValueIncreased(money.get(), [&](double v) { seen.push_back("up " + std::to_string(v)); });
+    registry->SubscribeOnValueDecreased(money.get(), [&](double v) { seen.push_back("down " + std::to_string(v)); });
+
+    EXPECT_TRUE(currencies->TrySpend(money.get(), 10.5));
+    EXPECT_EQ(currencies->GetAmount(money.get()), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"changed 0.000000", "down 0.000000"}));
+    EXPECT_EQ(saver->GetMoneyCurrency(), 0);
+
+    currencies->Set(money.get(), 10);
+    seen.clear();
+    EXPECT_FALSE(currencies->TrySpend(money.get(), 10.01));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(saver->GetMoneyCurrency(), 10);
+
+    currencies->Add(money.get(), 0.00005);  // too small to announce
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FLOAT_EQ(saver->GetMoneyCurrency(), 10.00005f);
+
+    std::vector<std::string> premiumSeen;
+    registry->SubscribeOnValueChanged(premium.get(), [&](double v) { premiumSeen.push_back("changed " + std::to_string(v)); });
+    registry->SubscribeOnValueIncreased(premium.get(), [&](double v) { premiumSeen.push_back("up " + std::to_string(v)); });
+    currencies->Set(premium.get(), 3.4);
+    EXPECT_EQ(currencies->GetAmount(premium.get()), 3);
+    EXPECT_EQ(premiumSeen, (std::vector<std::string>{"changed 3.400000", "up 3.400000"}));
+    EXPECT_EQ(saver->GetPremiumCurrency(), 3);
+    currencies->Add(premium.get(), 2.5);
+    EXPECT_EQ(saver->GetPremiumCurrency(), 5);
+    EXPECT_TRUE(currencies->HasEnough(premium.get(), 5));
+    EXPECT_FALSE(currencies->HasEnough(premium.get(), 5.5));
+}
+
+TEST_F(GameCoreTest, UnregisteredCurrencyAndFirstRegistrationWins) {
+    MyGameCurrencyType other;
+    EXPECT_EQ(currencies->GetAmount(&other), 0);
+    EXPECT_FALSE(currencies->HasEnough(&other, 0));
+    EXPECT_FALSE(currencies->TrySpend(&other, 0));
+    EXPECT_FALSE(registry->SubscribeOnValueChanged(&other, [](double) {}));
+
+    currencies->Initialize();
+    const double before = currencies->GetAmount(money.get());
+    registry->RegisterCurrency(std::make_unique<GameCurrency<float>>(money, 999.0f));
+    EXPECT_EQ(currencies->GetAmount(money.get()), before);
+    // A type the store does not know is changed but not saved.
+    auto extra = std::make_shared<MyGameCurrencyType>();
+    registry->RegisterCurrency(std::make_unique<GameCurrency<int>>(extra, 1));
+    const float savedMoney = saver->GetMoneyCurrency();
+    currencies->Add(extra.get(), 4);
+    EXPECT_EQ(currencies->GetAmount(extra.get()), 5);
+    EXPECT_EQ(saver->GetMoneyCurrency(), savedMoney);
+}
+
+TEST_F(GameCoreTest, CurrencyTexts) {
+    EXPECT_EQ(money->GetText(1234.5f, true, false), "1234.50 <sprite=0>");
+    EXPECT_EQ(money->GetText(1234.5f, true, true), "1234.5 <sprite=0>");
+    EXPECT_EQ(money->GetText(2, false, false), "2.00");
+    EXPECT_EQ(premium->GetText(2.6f, false, false), "3");
+    EXPECT_EQ(premium->GetText(2.5f, true, false), "3 <sprite=1>");
+    money->displayName = "CURRENCY_MONEY";
+    EXPECT_EQ(money->GetDisplayName(), "CURRENCY_MONEY");
+}
+
+// ---- level ----
+
+TEST_F(GameCoreTest, LevelRuleCarriesExperienceOver) {
+    int levelUps = 0, lastLevel = -1, expChanges = 0;
+    auto up = LevelManager::OnLevelUp.Add([&](int level) {
+        ++levelUps;
+        lastLevel = level;
+    });
+    auto changed = LevelManager::OnExpChanged.Add([&] { ++expChanges; });
+    const struct {
+        int level, exp, add;
+        int wantLevel, wantExp, wantUps;
+    } cases[] = {
+        {0, 0, 300, 2, 50, 1}, {0, 90, 70, 1, 60, 1}, {1, 149, 1, 2, 0, 1}, {2, 10, -20, 2, -10, 0}, {3, 5, 0, 3, 5, 0},
+    };
+    for (const auto& c : cases) {
+        saver->SetLevel(c.level);
+        saver->SetExp(c.exp);
+        levelUps = expChanges = 0;
+        ClearEvents();
+        LogCapture log;
+        levels->AddExp(c.add);
+        EXPECT_EQ(levels->GetLevel(), c.wantLevel) << c.level << "/" << c.exp << " + " << c.add;
+        EXPECT_EQ(levels->GetExp(), c.wantExp) << c.level << "/" << c.exp << " + " << c.add;
+        EXPECT_EQ(levelUps, c.wantUps);
+        EXPECT_EQ(expChanges, 1 - c.wantUps);
+        EXPECT_EQ(DiskWrites(log), 1);
+        EXPECT_EQ(Events(), c.wantUps ? std::vector<std::string>{"LEVEL_UPGRADE"} : std::vector<std::string>{});
+        if (c.wantUps) {
+            EXPECT_EQ(lastLevel, c.wantLevel);
+        }
+    }
+    levelUps = expChanges = 0;
+    levels->SetLevel(3);
+    EXPECT_EQ(levels->GetLevel(), 3);
+    EXPECT_EQ(levels->GetExp(), 0);
+    EXPECT_EQ(levelUps, 0);
+    EXPECT_EQ(expChanges, 1);
+    LevelManager::OnLevelUp.Remove(up);
+    LevelManager::OnExpChanged.Remove(changed);
+}
+
+TEST_F(GameCoreTest, LevelTableThatAsksForNothingStopsAndLogs) {
+    levels->baseXP = 0;
+    levels->xpIncrement = 0;
+    LogCapture log;
+    levels->AddExp(10);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "the level table must ask for more than 0"));
+    EXPECT_EQ(levels->GetLevel(), 0);
+    EXPECT_EQ(levels->GetExp(), 10);
+
+    // Falling to nothing after some levels stops there.
+    levels->baseXP = 100;
+    levels->xpIncrement = -60;
+    levels->SetExp(150);  // 100 to reach level 1, then level 1 asks for 40, level 2 for -20
+    EXPECT_EQ(levels->GetLevel(), 2);
+    EXPECT_EQ(levels->GetExp(), 10);
+
+    // No increment with a positive base is a flat table.
+    levels->baseXP = 100;
+    levels->xpIncrement = 0;
+    levels->SetLevel(0);
+    levels->AddExp(350);
+    EXPECT_EQ(levels->GetLevel(), 3);
+    EXPECT_EQ(levels->GetExp(), 50);
+}
+
+// ---- developer tools ----
+
+TEST_F(GameCoreTest, DevCenterGoesThroughTheNormalOperations) {
+    currencies->Initialize();
+    int levelUps = 0;
+    auto token = LevelManager::OnLevelUp.Add([&](int) { ++levelUps; });
+    LogCapture log;
+    dev->SetLevel(5);
+    LevelManager::OnLevelUp.Remove(token);
+    EXPECT_EQ(levels->GetLevel(), 5);
+    EXPECT_EQ(levels->GetExp(), 0);
+    EXPECT_EQ(levelUps, 0);
+    EXPECT_EQ(DiskWrites(log), 1);
+    dev->AddLevel(2);
+    EXPECT_EQ(levels->GetLevel(), 7);
+    dev->SetExp(20);
+    dev->AddExp(5);
+    EXPECT_EQ(levels->GetExp(), 25);
+
+    dev->SetMoney(20);
+    EXPECT_FALSE(dev->TrySpendMoney(25));
+    EXPECT_EQ(currencies->GetAmount(money.get()), 20);
+    EXPECT_TRUE(dev->TrySpendMoney(5));
+    dev->AddMoney(1.5f);
+    EXPECT_FLOAT_EQ(saver->GetMoneyCurrency(), 16.5f);
+    dev->SetPremium(4);
+    dev->AddPremium(3);
+    EXPECT_TRUE(dev->TrySpendPremium(7));
+    EXPECT_EQ(saver->GetPremiumCurrency(), 0);
+}
+
+// ---- tuning ----
+
+TEST_F(GameCoreTest, TuningAssetsLoadAndApply) {
+    LogCapture log;
+    auto clockTuning = GameTuning::LoadClock();
+    auto levelTable = GameTuning::LoadLevelTable();
+    auto gameplay = GameTuning::LoadGameplay();
+    auto benchmark = GameTuning::LoadBenchmark();
+    auto currencyAssets = GameTuning::LoadCurrencies();
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log.Count(Engine::LogType::Warning), 0) << log.Text();
+    ASSERT_TRUE(clockTuning && levelTable && gameplay && benchmark && currencyAssets);
+
+    // A day of 06:00 to 22:00 takes 15 to 20 real minutes at normal speed.
+    const float dayMinutes =
+        static_cast<float>(clockTuning->dayEndTime - clockTuning->dayStartTime) / clockTuning->timeMultiplier / 60;
+    EXPECT_GE(dayMinutes, 15);
+    EXPECT_LE(dayMinutes, 20);
+    EXPECT_EQ(gameplay->Premium.PremiumCostForSummonDeliveryTruck, 10);
+
+    clock->_timeMultiplier = 1;
+    levels->baseXP = 1;
+    currencies->premiumCurrency = nullptr;
+    GameTuning::ApplyToScene();
+    EXPECT_EQ(clock->_timeMultiplier, clockTuning->timeMultiplier);
+    EXPECT_EQ(clock->_dayStartTime, 21600);
+    EXPECT_EQ(clock->timeOfDayDatas.size(), 4u);
+    EXPECT_EQ(levels->GetExpForNextLevel(2), 200);
+    EXPECT_EQ(currencies->moneyCurrency, money);  // a currency the scene set stays
+    ASSERT_TRUE(currencies->premiumCurrency);
+    EXPECT_EQ(currencies->premiumCurrency->textIconTag, "<sprite=1>");
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(currencyAssets->premium->currencyFormat, CurrencyFormat::Int);
+    EXPECT_TRUE(benchmark->isEnabled);
+}
+
+TEST(GameTuningTest, RejectsBrokenTablesWithAClearLine) {
+    const struct {
+        const char* text;
+        const char* complaint;
+    } levelCases[] = {
+        {R"({"baseXP": 0, "xpIncrement": 50})", "\"baseXP\" is 0, it must be at least 1"},
+        {R"({"baseXP": 100, "xpIncrement": -1})", "\"xpIncrement\" is -1"},
+        {R"({"baseXP": "many"})", "\"baseXP\" must be a whole number"},
+        {R"({"baseXP": 100,)", "not valid JSON"},
+        {R"([1, 2])", "the top level must be an object"},
+    };
+    for (const auto& c : levelCases) {
+        LogCapture log;
+        EXPECT_FALSE(GameTuning::ParseLevelTable(c.text, "Tuning/LevelTable")) << c.text;
+        EXPECT_TRUE(log.Contains(Engine::LogType::Error, std::string("Tuning/LevelTable: ") + c.complaint)) << log.Text();
+    }
+    {
+        LogCapture log;
+        auto flat = GameTuning::ParseLevelTable(R"({"baseXP": 100, "xpIncrement": 0, "xpIncrment": 3})", "t");
+        ASSERT_TRUE(flat);
+        EXPECT_EQ(flat->xpIncrement, 0);
+        EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "unknown field \"xpIncrment\""));
+    }
+    LogCapture log;
+    EXPECT_FALSE(GameTuning::ParseClock(R"({"dayStartTime": 79200, "dayEndTime": 21600})", "c"));
+    EXPECT_FALSE(GameTuning::ParseClock(R"({"timeMultiplier": 0})", "c"));
+    EXPECT_FALSE(GameTuning::ParseClock(R"({"timeOfDayDatas": [{"type": "Dusk", "normalizedStartTime": 0.5}]})", "c"));
+    EXPECT_FALSE(GameTuning::ParseBenchmark(R"({"benchmarkDurationInSeconds": 0})", "b"));
+    EXPECT_FALSE(GameTuning::ParseGameplay(R"({"Premium": {"PremiumCostForAutoGPS": -5}})", "g"));
+    EXPECT_FALSE(GameTuning::ParseCurrencies(R"({"money": {"currencyFormat": "Gold"}})", "m"));
+    EXPECT_FALSE(GameTuning::LoadLevelTable("Tuning/NoSuchTable"));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Tuning/NoSuchTable: tuning asset not found"));
+}
+
+TEST(GameCoreSceneTypesTest, DataScenesSetTheCoreFields) {
+    RegisterGameCoreSceneTypes();
+    Engine::Testing::TestHost host;
+    LogCapture log;
+    const auto result = Engine::SceneLoader::LoadText(R"({"objects": [
+        {"name": "Managers", "components": [
+            {"type": "GameTimeManager", "fields": {"_timeMultiplier": 30, "_dayEndTime": 72000,
+                "timeOfDayDatas": [{"TimeOfDayType": "Noon", "NormalizedStartTime": 0.4}]}},
+            {"type": "LevelManager", "fields": {"baseXP": 80, "xpIncrement": 0}},
+            {"type": "GameplaySetting", "fields": {"Premium": {"PremiumCostForAutoGPS": 7}}}]},
+        {"name": "Spinner", "components": [{"type": "Rotate", "fields": {"directions": [0, 5, 0], "space": "World"}}]}
+    ]})", "test", host.scene());
+    EXPECT_EQ(result.errors, 0) << log.Text();
+    ASSERT_NE(GameTimeManager::Instance(), nullptr);
+    EXPECT_EQ(GameTimeManager::Instance()->_timeMultiplier, 30);
+    EXPECT_EQ(GameTimeManager::Instance()->_dayEndTime, 72000);
+    ASSERT_EQ(GameTimeManager::Instance()->timeOfDayDatas.size(), 1u);
+    EXPECT_EQ(GameTimeManager::Instance()->timeOfDayDatas[0].TimeOfDayType, TimeOfDayType::Noon);
+    EXPECT_EQ(LevelManager::Instance()->baseXP, 80);
+    EXPECT_EQ(GameplaySetting::Instance()->Premium.PremiumCostForAutoGPS, 7);
+    EXPECT_EQ(GameplaySetting::Instance()->Premium.PremiumCostForSummonDeliveryTruck, 10);
+    EXPECT_EQ(Engine::GameObject::Find("Spinner")->GetComponent<VorlGames::VorlMisc::Rotate>()->space, Engine::Space::World);
+}
+
+// ---- start-up ----
+
+// The game scene with the real core managers behind the ordered start-up.
+class StartUpWithClockTest : public ::testing::Test {
+protected:
+    void LoadGame() {
+        auto plugin = recording;
+        host.LoadScene("Game", [plugin](Engine::Scene&) {
+            using VorlGames::VorlMisc::Initialization::InitializationHandler;
+            Engine::GameObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
+            Engine::GameObject::Create("AnalyticsManager").AddComponent<AnalyticsManager>().plugins = {plugin};
+            Engine::GameObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
+            auto& managers = Engine::GameObject::Create("Managers");
+            managers.AddComponent<SettingsManager>();
+            managers.AddComponent<LevelManager>();
+            managers.AddComponent<GameTimeManager>()._timeMultiplier = 60;
+            managers.AddComponent<InitializationHandler>();
+            auto& ui = Engine::GameObject::Create("UIManager");
+            ui.AddComponent<UIManager>();
+            ui.AddComponent<InitializationHandler>();
+            Engine::GameObject::Create("GameManager").AddComponent<GameManager>();
+        });
+        ASSERT_TRUE(host.StepUntil(
+            [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
+            600, 0.02f));
+        ASSERT_TRUE(GameManager::Instance()->IsInitialized());
+    }
+    bool Sent(const std::string& name) const {
+        return std::find(recording->calls->begin(), recording->calls->end(), name) != recording->calls->end();
+    }
+
+    std::shared_ptr<RecordingAnalyticsSettings> recording = std::make_shared<RecordingAnalyticsSettings>();
+    Engine::Testing::TestHost host;
+};
+
+TEST_F(StartUpWithClockTest, ControlsIntroHoldsTheClockUntilCompleted) {
+    LoadGame();
+    GameTimeManager& clock = *GameTimeManager::Instance();
+    EXPECT_TRUE(UIManager::Instance()->IsControlsTutorialVisible());
+    EXPECT_TRUE(clock.IsPaused());
+    EXPECT_TRUE(Sent("TUTORIAL_CONTROLS_INTRO_SHOWN"));
+    EXPECT_FALSE(Sent("TUTORIAL_CONTROLS_INTRO_FINISHED"));
+    const float held = clock.CurrentTime;
+    host.Step(120, 0.02f);
+    EXPECT_EQ(clock.CurrentTime, held);
+
+    UIManager::Instance()->CompleteControlsTutorial();
+    EXPECT_FALSE(clock.IsPaused());
+    EXPECT_TRUE(Sent("TUTORIAL_CONTROLS_INTRO_FINISHED"));
+    host.Step(10, 0.02f);
+    EXPECT_GT(clock.CurrentTime, held);
+}
+
+TEST_F(StartUpWithClockTest, CompletedIntroNeverPausesTheClock) {
+    Engine::Storage::PlayerPrefs::SetInt(GameManager::ControlsTutorialCompletedKey, 1);
+    LoadGame();
+    EXPECT_FALSE(GameTimeManager::Instance()->IsPaused());
+    EXPECT_FALSE(Sent("TUTORIAL_CONTROLS_INTRO_SHOWN"));
+    EXPECT_GT(GameTimeManager::Instance()->CurrentTime, 21600);  // the template's 06:00, running since its start
+}
+
+}  // namespace
+}  // namespace Tollmere

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/core/Event.h"
+#include "studio/common/Singleton.h"
+
+namespace Tollmere {
+
+// Applies the graphics setting: the rendering quality level (0 low, 1 normal) and the camera look
+// distance that the camera rig uses as its far clipping distance.
+class GraphicManager final : public VorlGames::Common::PersistentSingleton<GraphicManager> {
+public:
+    static constexpr int LowQualityLevel = 0;
+    static constexpr int NormalQualityLevel = 1;
+
+    // Scene settings.
+    float defaultCameraLookDistance = 100;
+    float lowGraphicCameraLookDistance = 70;
+
+    static inline Engine::Event<> QualityChanged;
+
+    void SetLowGraphic(bool value);
+    float GetCameraLookDistance() const { return cameraLookDistance; }
+    // The quality level last applied; -1 before the first SetLowGraphic.
+    int GetQualityLevel() const { return qualityLevel; }
+
+private:
+    float cameraLookDistance = 0;
+    int qualityLevel = -1;
+};
+
+}  // namespace Tollmere

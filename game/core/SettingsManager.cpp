@@ -1,0 +1,76 @@
+#include "game/core/SettingsManager.h"
+
+#include "game/core/GraphicManager.h"
+#include "platform/storage/PlayerPrefs.h"
+#include "studio/audio/AudioManager.h"
+#include "studio/audio/AudioMixer.h"
+
+namespace Tollmere {
+
+using Engine::Storage::PlayerPrefs;
+
+namespace {
+bool ReadSwitch(std::string_view key, bool defaultValue) {
+    return PlayerPrefs::HasKey(key) ? PlayerPrefs::GetInt(key) == 1 : defaultValue;
+}
+}  // namespace
+
+void SettingsManager::Initialize() {
+    ApplyMusic(GetMusic());
+    ApplySound(GetSound());
+    if (GraphicManager* graphics = GraphicManager::Instance()) graphics->SetLowGraphic(GetLowGraphic());
+    if (!subscribed) {
+        DevicePerformanceBenchmark::e_OnBenchmarkFinished.Add(this, &SettingsManager::OnBenchmarkFinished);
+        subscribed = true;
+    }
+    if (DevicePerformanceBenchmark* benchmark = devicePerformanceBenchmark.get()) benchmark->StartBenchmark();
+}
+
+void SettingsManager::OnDestroy() {
+    if (subscribed) DevicePerformanceBenchmark::e_OnBenchmarkFinished.Remove(this, &SettingsManager::OnBenchmarkFinished);
+    subscribed = false;
+}
+
+void SettingsManager::OnBenchmarkFinished(BenchmarkResultType result) {
+    if (result == BenchmarkResultType::Poor) SetLowGraphic(true);
+}
+
+bool SettingsManager::GetMusic() const { return ReadSwitch(Music, defaultMusicState); }
+bool SettingsManager::GetSound() const { return ReadSwitch(Sound, defaultSoundState); }
+bool SettingsManager::GetLowGraphic() const { return ReadSwitch(LowGraphic, defaultLowGraphicState); }
+
+float SettingsManager::GetRotationSensitivity() const {
+    return PlayerPrefs::HasKey(RotationSensitivity) ? PlayerPrefs::GetFloat(RotationSensitivity)
+                                                    : defaultRotationSensitivityState;
+}
+
+void SettingsManager::SetMusic(bool value) {
+    PlayerPrefs::SetInt(Music, value ? 1 : 0);
+    ApplyMusic(value);
+}
+
+void SettingsManager::SetSound(bool value) {
+    PlayerPrefs::SetInt(Sound, value ? 1 : 0);
+    ApplySound(value);
+}
+
+void SettingsManager::SetLowGraphic(bool value) {
+    PlayerPrefs::SetInt(LowGraphic, value ? 1 : 0);
+    if (GraphicManager* graphics = GraphicManager::Instance()) graphics->SetLowGraphic(value);
+}
+
+void SettingsManager::SetRotationSensitivity(float value) {
+    PlayerPrefs::SetFloat(RotationSensitivity, value);
+    RotationSensitivityChanged.Raise();
+}
+
+void SettingsManager::ApplyMusic(bool value) const {
+    if (auto* audio = VorlGames::VorlAudio::AudioManager::Instance()) audio->SetVolume(value ? 1.0f : 0.0f, musicAudioCategory);
+}
+
+void SettingsManager::ApplySound(bool value) const {
+    if (auto* audio = VorlGames::VorlAudio::AudioManager::Instance()) audio->SetVolume(value ? 1.0f : 0.0f, soundAudioCategory);
+    if (vehicleAudioMixer) vehicleAudioMixer->SetFloat(VehicleMixerVolume, value ? VehicleMixerOn : VehicleMixerOff);
+}
+
+}  // namespace Tollmere

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/core/MonoBehaviour.h"
+
+namespace VorlGames::VorlMisc {
+
+// Sets the app's frame-rate target when its object is created.
+class TargetFrameRate final : public Engine::MonoBehaviour {
+public:
+    int value = -1;
+
+protected:
+    void Awake() override;
+};
+
+}  // namespace VorlGames::VorlMisc

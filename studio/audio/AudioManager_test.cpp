@@ -1,0 +1,144 @@
+#include "platform/core/SceneManager.h"
+#include "platform/storage/Resources.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/testing/TestHost.h"
+#include "studio/audio/AudioCategory.h"
+#include "studio/audio/AudioManager.h"
+#include "studio/audio/MusicPlayer.h"
+#include "studio/audio/Sound.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace VorlGames::VorlAudio {
+namespace {
+
+using Engine::Testing::LogCapture;
+
+std::shared_ptr<Sound> MakeSound(const char* clip, float volume = 1) {
+    auto sound = std::make_shared<Sound>();
+    sound->audioClipGetAsset.directAsset = AudioClip::FromText("", clip);
+    sound->defaultVolume = volume;
+    return sound;
+}
+
+// A manager with music, effects and a second channel that repeats the effects category.
+class AudioManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::ObjectBuildScope scope;
+        auto& object = host.CreateObject("Audio");
+        manager = &object.AddComponent<AudioManager>();
+        manager->defaultMusicCategory = &music;
+        manager->defaultOneShotSfxCategory = &sfx;
+        manager->channels.resize(3);
+        manager->channels[0].category = &music;
+        manager->channels[1].category = &sfx;
+        manager->channels[2].category = &sfx;
+    }
+
+    ChannelSource& Source(int index) { return *manager->channels[static_cast<std::size_t>(index)].source; }
+
+    AudioCategory music{"Music"};
+    AudioCategory sfx{"Sfx"};
+    AudioCategory loops{"Loops"};
+    Engine::Testing::TestHost host;
+    AudioManager* manager = nullptr;
+};
+
+TEST_F(AudioManagerTest, ChannelsGetSourcesAndTheFirstOfACategoryAnswers) {
+    EXPECT_EQ(AudioManager::Instance(), manager);
+    ASSERT_TRUE(manager->channels[2].source);
+    EXPECT_EQ(manager->transform().childCount(), 3);
+    EXPECT_EQ(manager->transform().GetChild(0)->name(), "Music");
+    EXPECT_FALSE(Source(0).loop);
+
+    manager->PlaySfx(MakeSound("click", 0.5f));
+    EXPECT_EQ(Source(1).oneShotCount(), 1u);
+    EXPECT_EQ(Source(1).lastOneShot().clip->name(), "click");
+    EXPECT_FLOAT_EQ(Source(1).lastOneShot().volumeScale, 0.5f);
+    EXPECT_EQ(Source(2).oneShotCount(), 0u);
+}
+
+TEST_F(AudioManagerTest, MissingChannelOrSoundOnlyWarns) {
+    LogCapture log;
+    manager->PlaySfxLoop(MakeSound("engine"), nullptr);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "Not found existing audio channel for category "));
+    manager->SetVolume(0.3f, &loops);
+    EXPECT_EQ(log.Count("Not found existing audio channel for category Loops"), 1);
+    manager->PlayMusic(nullptr);
+    EXPECT_EQ(log.Count("Try to play loop sound on channel category Music but variable sound is null!"), 1);
+    EXPECT_FALSE(Source(0).isPlaying());
+    manager->PlaySfx(nullptr);
+    EXPECT_EQ(log.Count("Try to play one shot sound on channel category Sfx but variable sound is null!"), 1);
+}
+
+TEST_F(AudioManagerTest, MusicLoopsAndChannelVolumeRedrawsItsVolume) {
+    auto theme = MakeSound("theme");
+    theme->useRandomVolume = true;
+    theme->randomRangeVolume = {0.5f, 0.5f};
+    manager->PlayMusic(theme);
+    EXPECT_TRUE(Source(0).isPlaying());
+    EXPECT_TRUE(Source(0).loop);
+    EXPECT_FLOAT_EQ(Source(0).volume, 0.5f);
+
+    manager->SetVolume(0, &music);
+    EXPECT_FLOAT_EQ(Source(0).volume, 0);
+    theme->randomRangeVolume = {0.8f, 0.8f};
+    manager->SetVolumeMusic(1);
+    EXPECT_FLOAT_EQ(Source(0).volume, 0.8f);
+
+    manager->SetPauseMusic(true);
+    EXPECT_TRUE(Source(0).isPaused());
+    manager->SetPauseMusic(false);
+    EXPECT_TRUE(Source(0).isPlaying());
+
+    // A one-shot channel has no current sound, so stopping it changes nothing.
+    manager->StopCategory(&sfx);
+    manager->StopMusic();
+    EXPECT_FALSE(Source(0).isPlaying());
+    EXPECT_EQ(Source(0).clip, nullptr);
+    EXPECT_EQ(manager->channels[0].currentSound, nullptr);
+}
+
+TEST_F(AudioManagerTest, ReplacedMusicReleasesItsClipWhenAsked) {
+    Engine::Testing::TempFolder resources;
+    resources.Write("Audio/theme.ogg", "x");
+    resources.Write("Audio/drive.ogg", "x");
+    const auto previousRoot = Engine::Storage::Resources::Root();
+    Engine::Storage::Resources::SetRoot(resources.path());
+
+    auto first = std::make_shared<Sound>();
+    first->audioClipGetAsset = Common::GetAsset<AudioClip>("Audio/theme.ogg");
+    first->releaseAssetOnStop = true;
+    auto second = std::make_shared<Sound>();
+    second->audioClipGetAsset = Common::GetAsset<AudioClip>("Audio/drive.ogg");
+    second->releaseAssetOnStop = true;
+
+    manager->PlayMusic(first);
+    ASSERT_TRUE(first->audioClipGetAsset.CachedAsset());
+    auto task = manager->PlayMusicAsync(second);
+    EXPECT_TRUE(task.IsCompleted());
+    EXPECT_EQ(first->audioClipGetAsset.CachedAsset(), nullptr);
+    EXPECT_EQ(Source(0).clip->name(), "Audio/drive.ogg");
+    EXPECT_EQ(manager->channels[0].currentSound, second);
+    Engine::Storage::Resources::SetRoot(previousRoot);
+}
+
+TEST_F(AudioManagerTest, MusicPlayerStartsOnStartAndSecondManagerGoes) {
+    auto theme = MakeSound("theme");
+    auto& object = host.CreateObject("Music");
+    auto& player = object.AddComponent<MusicPlayer>();
+    player.musicSound = theme;
+    auto& other = host.CreateObject("Audio2");
+    other.AddComponent<AudioManager>();
+    host.Step();
+    EXPECT_EQ(manager->channels[0].currentSound, theme);
+    EXPECT_EQ(AudioManager::Instance(), manager);
+    EXPECT_EQ(Engine::GameObject::Find("Audio2"), nullptr);
+}
+
+}  // namespace
+}  // namespace VorlGames::VorlAudio

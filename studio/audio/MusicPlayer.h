@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/core/MonoBehaviour.h"
+
+#include <memory>
+
+namespace VorlGames::VorlAudio {
+
+class Sound;
+
+// Starts a music sound on the audio manager's default music channel.
+class MusicPlayer final : public Engine::MonoBehaviour {
+public:
+    bool playOnStart = true;
+    std::shared_ptr<Sound> musicSound;
+
+    void StartPlay();
+    void ChangeMusic(const std::shared_ptr<Sound>& music);
+
+protected:
+    void Start() override;
+};
+
+}  // namespace VorlGames::VorlAudio
