@@ -10,6 +10,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
+namespace Engine::detail {
+// The physics world's reset, when engine_physics is linked into the test executable.
+[[gnu::weak]] void ResetPhysicsForTests();
+}  // namespace Engine::detail
+
 namespace Engine::Testing {
 namespace {
 int liveHosts = 0;
@@ -19,6 +24,7 @@ TestHost::TestHost(std::string sceneName) {
     if (liveHosts > 0) throw std::logic_error("TestHost: only one at a time; the engine is one per process");
     ++liveHosts;
     Application::ResetForTests();
+    if (detail::ResetPhysicsForTests) detail::ResetPhysicsForTests();
     TaskScheduler::Reset();
     dataFolder_ = std::make_unique<TempFolder>("tollmere-data");
     Application::SetPersistentDataPath(dataFolder_->path().string());
@@ -34,6 +40,7 @@ TestHost::TestHost(std::string sceneName) {
 
 TestHost::~TestHost() {
     Application::ResetForTests();
+    if (detail::ResetPhysicsForTests) detail::ResetPhysicsForTests();
     TaskScheduler::Reset();
     --liveHosts;
 }
