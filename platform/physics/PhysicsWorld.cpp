@@ -926,9 +926,10 @@ bool SolidFor(const Collider* c, int layer) {
     const ColliderState& s = PhysicsWorld::StateOf(*c);
     return s.index >= 0 && !s.trigger && !PhysicsWorld::Get().Ignored(layer, s.layer);
 }
-bool SolidProxyFor(const btBroadphaseProxy* proxy, const btCollisionObject* self, int layer) {
+bool SolidProxyFor(const btBroadphaseProxy* proxy, const btCollisionObject* self, int layer, bool dynamicToo = true) {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o == self) return false;
+    if (!dynamicToo && !o->isStaticOrKinematicObject()) return false;
     const ObjectTag* tag = TagOf(o);
     if (!tag || tag->kind == ObjectTag::Trigger) return false;
     return !tag->collider || !PhysicsWorld::Get().Ignored(layer, LayerOf(*tag->collider));
@@ -951,7 +952,7 @@ SweepHit PhysicsWorld::Sweep(const btConvexShape& shape, const Vector3& from, co
                 btVector3 n = normalInWorldSpace
                                   ? r.m_hitNormalLocal
                                   : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-                hit = {true, r.m_hitFraction, FromBt(n).normalized(), c};
+                hit = {true, r.m_hitFraction, FromBt(n).normalized(), FromBt(r.m_hitPointLocal), c};
             }
             return m_closestHitFraction;
         }
@@ -969,7 +970,8 @@ Vector3 PhysicsWorld::Penetration(btCollisionObject& self, int layer) {
         int layer;
         float deepest = 0.0f;
         Vector3 push;
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return SolidProxyFor(proxy, self, layer); }
+        // Dynamic bodies are pushed out by the solver instead.
+        bool needsCollision(btBroadphaseProxy* proxy) const override { return SolidProxyFor(proxy, self, layer, false); }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                                  const btCollisionObjectWrapper* w1, int, int) override {
             float depth = -cp.getDistance();
@@ -990,7 +992,7 @@ Vector3 PhysicsWorld::Penetration(btCollisionObject& self, int layer) {
     return collector.push;
 }
 
-bool PhysicsWorld::WheelRay(const Vector3& from, const Vector3& to, const btCollisionObject* self, int layer,
+bool PhysicsWorld::SolidRay(const Vector3& from, const Vector3& to, const btCollisionObject* self, int layer,
                             Vector3& point, Vector3& normal, float& fraction) {
     struct Collector : btCollisionWorld::RayResultCallback {
         const btCollisionObject* self;

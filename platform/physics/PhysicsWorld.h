@@ -83,6 +83,7 @@ struct SweepHit {
     bool hit = false;
     float fraction = 1.0f;
     Vector3 normal;
+    Vector3 point;
     Collider* collider = nullptr;
 };
 
@@ -125,8 +126,8 @@ public:
                    int layer);
     // How far `self` must move to leave the deepest solid shape it overlaps (zero when none).
     Vector3 Penetration(btCollisionObject& self, int layer);
-    // Nearest solid hit along a segment for a body's wheels, ignoring the body itself.
-    bool WheelRay(const Vector3& from, const Vector3& to, const btCollisionObject* self, int layer, Vector3& point,
+    // Nearest solid hit along a segment (wheels, ground probes), ignoring `self`.
+    bool SolidRay(const Vector3& from, const Vector3& to, const btCollisionObject* self, int layer, Vector3& point,
                   Vector3& normal, float& fraction);
     void UpdateCharacterPose(CharacterController& c, const Vector3& capsuleCenter);
 
