@@ -6,14 +6,14 @@
 namespace Engine {
 
 GameObject* Collision::gameObject() const {
-    if (Rigidbody* body = rigidbody.get()) return &body->gameObject();
     Collider* c = collider.get();
     return c ? &c->gameObject() : nullptr;
 }
 
 Transform* Collision::transform() const {
-    GameObject* go = gameObject();
-    return go ? &go->transform() : nullptr;
+    if (Rigidbody* body = rigidbody.get()) return &body->transform();
+    Collider* c = collider.get();
+    return c ? &c->transform() : nullptr;
 }
 
 }  // namespace Engine

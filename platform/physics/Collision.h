@@ -31,8 +31,9 @@ struct Collision {
     std::vector<ContactPoint> contacts;  // empty on exit
 
     int contactCount() const { return static_cast<int>(contacts.size()); }
-    // The other's body object when it has one, else the collider's; none once destroyed.
+    // The other collider's object; none once destroyed.
     GameObject* gameObject() const;
+    // The other's body transform when it has a body, else its collider's.
     Transform* transform() const;
 };
 

@@ -14,6 +14,9 @@ Rigidbody::Rigidbody() : state_(std::make_unique<detail::BodyState>()) {
     s.compound = std::make_unique<btCompoundShape>(false);
     btRigidBody::btRigidBodyConstructionInfo info(s.mass, nullptr, s.compound.get(), btVector3(1, 1, 1));
     info.m_friction = 0.6f;
+    // Bullet's default thresholds (0.8 m/s) freeze slowly rolling bodies in mid-motion.
+    info.m_linearSleepingThreshold = 0.1f;
+    info.m_angularSleepingThreshold = 0.1f;
     s.body = std::make_unique<btRigidBody>(info);
     s.tag = {detail::ObjectTag::Body, nullptr, this};
     s.body->setUserPointer(&s.tag);
