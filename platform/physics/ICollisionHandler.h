@@ -8,10 +8,19 @@ namespace Engine {
 // by their object's Rigidbody). Only contacts involving at least one dynamic body are reported.
 class ICollisionHandler {
 public:
-    virtual ~ICollisionHandler() = default;
+    ICollisionHandler() { ++live_; }
+    ICollisionHandler(const ICollisionHandler&) { ++live_; }
+    ICollisionHandler& operator=(const ICollisionHandler&) = default;
+    virtual ~ICollisionHandler() { --live_; }
+    // How many exist; the physics step skips looking for handlers while there are none.
+    static int liveCount() { return live_; }
+
     virtual void OnCollisionEnter(const Collision& collision) { (void)collision; }
     virtual void OnCollisionStay(const Collision& collision) { (void)collision; }
     virtual void OnCollisionExit(const Collision& collision) { (void)collision; }
+
+private:
+    static inline int live_ = 0;  // main thread only
 };
 
 }  // namespace Engine

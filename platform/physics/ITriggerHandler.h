@@ -9,11 +9,20 @@ class Collider;
 // called even while disabled, as long as its object is active.
 class ITriggerHandler {
 public:
-    virtual ~ITriggerHandler() = default;
+    ITriggerHandler() { ++live_; }
+    ITriggerHandler(const ITriggerHandler&) { ++live_; }
+    ITriggerHandler& operator=(const ITriggerHandler&) = default;
+    virtual ~ITriggerHandler() { --live_; }
+    // How many exist; the physics step skips looking for handlers while there are none.
+    static int liveCount() { return live_; }
+
     virtual void OnTriggerEnter(Collider& other) { (void)other; }
     // Once per physics step while the overlap lasts, from the step after the enter on.
     virtual void OnTriggerStay(Collider& other) { (void)other; }
     virtual void OnTriggerExit(Collider& other) { (void)other; }
+
+private:
+    static inline int live_ = 0;  // main thread only
 };
 
 }  // namespace Engine

@@ -67,6 +67,8 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
     return !PhysicsWorld::Get().Ignored(LayerOf(*ca), LayerOf(*cb));
 }
 
+void RebuildCompound(BodyState& s);
+
 bool SameExact(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool SameExact(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
@@ -127,7 +129,11 @@ std::unique_ptr<btCollisionShape> MakeShape(const BuiltShape& b) {
     return nullptr;
 }
 
-bool IsCharacter(const Collider& c) { return dynamic_cast<const CharacterController*>(&c) != nullptr; }
+// Known once the collider is registered; asked before that, the type decides.
+bool IsCharacter(const Collider& c) {
+    const ColliderState& s = PhysicsWorld::StateOf(c);
+    return s.index >= 0 ? s.character : dynamic_cast<const CharacterController*>(&c) != nullptr;
+}
 
 // World pose of a collider's shape centre. Character capsules stay upright.
 btTransform WorldPose(const Collider& c, const BuiltShape& b, bool upright) {
@@ -160,12 +166,12 @@ bool HasHandlerOn(const GameObject& go) {
 }
 
 // The objects whose behaviours hear about a collider: its own, and its body's when that differs.
-void TargetsOf(const Collider& c, std::vector<Ref<GameObject>>& out) {
-    out.clear();
-    out.emplace_back(c.gameObject());
+std::array<Ref<GameObject>, 2> TargetsOf(const Collider& c) {
+    std::array<Ref<GameObject>, 2> out{Ref<GameObject>(c.gameObject()), Ref<GameObject>()};
     const ColliderState& s = PhysicsWorld::StateOf(c);
     Rigidbody* body = s.attached ? s.attached : s.rides;
-    if (body && &body->gameObject() != &c.gameObject()) out.emplace_back(body->gameObject());
+    if (body && &body->gameObject() != &c.gameObject()) out[1] = body->gameObject();
+    return out;
 }
 
 template <class Handler>
@@ -180,8 +186,7 @@ bool AnyHandler(const Collider& c) {
 // disable or deactivate anything; what is gone by its turn is skipped.
 template <class Handler, class Call>
 void Notify(const Collider& self, Call&& call) {
-    std::vector<Ref<GameObject>> targets;
-    TargetsOf(self, targets);
+    const auto targets = TargetsOf(self);
     std::vector<Ref<Handler>> handlers;
     for (const auto& target : targets) {
         GameObject* go = target.get();
@@ -266,6 +271,7 @@ void PhysicsWorld::Register(Collider& c) {
     if (s.index >= 0) return;
     s.index = static_cast<int>(colliders_.size());
     s.placed = false;
+    s.character = dynamic_cast<const CharacterController*>(&c) != nullptr;
     colliders_.push_back(&c);
 }
 
@@ -302,8 +308,7 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
         cs.placed = false;
     }
     s.colliders.clear();
-    s.compound = std::make_unique<btCompoundShape>(false);
-    s.body->setCollisionShape(s.compound.get());
+    RebuildCompound(s);
     for (Collider* c : colliders_)
         if (StateOf(*c).rides == &b) Detach(*c);
     auto it = bodyByObject_.find(&b.gameObject());
@@ -364,7 +369,18 @@ void PhysicsWorld::RemoveBodyFromWorld(BodyState& s) {
 }
 
 namespace {
+// The body must be out of the world. A body made of one collider centred on its origin uses that
+// shape directly, which spares Bullet a compound for the most common body.
 void RebuildCompound(BodyState& s) {
+    if (s.colliders.size() == 1) {
+        ColliderState& cs = PhysicsWorld::StateOf(*s.colliders.front());
+        if (cs.pose == btTransform::getIdentity()) {
+            s.body->setCollisionShape(cs.shape.get());
+            s.tag.collider = s.colliders.front();
+            s.direct = true;
+            return;
+        }
+    }
     auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(s.colliders.size()));
     for (Collider* c : s.colliders) {
         ColliderState& cs = PhysicsWorld::StateOf(*c);
@@ -372,6 +388,8 @@ void RebuildCompound(BodyState& s) {
     }
     s.body->setCollisionShape(compound.get());
     s.compound = std::move(compound);
+    s.tag.collider = nullptr;
+    s.direct = false;
 }
 }  // namespace
 
@@ -488,9 +506,13 @@ void PhysicsWorld::SyncCollider(Collider& c) {
             s.pose = local;
             BodyState& bs = StateOf(*s.attached);
             auto it = std::find(bs.colliders.begin(), bs.colliders.end(), &c);
-            if (it != bs.colliders.end())
+            if (bs.direct || local == btTransform::getIdentity()) {
+                RemoveBodyFromWorld(bs);
+                RebuildCompound(bs);
+            } else if (it != bs.colliders.end()) {
                 bs.compound->updateChildTransform(static_cast<int>(it - bs.colliders.begin()), local, true);
-            if (bs.inWorld) dynamics_->updateSingleAabb(bs.body.get());
+                if (bs.inWorld) dynamics_->updateSingleAabb(bs.body.get());
+            }
         }
     } else if (!character) {  // characters place themselves as they move
         btTransform world = WorldPose(c, s.built, false);
@@ -533,7 +555,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
         } else {
             rb.setCollisionFlags(flags);
             btVector3 inertia(1, 1, 1);
-            if (!s.colliders.empty()) s.compound->calculateLocalInertia(s.mass, inertia);
+            if (!s.colliders.empty()) rb.getCollisionShape()->calculateLocalInertia(s.mass, inertia);
             rb.setMassProps(s.mass, inertia);
             if (wasKinematic || rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
         }
@@ -743,7 +765,9 @@ void PhysicsWorld::Dispatch() {
     for (Pair& p : collisions_.pairs) {
         Phase phase = p.seen != step ? Phase::Exit : (p.entered ? Phase::Stay : Phase::Enter);
         p.entered = true;
-        if (!AnyHandler<ICollisionHandler>(*p.a) && !AnyHandler<ICollisionHandler>(*p.b)) continue;
+        if (ICollisionHandler::liveCount() == 0 ||
+            (!AnyHandler<ICollisionHandler>(*p.a) && !AnyHandler<ICollisionHandler>(*p.b)))
+            continue;
         CollisionEvent e{phase, p.refA, p.refB, {}, {}};
         Rigidbody* bodyA = StateOf(*p.a).attached;
         Rigidbody* bodyB = StateOf(*p.b).attached;
@@ -766,6 +790,7 @@ void PhysicsWorld::Dispatch() {
     Compact(collisions_.pairs, collisions_.index, [step](const Pair& p) { return p.seen == step; }, key);
 
     auto live = [](const Ref<Collider>& r) { return r.get() && StateOf(*r).index >= 0; };
+    if (ITriggerHandler::liveCount() == 0) triggerEvents.clear();
     for (const TriggerEvent& e : triggerEvents) {
         for (int side = 0; side < 2; ++side) {
             const Ref<Collider>& self = side == 0 ? e.a : e.b;

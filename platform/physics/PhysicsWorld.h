@@ -29,7 +29,7 @@ namespace Engine::detail {
 struct ObjectTag {
     enum Kind : std::uint8_t { Static, Trigger, Character, Body };
     Kind kind = Static;
-    Collider* collider = nullptr;  // Static, Trigger, Character
+    Collider* collider = nullptr;  // Static, Trigger, Character; Body made of one shape
     Rigidbody* body = nullptr;     // Body; Trigger: the body it rides on, if any
 };
 
@@ -57,6 +57,7 @@ struct ColliderState {
     Rigidbody* attached = nullptr;  // the body whose compound holds `shape`
     Rigidbody* rides = nullptr;     // a trigger's body
     bool trigger = false;
+    bool character = false;
     int layer = -1;
     bool placed = false;
     btTransform pose;  // standalone: world pose pushed to Bullet; attached: pose in the body's frame
@@ -64,8 +65,9 @@ struct ColliderState {
 
 struct BodyState {
     int index = -1;
-    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCompoundShape> compound;  // unused while `direct`
     std::unique_ptr<btRigidBody> body;  // user pointer: `tag`
+    bool direct = false;  // its one collider's shape is the body's shape
     ObjectTag tag;
     std::vector<Collider*> colliders;   // in compound child order
     float mass = 1.0f;
