@@ -624,6 +624,8 @@ void PhysicsWorld::WriteBack() {
     for (Rigidbody* b : bodies_) {
         BodyState& s = StateOf(*b);
         if (!s.inWorld || s.kinematic) continue;
+        // A body replaced on its object (destroyed and added again within a frame) no longer drives it.
+        if (auto it = bodyByObject_.find(&b->gameObject()); it == bodyByObject_.end() || it->second != b) continue;
         const bool active = s.body->isActive();
         // A body that fell asleep in this step still moved during it.
         if (!active && !s.wasActive) continue;

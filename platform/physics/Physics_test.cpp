@@ -15,7 +15,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Engine;
@@ -177,6 +179,33 @@ TEST_F(PhysicsTest, BodiesAndCollidersComeAndGoAtRunTime) {
     StepFrames(150);
     EXPECT_NEAR(crate.transform().position().y, 1.5f, 0.05f);
     EXPECT_EQ(child.GetComponent<BoxCollider>()->attachedRigidbody(), crate.GetComponent<Rigidbody>());
+}
+
+// Runs `once` in its next FixedUpdate, inside a frame (where Destroy waits for the frame's end).
+class OnceInFixedUpdate : public MonoBehaviour {
+public:
+    std::function<void()> once;
+
+protected:
+    void FixedUpdate() override {
+        if (auto f = std::exchange(once, nullptr)) f();
+    }
+};
+
+TEST_F(PhysicsTest, ABodyReplacedWithinAFrameHandsItsObjectToTheNewOne) {
+    MakeFloor();
+    auto& crate = MakeBox("Crate", {0, 3, 0}, {1, 1, 1});
+    crate.AddComponent<Rigidbody>();
+    Rigidbody* fresh = nullptr;
+    crate.AddComponent<OnceInFixedUpdate>().once = [&] {
+        Object::Destroy(crate.GetComponent<Rigidbody>());
+        fresh = &crate.AddComponent<Rigidbody>();
+        fresh->SetIsKinematic(true);
+    };
+    StepFrames(31);
+    EXPECT_FLOAT_EQ(crate.transform().position().y, 3.0f);  // the dying body never moved it
+    EXPECT_EQ(crate.GetComponents<Rigidbody>().size(), 1u);
+    EXPECT_EQ(crate.GetComponent<BoxCollider>()->attachedRigidbody(), fresh);
 }
 
 // ---------------------------------------------------------------------------------------------
