@@ -35,6 +35,7 @@ void CharacterController::OnEnable() {
 // too steep to stand on is undone, so that steep slopes cannot be climbed step by step.
 CollisionFlags CharacterController::Move(const Vector3& motion) {
     if (!isActiveAndEnabled()) return CollisionFlags::None;
+    if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) return flags_;
     PhysicsWorld& world = PhysicsWorld::Get();
     world.Sync();
     detail::ColliderState& s = PhysicsWorld::StateOf(*this);

@@ -73,6 +73,8 @@ bool SameExact(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y ==
 bool SameExact(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
 Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Quaternion& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
 
 // A shape's size changes with the object's scale; tiny and zero sizes are kept just above zero so
 // that Bullet never sees a degenerate shape.
@@ -476,6 +478,17 @@ void PhysicsWorld::WakeAround(const btCollisionObject& object) {
 
 void PhysicsWorld::SyncCollider(Collider& c) {
     ColliderState& s = StateOf(c);
+    // Bullet must never see a pose that is not a number: such a shape sits out until it is fixed.
+    if (!Finite(c.transform().position()) || !Finite(c.transform().rotation()) || !Finite(c.transform().lossyScale())) {
+        if (!s.invalid)
+            Debug::LogError("Collider on '" + c.gameObject().name() +
+                                "' has a position, rotation or scale that is not a number; it is left out of physics",
+                            &c);
+        s.invalid = true;
+        Detach(c);
+        return;
+    }
+    s.invalid = false;
     const bool character = IsCharacter(c);
     Rigidbody* want = character ? nullptr : FindBody(c);
     const bool trigger = !character && c.isTrigger();
@@ -542,6 +555,16 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
     const Transform& t = b.transform();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
+    if (!Finite(p) || !Finite(q)) {
+        if (!s.invalid)
+            Debug::LogError("Rigidbody on '" + b.gameObject().name() +
+                                "' has a position or rotation that is not a number; it is left out of physics",
+                            &b);
+        s.invalid = true;
+        RemoveBodyFromWorld(s);
+        return;
+    }
+    s.invalid = false;
     if (s.dirty || !s.inWorld) {
         RemoveBodyFromWorld(s);
         const bool wasKinematic = rb.isKinematicObject();
@@ -856,7 +879,7 @@ std::vector<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vecto
                                               int mask, QueryTriggerInteraction triggers, bool nearestOnly) {
     std::vector<RaycastHit> hits;
     Vector3 dir = direction.normalized();
-    if (dir.sqrMagnitude() == 0.0f || !(maxDistance > 0.0f)) return hits;
+    if (dir.sqrMagnitude() == 0.0f || !Finite(dir) || !Finite(origin) || !(maxDistance > 0.0f)) return hits;
     Sync();
     // An endless ray ends just past the farthest corner of everything in the world.
     btVector3 mn, mx;
@@ -916,6 +939,7 @@ std::vector<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vecto
 std::vector<Collider*> PhysicsWorld::Overlap(btCollisionShape& shape, const Vector3& center, int mask,
                                              QueryTriggerInteraction triggers) {
     std::vector<Collider*> found;
+    if (!Finite(center)) return found;
     Sync();
     btCollisionObject query;
     query.setCollisionShape(&shape);

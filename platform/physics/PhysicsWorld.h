@@ -58,6 +58,7 @@ struct ColliderState {
     Rigidbody* rides = nullptr;     // a trigger's body
     bool trigger = false;
     bool character = false;
+    bool invalid = false;  // its pose is not a number: left out, reported once
     int layer = -1;
     bool placed = false;
     btTransform pose;  // standalone: world pose pushed to Bullet; attached: pose in the body's frame
@@ -76,6 +77,7 @@ struct BodyState {
     bool inWorld = false;
     bool dirty = true;        // shape or kind changed: re-add before the next step
     bool wasActive = false;   // written back after the last step
+    bool invalid = false;     // its pose is not a number: left out, reported once
     Vector3 lastPosition;     // transform pose as last taken or written
     Quaternion lastRotation;
     Vector3 stepVelocity;     // linear velocity when the current step began

@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -179,6 +180,23 @@ TEST_F(PhysicsTest, BodiesAndCollidersComeAndGoAtRunTime) {
     StepFrames(150);
     EXPECT_NEAR(crate.transform().position().y, 1.5f, 0.05f);
     EXPECT_EQ(child.GetComponent<BoxCollider>()->attachedRigidbody(), crate.GetComponent<Rigidbody>());
+}
+
+TEST_F(PhysicsTest, APoseThatIsNotANumberIsReportedAndLeftOut) {
+    MakeFloor();
+    auto& crate = MakeBox("Crate", {0, 3, 0}, {1, 1, 1});
+    crate.AddComponent<Rigidbody>();
+    LogCapture log;
+    crate.transform().SetPosition({std::nanf(""), 0, 0});
+    StepFrames(5);
+    EXPECT_EQ(log.Count(LogType::Error), 2);  // once for the body, once for its collider
+    EXPECT_TRUE(log.Contains("'Crate' has a position"));
+    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10.0f));  // the floor still answers
+    EXPECT_TRUE(Physics::RaycastAll({std::nanf(""), 0, 0}, {0, -1, 0}).empty());
+    crate.transform().SetPosition({0, 3, 0});
+    StepFrames(100);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
+    EXPECT_EQ(log.Count(LogType::Error), 2);
 }
 
 // Runs `once` in its next FixedUpdate, inside a frame (where Destroy waits for the frame's end).
