@@ -12,6 +12,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
+namespace Engine::detail {
+// The physics world's reset, when engine_physics is linked into the test executable.
+[[gnu::weak]] void ResetPhysicsForTests();
+}  // namespace Engine::detail
+
 namespace Engine::Testing {
 namespace {
 int liveHosts = 0;
@@ -21,6 +26,7 @@ TestHost::TestHost(std::string sceneName) {
     if (liveHosts > 0) throw std::logic_error("TestHost: only one at a time; the engine is one per process");
     ++liveHosts;
     Application::ResetForTests();
+    if (detail::ResetPhysicsForTests) detail::ResetPhysicsForTests();
     TaskScheduler::Reset();
     Render::Screen::Reset();
     Render::QualitySettings::Reset();
@@ -39,6 +45,7 @@ TestHost::TestHost(std::string sceneName) {
 
 TestHost::~TestHost() {
     Application::ResetForTests();
+    if (detail::ResetPhysicsForTests) detail::ResetPhysicsForTests();
     TaskScheduler::Reset();
     --liveHosts;
 }
