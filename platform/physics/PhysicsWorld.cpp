@@ -210,9 +210,6 @@ void Notify(const Collider& self, Call&& call) {
 
 }  // namespace
 
-// Provided for test hosts, which call it (when physics is linked) after destroying every object.
-void ResetPhysicsForTests() { PhysicsWorld::Get().Reset(); }
-
 PhysicsWorld& PhysicsWorld::Get() {
     // Never destroyed, like the object runtime: objects alive at exit must not outlive their world.
     static PhysicsWorld* world = new PhysicsWorld();

@@ -1,6 +1,7 @@
 #include "platform/testing/TestHost.h"
 
 #include "platform/core/TaskScheduler.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
 #include "platform/storage/Addressables.h"
@@ -12,11 +13,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace Engine::detail {
-// The physics world's reset, when engine_physics is linked into the test executable.
-[[gnu::weak]] void ResetPhysicsForTests();
-}  // namespace Engine::detail
-
 namespace Engine::Testing {
 namespace {
 int liveHosts = 0;
@@ -26,7 +22,7 @@ TestHost::TestHost(std::string sceneName) {
     if (liveHosts > 0) throw std::logic_error("TestHost: only one at a time; the engine is one per process");
     ++liveHosts;
     Application::ResetForTests();
-    if (detail::ResetPhysicsForTests) detail::ResetPhysicsForTests();
+    Physics::ResetForTests();
     TaskScheduler::Reset();
     Render::Screen::Reset();
     Render::QualitySettings::Reset();
@@ -45,7 +41,7 @@ TestHost::TestHost(std::string sceneName) {
 
 TestHost::~TestHost() {
     Application::ResetForTests();
-    if (detail::ResetPhysicsForTests) detail::ResetPhysicsForTests();
+    Physics::ResetForTests();
     TaskScheduler::Reset();
     --liveHosts;
 }
