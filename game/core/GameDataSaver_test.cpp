@@ -8,8 +8,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -38,6 +40,29 @@ public:
 
 private:
     DateTime::ClockSource previous;
+};
+
+// While alive, every file write of this process stops after `bytes`, as a full disk or a crash in the
+// middle of a write leaves it (even for root, which folder permissions would not stop).
+class CutWrites {
+public:
+    explicit CutWrites(rlim_t bytes) {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit cut = previous;
+        cut.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &cut);
+    }
+    ~CutWrites() {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    CutWrites(const CutWrites&) = delete;
+    CutWrites& operator=(const CutWrites&) = delete;
+
+private:
+    rlimit previous{};
+    void (*previousHandler)(int) = nullptr;
 };
 
 class SaveStoreTest : public ::testing::Test {
@@ -210,23 +235,39 @@ TEST_F(SaveStoreTest, DataLoadedIsRaisedOnceAndForceNewIgnoresTheSlots) {
 }
 
 TEST_F(SaveStoreTest, APreferenceNamingNoSlotStartsAtTheNewestSlotFile) {
-    WriteGoodSlot(0, 40);
-    WriteGoodSlot(2, 42);
-    WriteGoodSlot(3, 43);
-    auto now = std::filesystem::file_time_type::clock::now();
-    std::filesystem::last_write_time(Slot(0), now - std::chrono::hours(3));
-    std::filesystem::last_write_time(Slot(2), now - std::chrono::hours(1));
-    std::filesystem::last_write_time(Slot(3), now - std::chrono::hours(2));
-    GameDataSaver::SetLastSaveIndex(9);
+    struct Case {
+        int preference;
+        bool newestCut;  // the newest file is damaged: the walk goes on downwards from it
+        int loadedLevel;
+    };
+    for (const Case& c : {Case{9, false, 42}, Case{4, false, 42}, Case{-1, false, 42}, Case{-1, true, 40}}) {
+        SCOPED_TRACE(std::to_string(c.preference) + (c.newestCut ? ", newest cut" : ""));
+        // Slot 2 newest, then 0 and 3; no save_1.
+        WriteGoodSlot(0, 40);
+        WriteGoodSlot(2, 42);
+        WriteGoodSlot(3, 43);
+        if (c.newestCut) {
+            const std::string full = host.dataFolder().Read("save_2");
+            host.dataFolder().Write("save_2", full.substr(0, full.size() / 2));
+        }
+        auto now = std::filesystem::file_time_type::clock::now();
+        std::filesystem::last_write_time(Slot(0), now - std::chrono::hours(2));
+        std::filesystem::last_write_time(Slot(2), now - std::chrono::hours(1));
+        std::filesystem::last_write_time(Slot(3), now - std::chrono::hours(3));
+        GameDataSaver::SetLastSaveIndex(c.preference);
 
-    LogCapture log;
-    saver.LoadData(false);
-    EXPECT_TRUE(log.Contains(LogType::Warning, "last save index 9 names no slot"));
-    EXPECT_EQ(saver.GetLevel(), 42);
-    saver.SaveData();
-    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 3);  // the newest slot is never the next one written
-    EXPECT_EQ(LevelIn(2), 42);
-    EXPECT_EQ(LevelIn(0), 40);
+        LogCapture log;
+        saver.database.Clear();
+        saver.LoadData(false);
+        EXPECT_TRUE(log.Contains(LogType::Warning, "last save index " + std::to_string(c.preference) + " names no slot"));
+        EXPECT_EQ(saver.GetLevel(), c.loadedLevel);
+        EXPECT_NE(host.dataFolder().Read("save"), TemplateText());  // good slots are never replaced by the template
+        saver.SaveData();
+        EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 3);  // the newest slot is never the next one written
+        EXPECT_EQ(LevelIn(3), c.loadedLevel);
+        EXPECT_EQ(LevelIn(0), 40);
+        EXPECT_FALSE(std::filesystem::exists(Slot(1)));
+    }
 }
 
 TEST_F(SaveStoreTest, AFailedWriteIsLoggedAndKeepsTheNewestGoodSlotAsThePreference) {
@@ -250,6 +291,45 @@ TEST_F(SaveStoreTest, AFailedWriteIsLoggedAndKeepsTheNewestGoodSlotAsThePreferen
     saver.SaveData();
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 2);
     EXPECT_EQ(LevelIn(2), 5);
+}
+
+TEST_F(SaveStoreTest, AWriteCutShortKeepsTheSlotsOlderFileAndTheNextLoadTakesTheNewestGoodSlot) {
+    saver.LoadData(false);
+    for (int level = 1; level <= 4; ++level) {
+        saver.SetLevel(level);
+        saver.SaveData();
+    }
+    // save_1, save_2, save_3 and save hold levels 1 to 4; the next write goes to save_1, the oldest.
+    ASSERT_EQ(GameDataSaver::GetLastSaveIndex(), 0);
+    const std::string oldest = host.dataFolder().Read("save_1");
+
+    saver.SetLevel(5);
+    LogCapture log;
+    {
+        CutWrites cut(256);
+        EXPECT_NO_THROW(saver.SaveData());
+    }
+    EXPECT_EQ(log.Count(LogType::Error), 1);
+    EXPECT_TRUE(log.Contains(LogType::Error, "Exception catch: "));
+    EXPECT_EQ(host.dataFolder().Read("save_1"), oldest);
+    for (const auto& file : std::filesystem::directory_iterator(host.dataPath()))
+        EXPECT_FALSE(file.path().filename().string().ends_with(".tmp")) << file.path().filename();
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 0);
+    EXPECT_TRUE(saver.IsSaveRequested());
+
+    // The app quits (writing its preferences) and the next start walks from the newest good slot,
+    // not from the four writes old save_1.
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Reload();
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 0);
+    saver.database.Clear();
+    saver.LoadData(false);
+    EXPECT_EQ(saver.LoadTryIndex(), 0);
+    EXPECT_TRUE(saver.InvalidPathIndices().empty());
+    EXPECT_EQ(saver.GetLevel(), 4);
+    saver.SaveData();
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 1);
+    EXPECT_EQ(LevelIn(1), 4);
 }
 
 TEST_F(SaveStoreTest, RequestedWritesWaitForTheTimeoutAndForTheStoreToBeReady) {
@@ -401,10 +481,15 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
          }},
         {"Environment/Vehicles/Forklift", [&] { saver.SetForkliftData(std::make_shared<ForkliftDatabox>(IdList{"", "Ä2", ""})); },
          [&] { EXPECT_THAT(saver.GetForkliftData()->PackagesStack->PackagesInside, ElementsAre("", "Ä2", "")); }},
-        {"Environment/AdsLimits/Limits", [&] { saver.IncrementAdLimitsTodaysFuelDiscounts(); },
+        {"Environment/AdsLimits/Limits",
+         [&] {
+             saver.IncrementAdLimitsTodaysFuelDiscounts();
+             saver.GetAdsLimitsData()->TodaysShipmentRewardDoublers = 2;
+         },
          [&] {
              auto limits = saver.GetAdsLimitsData();
              EXPECT_EQ(limits->TodaysFuelDiscounts, 1);
+             EXPECT_EQ(limits->TodaysShipmentRewardDoublers, 2);
              EXPECT_EQ(limits->LastRefreshDateUTC, "2024-05-06 07:08:09");
          }},
         {"Environment/Achievements/AchievementsData",
@@ -440,6 +525,7 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
              auto truck = saver.GetDeliveryTruckData("A");
              ASSERT_EQ(truck->PackagesStacks.size(), 2u);
              EXPECT_THAT(truck->PackagesStacks[0]->PackagesInside, ElementsAre("A1", ""));
+             EXPECT_THAT(truck->PackagesStacks[1]->PackagesInside, ElementsAre(""));
              EXPECT_THAT(truck->PackagesInside, ElementsAre("Ä2"));
              EXPECT_TRUE(truck->Shipped);
              EXPECT_FALSE(truck->ComeToday);
@@ -475,6 +561,8 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
     for (const auto& c : cases) c.set();
     saver.SaveData();
     const int written = GameDataSaver::GetLastSaveIndex();
+    EXPECT_THAT(host.dataFolder().Read(std::string(GameDataSaver::saveNames[written])),
+                ::testing::HasSubstr("string \"Game_ExitTime\" \"5242508834427387904\"\n"));
     saver.database.Clear();
     saver.LoadData(false);
     ASSERT_EQ(saver.LoadTryIndex(), written);

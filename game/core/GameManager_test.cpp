@@ -9,6 +9,7 @@
 #include "platform/core/Time.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/storage/Database.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/testing/TestHost.h"
 #include "studio/ads/AdsManager.h"
@@ -125,30 +126,41 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
         splashUpAtAfterSaveLoaded = UIManager::Instance()->IsSplashScreenVisible();
     });
 
-    // One wait line per frame until the save has loaded.
+    // Frame by frame to the end of the start-up, counting the wait lines of each frame.
     const std::string waitLine = "GameManager wait for dataLoaded, time: ";
-    int frames = 0;
-    while (!GameDataSaver::Instance()->IsDataLoaded() && frames < 100) {
-        auto countWaits = [&] {
-            auto lines = log.messages();
-            return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(waitLine); });
-        };
-        auto before = countWaits();
+    auto countWaits = [&] {
+        auto lines = log.messages();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(waitLine); });
+    };
+    std::vector<long> waitsPerFrame;
+    for (int frame = 0; frame < 600 && !GameManager::InitializationAndSaveLoaded.IsCompleted(); ++frame) {
+        const auto before = countWaits();
         host.Step(1, 0.02f);
-        EXPECT_LE(countWaits() - before, 1);
-        ++frames;
+        waitsPerFrame.push_back(countWaits() - before);
     }
-    RunStartUp();
+    ASSERT_TRUE(GameManager::InitializationAndSaveLoaded.IsCompleted());
+    // Exactly one per frame from the first test to the one that finds the save loaded.
+    const auto firstWaitFrame = std::find(waitsPerFrame.begin(), waitsPerFrame.end(), 1);
+    const auto lastWaitFrame = std::find(waitsPerFrame.rbegin(), waitsPerFrame.rend(), 1).base();
+    ASSERT_NE(firstWaitFrame, waitsPerFrame.end());
+    EXPECT_TRUE(std::all_of(waitsPerFrame.begin(), firstWaitFrame, [](long n) { return n == 0; }));
+    EXPECT_TRUE(std::all_of(firstWaitFrame, lastWaitFrame, [](long n) { return n == 1; }));
+    EXPECT_TRUE(std::all_of(lastWaitFrame, waitsPerFrame.end(), [](long n) { return n == 0; }));
 
     auto lines = log.messages();
     auto waits = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(waitLine); });
-    EXPECT_GE(waits, 4);  // 0.1 s of waiting in frames of 0.02 s
+    EXPECT_GE(waits, 5);  // 0.1 s of waiting in frames of 0.02 s
     EXPECT_LE(waits, 7);
+    EXPECT_THAT(lines, ::testing::Each(::testing::AnyOf(::testing::Not(::testing::StartsWith(waitLine)),
+                                                        ::testing::MatchesRegex(waitLine + "[0-9]+\\.[0-9][0-9]"))));
     EXPECT_THAT(lines, ::testing::Contains(::testing::MatchesRegex(
                            "GameManager start game initialization, time: [0-9]+\\.[0-9][0-9]")));
 
     const auto start = IndexOf(lines, "GameManager start game initialization, time: ");
     const auto firstWait = IndexOf(lines, waitLine);
+    const auto lastWait = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& l) {
+                              return l.starts_with(waitLine);
+                          }).base() - lines.begin() - 1;
     const auto ready = IndexOf(lines, "DataReady");
     const auto before = IndexOf(lines, "GameManager: before initialization, time: ");
     const auto settings = IndexOf(lines, "init settings");
@@ -162,7 +174,8 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
         EXPECT_GE(index, 0);
     EXPECT_LT(start, firstWait);
     EXPECT_LT(firstWait, ready);
-    EXPECT_LT(ready, before);
+    EXPECT_LT(ready, lastWait);  // the test that ends the wait comes after the save loaded
+    EXPECT_LT(lastWait, before);
     EXPECT_LT(before, settings);
     EXPECT_LT(settings, clock);
     EXPECT_LT(clock, parcels);
@@ -320,12 +333,26 @@ TEST_F(FocusTest, FocusLossAfterFiveSecondsStampsTheExitTimeAndWritesOnce) {
     EXPECT_TRUE(log.lines().empty());
 
     PassGraceTime();
+    // A manager pushing its state in: the exit time is already stamped, the save not yet written.
+    std::optional<std::string> exitTimeAtEvent;
+    int writesAtEvent = -1;
+    manager->AfterLostFocus.Add([&] {
+        exitTimeAtEvent = saver->database.GetString("Main", "Player", "Game_ExitTime");
+        writesAtEvent = log.Count("DATA SAVER : SAVE DATA");
+        saver->SetLevel(7);
+    });
     const int before = GameDataSaver::GetLastSaveIndex();
     host.SetFocus(false);
     EXPECT_EQ(lostFocus, 1);
     EXPECT_EQ(log.Count("DATA SAVER : SAVE DATA"), 1);
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), before + 1);
     EXPECT_EQ(saver->GetGameExitTime(), clock.now);
+    EXPECT_EQ(exitTimeAtEvent, std::to_string(clock.now.ToBinary()));
+    EXPECT_EQ(writesAtEvent, 0);
+    Engine::Storage::Database written;
+    ASSERT_TRUE(written.LoadFile(host.dataPath() / std::string(GameDataSaver::saveNames[before + 1])));
+    EXPECT_EQ(written.GetInt("Main", "Player", "Level"), 7);
+    EXPECT_EQ(written.GetString("Main", "Player", "Game_ExitTime"), std::to_string(clock.now.ToBinary()));
     EXPECT_THAT(log.messages(LogType::Log), ::testing::Contains(::testing::MatchesRegex("Saving state on exit [0-9.]+")));
 }
 
