@@ -9,6 +9,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TaskScheduler.h"
+#include "platform/runtime/ThreadPool.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/Addressables.h"
 #include "platform/storage/PersistentData.h"
@@ -229,6 +230,8 @@ int main(int argc, char** argv) {
 
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     Debug::Log("Tollmere: quit after " + std::to_string(frames) + " frames (" + std::to_string(seconds) + " s)");
+    // Work items finish while the objects they may touch still exist.
+    Engine::ThreadPool::ShutdownDefault();
     Application::Shutdown();
     // Routines and tasks still waiting (a start-up cut short by a quick quit) go with their waits.
     Engine::TaskScheduler::Reset();
