@@ -14,6 +14,7 @@
 #include "game/core/LevelManager.h"
 #include "game/core/Rotate.h"
 #include "game/core/ScreenAspectScaler.h"
+#include "game/core/UpdateCameraLookDistance.h"
 #include "game/core/SettingsManager.h"
 #include "game/core/TargetFrameRate.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -82,6 +83,8 @@ void RegisterCoreManagersSceneTypes() {
         f.Field("defaultCameraLookDistance", &GraphicManager::defaultCameraLookDistance)
             .Field("lowGraphicCameraLookDistance", &GraphicManager::lowGraphicCameraLookDistance);
     });
+    ComponentRegistry::Register<UpdateCameraLookDistance>(
+        "UpdateCameraLookDistance", [](auto& f) { f.Field("camera", &UpdateCameraLookDistance::camera); });
     ComponentRegistry::Register<DevicePerformanceBenchmark>("DevicePerformanceBenchmark", [](auto& f) {
         f.Field("_startInAwake", &DevicePerformanceBenchmark::_startInAwake)
             .Field("_isEnabled", &DevicePerformanceBenchmark::_isEnabled)
