@@ -1,3 +1,4 @@
+#include "game/core/CameraManager.h"
 #include "game/core/DevHelper.h"
 #include "game/core/EngineSerializedDictionary.h"
 #include "game/core/FPSDisplay.h"
@@ -336,6 +337,16 @@ TEST(GraphicsTest, QualityLevelAndLookDistanceReachTheEngine) {
     EXPECT_EQ(Engine::Render::QualitySettings::GetQualityLevel(), 1);
     EXPECT_EQ(camera.farClipPlane, 100);
     EXPECT_EQ(camera.nearClipPlane, 0.5f);  // the rest of the lens stays
+
+    // The camera manager shows and hides its camera's object.
+    auto& cameras = host.CreateObject("Cameras").AddComponent<CameraManager>();
+    cameras.SetActiveMainCamera(false);  // no camera set: nothing happens
+    cameras.mainCamera = camera;
+    EXPECT_EQ(cameras.MainCamera(), &camera);
+    cameras.SetActiveMainCamera(false);
+    EXPECT_FALSE(rig.activeSelf());
+    cameras.SetActiveMainCamera(true);
+    EXPECT_TRUE(rig.activeSelf());
 
     // Gone, the updater no longer follows the quality.
     Engine::Object::DestroyImmediate(&updater);
