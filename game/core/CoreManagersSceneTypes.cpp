@@ -1,5 +1,6 @@
 #include "game/core/CoreManagersSceneTypes.h"
 
+#include "game/core/CameraManager.h"
 #include "game/core/DevCenter.h"
 #include "game/core/DevHelper.h"
 #include "game/core/DevicePerformanceBenchmark.h"
@@ -16,6 +17,7 @@
 #include "game/core/ScreenAspectScaler.h"
 #include "game/core/SettingsManager.h"
 #include "game/core/TargetFrameRate.h"
+#include "game/core/UpdateCameraLookDistance.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Tollmere {
@@ -82,6 +84,8 @@ void RegisterCoreManagersSceneTypes() {
         f.Field("defaultCameraLookDistance", &GraphicManager::defaultCameraLookDistance)
             .Field("lowGraphicCameraLookDistance", &GraphicManager::lowGraphicCameraLookDistance);
     });
+    ComponentRegistry::Register<UpdateCameraLookDistance>(
+        "UpdateCameraLookDistance", [](auto& f) { f.Field("camera", &UpdateCameraLookDistance::camera); });
     ComponentRegistry::Register<DevicePerformanceBenchmark>("DevicePerformanceBenchmark", [](auto& f) {
         f.Field("_startInAwake", &DevicePerformanceBenchmark::_startInAwake)
             .Field("_isEnabled", &DevicePerformanceBenchmark::_isEnabled)
@@ -91,6 +95,8 @@ void RegisterCoreManagersSceneTypes() {
     ComponentRegistry::Register<GameAudioManager>("GameAudioManager", [](auto& f) {
         f.Field("defaultMusic", &GameAudioManager::defaultMusic).Field("vehicleMusic", &GameAudioManager::vehicleMusic);
     });
+    ComponentRegistry::Register<CameraManager>("CameraManager",
+                                               [](auto& f) { f.Field("MainCamera", &CameraManager::mainCamera); });
     ComponentRegistry::Register<DevCenter>("DevCenter");
     ComponentRegistry::Register<GameTuningLoader>("GameTuningLoader");
     ComponentRegistry::Register<DevHelper>("DevHelper", [](auto& f) { f.Field("objectsToHide", &DevHelper::objectsToHide); });

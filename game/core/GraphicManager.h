@@ -5,8 +5,8 @@
 
 namespace Tollmere {
 
-// Applies the graphics setting: the rendering quality level (0 low, 1 normal) and the camera look
-// distance that the camera rig uses as its far clipping distance.
+// Applies the graphics setting: the engine's rendering quality level (0 low, 1 normal) and the camera
+// look distance that the camera rig's look-distance updater copies into its camera's far clip.
 class GraphicManager final : public VorlGames::Common::PersistentSingleton<GraphicManager> {
 public:
     static constexpr int LowQualityLevel = 0;
@@ -20,12 +20,11 @@ public:
 
     void SetLowGraphic(bool value);
     float GetCameraLookDistance() const { return cameraLookDistance; }
-    // The quality level last applied; -1 before the first SetLowGraphic.
-    int GetQualityLevel() const { return qualityLevel; }
+    // The engine's current quality level.
+    int GetQualityLevel() const;
 
 private:
     float cameraLookDistance = 0;
-    int qualityLevel = -1;
 };
 
 }  // namespace Tollmere

@@ -1,9 +1,9 @@
 #include "game/core/ScreenAspectScaler.h"
 
-#include "game/core/ScreenMetrics.h"
 #include "platform/core/Application.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Waits.h"
+#include "platform/render/Screen.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ void ScreenAspectScaler::LateUpdate() {
 }
 
 void ScreenAspectScaler::UpdateScale() {
-    UpdateScale(static_cast<float>(Tollmere::ScreenMetrics::width()), static_cast<float>(Tollmere::ScreenMetrics::height()));
+    UpdateScale(static_cast<float>(Engine::Render::Screen::width()), static_cast<float>(Engine::Render::Screen::height()));
 }
 
 void ScreenAspectScaler::UpdateScale(float screenWidth, float screenHeight) {

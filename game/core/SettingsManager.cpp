@@ -1,9 +1,10 @@
 #include "game/core/SettingsManager.h"
 
 #include "game/core/GraphicManager.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/core/Debug.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "studio/audio/AudioManager.h"
-#include "studio/audio/AudioMixer.h"
 
 namespace Tollmere {
 
@@ -70,7 +71,11 @@ void SettingsManager::ApplyMusic(bool value) const {
 
 void SettingsManager::ApplySound(bool value) const {
     if (auto* audio = VorlGames::VorlAudio::AudioManager::Instance()) audio->SetVolume(value ? 1.0f : 0.0f, soundAudioCategory);
-    if (vehicleAudioMixer) vehicleAudioMixer->SetFloat(VehicleMixerVolume, value ? VehicleMixerOn : VehicleMixerOff);
+    if (!vehicleAudioMixer) return;
+    // A mixer without the exposed volume would leave the vehicle sounds playing unnoticed.
+    if (!vehicleAudioMixer->SetFloat(VehicleMixerVolume, value ? VehicleMixerOn : VehicleMixerOff))
+        Engine::Debug::LogWarning("SettingsManager: the vehicle audio mixer " + vehicleAudioMixer->name() +
+                                  " exposes no parameter \"volume\"");
 }
 
 }  // namespace Tollmere

@@ -12,8 +12,11 @@
 
 namespace VorlGames::VorlAudio {
 class AudioCategory;
-class AudioMixer;
 }  // namespace VorlGames::VorlAudio
+
+namespace Engine::Audio {
+class AudioMixer;
+}  // namespace Engine::Audio
 
 namespace Tollmere {
 
@@ -39,7 +42,7 @@ public:
     const VorlGames::VorlAudio::AudioCategory* musicAudioCategory = nullptr;
     bool defaultSoundState = true;
     const VorlGames::VorlAudio::AudioCategory* soundAudioCategory = nullptr;
-    std::shared_ptr<VorlGames::VorlAudio::AudioMixer> vehicleAudioMixer;
+    std::shared_ptr<Engine::Audio::AudioMixer> vehicleAudioMixer;
     bool defaultLowGraphicState = false;
     float defaultRotationSensitivityState = 1;
     float minRotationSensitivityState = 0.25f;

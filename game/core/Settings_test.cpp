@@ -1,14 +1,16 @@
 #include "game/core/DevicePerformanceBenchmark.h"
 #include "game/core/GraphicManager.h"
 #include "game/core/SettingsManager.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/SceneManager.h"
+#include "platform/render/QualitySettings.h"
 #include "platform/core/Time.h"
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "studio/audio/AudioCategory.h"
 #include "studio/audio/AudioManager.h"
-#include "studio/audio/AudioMixer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,8 @@ namespace {
 using Engine::Storage::PlayerPrefs;
 using VorlGames::VorlAudio::AudioCategory;
 using VorlGames::VorlAudio::AudioManager;
-using VorlGames::VorlAudio::AudioMixer;
+using Engine::Audio::AudioMixer;
+using Engine::Render::QualitySettings;
 
 // The settings with their neighbours: audio channels for music and sounds, the vehicle mixer, the
 // graphics manager and the benchmark. Restart() destroys them and builds them again on the stored
@@ -29,9 +32,12 @@ using VorlGames::VorlAudio::AudioMixer;
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mixer->parameters["volume"] = 0;
+        mixer->ExposeParameter("volume", mixer->master());
+        // The engine starts on the normal level; low shows whether the settings applied theirs.
+        QualitySettings::SetQualityLevel(0);
         Build();
     }
+    void TearDown() override { QualitySettings::Reset(); }
 
     void Build() {
         Engine::ObjectBuildScope scope;
@@ -68,7 +74,7 @@ protected:
 
     AudioCategory music{"Music"};
     AudioCategory sound{"Sound"};
-    std::shared_ptr<AudioMixer> mixer = std::make_shared<AudioMixer>("Vehicles");
+    std::shared_ptr<AudioMixer> mixer = AudioMixer::Create("Vehicles");
     Engine::Testing::TestHost host;
     AudioManager* audio = nullptr;
     GraphicManager* graphics = nullptr;
@@ -104,11 +110,15 @@ TEST_F(SettingsTest, StoredValuesAndChanges) {
     // Sounds off at start mute the vehicle sounds too.
     EXPECT_EQ(ChannelVolume(1), 0);
     EXPECT_EQ(MixerVolume(), -80);
+    auto& engineSound = host.CreateObject("Engine").AddComponent<Engine::Audio::AudioSource>();
+    engineSound.outputAudioMixerGroup = mixer->master();
+    EXPECT_EQ(engineSound.EffectiveVolume(), 0);
 
     settings->SetSound(true);
     EXPECT_EQ(PlayerPrefs::GetInt(SettingsManager::Sound), 1);
     EXPECT_EQ(ChannelVolume(1), 1);
     EXPECT_EQ(MixerVolume(), 0);
+    EXPECT_EQ(engineSound.EffectiveVolume(), 1);
     settings->SetMusic(true);
     EXPECT_EQ(ChannelVolume(0), 1);
 
@@ -168,6 +178,14 @@ TEST_F(SettingsTest, BenchmarkWaitsOutFramesOfAStoppedClock) {
     EXPECT_EQ(results[0], BenchmarkResultType::Good);  // 40 fps, not an infinite rate
     EXPECT_EQ(PlayerPrefs::GetInt("BENCHMARK_RESULT", 0), 2);
     EXPECT_FALSE(settings->GetLowGraphic());
+}
+
+TEST_F(SettingsTest, MixerWithoutTheVolumeParameterIsReported) {
+    Engine::Testing::LogCapture log;
+    settings->vehicleAudioMixer = AudioMixer::Create("Unrouted");
+    settings->SetSound(false);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "exposes no parameter \"volume\""));
+    EXPECT_EQ(ChannelVolume(1), 0);  // the sound channel is muted all the same
 }
 
 TEST(DevicePerformanceBenchmarkTest, ClassifiesByAverage) {

@@ -1,3 +1,4 @@
+#include "game/core/CameraManager.h"
 #include "game/core/DevHelper.h"
 #include "game/core/EngineSerializedDictionary.h"
 #include "game/core/FPSDisplay.h"
@@ -6,14 +7,19 @@
 #include "game/core/MyExtensions.h"
 #include "game/core/Rotate.h"
 #include "game/core/ScreenAspectScaler.h"
-#include "game/core/ScreenMetrics.h"
 #include "game/core/TargetFrameRate.h"
+#include "game/core/GraphicManager.h"
+#include "game/core/UpdateCameraLookDistance.h"
 #include "game/core/Utilities.h"
 #include "game/core/Utils.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/input/InputInjection.h"
+#include "platform/render/Camera.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/Screen.h"
 #include "platform/runtime/CultureInfo.h"
 #include "platform/testing/TestHost.h"
 
@@ -234,7 +240,10 @@ TEST(GameTimeSpanTest, ConvertsAndCompares) {
 
 TEST(ScreenAspectScalerTest, ScalesByTheAspectDifference) {
     Engine::Testing::TestHost host;
-    ScreenMetrics::Set(2400, 1080);
+    struct ScreenScope {
+        ~ScreenScope() { Engine::Render::Screen::Reset(); }
+    } screenScope;
+    Engine::Render::Screen::SetResolution(2400, 1080);
     auto& object = host.CreateObject("Panel");
     auto& scaler = object.AddComponent<VorlGames::VorlMisc::ScreenAspectScaler>();
     scaler.scale = Engine::Vector3(2, 0, -1);
@@ -252,11 +261,97 @@ TEST(ScreenAspectScalerTest, ScalesByTheAspectDifference) {
     object.transform().SetLocalScale(Engine::Vector3(5, 5, 5));
     host.Step();
     EXPECT_EQ(object.transform().localScale(), Engine::Vector3(5, 5, 5));
-    ScreenMetrics::Set(1920, 1080);
+    Engine::Render::Screen::SetResolution(1920, 1080);
     host.Step();
     EXPECT_EQ(object.transform().localScale(), Engine::Vector3::one());
     scaler.UpdateScale(0, 1080);  // a minimised window changes nothing
     EXPECT_EQ(object.transform().localScale(), Engine::Vector3::one());
+}
+
+TEST(UtilsTest, PointerThroughTheMainCamera) {
+    Engine::Testing::TestHost host;
+    EXPECT_EQ(Utils::GetMainCamera(), nullptr);
+    EXPECT_FALSE(Utils::GetMouseRay().has_value());
+    EXPECT_FALSE(Utils::GetMouseWorldPos().has_value());
+    EXPECT_EQ(Utils::GetMousePos(), Engine::Vector3(0, 0, 0));
+
+    auto& cameraObject = host.CreateObject("Camera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.transform().SetPosition(Engine::Vector3(0, 0, -10));
+    auto& camera = cameraObject.AddComponent<Engine::Render::Camera>();
+    ASSERT_EQ(Utils::GetMainCamera(), &camera);
+
+    // The screen's centre looks straight ahead; z is the camera's distance from the origin's plane.
+    Engine::Input::InputInjection::TouchDown(0, {960, 540});
+    host.Step();
+    EXPECT_EQ(Utils::GetMousePos(), Engine::Vector3(960, 540, 10));
+    const auto ray = Utils::GetMouseRay();
+    ASSERT_TRUE(ray.has_value());
+    EXPECT_NEAR(ray->direction.z, 1, 1e-5f);
+    EXPECT_NEAR(ray->origin.z, -10 + camera.nearClipPlane, 1e-4f);
+    const auto world = Utils::GetMouseWorldPos();
+    ASSERT_TRUE(world.has_value());
+    EXPECT_NEAR(world->x, 0, 1e-4f);
+    EXPECT_NEAR(world->y, 0, 1e-4f);
+    EXPECT_NEAR(world->z, 0, 1e-4f);
+
+    // Off-centre points agree with the camera's own conversion, and the first finger is the pointer.
+    Engine::Input::InputInjection::TouchMove(0, {1500, 200});
+    Engine::Input::InputInjection::TouchDown(1, {10, 10});
+    host.Step();
+    EXPECT_EQ(Utils::GetMousePos(), Engine::Vector3(1500, 200, 10));
+    const Engine::Vector3 expected = camera.ScreenToWorldPoint(Engine::Vector3(1500, 200, 10));
+    EXPECT_NEAR((*Utils::GetMouseWorldPos() - expected).magnitude(), 0, 1e-4f);
+
+    // A camera that is gone is looked up again.
+    Engine::Object::DestroyImmediate(&cameraObject);
+    EXPECT_EQ(Utils::GetMainCamera(), nullptr);
+    auto& second = host.CreateObject("Camera2");
+    second.SetTag("MainCamera");
+    auto& secondCamera = second.AddComponent<Engine::Render::Camera>();
+    EXPECT_EQ(Utils::GetMainCamera(), &secondCamera);
+    EXPECT_EQ(Utils::GetMousePos().z, 0);
+}
+
+TEST(GraphicsTest, QualityLevelAndLookDistanceReachTheEngine) {
+    Engine::Testing::TestHost host;
+    struct QualityScope {
+        ~QualityScope() { Engine::Render::QualitySettings::Reset(); }
+    } qualityScope;
+    auto& rig = host.CreateObject("Rig");
+    auto& camera = rig.AddComponent<Engine::Render::Camera>();
+    camera.nearClipPlane = 0.5f;
+    auto& updater = rig.AddComponent<UpdateCameraLookDistance>();
+    updater.camera = camera;
+    host.Step(2);
+    EXPECT_EQ(camera.farClipPlane, 1000);  // no graphics manager yet: waits
+
+    auto& graphics = host.CreateObject("Graphics").AddComponent<GraphicManager>();
+    host.Step();
+    EXPECT_EQ(camera.farClipPlane, 0);  // the look distance before any setting is applied
+    graphics.SetLowGraphic(true);
+    EXPECT_EQ(Engine::Render::QualitySettings::GetQualityLevel(), 0);
+    EXPECT_EQ(Engine::Render::QualitySettings::current().name, "Low");
+    EXPECT_EQ(camera.farClipPlane, 70);
+    graphics.SetLowGraphic(false);
+    EXPECT_EQ(Engine::Render::QualitySettings::GetQualityLevel(), 1);
+    EXPECT_EQ(camera.farClipPlane, 100);
+    EXPECT_EQ(camera.nearClipPlane, 0.5f);  // the rest of the lens stays
+
+    // The camera manager shows and hides its camera's object.
+    auto& cameras = host.CreateObject("Cameras").AddComponent<CameraManager>();
+    cameras.SetActiveMainCamera(false);  // no camera set: nothing happens
+    cameras.mainCamera = camera;
+    EXPECT_EQ(cameras.MainCamera(), &camera);
+    cameras.SetActiveMainCamera(false);
+    EXPECT_FALSE(rig.activeSelf());
+    cameras.SetActiveMainCamera(true);
+    EXPECT_TRUE(rig.activeSelf());
+
+    // Gone, the updater no longer follows the quality.
+    Engine::Object::DestroyImmediate(&updater);
+    graphics.SetLowGraphic(true);
+    EXPECT_EQ(camera.farClipPlane, 100);
 }
 
 TEST(SceneHelpersTest, RotateTargetFrameRateAndHideObjects) {

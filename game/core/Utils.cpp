@@ -1,12 +1,48 @@
 #include "game/core/Utils.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/input/Touchscreen.h"
 #include "platform/runtime/Number.h"
 #include "platform/runtime/TimeSpan.h"
 
 #include <cmath>
 
 namespace Tollmere {
+
+namespace {
+Engine::Ref<Engine::Render::Camera>& CachedMainCamera() {
+    static Engine::Ref<Engine::Render::Camera> camera;
+    return camera;
+}
+}  // namespace
+
+Engine::Render::Camera* Utils::GetMainCamera() {
+    Engine::Ref<Engine::Render::Camera>& cached = CachedMainCamera();
+    if (!cached.get())
+        if (Engine::Render::Camera* found = Engine::Render::Camera::main()) cached = *found;
+    return cached.get();
+}
+
+Engine::Vector3 Utils::GetMousePos() {
+    const auto& touches = Engine::Input::Touchscreen::touches();
+    const Engine::Vector2 pointer = touches.empty() ? Engine::Vector2() : touches.front().position;
+    const Engine::Render::Camera* camera = GetMainCamera();
+    const float z = camera ? std::fabs(camera->transform().position().z) : 0.0f;
+    return Engine::Vector3(pointer.x, pointer.y, z);
+}
+
+std::optional<Engine::Vector3> Utils::GetMouseWorldPos() {
+    const Engine::Render::Camera* camera = GetMainCamera();
+    if (!camera) return std::nullopt;
+    return camera->ScreenToWorldPoint(GetMousePos());
+}
+
+std::optional<Engine::Render::Ray> Utils::GetMouseRay() {
+    const Engine::Render::Camera* camera = GetMainCamera();
+    if (!camera) return std::nullopt;
+    return camera->ScreenPointToRay(GetMousePos());
+}
 
 std::string Utils::GetHourTime(float time) {
     float clock = time;

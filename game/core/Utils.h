@@ -2,7 +2,11 @@
 
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
+#include "platform/core/Vector3.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Ray.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,8 +14,17 @@
 
 namespace Tollmere {
 
-// Clock texts, angles and list helpers.
+// Clock texts, angles, list helpers and the pointer seen through the main camera.
 struct Utils {
+    // The engine's main camera, kept until it is destroyed; none when the scene has none.
+    static Engine::Render::Camera* GetMainCamera();
+    // The pointer in screen pixels (the first touch of this frame; (0, 0) while nothing touches),
+    // with z the main camera's distance |z| (0 without a main camera).
+    static Engine::Vector3 GetMousePos();
+    // Through the main camera; none without one.
+    static std::optional<Engine::Vector3> GetMouseWorldPos();
+    static std::optional<Engine::Render::Ray> GetMouseRay();
+
     // 12-hour clock of a time of day in seconds: 21600 -> "06:00 AM", 46800 -> "01:00 PM".
     static std::string GetHourTime(float time);
     // The time span of that many seconds in a time-span pattern ("hh\\:mm\\:ss").

@@ -57,8 +57,9 @@ void AudioSource::Update() {
     time_ += step;
     float length = clip->length();
     if (time_ < length) return;
-    if (loop && length > 0.0f)
-        time_ = std::fmod(time_, length);
+    // A looping clip of unknown length (audio data not decoded) cannot reach its end: it plays on.
+    if (loop)
+        time_ = length > 0.0f ? std::fmod(time_, length) : 0.0f;
     else
         Stop();
 }

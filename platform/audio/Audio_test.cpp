@@ -35,6 +35,16 @@ TEST_F(AudioTest, ClipsPlayToTheirEndOrLoopOnRealTime) {
     source.gameObject().SetActive(false);
     EXPECT_FALSE(source.isPlaying());
 
+    // A looping clip without a known length plays on; without loop it ends at once.
+    auto& unknown = host.CreateObject("Unknown").AddComponent<AudioSource>();
+    unknown.clip = AudioClip::Create("Theme", 0.0f);
+    unknown.loop = true;
+    host.Step(3, 0.25f);
+    EXPECT_TRUE(unknown.isPlaying());
+    unknown.loop = false;
+    host.Step(1, 0.25f);
+    EXPECT_FALSE(unknown.isPlaying());
+
     auto& silent = host.CreateObject("Silent").AddComponent<AudioSource>();
     silent.Play();  // no clip
     EXPECT_FALSE(silent.isPlaying());

@@ -11,7 +11,7 @@ std::string AudioChannel::CategoryName() const { return category ? category->nam
 
 void AudioChannel::Initialize(Engine::Transform& parent) {
     Engine::GameObject& object = Engine::GameObject::Create(CategoryName(), parent);
-    ChannelSource& created = object.AddComponent<ChannelSource>();
+    Engine::Audio::AudioSource& created = object.AddComponent<Engine::Audio::AudioSource>();
     created.loop = false;
     created.playOnAwake = false;
     source = created;
@@ -19,7 +19,7 @@ void AudioChannel::Initialize(Engine::Transform& parent) {
 
 void AudioChannel::SetVolume(float value) {
     volume = value;
-    ChannelSource* s = source.get();
+    Engine::Audio::AudioSource* s = source.get();
     if (!s) return;
     s->volume = value;
     if (currentSound) s->volume = currentSound->GetVolume() * value;
@@ -31,7 +31,7 @@ void AudioChannel::PlaySoundLoop(const std::shared_ptr<Sound>& sound) {
                                   " but variable sound is null!");
         return;
     }
-    ChannelSource* s = source.get();
+    Engine::Audio::AudioSource* s = source.get();
     if (!s) return;
     s->loop = true;
     s->pitch = sound->GetPitch();
@@ -47,15 +47,15 @@ Engine::Task<> AudioChannel::PlaySoundLoopAsync(std::shared_ptr<Sound> sound) {
                                   " but variable sound is null!");
         co_return;
     }
-    Engine::Ref<ChannelSource> target = source;
-    if (ChannelSource* s = target.get()) {
+    Engine::Ref<Engine::Audio::AudioSource> target = source;
+    if (Engine::Audio::AudioSource* s = target.get()) {
         s->loop = true;
         s->pitch = sound->GetPitch();
         s->volume = sound->GetVolume() * volume;
     }
     std::shared_ptr<AudioClip> clip = co_await sound->GetAudioClipAsync();
     // The channel's object may have gone while the clip loaded.
-    ChannelSource* s = target.get();
+    Engine::Audio::AudioSource* s = target.get();
     if (!s) co_return;
     s->clip = std::move(clip);
     s->Play();
@@ -68,18 +68,18 @@ void AudioChannel::PlayOneShotSound(const std::shared_ptr<Sound>& sound) {
                                   " but variable sound is null!");
         return;
     }
-    ChannelSource* s = source.get();
+    Engine::Audio::AudioSource* s = source.get();
     if (!s) return;
     s->pitch = sound->GetPitch();
     s->PlayOneShot(sound->GetAudioClip(), sound->GetVolume() * volume);
 }
 
 void AudioChannel::SetMute(bool value) {
-    if (ChannelSource* s = source.get()) s->mute = value;
+    if (Engine::Audio::AudioSource* s = source.get()) s->mute = value;
 }
 
 void AudioChannel::SetPause(bool value) {
-    ChannelSource* s = source.get();
+    Engine::Audio::AudioSource* s = source.get();
     if (!s) return;
     if (value)
         s->Pause();
@@ -89,7 +89,7 @@ void AudioChannel::SetPause(bool value) {
 
 void AudioChannel::Stop() {
     if (!currentSound) return;
-    if (ChannelSource* s = source.get()) {
+    if (Engine::Audio::AudioSource* s = source.get()) {
         s->Stop();
         s->clip.reset();
     }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Task.h"
-#include "studio/audio/ChannelSource.h"
 
 #include <memory>
+#include <string>
 
 namespace Engine {
 class Transform;
@@ -21,7 +22,7 @@ class AudioChannel {
 public:
     const AudioCategory* category = nullptr;
     float volume = 1;
-    Engine::Ref<ChannelSource> source;
+    Engine::Ref<Engine::Audio::AudioSource> source;
     std::shared_ptr<Sound> currentSound;
 
     const AudioCategory* Category() const { return category; }

@@ -1,3 +1,4 @@
+#include "platform/audio/AudioSource.h"
 #include "platform/core/SceneManager.h"
 #include "platform/storage/Resources.h"
 #include "platform/testing/LogCapture.h"
@@ -39,7 +40,7 @@ protected:
         manager->channels[2].category = &sfx;
     }
 
-    ChannelSource& Source(int index) { return *manager->channels[static_cast<std::size_t>(index)].source; }
+    Engine::Audio::AudioSource& Source(int index) { return *manager->channels[static_cast<std::size_t>(index)].source; }
 
     AudioCategory music{"Music"};
     AudioCategory sfx{"Sfx"};
@@ -53,13 +54,20 @@ TEST_F(AudioManagerTest, ChannelsGetSourcesAndTheFirstOfACategoryAnswers) {
     ASSERT_TRUE(manager->channels[2].source);
     EXPECT_EQ(manager->transform().childCount(), 3);
     EXPECT_EQ(manager->transform().GetChild(0)->name(), "Music");
+    // Each channel's object carries exactly its own engine source, silent until asked.
+    for (int i = 0; i < 3; ++i) {
+        Engine::GameObject& child = manager->transform().GetChild(i)->gameObject();
+        EXPECT_EQ(child.GetComponents<Engine::Audio::AudioSource>().size(), 1u);
+        EXPECT_EQ(child.GetComponent<Engine::Audio::AudioSource>(), &Source(i));
+    }
     EXPECT_FALSE(Source(0).loop);
+    EXPECT_FALSE(Source(0).playOnAwake);
 
     manager->PlaySfx(MakeSound("click", 0.5f));
-    EXPECT_EQ(Source(1).oneShotCount(), 1u);
-    EXPECT_EQ(Source(1).lastOneShot().clip->name(), "click");
-    EXPECT_FLOAT_EQ(Source(1).lastOneShot().volumeScale, 0.5f);
-    EXPECT_EQ(Source(2).oneShotCount(), 0u);
+    ASSERT_EQ(Source(1).oneShots().size(), 1u);
+    EXPECT_EQ(Source(1).oneShots().back().clip->name(), "click");
+    EXPECT_FLOAT_EQ(Source(1).oneShots().back().volumeScale, 0.5f);
+    EXPECT_EQ(Source(2).oneShots().size(), 0u);
 }
 
 TEST_F(AudioManagerTest, MissingChannelOrSoundOnlyWarns) {
@@ -83,6 +91,8 @@ TEST_F(AudioManagerTest, MusicLoopsAndChannelVolumeRedrawsItsVolume) {
     EXPECT_TRUE(Source(0).isPlaying());
     EXPECT_TRUE(Source(0).loop);
     EXPECT_FLOAT_EQ(Source(0).volume, 0.5f);
+    host.Step(3, 1 / 30.f);  // a clip of unknown length still loops
+    EXPECT_TRUE(Source(0).isPlaying());
 
     manager->SetVolume(0, &music);
     EXPECT_FLOAT_EQ(Source(0).volume, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Task.h"
 #include "platform/core/Vector2.h"
 #include "studio/common/Asset.h"
@@ -13,14 +14,19 @@ namespace VorlGames::VorlAudio {
 
 class AudioCategory;
 
-// A playable clip; the audio backend keys its data by the asset's name.
-class AudioClip : public Common::Asset {
+// The engine's clip as a studio asset, so sounds can take it from the resources or addressable
+// content. Audio data is not decoded here: a clip read from a file has an unknown (zero) length.
+class AudioClip final : public Engine::Audio::AudioClip, public Common::Asset {
 public:
+    explicit AudioClip(std::string clipName = {}, float lengthSeconds = 0)
+        : Engine::Audio::AudioClip(clipName, lengthSeconds) {
+        SetName(std::move(clipName));
+    }
+    using Engine::Audio::AudioClip::name;
+
     static std::shared_ptr<AudioClip> FromText(std::string_view text, std::string_view name) {
         (void)text;
-        auto clip = std::make_shared<AudioClip>();
-        clip->SetName(std::string(name));
-        return clip;
+        return std::make_shared<AudioClip>(std::string(name));
     }
 };
 
