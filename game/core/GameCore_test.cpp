@@ -18,6 +18,7 @@
 #include "platform/runtime/CultureInfo.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/Scopes.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "studio/analytics/AnalyticsLogger.h"
@@ -74,17 +75,7 @@ public:
     std::unique_ptr<AnalyticsLogger> CreateLogger() override { return std::make_unique<RecordingAnalytics>(calls); }
 };
 
-// Sets the device culture for one test.
-class CultureScope {
-public:
-    explicit CultureScope(std::string_view name) : previous_(Engine::CultureInfo::CurrentCulture()) {
-        Engine::CultureInfo::SetCurrentCulture(Engine::CultureInfo::GetCultureInfo(name));
-    }
-    ~CultureScope() { Engine::CultureInfo::SetCurrentCulture(previous_); }
-
-private:
-    const Engine::CultureInfo& previous_;
-};
+using Engine::Testing::CultureScope;
 
 int DiskWrites(const LogCapture& log) {
     int writes = 0;

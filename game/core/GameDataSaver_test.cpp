@@ -4,6 +4,7 @@
 #include "platform/storage/PlayerPrefs.h"
 #include "platform/storage/Resources.h"
 #include "platform/core/Time.h"
+#include "platform/testing/Scopes.h"
 #include "platform/testing/TestHost.h"
 
 #include <gmock/gmock.h>
@@ -29,18 +30,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// Pins the clock behind DateTime::UtcNow for one test.
-class PinnedClock {
-public:
-    explicit PinnedClock(DateTime utc) : now(utc) {
-        previous = DateTime::SetClockSource([this] { return now; });
-    }
-    ~PinnedClock() { DateTime::SetClockSource(previous); }
-    DateTime now;
-
-private:
-    DateTime::ClockSource previous;
-};
+using Engine::Testing::PinnedClock;
 
 // While alive, every file write of this process stops after `bytes`, as a full disk or a crash in the
 // middle of a write leaves it (even for root, which folder permissions would not stop).

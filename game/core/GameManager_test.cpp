@@ -11,6 +11,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/PlayerPrefs.h"
+#include "platform/testing/Scopes.h"
 #include "platform/testing/TestHost.h"
 #include "studio/ads/AdsManager.h"
 #include "studio/ads/SceneTypes.h"
@@ -63,17 +64,7 @@ struct ManagerSetup {
     bool throws = false;
 };
 
-class PinnedClock {
-public:
-    explicit PinnedClock(DateTime utc) : now(utc) {
-        previous = DateTime::SetClockSource([this] { return now; });
-    }
-    ~PinnedClock() { DateTime::SetClockSource(previous); }
-    DateTime now;
-
-private:
-    DateTime::ClockSource previous;
-};
+using Engine::Testing::PinnedClock;
 
 // The game scene as the data builds it: the save store, the studio modules, the UI facade and the
 // game manager, plus fake managers registered for the ordered start-up.

@@ -21,6 +21,7 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
 #include "platform/runtime/CultureInfo.h"
+#include "platform/testing/Scopes.h"
 #include "platform/testing/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -45,17 +46,7 @@ private:
     std::shared_ptr<Engine::IRandomSource> previous_;
 };
 
-// Sets the device culture for one test.
-class CultureScope {
-public:
-    explicit CultureScope(std::string_view name) : previous_(Engine::CultureInfo::CurrentCulture()) {
-        Engine::CultureInfo::SetCurrentCulture(Engine::CultureInfo::GetCultureInfo(name));
-    }
-    ~CultureScope() { Engine::CultureInfo::SetCurrentCulture(previous_); }
-
-private:
-    const Engine::CultureInfo& previous_;
-};
+using Engine::Testing::CultureScope;
 
 TEST(UtilsTest, HourTimeIsATwelveHourClock) {
     const struct {
