@@ -36,7 +36,7 @@ case "$case_name" in
     ;;
   help)
     "$app" --help >"$out" 2>&1 || fail "--help failed"
-    for opt in --headless --data-dir --resources --quit-after --help; do
+    for opt in --headless --data-dir --resources --quit-after --help SIGINT SIGTERM SIGUSR1 SIGUSR2; do
       grep -q -- "$opt" "$out" || fail "--help does not list $opt"
     done
     ;;
