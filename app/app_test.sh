@@ -27,12 +27,16 @@ case "$case_name" in
     [ "$rc" -eq 0 ] || fail "exit code $rc"
     grep -q "Tollmere: quitting" "$out" || fail "quit event not raised"
     frames=$(sed -n 's/^Tollmere: quit after \([0-9]*\) frames.*/\1/p' "$out")
-    [ -n "$frames" ] && [ "$frames" -gt 10 ] || fail "too few frames: '$frames'"
+    fps=$(sed -n 's/^Tollmere: quit after .* at \([0-9]*\) fps)$/\1/p' "$out")
+    [ -n "$frames" ] && [ -n "$fps" ] || fail "no frame count or rate"
+    # Paced to the target rate: never faster, and not far behind on an idle scene.
+    [ "$frames" -le $((2 * fps + 5)) ] || fail "$frames frames in 2 s: not paced to $fps fps"
+    [ "$frames" -ge "$fps" ] || fail "only $frames frames in 2 s at $fps fps"
     [ -d "$work/data" ] || fail "data folder not created"
     ;;
   help)
     "$app" --help >"$out" 2>&1 || fail "--help failed"
-    for opt in --headless --data-dir --resources --quit-after --help; do
+    for opt in --headless --data-dir --resources --quit-after --help SIGINT SIGTERM SIGUSR1 SIGUSR2; do
       grep -q -- "$opt" "$out" || fail "--help does not list $opt"
     done
     ;;
@@ -63,6 +67,17 @@ case "$case_name" in
     [ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM"
     grep -q "Tollmere: quitting" "$out" || fail "quit event not raised on SIGTERM"
     [ -d "$work/xdg/tollmere" ] || fail "default data folder not created under XDG_DATA_HOME"
+    # SIGINT quits as cleanly (the handler is installed even where a background job ignores it).
+    "$app" --quit-after 30 --data-dir "$work/data" >"$out" 2>&1 &
+    pid=$!
+    wait_for "Tollmere: running headless"
+    kill -INT "$pid"
+    set +e
+    wait "$pid"
+    rc=$?
+    set -e
+    [ "$rc" -eq 0 ] || fail "exit code $rc after SIGINT"
+    grep -q "Tollmere: quitting" "$out" || fail "quit event not raised on SIGINT"
     ;;
   scene)
     # The shipped game scene loads without content errors.

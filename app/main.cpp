@@ -132,6 +132,12 @@ void SavePreferences() {
         Engine::Debug::LogError("Tollmere: preferences not saved: " + status.Error());
 }
 
+// The rate the loop sleeps to: the target frame rate, 60 when none is set.
+int PacedFrameRate() {
+    const int fps = Engine::Application::targetFrameRate();
+    return fps > 0 ? fps : 60;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,17 +225,16 @@ int main(int argc, char** argv) {
         last = now;
         ++frames;
 
-        // No display to pace us: sleep to the target rate (60 when none is set).
-        int fps = Application::targetFrameRate();
-        if (fps <= 0) fps = 60;
-        nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        // No display to pace us: sleep to the target rate.
+        nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / PacedFrameRate()));
         const Clock::time_point after = Clock::now();
         if (nextFrame < after) nextFrame = after;
         std::this_thread::sleep_until(nextFrame);
     }
 
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    Debug::Log("Tollmere: quit after " + std::to_string(frames) + " frames (" + std::to_string(seconds) + " s)");
+    Debug::Log("Tollmere: quit after " + std::to_string(frames) + " frames (" + std::to_string(seconds) + " s at " +
+               std::to_string(PacedFrameRate()) + " fps)");
     // Work items finish while the objects they may touch still exist.
     Engine::ThreadPool::ShutdownDefault();
     Application::Shutdown();

@@ -613,6 +613,54 @@ TEST(Frame, FixedStepsFollowTheAccumulatedScaledTime) {
     EXPECT_NEAR(Time::fixedTime(), Time::time(), Time::fixedDeltaTime());
 }
 
+namespace {
+class Waiter : public MonoBehaviour {
+public:
+    std::int64_t scaledDoneAt = 0, realDoneAt = 0;
+    static Routine WaitScaled(Waiter* self) {
+        co_await Tasks::WaitForSeconds(1);
+        self->scaledDoneAt = Time::frameCount();
+    }
+    static Routine WaitReal(Waiter* self) {
+        co_await Tasks::WaitForSecondsRealtime(1);
+        self->realDoneAt = Time::frameCount();
+    }
+};
+}  // namespace
+
+TEST(Frame, TimeScaleZeroStopsScaledClockAndWaitsButNotRealOnes) {
+    TestHost host;
+    auto& waiter = host.CreateObject("W").AddComponent<Waiter>();
+    Time::SetTimeScale(0);
+    auto scaled = waiter.StartRoutine(Waiter::WaitScaled(&waiter));
+    auto real = waiter.StartRoutine(Waiter::WaitReal(&waiter));
+    host.Step(30, 0.1f);
+    EXPECT_EQ(waiter.realDoneAt, 10);
+    EXPECT_EQ(waiter.scaledDoneAt, 0);
+    EXPECT_TRUE(scaled.IsRunning());
+    EXPECT_FALSE(real.IsRunning());
+    EXPECT_EQ(Time::frameCount(), 30);
+    EXPECT_EQ(Time::time(), 0.0f);
+    EXPECT_EQ(Time::deltaTime(), 0.0f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.1f);
+    EXPECT_NEAR(Time::unscaledTime(), 3.0f, 1e-4f);
+    EXPECT_NEAR(Time::realtimeSinceStartup(), 3.0f, 1e-4f);
+
+    // Half speed: the scaled second takes two real ones.
+    Time::SetTimeScale(0.5f);
+    host.Step(19, 0.1f);
+    EXPECT_EQ(waiter.scaledDoneAt, 0);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
+    host.Step(1, 0.1f);
+    EXPECT_EQ(waiter.scaledDoneAt, 50);
+    EXPECT_NEAR(Time::time(), 1.0f, 1e-4f);
+    EXPECT_NEAR(Time::realtimeSinceStartup(), 5.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
+
+    Application::SetTargetFrameRate(30);
+    EXPECT_EQ(Time::targetFrameRate(), 30);
+}
+
 TEST(Frame, StepDuringAFrameIsRefused) {
     TestHost host;
     LogCapture log;

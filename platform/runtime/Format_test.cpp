@@ -122,6 +122,16 @@ TEST(NumberFormat, CultureSeparators) {
     EXPECT_EQ(Number::ToString(123456789, "N0", Culture("en-IN")), "12,34,56,789");
     EXPECT_EQ(Number::ToString(123456789, "#,0", Culture("en-IN")), "12,34,56,789");
     EXPECT_EQ(Number::ToString(std::numeric_limits<double>::infinity(), "", Culture("en-US")), "\u221E");
+
+    // "N0" where the caller names the current culture: it follows whatever that is set to.
+    const CultureInfo& saved = CultureInfo::CurrentCulture();
+    for (auto [name, expected] : {std::pair{"", "1,234,567"}, std::pair{"en-US", "1,234,567"}, std::pair{"de-DE", "1.234.567"}}) {
+        CultureInfo::SetCurrentCulture(Culture(name));
+        EXPECT_EQ(Number::ToString(1234567, "N0", CultureInfo::CurrentCulture()), expected) << '"' << name << '"';
+        EXPECT_EQ(Format(CultureInfo::CurrentCulture(), "{0:N0}", 1234567), expected) << '"' << name << '"';
+        EXPECT_EQ(Number::ToString(1234567, "N0"), "1,234,567");  // the plain form stays invariant
+    }
+    CultureInfo::SetCurrentCulture(saved);
 }
 
 TEST(CompositeFormat, ItemsAlignmentAndEscapes) {

@@ -137,6 +137,11 @@ TEST(Casing, TurkishAndInvariantRules) {
     EXPECT_TRUE(TextInfo::EqualsIgnoreCaseInvariant("en", "EN"));
     EXPECT_FALSE(TextInfo::EqualsIgnoreCaseInvariant("en", "e"));
     EXPECT_FALSE(TextInfo::EqualsIgnoreCaseInvariant("i", "\u0130"));
+
+    CurrentCultureGuard guard;
+    CultureInfo::SetCurrentCulture(Culture("tr-TR"));
+    EXPECT_EQ(CultureInfo::CurrentCulture().TextInfo().ToUpper("i"), "\u0130");
+    EXPECT_EQ(TextInfo::ToUpperInvariant("i"), "I");
 }
 
 TEST(Utf8Text, DecodesAndCountsUnits) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/core/Debug.h"
 #include "platform/storage/Addressables.h"
@@ -154,6 +155,21 @@ TEST_F(StorageTest, PreferencesSurviveARestart) {
     ASSERT_TRUE(PlayerPrefs::Save());
     PlayerPrefs::Reload();
     EXPECT_FALSE(PlayerPrefs::HasKey("DataSaver.LastSaveIndexKey"));
+
+    // Written by another process that then ends, as the previous run of the game does; this process
+    // never held these values.
+    ASSERT_TRUE(PersistentData::SetPath(folder / "restart"));
+    EXPECT_EXIT(
+        {
+            PlayerPrefs::SetInt("Game_Runs", 4);
+            PlayerPrefs::SetFloat("Volume", 0.7f);
+            PlayerPrefs::SetString("Language", "Türkçe");
+            std::_Exit(PlayerPrefs::Save() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(PlayerPrefs::GetInt("Game_Runs"), 4);
+    EXPECT_EQ(PlayerPrefs::GetFloat("Volume"), 0.7f);
+    EXPECT_EQ(PlayerPrefs::GetString("Language"), "Türkçe");
 }
 
 TEST_F(StorageTest, PreferencesOfAnotherKindReadAsTheDefault) {

@@ -260,8 +260,8 @@ void LoggerOutputInitializer::LoadOutputsConfigs() {
                 OutputLoaderOnLoggerOutputConfigChangedFrom(newConfig, oldConfig);
             }));
         try {
-            if (loader->Load()) {
-                logger.AddConfig(loader->Load());
+            if (auto config = loader->Load()) {
+                logger.AddConfig(std::move(config));
                 autogenerate = autogenerate || loader->AutogenerateCategories();
             }
         } catch (const std::exception& error) {
