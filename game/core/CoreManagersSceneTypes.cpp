@@ -22,17 +22,12 @@
 
 namespace Tollmere {
 
-void RegisterCoreManagersSceneTypes() {
+void RegisterCoreDataTypes() {
     using Engine::ComponentRegistry;
-    using VorlGames::VorlMisc::Rotate;
-    using VorlGames::VorlMisc::ScreenAspectScaler;
-    using VorlGames::VorlMisc::TargetFrameRate;
-
     ComponentRegistry::RegisterEnum<TimeOfDayType>("TimeOfDayType", {{"Morning", TimeOfDayType::Morning},
                                                                       {"Noon", TimeOfDayType::Noon},
                                                                       {"Afternoon", TimeOfDayType::Afternoon},
                                                                       {"Night", TimeOfDayType::Night}});
-    ComponentRegistry::RegisterEnum<Engine::Space>("Space", {{"World", Engine::Space::World}, {"Self", Engine::Space::Self}});
     ComponentRegistry::RegisterStruct<TimeOfDayData>("TimeOfDayData", [](auto& f) {
         f.Field("TimeOfDayType", &TimeOfDayData::TimeOfDayType).Field("NormalizedStartTime", &TimeOfDayData::NormalizedStartTime);
     });
@@ -55,7 +50,16 @@ void RegisterCoreManagersSceneTypes() {
             .Field("PremiumCostForBuyAutoVehicleRepairEmergency", &P::PremiumCostForBuyAutoVehicleRepairEmergency)
             .Field("PremiumCostForSummonDeliveryTruck", &P::PremiumCostForSummonDeliveryTruck);
     });
+}
 
+void RegisterCoreManagersSceneTypes() {
+    using Engine::ComponentRegistry;
+    using VorlGames::VorlMisc::Rotate;
+    using VorlGames::VorlMisc::ScreenAspectScaler;
+    using VorlGames::VorlMisc::TargetFrameRate;
+
+    RegisterCoreDataTypes();
+    ComponentRegistry::RegisterEnum<Engine::Space>("Space", {{"World", Engine::Space::World}, {"Self", Engine::Space::Self}});
     ComponentRegistry::Register<GameTimeManager>("GameTimeManager", [](auto& f) {
         f.Field("_dayStartTime", &GameTimeManager::_dayStartTime)
             .Field("_dayEndTime", &GameTimeManager::_dayEndTime)

@@ -595,7 +595,7 @@ TEST(GameTuningTest, RejectsBrokenTablesWithAClearLine) {
     } levelCases[] = {
         {R"({"baseXP": 0, "xpIncrement": 50})", "\"baseXP\" is 0, it must be at least 1"},
         {R"({"baseXP": 100, "xpIncrement": -1})", "\"xpIncrement\" is -1"},
-        {R"({"baseXP": "many"})", "\"baseXP\" must be a whole number"},
+        {R"({"baseXP": "many"})", "field 'baseXP' on LevelTable: expected an integer, got the string 'many'"},
         {R"({"baseXP": 100,)", "not valid JSON"},
         {R"([1, 2])", "the top level must be an object"},
     };
@@ -609,7 +609,7 @@ TEST(GameTuningTest, RejectsBrokenTablesWithAClearLine) {
         auto flat = GameTuning::ParseLevelTable(R"({"baseXP": 100, "xpIncrement": 0, "xpIncrment": 3})", "t");
         ASSERT_TRUE(flat);
         EXPECT_EQ(flat->xpIncrement, 0);
-        EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "unknown field \"xpIncrment\""));
+        EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "unknown field 'xpIncrment' on LevelTable"));
     }
     LogCapture log;
     EXPECT_FALSE(GameTuning::ParseClock(R"({"dayStartTime": 79200, "dayEndTime": 21600})", "c"));

@@ -1,26 +1,94 @@
 #include "game/core/GameTuning.h"
 
+#include "game/core/CoreManagersSceneTypes.h"
 #include "game/core/DevicePerformanceBenchmark.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/LevelManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
+#include "platform/scene/DataAsset.h"
 #include "platform/storage/Resources.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
 #include <initializer_list>
-#include <limits>
 #include <string>
+#include <utility>
 
 namespace Tollmere {
 
 namespace {
-using Json = nlohmann::json;
 
-// Collects the problems of one file; any error means nothing of it is applied.
+// The files' own rows where their keys differ from the scene structs', and the currencies, whose
+// sections must be given.
+struct TimeOfDayRow {
+    std::optional<TimeOfDayType> type;
+    float normalizedStartTime = 0;
+};
+struct ClockFile {
+    int dayStartTime = GameTuning::Clock{}.dayStartTime;
+    int dayEndTime = GameTuning::Clock{}.dayEndTime;
+    float timeMultiplier = GameTuning::Clock{}.timeMultiplier;
+    std::vector<TimeOfDayRow> timeOfDayDatas;
+};
+struct CurrencyFile {
+    std::string displayName;
+    std::string sprite;
+    CurrencyFormat currencyFormat = CurrencyFormat::Float;
+    std::string textIconTag;
+};
+struct CurrenciesFile {
+    std::optional<CurrencyFile> money;
+    std::optional<CurrencyFile> premium;
+};
+
+void RegisterTuningTypes() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    using Engine::ComponentRegistry;
+    RegisterCoreDataTypes();
+    ComponentRegistry::RegisterEnum<CurrencyFormat>("CurrencyFormat", {{"Float", CurrencyFormat::Float}, {"Int", CurrencyFormat::Int}});
+    ComponentRegistry::RegisterStruct<TimeOfDayRow>("TimeOfDay", [](auto& f) {
+        f.Field("type", &TimeOfDayRow::type).Field("normalizedStartTime", &TimeOfDayRow::normalizedStartTime);
+    });
+    ComponentRegistry::RegisterStruct<ClockFile>("GameClock", [](auto& f) {
+        f.Field("dayStartTime", &ClockFile::dayStartTime)
+            .Field("dayEndTime", &ClockFile::dayEndTime)
+            .Field("timeMultiplier", &ClockFile::timeMultiplier)
+            .Field("timeOfDayDatas", &ClockFile::timeOfDayDatas);
+    });
+    ComponentRegistry::RegisterStruct<GameTuning::LevelTable>("LevelTable", [](auto& f) {
+        f.Field("baseXP", &GameTuning::LevelTable::baseXP).Field("xpIncrement", &GameTuning::LevelTable::xpIncrement);
+    });
+    ComponentRegistry::RegisterStruct<GameTuning::Gameplay>("GameplayTuning", [](auto& f) {
+        using G = GameTuning::Gameplay;
+        f.Field("Exp", &G::Exp).Field("Money", &G::Money).Field("Premium", &G::Premium);
+    });
+    ComponentRegistry::RegisterStruct<GameTuning::Benchmark>("Benchmark", [](auto& f) {
+        using B = GameTuning::Benchmark;
+        f.Field("isEnabled", &B::isEnabled)
+            .Field("startInAwake", &B::startInAwake)
+            .Field("startDelay", &B::startDelay)
+            .Field("benchmarkDurationInSeconds", &B::benchmarkDurationInSeconds);
+    });
+    ComponentRegistry::RegisterStruct<CurrencyFile>("Currency", [](auto& f) {
+        f.Field("displayName", &CurrencyFile::displayName)
+            .Field("sprite", &CurrencyFile::sprite)
+            .Field("currencyFormat", &CurrencyFile::currencyFormat)
+            .Field("textIconTag", &CurrencyFile::textIconTag);
+    });
+    ComponentRegistry::RegisterStruct<CurrenciesFile>(
+        "Currencies", [](auto& f) { f.Field("money", &CurrenciesFile::money).Field("premium", &CurrenciesFile::premium); });
+}
+
+// A stray key is most often a leftover of an older table: worth a warning, not a refusal.
+template <class S>
+std::optional<S> Read(std::string_view text, std::string_view source) {
+    RegisterTuningTypes();
+    return Engine::DataAsset::Read<S>(text, source, {.unknownFieldsAsWarnings = true});
+}
+
+// The range checks after a read; any failure means nothing of the file is applied.
 class Checker {
 public:
     explicit Checker(std::string_view source) : source_(source) {}
@@ -30,53 +98,6 @@ public:
         ok_ = false;
         Engine::Debug::LogError(source_ + ": " + what);
     }
-
-    // Names a key nobody reads, which is most often a typing error.
-    void KnownKeys(const Json& object, std::string_view where, std::initializer_list<std::string_view> keys) {
-        for (const auto& [key, value] : object.items()) {
-            bool known = false;
-            for (std::string_view k : keys) known = known || key == k;
-            if (!known) Engine::Debug::LogWarning(source_ + ": unknown field \"" + key + "\" in " + std::string(where));
-        }
-    }
-
-    void Int(const Json& object, const char* key, int& out) {
-        auto found = object.find(key);
-        if (found == object.end()) return;
-        if (!found->is_number_integer() || found->get<std::int64_t>() < std::numeric_limits<int>::min() ||
-            found->get<std::int64_t>() > std::numeric_limits<int>::max()) {
-            Error(std::string("\"") + key + "\" must be a whole number");
-            return;
-        }
-        out = found->get<int>();
-    }
-    void Float(const Json& object, const char* key, float& out) {
-        auto found = object.find(key);
-        if (found == object.end()) return;
-        if (!found->is_number() || !std::isfinite(found->get<double>())) {
-            Error(std::string("\"") + key + "\" must be a number");
-            return;
-        }
-        out = found->get<float>();
-    }
-    void Bool(const Json& object, const char* key, bool& out) {
-        auto found = object.find(key);
-        if (found == object.end()) return;
-        if (!found->is_boolean()) {
-            Error(std::string("\"") + key + "\" must be true or false");
-            return;
-        }
-        out = found->get<bool>();
-    }
-    void String(const Json& object, const char* key, std::string& out) {
-        auto found = object.find(key);
-        if (found == object.end()) return;
-        if (!found->is_string()) {
-            Error(std::string("\"") + key + "\" must be a text");
-            return;
-        }
-        out = found->get<std::string>();
-    }
     void AtLeast(const char* key, double value, double min) {
         if (value < min) Error(Engine::Format("\"{0}\" is {1}, it must be at least {2}", key, value, min));
     }
@@ -85,30 +106,6 @@ private:
     std::string source_;
     bool ok_ = true;
 };
-
-// The file's top object, or none (with the error line) when it cannot be read.
-std::optional<Json> ReadObject(std::string_view text, Checker& check) {
-    Json root = Json::parse(text, nullptr, false);
-    if (root.is_discarded()) {
-        check.Error("not valid JSON");
-        return std::nullopt;
-    }
-    if (!root.is_object()) {
-        check.Error("the top level must be an object");
-        return std::nullopt;
-    }
-    return root;
-}
-
-const Json* Section(const Json& root, const char* key, Checker& check) {
-    auto found = root.find(key);
-    if (found == root.end()) return nullptr;
-    if (!found->is_object()) {
-        check.Error(std::string("\"") + key + "\" must be an object");
-        return nullptr;
-    }
-    return &*found;
-}
 
 template <class Parse>
 auto LoadResource(std::string_view resource, Parse parse) -> decltype(parse(std::string_view(), std::string_view())) {
@@ -120,178 +117,93 @@ auto LoadResource(std::string_view resource, Parse parse) -> decltype(parse(std:
     return parse(*text, resource);
 }
 
-bool ParseTimeOfDayType(const std::string& name, TimeOfDayType& out) {
-    for (TimeOfDayType type : {TimeOfDayType::Morning, TimeOfDayType::Noon, TimeOfDayType::Afternoon, TimeOfDayType::Night})
-        if (ToString(type) == name) {
-            out = type;
-            return true;
-        }
-    return false;
-}
-
-bool ParseCurrencyFormat(const std::string& name, CurrencyFormat& out) {
-    if (name == "Float") {
-        out = CurrencyFormat::Float;
-        return true;
-    }
-    if (name == "Int") {
-        out = CurrencyFormat::Int;
-        return true;
-    }
-    return false;
+std::shared_ptr<MyGameCurrencyType> MakeCurrency(const CurrencyFile& file) {
+    auto currency = std::make_shared<MyGameCurrencyType>();
+    currency->displayName = file.displayName;
+    currency->sprite = file.sprite;
+    currency->currencyFormat = file.currencyFormat;
+    currency->textIconTag = file.textIconTag;
+    return currency;
 }
 }  // namespace
 
 std::optional<GameTuning::Clock> GameTuning::ParseClock(std::string_view text, std::string_view source) {
+    auto file = Read<ClockFile>(text, source);
+    if (!file) return std::nullopt;
     Checker check(source);
-    auto root = ReadObject(text, check);
-    if (!root) return std::nullopt;
-    check.KnownKeys(*root, "the clock", {"dayStartTime", "dayEndTime", "timeMultiplier", "timeOfDayDatas"});
-    Clock clock;
-    check.Int(*root, "dayStartTime", clock.dayStartTime);
-    check.Int(*root, "dayEndTime", clock.dayEndTime);
-    check.Float(*root, "timeMultiplier", clock.timeMultiplier);
-    if (clock.dayStartTime < 0 || clock.dayEndTime > GameTimeManager::DAY_CYCLE_IN_SECONDS ||
-        clock.dayEndTime <= clock.dayStartTime)
+    if (file->dayStartTime < 0 || file->dayEndTime > GameTimeManager::DAY_CYCLE_IN_SECONDS ||
+        file->dayEndTime <= file->dayStartTime)
         check.Error(Engine::Format("the day must run inside 0..86400 with its end after its start (start {0}, end {1})",
-                                   clock.dayStartTime, clock.dayEndTime));
-    if (!(clock.timeMultiplier > 0)) check.Error(Engine::Format("\"timeMultiplier\" is {0}, it must be above 0", clock.timeMultiplier));
-    if (auto found = root->find("timeOfDayDatas"); found != root->end()) {
-        if (!found->is_array()) {
-            check.Error("\"timeOfDayDatas\" must be a list");
-        } else {
-            for (const Json& item : *found) {
-                if (!item.is_object()) {
-                    check.Error("every entry of \"timeOfDayDatas\" must be an object");
-                    continue;
-                }
-                check.KnownKeys(item, "a time of day", {"type", "normalizedStartTime"});
-                TimeOfDayData data;
-                std::string type;
-                check.String(item, "type", type);
-                if (!ParseTimeOfDayType(type, data.TimeOfDayType))
-                    check.Error("unknown time of day \"" + type + "\" (Morning, Noon, Afternoon or Night)");
-                check.Float(item, "normalizedStartTime", data.NormalizedStartTime);
-                if (data.NormalizedStartTime < 0 || data.NormalizedStartTime > 1)
-                    check.Error(Engine::Format("\"normalizedStartTime\" {0} lies outside 0..1", data.NormalizedStartTime));
-                clock.timeOfDayDatas.push_back(data);
-            }
-        }
+                                   file->dayStartTime, file->dayEndTime));
+    if (!(file->timeMultiplier > 0)) check.Error(Engine::Format("\"timeMultiplier\" is {0}, it must be above 0", file->timeMultiplier));
+    Clock clock;
+    clock.dayStartTime = file->dayStartTime;
+    clock.dayEndTime = file->dayEndTime;
+    clock.timeMultiplier = file->timeMultiplier;
+    for (const TimeOfDayRow& row : file->timeOfDayDatas) {
+        if (!row.type) check.Error("every entry of \"timeOfDayDatas\" needs its \"type\" (Morning, Noon, Afternoon or Night)");
+        if (row.normalizedStartTime < 0 || row.normalizedStartTime > 1)
+            check.Error(Engine::Format("\"normalizedStartTime\" {0} lies outside 0..1", row.normalizedStartTime));
+        clock.timeOfDayDatas.push_back({row.type.value_or(TimeOfDayType::Morning), row.normalizedStartTime});
     }
     if (!check.ok()) return std::nullopt;
     return clock;
 }
 
 std::optional<GameTuning::LevelTable> GameTuning::ParseLevelTable(std::string_view text, std::string_view source) {
+    auto table = Read<LevelTable>(text, source);
+    if (!table) return std::nullopt;
     Checker check(source);
-    auto root = ReadObject(text, check);
-    if (!root) return std::nullopt;
-    check.KnownKeys(*root, "the level table", {"baseXP", "xpIncrement"});
-    LevelTable table;
-    check.Int(*root, "baseXP", table.baseXP);
-    check.Int(*root, "xpIncrement", table.xpIncrement);
     // Every level must ask for some experience, or levelling up would never end.
-    check.AtLeast("baseXP", table.baseXP, 1);
-    check.AtLeast("xpIncrement", table.xpIncrement, 0);
+    check.AtLeast("baseXP", table->baseXP, 1);
+    check.AtLeast("xpIncrement", table->xpIncrement, 0);
     if (!check.ok()) return std::nullopt;
     return table;
 }
 
 std::optional<GameTuning::Gameplay> GameTuning::ParseGameplay(std::string_view text, std::string_view source) {
+    auto values = Read<Gameplay>(text, source);
+    if (!values) return std::nullopt;
     Checker check(source);
-    auto root = ReadObject(text, check);
-    if (!root) return std::nullopt;
-    check.KnownKeys(*root, "the gameplay setting", {"Exp", "Money", "Premium"});
-    Gameplay values;
-    if (const Json* exp = Section(*root, "Exp", check)) {
-        check.KnownKeys(*exp, "Exp", {"ExpForDeliveryToCity", "ExpForPickupPackageFromCity", "ExpForScanPackage",
-                                      "ExpForShipmentTruckEmpty", "ExpForShipmentTruck"});
-        auto& e = values.Exp;
-        check.Int(*exp, "ExpForDeliveryToCity", e.ExpForDeliveryToCity);
-        check.Int(*exp, "ExpForPickupPackageFromCity", e.ExpForPickupPackageFromCity);
-        check.Int(*exp, "ExpForScanPackage", e.ExpForScanPackage);
-        check.Int(*exp, "ExpForShipmentTruckEmpty", e.ExpForShipmentTruckEmpty);
-        check.Int(*exp, "ExpForShipmentTruck", e.ExpForShipmentTruck);
-        for (auto [key, value] : {std::pair{"ExpForDeliveryToCity", e.ExpForDeliveryToCity},
-                                  {"ExpForPickupPackageFromCity", e.ExpForPickupPackageFromCity},
-                                  {"ExpForScanPackage", e.ExpForScanPackage},
-                                  {"ExpForShipmentTruckEmpty", e.ExpForShipmentTruckEmpty},
-                                  {"ExpForShipmentTruck", e.ExpForShipmentTruck}})
-            check.AtLeast(key, value, 0);
-    }
-    if (const Json* money = Section(*root, "Money", check)) {
-        check.KnownKeys(*money, "Money", {"MoneyMaxRepairVehicle"});
-        check.Float(*money, "MoneyMaxRepairVehicle", values.Money.MoneyMaxRepairVehicle);
-        check.AtLeast("MoneyMaxRepairVehicle", values.Money.MoneyMaxRepairVehicle, 0);
-    }
-    if (const Json* premium = Section(*root, "Premium", check)) {
-        auto& p = values.Premium;
-        check.KnownKeys(*premium, "Premium",
-                        {"PremiumCostForDeliveryTruckUnloadAutomatically", "PremiumCostForDeliveryCarResetPosition",
-                         "PremiumCostForBuyFuelEmergency", "PremiumCostForAutoGPS",
-                         "PremiumCostForBuyAutoVehicleRepairEmergency", "PremiumCostForSummonDeliveryTruck"});
-        check.Int(*premium, "PremiumCostForDeliveryTruckUnloadAutomatically", p.PremiumCostForDeliveryTruckUnloadAutomatically);
-        check.Int(*premium, "PremiumCostForDeliveryCarResetPosition", p.PremiumCostForDeliveryCarResetPosition);
-        check.Int(*premium, "PremiumCostForBuyFuelEmergency", p.PremiumCostForBuyFuelEmergency);
-        check.Int(*premium, "PremiumCostForAutoGPS", p.PremiumCostForAutoGPS);
-        check.Int(*premium, "PremiumCostForBuyAutoVehicleRepairEmergency", p.PremiumCostForBuyAutoVehicleRepairEmergency);
-        check.Int(*premium, "PremiumCostForSummonDeliveryTruck", p.PremiumCostForSummonDeliveryTruck);
-        for (auto [key, value] :
-             {std::pair{"PremiumCostForDeliveryTruckUnloadAutomatically", p.PremiumCostForDeliveryTruckUnloadAutomatically},
-              {"PremiumCostForDeliveryCarResetPosition", p.PremiumCostForDeliveryCarResetPosition},
-              {"PremiumCostForBuyFuelEmergency", p.PremiumCostForBuyFuelEmergency},
-              {"PremiumCostForAutoGPS", p.PremiumCostForAutoGPS},
-              {"PremiumCostForBuyAutoVehicleRepairEmergency", p.PremiumCostForBuyAutoVehicleRepairEmergency},
-              {"PremiumCostForSummonDeliveryTruck", p.PremiumCostForSummonDeliveryTruck}})
-            check.AtLeast(key, value, 0);
-    }
+    const auto& e = values->Exp;
+    for (auto [key, value] : {std::pair{"ExpForDeliveryToCity", e.ExpForDeliveryToCity},
+                              {"ExpForPickupPackageFromCity", e.ExpForPickupPackageFromCity},
+                              {"ExpForScanPackage", e.ExpForScanPackage},
+                              {"ExpForShipmentTruckEmpty", e.ExpForShipmentTruckEmpty},
+                              {"ExpForShipmentTruck", e.ExpForShipmentTruck}})
+        check.AtLeast(key, value, 0);
+    check.AtLeast("MoneyMaxRepairVehicle", values->Money.MoneyMaxRepairVehicle, 0);
+    const auto& p = values->Premium;
+    for (auto [key, value] :
+         {std::pair{"PremiumCostForDeliveryTruckUnloadAutomatically", p.PremiumCostForDeliveryTruckUnloadAutomatically},
+          {"PremiumCostForDeliveryCarResetPosition", p.PremiumCostForDeliveryCarResetPosition},
+          {"PremiumCostForBuyFuelEmergency", p.PremiumCostForBuyFuelEmergency},
+          {"PremiumCostForAutoGPS", p.PremiumCostForAutoGPS},
+          {"PremiumCostForBuyAutoVehicleRepairEmergency", p.PremiumCostForBuyAutoVehicleRepairEmergency},
+          {"PremiumCostForSummonDeliveryTruck", p.PremiumCostForSummonDeliveryTruck}})
+        check.AtLeast(key, value, 0);
     if (!check.ok()) return std::nullopt;
     return values;
 }
 
 std::optional<GameTuning::Benchmark> GameTuning::ParseBenchmark(std::string_view text, std::string_view source) {
+    auto benchmark = Read<Benchmark>(text, source);
+    if (!benchmark) return std::nullopt;
     Checker check(source);
-    auto root = ReadObject(text, check);
-    if (!root) return std::nullopt;
-    check.KnownKeys(*root, "the benchmark", {"isEnabled", "startInAwake", "startDelay", "benchmarkDurationInSeconds"});
-    Benchmark benchmark;
-    check.Bool(*root, "isEnabled", benchmark.isEnabled);
-    check.Bool(*root, "startInAwake", benchmark.startInAwake);
-    check.Float(*root, "startDelay", benchmark.startDelay);
-    check.Int(*root, "benchmarkDurationInSeconds", benchmark.benchmarkDurationInSeconds);
-    check.AtLeast("startDelay", benchmark.startDelay, 0);
-    check.AtLeast("benchmarkDurationInSeconds", benchmark.benchmarkDurationInSeconds, 1);
+    check.AtLeast("startDelay", benchmark->startDelay, 0);
+    check.AtLeast("benchmarkDurationInSeconds", benchmark->benchmarkDurationInSeconds, 1);
     if (!check.ok()) return std::nullopt;
     return benchmark;
 }
 
 std::optional<GameTuning::Currencies> GameTuning::ParseCurrencies(std::string_view text, std::string_view source) {
+    auto file = Read<CurrenciesFile>(text, source);
+    if (!file) return std::nullopt;
     Checker check(source);
-    auto root = ReadObject(text, check);
-    if (!root) return std::nullopt;
-    check.KnownKeys(*root, "the currencies", {"money", "premium"});
-    auto readCurrency = [&check, &root](const char* key) -> std::shared_ptr<MyGameCurrencyType> {
-        const Json* section = Section(*root, key, check);
-        if (!section) {
-            check.Error(std::string("\"") + key + "\" is missing");
-            return nullptr;
-        }
-        check.KnownKeys(*section, key, {"displayName", "sprite", "currencyFormat", "textIconTag"});
-        auto currency = std::make_shared<MyGameCurrencyType>();
-        check.String(*section, "displayName", currency->displayName);
-        check.String(*section, "sprite", currency->sprite);
-        check.String(*section, "textIconTag", currency->textIconTag);
-        std::string format = "Float";
-        check.String(*section, "currencyFormat", format);
-        if (!ParseCurrencyFormat(format, currency->currencyFormat))
-            check.Error(std::string("unknown currency format \"") + format + "\" (Float or Int)");
-        return currency;
-    };
-    Currencies currencies;
-    currencies.money = readCurrency("money");
-    currencies.premium = readCurrency("premium");
+    if (!file->money) check.Error("\"money\" is missing");
+    if (!file->premium) check.Error("\"premium\" is missing");
     if (!check.ok()) return std::nullopt;
-    return currencies;
+    return Currencies{MakeCurrency(*file->money), MakeCurrency(*file->premium)};
 }
 
 std::optional<GameTuning::Clock> GameTuning::LoadClock(std::string_view resource) { return LoadResource(resource, ParseClock); }

@@ -33,7 +33,7 @@ struct FieldInfo {
 // A field's kind follows from its C++ type: bool, integers, floats, enums, std::string (also for asset
 // references by resource name), Vector2/3/4, Quaternion (Euler degrees in data), Color, Color32, Ref<T>
 // to a GameObject, Transform or component of the same file, structs registered with RegisterStruct,
-// and std::vector of any of these.
+// and std::vector or std::optional of any of these.
 template <class T>
 class FieldList {
 public:

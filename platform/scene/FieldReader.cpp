@@ -64,7 +64,7 @@ void FieldReader::UnknownField(std::string_view name) {
     std::string path = fieldPath_.empty() ? std::string(name) : fieldPath_ + "." + std::string(name);
     std::string detail = "unknown field '" + path + "'";
     if (!typeName_.empty()) detail += " on " + typeName_;
-    Report(std::move(detail));
+    ReportUnknownField(std::move(detail));
 }
 
 FieldReader::Nested::Nested(FieldReader& reader, std::string_view name) : reader_(reader), length_(reader.fieldPath_.size()) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -64,6 +65,8 @@ protected:
 
     // `detail` follows "<file>: <object path>: ".
     virtual void Report(std::string detail) = 0;
+    // An unknown field's line; a reader that tolerates them may log it at a lower level.
+    virtual void ReportUnknownField(std::string detail) { Report(std::move(detail)); }
     // `where` is "field 'x' on Type", for the error line if the reference does not resolve.
     virtual void Defer(std::string reference, std::string where, Assign assign) = 0;
 
@@ -105,6 +108,10 @@ template <class V>
 struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {};
+template <class V>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
 template <class V>
 struct IsList : std::false_type {};
 template <class E, class A>
@@ -189,6 +196,16 @@ bool ReadValue(const SceneValue& value, V& out, FieldReader& reader) {
             return AssignRef(*target, object, component, problem);
         });
         return true;
+    } else if constexpr (IsOptional<V>::value) {
+        // Absent stays empty, so a caller can tell a missing section from one left at its defaults.
+        if (value.IsNull()) {
+            out.reset();
+            return true;
+        }
+        typename V::value_type v{};
+        if (!ReadValue(value, v, reader)) return false;
+        out = std::move(v);
+        return true;
     } else if constexpr (IsList<V>::value) {
         using E = typename V::value_type;
         if (!value.IsArray()) {
@@ -213,7 +230,7 @@ bool ReadValue(const SceneValue& value, V& out, FieldReader& reader) {
     } else {
         static_assert(std::is_class_v<V> && std::is_default_constructible_v<V>,
                       "a scene field is a bool, number, enum, string, vector, quaternion, colour, Ref, "
-                      "std::vector of those, or a struct registered with RegisterStruct");
+                      "std::vector or std::optional of those, or a struct registered with RegisterStruct");
         return ReadStruct(typeid(V), &out, value, reader);
     }
 }

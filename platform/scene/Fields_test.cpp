@@ -1,12 +1,14 @@
 // Every field kind a component can declare, read from data, and what a wrong value gives.
 #include "platform/core/MonoBehaviour.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/testing/TestHost.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,74 @@ TEST_F(FieldsTest, AmbiguousPathAsksForAnId) {
     ASSERT_EQ(k->objects.size(), 1u);
     ASSERT_TRUE(k->objects[0]);
     EXPECT_EQ(k->objects[0].get(), host.scene().GetRootGameObjects()[2]);
+}
+
+// A data file read straight into a registered struct, with the scene's field kinds and error lines.
+struct Table {
+    int rounds = 3;
+    Mode mode = Mode::Walk;
+    std::optional<Level> bonus;
+    std::vector<Level> levels;
+    Ref<GameObject> owner;
+};
+
+TEST(DataAssetTest, ReadsARegisteredStructAndReportsLikeAScene) {
+    RegisterTypes();
+    ComponentRegistry::RegisterStruct<Table>("Table", [](auto& f) {
+        f.Field("rounds", &Table::rounds).Field("mode", &Table::mode).Field("bonus", &Table::bonus);
+        f.Field("levels", &Table::levels).Field("owner", &Table::owner);
+    });
+    {
+        LogCapture log;
+        auto table = DataAsset::Read<Table>(R"({"mode": "Drive", "levels": [{"price": 2, "cargo": [1, 2]}, {"speed": 1.5}]})",
+                                            "Tuning/Table");
+        ASSERT_TRUE(table) << log.Text();
+        EXPECT_EQ(log.Count(LogType::Error) + log.Count(LogType::Warning), 0) << log.Text();
+        EXPECT_EQ(table->rounds, 3);  // left out: the default stays
+        EXPECT_EQ(table->mode, Mode::Drive);
+        EXPECT_FALSE(table->bonus);
+        ASSERT_EQ(table->levels.size(), 2u);
+        EXPECT_THAT(table->levels[0].cargo, ::testing::ElementsAre(1, 2));
+        EXPECT_FLOAT_EQ(table->levels[1].speed, 1.5f);
+        auto withBonus = DataAsset::Read<Table>(R"({"bonus": {"price": 7}})", "t");
+        ASSERT_TRUE(withBonus && withBonus->bonus);
+        EXPECT_EQ(withBonus->bonus->price, 7);
+    }
+    const struct {
+        const char* text;
+        const char* line;
+    } broken[] = {
+        {R"({"levels": [{"price": 1}, {"prise": 2}]})", "Tuning/Table: unknown field 'levels[1].prise' on Table"},
+        {R"({"rounds": 2, "levels": [{}, {"speed": "fast"}]})",
+         "Tuning/Table: field 'levels[1].speed' on Table: expected a number, got the string 'fast'"},
+        {R"({"bonus": {"price": 1.5}})", "Tuning/Table: field 'bonus.price' on Table: expected an integer, got 1.5"},
+        {R"({"mode": "Fly"})", "Tuning/Table: field 'mode' on Table: 'Fly' is not a value of Mode"},
+        {R"({"owner": "/Boss"})", "Tuning/Table: field 'owner' on Table: '/Boss' names an object"},
+        {R"({"rounds": 2,)", "Tuning/Table: not valid JSON"},
+        {R"([1, 2])", "Tuning/Table: the top level must be an object, got a list"},
+    };
+    for (const auto& c : broken) {
+        LogCapture log;
+        EXPECT_FALSE(DataAsset::Read<Table>(c.text, "Tuning/Table")) << c.text;
+        EXPECT_TRUE(log.Contains(LogType::Error, c.line)) << log.Text();
+    }
+    {
+        // Tolerated unknown fields warn, and the rest of the file still counts.
+        LogCapture log;
+        Table table;
+        EXPECT_TRUE(DataAsset::ReadInto(R"({"rounds": 5, "roudns": 6})", "t", table, {.unknownFieldsAsWarnings = true}));
+        EXPECT_EQ(table.rounds, 5);
+        EXPECT_TRUE(log.Contains(LogType::Warning, "t: unknown field 'roudns' on Table")) << log.Text();
+        EXPECT_EQ(log.Count(LogType::Error), 0);
+    }
+    {
+        LogCapture log;
+        struct Unregistered {
+            int x = 0;
+        };
+        EXPECT_FALSE(DataAsset::Read<Unregistered>(R"({"x": 1})", "u"));
+        EXPECT_TRUE(log.Contains(LogType::Error, "is not registered")) << log.Text();
+    }
 }
 
 }  // namespace
