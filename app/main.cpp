@@ -9,6 +9,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TaskScheduler.h"
+#include "platform/render/SceneTypes.h"
 #include "platform/runtime/ThreadPool.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/Addressables.h"
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
     Application::AddQuittingHandler([] { Debug::Log("Tollmere: quitting"); });
 
     // The modules register their scene component types before this.
+    Engine::Render::RegisterSceneTypes();
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();

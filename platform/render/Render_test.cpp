@@ -8,8 +8,10 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SceneTypes.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Shader.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/testing/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +273,50 @@ TEST_F(RenderTest, LightsAndOutlinesKeepTheirState) {
     outline.SetEnabled(false);
     EXPECT_FALSE(outline.enabled());
     EXPECT_EQ(outline.outlineColor(), Color::yellow());
+}
+
+TEST_F(RenderTest, CamerasLightsAndRigsComeFromSceneData) {
+    RegisterSceneTypes();
+    auto result = SceneLoader::LoadText(R"({"objects": [
+      {"name": "Rig", "components": [{"type": "CameraRig", "fields": {"distance": 8, "height": 3, "autoReverse": false}}],
+       "children": [{"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera", "fields": {
+         "fieldOfView": 50, "nearClipPlane": 0.1, "farClipPlane": 300, "orthographic": true, "orthographicSize": 7,
+         "depth": -1, "cullingMask": 5}}]}]},
+      {"name": "Sun", "components": [{"type": "Light", "fields": {
+         "type": "Spot", "color": "#FFCC00", "intensity": 1.5, "colorTemperature": 5000, "useColorTemperature": true,
+         "range": 20, "spotAngle": 45}}]}
+    ]})",
+                                        "scenes/Lens.json", host.scene());
+    ASSERT_TRUE(result.loaded);
+    EXPECT_EQ(result.errors, 0);
+
+    Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->gameObject().name(), "Eye");
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 50);
+    EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.1f);
+    EXPECT_FLOAT_EQ(camera->farClipPlane, 300);
+    EXPECT_TRUE(camera->orthographic);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, 7);
+    EXPECT_FLOAT_EQ(camera->depth, -1);
+    EXPECT_EQ(camera->cullingMask, 5);
+
+    auto* rig = GameObject::Find("Rig")->GetComponent<CameraRig>();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->camera(), camera);
+    EXPECT_FLOAT_EQ(rig->distance, 8);
+    EXPECT_FLOAT_EQ(rig->height, 3);
+    EXPECT_FALSE(rig->autoReverse);
+
+    auto* sun = GameObject::Find("Sun")->GetComponent<Light>();
+    ASSERT_NE(sun, nullptr);
+    EXPECT_EQ(sun->type, LightType::Spot);
+    EXPECT_EQ(Color32(sun->color), Color32(255, 204, 0, 255));
+    EXPECT_FLOAT_EQ(sun->intensity, 1.5f);
+    EXPECT_FLOAT_EQ(sun->colorTemperature, 5000);
+    EXPECT_TRUE(sun->useColorTemperature);
+    EXPECT_FLOAT_EQ(sun->range, 20);
+    EXPECT_FLOAT_EQ(sun->spotAngle, 45);
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "platform/render/SceneTypes.h"
+
+#include "platform/render/Camera.h"
+#include "platform/render/CameraRig.h"
+#include "platform/render/Light.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace Engine::Render {
+
+// The viewport rectangle stays at its default: scenes have no split-screen cameras.
+void RegisterSceneTypes() {
+    ComponentRegistry::Register<Camera>("Camera", [](auto& f) {
+        f.Field("fieldOfView", &Camera::fieldOfView)
+            .Field("nearClipPlane", &Camera::nearClipPlane)
+            .Field("farClipPlane", &Camera::farClipPlane)
+            .Field("orthographic", &Camera::orthographic)
+            .Field("orthographicSize", &Camera::orthographicSize)
+            .Field("depth", &Camera::depth)
+            .Field("cullingMask", &Camera::cullingMask);
+    });
+    ComponentRegistry::RegisterEnum<LightType>(
+        "LightType", {{"Directional", LightType::Directional}, {"Point", LightType::Point}, {"Spot", LightType::Spot}});
+    ComponentRegistry::Register<Light>("Light", [](auto& f) {
+        f.Field("type", &Light::type)
+            .Field("color", &Light::color)
+            .Field("intensity", &Light::intensity)
+            .Field("colorTemperature", &Light::colorTemperature)
+            .Field("useColorTemperature", &Light::useColorTemperature)
+            .Field("range", &Light::range)
+            .Field("spotAngle", &Light::spotAngle);
+    });
+    ComponentRegistry::Register<CameraRig>("CameraRig", [](auto& f) {
+        f.Field("distance", &CameraRig::distance)
+            .Field("height", &CameraRig::height)
+            .Field("autoReverse", &CameraRig::autoReverse)
+            .Field("reverseSpeed", &CameraRig::reverseSpeed);
+    });
+}
+
+}  // namespace Engine::Render

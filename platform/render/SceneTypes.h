@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Engine::Render {
+
+// Makes the camera, light and camera rig available to scene files by their type names.
+void RegisterSceneTypes();
+
+}  // namespace Engine::Render
