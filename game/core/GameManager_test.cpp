@@ -1,12 +1,18 @@
+#include "game/core/CameraManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
 #include "game/core/SceneTypes.h"
+#include "game/core/SettingsManager.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/QualitySettings.h"
+#include "platform/render/SceneTypes.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/Database.h"
@@ -189,6 +195,7 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
 }
 
 TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
+    Engine::Render::RegisterSceneTypes();
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
@@ -206,6 +213,25 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     // Settings, currencies, level, clock and the UI facade, through their handlers.
     EXPECT_EQ(log.Count("Initialized 5 initializable objects!"), 1);
     EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
+
+    // The scene's camera follows the graphics setting through its own look-distance updater (the data
+    // leaves its far clip at the default).
+    struct QualityScope {
+        ~QualityScope() { Engine::Render::QualitySettings::Reset(); }
+    } qualityScope;
+    Engine::Render::Camera* camera = Engine::Render::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->gameObject().name(), "Main Camera");
+    ASSERT_NE(CameraManager::Instance(), nullptr);
+    EXPECT_EQ(CameraManager::Instance()->MainCamera(), camera);
+    EXPECT_FLOAT_EQ(camera->farClipPlane, 100);
+    SettingsManager::Instance()->SetLowGraphic(true);
+    EXPECT_FLOAT_EQ(camera->farClipPlane, 70);
+    SettingsManager::Instance()->SetLowGraphic(false);
+    EXPECT_FLOAT_EQ(camera->farClipPlane, 100);
+    EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.3f);
+    ASSERT_NE(Engine::GameObject::Find("Directional Light"), nullptr);
+    EXPECT_NE(Engine::GameObject::Find("Directional Light")->GetComponent<Engine::Render::Light>(), nullptr);
 }
 
 TEST_F(StartUpTest, AThrowingManagerLeavesTheSplashUpAndReleasesTheWaiters) {
