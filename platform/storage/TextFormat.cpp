@@ -182,42 +182,22 @@ bool Cursor::ReadQuoted(std::string& out) {
     }
 }
 
-bool Cursor::ReadFloat(float& out) {
+// One number after spaces; with `digits`, exactly that many characters must make it up.
+template <class T, class... Base>
+bool Cursor::ReadNumber(T& out, std::size_t digits, Base... base) {
     SkipSpaces();
     const char* begin = text.data() + position;
-    const char* end = text.data() + text.size();
-    auto result = std::from_chars(begin, end, out);
+    auto result = std::from_chars(begin, text.data() + text.size(), out, base...);
     if (result.ec != std::errc() || result.ptr == begin) return false;
+    if (digits != 0 && result.ptr != begin + digits) return false;
     position += static_cast<std::size_t>(result.ptr - begin);
     return true;
 }
 
-bool Cursor::ReadInt(std::int32_t& out) {
-    SkipSpaces();
-    const char* begin = text.data() + position;
-    auto result = std::from_chars(begin, text.data() + text.size(), out);
-    if (result.ec != std::errc() || result.ptr == begin) return false;
-    position += static_cast<std::size_t>(result.ptr - begin);
-    return true;
-}
-
-bool Cursor::ReadUInt64(std::uint64_t& out) {
-    SkipSpaces();
-    const char* begin = text.data() + position;
-    auto result = std::from_chars(begin, text.data() + text.size(), out);
-    if (result.ec != std::errc() || result.ptr == begin) return false;
-    position += static_cast<std::size_t>(result.ptr - begin);
-    return true;
-}
-
-bool Cursor::ReadHex64(std::uint64_t& out) {
-    SkipSpaces();
-    const char* begin = text.data() + position;
-    auto result = std::from_chars(begin, text.data() + text.size(), out, 16);
-    if (result.ec != std::errc() || result.ptr != begin + 16) return false;
-    position += 16;
-    return true;
-}
+bool Cursor::ReadFloat(float& out) { return ReadNumber(out, 0); }
+bool Cursor::ReadInt(std::int32_t& out) { return ReadNumber(out, 0); }
+bool Cursor::ReadUInt64(std::uint64_t& out) { return ReadNumber(out, 0); }
+bool Cursor::ReadHex64(std::uint64_t& out) { return ReadNumber(out, 16, 16); }
 
 bool Cursor::SkipValue(int depth) {
     if (depth > 64) return false;

@@ -32,6 +32,9 @@ public:
     bool LineTerminated() const { return terminated; }
 
 private:
+    template <class T, class... Base>
+    bool ReadNumber(T& out, std::size_t digits, Base... base);
+
     std::string_view text;
     std::size_t position = 0;
     std::size_t lineStart = 0;
@@ -62,6 +65,9 @@ public:
     bool SkipValue(int depth = 0);
 
 private:
+    template <class T, class... Base>
+    bool ReadNumber(T& out, std::size_t digits, Base... base);
+
     std::string_view text;
     std::size_t position = 0;
 };

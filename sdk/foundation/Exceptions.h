@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sdk/foundation/SettingsNode.h"
-#include "sdk/foundation/ThreadSafeEvent.h"
+#include "platform/core/Event.h"
 
 #include <atomic>
 #include <concepts>
@@ -16,7 +16,7 @@ public:
     static constexpr const char* throwExceptionsPropertyPath = "throwExceptions";
 
     // Raised, with the error, in place of raising it.
-    static inline ThreadSafeEvent<const std::exception&> WouldThrow;
+    static inline Engine::Event<const std::exception&> WouldThrow;
 
     // Follows the "throwExceptions" setting of the "diagnostics" node; without a node (or without the
     // setting) the switch is on.

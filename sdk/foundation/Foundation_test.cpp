@@ -56,7 +56,7 @@ public:
         value = std::move(next);
         changed.Raise(value);
     }
-    ThreadSafeEvent<const std::string&> changed;
+    Engine::Event<const std::string&> changed;
 
 private:
     std::string value;
@@ -124,7 +124,7 @@ TEST_F(ExceptionsTest, SwitchFollowsTheThrowExceptionsSetting) {
     setting->Set("True");
     EXPECT_TRUE(Exceptions::ThrowExceptions());
     Exceptions::Deinitialize();
-    EXPECT_EQ(setting->changed.HandlerCount(), 0u);
+    EXPECT_EQ(setting->changed.Count(), 0u);
     EXPECT_FALSE(Exceptions::ThrowExceptions());
     setting->Set("true");
     EXPECT_FALSE(Exceptions::ThrowExceptions());

@@ -5,7 +5,7 @@
 #include "sdk/foundation/BuiltInOutputConfig.h"
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/LoggerOutputs.h"
-#include "sdk/foundation/ThreadSafeEvent.h"
+#include "platform/core/Event.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ class TestLoader : public ILoggerOutputConfigLoader {
 public:
     std::shared_ptr<ILoggerOutputConfig> config;
     bool autogenerate = true;
-    ThreadSafeEvent<const ConfigPointer&, const ConfigPointer&> changed;
+    Engine::Event<const ConfigPointer&, const ConfigPointer&> changed;
 
     Token AddLoggerOutputConfigChangedFrom(ChangedHandler handler) override { return changed.Add(std::move(handler)); }
     void RemoveLoggerOutputConfigChangedFrom(Token token) override { changed.Remove(token); }
@@ -356,7 +356,7 @@ TEST(Logger, LoaderChangesRebuildTheirConfigurationAndUnknownOutputsAreSkipped) 
         ASSERT_EQ(console.Lines().size(), 1u);
         EXPECT_EQ(console.Lines()[0].type, Engine::LogType::Error);
     }
-    EXPECT_EQ(loader->changed.HandlerCount(), 0u);  // the logger stops listening when it goes
+    EXPECT_EQ(loader->changed.Count(), 0u);  // the logger stops listening when it goes
     EXPECT_TRUE(Logger(std::vector<Logger::LoaderPointer>{}).AutogenerateCategories());
 }
 
