@@ -120,6 +120,12 @@ private:
 // FormatException for a malformed format or an index beyond the arguments.
 std::string FormatComposite(const CultureInfo& culture, std::string_view format, std::span<const FormatArg> args);
 
+// Log lines must never fail on their own format: WriteAsIs copies a malformed item, or one whose
+// index has no argument, to the output as it stands and goes on.
+enum class FormatErrors { Throw, WriteAsIs };
+std::string FormatComposite(const CultureInfo& culture, std::string_view format, std::span<const FormatArg> args,
+                            FormatErrors errors);
+
 // Culture-invariant: Format("time: {0:0.00}", 1.234f) -> "time: 1.23".
 template <class... Args>
 std::string Format(std::string_view format, const Args&... args) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -158,6 +160,18 @@ TEST(CompositeFormat, ItemsAlignmentAndEscapes) {
 TEST(CompositeFormat, MalformedFormatsThrow) {
     for (const char* bad : {"{", "}", "{0", "{a}", "{ 0}", "{1}", "{0:{}", "{0,}", "x}y"})
         EXPECT_THROW(Format(bad, 1), FormatException) << bad;
+}
+
+TEST(CompositeFormat, WriteAsIsKeepsMalformedItemsAndFormatsTheRest) {
+    const std::array<FormatArg, 2> args{FormatArg(1.5), FormatArg("b")};
+    struct Case {
+        const char* format;
+        const char* expected;
+    };
+    for (const auto& c : {Case{"{0:0.00} {1} {2}", "1.50 b {2}"}, Case{"x}y {1}", "x}y b"}, Case{"{a} {0}", "{a} 1.5"},
+                          Case{"{0} {1", "1.5 {1"}, Case{"{{{1}}}", "{b}"}, Case{"{0:0.00", "{0:0.00"}})
+        EXPECT_EQ(FormatComposite(CultureInfo::InvariantCulture(), c.format, args, FormatErrors::WriteAsIs), c.expected)
+            << c.format;
 }
 
 struct Reading {

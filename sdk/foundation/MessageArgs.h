@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/runtime/Format.h"
+
 #include <concepts>
 #include <cstdint>
 #include <string>
@@ -42,6 +44,8 @@ public:
 
     // The value written with a format item's format string ("F2", "0.##"; empty for the default).
     std::string ToString(std::string_view format = {}) const;
+    // The runtime formatter's view of the value; valid while this argument lives.
+    Engine::FormatArg AsRuntimeArg() const;
 
 private:
     std::variant<std::monostate, bool, long long, unsigned long long, float, double, std::string> value;
