@@ -165,19 +165,12 @@ int main(int argc, char** argv) {
         std::cerr << "tollmere: no data folder: set HOME or XDG_DATA_HOME, or pass --data-dir\n";
         return 1;
     }
+    // Creates the folder when missing.
+    if (auto status = Engine::Storage::PersistentData::SetPath(dataDir); !status) {
+        std::cerr << "tollmere: cannot use the data folder: " << status.Error() << '\n';
+        return 1;
+    }
     std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    if (ec || !std::filesystem::is_directory(dataDir)) {
-        std::cerr << "tollmere: cannot use the data folder " << dataDir.string() << ": "
-                  << (ec ? ec.message() : "not a folder") << '\n';
-        return 1;
-    }
-    const std::filesystem::path persistent = std::filesystem::absolute(dataDir);
-    Application::SetPersistentDataPath(persistent.string());
-    if (auto status = Engine::Storage::PersistentData::SetPath(persistent); !status) {
-        std::cerr << "tollmere: cannot use the data folder " << persistent.string() << ": " << status.Error() << '\n';
-        return 1;
-    }
 
     const std::filesystem::path content = options.resources ? std::filesystem::path(*options.resources)
                                                             : std::filesystem::path(TOLLMERE_DATA_DIR);

@@ -1,5 +1,7 @@
 #include "platform/storage/PersistentData.h"
 
+#include "platform/core/Application.h"
+
 #include <mutex>
 #include <system_error>
 
@@ -30,6 +32,8 @@ Status PersistentData::SetPath(const std::filesystem::path& folder) {
     std::lock_guard lock(s.mutex);
     s.path = ec ? folder : absolute.lexically_normal();
     ++s.generation;
+    // One folder for the whole engine: what reads the application's path sees the same place.
+    Application::SetPersistentDataPath(s.path.string());
     return Status::Success();
 }
 

@@ -27,7 +27,6 @@ TestHost::TestHost(std::string sceneName) {
     Render::Screen::Reset();
     Render::QualitySettings::Reset();
     dataFolder_ = std::make_unique<TempFolder>("tollmere-data");
-    Application::SetPersistentDataPath(dataFolder_->path().string());
     // Each host is a fresh install: empty persistent folder and preferences, the shipped data/.
     (void)Storage::PersistentData::SetPath(dataFolder_->path());
     Storage::PlayerPrefs::Reload();
