@@ -12,9 +12,9 @@
 #include "platform/render/SceneTypes.h"
 #include "platform/runtime/ThreadPool.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/storage/Addressables.h"
+#include "platform/storage/AddressableContent.h"
 #include "platform/storage/PersistentData.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
@@ -129,7 +129,7 @@ std::optional<std::filesystem::path> DefaultDataDir() {
 
 // An engine writes its preferences when the app loses the focus and when it quits.
 void SavePreferences() {
-    if (auto status = Engine::Storage::PlayerPrefs::Save(); !status)
+    if (auto status = Engine::Storage::Preferences::Save(); !status)
         Engine::Debug::LogError("Tollmere: preferences not saved: " + status.Error());
 }
 
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Engine::Storage::Resources::SetRoot(std::filesystem::absolute(content));
-    Engine::Storage::Addressables::SetRoot(std::filesystem::absolute(content));
+    Engine::Storage::AddressableContent::SetRoot(std::filesystem::absolute(content));
 
     InstallSignalHandlers();
     Application::AddQuittingHandler([] { Debug::Log("Tollmere: quitting"); });

@@ -9,9 +9,9 @@
 
 #include "game/core/GameDataSaver.h"
 #include "platform/core/Debug.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/storage/PersistentData.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
 
 namespace {
@@ -31,11 +31,11 @@ struct Store {
         folder = mkdtemp(pattern.data());
         (void)Engine::Storage::PersistentData::SetPath(folder);
         Engine::Storage::Resources::SetRoot(SourceData());
-        saver = &Engine::GameObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
+        saver = &Engine::SceneObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
         saver->LoadData(true);
     }
     ~Store() {
-        Engine::Object::DestroyImmediate(&saver->gameObject());
+        Engine::Object::DestroyImmediate(&saver->sceneObject());
         std::filesystem::remove_all(folder);
         Engine::Debug::SetSink(previousSink);
     }
@@ -93,8 +93,8 @@ BENCHMARK(BM_SaveDataMidGame)->Unit(benchmark::kMicrosecond);
 void BM_PreferencesSave(benchmark::State& state) {
     Store store;
     for (auto _ : state) {
-        Engine::Storage::PlayerPrefs::SetInt(GameDataSaver::LastSaveIndexKey, static_cast<int>(state.iterations() % 4));
-        benchmark::DoNotOptimize(Engine::Storage::PlayerPrefs::Save());
+        Engine::Storage::Preferences::SetInt(GameDataSaver::LastSaveIndexKey, static_cast<int>(state.iterations() % 4));
+        benchmark::DoNotOptimize(Engine::Storage::Preferences::Save());
     }
 }
 BENCHMARK(BM_PreferencesSave)->Unit(benchmark::kMicrosecond);

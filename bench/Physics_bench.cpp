@@ -2,7 +2,7 @@
 // 50 trigger volumes.
 
 #include "platform/core/Application.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Random.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/ITriggerHandler.h"
@@ -27,7 +27,7 @@ public:
 };
 
 void Box(const Vector3& position, const Vector3& size) {
-    auto& go = GameObject::Create("Static");
+    auto& go = SceneObject::Create("Static");
     go.transform().SetPosition(position);
     go.AddComponent<BoxCollider>().SetSize(size);
 }
@@ -51,7 +51,7 @@ void BM_PhysicsStep200Bodies50Triggers(benchmark::State& state) {
     Box({0, 2, -15.5f}, {40, 5, 1});
     Box({0, 2, 15.5f}, {40, 5, 1});
     for (int i = 0; i < 50; ++i) {
-        auto& go = GameObject::Create("Trigger");
+        auto& go = SceneObject::Create("Trigger");
         go.transform().SetPosition({static_cast<float>(i % 10) * 4.0f - 18.0f, 1.0f, static_cast<float>(i / 10) * 6.0f - 12.0f});
         auto& box = go.AddComponent<BoxCollider>();
         box.SetSize({2, 2, 2});
@@ -60,7 +60,7 @@ void BM_PhysicsStep200Bodies50Triggers(benchmark::State& state) {
     }
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 200; ++i) {
-        auto& go = GameObject::Create("Body");
+        auto& go = SceneObject::Create("Body");
         if (i % 2 == 0)
             go.AddComponent<BoxCollider>().SetSize({0.6f, 0.6f, 0.6f});
         else

@@ -15,7 +15,7 @@ public:
     Engine::Render::Camera* MainCamera() const { return mainCamera.get(); }
     // Activates or deactivates the main camera's object; nothing without a camera.
     void SetActiveMainCamera(bool value) {
-        if (Engine::Render::Camera* camera = mainCamera.get()) camera->gameObject().SetActive(value);
+        if (Engine::Render::Camera* camera = mainCamera.get()) camera->sceneObject().SetActive(value);
     }
 };
 

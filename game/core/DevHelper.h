@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/GameObject.h"
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/SceneBehaviour.h"
 #include "platform/core/Ref.h"
 
 #include <vector>
@@ -9,13 +9,13 @@
 namespace Tollmere {
 
 // Hides a chosen set of scene objects on request (bound to a developer control).
-class DevHelper final : public Engine::MonoBehaviour {
+class DevHelper final : public Engine::SceneBehaviour {
 public:
-    std::vector<Engine::Ref<Engine::GameObject>> objectsToHide;
+    std::vector<Engine::Ref<Engine::SceneObject>> objectsToHide;
 
     void HideObjects() {
         for (const auto& object : objectsToHide)
-            if (Engine::GameObject* target = object.get()) target->SetActive(false);
+            if (Engine::SceneObject* target = object.get()) target->SetActive(false);
     }
 };
 

@@ -4,7 +4,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
 #include "platform/runtime/Format.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 
 namespace Tollmere {
 
@@ -28,7 +28,7 @@ void DevicePerformanceBenchmark::Awake() {
 }
 
 void DevicePerformanceBenchmark::StartBenchmark() {
-    if (Engine::Storage::PlayerPrefs::HasKey(_BENCHMARK_RESULT_PREFS_KEY) || !_isEnabled || running) return;
+    if (Engine::Storage::Preferences::HasKey(_BENCHMARK_RESULT_PREFS_KEY) || !_isEnabled || running) return;
     if (_benchmarkDurationInSeconds < 1) {
         Engine::Debug::LogError(Engine::Format("Device benchmark needs at least one sample, not {0}", _benchmarkDurationInSeconds),
                                 this);
@@ -51,7 +51,7 @@ Engine::Routine DevicePerformanceBenchmark::Measure() {
     const BenchmarkResultType result = Classify(average);
     running = false;
     e_OnBenchmarkFinished.Raise(result);
-    Engine::Storage::PlayerPrefs::SetInt(_BENCHMARK_RESULT_PREFS_KEY, static_cast<int>(result));
+    Engine::Storage::Preferences::SetInt(_BENCHMARK_RESULT_PREFS_KEY, static_cast<int>(result));
     Engine::Debug::LogWarning(Engine::Format("Device Benchmark Result: {0}", result), this);
 }
 

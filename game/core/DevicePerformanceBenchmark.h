@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneBehaviour.h"
 #include "platform/core/Routine.h"
 
 #include <string>
@@ -14,7 +14,7 @@ std::string ToString(BenchmarkResultType value);
 
 // Measures the frame rate once per installation, one frame a second, and classifies the device:
 // below 30 fps Poor, below 50 Good, otherwise Great. A stored result stops every later run.
-class DevicePerformanceBenchmark final : public Engine::MonoBehaviour {
+class DevicePerformanceBenchmark final : public Engine::SceneBehaviour {
 public:
     static constexpr std::string_view _BENCHMARK_RESULT_PREFS_KEY = "BENCHMARK_RESULT";
 

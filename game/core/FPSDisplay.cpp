@@ -1,6 +1,6 @@
 #include "game/core/FPSDisplay.h"
 
-#include "platform/core/Mathf.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
 #include "platform/runtime/CultureInfo.h"
@@ -19,7 +19,7 @@ void FPSDisplay::Update() {
 Engine::Routine FPSDisplay::MeasureIntervals() {
     while (true) {
         fps = accum / static_cast<float>(frames);
-        sFPS = Engine::Number::ToString(fps, "F" + std::to_string(Engine::Mathf::Clamp(nbDecimal, 0, 10)),
+        sFPS = Engine::Number::ToString(fps, "F" + std::to_string(Engine::FloatMath::Clamp(nbDecimal, 0, 10)),
                                         Engine::CultureInfo::CurrentCulture());
         if (fps >= 30)
             color = Engine::Color::green();

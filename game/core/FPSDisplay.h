@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Color.h"
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneBehaviour.h"
 #include "platform/core/Rect.h"
 #include "platform/core/Routine.h"
 
@@ -11,7 +11,7 @@ namespace Tollmere {
 
 // Measures the frame rate over intervals of scaled time and keeps the text and tint a small
 // draggable window shows.
-class FPSDisplay final : public Engine::MonoBehaviour {
+class FPSDisplay final : public Engine::SceneBehaviour {
 public:
     // Scene settings.
     Engine::Rect startRect{10, 10, 220, 90};

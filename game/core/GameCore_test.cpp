@@ -17,7 +17,7 @@
 #include "platform/core/Time.h"
 #include "platform/runtime/CultureInfo.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 #include "platform/testing/Scopes.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
@@ -643,7 +643,7 @@ TEST(GameCoreSceneTypesTest, DataScenesSetTheCoreFields) {
     EXPECT_EQ(LevelManager::Instance()->baseXP, 80);
     EXPECT_EQ(GameplaySetting::Instance()->Premium.PremiumCostForAutoGPS, 7);
     EXPECT_EQ(GameplaySetting::Instance()->Premium.PremiumCostForSummonDeliveryTruck, 10);
-    EXPECT_EQ(Engine::GameObject::Find("Spinner")->GetComponent<VorlGames::VorlMisc::Rotate>()->space, Engine::Space::World);
+    EXPECT_EQ(Engine::SceneObject::Find("Spinner")->GetComponent<VorlGames::VorlMisc::Rotate>()->space, Engine::Space::World);
 }
 
 // ---- start-up ----
@@ -655,18 +655,18 @@ protected:
         auto plugin = recording;
         host.LoadScene("Game", [plugin](Engine::Scene&) {
             using VorlGames::VorlMisc::Initialization::InitializationHandler;
-            Engine::GameObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
-            Engine::GameObject::Create("AnalyticsManager").AddComponent<AnalyticsManager>().plugins = {plugin};
-            Engine::GameObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
-            auto& managers = Engine::GameObject::Create("Managers");
+            Engine::SceneObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
+            Engine::SceneObject::Create("AnalyticsManager").AddComponent<AnalyticsManager>().plugins = {plugin};
+            Engine::SceneObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
+            auto& managers = Engine::SceneObject::Create("Managers");
             managers.AddComponent<SettingsManager>();
             managers.AddComponent<LevelManager>();
             managers.AddComponent<GameTimeManager>()._timeMultiplier = 60;
             managers.AddComponent<InitializationHandler>();
-            auto& ui = Engine::GameObject::Create("UIManager");
+            auto& ui = Engine::SceneObject::Create("UIManager");
             ui.AddComponent<UIManager>();
             ui.AddComponent<InitializationHandler>();
-            Engine::GameObject::Create("GameManager").AddComponent<GameManager>();
+            Engine::SceneObject::Create("GameManager").AddComponent<GameManager>();
         });
         ASSERT_TRUE(host.StepUntil(
             [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
@@ -700,7 +700,7 @@ TEST_F(StartUpWithClockTest, ControlsIntroHoldsTheClockUntilCompleted) {
 }
 
 TEST_F(StartUpWithClockTest, CompletedIntroNeverPausesTheClock) {
-    Engine::Storage::PlayerPrefs::SetInt(GameManager::ControlsTutorialCompletedKey, 1);
+    Engine::Storage::Preferences::SetInt(GameManager::ControlsTutorialCompletedKey, 1);
     LoadGame();
     EXPECT_FALSE(GameTimeManager::Instance()->IsPaused());
     EXPECT_FALSE(Sent("TUTORIAL_CONTROLS_INTRO_SHOWN"));

@@ -5,7 +5,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/PersistentData.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
 #include "studio/common/Logger.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 using Engine::Debug;
 using Engine::Storage::FileSystem;
-using Engine::Storage::PlayerPrefs;
+using Engine::Storage::Preferences;
 
 constexpr int kSlotCount = static_cast<int>(GameDataSaver::saveNames.size());
 
@@ -36,7 +36,7 @@ void LogCaught(std::exception_ptr error) {
 // The slot pointer must reach the disk with the slot it names, or a crash before the app's next
 // orderly quit would send the next load to an older slot.
 void PersistPreferences() {
-    if (auto status = PlayerPrefs::Save(); !status) Debug::LogWarning("DataSaver: preferences not saved: " + status.Error());
+    if (auto status = Preferences::Save(); !status) Debug::LogWarning("DataSaver: preferences not saved: " + status.Error());
 }
 
 Engine::DateTime ParseExitTime(const std::string& text, bool& ok) {
@@ -65,8 +65,8 @@ GameDataSaver::GameDataSaver() {
 
 // ---- Slots -------------------------------------------------------------------------------------
 
-int GameDataSaver::GetLastSaveIndex() { return PlayerPrefs::GetInt(LastSaveIndexKey, 0); }
-void GameDataSaver::SetLastSaveIndex(int index) { PlayerPrefs::SetInt(LastSaveIndexKey, index); }
+int GameDataSaver::GetLastSaveIndex() { return Preferences::GetInt(LastSaveIndexKey, 0); }
+void GameDataSaver::SetLastSaveIndex(int index) { Preferences::SetInt(LastSaveIndexKey, index); }
 
 std::filesystem::path GameDataSaver::GetPath(int index) {
     if (index < 0 || index >= kSlotCount) throw std::out_of_range("save slot " + std::to_string(index) + " does not exist");

@@ -1,7 +1,7 @@
 #include "game/core/GameDataSaver.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/storage/FileSystem.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
 #include "platform/core/Time.h"
 #include "platform/testing/Scopes.h"
@@ -23,7 +23,7 @@ using Engine::DateTime;
 using Engine::DateTimeKind;
 using Engine::LogType;
 using Engine::Storage::Database;
-using Engine::Storage::PlayerPrefs;
+using Engine::Storage::Preferences;
 using Engine::Testing::LogCapture;
 using Engine::Testing::TestHost;
 using ::testing::ElementsAre;
@@ -108,7 +108,7 @@ TEST_F(SaveStoreTest, FirstStartInstallsTheTemplateAndTheFirstWriteGoesToSave1) 
     EXPECT_EQ(log.Count("DATA SAVER : SAVE DATA"), 1);
 
     // The preference reaches the disk with the slot it names.
-    PlayerPrefs::Reload();
+    Preferences::Reload();
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 1);
 }
 
@@ -309,8 +309,8 @@ TEST_F(SaveStoreTest, AWriteCutShortKeepsTheSlotsOlderFileAndTheNextLoadTakesThe
 
     // The app quits (writing its preferences) and the next start walks from the newest good slot,
     // not from the four writes old save_1.
-    ASSERT_TRUE(PlayerPrefs::Save());
-    PlayerPrefs::Reload();
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::Reload();
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 0);
     saver.database.Clear();
     saver.LoadData(false);

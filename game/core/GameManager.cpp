@@ -10,7 +10,7 @@
 #include "platform/core/Waits.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Format.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 #include "studio/ads/AdsManager.h"
 #include "studio/analytics/AnalyticsManager.h"
 #include "studio/common/GameInitialization.h"
@@ -74,14 +74,14 @@ Engine::Task<> GameManager::WaitForInitializationDone() {
 void GameManager::DoAfterInitialization(std::function<void()> action) { RunAfterInitialization(std::move(action)).Forget(); }
 
 bool GameManager::IsControlsTutorialCompleted() {
-    using Engine::Storage::PlayerPrefs;
-    return PlayerPrefs::HasKey(ControlsTutorialCompletedKey) && PlayerPrefs::GetInt(ControlsTutorialCompletedKey) == 1;
+    using Engine::Storage::Preferences;
+    return Preferences::HasKey(ControlsTutorialCompletedKey) && Preferences::GetInt(ControlsTutorialCompletedKey) == 1;
 }
 
 void GameManager::SetControlsTutorialCompleted() {
-    using Engine::Storage::PlayerPrefs;
-    PlayerPrefs::SetInt(ControlsTutorialCompletedKey, 1);
-    if (auto status = PlayerPrefs::Save(); !status) Debug::LogWarning("GameManager: preferences not saved: " + status.Error());
+    using Engine::Storage::Preferences;
+    Preferences::SetInt(ControlsTutorialCompletedKey, 1);
+    if (auto status = Preferences::Save(); !status) Debug::LogWarning("GameManager: preferences not saved: " + status.Error());
 }
 
 void GameManager::StartTutorialIfNeeded() { TryStartTutorial(); }

@@ -6,7 +6,7 @@
 #include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Debug.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/render/Camera.h"
@@ -16,7 +16,7 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/Database.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 #include "platform/testing/Scopes.h"
 #include "platform/testing/TestHost.h"
 #include "studio/ads/AdsManager.h"
@@ -40,9 +40,9 @@
 using namespace Tollmere;
 using Engine::DateTime;
 using Engine::DateTimeKind;
-using Engine::GameObject;
+using Engine::SceneObject;
 using Engine::LogType;
-using Engine::Storage::PlayerPrefs;
+using Engine::Storage::Preferences;
 using Engine::Testing::LogCapture;
 using Engine::Testing::TestHost;
 using VorlGames::VorlMisc::Initialization::IInitializable;
@@ -51,7 +51,7 @@ using VorlGames::VorlMisc::Initialization::InitializationHandler;
 namespace {
 
 // A manager of the ordered start-up that logs "init <name>" and may throw.
-class FakeManager : public Engine::MonoBehaviour, public IInitializable {
+class FakeManager : public Engine::SceneBehaviour, public IInitializable {
 public:
     FakeManager(std::string name, int order, bool throws) : managerName(std::move(name)), order(order), throws(throws) {}
     int InitializeOrder() const override { return order; }
@@ -75,15 +75,15 @@ using Engine::Testing::PinnedClock;
 // The game scene as the data builds it: the save store, the studio modules, the UI facade and the
 // game manager, plus fake managers registered for the ordered start-up.
 void BuildGameScene(const std::vector<ManagerSetup>& managers) {
-    GameObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
-    GameObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>();
-    GameObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
-    auto& ui = GameObject::Create("UIManager");
+    SceneObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
+    SceneObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>();
+    SceneObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
+    auto& ui = SceneObject::Create("UIManager");
     ui.AddComponent<UIManager>();
     ui.AddComponent<InitializationHandler>();
-    GameObject::Create("GameManager").AddComponent<GameManager>();
+    SceneObject::Create("GameManager").AddComponent<GameManager>();
     for (const auto& m : managers) {
-        auto& go = GameObject::Create(m.name);
+        auto& go = SceneObject::Create(m.name);
         go.AddComponent<FakeManager>(m.name, m.order, m.throws);
         go.AddComponent<InitializationHandler>();
     }
@@ -221,7 +221,7 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     } qualityScope;
     Engine::Render::Camera* camera = Engine::Render::Camera::main();
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->gameObject().name(), "Main Camera");
+    EXPECT_EQ(camera->sceneObject().name(), "Main Camera");
     ASSERT_NE(CameraManager::Instance(), nullptr);
     EXPECT_EQ(CameraManager::Instance()->MainCamera(), camera);
     EXPECT_FLOAT_EQ(camera->farClipPlane, 100);
@@ -230,8 +230,8 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     SettingsManager::Instance()->SetLowGraphic(false);
     EXPECT_FLOAT_EQ(camera->farClipPlane, 100);
     EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.3f);
-    ASSERT_NE(Engine::GameObject::Find("Directional Light"), nullptr);
-    EXPECT_NE(Engine::GameObject::Find("Directional Light")->GetComponent<Engine::Render::Light>(), nullptr);
+    ASSERT_NE(Engine::SceneObject::Find("Directional Light"), nullptr);
+    EXPECT_NE(Engine::SceneObject::Find("Directional Light")->GetComponent<Engine::Render::Light>(), nullptr);
 }
 
 TEST_F(StartUpTest, AThrowingManagerLeavesTheSplashUpAndReleasesTheWaiters) {
@@ -287,7 +287,7 @@ TEST(StartUp, TheControlsIntroShowsUnlessThePreferenceHoldsOne) {
     for (const Case& c : {Case{std::nullopt, true}, Case{0, true}, Case{2, true}, Case{1, false}}) {
         SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
         TestHost caseHost("Case");
-        if (c.stored) PlayerPrefs::SetInt(GameManager::ControlsTutorialCompletedKey, *c.stored);
+        if (c.stored) Preferences::SetInt(GameManager::ControlsTutorialCompletedKey, *c.stored);
         LogCapture log;
         caseHost.LoadScene("Game", [](Engine::Scene&) { BuildGameScene({}); });
         ASSERT_TRUE(caseHost.StepUntil(
@@ -300,7 +300,7 @@ TEST(StartUp, TheControlsIntroShowsUnlessThePreferenceHoldsOne) {
             // The player completes the intro: it hides and is remembered, on disk too.
             UIManager::Instance()->CompleteControlsTutorial();
             EXPECT_FALSE(UIManager::Instance()->IsControlsTutorialVisible());
-            PlayerPrefs::Reload();
+            Preferences::Reload();
             EXPECT_TRUE(GameManager::IsControlsTutorialCompleted());
         }
     }

@@ -14,10 +14,10 @@ Engine::Vector3 MyExtensions::RoundToPlaces(const Engine::Vector3& value, int pr
     return {RoundToPlaces(value.x, precision), RoundToPlaces(value.y, precision), RoundToPlaces(value.z, precision)};
 }
 
-void MyExtensions::SetLayerRecursive(Engine::GameObject& object, int layer) {
+void MyExtensions::SetLayerRecursive(Engine::SceneObject& object, int layer) {
     object.SetLayer(layer);
     Engine::Transform& transform = object.transform();
-    for (int i = 0; i < transform.childCount(); ++i) SetLayerRecursive(transform.GetChild(i)->gameObject(), layer);
+    for (int i = 0; i < transform.childCount(); ++i) SetLayerRecursive(transform.GetChild(i)->sceneObject(), layer);
 }
 
 std::vector<Engine::Transform*> MyExtensions::GetChildren(const Engine::Transform& transform) {

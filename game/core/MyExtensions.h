@@ -2,7 +2,7 @@
 
 #include "platform/core/Bounds.h"
 #include "platform/core/Color.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Vector2.h"
 #include "platform/core/Vector3.h"
@@ -118,7 +118,7 @@ struct MyExtensions {
 
     static bool ContainsLayer(int mask, int layerAsBits) { return (mask & layerAsBits) != 0; }
     // The object first, then each child in order, recursively.
-    static void SetLayerRecursive(Engine::GameObject& object, int layer);
+    static void SetLayerRecursive(Engine::SceneObject& object, int layer);
 
     static bool StringHasValue(std::string_view text) { return !text.empty(); }
     static bool StringHasValue(const char* text) { return text != nullptr && *text != '\0'; }
@@ -146,7 +146,7 @@ struct MyExtensions {
 
     // First component of the first of the types (in order) found in the object or its children.
     template <class... Types>
-    static Engine::Component* GetAnyComponentInChildren(const Engine::GameObject& object) {
+    static Engine::Component* GetAnyComponentInChildren(const Engine::SceneObject& object) {
         Engine::Component* found = nullptr;
         ((found = found ? found : static_cast<Engine::Component*>(object.GetComponentInChildren<Types>())), ...);
         return found;
@@ -154,14 +154,14 @@ struct MyExtensions {
 
     // The object and its parents; then, level by level upwards, the subtrees of the siblings.
     template <class T>
-    static T* GetComponentInParentChildren(const Engine::GameObject& object) {
+    static T* GetComponentInParentChildren(const Engine::SceneObject& object) {
         if (T* found = object.GetComponentInParent<T>()) return found;
         const Engine::Transform* current = &object.transform();
         while (const Engine::Transform* parent = current->parent()) {
             for (int i = 0; i < parent->childCount(); ++i) {
                 const Engine::Transform* child = parent->GetChild(i);
                 if (child == current) continue;
-                if (T* found = child->gameObject().GetComponentInChildren<T>()) return found;
+                if (T* found = child->sceneObject().GetComponentInChildren<T>()) return found;
             }
             current = parent;
         }
@@ -181,7 +181,7 @@ struct MyExtensions {
 
     // Components of type T on the object and its active children whose object carries the tag.
     template <class T>
-    static std::vector<T*> FindChildrenComponentWithTag(const Engine::GameObject& object, std::string_view tag) {
+    static std::vector<T*> FindChildrenComponentWithTag(const Engine::SceneObject& object, std::string_view tag) {
         std::vector<T*> result;
         for (T* component : object.GetComponentsInChildren<T>())
             if (component->CompareTag(tag)) result.push_back(component);
@@ -190,13 +190,13 @@ struct MyExtensions {
 
     // Components implementing T on the object plus its children, or else plus its parents.
     template <class T>
-    static std::vector<T*> GetComponentsImplementing(const Engine::GameObject& object, bool inChildrenAlso, bool inParent) {
+    static std::vector<T*> GetComponentsImplementing(const Engine::SceneObject& object, bool inChildrenAlso, bool inParent) {
         if (inChildrenAlso) return object.GetComponentsInChildren<T>();
         if (inParent) return object.GetComponentsInParent<T>();
         return object.GetComponents<T>();
     }
     template <class T>
-    static T* GetComponentImplementing(const Engine::GameObject& object, bool inChildrenAlso) {
+    static T* GetComponentImplementing(const Engine::SceneObject& object, bool inChildrenAlso) {
         auto all = GetComponentsImplementing<T>(object, inChildrenAlso, false);
         return all.empty() ? nullptr : all.front();
     }

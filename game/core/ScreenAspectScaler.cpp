@@ -1,7 +1,7 @@
 #include "game/core/ScreenAspectScaler.h"
 
 #include "platform/core/Application.h"
-#include "platform/core/Mathf.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/Waits.h"
 #include "platform/render/Screen.h"
 
@@ -29,7 +29,7 @@ void ScreenAspectScaler::UpdateScale(float screenWidth, float screenHeight) {
     if (!(screenWidth > 0) || !(screenHeight > 0)) return;
     const float aspect = screenHeight / screenWidth;
     // An unchanged aspect leaves a scale that other code set alone.
-    if (!(std::fabs(aspect - lastAspectRatio) > Engine::Mathf::Epsilon)) return;
+    if (!(std::fabs(aspect - lastAspectRatio) > Engine::FloatMath::Epsilon)) return;
     const float d = referenceScreenSize.y / referenceScreenSize.x - aspect;
     transform().SetLocalScale(Engine::Vector3(referenceScale.x + scale.x * d, referenceScale.y + scale.y * d,
                                               referenceScale.z + scale.z * d));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneBehaviour.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Vector2.h"
 #include "platform/core/Vector3.h"
@@ -8,7 +8,7 @@
 namespace VorlGames::VorlMisc {
 
 // Rescales its object by how far the screen's aspect ratio (height / width) is from the reference one.
-class ScreenAspectScaler final : public Engine::MonoBehaviour {
+class ScreenAspectScaler final : public Engine::SceneBehaviour {
 public:
     // Scene settings.
     bool updateScaleInUpdate = false;

@@ -3,16 +3,16 @@
 #include "game/core/GraphicManager.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Debug.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 #include "studio/audio/AudioManager.h"
 
 namespace Tollmere {
 
-using Engine::Storage::PlayerPrefs;
+using Engine::Storage::Preferences;
 
 namespace {
 bool ReadSwitch(std::string_view key, bool defaultValue) {
-    return PlayerPrefs::HasKey(key) ? PlayerPrefs::GetInt(key) == 1 : defaultValue;
+    return Preferences::HasKey(key) ? Preferences::GetInt(key) == 1 : defaultValue;
 }
 }  // namespace
 
@@ -41,27 +41,27 @@ bool SettingsManager::GetSound() const { return ReadSwitch(Sound, defaultSoundSt
 bool SettingsManager::GetLowGraphic() const { return ReadSwitch(LowGraphic, defaultLowGraphicState); }
 
 float SettingsManager::GetRotationSensitivity() const {
-    return PlayerPrefs::HasKey(RotationSensitivity) ? PlayerPrefs::GetFloat(RotationSensitivity)
+    return Preferences::HasKey(RotationSensitivity) ? Preferences::GetFloat(RotationSensitivity)
                                                     : defaultRotationSensitivityState;
 }
 
 void SettingsManager::SetMusic(bool value) {
-    PlayerPrefs::SetInt(Music, value ? 1 : 0);
+    Preferences::SetInt(Music, value ? 1 : 0);
     ApplyMusic(value);
 }
 
 void SettingsManager::SetSound(bool value) {
-    PlayerPrefs::SetInt(Sound, value ? 1 : 0);
+    Preferences::SetInt(Sound, value ? 1 : 0);
     ApplySound(value);
 }
 
 void SettingsManager::SetLowGraphic(bool value) {
-    PlayerPrefs::SetInt(LowGraphic, value ? 1 : 0);
+    Preferences::SetInt(LowGraphic, value ? 1 : 0);
     if (GraphicManager* graphics = GraphicManager::Instance()) graphics->SetLowGraphic(value);
 }
 
 void SettingsManager::SetRotationSensitivity(float value) {
-    PlayerPrefs::SetFloat(RotationSensitivity, value);
+    Preferences::SetFloat(RotationSensitivity, value);
     RotationSensitivityChanged.Raise();
 }
 

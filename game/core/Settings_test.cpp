@@ -6,7 +6,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/core/Time.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "studio/audio/AudioCategory.h"
@@ -20,7 +20,7 @@
 namespace Tollmere {
 namespace {
 
-using Engine::Storage::PlayerPrefs;
+using Engine::Storage::Preferences;
 using VorlGames::VorlAudio::AudioCategory;
 using VorlGames::VorlAudio::AudioManager;
 using Engine::Audio::AudioMixer;
@@ -59,9 +59,9 @@ protected:
     }
 
     void Restart() {
-        ASSERT_TRUE(PlayerPrefs::Save().Ok());
-        PlayerPrefs::Reload();
-        for (Engine::GameObject* object : objects) Engine::Object::DestroyImmediate(object);
+        ASSERT_TRUE(Preferences::Save().Ok());
+        Preferences::Reload();
+        for (Engine::SceneObject* object : objects) Engine::Object::DestroyImmediate(object);
         Build();
     }
 
@@ -80,7 +80,7 @@ protected:
     GraphicManager* graphics = nullptr;
     DevicePerformanceBenchmark* benchmark = nullptr;
     SettingsManager* settings = nullptr;
-    std::vector<Engine::GameObject*> objects;
+    std::vector<Engine::SceneObject*> objects;
 };
 
 TEST_F(SettingsTest, DefaultsWithoutPreferences) {
@@ -96,12 +96,12 @@ TEST_F(SettingsTest, DefaultsWithoutPreferences) {
     EXPECT_EQ(ChannelVolume(0), 1);
     EXPECT_EQ(ChannelVolume(1), 1);
     EXPECT_EQ(MixerVolume(), 0);
-    EXPECT_FALSE(PlayerPrefs::HasKey(SettingsManager::Music));  // applying writes no preference
+    EXPECT_FALSE(Preferences::HasKey(SettingsManager::Music));  // applying writes no preference
 }
 
 TEST_F(SettingsTest, StoredValuesAndChanges) {
-    PlayerPrefs::SetInt(SettingsManager::Music, 2);  // only 1 reads as on
-    PlayerPrefs::SetInt(SettingsManager::Sound, 0);
+    Preferences::SetInt(SettingsManager::Music, 2);  // only 1 reads as on
+    Preferences::SetInt(SettingsManager::Sound, 0);
     Restart();
     benchmark->_isEnabled = false;
     settings->Initialize();
@@ -115,7 +115,7 @@ TEST_F(SettingsTest, StoredValuesAndChanges) {
     EXPECT_EQ(engineSound.EffectiveVolume(), 0);
 
     settings->SetSound(true);
-    EXPECT_EQ(PlayerPrefs::GetInt(SettingsManager::Sound), 1);
+    EXPECT_EQ(Preferences::GetInt(SettingsManager::Sound), 1);
     EXPECT_EQ(ChannelVolume(1), 1);
     EXPECT_EQ(MixerVolume(), 0);
     EXPECT_EQ(engineSound.EffectiveVolume(), 1);
@@ -144,8 +144,8 @@ TEST_F(SettingsTest, PoorBenchmarkSwitchesLowGraphicsOnceForGood) {
     Engine::Testing::LogCapture log;
     settings->Initialize();
     host.StepSeconds(12, 1 / 29.9f);
-    EXPECT_EQ(PlayerPrefs::GetInt("BENCHMARK_RESULT", 0), 1);
-    EXPECT_EQ(PlayerPrefs::GetInt(SettingsManager::LowGraphic, 0), 1);
+    EXPECT_EQ(Preferences::GetInt("BENCHMARK_RESULT", 0), 1);
+    EXPECT_EQ(Preferences::GetInt(SettingsManager::LowGraphic, 0), 1);
     EXPECT_EQ(graphics->GetQualityLevel(), 0);
     EXPECT_EQ(log.Count(Engine::LogType::Warning), 1);
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "Device Benchmark Result: Poor"));
@@ -176,7 +176,7 @@ TEST_F(SettingsTest, BenchmarkWaitsOutFramesOfAStoppedClock) {
     DevicePerformanceBenchmark::e_OnBenchmarkFinished.Remove(token);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0], BenchmarkResultType::Good);  // 40 fps, not an infinite rate
-    EXPECT_EQ(PlayerPrefs::GetInt("BENCHMARK_RESULT", 0), 2);
+    EXPECT_EQ(Preferences::GetInt("BENCHMARK_RESULT", 0), 2);
     EXPECT_FALSE(settings->GetLowGraphic());
 }
 
@@ -206,7 +206,7 @@ TEST_F(SettingsTest, DisabledOrEmptyBenchmarkDoesNothing) {
     benchmark->StartBenchmark();
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "at least one sample"));
     host.StepSeconds(3);
-    EXPECT_FALSE(PlayerPrefs::HasKey("BENCHMARK_RESULT"));
+    EXPECT_FALSE(Preferences::HasKey("BENCHMARK_RESULT"));
 }
 
 }  // namespace

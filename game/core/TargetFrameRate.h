@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneBehaviour.h"
 
 namespace VorlGames::VorlMisc {
 
 // Sets the app's frame-rate target when its object is created.
-class TargetFrameRate final : public Engine::MonoBehaviour {
+class TargetFrameRate final : public Engine::SceneBehaviour {
 public:
     int value = -1;
 

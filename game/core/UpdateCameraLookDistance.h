@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneBehaviour.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "platform/render/Camera.h"
@@ -9,7 +9,7 @@ namespace Tollmere {
 
 // Keeps a camera's far clip at the graphics manager's look distance: on every enable (once the
 // manager exists) and after every quality change. The camera's other lens settings stay.
-class UpdateCameraLookDistance final : public Engine::MonoBehaviour {
+class UpdateCameraLookDistance final : public Engine::SceneBehaviour {
 public:
     // Scene setting: the camera rig's camera.
     Engine::Ref<Engine::Render::Camera> camera;

@@ -167,9 +167,9 @@ struct Marker final : Engine::Behaviour {};
 TEST(MyExtensionsTest, HierarchyWalks) {
     Engine::Testing::TestHost host;
     auto& root = host.CreateObject("root");
-    auto& a = Engine::GameObject::Create("a", root.transform());
-    auto& a1 = Engine::GameObject::Create("a1", a.transform());
-    auto& b = Engine::GameObject::Create("b", root.transform());
+    auto& a = Engine::SceneObject::Create("a", root.transform());
+    auto& a1 = Engine::SceneObject::Create("a1", a.transform());
+    auto& b = Engine::SceneObject::Create("b", root.transform());
     std::vector<std::string> names;
     for (Engine::Transform* t : MyExtensions::GetAllChildren(root.transform())) names.push_back(t->name());
     EXPECT_EQ(names, (std::vector<std::string>{"a1", "a", "b"}));

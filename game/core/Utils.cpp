@@ -1,6 +1,6 @@
 #include "game/core/Utils.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Ref.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/runtime/Number.h"
@@ -74,7 +74,7 @@ float Utils::GetEuler360Rotation(float angle) {
 }
 
 void Utils::CleanChildrens(Engine::Transform& transform) {
-    for (int i = 0; i < transform.childCount(); ++i) Engine::Object::Destroy(transform.GetChild(i)->gameObject());
+    for (int i = 0; i < transform.childCount(); ++i) Engine::Object::Destroy(transform.GetChild(i)->sceneObject());
 }
 
 }  // namespace Tollmere

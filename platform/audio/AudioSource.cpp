@@ -1,6 +1,6 @@
 #include "platform/audio/AudioSource.h"
 
-#include "platform/core/Mathf.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/Time.h"
 
 #include <cmath>
@@ -40,7 +40,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShotClip, float volu
 float AudioSource::EffectiveVolume() const {
     if (mute) return 0.0f;
     float gain = outputAudioMixerGroup ? outputAudioMixerGroup->Attenuation() : 1.0f;
-    return Mathf::Clamp01(volume) * gain;
+    return FloatMath::Clamp01(volume) * gain;
 }
 
 void AudioSource::Start() {

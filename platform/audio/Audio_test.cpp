@@ -32,7 +32,7 @@ TEST_F(AudioTest, ClipsPlayToTheirEndOrLoopOnRealTime) {
     EXPECT_FLOAT_EQ(source.time(), 0.25f);
     source.UnPause();
     EXPECT_TRUE(source.isPlaying());
-    source.gameObject().SetActive(false);
+    source.sceneObject().SetActive(false);
     EXPECT_FALSE(source.isPlaying());
 
     // A looping clip without a known length plays on; without loop it ends at once.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Mathf.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/Vector4.h"
 
 #include <cstdint>
@@ -41,10 +41,10 @@ struct Color {
     bool operator!=(const Color& o) const { return !(*this == o); }
     constexpr explicit operator Vector4() const { return {r, g, b, a}; }
 
-    static Color Lerp(const Color& x, const Color& y, float t) { return LerpUnclamped(x, y, Mathf::Clamp01(t)); }
+    static Color Lerp(const Color& x, const Color& y, float t) { return LerpUnclamped(x, y, FloatMath::Clamp01(t)); }
     static constexpr Color LerpUnclamped(const Color& x, const Color& y, float t) { return x + (y - x) * t; }
     float grayscale() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
-    float maxColorComponent() const { return Mathf::Max(Mathf::Max(r, g), b); }
+    float maxColorComponent() const { return FloatMath::Max(FloatMath::Max(r, g), b); }
 };
 
 // 8-bit RGBA.

@@ -1,19 +1,19 @@
 #include "platform/core/Component.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 
 #include <stdexcept>
 
 namespace Engine {
 
-Component::Component() : gameObject_(detail::ConstructingOwner::Take()) {
-    if (!gameObject_) throw std::logic_error("Components are created with GameObject::AddComponent");
+Component::Component() : sceneObject_(detail::ConstructingOwner::Take()) {
+    if (!sceneObject_) throw std::logic_error("Components are created with SceneObject::AddComponent");
 }
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name(); }
-void Component::SetName(std::string_view name) { gameObject_->SetName(name); }
-const std::string& Component::tag() const { return gameObject_->tag(); }
-bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
+Transform& Component::transform() const { return sceneObject_->transform(); }
+const std::string& Component::name() const { return sceneObject_->name(); }
+void Component::SetName(std::string_view name) { sceneObject_->SetName(name); }
+const std::string& Component::tag() const { return sceneObject_->tag(); }
+bool Component::CompareTag(std::string_view tag) const { return sceneObject_->CompareTag(tag); }
 
 }  // namespace Engine

@@ -8,15 +8,15 @@
 
 namespace Engine {
 
-class GameObject;
+class SceneObject;
 class Transform;
 class Behaviour;
 
-// Base of everything attached to a game object. Created only through GameObject::AddComponent, which
-// makes gameObject() usable already in the component's constructor.
+// Base of everything attached to a game object. Created only through SceneObject::AddComponent, which
+// makes sceneObject() usable already in the component's constructor.
 class Component : public Object {
 public:
-    GameObject& gameObject() const { return *gameObject_; }
+    SceneObject& sceneObject() const { return *sceneObject_; }
     Transform& transform() const;
     // A component carries its object's name and tag.
     const std::string& name() const override;
@@ -45,9 +45,9 @@ protected:
 private:
     friend class detail::Runtime;
     friend class Behaviour;
-    friend class GameObject;
+    friend class SceneObject;
 
-    GameObject* gameObject_;
+    SceneObject* sceneObject_;
     Behaviour* asBehaviour_ = nullptr;  // set by Behaviour, spares a cast on every lifecycle walk
 };
 

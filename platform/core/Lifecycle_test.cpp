@@ -1,7 +1,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/FrameHooks.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/SceneBehaviour.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/testing/TestHost.h"
@@ -24,7 +24,7 @@ namespace {
 using Journal = std::vector<std::string>;
 
 // Writes every callback it receives as "<id>.<Callback>".
-class Recorder : public MonoBehaviour {
+class Recorder : public SceneBehaviour {
 public:
     Recorder(Journal& journal, std::string id) : journal_(journal), id_(std::move(id)) {}
     int updates = 0, fixedUpdates = 0, lateUpdates = 0;
@@ -74,12 +74,12 @@ public:
     virtual std::string Greet() const = 0;
 };
 
-class Greeter : public MonoBehaviour, public IGreeter {
+class Greeter : public SceneBehaviour, public IGreeter {
 public:
     std::string Greet() const override { return "hello from " + name(); }
 };
 
-class Counter : public MonoBehaviour {
+class Counter : public SceneBehaviour {
 public:
     int updates = 0;
     std::function<void()> onUpdate;
@@ -138,8 +138,8 @@ TEST(Lifecycle, DeactivatingParentDisablesChildrenBehaviours) {
     Journal j;  // before the host: teardown still writes to it
     TestHost host;
     auto& parent = host.CreateObject("P");
-    auto& child = GameObject::Create("C", parent.transform());
-    auto& grandchild = GameObject::Create("G", child.transform());
+    auto& child = SceneObject::Create("C", parent.transform());
+    auto& grandchild = SceneObject::Create("G", child.transform());
     parent.AddComponent<Recorder>(j, "P");
     auto& c = child.AddComponent<Recorder>(j, "C");
     grandchild.AddComponent<Recorder>(j, "G");
@@ -207,8 +207,8 @@ TEST(Lifecycle, ComponentsAddedDuringUpdateStartNextFrame) {
     std::vector<Ref<Counter>> spawned;
     spawner.onUpdate = [&] {
         // Objects created while the update list is walked must not disturb the walk.
-        for (int i = 0; i < 200; ++i) spawned.emplace_back(GameObject::Create("S").AddComponent<Counter>());
-        if (spawner.updates == 1) GameObject::Create("R").AddComponent<Recorder>(j, "R");
+        for (int i = 0; i < 200; ++i) spawned.emplace_back(SceneObject::Create("S").AddComponent<Counter>());
+        if (spawner.updates == 1) SceneObject::Create("R").AddComponent<Recorder>(j, "R");
     };
     host.Step();
     EXPECT_THAT(j, ElementsAre("R.Awake", "R.OnEnable"));
@@ -241,11 +241,11 @@ TEST(Destroy, HandleReadsAsNoneFromTheEndOfTheFrame) {
     Journal j;  // before the host: teardown still writes to it
     TestHost host;
     auto& target = host.CreateObject("Target");
-    auto& child = GameObject::Create("Child", target.transform());
+    auto& child = SceneObject::Create("Child", target.transform());
     auto& rec = target.AddComponent<Recorder>(j, "T");
     child.AddComponent<Recorder>(j, "C");
-    Ref<GameObject> targetRef = target;
-    Ref<GameObject> childRef = child;
+    Ref<SceneObject> targetRef = target;
+    Ref<SceneObject> childRef = child;
     Ref<Recorder> recRef = rec;
     Ref<Transform> childTransform = child.transform();
 
@@ -271,7 +271,7 @@ TEST(Destroy, HandleReadsAsNoneFromTheEndOfTheFrame) {
     EXPECT_TRUE(targetRef.IsDestroyed());
     EXPECT_EQ(targetRef, nullptr);
     EXPECT_EQ(recRef.get(), nullptr);
-    EXPECT_THROW((void)recRef->updates, MissingReferenceException);
+    EXPECT_THROW((void)recRef->updates, DestroyedObjectError);
     EXPECT_EQ(host.scene().objectCount(), 1u);  // the killer
 }
 
@@ -297,7 +297,7 @@ TEST(Destroy, ComponentsAndImmediateAndDelayed) {
     host.Step();
     EXPECT_EQ(go.componentCount(), 2);
 
-    Ref<GameObject> goRef = go;
+    Ref<SceneObject> goRef = go;
     Object::DestroyImmediate(go);
     EXPECT_FALSE(goRef);
 
@@ -311,7 +311,7 @@ TEST(Destroy, ComponentsAndImmediateAndDelayed) {
     EXPECT_TRUE(j.empty());
 
     auto& later = host.CreateObject("Later");
-    Ref<GameObject> laterRef = later;
+    Ref<SceneObject> laterRef = later;
     Object::Destroy(later, 0.5f);  // scaled seconds
     Time::SetTimeScale(0.5f);
     host.StepSeconds(0.9f, 0.1f);
@@ -329,10 +329,10 @@ TEST(Destroy, PeersDestroyedInsideCallbacksAreSafe) {
     counters[0]->onUpdate = [&] {
         for (auto& c : counters)
             if (c && c.get() != counters[0].get()) {
-                Object::DestroyImmediate(c->gameObject());
+                Object::DestroyImmediate(c->sceneObject());
                 break;
             }
-        auto& extra = counters[0]->gameObject().AddComponent<Greeter>();
+        auto& extra = counters[0]->sceneObject().AddComponent<Greeter>();
         Object::DestroyImmediate(extra);
     };
     host.Step(10);
@@ -343,9 +343,9 @@ TEST(Destroy, PeersDestroyedInsideCallbacksAreSafe) {
 
     // A parent destroyed from a child's OnDestroy while the child goes.
     auto& parent = host.CreateObject("Parent");
-    auto& child = GameObject::Create("Child", parent.transform());
+    auto& child = SceneObject::Create("Child", parent.transform());
     auto& rec = child.AddComponent<Recorder>(j, "C");
-    Ref<GameObject> parentRef = parent;
+    Ref<SceneObject> parentRef = parent;
     rec.onDestroy = [&] { Object::DestroyImmediate(parentRef.get()); };
     Object::DestroyImmediate(child);
     EXPECT_FALSE(parentRef);
@@ -362,16 +362,16 @@ TEST(Handles, InterfacesCastsAndEquality) {
     EXPECT_EQ(byInterface->Greet(), "hello from G");
 
     Ref<Greeter> typed = greeter;
-    Ref<MonoBehaviour> base = typed;  // to a base class
+    Ref<SceneBehaviour> base = typed;  // to a base class
     Ref<IGreeter> cast = base.As<IGreeter>();
     EXPECT_TRUE(cast);
     EXPECT_FALSE(base.As<Counter>());
-    EXPECT_EQ(base, Ref<MonoBehaviour>(greeter));
+    EXPECT_EQ(base, Ref<SceneBehaviour>(greeter));
     EXPECT_EQ(typed, &greeter);
     Ref<Greeter> empty;
     EXPECT_FALSE(empty);
     EXPECT_FALSE(empty.IsDestroyed());
-    EXPECT_THROW(*empty, MissingReferenceException);
+    EXPECT_THROW(*empty, DestroyedObjectError);
 
     Object::Destroy(go);
     host.Step();
@@ -386,8 +386,8 @@ TEST(Handles, InterfacesCastsAndEquality) {
 TEST(Components, LookupsByTypeInterfaceChildrenAndParents) {
     TestHost host;
     auto& root = host.CreateObject("Root");
-    auto& mid = GameObject::Create("Mid", root.transform());
-    auto& leaf = GameObject::Create("Leaf", mid.transform());
+    auto& mid = SceneObject::Create("Mid", root.transform());
+    auto& leaf = SceneObject::Create("Leaf", mid.transform());
     auto& rootCounter = root.AddComponent<Counter>();
     auto& g1 = mid.AddComponent<Greeter>();
     auto& g2 = leaf.AddComponent<Greeter>();
@@ -398,7 +398,7 @@ TEST(Components, LookupsByTypeInterfaceChildrenAndParents) {
     Greeter* found = nullptr;
     EXPECT_TRUE(leaf.TryGetComponent(found));
     EXPECT_EQ(found, &g2);
-    EXPECT_EQ(leaf.GetComponents<MonoBehaviour>().size(), 2u);
+    EXPECT_EQ(leaf.GetComponents<SceneBehaviour>().size(), 2u);
     EXPECT_EQ(leaf.GetComponents<Component>().size(), 3u);  // with the Transform
     EXPECT_EQ(leaf.GetComponentAt(0), &leaf.transform());
     EXPECT_EQ(root.GetComponentInChildren<Greeter>(), &g1);
@@ -429,8 +429,8 @@ TEST(Components, TagsLayersAndNames) {
     a.SetTag("Player");
     b.SetTag("Player");
     EXPECT_TRUE(a.transform().CompareTag("Player"));
-    EXPECT_EQ(GameObject::FindWithTag("Player"), &a);
-    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Player").size(), 2u);
+    EXPECT_EQ(SceneObject::FindWithTag("Player"), &a);
+    EXPECT_EQ(SceneObject::FindSceneObjectsWithTag("Player").size(), 2u);
     a.SetLayer(12);
     EXPECT_EQ(a.layer(), 12);
     a.SetLayer(32);
@@ -447,7 +447,7 @@ TEST(Components, TagsLayersAndNames) {
 
 namespace {
 // Finds a peer created after it in the same scene, in Awake and in Start.
-class Seeker : public MonoBehaviour {
+class Seeker : public SceneBehaviour {
 public:
     bool sawPeerInAwake = false, sawPeerInStart = false;
 
@@ -462,9 +462,9 @@ TEST(Scenes, AwakeAndStartSeeTheWholeLoadedScene) {
     Ref<Seeker> seeker;
     bool awokeDuringBuild = false;
     SceneManager::RegisterScene("Level", [&](Scene& scene) {
-        seeker = scene.CreateGameObject("Seeker").AddComponent<Seeker>();
+        seeker = scene.CreateSceneObject("Seeker").AddComponent<Seeker>();
         awokeDuringBuild = seeker->didAwake();
-        scene.CreateGameObject("Peer").AddComponent<Greeter>();
+        scene.CreateSceneObject("Peer").AddComponent<Greeter>();
     });
     EXPECT_TRUE(SceneManager::LoadScene("Level"));
     EXPECT_FALSE(awokeDuringBuild);
@@ -481,25 +481,25 @@ TEST(Scenes, AwakeAndStartSeeTheWholeLoadedScene) {
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Level");
 }
 
-TEST(Scenes, DontDestroyOnLoadSurvivesReload) {
+TEST(Scenes, KeepAcrossSceneLoadsSurvivesReload) {
     Journal j;  // before the host: teardown still writes to it
     TestHost host;
     int builds = 0;
-    Ref<GameObject> manager, level;
+    Ref<SceneObject> manager, level;
     SceneManager::LoadScene("Game", [&](Scene& scene) {
         ++builds;
-        level = scene.CreateGameObject("Level");
+        level = scene.CreateSceneObject("Level");
         level->AddComponent<Recorder>(j, "L");
         if (!manager) {
-            manager = scene.CreateGameObject("Manager");
+            manager = scene.CreateSceneObject("Manager");
             manager->AddComponent<Recorder>(j, "M");
-            GameObject::Create("ManagerChild", manager->transform());
-            Object::DontDestroyOnLoad(manager->transform().Find("ManagerChild"));  // keeps the whole hierarchy
+            SceneObject::Create("ManagerChild", manager->transform());
+            Object::KeepAcrossSceneLoads(manager->transform().Find("ManagerChild"));  // keeps the whole hierarchy
         }
     });
     host.Step();
-    Ref<GameObject> firstLevel = level;
-    EXPECT_EQ(&manager->scene(), &SceneManager::dontDestroyOnLoadScene());
+    Ref<SceneObject> firstLevel = level;
+    EXPECT_EQ(&manager->scene(), &SceneManager::keptAcrossLoadsScene());
     EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 1);
 
     j.clear();
@@ -536,8 +536,8 @@ TEST(Scenes, BuildScopeDefersAwakeUntilTheObjectIsComplete) {
     // A singleton-like component that removes its own object in Awake never starts.
     j.clear();
     SceneManager::LoadScene("Dup", [&](Scene& scene) {
-        auto& rec = scene.CreateGameObject("Dup").AddComponent<Recorder>(j, "D");
-        rec.onAwake = [&rec] { Object::Destroy(rec.gameObject()); };
+        auto& rec = scene.CreateSceneObject("Dup").AddComponent<Recorder>(j, "D");
+        rec.onAwake = [&rec] { Object::Destroy(rec.sceneObject()); };
     });
     host.Step();
     Journal dup;
@@ -568,7 +568,7 @@ TEST(Frame, PhasesRunInOrder) {
 }
 
 namespace {
-class FixedCounter : public MonoBehaviour {
+class FixedCounter : public SceneBehaviour {
 public:
     int steps = 0;
     float lastDelta = 0;
@@ -598,7 +598,7 @@ TEST(Frame, FixedStepsFollowTheAccumulatedScaledTime) {
     };
     for (const auto& c : cases) {
         Application::ResetForTests();
-        auto& fc = GameObject::Create("F").AddComponent<FixedCounter>();
+        auto& fc = SceneObject::Create("F").AddComponent<FixedCounter>();
         Application::Step(0);  // Start, no time
         Time::SetTimeScale(c.timeScale);
         host.Step(c.frames, c.delta);
@@ -614,7 +614,7 @@ TEST(Frame, FixedStepsFollowTheAccumulatedScaledTime) {
 }
 
 namespace {
-class Waiter : public MonoBehaviour {
+class Waiter : public SceneBehaviour {
 public:
     std::int64_t scaledDoneAt = 0, realDoneAt = 0;
     static Routine WaitScaled(Waiter* self) {
@@ -730,7 +730,7 @@ TEST(TestHostSupport, ResetsBetweenHostsAndProvidesAFolder) {
         EXPECT_EQ(host.dataFolder().Read("sub/file.txt"), "content");
         auto& go = host.CreateObject("Kept");
         go.AddComponent<Recorder>(j, "K");
-        Object::DontDestroyOnLoad(go);
+        Object::KeepAcrossSceneLoads(go);
         host.Step(5);
         EXPECT_EQ(Time::frameCount(), 5);
         EXPECT_THROW(TestHost second, std::logic_error);
@@ -749,7 +749,7 @@ TEST(TestHostSupport, ResetsBetweenHostsAndProvidesAFolder) {
 }
 
 namespace {
-class Ticker : public MonoBehaviour {
+class Ticker : public SceneBehaviour {
 public:
     int ticks = 0;
     static Routine Tick(Ticker* self) {
@@ -761,7 +761,7 @@ public:
 };
 }  // namespace
 
-TEST(MonoBehaviourRoutines, StopWhenObjectDeactivatesOrIsDestroyedButNotWhenOnlyDisabled) {
+TEST(SceneBehaviourRoutines, StopWhenObjectDeactivatesOrIsDestroyedButNotWhenOnlyDisabled) {
     TestHost host;
     LogCapture log;
     auto& go = host.CreateObject("ticker");

@@ -1,7 +1,7 @@
 #include "platform/core/Bounds.h"
 #include "platform/core/Color.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Mathf.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/Matrix4x4.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Rect.h"
@@ -22,40 +22,40 @@ void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
 void ExpectSameRotation(const Quaternion& a, const Quaternion& b) { EXPECT_LT(Quaternion::Angle(a, b), 0.05f) << a << " vs " << b; }
 }  // namespace
 
-TEST(Mathf, ScalarHelpers) {
-    EXPECT_EQ(Mathf::Clamp(5.0f, 0.0f, 3.0f), 3.0f);
-    EXPECT_EQ(Mathf::Clamp(-2, 0, 3), 0);
-    EXPECT_EQ(Mathf::Clamp01(1.5f), 1.0f);
-    EXPECT_EQ(Mathf::Lerp(0.0f, 10.0f, 2.0f), 10.0f);  // clamped
-    EXPECT_EQ(Mathf::LerpUnclamped(0.0f, 10.0f, 2.0f), 20.0f);
-    EXPECT_FLOAT_EQ(Mathf::InverseLerp(10.0f, 20.0f, 15.0f), 0.5f);
-    EXPECT_EQ(Mathf::InverseLerp(3.0f, 3.0f, 3.0f), 0.0f);
-    EXPECT_EQ(Mathf::MoveTowards(0.0f, 10.0f, 3.0f), 3.0f);
-    EXPECT_EQ(Mathf::MoveTowards(9.0f, 10.0f, 3.0f), 10.0f);
-    EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0f + 1e-7f));
-    EXPECT_FALSE(Mathf::Approximately(1.0f, 1.001f));
-    EXPECT_FLOAT_EQ(Mathf::Repeat(7.5f, 3.0f), 1.5f);
-    EXPECT_FLOAT_EQ(Mathf::Repeat(-0.5f, 3.0f), 2.5f);
-    EXPECT_FLOAT_EQ(Mathf::PingPong(3.5f, 2.0f), 0.5f);
-    EXPECT_FLOAT_EQ(Mathf::DeltaAngle(350.0f, 10.0f), 20.0f);
-    EXPECT_FLOAT_EQ(Mathf::DeltaAngle(10.0f, 350.0f), -20.0f);
-    EXPECT_FLOAT_EQ(Mathf::DeltaAngle(0.0f, 540.0f), 180.0f);
-    EXPECT_EQ(Mathf::Round(2.5f), 2.0f);  // halves to even
-    EXPECT_EQ(Mathf::RoundToInt(3.5f), 4);
-    EXPECT_EQ(Mathf::FloorToInt(-0.5f), -1);
+TEST(FloatMath, ScalarHelpers) {
+    EXPECT_EQ(FloatMath::Clamp(5.0f, 0.0f, 3.0f), 3.0f);
+    EXPECT_EQ(FloatMath::Clamp(-2, 0, 3), 0);
+    EXPECT_EQ(FloatMath::Clamp01(1.5f), 1.0f);
+    EXPECT_EQ(FloatMath::Lerp(0.0f, 10.0f, 2.0f), 10.0f);  // clamped
+    EXPECT_EQ(FloatMath::LerpUnclamped(0.0f, 10.0f, 2.0f), 20.0f);
+    EXPECT_FLOAT_EQ(FloatMath::InverseLerp(10.0f, 20.0f, 15.0f), 0.5f);
+    EXPECT_EQ(FloatMath::InverseLerp(3.0f, 3.0f, 3.0f), 0.0f);
+    EXPECT_EQ(FloatMath::MoveTowards(0.0f, 10.0f, 3.0f), 3.0f);
+    EXPECT_EQ(FloatMath::MoveTowards(9.0f, 10.0f, 3.0f), 10.0f);
+    EXPECT_TRUE(FloatMath::Approximately(1.0f, 1.0f + 1e-7f));
+    EXPECT_FALSE(FloatMath::Approximately(1.0f, 1.001f));
+    EXPECT_FLOAT_EQ(FloatMath::Repeat(7.5f, 3.0f), 1.5f);
+    EXPECT_FLOAT_EQ(FloatMath::Repeat(-0.5f, 3.0f), 2.5f);
+    EXPECT_FLOAT_EQ(FloatMath::PingPong(3.5f, 2.0f), 0.5f);
+    EXPECT_FLOAT_EQ(FloatMath::DeltaAngle(350.0f, 10.0f), 20.0f);
+    EXPECT_FLOAT_EQ(FloatMath::DeltaAngle(10.0f, 350.0f), -20.0f);
+    EXPECT_FLOAT_EQ(FloatMath::DeltaAngle(0.0f, 540.0f), 180.0f);
+    EXPECT_EQ(FloatMath::Round(2.5f), 2.0f);  // halves to even
+    EXPECT_EQ(FloatMath::RoundToInt(3.5f), 4);
+    EXPECT_EQ(FloatMath::FloorToInt(-0.5f), -1);
 }
 
-TEST(Mathf, SmoothDampReachesTargetWithoutOvershoot) {
+TEST(FloatMath, SmoothDampReachesTargetWithoutOvershoot) {
     float v = 0.0f, x = 0.0f, highest = 0.0f;
     for (int i = 0; i < 600; ++i) {
-        x = Mathf::SmoothDamp(x, 10.0f, v, 0.3f, Mathf::Infinity, 1.0f / 60.0f);
+        x = FloatMath::SmoothDamp(x, 10.0f, v, 0.3f, FloatMath::Infinity, 1.0f / 60.0f);
         highest = std::max(highest, x);
     }
     EXPECT_NEAR(x, 10.0f, 1e-3f);
     EXPECT_LE(highest, 10.0f);
     // maxSpeed limits the approach.
     float v2 = 0.0f;
-    float y = Mathf::SmoothDamp(0.0f, 100.0f, v2, 0.1f, 1.0f, 0.1f);
+    float y = FloatMath::SmoothDamp(0.0f, 100.0f, v2, 0.1f, 1.0f, 0.1f);
     EXPECT_LE(y, 0.11f);
 }
 
@@ -167,7 +167,7 @@ TEST(Shapes, BoundsRectColor) {
 TEST(Transform, WorldAndLocalWithParenting) {
     Testing::TestHost host;
     auto& parent = host.CreateObject("Parent");
-    auto& child = GameObject::Create("Child", parent.transform());
+    auto& child = SceneObject::Create("Child", parent.transform());
     Transform& p = parent.transform();
     Transform& c = child.transform();
     EXPECT_EQ(c.parent(), &p);
@@ -198,7 +198,7 @@ TEST(Transform, WorldAndLocalWithParenting) {
     ExpectNear(c.eulerAngles(), {0, 0, 0}, 1e-3f);
 
     // Non-uniform scale round trip through three levels.
-    auto& grandchild = GameObject::Create("Grandchild", c);
+    auto& grandchild = SceneObject::Create("Grandchild", c);
     Transform& g = grandchild.transform();
     c.SetLocalScale({1, 3, 0.5f});
     g.SetLocalPosition({1, 2, 3});
@@ -243,10 +243,10 @@ TEST(Transform, SetParentKeepsOrResetsWorldPose) {
 TEST(Transform, HierarchyOrderFindAndMotion) {
     Testing::TestHost host;
     auto& root = host.CreateObject("Root");
-    auto& a = GameObject::Create("A", root.transform());
-    auto& b = GameObject::Create("B", root.transform());
-    auto& c = GameObject::Create("C", root.transform());
-    GameObject::Create("Deep", b.transform()).SetActive(false);
+    auto& a = SceneObject::Create("A", root.transform());
+    auto& b = SceneObject::Create("B", root.transform());
+    auto& c = SceneObject::Create("C", root.transform());
+    SceneObject::Create("Deep", b.transform()).SetActive(false);
     Transform& r = root.transform();
     EXPECT_EQ(r.childCount(), 3);
     EXPECT_EQ(r.GetChild(1), &b.transform());
@@ -258,10 +258,10 @@ TEST(Transform, HierarchyOrderFindAndMotion) {
     EXPECT_EQ(a.transform().GetSiblingIndex(), 2);
     EXPECT_NE(r.Find("B/Deep"), nullptr);  // inactive ones too
     EXPECT_EQ(r.Find("B/Nope"), nullptr);
-    EXPECT_EQ(GameObject::Find("Root/B/Deep"), nullptr);  // only active objects
-    EXPECT_EQ(GameObject::Find("/Root/B"), &b);
-    EXPECT_EQ(GameObject::Find("/B"), nullptr);  // not a root
-    EXPECT_EQ(GameObject::Find("C"), &c);
+    EXPECT_EQ(SceneObject::Find("Root/B/Deep"), nullptr);  // only active objects
+    EXPECT_EQ(SceneObject::Find("/Root/B"), &b);
+    EXPECT_EQ(SceneObject::Find("/B"), nullptr);  // not a root
+    EXPECT_EQ(SceneObject::Find("C"), &c);
     EXPECT_TRUE(r.Find("B/Deep")->IsChildOf(r));
     EXPECT_EQ(&r.Find("B/Deep")->root(), &r);
 
@@ -299,7 +299,7 @@ public:
 TEST(Transform, ObjectsCanCarryATransformSubclass) {
     Testing::TestHost host;
     auto& canvas = host.CreateObject("Canvas");
-    auto& panel = GameObject::CreateWithTransform<PanelTransform>("Panel", &canvas.transform());
+    auto& panel = SceneObject::CreateWithTransform<PanelTransform>("Panel", &canvas.transform());
     auto* rect = panel.GetComponent<PanelTransform>();
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect, &panel.transform());

@@ -6,7 +6,7 @@ namespace Engine {
 
 namespace detail {
 const std::shared_ptr<Life>& LifeOf(const Object& object) { return object.life_; }
-void ThrowMissingReference() { throw MissingReferenceException("The object behind this reference has been destroyed or was never set"); }
+void ThrowDestroyedObject() { throw DestroyedObjectError("The object behind this reference has been destroyed or was never set"); }
 }  // namespace detail
 
 Object::Object() : life_(std::make_shared<detail::Life>()), instanceId_(detail::Runtime::Get().NextInstanceId()) {
@@ -24,12 +24,12 @@ void Object::DestroyImmediate(Object* target) {
     if (target) detail::Runtime::Get().DestroyNow(*target);
 }
 
-void Object::DontDestroyOnLoad(Object* target) {
+void Object::KeepAcrossSceneLoads(Object* target) {
     if (!target) return;
-    if (auto* go = dynamic_cast<GameObject*>(target))
-        detail::Runtime::Get().DontDestroyOnLoad(*go);
+    if (auto* go = dynamic_cast<SceneObject*>(target))
+        detail::Runtime::Get().KeepAcrossSceneLoads(*go);
     else if (auto* c = dynamic_cast<Component*>(target))
-        detail::Runtime::Get().DontDestroyOnLoad(c->gameObject());
+        detail::Runtime::Get().KeepAcrossSceneLoads(c->sceneObject());
 }
 
 }  // namespace Engine

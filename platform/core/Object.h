@@ -1,5 +1,10 @@
 #pragma once
 
+// Engine layer naming: a name the game or the SDK calls by (Transform, Rigidbody, Collider, Camera,
+// Canvas, EventSystem, the lifecycle callbacks) is kept as they write it; every other name says what
+// the thing is in plain words (SceneObject, SceneBehaviour, Preferences, AddressableContent,
+// KeepAcrossSceneLoads) and is never borrowed from another engine's or runtime's API.
+
 #include "platform/core/Ref.h"
 
 #include <cstdint>
@@ -11,7 +16,7 @@
 namespace Engine {
 
 class Component;
-class GameObject;
+class SceneObject;
 
 namespace detail {
 class Runtime;
@@ -49,8 +54,8 @@ public:
     static void DestroyImmediate(Object* target);
     static void DestroyImmediate(Object& target) { DestroyImmediate(&target); }
     // Keeps the object's whole hierarchy (from its root) alive across scene loads.
-    static void DontDestroyOnLoad(Object* target);
-    static void DontDestroyOnLoad(Object& target) { DontDestroyOnLoad(&target); }
+    static void KeepAcrossSceneLoads(Object* target);
+    static void KeepAcrossSceneLoads(Object& target) { KeepAcrossSceneLoads(&target); }
 
     // First / all components of type T (a component class or an interface) in the loaded scenes.
     // Without includeInactive only objects active in the hierarchy are searched.

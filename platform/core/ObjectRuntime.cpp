@@ -25,7 +25,7 @@ void Guarded(Object& context, const std::shared_ptr<Life>& life, F&& f) {
 bool Doomed(const Behaviour& b) {
     if (b.IsDestroyScheduled()) return true;
     for (const Transform* t = &b.transform(); t; t = t->parent())
-        if (t->gameObject().IsDestroyScheduled()) return true;
+        if (t->sceneObject().IsDestroyScheduled()) return true;
     return false;
 }
 
@@ -43,7 +43,7 @@ Runtime::Runtime() = default;
 const std::uint8_t Runtime::kBits[3] = {Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate};
 
 // Holes left by components removed during a walk close when the outermost walk ends.
-void Runtime::EndIterating(GameObject& go) {
+void Runtime::EndIterating(SceneObject& go) {
     if (--go.iterating_ == 0) std::erase(go.components_, nullptr);
 }
 
@@ -52,16 +52,16 @@ void Runtime::EndIterating(GameObject& go) {
 
 Scene& Runtime::SceneForNewObjects() { return ActiveScene(); }
 
-GameObject& Runtime::CreateObject(std::string_view name, Scene& scene, GameObject::TransformFactory makeTransform) {
-    auto owned = std::make_unique<GameObject>(GameObject::Key{}, name, scene, makeTransform);
-    GameObject& go = *owned;
+SceneObject& Runtime::CreateObject(std::string_view name, Scene& scene, SceneObject::TransformFactory makeTransform) {
+    auto owned = std::make_unique<SceneObject>(SceneObject::Key{}, name, scene, makeTransform);
+    SceneObject& go = *owned;
     go.sceneIndex_ = scene.objects_.size();
     scene.objects_.push_back(std::move(owned));
     scene.roots_.push_back(go.transform_);
     return go;
 }
 
-void Runtime::Attach(GameObject& go, std::unique_ptr<Component> component) {
+void Runtime::Attach(SceneObject& go, std::unique_ptr<Component> component) {
     Component* raw = component.get();
     go.components_.push_back(std::move(component));
     if (go.destroyBatch_ != 0) return;  // goes with its object
@@ -69,7 +69,7 @@ void Runtime::Attach(GameObject& go, std::unique_ptr<Component> component) {
 }
 
 void Runtime::Sync(Behaviour& b) {
-    GameObject& go = b.gameObject();
+    SceneObject& go = b.sceneObject();
     const bool objectActive = go.activeInHierarchy_ && go.destroyBatch_ == 0 && !b.destroying_;
     if (!objectActive) {
         if (b.live_) Disable(b);
@@ -99,7 +99,7 @@ void Runtime::Sync(Behaviour& b) {
         Disable(b);
 }
 
-void Runtime::SyncObject(GameObject& go) {
+void Runtime::SyncObject(SceneObject& go) {
     auto life = go.life_;
     ++go.iterating_;
     for (std::size_t i = 0; i < go.components_.size(); ++i) {
@@ -227,23 +227,23 @@ void Runtime::RunPendingStarts() {
     pendingStart_.resize(j);
 }
 
-void Runtime::RefreshActive(GameObject& go) {
+void Runtime::RefreshActive(SceneObject& go) {
     const Transform* parent = go.transform_->parent_;
-    const bool now = go.activeSelf_ && (parent ? parent->gameObject().activeInHierarchy_ : true);
+    const bool now = go.activeSelf_ && (parent ? parent->sceneObject().activeInHierarchy_ : true);
     if (now == go.activeInHierarchy_) return;
     // Flags first, for the whole subtree, so callbacks see a consistent hierarchy.
-    std::vector<Ref<GameObject>> changed;
-    auto mark = [&](auto& self, GameObject& o) -> void {
+    std::vector<Ref<SceneObject>> changed;
+    auto mark = [&](auto& self, SceneObject& o) -> void {
         o.activeInHierarchy_ = now;
         changed.emplace_back(o);
         for (Transform* c : o.transform_->children_) {
-            GameObject& child = c->gameObject();
+            SceneObject& child = c->sceneObject();
             if (child.activeSelf_) self(self, child);
         }
     };
     mark(mark, go);
     for (auto& ref : changed) {
-        GameObject* o = ref.get();
+        SceneObject* o = ref.get();
         if (!o) continue;
         SyncObject(*o);
         o = ref.get();
@@ -264,7 +264,7 @@ void Runtime::EndBuild() {
     auto objects = std::move(buildObjects_);
     buildObjects_.clear();
     for (auto& ref : objects) {
-        if (GameObject* go = ref.get()) {
+        if (SceneObject* go = ref.get()) {
             go->inBuildList_ = false;
             SyncObject(*go);
         }
@@ -307,31 +307,31 @@ void Runtime::RunDeferredDestruction(bool includeDelayed) {
 }
 
 void Runtime::DestroyNow(Object& target) {
-    if (auto* go = dynamic_cast<GameObject*>(&target))
+    if (auto* go = dynamic_cast<SceneObject*>(&target))
         DestroyObjectNow(*go);
     else if (auto* c = dynamic_cast<Component*>(&target))
         DestroyComponentNow(*c);
 }
 
-void Runtime::DestroyObjectNow(GameObject& root) {
+void Runtime::DestroyObjectNow(SceneObject& root) {
     if (root.destroyBatch_ != 0) return;
     const std::uint64_t batch = nextBatch_++;
     // Parent first. Children already going with another batch stay with it.
-    std::vector<GameObject*> all;
-    auto collect = [&](auto& self, GameObject& o) -> void {
+    std::vector<SceneObject*> all;
+    auto collect = [&](auto& self, SceneObject& o) -> void {
         o.destroyBatch_ = batch;
         o.destroying_ = true;
         all.push_back(&o);
         for (Transform* c : o.transform_->children_) {
-            GameObject& child = c->gameObject();
+            SceneObject& child = c->sceneObject();
             if (child.destroyBatch_ == 0) self(self, child);
         }
     };
     collect(collect, root);
     // Nothing in `all` can be freed by the callbacks below: a nested destroy of a member returns
     // at once, and no object can be parented under a member any more.
-    for (GameObject* o : all) SyncObject(*o);  // OnDisable
-    for (GameObject* o : all) {
+    for (SceneObject* o : all) SyncObject(*o);  // OnDisable
+    for (SceneObject* o : all) {
         ++o->iterating_;
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
@@ -345,18 +345,18 @@ void Runtime::DestroyObjectNow(GameObject& root) {
         EndIterating(*o);
     }
     RemoveRoot(*root.transform_);
-    for (GameObject* o : all) FreeObject(*o, batch);
+    for (SceneObject* o : all) FreeObject(*o, batch);
 }
 
-void Runtime::FreeObject(GameObject& go, std::uint64_t batch) {
+void Runtime::FreeObject(SceneObject& go, std::uint64_t batch) {
     for (Transform* c : go.transform_->children_)
-        if (c->gameObject().destroyBatch_ != batch) c->parent_ = nullptr;  // its own batch detaches it
+        if (c->sceneObject().destroyBatch_ != batch) c->parent_ = nullptr;  // its own batch detaches it
     for (auto& c : go.components_)
         if (c) c->life_->object = nullptr;
     go.life_->object = nullptr;
     Scene& scene = *go.scene_;
     const std::size_t index = go.sceneIndex_;
-    std::unique_ptr<GameObject> owned = std::move(scene.objects_[index]);
+    std::unique_ptr<SceneObject> owned = std::move(scene.objects_[index]);
     if (index + 1 != scene.objects_.size()) {
         scene.objects_[index] = std::move(scene.objects_.back());
         scene.objects_[index]->sceneIndex_ = index;
@@ -369,7 +369,7 @@ void Runtime::DestroyComponentNow(Component& c) {
         Debug::LogError("Cannot destroy the Transform of '" + c.name() + "'; destroy the game object instead", &c);
         return;
     }
-    GameObject& go = c.gameObject();
+    SceneObject& go = c.sceneObject();
     if (c.destroying_ || go.destroyBatch_ != 0) return;
     c.destroying_ = true;
     auto life = c.life_;
@@ -402,16 +402,16 @@ void Runtime::RemoveRoot(Transform& t) {
         t.parent_ = nullptr;
         return;
     }
-    auto& roots = t.gameObject().scene_->roots_;
+    auto& roots = t.sceneObject().scene_->roots_;
     roots.erase(std::remove(roots.begin(), roots.end(), &t), roots.end());
 }
 
-void Runtime::MoveHierarchy(GameObject& root, Scene& to) {
-    auto move = [&](auto& self, GameObject& o) -> void {
+void Runtime::MoveHierarchy(SceneObject& root, Scene& to) {
+    auto move = [&](auto& self, SceneObject& o) -> void {
         if (o.scene_ != &to) {
             Scene& from = *o.scene_;
             const std::size_t index = o.sceneIndex_;
-            std::unique_ptr<GameObject> owned = std::move(from.objects_[index]);
+            std::unique_ptr<SceneObject> owned = std::move(from.objects_[index]);
             if (index + 1 != from.objects_.size()) {
                 from.objects_[index] = std::move(from.objects_.back());
                 from.objects_[index]->sceneIndex_ = index;
@@ -421,13 +421,13 @@ void Runtime::MoveHierarchy(GameObject& root, Scene& to) {
             o.sceneIndex_ = to.objects_.size();
             to.objects_.push_back(std::move(owned));
         }
-        for (Transform* c : o.transform_->children_) self(self, c->gameObject());
+        for (Transform* c : o.transform_->children_) self(self, c->sceneObject());
     };
     move(move, root);
 }
 
-void Runtime::DontDestroyOnLoad(GameObject& go) {
-    GameObject& root = go.transform_->root().gameObject();
+void Runtime::KeepAcrossSceneLoads(SceneObject& go) {
+    SceneObject& root = go.transform_->root().sceneObject();
     Scene& keep = DontDestroyScene();
     if (root.scene_ == &keep || root.destroyBatch_ != 0) return;
     RemoveRoot(*root.transform_);
@@ -447,8 +447,8 @@ Scene& Runtime::ActiveScene() {
 }
 
 Scene& Runtime::DontDestroyScene() {
-    if (!dontDestroy_) dontDestroy_ = std::make_unique<Scene>(Scene::Key{}, "DontDestroyOnLoad", nextSceneHandle_++);
-    return *dontDestroy_;
+    if (!keptAcrossLoads_) keptAcrossLoads_ = std::make_unique<Scene>(Scene::Key{}, "KeepAcrossSceneLoads", nextSceneHandle_++);
+    return *keptAcrossLoads_;
 }
 
 const SceneBuilder* Runtime::FindBuilder(std::string_view name) const {
@@ -497,11 +497,11 @@ void Runtime::LoadNow(std::string name, SceneBuilder builder) {
 void Runtime::DestroyScene(Scene& scene) {
     scene.loaded_ = false;
     for (int pass = 0; pass < 16 && !scene.roots_.empty(); ++pass) {
-        std::vector<Ref<GameObject>> roots;
+        std::vector<Ref<SceneObject>> roots;
         roots.reserve(scene.roots_.size());
-        for (Transform* t : scene.roots_) roots.emplace_back(t->gameObject());
+        for (Transform* t : scene.roots_) roots.emplace_back(t->sceneObject());
         for (auto& r : roots)
-            if (GameObject* go = r.get())
+            if (SceneObject* go = r.get())
                 if (go->scene_ == &scene) DestroyObjectNow(*go);
     }
     if (!scene.roots_.empty())
@@ -562,7 +562,7 @@ void Runtime::Step(double realDeltaSeconds) {
 
 std::vector<Ref<Behaviour>> Runtime::ActiveBehaviours() {
     std::vector<Ref<Behaviour>> out;
-    ForEachObject(true, [&](GameObject& go) {
+    ForEachObject(true, [&](SceneObject& go) {
         if (!go.activeInHierarchy_ || go.destroyBatch_ != 0) return;
         for (auto& c : go.components_)
             if (c && c->asBehaviour_ && c->asBehaviour_->awoken_) out.emplace_back(*c->asBehaviour_);
@@ -609,11 +609,11 @@ void Runtime::Shutdown() {
         return;
     }
     for (auto& s : scenes_) DestroyScene(*s);
-    if (dontDestroy_) DestroyScene(*dontDestroy_);
+    if (keptAcrossLoads_) DestroyScene(*keptAcrossLoads_);
     // Objects created by OnDestroy callbacks above went into these scenes; one more sweep.
     for (auto& s : scenes_) DestroyScene(*s);
     scenes_.clear();
-    dontDestroy_.reset();
+    keptAcrossLoads_.reset();
     active_ = nullptr;
     pendingDestroy_.clear();
     delayedDestroy_.clear();
@@ -653,7 +653,7 @@ void Runtime::Reset() {
 // ---------------------------------------------------------------------------------------------
 
 void CollectComponents(bool includeInactive, bool firstOnly, void* (*cast)(Component*), std::vector<void*>& out) {
-    Runtime::Get().ForEachObject(true, [&](GameObject& go) {
+    Runtime::Get().ForEachObject(true, [&](SceneObject& go) {
         if (firstOnly && !out.empty()) return;
         if (go.IsBeingDestroyed() || (!includeInactive && !go.activeInHierarchy())) return;
         for (int i = 0; i < go.componentCount(); ++i) {

@@ -4,7 +4,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Behaviour.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 
@@ -23,17 +23,17 @@ public:
     // ---- objects ----
     int NextInstanceId() { return nextInstanceId_++; }
     Scene& SceneForNewObjects();
-    GameObject& CreateObject(std::string_view name, Scene& scene, GameObject::TransformFactory makeTransform = nullptr);
-    void Attach(GameObject& go, std::unique_ptr<Component> component);
+    SceneObject& CreateObject(std::string_view name, Scene& scene, SceneObject::TransformFactory makeTransform = nullptr);
+    void Attach(SceneObject& go, std::unique_ptr<Component> component);
     void Sync(Behaviour& b);
-    void SyncObject(GameObject& go);
+    void SyncObject(SceneObject& go);
     // Recomputes activeInHierarchy below `go` after its activity or parent changed, with callbacks.
-    void RefreshActive(GameObject& go);
+    void RefreshActive(SceneObject& go);
     void ScheduleDestroy(Object& target, float delaySeconds);
     void DestroyNow(Object& target);
-    void DontDestroyOnLoad(GameObject& go);
+    void KeepAcrossSceneLoads(SceneObject& go);
     // Moves a root's whole hierarchy to another scene's owner list.
-    void MoveHierarchy(GameObject& root, Scene& to);
+    void MoveHierarchy(SceneObject& root, Scene& to);
     void RemoveRoot(Transform& t);
     void BeginBuild() { ++buildDepth_; }
     void EndBuild();
@@ -67,7 +67,7 @@ public:
     bool focused = true;
     bool paused = false;
     std::string persistentDataPath;
-    std::string platform = "LinuxPlayer";
+    std::string platform = "Desktop";
     std::string identifier = "com.vorlgames.tollmere";
     std::string version = "1.0.0";
     std::string productName = "Tollmere";
@@ -88,7 +88,7 @@ private:
     };
 
     static const std::uint8_t kBits[3];  // callback bit of each list
-    static void EndIterating(GameObject& go);
+    static void EndIterating(SceneObject& go);
     void Enable(Behaviour& b);
     void Disable(Behaviour& b);
     void Link(Behaviour& b);
@@ -99,9 +99,9 @@ private:
     void RunList(List list);
     void RunPendingStarts();
     void RunDeferredDestruction(bool includeDelayed);
-    void DestroyObjectNow(GameObject& go);
+    void DestroyObjectNow(SceneObject& go);
     void DestroyComponentNow(Component& c);
-    void FreeObject(GameObject& go, std::uint64_t batch);
+    void FreeObject(SceneObject& go, std::uint64_t batch);
     void LoadNow(std::string name, SceneBuilder builder);
     void DestroyScene(Scene& scene);
     std::vector<Ref<Behaviour>> ActiveBehaviours();
@@ -113,7 +113,7 @@ private:
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_ = nullptr;
-    std::unique_ptr<Scene> dontDestroy_;
+    std::unique_ptr<Scene> keptAcrossLoads_;
     std::map<std::string, SceneBuilder, std::less<>> builders_;
     std::string activeName_;
     SceneBuilder activeBuilder_;
@@ -126,7 +126,7 @@ private:
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<Delayed> delayedDestroy_;
     int buildDepth_ = 0;
-    std::vector<Ref<GameObject>> buildObjects_;
+    std::vector<Ref<SceneObject>> buildObjects_;
 
     bool inFrame_ = false;
     double fixedAccumulator_ = 0.0;
@@ -136,13 +136,13 @@ template <class F>
 void Runtime::ForEachObject(bool includeDontDestroy, F&& f) {
     // Pre-order over every hierarchy; f must not change hierarchies.
     auto visit = [&](auto& self, Transform& t) -> void {
-        f(t.gameObject());
+        f(t.sceneObject());
         for (Transform* c : t.children()) self(self, *c);
     };
     for (auto& scene : scenes_)
         for (Transform* root : scene->roots_) visit(visit, *root);
-    if (includeDontDestroy && dontDestroy_)
-        for (Transform* root : dontDestroy_->roots_) visit(visit, *root);
+    if (includeDontDestroy && keptAcrossLoads_)
+        for (Transform* root : keptAcrossLoads_->roots_) visit(visit, *root);
 }
 
 }  // namespace Engine::detail

@@ -11,7 +11,7 @@ Quaternion Quaternion::Euler(float xDegrees, float yDegrees, float zDegrees) {
 Quaternion Quaternion::AngleAxis(float degrees, const Vector3& axis) {
     Vector3 n = axis.normalized();
     if (n.sqrMagnitude() == 0.0f) return identity();
-    float half = degrees * Mathf::Deg2Rad * 0.5f;
+    float half = degrees * FloatMath::Deg2Rad * 0.5f;
     float s = std::sin(half);
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
@@ -78,7 +78,7 @@ Quaternion Quaternion::Inverse(const Quaternion& q) {
 
 Quaternion Quaternion::Normalize(const Quaternion& q) {
     float m = std::sqrt(Dot(q, q));
-    if (m < Mathf::Epsilon * 1e6f) return identity();
+    if (m < FloatMath::Epsilon * 1e6f) return identity();
     return {q.x / m, q.y / m, q.z / m, q.w / m};
 }
 
@@ -94,7 +94,7 @@ Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& b, 
         wa = 1.0f - t;
         wb = t;
     } else {
-        float theta = std::acos(Mathf::Clamp(d, -1.0f, 1.0f));
+        float theta = std::acos(FloatMath::Clamp(d, -1.0f, 1.0f));
         float s = std::sin(theta);
         wa = std::sin((1.0f - t) * theta) / s;
         wb = std::sin(t * theta) / s;
@@ -102,10 +102,10 @@ Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& b, 
     return Normalize({a.x * wa + e.x * wb, a.y * wa + e.y * wb, a.z * wa + e.z * wb, a.w * wa + e.w * wb});
 }
 
-Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t) { return SlerpUnclamped(a, b, FloatMath::Clamp01(t)); }
 
 Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& b, float t) {
-    t = Mathf::Clamp01(t);
+    t = FloatMath::Clamp01(t);
     float sign = Dot(a, b) < 0.0f ? -1.0f : 1.0f;
     return Normalize({a.x + (b.x * sign - a.x) * t, a.y + (b.y * sign - a.y) * t, a.z + (b.z * sign - a.z) * t,
                       a.w + (b.w * sign - a.w) * t});
@@ -114,13 +114,13 @@ Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& b, float t) {
 float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
     float d = std::fabs(Dot(Normalize(a), Normalize(b)));
     if (d > 1.0f - 1e-6f) return 0.0f;
-    return std::acos(Mathf::Min(d, 1.0f)) * 2.0f * Mathf::Rad2Deg;
+    return std::acos(FloatMath::Min(d, 1.0f)) * 2.0f * FloatMath::Rad2Deg;
 }
 
 Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta) {
     float angle = Angle(from, to);
     if (angle == 0.0f) return to;
-    return SlerpUnclamped(from, to, Mathf::Min(1.0f, maxDegreesDelta / angle));
+    return SlerpUnclamped(from, to, FloatMath::Min(1.0f, maxDegreesDelta / angle));
 }
 
 Vector3 Quaternion::operator*(const Vector3& v) const {
@@ -140,7 +140,7 @@ Vector3 Quaternion::eulerAngles() const {
     float r11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
     float r00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
     float r20 = 2.0f * (q.x * q.z - q.w * q.y);
-    float sx = Mathf::Clamp(-r12, -1.0f, 1.0f);
+    float sx = FloatMath::Clamp(-r12, -1.0f, 1.0f);
     float ex, ey, ez;
     if (std::fabs(sx) < 0.99999f) {
         ex = std::asin(sx);
@@ -148,12 +148,12 @@ Vector3 Quaternion::eulerAngles() const {
         ez = std::atan2(r10, r11);
     } else {
         // Pitch at +-90 degrees: yaw and roll share an axis, put it all into yaw.
-        ex = sx > 0 ? Mathf::PI * 0.5f : -Mathf::PI * 0.5f;
+        ex = sx > 0 ? FloatMath::PI * 0.5f : -FloatMath::PI * 0.5f;
         ey = std::atan2(-r20, r00);
         ez = 0.0f;
     }
     auto wrap = [](float radians) {
-        float d = Mathf::Repeat(radians * Mathf::Rad2Deg, 360.0f);
+        float d = FloatMath::Repeat(radians * FloatMath::Rad2Deg, 360.0f);
         return d >= 360.0f ? 0.0f : d;
     };
     return {wrap(ex), wrap(ey), wrap(ez)};
@@ -162,8 +162,8 @@ Vector3 Quaternion::eulerAngles() const {
 void Quaternion::ToAngleAxis(float& degrees, Vector3& axis) const {
     Quaternion q = Normalize(*this);
     if (q.w < 0) q = {-q.x, -q.y, -q.z, -q.w};
-    degrees = 2.0f * std::acos(Mathf::Clamp(q.w, -1.0f, 1.0f)) * Mathf::Rad2Deg;
-    float s = std::sqrt(Mathf::Max(0.0f, 1.0f - q.w * q.w));
+    degrees = 2.0f * std::acos(FloatMath::Clamp(q.w, -1.0f, 1.0f)) * FloatMath::Rad2Deg;
+    float s = std::sqrt(FloatMath::Max(0.0f, 1.0f - q.w * q.w));
     axis = s < 1e-6f ? Vector3::right() : Vector3{q.x / s, q.y / s, q.z / s};
 }
 

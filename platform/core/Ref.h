@@ -17,11 +17,11 @@ struct Life {
     Object* object = nullptr;
 };
 const std::shared_ptr<Life>& LifeOf(const Object& object);
-[[noreturn]] void ThrowMissingReference();
+[[noreturn]] void ThrowDestroyedObject();
 }  // namespace detail
 
 // Thrown when a handle to a destroyed (or never set) object is dereferenced.
-class MissingReferenceException : public std::runtime_error {
+class DestroyedObjectError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -91,7 +91,7 @@ private:
     }
     T* Checked() const {
         T* p = get();
-        if (!p) detail::ThrowMissingReference();
+        if (!p) detail::ThrowDestroyedObject();
         return p;
     }
 

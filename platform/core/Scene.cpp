@@ -1,6 +1,6 @@
 #include "platform/core/Scene.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/ObjectRuntime.h"
 
 namespace Engine {
@@ -9,13 +9,13 @@ Scene::Scene(Key, std::string name, int handle) : name_(std::move(name)), handle
 
 Scene::~Scene() = default;
 
-std::vector<GameObject*> Scene::GetRootGameObjects() const {
-    std::vector<GameObject*> out;
+std::vector<SceneObject*> Scene::GetRootSceneObjects() const {
+    std::vector<SceneObject*> out;
     out.reserve(roots_.size());
-    for (Transform* t : roots_) out.push_back(&t->gameObject());
+    for (Transform* t : roots_) out.push_back(&t->sceneObject());
     return out;
 }
 
-GameObject& Scene::CreateGameObject(std::string_view name) { return detail::Runtime::Get().CreateObject(name, *this); }
+SceneObject& Scene::CreateSceneObject(std::string_view name) { return detail::Runtime::Get().CreateObject(name, *this); }
 
 }  // namespace Engine

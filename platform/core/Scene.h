@@ -8,7 +8,7 @@
 
 namespace Engine {
 
-class GameObject;
+class SceneObject;
 class Transform;
 namespace detail {
 class Runtime;
@@ -29,15 +29,15 @@ public:
     int handle() const { return handle_; }
     bool isLoaded() const { return loaded_; }
     int rootCount() const { return static_cast<int>(roots_.size()); }
-    std::vector<GameObject*> GetRootGameObjects() const;
+    std::vector<SceneObject*> GetRootSceneObjects() const;
     // Every object of the scene, roots and children (no order promised).
     std::size_t objectCount() const { return objects_.size(); }
 
-    GameObject& CreateGameObject(std::string_view name = "GameObject");
+    SceneObject& CreateSceneObject(std::string_view name = "SceneObject");
 
 private:
     friend class detail::Runtime;
-    friend class GameObject;
+    friend class SceneObject;
     friend class Transform;
     friend class SceneManager;
     friend class Application;
@@ -45,7 +45,7 @@ private:
     std::string name_;
     int handle_;
     bool loaded_ = true;
-    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Transform*> roots_;
 };
 

@@ -42,7 +42,7 @@ Scene& SceneManager::GetSceneAt(int index) {
     return rt.SceneAt(index);
 }
 
-Scene& SceneManager::dontDestroyOnLoadScene() { return detail::Runtime::Get().DontDestroyScene(); }
+Scene& SceneManager::keptAcrossLoadsScene() { return detail::Runtime::Get().DontDestroyScene(); }
 
 ObjectBuildScope::ObjectBuildScope() { detail::Runtime::Get().BeginBuild(); }
 ObjectBuildScope::~ObjectBuildScope() { detail::Runtime::Get().EndBuild(); }

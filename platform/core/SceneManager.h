@@ -12,7 +12,7 @@ class Scene;
 // creates run once it returns, and Start in the next frame.
 using SceneBuilder = std::function<void(Scene&)>;
 
-// One scene at a time plus the objects kept by DontDestroyOnLoad. Loading during a frame takes effect at
+// One scene at a time plus the objects kept by KeepAcrossSceneLoads. Loading during a frame takes effect at
 // the end of that frame (after deferred destruction); outside a frame it happens at once.
 class SceneManager {
 public:
@@ -32,7 +32,7 @@ public:
     static int sceneCount();
     static Scene& GetSceneAt(int index);
     // The scene of the surviving objects (created on first use).
-    static Scene& dontDestroyOnLoadScene();
+    static Scene& keptAcrossLoadsScene();
 };
 
 // While one is alive, Awake and OnEnable of newly created or activated components wait; when the

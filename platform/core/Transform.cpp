@@ -1,7 +1,7 @@
 #include "platform/core/Transform.h"
 
 #include "platform/core/Debug.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/ObjectRuntime.h"
 
 #include <algorithm>
@@ -20,12 +20,12 @@ Transform::~Transform() = default;
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
-    GameObject& go = gameObject();
+    SceneObject& go = sceneObject();
     if (newParent && newParent->IsChildOf(*this)) {
         Debug::LogError("Cannot parent '" + go.name() + "' under itself or one of its children", &go);
         return;
     }
-    if (go.destroyBatch_ != 0 || (newParent && newParent->gameObject().destroyBatch_ != 0)) {
+    if (go.destroyBatch_ != 0 || (newParent && newParent->sceneObject().destroyBatch_ != 0)) {
         Debug::LogError("Cannot change the parent of '" + go.name() + "' while it or the new parent is being destroyed", &go);
         return;
     }
@@ -41,7 +41,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (newParent) {
         newParent->children_.push_back(this);
-        if (newParent->gameObject().scene_ != go.scene_) rt.MoveHierarchy(go, *newParent->gameObject().scene_);
+        if (newParent->sceneObject().scene_ != go.scene_) rt.MoveHierarchy(go, *newParent->sceneObject().scene_);
     } else {
         go.scene_->roots_.push_back(this);
     }
@@ -78,13 +78,13 @@ Transform* Transform::GetChild(int index) const {
 }
 
 int Transform::GetSiblingIndex() const {
-    const auto& list = parent_ ? parent_->children_ : gameObject().scene_->roots_;
+    const auto& list = parent_ ? parent_->children_ : sceneObject().scene_->roots_;
     auto it = std::find(list.begin(), list.end(), this);
     return it == list.end() ? 0 : static_cast<int>(it - list.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
-    auto& list = parent_ ? parent_->children_ : gameObject().scene_->roots_;
+    auto& list = parent_ ? parent_->children_ : sceneObject().scene_->roots_;
     auto it = std::find(list.begin(), list.end(), this);
     if (it == list.end()) return;
     list.erase(it);
@@ -103,7 +103,7 @@ Transform* Transform::Find(std::string_view path) const {
         if (part.empty()) continue;
         const Transform* next = nullptr;
         for (Transform* c : current->children_) {
-            if (c->gameObject().name() == part) {
+            if (c->sceneObject().name() == part) {
                 next = c;
                 break;
             }

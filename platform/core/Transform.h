@@ -14,7 +14,7 @@ enum class Space { World, Self };
 
 // Position, rotation and scale of a game object relative to its parent, and the hierarchy itself.
 // World values are cached and recomputed on demand after a change up the hierarchy. Subclasses (made
-// with GameObject::CreateWithTransform) add state, not a different pose model.
+// with SceneObject::CreateWithTransform) add state, not a different pose model.
 class Transform : public Component {
 public:
     Transform();
@@ -92,7 +92,7 @@ public:
 
 private:
     friend class detail::Runtime;
-    friend class GameObject;
+    friend class SceneObject;
     friend class Scene;
 
     void MarkDirty();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Mathf.h"
+#include "platform/core/FloatMath.h"
 
 #include <iosfwd>
 
@@ -57,7 +57,7 @@ struct Vector3 {
     static Vector3 Normalize(const Vector3& v) { return v.normalized(); }
     static float Magnitude(const Vector3& v) { return v.magnitude(); }
     static constexpr float SqrMagnitude(const Vector3& v) { return v.sqrMagnitude(); }
-    static Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return LerpUnclamped(a, b, Mathf::Clamp01(t)); }
+    static Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return LerpUnclamped(a, b, FloatMath::Clamp01(t)); }
     static constexpr Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
     static Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistanceDelta) {
         Vector3 d = target - current;
@@ -71,14 +71,14 @@ struct Vector3 {
         return v;
     }
     static Vector3 Min(const Vector3& a, const Vector3& b) {
-        return {Mathf::Min(a.x, b.x), Mathf::Min(a.y, b.y), Mathf::Min(a.z, b.z)};
+        return {FloatMath::Min(a.x, b.x), FloatMath::Min(a.y, b.y), FloatMath::Min(a.z, b.z)};
     }
     static Vector3 Max(const Vector3& a, const Vector3& b) {
-        return {Mathf::Max(a.x, b.x), Mathf::Max(a.y, b.y), Mathf::Max(a.z, b.z)};
+        return {FloatMath::Max(a.x, b.x), FloatMath::Max(a.y, b.y), FloatMath::Max(a.z, b.z)};
     }
     static Vector3 Project(const Vector3& v, const Vector3& onNormal) {
         float sq = onNormal.sqrMagnitude();
-        if (sq < Mathf::Epsilon) return zero();
+        if (sq < FloatMath::Epsilon) return zero();
         return onNormal * (Dot(v, onNormal) / sq);
     }
     static Vector3 ProjectOnPlane(const Vector3& v, const Vector3& planeNormal) { return v - Project(v, planeNormal); }
@@ -89,7 +89,7 @@ struct Vector3 {
     static float Angle(const Vector3& from, const Vector3& to) {
         float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
         if (denom < 1e-15f) return 0.0f;
-        return std::acos(Mathf::Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+        return std::acos(FloatMath::Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * FloatMath::Rad2Deg;
     }
     // Angle in degrees, positive when the turn from `from` to `to` is clockwise seen along `axis`.
     static float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis) {

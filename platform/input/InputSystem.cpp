@@ -2,7 +2,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/FrameHooks.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputAction.h"
 #include "platform/input/InputControls.h"
@@ -19,7 +19,7 @@ std::vector<InputAction*>& Actions() {
     return actions;
 }
 FrameHooks::Id hook = 0;
-Ref<GameObject> host;
+Ref<SceneObject> host;
 
 // Lives in the surviving scene; the engine destroys it on every reset, and input state goes with it.
 class InputHost final : public Behaviour {
@@ -31,10 +31,10 @@ public:
 void InputSystem::EnsureRunning() {
     if (!hook) hook = FrameHooks::Add(FramePhase::BeginFrame, [] { InputSystem::Update(); }, -100);
     if (!host) {
-        GameObject& go = GameObject::Create("[Input]");
+        SceneObject& go = SceneObject::Create("[Input]");
         go.AddComponent<InputHost>();
-        Object::DontDestroyOnLoad(go);
-        host = Ref<GameObject>(go);
+        Object::KeepAcrossSceneLoads(go);
+        host = Ref<SceneObject>(go);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneBehaviour.h"
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputControls.h"
 #include "platform/input/InputInjection.h"
@@ -67,9 +67,9 @@ struct InputTest : ::testing::Test {
     std::unique_ptr<InputActionAsset> asset = InputActionAsset::LoadFromResources("input/PlayerInput");
 
     // Screen split: the left half belongs to `left`, the right half to `right`.
-    GameObject* left = nullptr;
-    GameObject* right = nullptr;
-    void SplitScreen(GameObject& l, GameObject* r = nullptr) {
+    SceneObject* left = nullptr;
+    SceneObject* right = nullptr;
+    void SplitScreen(SceneObject& l, SceneObject* r = nullptr) {
         left = &l;
         right = r;
         PointerEvents::AddRaycaster([this](const Vector2& p) { return p.x < 960 ? left : right; });
@@ -95,7 +95,7 @@ TEST_F(InputTest, PlayerDefinitionLoadsWithMoveAndRotate) {
 TEST_F(InputTest, MoveReadsTheOnScreenStickAndTriggersOnlyInTheFrameOfAChange) {
     asset->Enable();
     InputAction& move = *asset->FindAction("Player/Move");
-    GameObject& stickObject = host.CreateObject("Stick");
+    SceneObject& stickObject = host.CreateObject("Stick");
     auto& stick = stickObject.AddComponent<OnScreenStick>();
     stick.controlPath = "<Gamepad>/rightStick";
     stick.movementRange = 100.0f;
@@ -210,9 +210,9 @@ TEST_F(InputTest, TouchesShowEveryPhaseForAFrameEvenWhenTheyComeBetweenTwoFrames
 }
 
 TEST_F(InputTest, PointerEventsFollowThePressDragAndReleaseRules) {
-    GameObject& area = host.CreateObject("Area");
+    SceneObject& area = host.CreateObject("Area");
     auto& rec = area.AddComponent<PointerRecorder>();
-    GameObject& other = host.CreateObject("Other");
+    SceneObject& other = host.CreateObject("Other");
     auto& otherRec = other.AddComponent<PointerRecorder>();
     SplitScreen(area, &other);
 
@@ -263,9 +263,9 @@ TEST_F(InputTest, PointerEventsFollowThePressDragAndReleaseRules) {
 }
 
 TEST_F(InputTest, HandlersAreFoundUpTheParentsAndASeparateDragTargetTakesThePressAway) {
-    GameObject& parent = host.CreateObject("Parent");
+    SceneObject& parent = host.CreateObject("Parent");
     auto& presser = parent.AddComponent<PointerRecorder>();
-    GameObject& child = GameObject::Create("Child", parent.transform());
+    SceneObject& child = SceneObject::Create("Child", parent.transform());
     SplitScreen(child);
     InputInjection::TouchDown(0, {10, 10});
     host.Step();
@@ -291,7 +291,7 @@ TEST_F(InputTest, HandlersAreFoundUpTheParentsAndASeparateDragTargetTakesThePres
 }
 
 TEST_F(InputTest, StickFedOnlyDragsMeasuresFromThePressPosition) {
-    GameObject& stickObject = host.CreateObject("Knob");
+    SceneObject& stickObject = host.CreateObject("Knob");
     auto& stick = stickObject.AddComponent<OnScreenStick>();
     stick.controlPath = "<Gamepad>/rightStick";
     PointerEventData drag;

@@ -17,7 +17,7 @@ struct RaycasterEntry {
 };
 struct PointerState {
     PointerEventData data;
-    Ref<GameObject> press, drag;
+    Ref<SceneObject> press, drag;
 };
 
 std::vector<RaycasterEntry>& Raycasters() {
@@ -37,7 +37,7 @@ void Sync(PointerState& s) {
 }
 
 template <class T, class F>
-void Send(const Ref<GameObject>& target, PointerState& s, F&& call) {
+void Send(const Ref<SceneObject>& target, PointerState& s, F&& call) {
     if (T* h = PointerEvents::GetHandler<T>(target.get())) {
         Sync(s);
         call(*h, s.data);
@@ -50,12 +50,12 @@ void Press(PointerState& s, const Touch& t) {
     s.data.position = s.data.pressPosition = t.position;
     s.data.pressTime = Time::unscaledTime();
     s.data.eligibleForClick = true;
-    GameObject* hit = PointerEvents::Raycast(t.position);
+    SceneObject* hit = PointerEvents::Raycast(t.position);
     s.data.hovered = hit;
-    GameObject* press = PointerEvents::FindHandler<IPointerDownHandler>(hit);
+    SceneObject* press = PointerEvents::FindHandler<IPointerDownHandler>(hit);
     if (!press) press = PointerEvents::FindHandler<IPointerClickHandler>(hit);
-    s.press = Ref<GameObject>(press);
-    s.drag = Ref<GameObject>(PointerEvents::FindHandler<IDragHandler>(hit));
+    s.press = Ref<SceneObject>(press);
+    s.drag = Ref<SceneObject>(PointerEvents::FindHandler<IDragHandler>(hit));
     Send<IPointerDownHandler>(s.press, s, [](IPointerDownHandler& h, PointerEventData& d) { h.OnPointerDown(d); });
 }
 
@@ -83,7 +83,7 @@ void Release(PointerState& s, const Touch& t, bool canceled) {
     s.data.delta = Vector2::zero();
     Send<IPointerUpHandler>(s.press, s, [](IPointerUpHandler& h, PointerEventData& d) { h.OnPointerUp(d); });
     if (!canceled && s.press && s.data.eligibleForClick) {
-        GameObject* over = PointerEvents::Raycast(t.position);
+        SceneObject* over = PointerEvents::Raycast(t.position);
         s.data.hovered = over;
         if (PointerEvents::FindHandler<IPointerClickHandler>(over) == s.press.get())
             Send<IPointerClickHandler>(s.press, s, [](IPointerClickHandler& h, PointerEventData& d) { h.OnPointerClick(d); });
@@ -107,13 +107,13 @@ void PointerEvents::RemoveRaycaster(RaycasterId id) {
     std::erase_if(Raycasters(), [id](const RaycasterEntry& e) { return e.id == id; });
 }
 
-GameObject* PointerEvents::Raycast(const Vector2& screenPosition) {
+SceneObject* PointerEvents::Raycast(const Vector2& screenPosition) {
     // Copied: a raycaster may register or remove raycasters.
     std::vector<Raycaster> list;
     for (const auto& e : Raycasters()) list.push_back(e.fn);
     for (const auto& fn : list)
         if (fn)
-            if (GameObject* hit = fn(screenPosition)) return hit;
+            if (SceneObject* hit = fn(screenPosition)) return hit;
     return nullptr;
 }
 

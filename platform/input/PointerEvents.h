@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Behaviour.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Vector2.h"
 
 #include <cstdint>
@@ -18,9 +18,9 @@ struct PointerEventData {
     float pressTime = 0.0f;  // unscaled time of the press
     bool dragging = false;
     bool eligibleForClick = false;
-    GameObject* hovered = nullptr;       // what the raycasters found under the pointer now
-    GameObject* pointerPress = nullptr;  // the object that took the press
-    GameObject* pointerDrag = nullptr;   // the object that takes the drag
+    SceneObject* hovered = nullptr;       // what the raycasters found under the pointer now
+    SceneObject* pointerPress = nullptr;  // the object that took the press
+    SceneObject* pointerDrag = nullptr;   // the object that takes the drag
 };
 
 // Handler interfaces, implemented by components. The dispatcher looks for them on the object under
@@ -61,26 +61,26 @@ struct IEndDragHandler {
 // register their own). Runs in InputSystem's frame step, before the actions are read.
 class PointerEvents {
 public:
-    using Raycaster = std::function<GameObject*(const Vector2& screenPosition)>;
+    using Raycaster = std::function<SceneObject*(const Vector2& screenPosition)>;
     using RaycasterId = std::uint64_t;
 
     // Lower order asks first; the first object found wins.
     static RaycasterId AddRaycaster(Raycaster raycaster, int order = 0);
     static void RemoveRaycaster(RaycasterId id);
-    static GameObject* Raycast(const Vector2& screenPosition);
+    static SceneObject* Raycast(const Vector2& screenPosition);
 
     static float dragThreshold();
     static void SetDragThreshold(float pixels);  // default 10
 
     // The nearest object from `start` up its parents with an active handler of type T, or none.
     template <class T>
-    static GameObject* FindHandler(GameObject* start) {
-        for (GameObject* go = start; go; go = go->transform().parent() ? &go->transform().parent()->gameObject() : nullptr)
+    static SceneObject* FindHandler(SceneObject* start) {
+        for (SceneObject* go = start; go; go = go->transform().parent() ? &go->transform().parent()->sceneObject() : nullptr)
             if (GetHandler<T>(go)) return go;
         return nullptr;
     }
     template <class T>
-    static T* GetHandler(GameObject* go) {
+    static T* GetHandler(SceneObject* go) {
         if (!go || !go->activeInHierarchy()) return nullptr;
         for (T* h : go->GetComponents<T>())
             if (IsLive(h)) return h;

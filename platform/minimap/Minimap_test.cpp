@@ -1,4 +1,4 @@
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/minimap/MinimapCamera.h"
 #include "platform/minimap/MinimapItem.h"
@@ -203,8 +203,8 @@ struct MinimapTest : ::testing::Test {
 };
 
 TEST_F(MinimapTest, RouteObjectsCalculateWhenStartedFollowTheirEndsAndStop) {
-    GameObject& van = host.CreateObject("Van");
-    GameObject& shop = host.CreateObject("Shop");
+    SceneObject& van = host.CreateObject("Van");
+    SceneObject& shop = host.CreateObject("Shop");
     van.transform().SetPosition({0, 0, -5});
     shop.transform().SetPosition({205, 0, 100});
     auto& route = host.CreateObject("Route").AddComponent<MinimapRoute>();
@@ -233,8 +233,8 @@ TEST_F(MinimapTest, RouteObjectsCalculateWhenStartedFollowTheirEndsAndStop) {
 }
 
 TEST_F(MinimapTest, UnreachableOrMissingEndsLeaveTheRouteEmptyWithoutRetryingEveryFrame) {
-    GameObject& a = host.CreateObject("A");
-    GameObject& island = host.CreateObject("Island");
+    SceneObject& a = host.CreateObject("A");
+    SceneObject& island = host.CreateObject("Island");
     island.transform().SetPosition({5050, 0, 5000});
     auto& route = host.CreateObject("Route").AddComponent<MinimapRoute>();
     route.network = Ref<RoadNetwork>(roads);
@@ -254,7 +254,7 @@ TEST_F(MinimapTest, UnreachableOrMissingEndsLeaveTheRouteEmptyWithoutRetryingEve
 }
 
 struct MapFixture : MinimapTest {
-    GameObject& camObject = host.CreateObject("MapCamera");
+    SceneObject& camObject = host.CreateObject("MapCamera");
     Render::Camera& cam = camObject.AddComponent<Render::Camera>();
     MinimapRenderer& map = host.CreateObject("Map").AddComponent<MinimapRenderer>();
     MapFixture() {
@@ -266,7 +266,7 @@ struct MapFixture : MinimapTest {
         map.viewRect = Rect(0, 0, 200, 200);
     }
     MinimapItem& Item(const char* name, const Vector3& at) {
-        GameObject& go = host.CreateObject(name);
+        SceneObject& go = host.CreateObject(name);
         go.transform().SetPosition(at);
         return go.AddComponent<MinimapItem>();
     }
@@ -306,7 +306,7 @@ TEST_F(MapFixture, ClicksFindTheItemUnderThePointerAndHighlightsPinToTheBorder) 
     map.RemoveHighlight(far);
     EXPECT_FALSE(map.IsHighlighted(far));
     map.AddHighlight(home);
-    Object::Destroy(home.gameObject());
+    Object::Destroy(home.sceneObject());
     host.Step();
     EXPECT_TRUE(map.highlighted().empty());
 }
@@ -315,7 +315,7 @@ TEST_F(MapFixture, ItemsTurnWithTheirObjectOrAnotherAndTheCameraFollowsItsTarget
     MinimapItem& point = Item("Point", {0, 0, 0});
     point.transform().SetEulerAngles({0, 45, 0});
     EXPECT_NEAR(point.mapRotation(), 45.0f, 1e-3f);
-    GameObject& player = host.CreateObject("Player");
+    SceneObject& player = host.CreateObject("Player");
     player.transform().SetEulerAngles({0, 120, 0});
     point.SetRotationTarget(&player.transform());
     EXPECT_NEAR(point.mapRotation(), 120.0f, 1e-3f);
@@ -328,7 +328,7 @@ TEST_F(MapFixture, ItemsTurnWithTheirObjectOrAnotherAndTheCameraFollowsItsTarget
     point.SetRotationTarget(nullptr);
     EXPECT_EQ(point.rotationMode, MinimapItemRotation::FollowSelf);
 
-    GameObject& walker = host.CreateObject("Walker");
+    SceneObject& walker = host.CreateObject("Walker");
     walker.transform().SetPositionAndRotation({30, 0, 40}, Quaternion::Euler(0, 90, 0));
     auto& follow = camObject.AddComponent<MinimapCamera>();
     follow.height = 80;

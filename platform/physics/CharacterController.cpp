@@ -1,6 +1,6 @@
 #include "platform/physics/CharacterController.h"
 
-#include "platform/core/Mathf.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -47,7 +47,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     const Vector3 offset = t.rotation() * s.built.offset;
     const Vector3 start = t.position() + offset;
     const float skin = std::max(skinWidth_, 1e-3f);
-    const float cosLimit = std::cos(Mathf::Clamp(slopeLimit_, 0.0f, 90.0f) * Mathf::Deg2Rad);
+    const float cosLimit = std::cos(FloatMath::Clamp(slopeLimit_, 0.0f, 90.0f) * FloatMath::Deg2Rad);
     const Vector3 up = Vector3::up();
 
     // Pushed out of whatever static or kinematic shape moved into it since the last move.

@@ -5,9 +5,9 @@
 
 namespace Engine {
 
-GameObject* Collision::gameObject() const {
+SceneObject* Collision::sceneObject() const {
     Collider* c = collider.get();
-    return c ? &c->gameObject() : nullptr;
+    return c ? &c->sceneObject() : nullptr;
 }
 
 Transform* Collision::transform() const {

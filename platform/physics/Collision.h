@@ -8,7 +8,7 @@
 namespace Engine {
 
 class Collider;
-class GameObject;
+class SceneObject;
 class Rigidbody;
 class Transform;
 
@@ -32,7 +32,7 @@ struct Collision {
 
     int contactCount() const { return static_cast<int>(contacts.size()); }
     // The other collider's object; none once destroyed.
-    GameObject* gameObject() const;
+    SceneObject* sceneObject() const;
     // The other's body transform when it has a body, else its collider's.
     Transform* transform() const;
 };

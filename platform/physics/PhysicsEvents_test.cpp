@@ -1,6 +1,6 @@
-#include "platform/core/GameObject.h"
-#include "platform/core/Mathf.h"
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/FloatMath.h"
+#include "platform/core/SceneBehaviour.h"
 #include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
@@ -28,7 +28,7 @@ namespace {
 constexpr float kStep = 0.02f;
 
 // Writes "Enter Other 12" and the like for every trigger callback.
-class TriggerLog : public MonoBehaviour, public ITriggerHandler {
+class TriggerLog : public SceneBehaviour, public ITriggerHandler {
 public:
     std::vector<std::string> lines;
     std::function<void(Collider&)> onEnter;
@@ -46,11 +46,11 @@ public:
 
 private:
     void Note(const char* what, Collider& other) {
-        lines.push_back(std::string(what) + " " + other.name() + " " + std::to_string(other.gameObject().layer()));
+        lines.push_back(std::string(what) + " " + other.name() + " " + std::to_string(other.sceneObject().layer()));
     }
 };
 
-class CollisionLog : public MonoBehaviour, public ICollisionHandler {
+class CollisionLog : public SceneBehaviour, public ICollisionHandler {
 public:
     std::vector<Collision> enters, stays, exits;
     void OnCollisionEnter(const Collision& c) override { enters.push_back(c); }
@@ -58,8 +58,8 @@ public:
     void OnCollisionExit(const Collision& c) override { exits.push_back(c); }
 };
 
-GameObject& MakeBox(const std::string& name, const Vector3& position, const Vector3& size, bool trigger = false) {
-    GameObject& go = GameObject::Create(name);
+SceneObject& MakeBox(const std::string& name, const Vector3& position, const Vector3& size, bool trigger = false) {
+    SceneObject& go = SceneObject::Create(name);
     go.transform().SetPosition(position);
     auto& box = go.AddComponent<BoxCollider>();
     box.SetSize(size);
@@ -67,8 +67,8 @@ GameObject& MakeBox(const std::string& name, const Vector3& position, const Vect
     return go;
 }
 
-GameObject& MakeBall(const std::string& name, const Vector3& position, int layer, bool kinematic) {
-    GameObject& go = GameObject::Create(name);
+SceneObject& MakeBall(const std::string& name, const Vector3& position, int layer, bool kinematic) {
+    SceneObject& go = SceneObject::Create(name);
     go.SetLayer(layer);
     go.transform().SetPosition(position);
     go.AddComponent<SphereCollider>().SetRadius(0.5f);
@@ -80,7 +80,7 @@ class PhysicsEventsTest : public ::testing::Test {
 protected:
     void StepFrames(int frames) { host.Step(frames, kStep); }
     // Moves `go` along +X by `dx` per step for `steps` steps.
-    void Sweep(GameObject& go, float dx, int steps) {
+    void Sweep(SceneObject& go, float dx, int steps) {
         for (int i = 0; i < steps; ++i) {
             go.transform().SetPosition(go.transform().position() + Vector3(dx, 0, 0));
             StepFrames(1);
@@ -136,7 +136,7 @@ TEST_F(PhysicsEventsTest, TriggersNeedABodyOrACharacterOnOneSide) {
     Sweep(wall, 0.1f, 40);
     EXPECT_TRUE(log.lines.empty());
 
-    auto& player = GameObject::Create("Player");
+    auto& player = SceneObject::Create("Player");
     player.transform().SetPosition({5, 0, 0});
     player.AddComponent<CharacterController>();
     Sweep(player, -0.1f, 50);
@@ -156,7 +156,7 @@ TEST_F(PhysicsEventsTest, TheLayerMatrixAppliesToTriggers) {
 TEST_F(PhysicsEventsTest, ATriggerOnABodysChildRidesAlongAndTellsTheBodysObject) {
     auto& ball = MakeBall("Ball", {-4, 0, 0}, 0, true);
     auto& ballLog = ball.AddComponent<TriggerLog>();
-    auto& sensor = GameObject::Create("Sensor", ball.transform());
+    auto& sensor = SceneObject::Create("Sensor", ball.transform());
     auto& sensorBox = sensor.AddComponent<BoxCollider>();
     sensorBox.SetIsTrigger(true);
     sensorBox.SetSize({0.2f, 0.2f, 0.2f});
@@ -189,14 +189,14 @@ TEST_F(PhysicsEventsTest, SwitchingAColliderOffEndsTheOverlapSilentlyAndOnAgainR
 TEST_F(PhysicsEventsTest, AHandlerMayDestroyTheOtherObjectAtOnce) {
     auto& volume = MakeBox("Volume", {0, 0, 0}, {2, 2, 2}, true);
     auto& log = volume.AddComponent<TriggerLog>();
-    log.onEnter = [](Collider& other) { Object::DestroyImmediate(other.gameObject()); };
+    log.onEnter = [](Collider& other) { Object::DestroyImmediate(other.sceneObject()); };
     auto& a = MakeBall("A", {0, 0, 0}, 0, true);
     a.AddComponent<TriggerLog>();
     MakeBall("B", {0, 0.5f, 0}, 0, true);
     StepFrames(3);
     EXPECT_EQ(log.Count("Enter"), 2);
-    EXPECT_EQ(GameObject::Find("A"), nullptr);
-    EXPECT_EQ(GameObject::Find("B"), nullptr);
+    EXPECT_EQ(SceneObject::Find("A"), nullptr);
+    EXPECT_EQ(SceneObject::Find("B"), nullptr);
     EXPECT_EQ(log.Count("Exit"), 0);
 }
 
@@ -235,9 +235,9 @@ TEST_F(PhysicsEventsTest, BothBodiesHearOfTheirCollisionAndChildCollidersReportT
     auto& left = MakeBall("Left", {-2, 0, 0}, 0, false);
     left.GetComponent<Rigidbody>()->SetLinearVelocity({3, 0, 0});
     auto& leftLog = left.AddComponent<CollisionLog>();
-    auto& right = GameObject::Create("Right");
+    auto& right = SceneObject::Create("Right");
     right.transform().SetPosition({2, 0, 0});
-    auto& part = GameObject::Create("RightPart", right.transform());
+    auto& part = SceneObject::Create("RightPart", right.transform());
     part.AddComponent<SphereCollider>().SetRadius(0.5f);
     auto& rightBody = right.AddComponent<Rigidbody>();
     rightBody.SetMass(4.0f);
@@ -263,7 +263,7 @@ class CharacterTest : public PhysicsEventsTest {
 protected:
     void SetUp() override {
         MakeBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
-        auto& player = GameObject::Create("Player");
+        auto& player = SceneObject::Create("Player");
         player.transform().SetPosition({0, 0.5f, 0});
         controller = &player.AddComponent<CharacterController>();
         controller->SetHeight(2.0f);
@@ -272,7 +272,7 @@ protected:
         walker = &player.AddComponent<Walker>();
     }
     // Walks at `velocity` with SimpleMove in every fixed step, as the player's movement does.
-    class Walker : public MonoBehaviour {
+    class Walker : public SceneBehaviour {
     public:
         Vector3 velocity;
         int grounded = 0, steps = 0;
@@ -325,7 +325,7 @@ TEST_F(CharacterTest, WalksUpAGentleRampButNotUpASteepOne) {
         auto& ramp = MakeBox("Ramp", {0, 0, 0}, {8, 0.2f, 3});
         ramp.transform().SetRotation(Quaternion::Euler(0, 0, degrees));
         if (ramp.transform().right().y < 0) ramp.transform().SetRotation(Quaternion::Euler(0, 0, -degrees));
-        const float a = degrees * Mathf::Deg2Rad;
+        const float a = degrees * FloatMath::Deg2Rad;
         ramp.transform().SetPosition({2 + 4 * std::cos(a), 4 * std::sin(a), z});
     };
     makeRamp(20, 0);

@@ -2,7 +2,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/FrameHooks.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BulletMath.h"
@@ -161,27 +161,27 @@ btTransform PoseInBody(const Collider& c, const Rigidbody& body, const BuiltShap
 }
 
 template <class Handler>
-bool HasHandlerOn(const GameObject& go) {
+bool HasHandlerOn(const SceneObject& go) {
     for (int i = 0; i < go.componentCount(); ++i)
         if (dynamic_cast<Handler*>(go.GetComponentAt(i))) return true;
     return false;
 }
 
 // The objects whose behaviours hear about a collider: its own, and its body's when that differs.
-std::array<Ref<GameObject>, 2> TargetsOf(const Collider& c) {
-    std::array<Ref<GameObject>, 2> out{Ref<GameObject>(c.gameObject()), Ref<GameObject>()};
+std::array<Ref<SceneObject>, 2> TargetsOf(const Collider& c) {
+    std::array<Ref<SceneObject>, 2> out{Ref<SceneObject>(c.sceneObject()), Ref<SceneObject>()};
     const ColliderState& s = PhysicsWorld::StateOf(c);
     Rigidbody* body = s.attached ? s.attached : s.rides;
-    if (body && &body->gameObject() != &c.gameObject()) out[1] = body->gameObject();
+    if (body && &body->sceneObject() != &c.sceneObject()) out[1] = body->sceneObject();
     return out;
 }
 
 template <class Handler>
 bool AnyHandler(const Collider& c) {
-    if (HasHandlerOn<Handler>(c.gameObject())) return true;
+    if (HasHandlerOn<Handler>(c.sceneObject())) return true;
     const ColliderState& s = PhysicsWorld::StateOf(c);
     Rigidbody* body = s.attached ? s.attached : s.rides;
-    return body && HasHandlerOn<Handler>(body->gameObject());
+    return body && HasHandlerOn<Handler>(body->sceneObject());
 }
 
 // Calls `call(handler)` on every Handler behaviour of the collider's objects. Handlers may destroy,
@@ -191,7 +191,7 @@ void Notify(const Collider& self, Call&& call) {
     const auto targets = TargetsOf(self);
     std::vector<Ref<Handler>> handlers;
     for (const auto& target : targets) {
-        GameObject* go = target.get();
+        SceneObject* go = target.get();
         if (!go || !go->activeInHierarchy()) continue;
         handlers.clear();
         for (int i = 0; i < go->componentCount(); ++i)
@@ -292,7 +292,7 @@ void PhysicsWorld::Register(Rigidbody& b) {
     s.index = static_cast<int>(bodies_.size());
     s.dirty = true;
     bodies_.push_back(&b);
-    bodyByObject_[&b.gameObject()] = &b;
+    bodyByObject_[&b.sceneObject()] = &b;
 }
 
 void PhysicsWorld::Unregister(Rigidbody& b) {
@@ -310,7 +310,7 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
     RebuildCompound(s);
     for (Collider* c : colliders_)
         if (StateOf(*c).rides == &b) Detach(*c);
-    auto it = bodyByObject_.find(&b.gameObject());
+    auto it = bodyByObject_.find(&b.sceneObject());
     if (it != bodyByObject_.end() && it->second == &b) bodyByObject_.erase(it);
     auto i = static_cast<std::size_t>(s.index);
     bodies_[i] = bodies_.back();
@@ -322,7 +322,7 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
 Rigidbody* PhysicsWorld::FindBody(const Collider& c) const {
     if (bodyByObject_.empty() || IsCharacter(c)) return nullptr;
     for (const Transform* t = &c.transform(); t; t = t->parent()) {
-        auto it = bodyByObject_.find(&t->gameObject());
+        auto it = bodyByObject_.find(&t->sceneObject());
         if (it != bodyByObject_.end()) return it->second;
     }
     return nullptr;
@@ -478,7 +478,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     // Bullet must never see a pose that is not a number: such a shape sits out until it is fixed.
     if (!Finite(c.transform().position()) || !Finite(c.transform().rotation()) || !Finite(c.transform().lossyScale())) {
         if (!s.invalid)
-            Debug::LogError("Collider on '" + c.gameObject().name() +
+            Debug::LogError("Collider on '" + c.sceneObject().name() +
                                 "' has a position, rotation or scale that is not a number; it is left out of physics",
                             &c);
         s.invalid = true;
@@ -489,7 +489,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     const bool character = IsCharacter(c);
     Rigidbody* want = character ? nullptr : FindBody(c);
     const bool trigger = !character && c.isTrigger();
-    const int layer = c.gameObject().layer();
+    const int layer = c.sceneObject().layer();
     BuiltShape built = Build(c.LocalShape(), c.transform().lossyScale());
     const bool shapeChanged = !s.hasShape || !(built == s.built);
     const bool wrongPlace = !s.placed || shapeChanged || trigger != s.trigger || layer != s.layer ||
@@ -554,7 +554,7 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
     const Quaternion q = t.rotation();
     if (!Finite(p) || !Finite(q)) {
         if (!s.invalid)
-            Debug::LogError("Rigidbody on '" + b.gameObject().name() +
+            Debug::LogError("Rigidbody on '" + b.sceneObject().name() +
                                 "' has a position or rotation that is not a number; it is left out of physics",
                             &b);
         s.invalid = true;
@@ -645,7 +645,7 @@ void PhysicsWorld::WriteBack() {
         BodyState& s = StateOf(*b);
         if (!s.inWorld || s.kinematic) continue;
         // A body replaced on its object (destroyed and added again within a frame) no longer drives it.
-        if (auto it = bodyByObject_.find(&b->gameObject()); it == bodyByObject_.end() || it->second != b) continue;
+        if (auto it = bodyByObject_.find(&b->sceneObject()); it == bodyByObject_.end() || it->second != b) continue;
         const bool active = s.body->isActive();
         // A body that fell asleep in this step still moved during it.
         if (!active && !s.wasActive) continue;

@@ -209,7 +209,7 @@ private:
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
-    std::unordered_map<const GameObject*, Rigidbody*> bodyByObject_;
+    std::unordered_map<const SceneObject*, Rigidbody*> bodyByObject_;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
     std::array<std::uint32_t, 32> ignore_{};
     bool filterChanged_ = false;

@@ -1,5 +1,5 @@
-#include "platform/core/GameObject.h"
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/SceneBehaviour.h"
 #include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -30,23 +30,23 @@ namespace {
 
 constexpr float kStep = 0.02f;  // one fixed step per frame
 
-GameObject& MakeBox(const std::string& name, const Vector3& position, const Vector3& size, int layer = 0) {
-    GameObject& go = GameObject::Create(name);
+SceneObject& MakeBox(const std::string& name, const Vector3& position, const Vector3& size, int layer = 0) {
+    SceneObject& go = SceneObject::Create(name);
     go.transform().SetPosition(position);
     go.SetLayer(layer);
     go.AddComponent<BoxCollider>().SetSize(size);
     return go;
 }
 
-GameObject& MakeSphere(const std::string& name, const Vector3& position, float radius, int layer = 0) {
-    GameObject& go = GameObject::Create(name);
+SceneObject& MakeSphere(const std::string& name, const Vector3& position, float radius, int layer = 0) {
+    SceneObject& go = SceneObject::Create(name);
     go.transform().SetPosition(position);
     go.SetLayer(layer);
     go.AddComponent<SphereCollider>().SetRadius(radius);
     return go;
 }
 
-GameObject& MakeFloor() { return MakeBox("Floor", {0, -0.5f, 0}, {100, 1, 100}); }
+SceneObject& MakeFloor() { return MakeBox("Floor", {0, -0.5f, 0}, {100, 1, 100}); }
 
 std::vector<std::string> Names(const std::vector<RaycastHit>& hits) {
     std::vector<std::string> names;
@@ -173,7 +173,7 @@ TEST_F(PhysicsTest, BodiesAndCollidersComeAndGoAtRunTime) {
     // A new body picks up the collider again, and a child collider joins it.
     crate.GetComponent<BoxCollider>()->SetEnabled(true);
     crate.transform().SetPosition({5, 3, 0});
-    auto& child = GameObject::Create("Child", crate.transform());
+    auto& child = SceneObject::Create("Child", crate.transform());
     child.transform().SetLocalPosition({0, -1, 0});
     child.AddComponent<BoxCollider>();
     crate.AddComponent<Rigidbody>();
@@ -200,7 +200,7 @@ TEST_F(PhysicsTest, APoseThatIsNotANumberIsReportedAndLeftOut) {
 }
 
 // Runs `once` in its next FixedUpdate, inside a frame (where Destroy waits for the frame's end).
-class OnceInFixedUpdate : public MonoBehaviour {
+class OnceInFixedUpdate : public SceneBehaviour {
 public:
     std::function<void()> once;
 
@@ -237,11 +237,11 @@ protected:
         trigger->GetComponent<BoxCollider>()->SetIsTrigger(true);
         MakeBox("Box", {0, 0, 4}, {1, 1, 1});
         MakeSphere("Sphere", {0, 0, 6}, 0.5f, 12);
-        auto& capsule = GameObject::Create("Capsule");
+        auto& capsule = SceneObject::Create("Capsule");
         capsule.transform().SetPosition({0, 0, 8});
         capsule.AddComponent<CapsuleCollider>();
     }
-    GameObject* trigger = nullptr;
+    SceneObject* trigger = nullptr;
 };
 
 TEST_F(QueryTest, RaycastAllReturnsEveryHitNearestFirst) {
@@ -277,7 +277,7 @@ TEST_F(QueryTest, RaycastFiltersByMaskAndTriggers) {
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, -1.0f));
 
     // The built-in "Ignore Raycast" layer is left out unless asked for.
-    GameObject::Find("Box")->SetLayer(LayerMask::NameToLayer("Ignore Raycast"));
+    SceneObject::Find("Box")->SetLayer(LayerMask::NameToLayer("Ignore Raycast"));
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider->name(), "Sphere");
 }
@@ -302,7 +302,7 @@ TEST_F(QueryTest, OverlapsFindShapesOnceAndFilterByMaskAndTriggers) {
 }
 
 TEST_F(QueryTest, QueriesSeeMovedAndSwitchedShapesAtOnce) {
-    auto* box = GameObject::Find("Box");
+    auto* box = SceneObject::Find("Box");
     box->transform().SetPosition({0, 0, 1});
     EXPECT_THAT(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 3.0f)), ElementsAre("Box", "Trigger"));
     box->transform().SetLocalScale({1, 1, 4});  // now reaches from z -1 to 3
@@ -315,12 +315,12 @@ TEST_F(QueryTest, QueriesSeeMovedAndSwitchedShapesAtOnce) {
 }
 
 TEST_F(QueryTest, HitsOnABodysChildColliderNameTheColliderAndTheBody) {
-    auto& cart = GameObject::Create("Cart");
+    auto& cart = SceneObject::Create("Cart");
     cart.transform().SetPosition({10, 0, 0});
     auto& body = cart.AddComponent<Rigidbody>();
     body.SetIsKinematic(true);
     for (int i = 0; i < 2; ++i) {
-        auto& part = GameObject::Create(i == 0 ? "Front" : "Back", cart.transform());
+        auto& part = SceneObject::Create(i == 0 ? "Front" : "Back", cart.transform());
         part.transform().SetLocalPosition({0, 0, i == 0 ? 1.0f : -1.0f});
         part.SetLayer(i == 0 ? 12 : 0);
         part.AddComponent<BoxCollider>();

@@ -1,7 +1,7 @@
 #include "platform/render/Camera.h"
 
-#include "platform/core/GameObject.h"
-#include "platform/core/Mathf.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Screen.h"
 
@@ -18,7 +18,7 @@ std::vector<Camera*>& Enabled() {
 
 Camera* Camera::main() {
     for (Camera* c : Enabled())
-        if (c->gameObject().CompareTag("MainCamera")) return c;
+        if (c->sceneObject().CompareTag("MainCamera")) return c;
     return nullptr;
 }
 
@@ -34,8 +34,8 @@ void Camera::OnDisable() {
 Rect Camera::pixelRect() const {
     float sw = static_cast<float>(Screen::width()), sh = static_cast<float>(Screen::height());
     // The viewport rectangle is cut to the screen, as a camera cannot draw outside it.
-    float x0 = Mathf::Clamp01(rect.xMin()), y0 = Mathf::Clamp01(rect.yMin());
-    float x1 = Mathf::Clamp01(rect.xMax()), y1 = Mathf::Clamp01(rect.yMax());
+    float x0 = FloatMath::Clamp01(rect.xMin()), y0 = FloatMath::Clamp01(rect.yMin());
+    float x1 = FloatMath::Clamp01(rect.xMax()), y1 = FloatMath::Clamp01(rect.yMax());
     return Rect(x0 * sw, y0 * sh, (x1 - x0) * sw, (y1 - y0) * sh);
 }
 
@@ -61,7 +61,7 @@ Vector3 Camera::ViewportToScreenPoint(const Vector3& v) const {
 Vector3 Camera::ViewportToLocal(const Vector3& v) const {
     float nx = v.x * 2.0f - 1.0f, ny = v.y * 2.0f - 1.0f;
     if (orthographic) return {nx * orthographicSize * aspect(), ny * orthographicSize, v.z};
-    float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float tanHalf = std::tan(fieldOfView * 0.5f * FloatMath::Deg2Rad);
     return Vector3(nx * tanHalf * aspect(), ny * tanHalf, 1.0f) * v.z;
 }
 
@@ -89,7 +89,7 @@ Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
         float hw = orthographicSize * aspect(), hh = orthographicSize;
         return {hw > 0.0f ? local.x / hw * 0.5f + 0.5f : 0.5f, hh > 0.0f ? local.y / hh * 0.5f + 0.5f : 0.5f, local.z};
     }
-    float tanHalf = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float tanHalf = std::tan(fieldOfView * 0.5f * FloatMath::Deg2Rad);
     // A point on the camera's own plane has no projection; keep the numbers finite.
     float z = std::fabs(local.z) < 1e-7f ? (local.z < 0.0f ? -1e-7f : 1e-7f) : local.z;
     return {local.x / (z * tanHalf * aspect()) * 0.5f + 0.5f, local.y / (z * tanHalf) * 0.5f + 0.5f, local.z};

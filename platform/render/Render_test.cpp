@@ -1,4 +1,4 @@
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
@@ -50,7 +50,7 @@ TEST_F(RenderTest, PerspectiveCameraMapsScreenPointsToWorldAndBack) {
     ExpectNear(centre.origin, {0, 0, 0.3f});
     ExpectNear(centre.direction, {0, 0, 1});
     // The top-right corner at depth d lies d * tan(30°) up and that times the aspect to the right.
-    float t = std::tan(30.0f * Mathf::Deg2Rad);
+    float t = std::tan(30.0f * FloatMath::Deg2Rad);
     ExpectNear(cam.ScreenToWorldPoint({1920, 1080, 4}), {4 * t * cam.aspect(), 4 * t, 4});
 
     // Moved and turned (looking along +X), every conversion still agrees with the others.
@@ -90,10 +90,10 @@ TEST_F(RenderTest, OrthographicCameraAndViewportRectangles) {
 }
 
 TEST_F(RenderTest, MainCameraIsTheEnabledOneTaggedMainCamera) {
-    GameObject& plain = host.CreateObject("Plain");
+    SceneObject& plain = host.CreateObject("Plain");
     plain.AddComponent<Camera>();
     EXPECT_EQ(Camera::main(), nullptr);
-    GameObject& mainObject = host.CreateObject("Main");
+    SceneObject& mainObject = host.CreateObject("Main");
     mainObject.SetTag("MainCamera");
     Camera& main = mainObject.AddComponent<Camera>();
     EXPECT_EQ(Camera::main(), &main);
@@ -118,8 +118,8 @@ TEST_F(RenderTest, MaterialsPropertiesInstancesAndRendererOverrides) {
     EXPECT_FALSE(sky->HasProperty("_Missing"));
     EXPECT_EQ(sky->color(), Color::white());
 
-    GameObject& a = host.CreateObject("A");
-    GameObject& b = host.CreateObject("B");
+    SceneObject& a = host.CreateObject("A");
+    SceneObject& b = host.CreateObject("B");
     auto& ra = a.AddComponent<MeshRenderer>();
     auto& rb = b.AddComponent<MeshRenderer>();
     ra.SetSharedMaterial(sky);
@@ -140,7 +140,7 @@ TEST_F(RenderTest, MaterialsPropertiesInstancesAndRendererOverrides) {
 }
 
 TEST_F(RenderTest, RendererBoundsFollowTheTransform) {
-    GameObject& box = host.CreateObject("Box");
+    SceneObject& box = host.CreateObject("Box");
     auto& r = box.AddComponent<MeshRenderer>();
     r.localBounds = Bounds({0, 0.5f, 0}, {2, 1, 4});
     box.transform().SetPositionAndRotation({10, 0, 0}, Quaternion::Euler(0, 90, 0));
@@ -149,7 +149,7 @@ TEST_F(RenderTest, RendererBoundsFollowTheTransform) {
     ExpectNear(world.center, {10, 1, 0});
     ExpectNear(world.size(), {4, 2, 2});
 
-    GameObject& icon = host.CreateObject("Icon");
+    SceneObject& icon = host.CreateObject("Icon");
     auto& sprite = icon.AddComponent<SpriteRenderer>();
     sprite.SetSprite(Sprite::Create("Dot", {50, 200}));
     sprite.color = Color(1, 1, 1, 0.5f);
@@ -172,7 +172,7 @@ TEST_F(RenderTest, QualityLevelsStartNormalAndRefuseUnknownIndices) {
 TEST_F(RenderTest, AnimatorSwitchesNamedStatesAtOnce) {
     EXPECT_EQ(Animator::StringToHash("Idle"), 2081823275);
     EXPECT_EQ(Animator::StringToHash("Give"), 607913104);
-    GameObject& npc = host.CreateObject("Npc");
+    SceneObject& npc = host.CreateObject("Npc");
     auto& animator = npc.AddComponent<Animator>();
     animator.SetController(AnimatorController::Create("Npc", {"Idle", "Walk", "Idle_Carrying", "Walk_Carrying", "Give"}));
     EXPECT_EQ(animator.currentStateName(), "Idle");  // the default state
@@ -198,11 +198,11 @@ TEST_F(RenderTest, AnimatorSwitchesNamedStatesAtOnce) {
 }
 
 TEST_F(RenderTest, ParticleSystemsPlayStopAndRunOut) {
-    GameObject& root = host.CreateObject("Smoke");
+    SceneObject& root = host.CreateObject("Smoke");
     auto& smoke = root.AddComponent<ParticleSystem>();
     smoke.loop = false;
     smoke.duration = 0.5f;
-    GameObject& child = GameObject::Create("Sparks", root.transform());
+    SceneObject& child = SceneObject::Create("Sparks", root.transform());
     auto& sparks = child.AddComponent<ParticleSystem>();
     sparks.playOnAwake = false;
     host.Step(1, 0.25f);
@@ -221,10 +221,10 @@ TEST_F(RenderTest, ParticleSystemsPlayStopAndRunOut) {
 }
 
 TEST_F(RenderTest, CameraRigFollowsItsTargetAndSwingsRoundWhenReversing) {
-    GameObject& car = host.CreateObject("Car");
-    GameObject& rigObject = host.CreateObject("Rig");
+    SceneObject& car = host.CreateObject("Car");
+    SceneObject& rigObject = host.CreateObject("Rig");
     auto& rig = rigObject.AddComponent<CameraRig>();
-    GameObject& lens = GameObject::Create("Lens", rigObject.transform());
+    SceneObject& lens = SceneObject::Create("Lens", rigObject.transform());
     Camera& cam = lens.AddComponent<Camera>();
     EXPECT_EQ(rig.camera(), &cam);
     rig.distance = 5;
@@ -292,7 +292,7 @@ TEST_F(RenderTest, CamerasLightsAndRigsComeFromSceneData) {
 
     Camera* camera = Camera::main();
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->gameObject().name(), "Eye");
+    EXPECT_EQ(camera->sceneObject().name(), "Eye");
     EXPECT_FLOAT_EQ(camera->fieldOfView, 50);
     EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.1f);
     EXPECT_FLOAT_EQ(camera->farClipPlane, 300);
@@ -301,14 +301,14 @@ TEST_F(RenderTest, CamerasLightsAndRigsComeFromSceneData) {
     EXPECT_FLOAT_EQ(camera->depth, -1);
     EXPECT_EQ(camera->cullingMask, 5);
 
-    auto* rig = GameObject::Find("Rig")->GetComponent<CameraRig>();
+    auto* rig = SceneObject::Find("Rig")->GetComponent<CameraRig>();
     ASSERT_NE(rig, nullptr);
     EXPECT_EQ(rig->camera(), camera);
     EXPECT_FLOAT_EQ(rig->distance, 8);
     EXPECT_FLOAT_EQ(rig->height, 3);
     EXPECT_FALSE(rig->autoReverse);
 
-    auto* sun = GameObject::Find("Sun")->GetComponent<Light>();
+    auto* sun = SceneObject::Find("Sun")->GetComponent<Light>();
     ASSERT_NE(sun, nullptr);
     EXPECT_EQ(sun->type, LightType::Spot);
     EXPECT_EQ(Color32(sun->color), Color32(255, 204, 0, 255));

@@ -90,7 +90,7 @@ std::string ComponentRegistry::NameOf(std::type_index type) {
 }
 
 std::string SceneFields::TypeName(std::type_index type) {
-    if (type == typeid(GameObject)) return "GameObject";
+    if (type == typeid(SceneObject)) return "SceneObject";
     if (type == typeid(Transform)) return "Transform";
     std::string name = ComponentRegistry::NameOf(type);
     if (!name.empty()) return name;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/scene/FieldReader.h"
 
 #include <cstdint>
@@ -32,7 +32,7 @@ struct FieldInfo {
 //
 // A field's kind follows from its C++ type: bool, integers, floats, enums, std::string (also for asset
 // references by resource name), Vector2/3/4, Quaternion (Euler degrees in data), Color, Color32, Ref<T>
-// to a GameObject, Transform or component of the same file, structs registered with RegisterStruct,
+// to a SceneObject, Transform or component of the same file, structs registered with RegisterStruct,
 // and std::vector or std::optional of any of these.
 template <class T>
 class FieldList {
@@ -69,7 +69,7 @@ public:
         FieldList<T> fields;
         declare(fields);
         ComponentType type{std::string(typeName), typeid(T),
-                           [](GameObject& go) -> Component& { return go.AddComponent<T>(); },
+                           [](SceneObject& go) -> Component& { return go.AddComponent<T>(); },
                            [](Component& c) -> void* { return static_cast<T*>(&c); }, std::move(fields.fields_)};
         AddComponentType(std::move(type));
     }
@@ -99,7 +99,7 @@ public:
     struct ComponentType {
         std::string name;
         std::type_index type;
-        Component& (*create)(GameObject&);
+        Component& (*create)(SceneObject&);
         void* (*owner)(Component&);  // the component as the T* its fields expect
         std::vector<SceneFields::FieldInfo> fields;
         const SceneFields::FieldInfo* FindField(std::string_view field) const;

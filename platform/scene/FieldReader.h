@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Color.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Vector2.h"
@@ -51,7 +51,7 @@ public:
     // file's roots) or an id ("#rack1", given to an object or a component by its "id" key). Strings
     // are resolved after the whole file is built: `assign` gets the object, and the component when
     // the id named one; it returns false with `problem` set when the target does not suit the field.
-    using Assign = std::function<bool(GameObject* object, Component* component, std::string& problem)>;
+    using Assign = std::function<bool(SceneObject* object, Component* component, std::string& problem)>;
     void Reference(const SceneValue& value, Assign assign);
 
     const std::string& fieldPath() const { return fieldPath_; }
@@ -118,13 +118,13 @@ template <class E, class A>
 struct IsList<std::vector<E, A>> : std::true_type {};
 
 template <class T>
-bool AssignRef(Ref<T>& out, GameObject* object, Component* component, std::string& problem) {
+bool AssignRef(Ref<T>& out, SceneObject* object, Component* component, std::string& problem) {
     if (!object) {
         out = nullptr;
         return true;
     }
     T* target = nullptr;
-    if constexpr (std::is_same_v<T, GameObject>) {
+    if constexpr (std::is_same_v<T, SceneObject>) {
         target = object;
     } else if (component) {
         target = dynamic_cast<T*>(component);
@@ -192,7 +192,7 @@ bool ReadValue(const SceneValue& value, V& out, FieldReader& reader) {
     } else if constexpr (std::is_same_v<V, Color32>) {
         return ReadColor32(value, out, reader);
     } else if constexpr (IsRef<V>::value) {
-        reader.Reference(value, [target = &out](GameObject* object, Component* component, std::string& problem) {
+        reader.Reference(value, [target = &out](SceneObject* object, Component* component, std::string& problem) {
             return AssignRef(*target, object, component, problem);
         });
         return true;

@@ -1,5 +1,5 @@
 // Every field kind a component can declare, read from data, and what a wrong value gives.
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneBehaviour.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/DataAsset.h"
 #include "platform/scene/SceneLoader.h"
@@ -27,9 +27,9 @@ struct Level {
     std::vector<int> cargo;
 };
 
-class Marker : public MonoBehaviour {};
+class Marker : public SceneBehaviour {};
 
-class AllKinds : public MonoBehaviour {
+class AllKinds : public SceneBehaviour {
 public:
     bool flag = false;
     int count = 0;
@@ -49,11 +49,11 @@ public:
     std::vector<bool> switches;
     std::vector<std::string> names;
     std::vector<Vector3> points;
-    Ref<GameObject> object;
+    Ref<SceneObject> object;
     Ref<Transform> anchor;
     Ref<Marker> marker;
-    Ref<MonoBehaviour> behaviour;  // a base type: the first component that is one
-    std::vector<Ref<GameObject>> objects;
+    Ref<SceneBehaviour> behaviour;  // a base type: the first component that is one
+    std::vector<Ref<SceneObject>> objects;
     std::vector<Ref<Marker>> markers;
     Level level;
     std::vector<Level> levels;
@@ -141,8 +141,8 @@ TEST_F(FieldsTest, EveryKindReadsFromData) {
     ASSERT_EQ(k.points.size(), 2u);
     EXPECT_EQ(k.points[1], Vector3(1, 0, 0));
 
-    GameObject* a = GameObject::Find("/A");
-    GameObject* b = GameObject::Find("/B");
+    SceneObject* a = SceneObject::Find("/A");
+    SceneObject* b = SceneObject::Find("/B");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(k.object.get(), a);
     EXPECT_EQ(k.anchor.get(), a->transform().Find("Inner"));
@@ -242,7 +242,7 @@ TEST_F(FieldsTest, AmbiguousPathAsksForAnId) {
     EXPECT_FALSE(k->object);
     ASSERT_EQ(k->objects.size(), 1u);
     ASSERT_TRUE(k->objects[0]);
-    EXPECT_EQ(k->objects[0].get(), host.scene().GetRootGameObjects()[2]);
+    EXPECT_EQ(k->objects[0].get(), host.scene().GetRootSceneObjects()[2]);
 }
 
 // A data file read straight into a registered struct, with the scene's field kinds and error lines.
@@ -251,7 +251,7 @@ struct Table {
     Mode mode = Mode::Walk;
     std::optional<Level> bonus;
     std::vector<Level> levels;
-    Ref<GameObject> owner;
+    Ref<SceneObject> owner;
 };
 
 TEST(DataAssetTest, ReadsARegisteredStructAndReportsLikeAScene) {

@@ -27,14 +27,14 @@ Records& TheRecords() {
     return records;
 }
 
-void Remember(GameObject& go, const std::shared_ptr<Scope>& scope, const SceneValue& entry, const std::string& parentPath,
+void Remember(SceneObject& go, const std::shared_ptr<Scope>& scope, const SceneValue& entry, const std::string& parentPath,
               int templateDepth) {
     auto& r = TheRecords();
     if (r.byId.size() >= r.purgeAt) {
         std::erase_if(r.byId, [](const auto& item) { return !item.second.object; });
         r.purgeAt = std::max<std::size_t>(1024, r.byId.size() * 2);
     }
-    r.byId.insert_or_assign(go.GetInstanceID(), BuildRecord{Ref<GameObject>(go), scope, &entry, parentPath, templateDepth});
+    r.byId.insert_or_assign(go.GetInstanceID(), BuildRecord{Ref<SceneObject>(go), scope, &entry, parentPath, templateDepth});
 }
 
 bool IsOneOf(std::string_view key, std::initializer_list<std::string_view> keys) {
@@ -46,9 +46,9 @@ bool IsOneOf(std::string_view key, std::initializer_list<std::string_view> keys)
 // ---------------------------------------------------------------------------------------------
 // Scope
 
-void Scope::AddPath(const std::string& path, GameObject& object) {
+void Scope::AddPath(const std::string& path, SceneObject& object) {
     auto& entry = paths[path];
-    if (entry.count++ == 0) entry.object = Ref<GameObject>(object);
+    if (entry.count++ == 0) entry.object = Ref<SceneObject>(object);
 }
 
 bool Scope::Resolve(const std::string& reference, Target& out, std::string& problem) const {
@@ -122,7 +122,7 @@ void Builder::Finish() {
     }
 }
 
-GameObject* Builder::Build(const SceneValue& entry, Transform* parent, Scene& scene, const std::string& parentPath,
+SceneObject* Builder::Build(const SceneValue& entry, Transform* parent, Scene& scene, const std::string& parentPath,
                            std::size_t index) {
     if (!entry.IsObject()) {
         objectPath_ = parentPath + "/[" + std::to_string(index) + "]";
@@ -132,10 +132,10 @@ GameObject* Builder::Build(const SceneValue& entry, Transform* parent, Scene& sc
     const SceneValue* nameValue = entry.Find("name");
     const SceneValue* templateValue = entry.Find("template");
     bool named = nameValue && nameValue->IsString();
-    std::string name = named ? nameValue->AsString() : "GameObject";
+    std::string name = named ? nameValue->AsString() : "SceneObject";
     objectPath_ = parentPath + "/" + name;
 
-    GameObject* go = nullptr;
+    SceneObject* go = nullptr;
     std::shared_ptr<Scope> instanceScope;
     if (templateValue && templateValue->IsString()) {
         go = BuildInstance(templateValue->AsString(), parent, scene, instanceScope);
@@ -147,7 +147,7 @@ GameObject* Builder::Build(const SceneValue& entry, Transform* parent, Scene& sc
         objectPath_ = parentPath + "/" + name;
     } else {
         if (templateValue) Report(std::string("'template' must be a template name, got ") + templateValue->Describe());
-        go = parent ? &GameObject::Create(name, *parent) : &GameObject::Create(name, scene);
+        go = parent ? &SceneObject::Create(name, *parent) : &SceneObject::Create(name, scene);
     }
     ++objects_;
     const std::string path = objectPath_;
@@ -170,7 +170,7 @@ GameObject* Builder::Build(const SceneValue& entry, Transform* parent, Scene& sc
     if (const SceneValue* id = entry.Find("id")) {
         if (!id->IsString() || id->AsString().empty())
             Report(std::string("'id' must be a non-empty string, got ") + id->Describe());
-        else if (!scope_->ids.try_emplace(id->AsString(), Target{Ref<GameObject>(*go), {}}).second)
+        else if (!scope_->ids.try_emplace(id->AsString(), Target{Ref<SceneObject>(*go), {}}).second)
             Report("id '" + id->AsString() + "' is used twice in this file");
     }
     if (const SceneValue* tag = entry.Find("tag")) {
@@ -213,7 +213,7 @@ GameObject* Builder::Build(const SceneValue& entry, Transform* parent, Scene& sc
     return go;
 }
 
-GameObject* Builder::BuildInstance(const std::string& templateName, Transform* parent, Scene& scene,
+SceneObject* Builder::BuildInstance(const std::string& templateName, Transform* parent, Scene& scene,
                                    std::shared_ptr<Scope>& instanceScope) {
     if (templateDepth_ >= kMaxTemplateDepth) {
         Report("templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep (does '" + templateName +
@@ -226,7 +226,7 @@ GameObject* Builder::BuildInstance(const std::string& templateName, Transform* p
         Report(problem);
         return nullptr;
     }
-    GameObject* go = BuildTemplate(*data, parent, scene, templateDepth_ + 1, &instanceScope);
+    SceneObject* go = BuildTemplate(*data, parent, scene, templateDepth_ + 1, &instanceScope);
     if (!go) Report("template '" + templateName + "' could not be built");
     return go;
 }
@@ -254,7 +254,7 @@ void Builder::ApplyTransform(const SceneValue& value, Transform& transform) {
     }
 }
 
-void Builder::ApplyComponent(const SceneValue& value, GameObject& go, bool isInstance, std::vector<Component*>& matched) {
+void Builder::ApplyComponent(const SceneValue& value, SceneObject& go, bool isInstance, std::vector<Component*>& matched) {
     if (!value.IsObject()) {
         Report(std::string("a component entry must be an object, got ") + value.Describe());
         return;
@@ -301,7 +301,7 @@ void Builder::ApplyComponent(const SceneValue& value, GameObject& go, bool isIns
     if (const SceneValue* id = value.Find("id")) {
         if (!id->IsString() || id->AsString().empty())
             Report(std::string("'id' must be a non-empty string, got ") + id->Describe());
-        else if (!scope_->ids.try_emplace(id->AsString(), Target{Ref<GameObject>(go), Ref<Component>(component)}).second)
+        else if (!scope_->ids.try_emplace(id->AsString(), Target{Ref<SceneObject>(go), Ref<Component>(component)}).second)
             Report("id '" + id->AsString() + "' is used twice in this file");
     }
     if (const SceneValue* enabled = value.Find("enabled")) {
@@ -356,19 +356,19 @@ const SceneValue::Array* ObjectsOf(const SceneValue& document, std::string& prob
     return &objects->AsArray();
 }
 
-GameObject* BuildTemplate(const TemplateData& data, Transform* parent, Scene& scene, int templateDepth,
+SceneObject* BuildTemplate(const TemplateData& data, Transform* parent, Scene& scene, int templateDepth,
                           std::shared_ptr<Scope>* scopeOut) {
     auto scope = std::make_shared<Scope>();
     scope->file = data.label;
     scope->document = data.document;
     Builder builder(scope, templateDepth);
-    GameObject* root = builder.Build(*data.root, parent, scene, "", 0);
+    SceneObject* root = builder.Build(*data.root, parent, scene, "", 0);
     builder.Finish();
     if (scopeOut) *scopeOut = std::move(scope);
     return root;
 }
 
-const BuildRecord* FindRecord(const GameObject& object) {
+const BuildRecord* FindRecord(const SceneObject& object) {
     auto& r = TheRecords();
     auto it = r.byId.find(object.GetInstanceID());
     if (it == r.byId.end() || it->second.object.get() != &object) return nullptr;

@@ -3,7 +3,7 @@
 // Engine-internal: builds objects from parsed scene and template data. Game code uses SceneLoader and
 // Templates.
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "platform/scene/FieldReader.h"
@@ -21,14 +21,14 @@
 namespace Engine::SceneDetail {
 
 struct Target {
-    Ref<GameObject> object;
+    Ref<SceneObject> object;
     Ref<Component> component;  // set when an id named a component
 };
 
 // What the references of one file, or of one template instance, can name.
 struct Scope {
     struct PathEntry {
-        Ref<GameObject> object;
+        Ref<SceneObject> object;
         int count = 0;  // more than one: siblings of the same name, ambiguous
     };
 
@@ -40,7 +40,7 @@ struct Scope {
     // references out of the cloned hierarchy keep their targets.
     std::shared_ptr<const Scope> outer;
 
-    void AddPath(const std::string& path, GameObject& object);
+    void AddPath(const std::string& path, SceneObject& object);
     bool Resolve(const std::string& reference, Target& out, std::string& problem) const;
 };
 
@@ -51,7 +51,7 @@ public:
 
     // One object entry with its components and children, as a child of `parent` or else as a root of
     // `scene`. `parentPath` is the data path of the parent ("" for a root). Null when nothing was built.
-    GameObject* Build(const SceneValue& entry, Transform* parent, Scene& scene, const std::string& parentPath,
+    SceneObject* Build(const SceneValue& entry, Transform* parent, Scene& scene, const std::string& parentPath,
                       std::size_t index);
     // Resolves the references read so far; call once every object of the file exists.
     void Finish();
@@ -69,8 +69,8 @@ private:
     void Defer(std::string reference, std::string where, Assign assign) override;
     void ReportAt(const std::string& objectPath, const std::string& detail);
     void ApplyTransform(const SceneValue& value, Transform& transform);
-    void ApplyComponent(const SceneValue& value, GameObject& go, bool isInstance, std::vector<Component*>& matched);
-    GameObject* BuildInstance(const std::string& templateName, Transform* parent, Scene& scene,
+    void ApplyComponent(const SceneValue& value, SceneObject& go, bool isInstance, std::vector<Component*>& matched);
+    SceneObject* BuildInstance(const std::string& templateName, Transform* parent, Scene& scene,
                               std::shared_ptr<Scope>& instanceScope);
 
     std::shared_ptr<Scope> scope_;
@@ -95,17 +95,17 @@ struct TemplateData {
 };
 std::optional<TemplateData> FindTemplate(std::string_view name, std::string& problem);
 // Builds an instance of a template in its own scope (its references name its own objects).
-GameObject* BuildTemplate(const TemplateData& data, Transform* parent, Scene& scene, int templateDepth,
+SceneObject* BuildTemplate(const TemplateData& data, Transform* parent, Scene& scene, int templateDepth,
                           std::shared_ptr<Scope>* scopeOut = nullptr);
 
 // How an object was built, so that it can be built again as a clone.
 struct BuildRecord {
-    Ref<GameObject> object;
+    Ref<SceneObject> object;
     std::shared_ptr<Scope> scope;
     const SceneValue* entry = nullptr;
     std::string parentPath;
     int templateDepth = 0;
 };
-const BuildRecord* FindRecord(const GameObject& object);
+const BuildRecord* FindRecord(const SceneObject& object);
 
 }  // namespace Engine::SceneDetail

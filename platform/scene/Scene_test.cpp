@@ -1,10 +1,10 @@
-// Scenes and templates built from data files, their lifecycle, their errors, and the async addressables.
-#include "platform/core/MonoBehaviour.h"
+// Scenes and templates built from data files, their lifecycle, their errors, and the async addressableContent.
+#include "platform/core/SceneBehaviour.h"
 #include "platform/core/Time.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/Templates.h"
-#include "platform/storage/AddressablesAsync.h"
+#include "platform/storage/AddressableContentAsync.h"
 #include "platform/storage/Resources.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/TestHost.h"
@@ -23,13 +23,13 @@ using Engine::Testing::TestHost;
 
 namespace {
 
-class Beacon : public MonoBehaviour {
+class Beacon : public SceneBehaviour {
 public:
     int strength = 0;
 };
 
 // Walks towards its target every frame; notes what it could see in Awake and Start.
-class Follower : public MonoBehaviour {
+class Follower : public SceneBehaviour {
 public:
     float speed = 0;
     Ref<Transform> target;
@@ -54,12 +54,12 @@ protected:
 };
 
 // A template's root: refers to parts of its own hierarchy.
-class Crate : public MonoBehaviour {
+class Crate : public SceneBehaviour {
 public:
     int size = 0;
     Ref<Transform> lid;
     Ref<Beacon> beacon;
-    Ref<GameObject> outside;
+    Ref<SceneObject> outside;
     bool awakeSawLid = false;
 
 protected:
@@ -117,12 +117,12 @@ TEST_F(SceneDataTest, SceneFileLoadsStartsAndReactsPerFrame) {
     EXPECT_EQ(host.scene().name(), "Depot");
     EXPECT_EQ(host.scene().objectCount(), 3u);
 
-    GameObject* rack = GameObject::Find("Warehouse/Rack1");
-    GameObject* gate = GameObject::Find("Gate");
+    SceneObject* rack = SceneObject::Find("Warehouse/Rack1");
+    SceneObject* gate = SceneObject::Find("Gate");
     ASSERT_TRUE(rack && gate);
     auto* follower = rack->GetComponent<Follower>();
     ASSERT_NE(follower, nullptr);
-    EXPECT_EQ(rack->transform().parent(), &GameObject::Find("Warehouse")->transform());
+    EXPECT_EQ(rack->transform().parent(), &SceneObject::Find("Warehouse")->transform());
     EXPECT_EQ(rack->transform().position(), Vector3(10, 0, 2));
     EXPECT_EQ(follower->target.get(), &gate->transform());
     EXPECT_EQ(follower->beacon.get(), gate->GetComponent<Beacon>());
@@ -139,8 +139,8 @@ TEST_F(SceneDataTest, SceneFileLoadsStartsAndReactsPerFrame) {
 
     // A reload builds the scene again from its file.
     SceneManager::ReloadActiveScene();
-    ASSERT_NE(GameObject::Find("Warehouse/Rack1"), nullptr);
-    EXPECT_EQ(GameObject::Find("Warehouse/Rack1")->transform().position(), Vector3(10, 0, 2));
+    ASSERT_NE(SceneObject::Find("Warehouse/Rack1"), nullptr);
+    EXPECT_EQ(SceneObject::Find("Warehouse/Rack1")->transform().position(), Vector3(10, 0, 2));
 }
 
 TEST_F(SceneDataTest, ObjectSettingsComeFromData) {
@@ -154,7 +154,7 @@ TEST_F(SceneDataTest, ObjectSettingsComeFromData) {
                           "scenes/Settings.json", host.scene());
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
     host.Step(2);
-    auto hidden = host.scene().GetRootGameObjects()[0];
+    auto hidden = host.scene().GetRootSceneObjects()[0];
     EXPECT_FALSE(hidden->activeSelf());
     EXPECT_EQ(hidden->tag(), "Player");
     EXPECT_EQ(hidden->layer(), 8);
@@ -163,7 +163,7 @@ TEST_F(SceneDataTest, ObjectSettingsComeFromData) {
     auto* follower = hidden->GetComponent<Follower>();
     EXPECT_FALSE(follower->awoke);  // an inactive object does not wake
     EXPECT_EQ(follower->target.get(), &hidden->transform());
-    auto* idle = GameObject::Find("Idle")->GetComponent<Beacon>();
+    auto* idle = SceneObject::Find("Idle")->GetComponent<Beacon>();
     EXPECT_FALSE(idle->enabled());
     EXPECT_TRUE(idle->didAwake());
     EXPECT_FALSE(idle->didStart());
@@ -209,15 +209,15 @@ TEST_F(SceneDataTest, ContentErrorsAreReportedWithTheirPathAndTheRestLoads) {
     EXPECT_EQ(result.errors, static_cast<int>(expected.size()));
     EXPECT_EQ(result.objects, 3);
 
-    GameObject* a = GameObject::Find("A");
+    SceneObject* a = SceneObject::Find("A");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->layer(), 0);
     EXPECT_EQ(a->transform().localScale(), Vector3(2, 2, 2));
     EXPECT_EQ(a->transform().localPosition(), Vector3());
     ASSERT_EQ(a->GetComponents<Beacon>().size(), 2u);
     EXPECT_EQ(a->GetComponents<Beacon>()[0]->strength, 2);
-    EXPECT_FLOAT_EQ(GameObject::Find("A/B")->GetComponent<Follower>()->speed, 1.0f);
-    EXPECT_NE(GameObject::Find("D"), nullptr);
+    EXPECT_FLOAT_EQ(SceneObject::Find("A/B")->GetComponent<Follower>()->speed, 1.0f);
+    EXPECT_NE(SceneObject::Find("D"), nullptr);
 }
 
 TEST_F(SceneDataTest, MalformedFileLoadsNothing) {
@@ -256,8 +256,8 @@ TEST_F(SceneDataTest, TemplateInstancesReferToTheirOwnObjects) {
     auto& shelf = host.CreateObject("Shelf");
     shelf.transform().SetPosition({5, 0, 0});
 
-    GameObject* a = Templates::Instantiate("Crate", Vector3(1, 2, 3), Quaternion::Euler(0, 90, 0));
-    GameObject* b = Templates::Instantiate("Crate", &shelf.transform());
+    SceneObject* a = Templates::Instantiate("Crate", Vector3(1, 2, 3), Quaternion::Euler(0, 90, 0));
+    SceneObject* b = Templates::Instantiate("Crate", &shelf.transform());
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->transform().position(), Vector3(1, 2, 3));
     EXPECT_EQ(a->transform().rotation(), Quaternion::Euler(0, 90, 0));
@@ -265,16 +265,16 @@ TEST_F(SceneDataTest, TemplateInstancesReferToTheirOwnObjects) {
     EXPECT_EQ(b->transform().parent(), &shelf.transform());
     EXPECT_EQ(b->transform().localPosition(), Vector3(0, 1, 0));  // the template's local pose
 
-    for (GameObject* go : {a, b}) {
+    for (SceneObject* go : {a, b}) {
         auto* crate = go->GetComponent<Crate>();
         ASSERT_NE(crate, nullptr);
         EXPECT_TRUE(crate->awakeSawLid);  // Awake ran on return, fields set
         EXPECT_EQ(crate->size, 3);
         EXPECT_EQ(crate->lid.get(), go->transform().Find("Lid"));
-        EXPECT_EQ(crate->beacon.get(), go->transform().Find("Light")->gameObject().GetComponent<Beacon>());
+        EXPECT_EQ(crate->beacon.get(), go->transform().Find("Light")->sceneObject().GetComponent<Beacon>());
     }
     // Pose given with a parent is a world pose.
-    GameObject* c = Templates::Instantiate("Crate", Vector3(5, 1, 1), Quaternion::identity(), &shelf.transform());
+    SceneObject* c = Templates::Instantiate("Crate", Vector3(5, 1, 1), Quaternion::identity(), &shelf.transform());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->transform().localPosition(), Vector3(0, 1, 1));
 
@@ -308,29 +308,29 @@ TEST_F(SceneDataTest, SceneEntryPlacesATemplateWithOverrides) {
     EXPECT_EQ(log.messages(LogType::Error), std::vector<std::string>{"scenes/Placed.json: /Bad: no template 'Barrel'"});
     EXPECT_EQ(result.objects, 5);  // entries of this file; the templates' own objects are not counted
 
-    GameObject* big = GameObject::Find("Warehouse/Big");
-    GameObject* plain = GameObject::Find("Warehouse/Crate");
+    SceneObject* big = SceneObject::Find("Warehouse/Big");
+    SceneObject* plain = SceneObject::Find("Warehouse/Crate");
     ASSERT_TRUE(big && plain);
     auto* crate = big->GetComponent<Crate>();
     EXPECT_EQ(big->GetComponents<Crate>().size(), 1u);  // the entry set the template's component
     EXPECT_EQ(crate->size, 9);
     EXPECT_EQ(crate->lid.get(), big->transform().Find("Lid"));  // the template's own references stay
-    EXPECT_EQ(crate->outside.get(), GameObject::Find("Door"));
+    EXPECT_EQ(crate->outside.get(), SceneObject::Find("Door"));
     EXPECT_NE(big->GetComponent<Follower>(), nullptr);
     EXPECT_NE(big->transform().Find("Label"), nullptr);
     EXPECT_EQ(big->transform().localPosition(), Vector3(4, 0, 0));
     EXPECT_EQ(big->transform().localScale(), Vector3(2, 2, 2));  // not given: the template's
     EXPECT_EQ(plain->GetComponent<Crate>()->size, 3);
 
-    auto* door = GameObject::Find("Door")->GetComponent<Follower>();
+    auto* door = SceneObject::Find("Door")->GetComponent<Follower>();
     EXPECT_EQ(door->target.get(), big->transform().Find("Lid"));
-    EXPECT_EQ(door->beacon.get(), plain->transform().Find("Light")->gameObject().GetComponent<Beacon>());
+    EXPECT_EQ(door->beacon.get(), plain->transform().Find("Light")->sceneObject().GetComponent<Beacon>());
 }
 
 TEST_F(SceneDataTest, TemplateThatContainsItselfStops) {
     root.Write("templates/Loop.json", R"({"objects": [{"name": "Loop", "children": [{"template": "Loop"}]}]})");
     LogCapture log;
-    GameObject* go = Templates::Instantiate("Loop");
+    SceneObject* go = Templates::Instantiate("Loop");
     ASSERT_NE(go, nullptr);
     EXPECT_TRUE(log.Contains(LogType::Error, "templates nested more than 16 deep (does 'Loop' contain itself?)")) << log.Text();
 }
@@ -345,24 +345,24 @@ TEST_F(SceneDataTest, ClonesAreBuiltFromTheOriginalsData) {
       {"name": "Hub", "id": "hub", "components": [{"type": "Beacon"}]}
     ]})",
                           "scenes/List.json", host.scene());
-    auto& list = GameObject::Find("List")->transform();
+    auto& list = SceneObject::Find("List")->transform();
     ASSERT_NE(list.Find("Item"), nullptr);
-    GameObject* item = &list.Find("Item")->gameObject();
+    SceneObject* item = &list.Find("Item")->sceneObject();
     item->transform().SetLocalPosition({7, 7, 7});  // a live change: not copied
 
-    GameObject* copy = Templates::Clone(*item, &list);
+    SceneObject* copy = Templates::Clone(*item, &list);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, item);
     EXPECT_FALSE(copy->activeSelf());
     EXPECT_EQ(copy->transform().localPosition(), Vector3());
     auto* follower = copy->GetComponent<Follower>();
     EXPECT_EQ(follower->target.get(), copy->transform().Find("Icon"));           // inside: the copy's
-    EXPECT_EQ(follower->beacon.get(), GameObject::Find("Hub")->GetComponent<Beacon>());  // outside: the original's
+    EXPECT_EQ(follower->beacon.get(), SceneObject::Find("Hub")->GetComponent<Beacon>());  // outside: the original's
     copy->SetActive(true);
     EXPECT_TRUE(follower->awoke);
 
-    GameObject* crate = Templates::Instantiate("Crate");
-    GameObject* crateCopy = Templates::Clone(*crate, Vector3(0, 5, 0), Quaternion::identity());
+    SceneObject* crate = Templates::Instantiate("Crate");
+    SceneObject* crateCopy = Templates::Clone(*crate, Vector3(0, 5, 0), Quaternion::identity());
     ASSERT_NE(crateCopy, nullptr);
     EXPECT_EQ(crateCopy->transform().position(), Vector3(0, 5, 0));
     EXPECT_EQ(crateCopy->GetComponent<Crate>()->lid.get(), crateCopy->transform().Find("Lid"));
@@ -374,14 +374,14 @@ TEST_F(SceneDataTest, ClonesAreBuiltFromTheOriginalsData) {
     EXPECT_TRUE(log.Contains(LogType::Error, "'Made' was not built from data and cannot be cloned"));
 }
 
-TEST_F(SceneDataTest, AddressablesLoadOnALaterFrame) {
+TEST_F(SceneDataTest, AddressableContentLoadOnALaterFrame) {
     root.Write("Config/tuning.json", R"({"speed": 3})");
-    Storage::Addressables::SetRoot(root.path());
+    Storage::AddressableContent::SetRoot(root.path());
 
-    auto load = Storage::AddressablesAsync::LoadAsync("Config/tuning.json");
-    auto missing = Storage::AddressablesAsync::LoadAsync("Config/none");
+    auto load = Storage::AddressableContentAsync::LoadAsync("Config/tuning.json");
+    auto missing = Storage::AddressableContentAsync::LoadAsync("Config/none");
     CancellationTokenSource cancel;
-    auto canceled = Storage::AddressablesAsync::LoadAsync("Config/tuning.json", cancel.Token());
+    auto canceled = Storage::AddressableContentAsync::LoadAsync("Config/tuning.json", cancel.Token());
     cancel.Cancel();
     EXPECT_FALSE(load.IsCompleted());
     host.Step(1);
@@ -390,14 +390,14 @@ TEST_F(SceneDataTest, AddressablesLoadOnALaterFrame) {
     EXPECT_EQ(handle.Status(), Storage::AsyncOperationStatus::Succeeded);
     ASSERT_NE(handle.Result(), nullptr);
     EXPECT_EQ(handle.Result()->Text(), R"({"speed": 3})");
-    EXPECT_EQ(Storage::Addressables::ReferenceCount("Config/tuning.json"), 1);
-    Storage::AddressablesAsync::Release(handle);
+    EXPECT_EQ(Storage::AddressableContent::ReferenceCount("Config/tuning.json"), 1);
+    Storage::AddressableContentAsync::Release(handle);
     EXPECT_FALSE(handle.IsValid());
-    EXPECT_EQ(Storage::Addressables::ReferenceCount("Config/tuning.json"), 0);
+    EXPECT_EQ(Storage::AddressableContent::ReferenceCount("Config/tuning.json"), 0);
 
     ASSERT_TRUE(missing.IsCompletedSuccessfully());
     EXPECT_EQ(missing.Result().Status(), Storage::AsyncOperationStatus::Failed);
-    Storage::AddressablesAsync::Release(missing.Result());
+    Storage::AddressableContentAsync::Release(missing.Result());
     EXPECT_TRUE(canceled.IsCanceled());
 }
 

@@ -29,12 +29,12 @@ std::optional<std::filesystem::path> TemplateFile(std::string_view name) {
     return Storage::Resources::Resolve(resource);
 }
 
-GameObject* Place(GameObject* go, const Vector3& position, const Quaternion& rotation) {
+SceneObject* Place(SceneObject* go, const Vector3& position, const Quaternion& rotation) {
     if (go) go->transform().SetPositionAndRotation(position, rotation);
     return go;
 }
 
-GameObject* InstantiateAt(std::string_view name, Transform* parent) {
+SceneObject* InstantiateAt(std::string_view name, Transform* parent) {
     std::string problem;
     auto data = SceneDetail::FindTemplate(name, problem);
     if (!data) {
@@ -44,7 +44,7 @@ GameObject* InstantiateAt(std::string_view name, Transform* parent) {
     return SceneDetail::BuildTemplate(*data, parent, SceneManager::GetActiveScene(), 0);
 }
 
-GameObject* CloneAt(const GameObject& original, Transform* parent) {
+SceneObject* CloneAt(const SceneObject& original, Transform* parent) {
     const auto* record = SceneDetail::FindRecord(original);
     if (!record) {
         Debug::LogError("Templates: '" + original.name() + "' was not built from data and cannot be cloned");
@@ -58,7 +58,7 @@ GameObject* CloneAt(const GameObject& original, Transform* parent) {
     // Copied before building: the build may add records and move this one.
     const SceneValue& entry = *record->entry;
     std::string parentPath = record->parentPath;
-    GameObject* go = builder.Build(entry, parent, SceneManager::GetActiveScene(), parentPath, 0);
+    SceneObject* go = builder.Build(entry, parent, SceneManager::GetActiveScene(), parentPath, 0);
     builder.Finish();
     return go;
 }
@@ -107,25 +107,25 @@ std::optional<TemplateData> FindTemplate(std::string_view name, std::string& pro
 
 bool Templates::Exists(std::string_view name) { return TemplateFile(name).has_value(); }
 
-GameObject* Templates::Instantiate(std::string_view name, Transform* parent) {
+SceneObject* Templates::Instantiate(std::string_view name, Transform* parent) {
     ObjectBuildScope build;
     return InstantiateAt(name, parent);
 }
 
-GameObject* Templates::Instantiate(std::string_view name, const Vector3& position, const Quaternion& rotation,
+SceneObject* Templates::Instantiate(std::string_view name, const Vector3& position, const Quaternion& rotation,
                                    Transform* parent) {
     ObjectBuildScope build;
     return Place(InstantiateAt(name, parent), position, rotation);
 }
 
-bool Templates::CanClone(const GameObject& original) { return SceneDetail::FindRecord(original) != nullptr; }
+bool Templates::CanClone(const SceneObject& original) { return SceneDetail::FindRecord(original) != nullptr; }
 
-GameObject* Templates::Clone(const GameObject& original, Transform* parent) {
+SceneObject* Templates::Clone(const SceneObject& original, Transform* parent) {
     ObjectBuildScope build;
     return CloneAt(original, parent);
 }
 
-GameObject* Templates::Clone(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+SceneObject* Templates::Clone(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
                              Transform* parent) {
     ObjectBuildScope build;
     return Place(CloneAt(original, parent), position, rotation);

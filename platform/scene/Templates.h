@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 
@@ -26,18 +26,18 @@ public:
     static bool Exists(std::string_view name);
 
     // Under `parent`, or a root of the active scene, with the template's local pose.
-    static GameObject* Instantiate(std::string_view name, Transform* parent = nullptr);
+    static SceneObject* Instantiate(std::string_view name, Transform* parent = nullptr);
     // At a world pose, under `parent` when given.
-    static GameObject* Instantiate(std::string_view name, const Vector3& position, const Quaternion& rotation,
+    static SceneObject* Instantiate(std::string_view name, const Vector3& position, const Quaternion& rotation,
                                    Transform* parent = nullptr);
 
     // A copy of an object built from data (a template instance or an object of a scene file), built
     // again from that data: its live changes are not copied. References within the copied hierarchy
     // name the copy's objects; references out of it keep the original's targets. Objects made in code
     // cannot be cloned (an error line, none).
-    static bool CanClone(const GameObject& original);
-    static GameObject* Clone(const GameObject& original, Transform* parent = nullptr);
-    static GameObject* Clone(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+    static bool CanClone(const SceneObject& original);
+    static SceneObject* Clone(const SceneObject& original, Transform* parent = nullptr);
+    static SceneObject* Clone(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
                              Transform* parent = nullptr);
 
     // Parsed templates are kept, and read again when their file changes; this drops them all.

@@ -12,10 +12,10 @@
 #include <cstdlib>
 
 #include "platform/core/Debug.h"
-#include "platform/storage/Addressables.h"
+#include "platform/storage/AddressableContent.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/PersistentData.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/storage/Resources.h"
 
@@ -127,49 +127,49 @@ TEST_F(StorageTest, AFailedWriteLeavesTheOldFileIntact) {
 }
 
 TEST_F(StorageTest, PreferencesSurviveARestart) {
-    PlayerPrefs::SetInt("DataSaver.LastSaveIndexKey", 3);
-    PlayerPrefs::SetFloat("SettingsManager_RotationSensitivity", 0.1f);
-    PlayerPrefs::SetString("firebaseConfigDiffHandlerCache", "{\"a\":\n\"ü\"}");
-    PlayerPrefs::SetInt("Deleted", 1);
-    PlayerPrefs::DeleteKey("Deleted");
-    ASSERT_TRUE(PlayerPrefs::Save());
-    PlayerPrefs::SetInt("Unsaved", 1);
+    Preferences::SetInt("DataSaver.LastSaveIndexKey", 3);
+    Preferences::SetFloat("SettingsManager_RotationSensitivity", 0.1f);
+    Preferences::SetString("firebaseConfigDiffHandlerCache", "{\"a\":\n\"ü\"}");
+    Preferences::SetInt("Deleted", 1);
+    Preferences::DeleteKey("Deleted");
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::SetInt("Unsaved", 1);
 
-    PlayerPrefs::Reload();
-    EXPECT_EQ(PlayerPrefs::GetInt("DataSaver.LastSaveIndexKey"), 3);
-    EXPECT_EQ(PlayerPrefs::GetFloat("SettingsManager_RotationSensitivity"), 0.1f);
-    EXPECT_EQ(PlayerPrefs::GetString("firebaseConfigDiffHandlerCache"), "{\"a\":\n\"ü\"}");
-    EXPECT_FALSE(PlayerPrefs::HasKey("Deleted"));
-    EXPECT_FALSE(PlayerPrefs::HasKey("Unsaved"));  // kept in memory only until Save
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("DataSaver.LastSaveIndexKey"), 3);
+    EXPECT_EQ(Preferences::GetFloat("SettingsManager_RotationSensitivity"), 0.1f);
+    EXPECT_EQ(Preferences::GetString("firebaseConfigDiffHandlerCache"), "{\"a\":\n\"ü\"}");
+    EXPECT_FALSE(Preferences::HasKey("Deleted"));
+    EXPECT_FALSE(Preferences::HasKey("Unsaved"));  // kept in memory only until Save
 
     // Another store on the same folder sees the same values.
-    PreferenceStore other(PersistentData::PathFor(PlayerPrefs::FileName));
+    PreferenceStore other(PersistentData::PathFor(Preferences::FileName));
     EXPECT_EQ(other.GetInt("DataSaver.LastSaveIndexKey"), 3);
     EXPECT_FALSE(other.HasUnsavedChanges());
 
     // A new persistent folder is a new set of preferences.
     ASSERT_TRUE(PersistentData::SetPath(folder / "elsewhere"));
-    EXPECT_FALSE(PlayerPrefs::HasKey("DataSaver.LastSaveIndexKey"));
+    EXPECT_FALSE(Preferences::HasKey("DataSaver.LastSaveIndexKey"));
     ASSERT_TRUE(PersistentData::SetPath(folder / "persistent"));
-    PlayerPrefs::DeleteAll();
-    ASSERT_TRUE(PlayerPrefs::Save());
-    PlayerPrefs::Reload();
-    EXPECT_FALSE(PlayerPrefs::HasKey("DataSaver.LastSaveIndexKey"));
+    Preferences::DeleteAll();
+    ASSERT_TRUE(Preferences::Save());
+    Preferences::Reload();
+    EXPECT_FALSE(Preferences::HasKey("DataSaver.LastSaveIndexKey"));
 
     // Written by another process that then ends, as the previous run of the game does; this process
     // never held these values.
     ASSERT_TRUE(PersistentData::SetPath(folder / "restart"));
     EXPECT_EXIT(
         {
-            PlayerPrefs::SetInt("Game_Runs", 4);
-            PlayerPrefs::SetFloat("Volume", 0.7f);
-            PlayerPrefs::SetString("Language", "Türkçe");
-            std::_Exit(PlayerPrefs::Save() ? 0 : 1);
+            Preferences::SetInt("Game_Runs", 4);
+            Preferences::SetFloat("Volume", 0.7f);
+            Preferences::SetString("Language", "Türkçe");
+            std::_Exit(Preferences::Save() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(PlayerPrefs::GetInt("Game_Runs"), 4);
-    EXPECT_EQ(PlayerPrefs::GetFloat("Volume"), 0.7f);
-    EXPECT_EQ(PlayerPrefs::GetString("Language"), "Türkçe");
+    EXPECT_EQ(Preferences::GetInt("Game_Runs"), 4);
+    EXPECT_EQ(Preferences::GetFloat("Volume"), 0.7f);
+    EXPECT_EQ(Preferences::GetString("Language"), "Türkçe");
 }
 
 TEST_F(StorageTest, PreferencesOfAnotherKindReadAsTheDefault) {
@@ -188,24 +188,39 @@ TEST_F(StorageTest, PreferencesOfAnotherKindReadAsTheDefault) {
     EXPECT_EQ(prefs.GetInt("s"), 9);
 }
 
+TEST_F(StorageTest, PreferencesOfAnEarlierFileNameAreTakenOverOnce) {
+    const auto older = folder / "older";
+    std::filesystem::create_directories(older);
+    {
+        PreferenceStore earlier(older / "PlayerPrefs.txt");
+        earlier.SetInt("DataSaver.LastSaveIndexKey", 2);
+        ASSERT_TRUE(earlier.Save());
+    }
+    ASSERT_TRUE(PersistentData::SetPath(older));
+    EXPECT_EQ(Preferences::GetInt("DataSaver.LastSaveIndexKey", -1), 2);
+    EXPECT_TRUE(std::filesystem::exists(older / std::string(Preferences::FileName)));
+    EXPECT_FALSE(std::filesystem::exists(older / "PlayerPrefs.txt"));
+    ASSERT_TRUE(PersistentData::SetPath(folder / "persistent"));
+}
+
 TEST_F(StorageTest, DamagedPreferencesStartEmptyWithOneErrorLine) {
     const std::string garbage[] = {"\x01\x02garbage\xff", "TollmerePrefs 1\nint \"a\" 1\n", "TollmerePrefs 1\nint \"a\" x\nend 1 0\n",
                                    ""};
     for (const auto& content : garbage) {
-        Put("persistent/PlayerPrefs.txt", content);
+        Put("persistent/Preferences.txt", content);
         LogCapture log;
-        PlayerPrefs::Reload();
-        EXPECT_EQ(PlayerPrefs::GetInt("a", 5), 5);
-        EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+        Preferences::Reload();
+        EXPECT_EQ(Preferences::GetInt("a", 5), 5);
+        EXPECT_FALSE(Preferences::HasKey("a"));
         EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
     }
     // The next save replaces the damaged file.
-    PlayerPrefs::SetInt("a", 2);
-    ASSERT_TRUE(PlayerPrefs::Save());
+    Preferences::SetInt("a", 2);
+    ASSERT_TRUE(Preferences::Save());
     LogCapture log;
-    PlayerPrefs::Reload();
-    EXPECT_EQ(PlayerPrefs::GetInt("a"), 2);
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("a"), 2);
     EXPECT_TRUE(log.lines().empty());
 }
 
@@ -253,37 +268,37 @@ TEST_F(StorageTest, ResourcesByNameWithAndWithoutExtension) {
 
 TEST_F(StorageTest, AddressableContentIsSharedAndCountedUntilReleased) {
     Put("content/Fonts/Fallback.ttf", std::string("\xEF\xBB\xBF\0font", 8));
-    Addressables::SetRoot(folder / "content");
+    AddressableContent::SetRoot(folder / "content");
 
-    auto first = Addressables::Load("Fonts/Fallback");
+    auto first = AddressableContent::Load("Fonts/Fallback");
     ASSERT_EQ(first.Status(), AsyncOperationStatus::Succeeded);
     EXPECT_EQ(first.Result()->data, std::string("\xEF\xBB\xBF\0font", 8));  // bytes untouched
-    auto second = Addressables::Load("Fonts/Fallback");
+    auto second = AddressableContent::Load("Fonts/Fallback");
     EXPECT_EQ(first.Result(), second.Result());
     EXPECT_NE(first, second);
-    EXPECT_EQ(Addressables::ReferenceCount("Fonts/Fallback"), 2);
+    EXPECT_EQ(AddressableContent::ReferenceCount("Fonts/Fallback"), 2);
 
-    Addressables::Release(first);
+    AddressableContent::Release(first);
     EXPECT_FALSE(first.IsValid());
     EXPECT_EQ(first.Result(), nullptr);
     EXPECT_TRUE(second.IsValid());
-    EXPECT_EQ(Addressables::ReferenceCount("Fonts/Fallback"), 1);
+    EXPECT_EQ(AddressableContent::ReferenceCount("Fonts/Fallback"), 1);
     auto kept = second.Result();
-    Addressables::Release(second);
-    EXPECT_EQ(Addressables::ReferenceCount("Fonts/Fallback"), 0);
+    AddressableContent::Release(second);
+    EXPECT_EQ(AddressableContent::ReferenceCount("Fonts/Fallback"), 0);
     EXPECT_EQ(kept->Bytes().size(), 8u);  // a result still held stays readable
 
     LogCapture log;
-    Addressables::Release(second);
-    Addressables::Release(AddressableHandle());
+    AddressableContent::Release(second);
+    AddressableContent::Release(AddressableHandle());
     EXPECT_EQ(log.Count(Engine::LogType::Warning), 2);
 
-    auto missing = Addressables::Load("Fonts/None");
+    auto missing = AddressableContent::Load("Fonts/None");
     EXPECT_TRUE(missing.IsValid());
     EXPECT_EQ(missing.Status(), AsyncOperationStatus::Failed);
     EXPECT_EQ(missing.Result(), nullptr);
     EXPECT_NE(missing.Error().find("Fonts/None"), std::string::npos);
-    Addressables::Release(missing);
+    AddressableContent::Release(missing);
     EXPECT_FALSE(missing.IsValid());
     EXPECT_EQ(log.Count(Engine::LogType::Warning), 2);
 }

@@ -4,9 +4,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
-#include "platform/storage/Addressables.h"
+#include "platform/storage/AddressableContent.h"
 #include "platform/storage/PersistentData.h"
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
 
 #include <cmath>
@@ -29,12 +29,12 @@ TestHost::TestHost(std::string sceneName) {
     dataFolder_ = std::make_unique<TempFolder>("tollmere-data");
     // Each host is a fresh install: empty persistent folder and preferences, the shipped data/.
     (void)Storage::PersistentData::SetPath(dataFolder_->path());
-    Storage::PlayerPrefs::Reload();
+    Storage::Preferences::Reload();
     // The environment wins so a test binary can be pointed at another checkout.
     const char* source = std::getenv("TOLLMERE_SOURCE_DIR");
     const std::filesystem::path data = std::filesystem::path(source ? source : TOLLMERE_SOURCE_DIR) / "data";
     Storage::Resources::SetRoot(data);
-    Storage::Addressables::SetRoot(data);
+    Storage::AddressableContent::SetRoot(data);
     SceneManager::LoadScene(std::move(sceneName), {});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Application.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/testing/LogCapture.h"
@@ -42,7 +42,7 @@ public:
     // Replaces the scene with one built by `builder` (Start runs on the next Step).
     void LoadScene(std::string name, SceneBuilder builder);
     Scene& scene() const { return SceneManager::GetActiveScene(); }
-    GameObject& CreateObject(std::string_view name = "GameObject") { return GameObject::Create(name); }
+    SceneObject& CreateObject(std::string_view name = "SceneObject") { return SceneObject::Create(name); }
 
     const std::filesystem::path& dataPath() const { return dataFolder_->path(); }
     TempFolder& dataFolder() const { return *dataFolder_; }

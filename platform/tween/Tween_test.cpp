@@ -1,4 +1,4 @@
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/testing/TestHost.h"
@@ -211,9 +211,9 @@ TEST_F(TweenTest, RotationTakesTheShortWayOrTheLongOneWhenAsked) {
     Tweens::LocalRotate(transform, Vector3(0, 10, 0), 1.0f).SetEase(Ease::Linear);
     host.Step(2, kStep);
     float yaw = transform.localEulerAngles().y;
-    EXPECT_NEAR(Mathf::DeltaAngle(yaw, 0.0f), 0.0f, 1e-2f);  // through 0, not through 180
+    EXPECT_NEAR(FloatMath::DeltaAngle(yaw, 0.0f), 0.0f, 1e-2f);  // through 0, not through 180
     host.Step(2, kStep);
-    EXPECT_NEAR(Mathf::DeltaAngle(transform.localEulerAngles().y, 10.0f), 0.0f, 1e-2f);
+    EXPECT_NEAR(FloatMath::DeltaAngle(transform.localEulerAngles().y, 10.0f), 0.0f, 1e-2f);
 
     transform.SetLocalEulerAngles({0, 350, 0});
     Tweens::LocalRotate(transform, Vector3(0, 10, 0), 1.0f, RotateMode::FastBeyond360).SetEase(Ease::Linear);
@@ -251,7 +251,7 @@ TEST_F(TweenTest, FadeChangesOnlyAlphaAndColourTweensMixAllChannels) {
 }
 
 TEST_F(TweenTest, DestroyedTargetStopsItsTweensSilently) {
-    GameObject& doomed = host.CreateObject("Doomed");
+    SceneObject& doomed = host.CreateObject("Doomed");
     int calls = 0;
     Tween single = Tweens::Move(doomed.transform(), {5, 0, 0}, 1.0f).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
     Sequence seq = Tweens::CreateSequence();

@@ -3,7 +3,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Debug.h"
 #include "platform/core/FrameHooks.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
@@ -87,7 +87,7 @@ private:
 
     std::vector<std::shared_ptr<TweenCore>> tweens_;
     FrameHooks::Id hook_ = 0;
-    Ref<GameObject> host_;
+    Ref<SceneObject> host_;
     bool updating_ = false;
 };
 
@@ -104,10 +104,10 @@ public:
 void Manager::EnsureRunning() {
     if (!hook_) hook_ = FrameHooks::Add(FramePhase::Update, [] { TheManager().Update(); }, 100);
     if (!host_) {
-        GameObject& go = GameObject::Create("[Tweens]");
+        SceneObject& go = SceneObject::Create("[Tweens]");
         go.AddComponent<TweensHost>();
-        Object::DontDestroyOnLoad(go);
-        host_ = Ref<GameObject>(go);
+        Object::KeepAcrossSceneLoads(go);
+        host_ = Ref<SceneObject>(go);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "platform/vehicles/CarController.h"
 
 #include "platform/core/Debug.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/Mathf.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BulletMath.h"
@@ -28,7 +28,7 @@ constexpr float kMsToKmh = 3.6f;
 // Wheel rays see what the car's own layer collides with, never the car itself or triggers.
 class WheelRaycaster : public btVehicleRaycaster {
 public:
-    WheelRaycaster(const btCollisionObject& chassis, const GameObject& car) : chassis_(chassis), car_(car) {}
+    WheelRaycaster(const btCollisionObject& chassis, const SceneObject& car) : chassis_(chassis), car_(car) {}
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         Vector3 point, normal;
         float fraction = 1.0f;
@@ -42,7 +42,7 @@ public:
 
 private:
     const btCollisionObject& chassis_;
-    const GameObject& car_;
+    const SceneObject& car_;
 };
 
 // Skips its update while its chassis is not simulated (or gone), so it never touches a stale body.
@@ -103,7 +103,7 @@ void CarController::KillEngine() {
 
 void CarController::OnDisable() {
     // Switched off on a live object (a teleport, say): the springs stay, the drive goes.
-    if (gameObject().activeInHierarchy() && !IsBeingDestroyed() && !gameObject().IsBeingDestroyed())
+    if (sceneObject().activeInHierarchy() && !IsBeingDestroyed() && !sceneObject().IsBeingDestroyed())
         Hold();
     else
         RemoveVehicle();
@@ -122,7 +122,7 @@ bool CarController::EnsureVehicle() {
     RemoveVehicle();
     btRigidBody& chassis = PhysicsWorld::BulletBody(*body);
     auto v = std::make_unique<Vehicle>();
-    v->raycaster = std::make_unique<WheelRaycaster>(chassis, gameObject());
+    v->raycaster = std::make_unique<WheelRaycaster>(chassis, sceneObject());
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_suspensionStiffness = suspensionStiffness;
     tuning.m_suspensionCompression = suspensionCompressionDamping;
@@ -183,11 +183,11 @@ void CarController::FixedUpdate() {
         }
     }
     const float topSpeed = std::max(maxSpeed, 1.0f);
-    engineRPM_ = engineRunning_ ? minEngineRPM + (maxEngineRPM - minEngineRPM) * Mathf::Clamp01(std::fabs(speed) / topSpeed)
+    engineRPM_ = engineRunning_ ? minEngineRPM + (maxEngineRPM - minEngineRPM) * FloatMath::Clamp01(std::fabs(speed) / topSpeed)
                                 : 0.0f;
     if (useFuelConsumption) {
         if (engineRunning_) fuelTank -= fuelConsumptionRate * (engineRPM_ / 1000.0f) * dt;
-        fuelTank = Mathf::Clamp(fuelTank, 0.0f, std::max(fuelTankCapacity, 0.0f));
+        fuelTank = FloatMath::Clamp(fuelTank, 0.0f, std::max(fuelTankCapacity, 0.0f));
         if (fuelTank <= 0.0f && (engineRunning_ || engineStarting_)) KillEngine();  // ran dry
     }
 
@@ -196,9 +196,9 @@ void CarController::FixedUpdate() {
         return;
     }
     const CarInputs& in = overrideInputs_ ? *overrideInputs_ : inputs;
-    const float throttle = Mathf::Clamp01(in.throttleInput);
-    const float brake = Mathf::Clamp01(in.brakeInput);
-    const float steer = Mathf::Clamp(in.steerInput, -1.0f, 1.0f);
+    const float throttle = FloatMath::Clamp01(in.throttleInput);
+    const float brake = FloatMath::Clamp01(in.brakeInput);
+    const float steer = FloatMath::Clamp(in.steerInput, -1.0f, 1.0f);
     const bool drive = engineRunning_;
 
     float force = 0.0f;
@@ -216,7 +216,7 @@ void CarController::FixedUpdate() {
     const int n = v.getNumWheels();
     int powered = 0;
     for (const WheelSetting& w : wheels) powered += w.power ? 1 : 0;
-    const float steerAngle = steer * maxSteerAngle * Mathf::Deg2Rad;
+    const float steerAngle = steer * maxSteerAngle * FloatMath::Deg2Rad;
     for (int i = 0; i < n && i < static_cast<int>(wheels.size()); ++i) {
         const WheelSetting& w = wheels[static_cast<std::size_t>(i)];
         v.applyEngineForce(w.power && powered > 0 ? force / static_cast<float>(powered) : 0.0f, i);
@@ -229,7 +229,7 @@ void CarController::FixedUpdate() {
 void CarController::OnCollisionEnter(const Collision& collision) {
     if (!useDamage || collision.contactCount() == 0) return;
     if (collision.relativeVelocity.magnitude() < 5.0f) return;
-    GameObject* other = collision.gameObject();
+    SceneObject* other = collision.sceneObject();
     if (!other || !((static_cast<unsigned>(damageFilter) >> other->layer()) & 1u)) return;
     float amount = collision.impulse.magnitude() / 10000.0f;
     if (Rigidbody* otherBody = collision.rigidbody.get()) amount *= otherBody->mass() / 1000.0f;

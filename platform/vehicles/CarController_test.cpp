@@ -1,4 +1,4 @@
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
@@ -25,7 +25,7 @@ constexpr float kStep = 0.02f;
 class CarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto& floor = GameObject::Create("Floor");
+        auto& floor = SceneObject::Create("Floor");
         floor.transform().SetPosition({0, -0.5f, 0});
         floor.AddComponent<BoxCollider>().SetSize({400, 1, 400});
         car = &MakeCar("Car", {0, 0.6f, 0});
@@ -36,7 +36,7 @@ protected:
 
     // A 1.5 t van: a body box over four wheels, driven at the back, steered at the front.
     CarController& MakeCar(const char* name, const Vector3& position) {
-        auto& go = GameObject::Create(name);
+        auto& go = SceneObject::Create(name);
         go.transform().SetPosition(position);
         auto& box = go.AddComponent<BoxCollider>();
         box.SetSize({1.8f, 0.8f, 4.0f});
@@ -201,7 +201,7 @@ class CarDamageTest : public CarTest {
 protected:
     // Sends the car at `metresPerSecond` along +z into a wall 10 m ahead, coasting.
     void Crash(float metresPerSecond, bool useDamage = true) {
-        auto& wall = GameObject::Create("Wall");
+        auto& wall = SceneObject::Create("Wall");
         wall.transform().SetPosition({0, 1, 10});
         wall.AddComponent<BoxCollider>().SetSize({10, 2, 1});
         car->useDamage = useDamage;

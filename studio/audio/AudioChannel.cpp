@@ -1,7 +1,7 @@
 #include "studio/audio/AudioChannel.h"
 
 #include "platform/core/Debug.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "studio/audio/AudioCategory.h"
 #include "studio/audio/Sound.h"
 
@@ -10,7 +10,7 @@ namespace VorlGames::VorlAudio {
 std::string AudioChannel::CategoryName() const { return category ? category->name() : std::string(); }
 
 void AudioChannel::Initialize(Engine::Transform& parent) {
-    Engine::GameObject& object = Engine::GameObject::Create(CategoryName(), parent);
+    Engine::SceneObject& object = Engine::SceneObject::Create(CategoryName(), parent);
     Engine::Audio::AudioSource& created = object.AddComponent<Engine::Audio::AudioSource>();
     created.loop = false;
     created.playOnAwake = false;

@@ -56,7 +56,7 @@ TEST_F(AudioManagerTest, ChannelsGetSourcesAndTheFirstOfACategoryAnswers) {
     EXPECT_EQ(manager->transform().GetChild(0)->name(), "Music");
     // Each channel's object carries exactly its own engine source, silent until asked.
     for (int i = 0; i < 3; ++i) {
-        Engine::GameObject& child = manager->transform().GetChild(i)->gameObject();
+        Engine::SceneObject& child = manager->transform().GetChild(i)->sceneObject();
         EXPECT_EQ(child.GetComponents<Engine::Audio::AudioSource>().size(), 1u);
         EXPECT_EQ(child.GetComponent<Engine::Audio::AudioSource>(), &Source(i));
     }
@@ -147,7 +147,7 @@ TEST_F(AudioManagerTest, MusicPlayerStartsOnStartAndSecondManagerGoes) {
     host.Step();
     EXPECT_EQ(manager->channels[0].currentSound, theme);
     EXPECT_EQ(AudioManager::Instance(), manager);
-    EXPECT_EQ(Engine::GameObject::Find("Audio2"), nullptr);
+    EXPECT_EQ(Engine::SceneObject::Find("Audio2"), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneBehaviour.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ namespace VorlGames::VorlAudio {
 class Sound;
 
 // Starts a music sound on the audio manager's default music channel.
-class MusicPlayer final : public Engine::MonoBehaviour {
+class MusicPlayer final : public Engine::SceneBehaviour {
 public:
     bool playOnStart = true;
     std::shared_ptr<Sound> musicSound;

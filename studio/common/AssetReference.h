@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/storage/Addressables.h"
+#include "platform/storage/AddressableContent.h"
 #include "studio/common/Asset.h"
 
 #include <memory>
@@ -26,9 +26,9 @@ public:
     // key names nothing or the content is not a T; the handle is kept either way, for release.
     template <LoadableAsset T>
     std::shared_ptr<T> LoadAsset() {
-        if (handle.IsValid()) Engine::Storage::Addressables::Release(handle);
+        if (handle.IsValid()) Engine::Storage::AddressableContent::Release(handle);
         asset.reset();
-        handle = Engine::Storage::Addressables::Load(key);
+        handle = Engine::Storage::AddressableContent::Load(key);
         std::shared_ptr<T> typed;
         if (auto content = handle.Result()) typed = T::FromText(content->Text(), key);
         asset = typed;
@@ -36,7 +36,7 @@ public:
     }
 
     void ReleaseAsset() {
-        if (handle.IsValid()) Engine::Storage::Addressables::Release(handle);
+        if (handle.IsValid()) Engine::Storage::AddressableContent::Release(handle);
         handle = {};
         asset.reset();
     }

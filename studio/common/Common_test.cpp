@@ -1,7 +1,7 @@
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Waits.h"
-#include "platform/storage/Addressables.h"
+#include "platform/storage/AddressableContent.h"
 #include "platform/storage/Resources.h"
 #include "platform/testing/TestHost.h"
 #include "studio/common/GameInitialization.h"
@@ -21,7 +21,7 @@
 
 using namespace VorlGames::Common;
 using namespace VorlGames::VorlMisc::Initialization;
-using Engine::GameObject;
+using Engine::SceneObject;
 using Engine::LogType;
 using Engine::Testing::LogCapture;
 using Engine::Testing::TempFolder;
@@ -44,7 +44,7 @@ TEST(Singletons, SecondSceneSingletonDestroysItsObjectAndTheFirstStaysInstance) 
     TestHost host;
     auto& first = host.CreateObject("First");
     auto& firstComponent = first.AddComponent<SceneSingleton>();
-    Engine::Ref<GameObject> second(host.CreateObject("Second"));
+    Engine::Ref<SceneObject> second(host.CreateObject("Second"));
     second->AddComponent<SceneSingleton>();
     host.Step();
 
@@ -57,7 +57,7 @@ TEST(Singletons, SecondSceneSingletonDestroysItsObjectAndTheFirstStaysInstance) 
 
 TEST(Singletons, PersistentSingletonSurvivesReloadAndTheReloadedDuplicateGoes) {
     TestHost host;
-    host.LoadScene("Persistent", [](Engine::Scene&) { GameObject::Create("Kept").AddComponent<KeptSingleton>(); });
+    host.LoadScene("Persistent", [](Engine::Scene&) { SceneObject::Create("Kept").AddComponent<KeptSingleton>(); });
     host.Step();
     ASSERT_NE(KeptSingleton::Instance(), nullptr);
     KeptSingleton* survivor = KeptSingleton::Instance();
@@ -110,7 +110,7 @@ class AssetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Storage::Resources::SetRoot(content.path());
-        Engine::Storage::Addressables::SetRoot(content.path());
+        Engine::Storage::AddressableContent::SetRoot(content.path());
     }
     TestHost host;
     TempFolder content{"tollmere-assets"};
@@ -159,9 +159,9 @@ TEST_F(AssetTest, AddressableLoadsHoldTheContentUntilReleased) {
     ASSERT_TRUE(task.IsCompletedSuccessfully());
     ASSERT_NE(task.Result(), nullptr);
     EXPECT_EQ(task.Result()->text, "blue");
-    EXPECT_EQ(Engine::Storage::Addressables::ReferenceCount("Cards/Blue"), 1);
+    EXPECT_EQ(Engine::Storage::AddressableContent::ReferenceCount("Cards/Blue"), 1);
     reference.ReleaseAsset();
-    EXPECT_EQ(Engine::Storage::Addressables::ReferenceCount("Cards/Blue"), 0);
+    EXPECT_EQ(Engine::Storage::AddressableContent::ReferenceCount("Cards/Blue"), 0);
     EXPECT_EQ(reference.CachedAsset(), nullptr);
 
     // Content of another kind resolves to nothing, without failing the task.
@@ -193,7 +193,7 @@ TEST_F(AssetTest, SettingsAssetComesFromTheResourcesAndMustExist) {
 
 std::vector<std::string> initialized;
 
-class Manager : public Engine::MonoBehaviour, public IInitializable {
+class Manager : public Engine::SceneBehaviour, public IInitializable {
 public:
     Manager(std::string label, int order, bool throws = false) : label(std::move(label)), order(order), throws(throws) {}
     int InitializeOrder() const override { return order; }
@@ -207,7 +207,7 @@ public:
     bool throws;
 };
 
-class AsyncManager : public Engine::MonoBehaviour, public IInitializableAsync {
+class AsyncManager : public Engine::SceneBehaviour, public IInitializableAsync {
 public:
     AsyncManager(std::string label, int order, double seconds) : label(std::move(label)), order(order), seconds(seconds) {}
     int InitializeOrder() const override { return order; }
@@ -276,7 +276,7 @@ TEST_F(InitializationTest, AThrowingManagerStopsThePassAndLaterOnesStayUninitial
 TEST_F(InitializationTest, DestroyedManagersAreDroppedNotCalled) {
     AddManager<Manager>(host, "kept", 0);
     auto& gone = AddManager<Manager>(host, "gone", 1);
-    Engine::Object::Destroy(gone.gameObject());
+    Engine::Object::Destroy(gone.sceneObject());
     host.Step();
     LogCapture log;
     GameInitialization::InitializeSync();

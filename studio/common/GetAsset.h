@@ -2,7 +2,7 @@
 
 #include "platform/core/Task.h"
 #include "platform/runtime/TypeRegistry.h"
-#include "platform/storage/Addressables.h"
+#include "platform/storage/AddressableContent.h"
 #include "platform/storage/Resources.h"
 #include "studio/common/Asset.h"
 #include "studio/common/AssetReference.h"
@@ -79,7 +79,7 @@ public:
             case GetAssetMethod::DirectReference: return;  // the cache stays
             case GetAssetMethod::ByResources: cachedAsset.reset(); return;
             case GetAssetMethod::ByAddressable:
-                if (handle.IsValid()) Engine::Storage::Addressables::Release(handle);
+                if (handle.IsValid()) Engine::Storage::AddressableContent::Release(handle);
                 handle = {};
                 cachedAsset.reset();
                 return;

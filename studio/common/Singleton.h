@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/MonoBehaviour.h"
+#include "platform/core/SceneBehaviour.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
@@ -10,7 +10,7 @@ namespace VorlGames::Common {
 // object is created (Awake) and never cleared: once the object behind it is destroyed it reads as
 // none. Subclasses that override Awake call the base first.
 template <class T>
-class StaticInstance : public Engine::MonoBehaviour {
+class StaticInstance : public Engine::SceneBehaviour {
 public:
     static T* Instance() { return instance.get(); }
 
@@ -33,7 +33,7 @@ class Singleton : public StaticInstance<T> {
 protected:
     void Awake() override {
         if (StaticInstance<T>::HasOtherInstance(this)) {
-            Engine::Object::Destroy(&this->gameObject());
+            Engine::Object::Destroy(&this->sceneObject());
             return;
         }
         StaticInstance<T>::Awake();
@@ -48,7 +48,7 @@ class PersistentSingleton : public Singleton<T> {
 protected:
     void Awake() override {
         Singleton<T>::Awake();
-        Engine::Object::DontDestroyOnLoad(&this->gameObject());
+        Engine::Object::KeepAcrossSceneLoads(&this->sceneObject());
     }
 };
 

@@ -18,36 +18,36 @@ namespace detail {
 // Hands the object under construction to Component's constructor.
 class ConstructingOwner {
 public:
-    explicit ConstructingOwner(GameObject& owner);
+    explicit ConstructingOwner(SceneObject& owner);
     ~ConstructingOwner();
     ConstructingOwner(const ConstructingOwner&) = delete;
     ConstructingOwner& operator=(const ConstructingOwner&) = delete;
-    static GameObject* Take();
+    static SceneObject* Take();
 
 private:
-    GameObject* previous_;
+    SceneObject* previous_;
 };
 }  // namespace detail
 
 // A scene object: a name, tag, layer, activity, a Transform (always its first component) and components.
-class GameObject final : public Object {
+class SceneObject final : public Object {
     struct Key {};
 
 public:
     // A new root object in the active scene, in `scene`, or as a child of `parent` (local pose identity).
-    static GameObject& Create(std::string_view name = "GameObject");
-    static GameObject& Create(std::string_view name, Scene& scene);
-    static GameObject& Create(std::string_view name, Transform& parent);
+    static SceneObject& Create(std::string_view name = "SceneObject");
+    static SceneObject& Create(std::string_view name, Scene& scene);
+    static SceneObject& Create(std::string_view name, Transform& parent);
     // The same with a transform of type T, a Transform subclass (a UI rectangle, say).
     template <class T>
-    static GameObject& CreateWithTransform(std::string_view name, Transform* parent = nullptr) {
+    static SceneObject& CreateWithTransform(std::string_view name, Transform* parent = nullptr) {
         static_assert(std::is_base_of_v<Transform, T>, "CreateWithTransform takes a Transform type");
         return CreateWith(name, parent, [] { return std::unique_ptr<Transform>(std::make_unique<T>()); });
     }
 
     using TransformFactory = std::unique_ptr<Transform> (*)();
-    GameObject(Key, std::string_view name, Scene& scene, TransformFactory makeTransform);
-    ~GameObject() override;
+    SceneObject(Key, std::string_view name, Scene& scene, TransformFactory makeTransform);
+    ~SceneObject() override;
 
     const std::string& name() const override { return name_; }
     void SetName(std::string_view name) override { name_ = name; }
@@ -115,7 +115,7 @@ public:
         if (!includeInactive && !activeInHierarchy_) return nullptr;
         if (T* t = GetComponent<T>()) return t;
         for (int i = 0; i < transform_->childCount(); ++i)
-            if (T* t = transform_->GetChild(i)->gameObject().template GetComponentInChildren<T>(includeInactive)) return t;
+            if (T* t = transform_->GetChild(i)->sceneObject().template GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
     template <class T>
@@ -127,7 +127,7 @@ public:
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const {
         for (const Transform* t = transform_; t; t = t->parent()) {
-            const GameObject& go = t->gameObject();
+            const SceneObject& go = t->sceneObject();
             if (!includeInactive && !go.activeInHierarchy_) continue;
             if (T* c = go.GetComponent<T>()) return c;
         }
@@ -137,7 +137,7 @@ public:
     std::vector<T*> GetComponentsInParent(bool includeInactive = false) const {
         std::vector<T*> out;
         for (const Transform* t = transform_; t; t = t->parent()) {
-            const GameObject& go = t->gameObject();
+            const SceneObject& go = t->sceneObject();
             if (!includeInactive && !go.activeInHierarchy_) continue;
             go.AppendComponents(out);
         }
@@ -150,9 +150,9 @@ public:
 
     // First object active in the hierarchy with this name, or at this path of names ("Root/Child";
     // a leading '/' asks for a root object first). None when nothing matches.
-    static GameObject* Find(std::string_view nameOrPath);
-    static GameObject* FindWithTag(std::string_view tag);
-    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+    static SceneObject* Find(std::string_view nameOrPath);
+    static SceneObject* FindWithTag(std::string_view tag);
+    static std::vector<SceneObject*> FindSceneObjectsWithTag(std::string_view tag);
 
 private:
     friend class detail::Runtime;
@@ -160,7 +160,7 @@ private:
     friend class Scene;
 
     void Attach(std::unique_ptr<Component> component);
-    static GameObject& CreateWith(std::string_view name, Transform* parent, TransformFactory makeTransform);
+    static SceneObject& CreateWith(std::string_view name, Transform* parent, TransformFactory makeTransform);
 
     template <class T>
     void AppendComponents(std::vector<T*>& out) const {
@@ -173,7 +173,7 @@ private:
         if (!includeInactive && !activeInHierarchy_) return;
         AppendComponents(out);
         for (int i = 0; i < transform_->childCount(); ++i)
-            transform_->GetChild(i)->gameObject().AppendInChildren(out, includeInactive);
+            transform_->GetChild(i)->sceneObject().AppendInChildren(out, includeInactive);
     }
 
     std::string name_;
@@ -193,31 +193,31 @@ private:
 // Component's lookups go through its object.
 template <class T>
 T* Component::GetComponent() const {
-    return gameObject_->GetComponent<T>();
+    return sceneObject_->GetComponent<T>();
 }
 template <class T>
 bool Component::TryGetComponent(T*& out) const {
-    return gameObject_->TryGetComponent(out);
+    return sceneObject_->TryGetComponent(out);
 }
 template <class T>
 std::vector<T*> Component::GetComponents() const {
-    return gameObject_->GetComponents<T>();
+    return sceneObject_->GetComponents<T>();
 }
 template <class T>
 T* Component::GetComponentInChildren(bool includeInactive) const {
-    return gameObject_->GetComponentInChildren<T>(includeInactive);
+    return sceneObject_->GetComponentInChildren<T>(includeInactive);
 }
 template <class T>
 std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
-    return gameObject_->GetComponentsInChildren<T>(includeInactive);
+    return sceneObject_->GetComponentsInChildren<T>(includeInactive);
 }
 template <class T>
 T* Component::GetComponentInParent(bool includeInactive) const {
-    return gameObject_->GetComponentInParent<T>(includeInactive);
+    return sceneObject_->GetComponentInParent<T>(includeInactive);
 }
 template <class T>
 std::vector<T*> Component::GetComponentsInParent(bool includeInactive) const {
-    return gameObject_->GetComponentsInParent<T>(includeInactive);
+    return sceneObject_->GetComponentsInParent<T>(includeInactive);
 }
 
 }  // namespace Engine

@@ -7,7 +7,7 @@
 namespace Engine {
 
 // Scalar helpers with the engine's float conventions (angles in degrees where named so).
-struct Mathf {
+struct FloatMath {
     static constexpr float PI = 3.14159265358979f;
     static constexpr float Deg2Rad = PI / 180.0f;
     static constexpr float Rad2Deg = 180.0f / PI;

@@ -8,7 +8,7 @@ namespace Engine {
 // Base of game and SDK scene components: a Behaviour that can run routines.
 // Routines stop when the object goes inactive in the hierarchy or the behaviour is destroyed;
 // switching only `enabled` off leaves them running, as the engine the game was made for does.
-class MonoBehaviour : public Behaviour {
+class SceneBehaviour : public Behaviour {
 public:
     // Refused with an error line while the object is inactive in the hierarchy.
     RoutineHandle StartRoutine(Routine routine);
@@ -16,7 +16,7 @@ public:
     void StopAllRoutines() { routines_.StopAll(); }
 
 protected:
-    MonoBehaviour() : routines_(this) {}
+    SceneBehaviour() : routines_(this) {}
 
 private:
     void StopRoutinesForLifecycle() override { routines_.StopAll(); }

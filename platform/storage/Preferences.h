@@ -8,13 +8,13 @@
 
 namespace Engine::Storage {
 
-// The app's preference store: a PreferenceStore on the file PlayerPrefs.txt in the persistent data
+// The app's preference store: a PreferenceStore on the file Preferences.txt in the persistent data
 // folder. Values are kept in memory and reach the disk with Save, which the app also calls when it
 // quits. When the persistent data folder changes (a test's new temporary folder), the next call
 // drops the in-memory values and reads the new folder's file.
-class PlayerPrefs {
+class Preferences {
 public:
-    static constexpr std::string_view FileName = "PlayerPrefs.txt";
+    static constexpr std::string_view FileName = "Preferences.txt";
 
     static void SetInt(std::string_view key, std::int32_t value);
     static std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0);

@@ -1,4 +1,4 @@
-#include "platform/storage/Addressables.h"
+#include "platform/storage/AddressableContent.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -71,19 +71,19 @@ std::string AddressableHandle::Error() const {
     return it == c.handles.end() ? std::string() : it->second.error;
 }
 
-void Addressables::SetRoot(const std::filesystem::path& folder) {
+void AddressableContent::SetRoot(const std::filesystem::path& folder) {
     auto& c = Content();
     std::lock_guard lock(c.mutex);
     c.root = folder;
 }
 
-std::filesystem::path Addressables::Root() {
+std::filesystem::path AddressableContent::Root() {
     auto& c = Content();
     std::lock_guard lock(c.mutex);
     return c.root;
 }
 
-AddressableHandle Addressables::Load(std::string_view key) {
+AddressableHandle AddressableContent::Load(std::string_view key) {
     auto& c = Content();
     std::string keyText(key);
     LoadState state;
@@ -131,13 +131,13 @@ AddressableHandle Addressables::Load(std::string_view key) {
     return AddressableHandle(id);
 }
 
-void Addressables::Release(const AddressableHandle& handle) {
+void AddressableContent::Release(const AddressableHandle& handle) {
     auto& c = Content();
     std::unique_lock lock(c.mutex);
     auto it = c.handles.find(handle.id);
     if (it == c.handles.end()) {
         lock.unlock();
-        Debug::LogWarning("Addressables: release of a handle that is not valid (released twice?)");
+        Debug::LogWarning("AddressableContent: release of a handle that is not valid (released twice?)");
         return;
     }
     if (it->second.status == AsyncOperationStatus::Succeeded) {
@@ -147,12 +147,12 @@ void Addressables::Release(const AddressableHandle& handle) {
     c.handles.erase(it);
 }
 
-bool Addressables::Exists(std::string_view key) {
+bool AddressableContent::Exists(std::string_view key) {
     std::string problem;
     return Detail::ResolveAsset(Root(), key, problem).has_value();
 }
 
-int Addressables::ReferenceCount(std::string_view key) {
+int AddressableContent::ReferenceCount(std::string_view key) {
     auto& c = Content();
     std::lock_guard lock(c.mutex);
     auto it = c.loaded.find(std::string(key));

@@ -1,13 +1,13 @@
-#include "platform/storage/AddressablesAsync.h"
+#include "platform/storage/AddressableContentAsync.h"
 
 #include "platform/core/Waits.h"
 
 namespace Engine::Storage {
 
-Task<AddressableHandle> AddressablesAsync::LoadAsync(std::string key, CancellationToken token) {
+Task<AddressableHandle> AddressableContentAsync::LoadAsync(std::string key, CancellationToken token) {
     // The key and token are parameters by value: they live in the coroutine's frame.
     co_await Tasks::NextFrame(token);
-    co_return Addressables::Load(key);
+    co_return AddressableContent::Load(key);
 }
 
 }  // namespace Engine::Storage

@@ -24,7 +24,7 @@ struct AddressableAsset {
 };
 
 // One load of addressable content. Copies refer to the same load; the load ends with
-// Addressables::Release, after which every copy reads as invalid.
+// AddressableContent::Release, after which every copy reads as invalid.
 class AddressableHandle {
 public:
     AddressableHandle() = default;
@@ -41,7 +41,7 @@ public:
     friend bool operator==(const AddressableHandle&, const AddressableHandle&) = default;
 
 private:
-    friend class Addressables;
+    friend class AddressableContent;
     explicit AddressableHandle(std::uint64_t id) : id(id) {}
     std::uint64_t id = 0;
 };
@@ -50,7 +50,7 @@ private:
 // same rules as Resources. Content stays loaded while any handle of its key is unreleased (a
 // reference count per key); an asynchronous front end calls Load from a worker and completes its
 // own operation with the handle. Thread-safe.
-class Addressables {
+class AddressableContent {
 public:
     static void SetRoot(const std::filesystem::path& folder);
     static std::filesystem::path Root();

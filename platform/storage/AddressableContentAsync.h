@@ -2,7 +2,7 @@
 
 #include "platform/core/CancellationToken.h"
 #include "platform/core/Task.h"
-#include "platform/storage/Addressables.h"
+#include "platform/storage/AddressableContent.h"
 
 #include <string>
 
@@ -12,10 +12,10 @@ namespace Engine::Storage {
 // next frame's Update phase), as an engine's asynchronous load does, never within the call; its handle
 // is the synchronous core's, Succeeded or Failed, and needs one Release like any other. A token
 // cancelled before the load ran ends the task canceled without loading anything. Main thread only.
-class AddressablesAsync {
+class AddressableContentAsync {
 public:
     static Task<AddressableHandle> LoadAsync(std::string key, CancellationToken token = {});
-    static void Release(const AddressableHandle& handle) { Addressables::Release(handle); }
+    static void Release(const AddressableHandle& handle) { AddressableContent::Release(handle); }
 };
 
 }  // namespace Engine::Storage

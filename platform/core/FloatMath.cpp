@@ -1,10 +1,10 @@
-#include "platform/core/Mathf.h"
+#include "platform/core/FloatMath.h"
 
 #include "platform/core/Time.h"
 
 namespace Engine {
 
-float Mathf::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+float FloatMath::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
                         float deltaTime) {
     if (deltaTime < 0.0f) deltaTime = Time::deltaTime();
     if (deltaTime <= 0.0f) return current;

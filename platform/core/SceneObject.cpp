@@ -1,4 +1,4 @@
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 
 #include "platform/core/Debug.h"
 #include "platform/core/ObjectRuntime.h"
@@ -7,50 +7,50 @@ namespace Engine {
 
 namespace detail {
 namespace {
-thread_local GameObject* constructingOwner = nullptr;
+thread_local SceneObject* constructingOwner = nullptr;
 }
-ConstructingOwner::ConstructingOwner(GameObject& owner) : previous_(constructingOwner) { constructingOwner = &owner; }
+ConstructingOwner::ConstructingOwner(SceneObject& owner) : previous_(constructingOwner) { constructingOwner = &owner; }
 ConstructingOwner::~ConstructingOwner() { constructingOwner = previous_; }
-GameObject* ConstructingOwner::Take() {
-    GameObject* owner = constructingOwner;
+SceneObject* ConstructingOwner::Take() {
+    SceneObject* owner = constructingOwner;
     constructingOwner = nullptr;  // members and bases of the component must not claim it again
     return owner;
 }
 }  // namespace detail
 
-GameObject& GameObject::Create(std::string_view name) {
+SceneObject& SceneObject::Create(std::string_view name) {
     auto& rt = detail::Runtime::Get();
     return rt.CreateObject(name, rt.SceneForNewObjects());
 }
 
-GameObject& GameObject::Create(std::string_view name, Scene& scene) { return detail::Runtime::Get().CreateObject(name, scene); }
+SceneObject& SceneObject::Create(std::string_view name, Scene& scene) { return detail::Runtime::Get().CreateObject(name, scene); }
 
-GameObject& GameObject::Create(std::string_view name, Transform& parent) {
-    GameObject& go = detail::Runtime::Get().CreateObject(name, parent.gameObject().scene());
+SceneObject& SceneObject::Create(std::string_view name, Transform& parent) {
+    SceneObject& go = detail::Runtime::Get().CreateObject(name, parent.sceneObject().scene());
     go.transform().SetParent(&parent, false);
     return go;
 }
 
-GameObject& GameObject::CreateWith(std::string_view name, Transform* parent, TransformFactory makeTransform) {
+SceneObject& SceneObject::CreateWith(std::string_view name, Transform* parent, TransformFactory makeTransform) {
     auto& rt = detail::Runtime::Get();
-    GameObject& go = rt.CreateObject(name, parent ? parent->gameObject().scene() : rt.SceneForNewObjects(), makeTransform);
+    SceneObject& go = rt.CreateObject(name, parent ? parent->sceneObject().scene() : rt.SceneForNewObjects(), makeTransform);
     if (parent) go.transform().SetParent(parent, false);
     return go;
 }
 
-GameObject::GameObject(Key, std::string_view name, Scene& scene, TransformFactory makeTransform) : name_(name), scene_(&scene) {
+SceneObject::SceneObject(Key, std::string_view name, Scene& scene, TransformFactory makeTransform) : name_(name), scene_(&scene) {
     detail::ConstructingOwner owner(*this);
     auto transform = makeTransform ? makeTransform() : std::make_unique<Transform>();
     transform_ = transform.get();
     components_.push_back(std::move(transform));
 }
 
-GameObject::~GameObject() {
+SceneObject::~SceneObject() {
     // Components go in reverse order of adding; the Transform, added first, last.
     while (!components_.empty()) components_.pop_back();
 }
 
-void GameObject::SetLayer(int layer) {
+void SceneObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
         Debug::LogError("Layer " + std::to_string(layer) + " of '" + name_ + "' is outside 0..31", this);
         return;
@@ -58,22 +58,22 @@ void GameObject::SetLayer(int layer) {
     layer_ = layer;
 }
 
-void GameObject::SetActive(bool value) {
+void SceneObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     activeSelf_ = value;
     if (destroyBatch_ == 0) detail::Runtime::Get().RefreshActive(*this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) { detail::Runtime::Get().Attach(*this, std::move(component)); }
+void SceneObject::Attach(std::unique_ptr<Component> component) { detail::Runtime::Get().Attach(*this, std::move(component)); }
 
-int GameObject::componentCount() const {
+int SceneObject::componentCount() const {
     int n = 0;
     for (const auto& c : components_)
         if (c) ++n;
     return n;
 }
 
-Component* GameObject::GetComponentAt(int index) const {
+Component* SceneObject::GetComponentAt(int index) const {
     if (index < 0) return nullptr;
     for (const auto& c : components_) {
         if (!c) continue;
@@ -82,14 +82,14 @@ Component* GameObject::GetComponentAt(int index) const {
     return nullptr;
 }
 
-GameObject* GameObject::Find(std::string_view path) {
+SceneObject* SceneObject::Find(std::string_view path) {
     if (path.empty()) return nullptr;
     bool fromRoot = path.front() == '/';
     if (fromRoot) path.remove_prefix(1);
     std::string_view first = path.substr(0, path.find('/'));
     std::string_view rest = first.size() < path.size() ? path.substr(first.size() + 1) : std::string_view{};
-    GameObject* found = nullptr;
-    detail::Runtime::Get().ForEachObject(true, [&](GameObject& go) {
+    SceneObject* found = nullptr;
+    detail::Runtime::Get().ForEachObject(true, [&](SceneObject& go) {
         if (found || !go.activeInHierarchy_ || go.destroyBatch_ != 0 || go.name_ != first) return;
         if (fromRoot && go.transform_->parent_) return;
         if (rest.empty()) {
@@ -97,22 +97,22 @@ GameObject* GameObject::Find(std::string_view path) {
             return;
         }
         Transform* t = go.transform_->Find(rest);
-        if (t && t->gameObject().activeInHierarchy_) found = &t->gameObject();
+        if (t && t->sceneObject().activeInHierarchy_) found = &t->sceneObject();
     });
     return found;
 }
 
-GameObject* GameObject::FindWithTag(std::string_view tag) {
-    GameObject* found = nullptr;
-    detail::Runtime::Get().ForEachObject(true, [&](GameObject& go) {
+SceneObject* SceneObject::FindWithTag(std::string_view tag) {
+    SceneObject* found = nullptr;
+    detail::Runtime::Get().ForEachObject(true, [&](SceneObject& go) {
         if (!found && go.activeInHierarchy_ && go.destroyBatch_ == 0 && go.tag_ == tag) found = &go;
     });
     return found;
 }
 
-std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
-    std::vector<GameObject*> found;
-    detail::Runtime::Get().ForEachObject(true, [&](GameObject& go) {
+std::vector<SceneObject*> SceneObject::FindSceneObjectsWithTag(std::string_view tag) {
+    std::vector<SceneObject*> found;
+    detail::Runtime::Get().ForEachObject(true, [&](SceneObject& go) {
         if (go.activeInHierarchy_ && go.destroyBatch_ == 0 && go.tag_ == tag) found.push_back(&go);
     });
     return found;

@@ -1,7 +1,9 @@
-#include "platform/storage/PlayerPrefs.h"
+#include "platform/storage/Preferences.h"
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/PreferenceStore.h"
@@ -15,6 +17,17 @@ struct Shared {
     std::uint64_t generation = 0;
 };
 
+// Earlier builds kept the preferences under another file name; it is taken over once.
+constexpr std::string_view kEarlierFileName = "PlayerPrefs.txt";
+
+void AdoptEarlierFile() {
+    const auto current = PersistentData::PathFor(Preferences::FileName);
+    const auto earlier = PersistentData::PathFor(kEarlierFileName);
+    std::error_code ec;
+    if (std::filesystem::exists(current, ec) || !std::filesystem::exists(earlier, ec)) return;
+    std::filesystem::rename(earlier, current, ec);
+}
+
 Shared& State() {
     static Shared shared;
     return shared;
@@ -26,7 +39,8 @@ auto WithStore(F&& use) {
     std::lock_guard lock(s.mutex);
     auto generation = PersistentData::Generation();
     if (!s.store || s.generation != generation) {
-        s.store = std::make_unique<PreferenceStore>(PersistentData::PathFor(PlayerPrefs::FileName));
+        AdoptEarlierFile();
+        s.store = std::make_unique<PreferenceStore>(PersistentData::PathFor(Preferences::FileName));
         s.generation = generation;
     }
     return use(*s.store);
@@ -34,38 +48,38 @@ auto WithStore(F&& use) {
 
 }  // namespace
 
-void PlayerPrefs::SetInt(std::string_view key, std::int32_t value) {
+void Preferences::SetInt(std::string_view key, std::int32_t value) {
     WithStore([&](PreferenceStore& store) { store.SetInt(key, value); });
 }
-std::int32_t PlayerPrefs::GetInt(std::string_view key, std::int32_t defaultValue) {
+std::int32_t Preferences::GetInt(std::string_view key, std::int32_t defaultValue) {
     return WithStore([&](PreferenceStore& store) { return store.GetInt(key, defaultValue); });
 }
-void PlayerPrefs::SetFloat(std::string_view key, float value) {
+void Preferences::SetFloat(std::string_view key, float value) {
     WithStore([&](PreferenceStore& store) { store.SetFloat(key, value); });
 }
-float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) {
+float Preferences::GetFloat(std::string_view key, float defaultValue) {
     return WithStore([&](PreferenceStore& store) { return store.GetFloat(key, defaultValue); });
 }
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
+void Preferences::SetString(std::string_view key, std::string_view value) {
     WithStore([&](PreferenceStore& store) { store.SetString(key, value); });
 }
-std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue) {
+std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) {
     return WithStore([&](PreferenceStore& store) { return store.GetString(key, defaultValue); });
 }
-bool PlayerPrefs::HasKey(std::string_view key) {
+bool Preferences::HasKey(std::string_view key) {
     return WithStore([&](PreferenceStore& store) { return store.HasKey(key); });
 }
-void PlayerPrefs::DeleteKey(std::string_view key) {
+void Preferences::DeleteKey(std::string_view key) {
     WithStore([&](PreferenceStore& store) { store.DeleteKey(key); });
 }
-void PlayerPrefs::DeleteAll() {
+void Preferences::DeleteAll() {
     WithStore([](PreferenceStore& store) { store.DeleteAll(); });
 }
-Status PlayerPrefs::Save() {
+Status Preferences::Save() {
     return WithStore([](PreferenceStore& store) { return store.Save(); });
 }
 
-void PlayerPrefs::Reload() {
+void Preferences::Reload() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.store.reset();
