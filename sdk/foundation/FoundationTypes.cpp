@@ -2,6 +2,8 @@
 
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/foundation/BuiltInOutputConfig.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/DiagnosticsConfig.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/foundation/LoggerOutputs.h"
 
@@ -23,6 +25,37 @@ void RegisterFoundationTypes() {
                 .Base<AsyncCoreService>()
                 .Implements<IAsyncCoreModule>()
                 .Obsolete();
+
+            unit.Class<PropertyTree>("Vantorin.PropertyTree");
+            unit.Class<Config>("Vantorin.Config").Base<PropertyTree>();
+            unit.Interface<ICustomJsonSerialization>("Vantorin.ICustomJsonSerialization");
+            unit.Interface<IDeserializationCallback>("Vantorin.IDeserializationCallback");
+            unit.Interface<IGenericDataProvider>("Vantorin.IGenericDataProvider");
+            unit.Interface<IExternalUpdateNotifier>("Vantorin.IExternalUpdateNotifier");
+            unit.Interface<IExternalUpdateController>("Vantorin.IExternalUpdateController");
+            unit.Interface<IPropertyTreeUpdateWatcher>("Vantorin.IPropertyTreeUpdateWatcher");
+            unit.Interface<IContainerUpdateWatcher>("Vantorin.IContainerUpdateWatcher");
+            unit.Interface<IVersionedConfigNode>("Vantorin.IVersionedConfigNode");
+            unit.Class<GoogleSheetsCache>("Vantorin.GoogleSheetsCache")
+                .Field("url", &GoogleSheetsCache::url)
+                .Field("sheetsNames", &GoogleSheetsCache::sheetsNames)
+                .Field("sheetsGuids", &GoogleSheetsCache::sheetsGuids)
+                .Field("preferredSheet", &GoogleSheetsCache::preferredSheet);
+            // The editor's bookkeeping stays out of the SDK's documents.
+            unit.Class<ConfigNode>("Vantorin.ConfigNode")
+                .Implements<IExternalUpdateNotifier, IExternalUpdateController, IDeserializationCallback>()
+                .Field("useThisConfig", &ConfigNode::useThisConfig, DontSerializeToJsonAttribute())
+                .Field("isUpToDateWithConfig", &ConfigNode::isUpToDateWithConfig, DontSerializeToJsonAttribute())
+                .Field("googleSheetsCache", &ConfigNode::googleSheetsCache, DontSerializeToJsonAttribute());
+            unit.Class<ConfigNodeExtension>("Vantorin.ConfigNodeExtension");
+            unit.Class<JsonConfigNode>("Vantorin.JsonConfigNode").Implements<IExternalUpdateNotifier, IExternalUpdateController>();
+            unit.Class<SerializedConfigNode>("Vantorin.SerializedConfigNode")
+                .Base<ConfigNode>()
+                .Implements<IGenericDataProvider>()
+                .Field("serializedGenericData", &SerializedConfigNode::serializedGenericData, DontSerializeToJsonAttribute());
+            unit.Class<DiagnosticsConfig>("Vantorin.DiagnosticsConfig")
+                .Base<ConfigNode>()
+                .Field("throwExceptions", &DiagnosticsConfig::throwExceptions);
 
             using namespace FilteredLogger;
             unit.Interface<ILoggerOutput>("Vantorin.FilteredLogger.ILoggerOutput");
