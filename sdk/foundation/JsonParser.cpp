@@ -4,6 +4,7 @@
 #include "sdk/foundation/Log.h"
 
 #include <optional>
+#include <typeinfo>
 
 namespace Vantorin {
 namespace {
@@ -36,6 +37,10 @@ struct TextBuilder {
     void Append(char c) {
         if (pendingHigh) Flush();
         text += c;
+    }
+    void Append(std::string_view run) {
+        if (pendingHigh) Flush();
+        text.append(run);
     }
     void AppendUnit(char16_t unit) {
         if (unit >= 0xD800 && unit <= 0xDBFF) {
@@ -117,6 +122,15 @@ JsonObjectType Classify(const std::string& text) {
     return JsonObjectType::String;
 }
 
+// A fresh tree has no subscribers yet: entries go straight in, and only a clash takes the checked path
+// with its report.
+void AddValue(PropertyTree& tree, std::string key, std::shared_ptr<StringProperty> cell) {
+    if (tree.PropertyTrees()->Contains(key) || !tree.Properties()->Add(key, cell)) tree.AddProperty(key, std::move(cell));
+}
+void AddTree(PropertyTree& tree, std::string key, std::shared_ptr<PropertyTree> child) {
+    if (tree.Properties()->Contains(key) || !tree.PropertyTrees()->Add(key, child)) tree.AddPropertyTree(key, std::move(child));
+}
+
 std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth) {
     auto tree = std::make_shared<PropertyTree>();
     end = json.size();
@@ -156,7 +170,11 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
                 }
                 reading = Reading::None;
             } else {
-                buffer.Append(c);
+                // The run up to the next quote or backslash in one piece.
+                std::size_t run = i + 1;
+                while (run < json.size() && json[run] != '"' && json[run] != '\\') ++run;
+                buffer.Append(json.substr(i, run - i));
+                i = run - 1;
             }
             continue;
         }
@@ -186,7 +204,7 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
             if (valueRead && nonBlank >= 2) {
                 std::string text = buffer.Take();
                 const JsonObjectType type = valueQuoted ? JsonObjectType::String : Classify(text);
-                if (currentKey) tree->AddProperty(*currentKey, std::make_shared<JsonProperty>(std::move(text), type));
+                if (currentKey) AddValue(*tree, std::move(*currentKey), std::make_shared<JsonProperty>(std::move(text), type));
                 currentKey.reset();
             }
             valueRead = false;
@@ -214,7 +232,7 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
                 end = nestedEnd;
                 return nested;
             }
-            tree->AddPropertyTree(*currentKey, std::move(nested));
+            AddTree(*tree, std::move(*currentKey), std::move(nested));
             currentKey.reset();
             expectingValue = false;
             i = nestedEnd;
@@ -253,7 +271,9 @@ void AppendTree(const PropertyTree& tree, std::string& out) {
     };
     for (const auto& [key, cell] : *tree.Properties()) {
         member(key);
-        const auto* json = dynamic_cast<const JsonProperty*>(cell.get());
+        const StringProperty& stored = *cell;
+        const auto* json = typeid(stored) == typeid(JsonProperty) ? static_cast<const JsonProperty*>(&stored)
+                                                                  : dynamic_cast<const JsonProperty*>(&stored);
         if (json && !json->EnquoteValue) {
             out += cell->Value();
         } else {
@@ -373,10 +393,15 @@ void JsonUtility::AppendEscaped(std::string_view text, std::string& out) {
     static const char* const hex = "0123456789abcdef";
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-            out += static_cast<char>(byte);
-            ++i;
+        auto plain = [&text](std::size_t k) {
+            const auto byte = static_cast<unsigned char>(text[k]);
+            return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+        };
+        if (plain(i)) {
+            std::size_t run = i + 1;
+            while (run < text.size() && plain(run)) ++run;
+            out.append(text.substr(i, run - i));
+            i = run;
             continue;
         }
         const std::size_t from = i;

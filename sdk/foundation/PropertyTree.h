@@ -21,7 +21,8 @@ public:
         : std::logic_error(message) {}
 };
 
-// A map from text keys (compared ordinally) that enumerates in the order entries were added.
+// A map from text keys (compared ordinally) that enumerates in the order entries were added. Small
+// maps, most of a document's, are searched in place; larger ones get a hash index.
 template <class V>
 class InsertionOrderedMap {
 public:
@@ -33,33 +34,51 @@ public:
     auto end() const { return entries.end(); }
 
     const V* Find(std::string_view key) const {
-        const auto found = index.find(key);
-        return found == index.end() ? nullptr : &entries[found->second].second;
+        const std::size_t at = IndexOf(key);
+        return at == npos ? nullptr : &entries[at].second;
     }
-    bool Contains(std::string_view key) const { return index.find(key) != index.end(); }
+    bool Contains(std::string_view key) const { return IndexOf(key) != npos; }
     // False when the key is already present.
     bool Add(std::string key, V value) {
         if (Contains(key)) return false;
-        index.emplace(key, entries.size());
+        if (!index.empty() || entries.size() >= IndexedFrom) {
+            if (index.empty()) Reindex();
+            index.emplace(key, entries.size());
+        }
         entries.emplace_back(std::move(key), std::move(value));
         return true;
     }
     bool Remove(std::string_view key) {
-        const auto found = index.find(key);
-        if (found == index.end()) return false;
-        const std::size_t at = found->second;
-        index.erase(found);
+        const std::size_t at = IndexOf(key);
+        if (at == npos) return false;
         entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(at));
-        for (auto& [k, position] : index)
-            if (position > at) --position;
+        index.clear();
+        if (entries.size() >= IndexedFrom) Reindex();
         return true;
     }
 
 private:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    static constexpr std::size_t IndexedFrom = 12;
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
+
+    std::size_t IndexOf(std::string_view key) const {
+        if (index.empty()) {
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].first == key) return i;
+            return npos;
+        }
+        const auto found = index.find(key);
+        return found == index.end() ? npos : found->second;
+    }
+    void Reindex() {
+        index.clear();
+        for (std::size_t i = 0; i < entries.size(); ++i) index.emplace(entries[i].first, i);
+    }
+
     std::vector<Entry> entries;
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index;
 };
