@@ -1,6 +1,6 @@
 // libFuzzer target for the SDK's JSON reader: any input either parses or is rejected with the
-// reader's own error, the written text reads back to itself, and objects filled from the tree
-// write out without fault. Built on demand by scripts/fuzz-json, never by the normal build.
+// reader's own error, written text reads back to itself once bytes that are not UTF-8 have become
+// U+FFFD (two keys may then meet), and objects filled from the tree write out without fault. Built on demand by scripts/fuzz-json, never by the normal build.
 #include "platform/core/Debug.h"
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/foundation/ConfigNode.h"
@@ -71,9 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Vantorin::InvalidJsonFormatException&) {
         return 0;
     }
-    const std::string written = Vantorin::Json::GetJsonFromPropertyTree(*tree);
-    const std::string again = Vantorin::Json::GetJsonFromPropertyTree(*Vantorin::Json::GetPropertyTreeFromJson(written));
-    if (again != written) std::abort();
+    auto write = [](std::string_view json) {
+        return Vantorin::Json::GetJsonFromPropertyTree(*Vantorin::Json::GetPropertyTreeFromJson(json));
+    };
+    const std::string written = write(Vantorin::Json::GetJsonFromPropertyTree(*tree));
+    if (write(written) != written) std::abort();
     (void)Vantorin::JsonUtility::PrettyPrintJson(written);
     if (const auto sample = Vantorin::Json::DeserializeFromPropertyTree<Sample>(tree)) (void)Vantorin::Json::SerializeToString(*sample);
     return 0;

@@ -56,6 +56,15 @@ void WriteObject(const void* object, const TypeInfo* type, bool withTypeMember, 
         else out += "null";
         return;
     }
+    // An object that keeps generic data serves it to its own fields.
+    const JsonSerializationArgs* fieldArgs = &args;
+    JsonSerializationArgs withProvider;
+    if (const TypeInfo* provider = Engine::TypeRegistry::Instance().Of<IGenericDataProvider>();
+        !args.dataProvider && provider && provider->IsAssignableFrom(type)) {
+        withProvider = args;
+        withProvider.dataProvider = static_cast<IGenericDataProvider*>(type->CastPointer(const_cast<void*>(object), provider));
+        fieldArgs = &withProvider;
+    }
     out += '{';
     bool first = true;
     if (withTypeMember) {
@@ -73,7 +82,7 @@ void WriteObject(const void* object, const TypeInfo* type, bool withTypeMember, 
         const auto* alias = field->GetAttribute<SerializeToJsonAsAttribute>();
         const std::string& name = alias ? alias->Alias : field->Name();
         const void* declaring = type->CastPointer(const_cast<void*>(object), field->DeclaringType());
-        JsonSerializer::Serialize(field->Address(declaring), field->FieldType(), name, field, args.GoDeeper(name));
+        JsonSerializer::Serialize(field->Address(declaring), field->FieldType(), name, field, fieldArgs->GoDeeper(name));
     }
     out += '}';
 }
@@ -97,15 +106,25 @@ void WriteGenericData(const Engine::FieldInfo* field, const JsonSerializationArg
     }
     // A primitive keeps its text under "core_InstanceValue"; anything else is its subtree.
     if (const auto value = data->GetProperty(EncodedValueKey)) {
-        const auto kind = field->FieldType()->GetValueKind();
-        const bool quoted = kind == ValueKind::Text || kind == ValueKind::DateTime || kind == ValueKind::TimeSpan ||
-                            field->HasAttribute<SerializeToJsonAsStringAttribute>();
-        if (quoted) {
+        const TypeInfo* type = field->FieldType();
+        if (type->GetValueKind() == ValueKind::Nullable) type = type->ItemType();
+        const auto kind = type->GetValueKind();
+        const std::string& text = value->Value();
+        const bool asString = field->HasAttribute<SerializeToJsonAsStringAttribute>() ||
+                              (kind == ValueKind::Enum && type->FindAttribute<SerializeToJsonAsStringAttribute>());
+        if (kind == ValueKind::Text || kind == ValueKind::DateTime || kind == ValueKind::TimeSpan || asString) {
             out += '"';
-            JsonUtility::AppendEscaped(value->Value(), out);
+            JsonUtility::AppendEscaped(text, out);
             out += '"';
+        } else if (text.empty()) {
+            out += kind == ValueKind::Boolean ? "false" : "0";
+        } else if (kind == ValueKind::Enum && !JsonParser::IsJsonNumber(text)) {
+            std::int64_t number = 0;
+            for (const auto& [name, entry] : type->EnumValues())
+                if (name == text) number = entry;
+            out += std::to_string(number);
         } else {
-            out += value->Value().empty() ? "0" : value->Value();
+            out += text;
         }
         return;
     }
@@ -150,6 +169,8 @@ void SerializeValue(const void* value, const TypeInfo* type, const Engine::Field
     case ValueKind::Reference: {
         const auto shared = ops.share(value);
         if (!shared) {
+            // An absent polymorphic value may still live in generic data.
+            if (args.dataProvider && field && IsPolymorphicDeclaration(type)) return WriteGenericData(field, args);
             out += "null";
             return;
         }

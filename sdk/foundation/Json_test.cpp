@@ -408,6 +408,15 @@ public:
     int level = 5;
 };
 
+class GenericNode : public SerializedConfigNode {
+public:
+    std::string Key() const override { return "generic"; }
+    int level = 1;
+    Mode mode = Mode::Off;
+    std::shared_ptr<IShape> shape;
+    int plain = 2;
+};
+
 void RegisterJsonTestTypes() {
     RegisterFoundationTypes();
     Engine::TypeRegistry::Instance().RegisterAssembly("JsonTests", [](Engine::TypeRegistry::Unit& unit) {
@@ -420,6 +429,12 @@ void RegisterJsonTestTypes() {
         unit.Class<BadKeys>("Tests.Json.BadKeys").Field("byInner", &BadKeys::byInner);
         unit.Class<TypedKeyNode>("Tests.Json.TypedKeyNode").Base<JsonConfigNode>().Field("level", &TypedKeyNode::level);
         unit.Class<OtherNode>("Tests.Json.OtherNode").Base<ConfigNode>().Field("level", &OtherNode::level);
+        unit.Class<GenericNode>("Tests.Json.GenericNode")
+            .Base<SerializedConfigNode>()
+            .Field("level", &GenericNode::level, GenericObjectAttribute())
+            .Field("mode", &GenericNode::mode, GenericObjectAttribute())
+            .Field("shape", &GenericNode::shape)
+            .Field("plain", &GenericNode::plain);
     });
 }
 
@@ -655,11 +670,6 @@ TEST_F(ConfigTest, KeysFromTypesAndTheDiagnosticsNode) {
     EXPECT_EQ(sheets.PreferredSheetGuid(), "");
 }
 
-class GenericNode : public SerializedConfigNode {
-public:
-    std::string Key() const override { return "generic"; }
-};
-
 TEST_F(ConfigTest, SerializedNodeKeepsGenericDataAsText) {
     GenericNode node;
     node.serializedGenericData = R"({"a":{"b":{"core_InstanceValue":"3"}}})";
@@ -670,6 +680,14 @@ TEST_F(ConfigTest, SerializedNodeKeepsGenericDataAsText) {
     EXPECT_FALSE(node.isUpToDateWithConfig);
     node.OnWillSerialize();
     EXPECT_EQ(node.serializedGenericData, R"({"a":{"b":{"core_InstanceValue":"3"},"x":{"y":{"v":"1"}}}})");
+
+    // Marked fields, and an absent polymorphic one, are written from the generic data at their path.
+    GenericNode stored;
+    stored.serializedGenericData =
+        R"({"level":{"core_InstanceValue":"4"},"mode":{"core_InstanceValue":"Fast"},)"
+        R"("shape":{"core_InstanceType":"Tests.Json.Circle, JsonTests","radius":3}})";
+    EXPECT_EQ(Json::SerializeToString(stored),
+              R"({"level":4,"mode":2,"shape":{"core_InstanceType":"Tests.Json.Circle, JsonTests","radius":3},"plain":2})");
 }
 
 }  // namespace
