@@ -52,6 +52,6 @@ int Application::targetFrameRate() { return Time::targetFrameRate(); }
 void Application::SetTargetFrameRate(int fps) { Time::SetTargetFrameRate(fps); }
 
 void Application::Shutdown() { Rt().Shutdown(); }
-void Application::ResetForTests() { Rt().Reset(); }
+void Application::ResetForTests(std::string standInSceneName) { Rt().Reset(std::move(standInSceneName)); }
 
 }  // namespace Engine

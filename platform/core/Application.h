@@ -56,8 +56,9 @@ public:
     // quitting.
     static void Shutdown();
     // Back to the state at start-up: objects destroyed, clocks reset, pending work dropped, an empty
-    // active scene, focus on, no quit, no quitting handlers. For test hosts.
-    static void ResetForTests();
+    // stand-in active scene of that name (no scene loaded yet, so the first-scene hooks run again),
+    // no load hooks or scene-loaded handlers, focus on, no quit, no quitting handlers. For test hosts.
+    static void ResetForTests(std::string standInSceneName = "Untitled");
 };
 
 }  // namespace Engine
