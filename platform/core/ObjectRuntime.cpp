@@ -793,8 +793,14 @@ void Runtime::Reset(std::string standInSceneName) {
     paused = false;
     quitHandlers.clear();
     persistentDataPath.clear();
+    dataPath.clear();
+    temporaryCachePath.clear();
+    streamingAssetsPath.clear();
+    batchMode = false;
+    platform = DevicePlatform::Desktop;
     identifier = "com.vorlgames.tollmere";
     version = "1.0.0";
+    productName = "Tollmere";
     Time::Reset();
 }
 

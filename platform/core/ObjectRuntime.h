@@ -87,8 +87,9 @@ public:
     bool quitting = false;
     bool focused = true;
     bool paused = false;
-    std::string persistentDataPath;
-    std::string platform = "Desktop";
+    std::string persistentDataPath, dataPath, temporaryCachePath, streamingAssetsPath;
+    bool batchMode = false;
+    DevicePlatform platform = DevicePlatform::Desktop;
     std::string identifier = "com.vorlgames.tollmere";
     std::string version = "1.0.0";
     std::string productName = "Tollmere";

@@ -5,6 +5,7 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
 #include "platform/storage/AddressableContent.h"
+#include "platform/storage/ApplicationSetup.h"
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
@@ -36,6 +37,7 @@ TestHost::TestHost(std::string sceneName) {
     const std::filesystem::path data = std::filesystem::path(source ? source : TOLLMERE_SOURCE_DIR) / "data";
     Storage::Resources::SetRoot(data);
     Storage::AddressableContent::SetRoot(data);
+    (void)Storage::ApplicationSetup::SetFolders(data, dataFolder_->path());
 }
 
 TestHost::~TestHost() {
