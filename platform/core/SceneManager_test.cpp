@@ -191,6 +191,19 @@ TEST(Scenes, AsynchronousLoadsAndUnloadsKeepTheActiveSceneAndTheSurvivors) {
     EXPECT_TRUE(SceneManager::SetActiveScene(*townScene));
     EXPECT_EQ(&host.CreateObject("New").scene(), townScene);
     EXPECT_FALSE(SceneManager::SetActiveScene(SceneManager::keptAcrossLoadsScene()));
+
+    // Build indices follow registration order.
+    EXPECT_EQ(SceneManager::sceneCountInBuild(), 2);
+    EXPECT_EQ(townScene->buildIndex(), 0);
+    EXPECT_EQ(SceneManager::GetSceneByBuildIndex(1), SceneManager::GetSceneByName("Shop"));
+    auto byIndex = SceneManager::UnloadSceneAsync(0);
+    auto missingIndex = SceneManager::LoadSceneAsync(7, SceneLoadMode::Additive);
+    EXPECT_FALSE(missingIndex.succeeded());
+    EXPECT_TRUE(log.Contains(LogType::Error, "No scene has the build index 7"));
+    host.Step();
+    EXPECT_TRUE(byIndex.succeeded());
+    EXPECT_EQ(SceneManager::GetSceneByName("Town"), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Shop");
 }
 
 }  // namespace
