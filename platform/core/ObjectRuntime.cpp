@@ -387,8 +387,8 @@ void Runtime::FreeObject(SceneObject& go, std::uint64_t batch) {
     for (Transform* c : go.transform_->children_)
         if (c->sceneObject().destroyBatch_ != batch) c->parent_ = nullptr;  // its own batch detaches it
     for (auto& c : go.components_)
-        if (c) c->life_->object = nullptr;
-    go.life_->object = nullptr;
+        if (c) EndLife(*c->life_);
+    EndLife(*go.life_);
     Scene& scene = *go.scene_;
     const std::size_t index = go.sceneIndex_;
     std::unique_ptr<SceneObject> owned = std::move(scene.objects_[index]);
@@ -418,7 +418,7 @@ void Runtime::DestroyComponentNow(Component& c) {
         }
     }
     if (go.destroyBatch_ != 0) return;  // its object started going meanwhile and takes it along
-    life->object = nullptr;
+    EndLife(*life);
     auto& comps = go.components_;
     for (std::size_t i = 0; i < comps.size(); ++i) {
         if (comps[i].get() != &c) continue;
