@@ -40,7 +40,8 @@ Runtime& Runtime::Get() {
 
 Runtime::Runtime() = default;
 
-const std::uint8_t Runtime::kBits[3] = {Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate};
+const std::uint8_t Runtime::kBits[kListCount] = {Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate,
+                                                  Behaviour::kImmediateGui};
 
 // Holes left by components removed during a walk close when the outermost walk ends.
 void Runtime::EndIterating(SceneObject& go) {
@@ -131,7 +132,7 @@ void Runtime::Disable(Behaviour& b) {
 }
 
 void Runtime::Link(Behaviour& b) {
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kListCount; ++k) {
         if ((b.callbacks_ & kBits[k]) && b.slots_[k] < 0) {
             b.slots_[k] = static_cast<int>(lists_[k].items.size());
             lists_[k].items.push_back(&b);
@@ -140,7 +141,7 @@ void Runtime::Link(Behaviour& b) {
 }
 
 void Runtime::Unlink(Behaviour& b) {
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kListCount; ++k) {
         if (b.slots_[k] >= 0) {
             lists_[k].items[static_cast<std::size_t>(b.slots_[k])] = nullptr;
             ++lists_[k].holes;
@@ -188,6 +189,8 @@ void Runtime::RunList(List list) {
                 case kFixed: b->FixedUpdate(); break;
                 case kUpdate: b->Update(); break;
                 case kLate: b->LateUpdate(); break;
+                case kGui: b->OnImmediateGui(); break;
+                case kListCount: break;
             }
         } catch (const std::exception& e) {
             Debug::LogException(e, l.items[i] == b ? b : nullptr);
@@ -544,6 +547,8 @@ void Runtime::Step(double realDeltaSeconds) {
         FrameHooks::Run(FramePhase::Update);
         RunList(kLate);
         FrameHooks::Run(FramePhase::LateUpdate);
+        FrameHooks::Run(FramePhase::Gui);
+        RunList(kGui);
         FrameHooks::Run(FramePhase::EndOfFrame);
         RunDeferredDestruction(true);
         if (loadPending_) {
