@@ -29,6 +29,12 @@ public:
     }
 };
 
+class EarlyGuiPanel final : public SceneBehaviour {
+public:
+    int executionOrder() const override { return -200; }
+    void OnImmediateGui() override { ImmediateGui::Label({0, 0, 10, 10}, "early"); }
+};
+
 class ImmediateGuiTest : public ::testing::Test {
 protected:
     ImmediateGuiTest() { ImmediateGui::ResetForTests(); }
@@ -105,6 +111,16 @@ TEST_F(ImmediateGuiTest, RecordsWhatWasLaidOutInScreenPixels) {
     panel.sceneObject().SetActive(false);
     host.Step();
     EXPECT_EQ(panel.passes, passes);
+}
+
+TEST_F(ImmediateGuiTest, BehavioursLayOutInExecutionOrder) {
+    Panel().layout = [] { ImmediateGui::Label({0, 0, 10, 10}, "ordinary"); };
+    host.CreateObject("Early").AddComponent<EarlyGuiPanel>();
+    host.Step();
+    const auto labels = ImmediateGui::RecordOf(GuiElementKind::Label);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].text, "early");
+    EXPECT_EQ(labels[1].text, "ordinary");
 }
 
 TEST_F(ImmediateGuiTest, ControlsAnswerScriptedClicksDragsAndTyping) {
