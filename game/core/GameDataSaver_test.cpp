@@ -324,19 +324,7 @@ TEST_F(SaveStoreTest, ASlotThatCannotStartTheGameIsWalkedPast) {
         const auto first = c.path.find('/'), second = c.path.find('/', first + 1);
         const std::string table = c.path.substr(0, first), entry = c.path.substr(first + 1, second - first - 1),
                           field = c.path.substr(second + 1);
-        // Keep the rest of the entry: rebuild it without the field.
-        Database rebuilt;
-        ASSERT_TRUE(rebuilt.LoadFromText(TemplateText()));
-        newest.RemoveEntry(table, entry);
-        for (const auto& kept : rebuilt.Fields(table, entry)) {
-            if (kept == field) continue;
-            if (auto f = rebuilt.GetFloat(table, entry, kept)) newest.AddFloat(table, entry, kept, *f);
-            else if (auto i = rebuilt.GetInt(table, entry, kept)) newest.AddInt(table, entry, kept, *i);
-            else if (auto t = rebuilt.GetString(table, entry, kept)) newest.AddString(table, entry, kept, *t);
-            else if (auto l = rebuilt.GetStringList(table, entry, kept)) newest.AddStringList(table, entry, kept, l);
-            else if (auto n = rebuilt.GetIntList(table, entry, kept)) newest.AddIntList(table, entry, kept, n);
-            else if (auto r = rebuilt.GetRecord(table, entry, kept)) newest.AddRecord(table, entry, kept, r);
-        }
+        ASSERT_TRUE(newest.RemoveField(table, entry, field));
         if (c.retype) newest.AddString(table, entry, field, "noon");
         ASSERT_TRUE(newest.SaveFile(Slot(2)));
         GameDataSaver::SetLastSaveIndex(2);

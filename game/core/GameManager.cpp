@@ -126,6 +126,8 @@ Engine::Task<> GameManager::DoInitialization(Engine::Ref<GameManager> self) {
         auto& analytics = Require<AnalyticsManager>("AnalyticsManager");
         analytics.Initialize();
         analytics.UpdateConsent(true);
+        if (!self->interstitialsSettings && !self->interstitialsSettingsResource.empty())
+            self->interstitialsSettings = InterstitialsSettings::Load(self->interstitialsSettingsResource);
         const float cooldown = self->interstitialsSettings ? self->interstitialsSettings->InitialCooldownInterstitials
                                                            : InterstitialsSettings().InitialCooldownInterstitials;
         self->nextInterstitialTime = Time::realtimeSinceStartup() + cooldown;

@@ -137,6 +137,24 @@ TEST_F(AssetTest, ResourcesPathsResolveLazilyAndAMissOnlyCachesNothing) {
     EXPECT_EQ(reference.CachedAsset(), nullptr);
 }
 
+TEST_F(AssetTest, AsynchronousResourcesLoadsLogAResourceOfAnotherKindAndYieldNone) {
+    content.Write("Notes/Plain.txt", "not a note");
+    content.Write("Notes/Second.txt", "note:second");
+    LogCapture log;
+    GetAsset<NoteAsset> missing("Notes/Missing"), other("Notes/Plain"), good("Notes/Second");
+    auto missingTask = missing.GetAsync();
+    auto otherTask = other.GetAsync();
+    auto goodTask = good.GetAsync();
+    ASSERT_TRUE(missingTask.IsCompletedSuccessfully() && otherTask.IsCompletedSuccessfully() && goodTask.IsCompletedSuccessfully());
+    EXPECT_EQ(missingTask.Result(), nullptr);
+    EXPECT_EQ(otherTask.Result(), nullptr);
+    ASSERT_NE(goodTask.Result(), nullptr);
+    EXPECT_EQ(goodTask.Result()->text, "second");
+    ASSERT_EQ(log.lines().size(), 1u) << log.Text();  // the plain miss stays silent
+    EXPECT_EQ(log.lines()[0].type, LogType::Exception);
+    EXPECT_THAT(log.lines()[0].message, ::testing::HasSubstr("The resource 'Notes/Plain' is not a "));
+}
+
 TEST_F(AssetTest, DirectReferencesKeepTheirCacheOnRelease) {
     GetAsset<NoteAsset> reference;
     reference.directAsset = std::make_shared<NoteAsset>();
