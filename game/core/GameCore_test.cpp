@@ -424,6 +424,54 @@ TEST_F(GameCoreTest, CurrenciesSpendSetAndSave) {
     EXPECT_FALSE(currencies->HasEnough(premium.get(), 5.5));
 }
 
+TEST_F(GameCoreTest, NonFiniteAmountsAreRefusedAndNeverSaved) {
+    saver->SetMoneyCurrency(12.5);
+    saver->SetPremiumCurrency(4);
+    currencies->Initialize();
+    int events = 0;
+    for (auto* type : {money.get(), premium.get()}) registry->SubscribeOnValueChanged(type, [&](double) { ++events; });
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (auto* type : {money.get(), premium.get()}) {
+        for (double value : {nan, inf, -inf}) {
+            SCOPED_TRACE((type == money.get() ? "money " : "premium ") + std::to_string(value));
+            const double before = currencies->GetAmount(type);
+            LogCapture log;
+            EXPECT_NO_THROW(currencies->Add(type, value));
+            EXPECT_FALSE(currencies->TrySpend(type, value));
+            EXPECT_NO_THROW(currencies->Set(type, value));
+            EXPECT_EQ(log.Count(Engine::LogType::Error), 3) << log.Text();
+            EXPECT_TRUE(log.Contains(Engine::LogType::Error, "refused: an amount must be a finite number"));
+            EXPECT_EQ(currencies->GetAmount(type), before);
+            EXPECT_TRUE(currencies->HasEnough(type, 0));
+        }
+    }
+    // A sum that no float can hold is refused as well.
+    currencies->Set(money.get(), 3e38);
+    LogCapture log;
+    currencies->Add(money.get(), 3e38);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
+    EXPECT_EQ(currencies->GetAmount(money.get()), static_cast<double>(3e38f));
+    currencies->Set(money.get(), 12.5);
+    EXPECT_EQ(events, 2);  // the two finite sets only
+
+    saver->SaveData();
+    saver->database.Clear();
+    saver->LoadData(false);
+    EXPECT_EQ(saver->GetMoneyCurrency(), 12.5f);
+    EXPECT_EQ(saver->GetPremiumCurrency(), 4);
+
+    // A damaged save that already holds a non-finite money starts it from 0.
+    saver->SetMoneyCurrency(nan);
+    auto other = std::make_shared<MyGameCurrencyType>();
+    currencies->moneyCurrency = other;
+    log.Clear();
+    currencies->Initialize();
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "is not a finite number; it starts from 0"));
+    EXPECT_EQ(currencies->GetAmount(other.get()), 0);
+    EXPECT_TRUE(currencies->HasEnough(other.get(), 0));
+    EXPECT_EQ(saver->GetMoneyCurrency(), 0);
+}
+
 TEST_F(GameCoreTest, UnregisteredCurrencyAndFirstRegistrationWins) {
     MyGameCurrencyType other;
     EXPECT_EQ(currencies->GetAmount(&other), 0);
@@ -468,6 +516,8 @@ TEST_F(GameCoreTest, LevelRuleCarriesExperienceOver) {
         int wantLevel, wantExp, wantUps;
     } cases[] = {
         {0, 0, 300, 2, 50, 1}, {0, 90, 70, 1, 60, 1}, {1, 149, 1, 2, 0, 1}, {2, 10, -20, 2, -10, 0}, {3, 5, 0, 3, 5, 0},
+        // Negative levels (the developer tools reach them) ask for nothing or less until level -1.
+        {-3, 0, 0, 0, 0, 1}, {-10, 0, 0, 7, 0, 1}, {-3, -60, 0, -3, -60, 0}, {-3, -40, 0, -1, 10, 1},
     };
     for (const auto& c : cases) {
         saver->SetLevel(c.level);
@@ -492,6 +542,21 @@ TEST_F(GameCoreTest, LevelRuleCarriesExperienceOver) {
     EXPECT_EQ(levels->GetExp(), 0);
     EXPECT_EQ(levelUps, 0);
     EXPECT_EQ(expChanges, 1);
+
+    // Huge levels: the requirement saturates, and the rule ends quickly with a sound level.
+    EXPECT_EQ(levels->GetExpForNextLevel(std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+    EXPECT_EQ(levels->GetExpForNextLevel(std::numeric_limits<int>::min()), std::numeric_limits<int>::min());
+    EXPECT_EQ(levels->GetExpForNextLevel(42949672), std::numeric_limits<int>::max());
+    EXPECT_EQ(levels->GetExpForNextLevel(7), 450);
+    levelUps = 0;
+    levels->SetLevel(std::numeric_limits<int>::min());
+    EXPECT_EQ(levelUps, 1);
+    EXPECT_GT(levels->GetLevel(), 0);
+    EXPECT_GE(levels->GetExp(), 0);
+    EXPECT_LT(levels->GetExp(), levels->GetExpForNextLevel(levels->GetLevel()));
+    levels->SetLevel(std::numeric_limits<int>::max());
+    levels->AddExp(std::numeric_limits<int>::max());
+    EXPECT_EQ(levels->GetLevel(), std::numeric_limits<int>::max());
     LevelManager::OnLevelUp.Remove(up);
     LevelManager::OnExpChanged.Remove(changed);
 }
@@ -586,6 +651,19 @@ TEST_F(GameCoreTest, TuningAssetsLoadAndApply) {
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
     EXPECT_EQ(currencyAssets->premium->currencyFormat, CurrencyFormat::Int);
     EXPECT_TRUE(benchmark->isEnabled);
+
+    // A second scene start finds the same assets, so it registers no second money or premium.
+    currencies->Initialize();
+    currencies->Add(currencies->premiumCurrency.get(), 5);
+    const double premiumAmount = currencies->GetAmount(currencies->premiumCurrency.get());
+    const auto firstPremium = currencies->premiumCurrency;
+    currencies->premiumCurrency = nullptr;
+    GameTuning::ApplyToScene();
+    EXPECT_EQ(currencies->premiumCurrency, firstPremium);
+    EXPECT_EQ(GameTuning::LoadCurrencies()->money, currencyAssets->money);
+    saver->SetPremiumCurrency(0);
+    currencies->Initialize();
+    EXPECT_EQ(currencies->GetAmount(firstPremium.get()), premiumAmount);  // the first registration stays
 }
 
 TEST(GameTuningTest, RejectsBrokenTablesWithAClearLine) {
