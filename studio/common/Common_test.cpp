@@ -279,6 +279,33 @@ TEST_F(InitializationTest, SyncPassRunsByAscendingOrderKeepingRegistrationOrderA
     EXPECT_EQ(log.Count("Initialized 8 initializable objects!"), 1);
 }
 
+TEST_F(InitializationTest, ManyEqualOrdersKeepTheirRegistrationOrder) {
+    // Past the size where a sort switches from insertion to an unstable partition.
+    std::vector<std::string> expectedZero, expectedLast;
+    for (int i = 0; i < 40; ++i) {
+        const std::string label = "m" + std::to_string(i);
+        const int order = i % 5 == 0 ? 7 : 0;
+        AddManager<Manager>(host, label, order);
+        (order == 0 ? expectedZero : expectedLast).push_back(label);
+        if (i % 8 == 3) AddManager<Manager>(host, "first" + std::to_string(i), -1);
+    }
+    GameInitialization::InitializeSync();
+    std::vector<std::string> expected = {"first3", "first11", "first19", "first27", "first35"};
+    expected.insert(expected.end(), expectedZero.begin(), expectedZero.end());
+    expected.insert(expected.end(), expectedLast.begin(), expectedLast.end());
+    EXPECT_EQ(initialized, expected);
+
+    initialized.clear();
+    for (int i = 0; i < 30; ++i) AddManager<AsyncManager>(host, "a" + std::to_string(i), i % 2, 1.0);
+    auto pass = GameInitialization::InitializeAsync();
+    std::vector<std::string> begins;
+    for (int parity : {0, 1})
+        for (int i = parity; i < 30; i += 2) begins.push_back("a" + std::to_string(i) + " begins");
+    EXPECT_EQ(initialized, begins);
+    host.StepSeconds(1.5f);
+    EXPECT_TRUE(pass.IsCompletedSuccessfully());
+}
+
 TEST_F(InitializationTest, AThrowingManagerStopsThePassAndLaterOnesStayUninitialised) {
     AddManager<Manager>(host, "settings", -10000);
     AddManager<Manager>(host, "environment", -3500);
