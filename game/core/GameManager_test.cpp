@@ -248,6 +248,7 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
 }
 
 TEST_F(StartUpTest, ANewestSlotThatCannotStartTheGameFallsBackToTheOlderSlotAndLeavesTheSplash) {
+    RegisterSaveRecords();  // the template holds records
     auto slot = [&](int index, int level, bool withDayTime) {
         Engine::Storage::Database db;
         ASSERT_TRUE(db.LoadFromText(Engine::Storage::Resources::LoadText("Saves/InitialSave").value_or("")));
