@@ -470,7 +470,7 @@ TEST_F(JsonObjectTest, ConfigurationNodeRoundTripsThroughText) {
     Engine::Testing::LogCapture console;
     const std::string text = Json::SerializeToString(node);
     EXPECT_EQ(text,
-              R"({"count":-12,"ratio":0.1,"scale":3.4028235E+38,"name":"quote\" and \\","note":"n",)"
+              R"({"count":-12,"ratio":0.1,"scale":3.40282347E+38,"name":"quote\" and \\","note":"n",)"
               R"("inner":{"depth":4,"label":"in"},"values":[5,6,7],"fixed":[1,2],"modeNumber":2,"modeText":"Off",)"
               R"("when":"2024-05-06T07:08:09","wait":"00:01:30.5000000","letter":233,)"
               R"("shape":{"core_InstanceType":"Tests.Json.Square, JsonTests","side":2},)"
