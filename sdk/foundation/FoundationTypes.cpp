@@ -3,6 +3,7 @@
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/foundation/BuiltInOutputConfig.h"
 #include "sdk/foundation/Config.h"
+#include "sdk/foundation/ConfigHash.h"
 #include "sdk/foundation/DiagnosticsConfig.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/foundation/LoggerOutputs.h"
@@ -66,6 +67,11 @@ void RegisterFoundationTypes() {
             unit.Class<BuiltInOutputConfig>("Vantorin.FilteredLogger.BuiltInOutputConfig").Implements<ILoggerOutputConfig>();
             unit.Class<BuiltInOutputConfigLoader>("Vantorin.FilteredLogger.BuiltInOutputConfigLoader")
                 .Implements<ILoggerOutputConfigLoader>();
+        });
+        // The build's digest of the shipped configuration, found by its full name.
+        Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Data", [](Engine::TypeRegistry::Unit& unit) {
+            using Data::Config::ConfigHash;
+            unit.Class<ConfigHash>("Vantorin.Data.Config.ConfigHash").With(Data::Config::ConfigHashValueAttribute{ConfigHash::HashValue});
         });
         return true;
     }();
