@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 
 // Last: Engine inside Vantorin is Vantorin::Engine from here on; this file names the engine ::Engine.
 #include "sdk/foundation/EngineApplication.h"
@@ -108,6 +110,14 @@ TEST_F(FileUtilityTest, FilesFoldersMovesAndRefusals) {
                                                         "You can't modify Streaming Assets in runtime!",
                                                         "You can't modify Streaming Assets in runtime!",
                                                         "You can't modify Streaming Assets in runtime!"}));
+
+    std::promise<void> written;
+    FileUtility::WriteTextFileAsync("async/a.txt", "later", TargetDirectory::PersistentDataPath, [&] { written.set_value(); });
+    ASSERT_EQ(written.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(FileUtility::ReadTextFile("async/a.txt", TargetDirectory::PersistentDataPath), "later");
+    bool called = false;
+    FileUtility::WriteTextFileAsync("x.txt", "x", TargetDirectory::StreamingAssets, [&] { called = true; });
+    EXPECT_FALSE(called);
 
     // Writing into a path held by a file is denied access: absorbed.
     EXPECT_NO_THROW(FileUtility::WriteTextFile("moved/f.txt/inner.txt", "x", TargetDirectory::PersistentDataPath));
