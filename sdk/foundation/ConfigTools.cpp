@@ -157,11 +157,16 @@ void ConfigTools::ApplyPatch(std::string_view patchText, bool permanent) {
     }
     if (StoredPatchInForce()) {
         const auto counterText = FileUtility::ReadTextFile(LastCounterPatchFilename, Target);
-        if (!counterText || counterText->empty()) {
+        std::shared_ptr<PropertyTree> oldCounterPatch;
+        try {
+            if (counterText && !counterText->empty()) oldCounterPatch = JsonParser::ParseJsonToPropertyTree(*counterText);
+        } catch (const InvalidJsonFormatException&) {
+            // A damaged counter-patch cannot undo the stored patch any more than a missing one.
+        }
+        if (!oldCounterPatch) {
             Log::Error("Can't load last patch's counter-patch. To prevent data corruption, merge won't happen!");
             return;
         }
-        const auto oldCounterPatch = JsonParser::ParseJsonToPropertyTree(*counterText);
         if (permanent) StorePatch(patchText, *ThreeWayMerge(*patch, oldCounterPatch.get(), config.get()), patchId);
         oldCounterPatch->Update(*patch);
         config->Update(*oldCounterPatch);

@@ -281,6 +281,10 @@ TEST_F(ConfigToolsTest, PatchesReplaceEachOtherThroughCounterPatches) {
     ConfigTools::ApplyPatch(R"({"s":{"a":"12"}})", true);
     EXPECT_EQ(log.messages(), std::vector<std::string>{"Can't load last patch's counter-patch. To prevent data corruption, merge won't happen!"});
     EXPECT_EQ(Vantorin::ValueOf(restarted->GetProperty("s/a")), "11");
+    FileUtility::WriteTextFile("lastCounterPatch.json", "{\"s\":{:}}", TargetDirectory::PersistentDataPath);
+    ConfigTools::ApplyPatch(R"({"s":{"a":"12"}})", true);
+    EXPECT_EQ(log.Count("Can't load last patch's counter-patch. To prevent data corruption, merge won't happen!"), 2);
+    EXPECT_EQ(Vantorin::ValueOf(restarted->GetProperty("s/a")), "11");
 
     // A malformed patch changes nothing.
     const std::string before = Vantorin::Json::GetJsonFromPropertyTree(*restarted);

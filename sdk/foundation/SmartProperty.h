@@ -34,6 +34,10 @@ public:
     SmartProperty(const SmartProperty&) = delete;
     SmartProperty& operator=(const SmartProperty&) = delete;
 
+private:
+    T storedValue{};
+
+public:
     Engine::Event<const T&> ValueChanged;
     Engine::Event<const T&, const T&> ValueChangedFrom;  // new value, previous value
     Engine::Event<ISmartProperty&> SmartPropertyValueChanged;
@@ -85,8 +89,6 @@ private:
         ValueChangedFrom.Raise(storedValue, previous);
         SmartPropertyValueChanged.Raise(*this);
     }
-
-    T storedValue{};
 };
 
 // The value of a cell; a missing cell gives the default.
