@@ -180,6 +180,9 @@ TEST(TextUtilities, HashesGuidsCaseAndDirection) {
     EXPECT_EQ(TextUtility::ToSentenceCase("hello world. this IS a test.", ".", &invariant), "Hello world. This is a test.");
     EXPECT_EQ(TextUtility::ToCase(" a. b ", Vantorin::Utility::TextCaseFormat::SentenceCase, &invariant), "A. B");
     EXPECT_EQ(TextUtility::ToCase("abc", Vantorin::Utility::TextCaseFormat::UpperCase, &invariant), "ABC");
+    const auto& turkish = ::Engine::CultureInfo::GetCultureInfo("tr-TR");
+    EXPECT_EQ(TextUtility::ToCase("istanbul. IRMAK", Vantorin::Utility::TextCaseFormat::SentenceCase, &turkish),
+              "\u0130stanbul. Irmak");
     EXPECT_THROW(TextUtility::ToCase("a", static_cast<Vantorin::Utility::TextCaseFormat>(9)), ::Engine::ArgumentOutOfRangeException);
     EXPECT_EQ(TextUtility::Truncate("abc", 5), "abc");
     EXPECT_EQ(TextUtility::Truncate("a\xF0\x9F\x98\x80" "b", 2), "a");
