@@ -4,12 +4,23 @@
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "studio/audio/Sound.h"
 
 namespace Tollmere {
 
-// The interstitial settings asset joins with the ad gates.
 void RegisterGameCoreSceneTypes() {
-    Engine::ComponentRegistry::Register<GameManager>("GameManager");
+    Engine::ComponentRegistry::RegisterStruct<InterstitialsSettings>("InterstitialsSettings", [](auto& f) {
+        f.Field("CooldownBetweenInterstitials", &InterstitialsSettings::CooldownBetweenInterstitials)
+            .Field("InitialCooldownInterstitials", &InterstitialsSettings::InitialCooldownInterstitials)
+            .Field("DeliveriesAndPickupsToShowInterstitials", &InterstitialsSettings::DeliveriesAndPickupsToShowInterstitials);
+    });
+    // Sounds are read as the audio module registers them.
+    Engine::ComponentRegistry::Register<GameManager>("GameManager", [](auto& f) {
+        f.Field("interstitialsSettings", &GameManager::interstitialsSettings)
+            .Field("completePaymentSound", &GameManager::completePaymentSound)
+            .Field("wrongPaymentSound", &GameManager::wrongPaymentSound)
+            .Field("ShowAdBannerInVehicle", &GameManager::showAdBannerInVehicle);
+    });
     Engine::ComponentRegistry::Register<GameDataSaver>("GameDataSaver", [](auto& f) {
         f.Field("initialSaveFileName", &GameDataSaver::initialSaveFileName).Field("saveTimeout", &GameDataSaver::saveTimeout);
     });
