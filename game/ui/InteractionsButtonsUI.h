@@ -3,6 +3,7 @@
 #include "game/world/Interaction.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/PointerEvents.h"
 #include "studio/common/Singleton.h"
 
 #include <string>
@@ -26,6 +27,19 @@ public:
 
 private:
     ActionList shown;
+};
+
+// One action button: a tap on it performs the action the row shows at its index.
+class InteractionButtonUI final : public Engine::Behaviour, public Engine::Input::IPointerClickHandler {
+public:
+    // Scene settings.
+    Engine::Ref<InteractionsButtonsUI> buttons;
+    int index = 0;
+
+    void OnPointerClick(Engine::Input::PointerEventData& data) override {
+        (void)data;
+        if (auto* row = buttons.get()) row->OnButtonClicked(index);
+    }
 };
 
 }  // namespace Tollmere

@@ -1,6 +1,6 @@
 #include "game/world/JoystickControllerUI.h"
 
-#include "game/world/WorldPointer.h"
+#include "game/world/ScreenRect.h"
 
 namespace Tollmere {
 

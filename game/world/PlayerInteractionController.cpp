@@ -3,7 +3,6 @@
 #include "game/core/Utilities.h"
 #include "game/world/InteractionInfoUI.h"
 #include "game/world/RotationAreaUI.h"
-#include "game/world/WorldPointer.h"
 #include "platform/core/Time.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/physics/Collider.h"
@@ -165,7 +164,7 @@ void PlayerInteractionController::HandleInteractionInput() {
     if (!isTouchingStart && !isTouchEnd) return;
 
     const Vector3 screenPoint(touch.position.x, touch.position.y, 0.0f);
-    if (WorldPointer::IsPositionOverUI(screenPoint)) return;
+    if (Utilities::IsPositionOverUI(screenPoint)) return;
     Engine::Render::Camera* camera = playerCamera.get();
     if (!camera) return;
     const auto ray = camera->ScreenPointToRay(screenPoint);

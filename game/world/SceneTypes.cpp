@@ -23,7 +23,7 @@
 #include "game/world/SceneHelpers.h"
 #include "game/world/Trigger.h"
 #include "game/world/Vehicle.h"
-#include "game/world/WorldPointer.h"
+#include "game/world/ScreenRect.h"
 #include "platform/input/SceneTypes.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/SceneTypes.h"
@@ -107,6 +107,9 @@ void RegisterInteraction() {
                                                          [](auto& f) { f.Field("panel", &CarryingObjectSectionUI::panel); });
     ComponentRegistry::Register<InteractionsButtonsUI>("InteractionsButtonsUI",
                                                        [](auto& f) { f.Field("buttons", &InteractionsButtonsUI::buttons); });
+    ComponentRegistry::Register<InteractionButtonUI>("InteractionButtonUI", [](auto& f) {
+        f.Field("buttons", &InteractionButtonUI::buttons).Field("index", &InteractionButtonUI::index);
+    });
     ComponentRegistry::Register<PlayerToolsButtons>("PlayerToolsButtons",
                                                     [](auto& f) { f.Field("toolButtons", &PlayerToolsButtons::toolButtons); });
 }
@@ -174,7 +177,6 @@ void RegisterPlayer() {
     });
     ComponentRegistry::Register<ScreenRect>("ScreenRect",
                                             [](auto& f) { f.Field("rect", &ScreenRect::rect).Field("sortingOrder", &ScreenRect::sortingOrder); });
-    ComponentRegistry::Register<ScreenEventSystem>("ScreenEventSystem");
     ComponentRegistry::Register<ObjectMovementController>("ObjectMovementController", [](auto& f) {
         using O = ObjectMovementController;
         f.Field("setMoveSpeedOnAwake", &O::setMoveSpeedOnAwake)

@@ -2,7 +2,7 @@
 
 namespace Engine::Input {
 
-// Makes the on-screen stick available to scene files.
+// Makes the event system, its input module and the on-screen stick available to scene files.
 void RegisterInputSceneTypes();
 
 }  // namespace Engine::Input
