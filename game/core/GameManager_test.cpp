@@ -5,6 +5,7 @@
 #include "game/core/SettingsManager.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
+#include "game/world/SceneTypes.h"
 #include "platform/core/Debug.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneManager.h"
@@ -201,6 +202,7 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
     RegisterGameCoreSceneTypes();
     RegisterGameUISceneTypes();
+    RegisterGameWorldSceneTypes();
     LogCapture log;
     Engine::SceneLoader::RegisterScene("Game");
     ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
@@ -210,8 +212,8 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     ASSERT_NE(GameManager::Instance(), nullptr);
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
     EXPECT_EQ(GameDataSaver::Instance()->initialSaveFileName, "Saves/InitialSave");
-    // Settings, currencies, level, clock and the UI facade, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 5 initializable objects!"), 1);
+    // Settings, currencies, level, clock, the player and the UI facade, through their handlers.
+    EXPECT_EQ(log.Count("Initialized 6 initializable objects!"), 1);
     EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
 
     // The scene's camera follows the graphics setting through its own look-distance updater (the data

@@ -1,4 +1,7 @@
 #include "game/core/CameraManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/SceneTypes.h"
+#include "game/ui/SceneTypes.h"
 #include "game/ui/InteractionsButtonsUI.h"
 #include "game/ui/UIManager.h"
 #include "game/world/ActionsManager.h"
@@ -18,6 +21,7 @@
 #include "game/world/ScreenRect.h"
 #include "game/world/Trigger.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/Time.h"
 #include "platform/input/EventSystem.h"
 #include "platform/input/InputInjection.h"
@@ -25,9 +29,14 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/SceneTypes.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "platform/tween/Tweens.h"
+#include "studio/ads/SceneTypes.h"
+#include "studio/analytics/SceneTypes.h"
+#include "studio/common/SceneTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -675,6 +684,126 @@ TEST_F(WorldTest, PlayerInputAnyTakesAndGivesBackControl) {
     manager->SetPlayerInputAny(true);
     host.Step();
     EXPECT_EQ(Focused(), &target);
+}
+
+// ---- the authored scene, played with injected input ----
+
+class PlayThroughTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Render::RegisterSceneTypes();
+        VorlGames::Common::RegisterSceneTypes();
+        VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
+        VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+        RegisterGameCoreSceneTypes();
+        RegisterGameUISceneTypes();
+        RegisterGameWorldSceneTypes();
+        PlayerInteractionController::CurrentActions.clear();
+        PlayerInteractionController::DefaultOutlineSetting.reset();
+        PlayerMovementController::moveSpeedLevelSource = nullptr;
+        Engine::SceneLoader::RegisterScene("Game");
+        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
+        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        ASSERT_NE(PlayerManager::Instance(), nullptr);
+        player = PlayerManager::Instance()->Player();
+        ASSERT_NE(player, nullptr);
+    }
+    // Keys held for `seconds` of 50 fps frames.
+    void Hold(std::string_view key, float seconds) {
+        InputInjection::Key(key, true);
+        host.StepSeconds(seconds, 0.02f);
+        InputInjection::Key(key, false);
+        host.Step(2, 0.02f);
+    }
+    // A quick tap somewhere on the screen.
+    void Tap(Engine::Vector2 at) {
+        InputInjection::TouchDown(3, at);
+        host.Step(1, 0.02f);
+        InputInjection::TouchUp(3, at);
+        host.Step(2, 0.02f);
+    }
+    // A drag over the look-around area, spread over frames.
+    void Drag(Engine::Vector2 from, Engine::Vector2 by) {
+        InputInjection::TouchDown(4, from);
+        host.Step(1, 0.02f);
+        for (int i = 1; i <= 10; ++i) {
+            InputInjection::TouchMove(4, from + by * (static_cast<float>(i) / 10.0f));
+            host.Step(1, 0.02f);
+        }
+        InputInjection::TouchUp(4, from + by);
+        host.Step(2, 0.02f);
+    }
+    Interactable* Focused() const { return player->interactionController->currentFocused.get(); }
+    Vector3 Position() const { return player->transform().position(); }
+
+    static constexpr Engine::Vector2 kLookArea{1300, 700};
+    static constexpr Engine::Vector2 kThrowButton{1740, 360};
+    Engine::Testing::TestHost host;
+    PlayerController* player = nullptr;
+};
+
+TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
+    const Vector3 spawn = Engine::SceneObject::Find("World/Base/PlayerSpawn")->transform().position();
+    EXPECT_NEAR((Position() - spawn).magnitude(), 0.0f, 0.05f);
+    auto* doorObject = Engine::SceneObject::Find("World/Base/Warehouse/WarehouseDoor");
+    ASSERT_NE(doorObject, nullptr);
+    auto* door = doorObject->GetComponent<Door>();
+    auto* box = Engine::SceneObject::Find("World/Base/Warehouse/Boxes/Box1")->GetComponent<Grabbable>();
+    ASSERT_NE(box, nullptr);
+
+    // North towards the closed door: it stops the walk, and it is what the player looks at.
+    Hold("w", 3.0f);
+    EXPECT_GT(Position().z, 9.0f);
+    EXPECT_LT(Position().z, 9.6f);
+    ASSERT_EQ(Focused(), door);
+
+    // A quick tap on the look-around area opens it.
+    Tap(kLookArea);
+    EXPECT_TRUE(door->open);
+    host.StepSeconds(0.7f, 0.02f);
+    EXPECT_FALSE(door->whileAnimation);
+
+    // Through the doorway into the hall, up to the first box (a second at 12 km/h is 3.3 m).
+    Hold("w", 1.2f);
+    EXPECT_GT(Position().z, 12.3f);
+    EXPECT_LT(Position().z, 13.3f);
+    EXPECT_NEAR(Position().x, 0.0f, 0.05f);
+
+    // Look down at it with a drag down the look-around area, and tap: it goes into the hand.
+    const Vector3 eye = player->cameraController->transform().position();
+    const Vector3 toBox = box->transform().position() - eye;
+    const float pitch = std::atan2(-toBox.y, toBox.z) * Engine::FloatMath::Rad2Deg;
+    auto* movement = player->MovementController();
+    Drag(kLookArea, {0, -pitch / (movement->rotationSpeed * movement->rotationSensitivity)});
+    EXPECT_LT(player->cameraController->transform().forward().y, -0.5f);
+    ASSERT_EQ(Focused(), box);
+    Tap(kLookArea);
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), box);
+    host.StepSeconds(0.3f, 0.02f);
+    auto* throwButton = Engine::SceneObject::Find("HUD/PlayerActions/ActionButton0");
+    ASSERT_NE(throwButton, nullptr);
+    ASSERT_TRUE(throwButton->activeSelf());
+
+    // Carry it: turn right a quarter and walk; it stays in the hand.
+    Drag(kLookArea, {600, 0});
+    Hold("w", 1.0f);
+    EXPECT_EQ(box->transform().parent(), player->grabbingController->carriableObjectSocket.get());
+    const Vector3 before = box->transform().position();
+
+    // The throw button throws it ahead; it lands on the floor further on.
+    Tap(kThrowButton);
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), nullptr);
+    EXPECT_FALSE(throwButton->activeSelf());
+    host.StepSeconds(2.0f, 0.02f);
+    const Vector3 landed = box->transform().position();
+    const Vector3 ahead = player->transform().forward();
+    EXPECT_GT(Vector3::Dot(landed - before, ahead), 0.5f);
+    EXPECT_NEAR(landed.y, 0.25f, 0.1f);
+
+    // The hall's walls stop the walk: straight on to the east wall.
+    Hold("w", 8.0f);
+    EXPECT_GT(Position().x, 14.0f);
+    EXPECT_LT(Position().x, 14.6f);
 }
 
 }  // namespace
