@@ -7,6 +7,7 @@
 #include "game/world/ActionsManager.h"
 #include "game/world/BoundsInfo.h"
 #include "game/world/Door.h"
+#include "game/world/EnterVehicleDoor.h"
 #include "game/world/Grabbable.h"
 #include "game/world/InteractionInfoUI.h"
 #include "game/world/PlayerCameraController.h"
@@ -17,9 +18,11 @@
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
 #include "game/world/RotationAreaUI.h"
+#include "game/world/SceneHelpers.h"
 #include "game/world/SceneTypes.h"
 #include "game/world/ScreenRect.h"
 #include "game/world/Trigger.h"
+#include "game/world/Vehicle.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/FloatMath.h"
 #include "platform/core/Time.h"
@@ -591,6 +594,11 @@ TEST_F(WorldTest, GrabbedTargetsAndBoundsWithoutASource) {
     EXPECT_EQ(box.transform().position(), Vector3(3, 0.25f, 3));
     bounds.calculateBoundsMethod = CalculateBoundsMethod::AutomaticColliders;
     EXPECT_EQ(box.GetBounds(true).extents, Vector3(0.25f, 0.25f, 0.25f));
+    box.GetComponent<Engine::BoxCollider>()->SetSize({0.33333f, 0.5f, 0.5f});
+    box.GetComponent<Engine::BoxCollider>()->SetCenter({0.1f, 0, 0});
+    const Engine::Bounds measured = box.GetBounds(true);
+    EXPECT_FLOAT_EQ(measured.extents.x, 0.1667f) << "rounded to 4 places";
+    EXPECT_FLOAT_EQ(measured.center.x, 0.1f) << "relative to the object's position";
 
     InteractionInfo info;
     EXPECT_TRUE(box.CanInteract(info));
@@ -684,6 +692,94 @@ TEST_F(WorldTest, PlayerInputAnyTakesAndGivesBackControl) {
     manager->SetPlayerInputAny(true);
     host.Step();
     EXPECT_EQ(Focused(), &target);
+}
+
+TEST_F(WorldTest, VehicleDoorsAndTheBedAnswerWithTheirLabels) {
+    StartPlayer();
+    auto& van = host.CreateObject("Van");
+    van.transform().SetPosition({0, 0, 2});
+    auto& vehicle = van.AddComponent<DeliveryCarVehicle>();
+    auto& doorObject = SceneObject::Create("Door", van.transform());
+    doorObject.SetLayer(PlayerInteractionController::InteractablesLayer);
+    doorObject.transform().SetLocalPosition({0, 1.6f, 0});
+    doorObject.AddComponent<Engine::BoxCollider>().SetSize({1, 1, 0.2f});
+    auto& door = doorObject.AddComponent<EnterVehicleDoor>();
+    host.Step();
+    ASSERT_EQ(door.vehicle.get(), &vehicle);
+    ASSERT_EQ(Focused(), &door);
+    EXPECT_EQ(label->infoText, "UI_ENTER");
+
+    grabbing->TryGrab(PlaceBox({3, 0.25f, 3}), true);
+    interaction->ClearCurrentInteractable();
+    host.Step();
+    EXPECT_EQ(Focused(), &door);
+    EXPECT_EQ(label->infoText, "UI_CANT_ENTER_WITH_GRABBED_OBJECT");
+    player->DropCurrentGrabbedObject();
+
+    door.Interact();
+    EXPECT_TRUE(player->InVehicle());
+    EXPECT_TRUE(player->InVehicleDeliveryCar());
+    EXPECT_FALSE(player->InVehicleForklift());
+    EXPECT_EQ(player->transform().parent(), &van.transform());
+    EXPECT_FALSE(movement->AllowMove());
+    EXPECT_FALSE(camera->sceneObject().activeInHierarchy());
+    EXPECT_TRUE(ui->IsViewVisible(ui->playerVehicleInputs));
+    EXPECT_FALSE(ui->IsViewVisible(ui->playerMovementInputs));
+
+    auto& exit = SceneObject::Create("Exit", van.transform());
+    exit.transform().SetLocalPositionAndRotation({-2, 0, 0}, Engine::Quaternion::Euler(10, 45, 0));
+    vehicle.exitPoint = Engine::Ref<Engine::Transform>(exit.transform());
+    EXPECT_TRUE(manager->TryExitCurrentVehicle());
+    EXPECT_FALSE(player->InVehicle());
+    EXPECT_EQ(player->transform().parent(), &manager->transform());
+    EXPECT_NEAR((player->transform().position() - Vector3(-2, 0, 2)).magnitude(), 0.0f, 1e-4f);
+    EXPECT_NEAR(player->transform().eulerAngles().x, 0, 1e-3);
+    EXPECT_TRUE(movement->AllowMove());
+    EXPECT_TRUE(camera->sceneObject().activeInHierarchy());
+    EXPECT_FALSE(manager->TryExitCurrentVehicle()) << "on foot";
+
+    auto& bedObject = host.CreateObject("Bed");
+    auto& bed = bedObject.AddComponent<NextDayInteractable>();
+    InteractionInfo info;
+    EXPECT_TRUE(bed.CanInteract(info));
+    EXPECT_EQ(info.Text, "UI_GO_SLEEP");
+    EXPECT_TRUE(bed.ShouldShowCantInteractInfo(info));
+    EXPECT_TRUE(info.Text.empty()) << "nothing keeps the player awake, so no label";
+    bed.Interact();
+    EXPECT_TRUE(ui->IsEndDayVisible());
+}
+
+TEST_F(WorldTest, FollowersLookersAndEndlessTweens) {
+    StartPlayer();
+    auto& target = host.CreateObject("Target");
+    target.transform().SetPosition({1, 0, 1});
+    auto& follower = host.CreateObject("Arrow");
+    follower.transform().SetPosition({1, 2, 1});
+    follower.AddComponent<FollowingObject>().SetFollowed(&target.transform());
+    target.transform().SetPosition({5, 0, 5});
+    host.Step();
+    EXPECT_EQ(follower.transform().position(), Vector3(5, 2, 5));
+
+    auto& customer = host.CreateObject("Customer");
+    customer.transform().SetPosition({0, 0, 5});
+    customer.AddComponent<LookAtPlayerPosition>();
+    host.Step();
+    EXPECT_NEAR(customer.transform().eulerAngles().y, 180, 1e-2);
+    EXPECT_NEAR(customer.transform().eulerAngles().x, 0, 1e-3) << "yaw only, though the camera is higher";
+
+    auto& sign = host.CreateObject("Sign");
+    auto& bob = sign.AddComponent<SimpleLoopLocalMoveTween>();
+    bob.moveOffset = {0, 1, 0};
+    bob.duration = 1;
+    host.Step(1, 0.01f);
+    host.Step(1, 1.0f);
+    EXPECT_NEAR(sign.transform().localPosition().y, 1, 0.02);
+    host.Step(1, 1.0f);
+    EXPECT_NEAR(sign.transform().localPosition().y, 0, 0.02) << "back again, forever";
+    EXPECT_TRUE(Engine::Tweening::Tweens::IsTweening(sign.transform()));
+    Engine::Object::Destroy(sign);
+    host.Step();
+    EXPECT_EQ(Engine::Tweening::Tweens::ActiveCount(), 0);
 }
 
 // ---- the authored scene, played with injected input ----
