@@ -3,6 +3,7 @@
 #include "game/world/Interaction.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/PointerEvents.h"
 #include "studio/common/Singleton.h"
 
 #include <string>
@@ -11,7 +12,8 @@
 namespace Tollmere {
 
 // The label near the crosshair: what a tap on the focused object would do, or why it cannot be used.
-class InteractionInfoUI final : public VorlGames::Common::Singleton<InteractionInfoUI> {
+// The label is a button too: a tap on it uses the focused object.
+class InteractionInfoUI final : public VorlGames::Common::Singleton<InteractionInfoUI>, public Engine::Input::IPointerClickHandler {
 public:
     static constexpr float PopDuration = 0.2f;
 
@@ -30,6 +32,10 @@ public:
     void Hide();
     // The label's button.
     void Interact();
+    void OnPointerClick(Engine::Input::PointerEventData& data) override {
+        (void)data;
+        Interact();
+    }
 };
 
 }  // namespace Tollmere

@@ -834,6 +834,7 @@ protected:
 
     static constexpr Engine::Vector2 kLookArea{1300, 700};
     static constexpr Engine::Vector2 kThrowButton{1740, 360};
+    static constexpr Engine::Vector2 kLabel{960, 380};
     Engine::Testing::TestHost host;
     PlayerController* player = nullptr;
 };
@@ -873,7 +874,8 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     Drag(kLookArea, {0, -pitch / (movement->rotationSpeed * movement->rotationSensitivity)});
     EXPECT_LT(player->cameraController->transform().forward().y, -0.5f);
     ASSERT_EQ(Focused(), box);
-    Tap(kLookArea);
+    ASSERT_EQ(InteractionInfoUI::Instance()->infoText, "UI_PICK_UP");
+    Tap(kLabel);  // this time through the label's own button
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), box);
     host.StepSeconds(0.3f, 0.02f);
     auto* throwButton = Engine::SceneObject::Find("HUD/PlayerActions/ActionButton0");
