@@ -13,8 +13,6 @@
 #include "platform/core/Debug.h"
 #include "platform/scene/Templates.h"
 
-#include <stdexcept>
-
 namespace Tollmere {
 
 namespace {
@@ -32,7 +30,11 @@ const std::string& Actions(const UIManager& ui) { return ui.playerActions; }
 void PlayerManager::Initialize() {
     SpawnPlayerObject();
     PlayerController* spawned = player.get();
-    if (!spawned) throw std::runtime_error("PlayerManager: the player template '" + playerObjectTemplate + "' has no PlayerController");
+    if (!spawned) {
+        // The rest of the game still starts; there is just nobody to play.
+        Engine::Debug::LogError("PlayerManager: the player template '" + playerObjectTemplate + "' gave no PlayerController");
+        return;
+    }
     auto* cameras = CameraManager::Instance();
     spawned->Init(cameras ? cameras->MainCamera() : nullptr);
     if (auto* spawn = defaultPlayerSpawnPoint.get())

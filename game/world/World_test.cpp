@@ -10,6 +10,7 @@
 #include "game/world/EnterVehicleDoor.h"
 #include "game/world/Grabbable.h"
 #include "game/world/InteractionInfoUI.h"
+#include "game/world/JoystickControllerUI.h"
 #include "game/world/PlayerCameraController.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerGrabbingController.h"
@@ -179,6 +180,16 @@ TEST_F(WorldTest, SpawnedPlayerIsOnWithItsCameraInTheHead) {
     EXPECT_TRUE(ui->IsViewVisible(ui->playerMovementInputs));
     EXPECT_TRUE(player->IsCurrentTool("hands"));
     EXPECT_EQ(player->transform().parent(), &manager->transform());
+}
+
+TEST_F(WorldTest, AMissingPlayerTemplateIsReportedAndLeavesNoPlayer) {
+    Engine::Testing::LogCapture log;
+    manager->playerObjectTemplate = "NoSuchPlayer";
+    manager->Initialize();
+    EXPECT_EQ(manager->Player(), nullptr);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "PlayerManager: the player template 'NoSuchPlayer' gave no PlayerController"));
+    manager->SetPlayerInputAny(false);  // callers find no player and nothing happens
+    EXPECT_FALSE(manager->TryExitCurrentVehicle());
 }
 
 TEST_F(WorldTest, TheNearestUsableObjectIsFocusedEvenBehindANearerUnusableOne) {
@@ -898,8 +909,19 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     EXPECT_GT(Vector3::Dot(landed - before, ahead), 0.5f);
     EXPECT_NEAR(landed.y, 0.25f, 0.1f);
 
-    // The hall's walls stop the walk: straight on to the east wall.
-    Hold("w", 8.0f);
+    // The hall's walls stop the walk: the joystick pushed fully forward, straight on to the east wall.
+    auto* joystick = Engine::SceneObject::Find("HUD/PlayerMovementInputs/Joystick")->GetComponent<JoystickControllerUI>();
+    InputInjection::TouchDown(5, {300, 300});
+    host.Step(1, 0.02f);
+    InputInjection::TouchMove(5, {300, 400});
+    host.Step(2, 0.02f);
+    EXPECT_TRUE(joystick->isDragging);
+    EXPECT_EQ(player->MovementController()->movementInput, Engine::Vector2(0, 1));
+    host.StepSeconds(6.0f, 0.02f);
+    InputInjection::TouchUp(5, {300, 400});
+    host.Step(2, 0.02f);
+    EXPECT_FALSE(joystick->isDragging);
+    EXPECT_EQ(player->MovementController()->movementInput, Engine::Vector2::zero());
     EXPECT_GT(Position().x, 14.0f);
     EXPECT_LT(Position().x, 14.6f);
 }
