@@ -245,7 +245,9 @@ const InterstitialsSettings& SettingsOrDefaults(const std::shared_ptr<Interstiti
     return settings ? *settings : defaults;
 }
 
+// A sound the scene leaves unset plays nothing.
 void PlaySfx(const std::shared_ptr<VorlGames::VorlAudio::Sound>& sound) {
+    if (!sound) return;
     if (auto* audio = VorlGames::VorlAudio::AudioManager::Instance()) audio->PlaySfx(sound);
 }
 }  // namespace

@@ -431,6 +431,43 @@ TEST_F(TapTest, DraggingTurnsThePlayerByThePixelsHoweverFramesSplitThem) {
     EXPECT_NEAR(yaw(), 200 * perPixel, 1e-3);
 }
 
+TEST_F(WorldTest, TheInputWrapperPollsMoveAndOffersItsCallbacksAndVehicleQueries) {
+    auto* input = PlayerInputSystem::Instance();
+    ASSERT_NE(input, nullptr);
+    Inputs& inputs = *input->inputs;
+    ASSERT_NE(inputs.Player().Move(), nullptr);
+    ASSERT_NE(inputs.Player().Rotate(), nullptr);
+    EXPECT_TRUE(inputs.Player().enabled());
+    EXPECT_EQ(inputs.Actions().size(), 2u);
+    EXPECT_TRUE(inputs.controlSchemes().empty());
+
+    struct Recorder : Inputs::IPlayerActions {
+        int moves = 0, rotates = 0;
+        void OnMove(const Inputs::CallbackContext&) override { ++moves; }
+        void OnRotate(const Inputs::CallbackContext&) override { ++rotates; }
+    } recorder;
+    inputs.Player().AddCallbacks(&recorder);
+    InputInjection::Key("w", true);
+    host.Step();
+    EXPECT_EQ(input->GetMovementInput(), Engine::Vector2(0, 1));
+    EXPECT_TRUE(input->GetVehicleInputForwardWasPressedThisFrame());
+    EXPECT_FALSE(input->GetVehicleInputBrakeWasPressedThisFrame());
+    EXPECT_GT(recorder.moves, 0);
+    host.Step();
+    EXPECT_FALSE(input->GetVehicleInputForwardWasPressedThisFrame()) << "only in the frame it changed";
+    InputInjection::Key("w", false);
+    InputInjection::Key("a", true);
+    host.Step();
+    EXPECT_TRUE(input->GetVehicleInputLeftWasPressedThisFrame());
+    EXPECT_TRUE(input->GetVehicleInputForwardWasReleasedThisFrame());
+    InputInjection::Key("a", false);
+    const int moves = recorder.moves;
+    inputs.Player().RemoveCallbacks(&recorder);
+    host.Step();
+    EXPECT_EQ(recorder.moves, moves);
+    EXPECT_EQ(recorder.rotates, 0) << "nothing feeds the rotate action";
+}
+
 TEST(PlayerCameraControllerTest, PitchIsClampedBetweenTheTwoLimits) {
     Engine::Testing::TestHost host;
     auto& controller = host.CreateObject("Head").AddComponent<PlayerCameraController>();
