@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace VorlGames::VorlAudio {
@@ -37,7 +38,10 @@ public:
 
     static constexpr std::string_view ControlsTutorialCompletedKey = "GameManager.ControlsTutorialCompleted";
 
-    // Scene settings.
+    // Scene settings: the interstitial settings asset, by its resource name. Unset, the first
+    // cooldown is the asset's default of 30 s.
+    std::string interstitialsSettingsResource;
+    // The asset itself, loaded from the resource name at start-up unless already set.
     std::shared_ptr<InterstitialsSettings> interstitialsSettings;
     std::shared_ptr<VorlGames::VorlAudio::Sound> completePaymentSound;
     std::shared_ptr<VorlGames::VorlAudio::Sound> wrongPaymentSound;

@@ -9,14 +9,10 @@
 namespace Tollmere {
 
 void RegisterGameCoreSceneTypes() {
-    Engine::ComponentRegistry::RegisterStruct<InterstitialsSettings>("InterstitialsSettings", [](auto& f) {
-        f.Field("CooldownBetweenInterstitials", &InterstitialsSettings::CooldownBetweenInterstitials)
-            .Field("InitialCooldownInterstitials", &InterstitialsSettings::InitialCooldownInterstitials)
-            .Field("DeliveriesAndPickupsToShowInterstitials", &InterstitialsSettings::DeliveriesAndPickupsToShowInterstitials);
-    });
-    // Sounds are read as the audio module registers them.
+    // The settings asset is named by its resource and loaded at start-up; sounds are read as the audio
+    // module registers them.
     Engine::ComponentRegistry::Register<GameManager>("GameManager", [](auto& f) {
-        f.Field("interstitialsSettings", &GameManager::interstitialsSettings)
+        f.Field("interstitialsSettings", &GameManager::interstitialsSettingsResource)
             .Field("completePaymentSound", &GameManager::completePaymentSound)
             .Field("wrongPaymentSound", &GameManager::wrongPaymentSound)
             .Field("ShowAdBannerInVehicle", &GameManager::showAdBannerInVehicle);
