@@ -12,6 +12,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/input/EventSystem.h"
+#include "platform/input/SceneTypes.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/QualitySettings.h"
@@ -210,6 +212,7 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
 // The game scene of the repository's data, as the app loads it.
 void LoadRepositoryGameScene() {
     Engine::Render::RegisterSceneTypes();
+    Engine::Input::RegisterSceneTypes();
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
@@ -227,6 +230,8 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
     EXPECT_EQ(log.Count(LogType::Exception), 0) << log.Text();
     ASSERT_NE(GameManager::Instance(), nullptr);
+    ASSERT_NE(Engine::Input::EventSystem::current(), nullptr);
+    EXPECT_NE(Engine::Input::EventSystem::current()->inputModule(), nullptr);
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
     EXPECT_EQ(GameDataSaver::Instance()->initialSaveFileName, "Saves/InitialSave");
     // The interstitial settings come from the asset the scene names.

@@ -225,7 +225,7 @@ void RegisterWorldObjects() {
 
 void RegisterGameWorldSceneTypes() {
     Engine::RegisterPhysicsSceneTypes();
-    Engine::Input::RegisterInputSceneTypes();
+    Engine::Input::RegisterSceneTypes();
     VorlGames::VorlAudio::RegisterSceneTypes();
     Engine::LayerMask::SetLayerName(PlayerInteractionController::InteractablesLayer, "Interactable");
     Engine::LayerMask::SetLayerName(PlayerInteractionController::GrabbedLayer, "Grabbed");

@@ -6,7 +6,7 @@
 
 namespace Engine::Input {
 
-void RegisterInputSceneTypes() {
+void RegisterSceneTypes() {
     ComponentRegistry::Register<EventSystem>("EventSystem");
     ComponentRegistry::Register<InputModule>("InputModule");
     ComponentRegistry::Register<OnScreenStick>("OnScreenStick", [](auto& f) {
