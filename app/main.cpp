@@ -19,6 +19,7 @@
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
+#include "sdk/foundation/Core.h"
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/common/SceneTypes.h"
@@ -203,6 +204,10 @@ int main(int argc, char** argv) {
     Tollmere::RegisterGameCoreSceneTypes();
     Tollmere::RegisterGameUISceneTypes();
     Tollmere::RegisterGameWorldSceneTypes();
+    // The SDK starts beside the game: its hooks run around the first scene, and this first use of
+    // Core loads the shipped configuration and starts the services it names.
+    Vantorin::RegisterSdkLoadHooks();
+    Debug::Log(std::string("Tollmere: SDK ") + (Vantorin::Core::IsInitialized() ? "started" : "not started"));
     Engine::SceneLoader::RegisterScene("Game");
     Engine::SceneManager::LoadScene("Game");
     Debug::Log("Tollmere: running headless");
@@ -244,6 +249,7 @@ int main(int argc, char** argv) {
                std::to_string(PacedFrameRate()) + " fps)");
     // Work items finish while the objects they may touch still exist.
     Engine::ThreadPool::ShutdownDefault();
+    Vantorin::Core::Deinitialize([] { Debug::Log("Tollmere: SDK stopped"); });
     Application::Shutdown();
     // Routines and tasks still waiting (a start-up cut short by a quick quit) go with their waits.
     Engine::TaskScheduler::Reset();

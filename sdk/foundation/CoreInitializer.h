@@ -41,7 +41,7 @@ struct ServiceReference {
 };
 
 // Creates, starts and stops one service for the start-up engine.
-class CoreServiceInitializer {
+class CoreServiceInitializer : public std::enable_shared_from_this<CoreServiceInitializer> {
 public:
     virtual ~CoreServiceInitializer();
 

@@ -71,6 +71,27 @@ protected:
     void DeinitializeService(DeinitializationCallback callback) override { callback(); }
 };
 
+// Finishes its start when the test says so.
+class SlowService : public Vantorin::AsyncCoreService {
+public:
+    static inline InitializationCallback pending;
+
+protected:
+    void InitializeService(InitializationCallback callback) override { pending = std::move(callback); }
+    void DeinitializeService(DeinitializationCallback callback) override { callback(); }
+};
+
+// A handler the start waits for when asked to.
+class AwaitedHandler : public Vantorin::Initialization::IRemoteConfigHandler {
+public:
+    static inline std::function<void()> downloaded;
+    bool IsAwaitable() const override { return true; }
+    void Initialize(std::function<void()> callback) override { downloaded = std::move(callback); }
+    void Deinitialize(std::function<void()> callback) override {
+        if (callback) callback();
+    }
+};
+
 class RecordingHandler : public Vantorin::Initialization::IRemoteConfigHandler {
 public:
     bool IsAwaitable() const override { return false; }
@@ -139,6 +160,10 @@ void RegisterCoreTestTypes() {
                 .With(ServiceTypeKeyAttribute{"servicesFacade/servicesConfig/flakyServiceType", "Tests.Core.FlakyService"})
                 .With(ServiceInitializationConfigurationAttribute{true});
             unit.Class<FlakyService>("Tests.Core.FlakyService").Base<AsyncCoreService>().Implements<IFlaky>().With(RequiredServicesAttribute());
+        });
+        registry.RegisterAssembly("CoreTests.Slow", [](::Engine::TypeRegistry::Unit& unit) {
+            unit.Class<SlowService>("Tests.Core.SlowService").Base<AsyncCoreService>().With(RequiredServicesAttribute());
+            unit.Class<AwaitedHandler>("Tests.Core.AwaitedHandler").Implements<Initialization::IRemoteConfigHandler>();
         });
         registry.RegisterAssembly("CoreTests.Plugins", [](::Engine::TypeRegistry::Unit& unit) {
             unit.Class<FakePlugins>("Tests.Core.FakePlugins").Base<CoreService>().Implements<Plugins::IPluginsService>().With(RequiredServicesAttribute());
@@ -507,6 +532,31 @@ TEST_F(CoreTest, AFailingServiceStopsTheStartUnlessItsFailureIsIgnored) {
                                      "ignoredInitializationFailureTypes": ["Tests.Core.FlakyService"]}})");
     EXPECT_EQ(Start(), true);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"start Tests.Core.EarlyService", "flaky fails", "start Tests.Core.LateService"}));
+}
+
+TEST_F(CoreTest, TheStartWaitsForLateServicesAndForAnAwaitedHandler) {
+    Use({"CoreTests.Slow"});
+    Configure(R"({"servicesFacade": {"initializeCoreAutomatically": "false", "waitForRemoteConfig": true,
+                                     "remoteConfigHandlerTypeName": "Tests.Core.AwaitedHandler"}})");
+    std::optional<bool> result;
+    Core::Initialize([&](bool r) { result = r; });
+    // Nothing exists until the handler reports.
+    EXPECT_TRUE(Core::IsInitializing());
+    EXPECT_EQ(Core::EngineBehaviourHost(), nullptr);
+    ASSERT_TRUE(AwaitedHandler::downloaded);
+    AwaitedHandler::downloaded();
+    EXPECT_NE(Core::EngineBehaviourHost(), nullptr);
+    EXPECT_TRUE(log.Contains("Will initialize service asynchronously: SlowService"));
+    EXPECT_FALSE(result.has_value());
+    Core::Initialize();  // ignored while starting
+    EXPECT_FALSE(log.Contains("Core is in process of initialization"));
+    host.Step(3);
+    ASSERT_TRUE(SlowService::pending);
+    SlowService::pending(true);
+    EXPECT_EQ(result, true);
+    EXPECT_TRUE(Core::IsInitialized());
+    SlowService::pending = nullptr;
+    AwaitedHandler::downloaded = nullptr;
 }
 
 TEST_F(CoreTest, ShutDownAndDeinitializeOutsideTheirStates) {
