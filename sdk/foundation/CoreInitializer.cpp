@@ -470,12 +470,14 @@ void CoreInitializer::InitializeServices() {
         sorted = ExtensionMethods::TopologicalSort(
             *list, [this](const std::shared_ptr<CoreServiceInitializer>& service) { return ComputeDependencies(service); }, true);
     } catch (const CyclicDependencyException& cycle) {
+        for (const auto& initializer : *list) initializer->dependencies.reset();  // a cycle would keep itself alive
         Log::Error(
             "Core initialization failed. Cyclic dependency between services found. Details can be found in inner "
             "exception:\n'" + std::string(cycle.what()) + "'");
         FailStart();
         return;
     }
+    for (const auto& initializer : *list) initializer->dependencies.reset();
     auto ordered = std::make_shared<Initializers>(std::move(sorted));
     SetInitializers(ordered);
 

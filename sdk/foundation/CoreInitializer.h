@@ -70,7 +70,7 @@ public:
     bool IsServiceInitialized = false;
     std::shared_ptr<IAsyncCoreService> AsyncService;
 
-    // The dependencies the sort found, computed once.
+    // The dependencies the sort found, computed once per sort.
     std::optional<std::vector<std::shared_ptr<CoreServiceInitializer>>> dependencies;
 
 protected:

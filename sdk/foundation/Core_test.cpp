@@ -106,11 +106,15 @@ public:
 };
 
 // Plug-ins whose remote parameters the test sets.
-class FakePlugins : public Vantorin::CoreService, public virtual Vantorin::Plugins::IPluginsService, public Vantorin::Plugins::IConfig {
+class FakePlugins : public Vantorin::CoreService,
+                    public virtual Vantorin::Plugins::IPluginsService,
+                    public Vantorin::Plugins::IConfig,
+                    public Vantorin::Plugins::ITracking {
 public:
     static inline std::string diff;
     ::Engine::Event<>& Initialized() override { return initialized; }
-    Vantorin::Plugins::ITracking* Tracking() override { return nullptr; }
+    Vantorin::Plugins::ITracking* Tracking() override { return this; }
+    void LogEvent(const std::string& eventName) override { Journal().push_back("event " + eventName); }
     Vantorin::Plugins::IConfig* Config() override { return this; }
     std::string GetParameter(const std::string& key, const std::string& defaultValue) override {
         return key == "CORE_CONFIG_DIFF" ? diff : defaultValue;
@@ -627,6 +631,19 @@ TEST_F(CoreTest, PluginsHandlerAppliesTheRemotePatchOnlyWithAKeyAndAFacade) {
     const auto patched = Core::Config()->GetPropertyTree("inputConfig");
     ASSERT_NE(patched, nullptr);
     EXPECT_EQ(patched->GetProperty("createEventSystem")->Value(), "false");
+    // This configuration is not the shipped one, so its digest differs: the facade hears of it.
+    EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "event core_config_hash_mismatch"), 1);
+}
+
+TEST_F(CoreTest, DedicatedThreadsReportHowTheirMethodEnded) {
+    int calledBack = 0;
+    ThreadUtility::RunMethodInThread([] {}, "Worker", [&] { ++calledBack; }).join();
+    ThreadUtility::RunMethodInThread([] { throw std::runtime_error("broken"); }, "Faulty", [&] { ++calledBack; }).join();
+    ThreadUtility::RunMethodInThread(nullptr, "Nothing", [&] { ++calledBack; }).join();
+    EXPECT_EQ(calledBack, 2);
+    for (const char* line : {"[Thread / Worker] Started", "[Thread / Worker] Result: Success", "[Thread / Faulty] Result: Unexpected error",
+                             "Exception while executing thread:\nbroken", "Target method passed to the thread is null"})
+        EXPECT_EQ(log.Count(line), 1) << line;
 }
 
 TEST(CoreLocator, PlacedServicesAnswerInTheirOrder) {
