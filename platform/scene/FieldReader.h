@@ -7,12 +7,14 @@
 #include "platform/core/Vector2.h"
 #include "platform/core/Vector3.h"
 #include "platform/core/Vector4.h"
+#include "platform/scene/ResourceAssets.h"
 #include "platform/scene/SceneValue.h"
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,8 @@
 #include <vector>
 
 namespace Engine {
+
+class BoundEvent;
 
 // What a field sees of the loader while its value is read: where it is (for error lines) and how to
 // ask for a reference to be resolved once every object of the file exists. Made by the loader.
@@ -103,6 +107,13 @@ bool ReadEnum(std::type_index type, std::int64_t min, std::int64_t max, const Sc
 bool ReadStruct(std::type_index type, void* target, const SceneValue& value, FieldReader& reader);
 // The registered name of a type, or its C++ name.
 std::string TypeName(std::type_index type);
+// A list of calls (BoundEvent.h).
+bool ReadBoundEvent(const SceneValue& value, BoundEvent& out, FieldReader& reader);
+
+template <class V>
+struct IsSharedAsset : std::false_type {};
+template <class T>
+struct IsSharedAsset<std::shared_ptr<T>> : std::is_base_of<ResourceAsset, T> {};
 
 template <class V>
 struct IsRef : std::false_type {};
@@ -195,6 +206,28 @@ bool ReadValue(const SceneValue& value, V& out, FieldReader& reader) {
         reader.Reference(value, [target = &out](SceneObject* object, Component* component, std::string& problem) {
             return AssignRef(*target, object, component, problem);
         });
+        return true;
+    } else if constexpr (std::is_same_v<V, BoundEvent>) {
+        return ReadBoundEvent(value, out, reader);
+    } else if constexpr (IsSharedAsset<V>::value) {
+        // A resources path; every field naming one path shares one object.
+        if (value.IsNull() || (value.IsString() && value.AsString().empty())) {
+            out.reset();
+            return true;
+        }
+        if (!value.IsString()) {
+            reader.WrongKind("a resources path", value);
+            return false;
+        }
+        using T = typename V::element_type;
+        bool wrongType = false;
+        auto asset = ResourceAssets::Load<T>(value.AsString(), &wrongType);
+        if (!asset) {
+            reader.Error(wrongType ? "the asset at '" + value.AsString() + "' is not a " + TypeName(typeid(T))
+                                   : "no asset at '" + value.AsString() + "'");
+            return false;
+        }
+        out = std::move(asset);
         return true;
     } else if constexpr (IsOptional<V>::value) {
         // Absent stays empty, so a caller can tell a missing section from one left at its defaults.
