@@ -1,6 +1,5 @@
 #include "platform/ui/GraphicRaycaster.h"
 
-#include "platform/core/Ref.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -10,8 +9,8 @@ namespace Engine::UI {
 std::vector<GraphicRaycaster::Hit> GraphicRaycaster::RaycastAll(const Vector2& screenPosition) {
     std::vector<Hit> hits;
     auto graphics = Object::FindObjectsOfType<Graphic>();
-    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
-        Graphic* g = *it;
+    for (int i = static_cast<int>(graphics.size()) - 1; i >= 0; --i) {
+        Graphic* g = graphics[static_cast<std::size_t>(i)];
         if (!g->raycastTarget || !g->IsDrawn()) continue;
         RectTransform* rt = g->rectTransform();
         if (!rt || !rt->screenRect().Contains(screenPosition)) continue;
@@ -19,7 +18,7 @@ std::vector<GraphicRaycaster::Hit> GraphicRaycaster::RaycastAll(const Vector2& s
         GraphicRaycaster* raycaster = nullptr;
         for (auto* r : canvas->sceneObject().GetComponents<GraphicRaycaster>())
             if (r->isActiveAndEnabled()) raycaster = r;
-        if (raycaster) hits.push_back({g, raycaster});
+        if (raycaster) hits.push_back({g, raycaster, i});
     }
     return hits;
 }
@@ -30,19 +29,15 @@ SceneObject* GraphicRaycaster::RaycastTopmost(const Vector2& screenPosition) {
 }
 
 void GraphicRaycaster::OnEnable() {
-    Ref<GraphicRaycaster> self(this);
-    registration_ = Input::PointerEvents::AddRaycaster(
-        [self](const Vector2& position) -> SceneObject* {
-            if (!self) return nullptr;
-            auto hits = RaycastAll(position);
-            if (hits.empty() || hits.front().raycaster != self.get()) return nullptr;
-            return &hits.front().graphic->sceneObject();
-        },
-        kPointerOrder);
+    registration_ = Input::EventSystem::AddRaycaster(*this, [this](const Vector2& position, std::vector<Input::UIRaycastResult>& hits) {
+        for (const Hit& hit : RaycastAll(position))
+            if (hit.raycaster == this)
+                hits.push_back({&hit.graphic->sceneObject(), 0, static_cast<float>(hit.drawIndex), 0.0f});
+    });
 }
 
 void GraphicRaycaster::OnDisable() {
-    if (registration_) Input::PointerEvents::RemoveRaycaster(registration_);
+    if (registration_) Input::EventSystem::RemoveRaycaster(registration_);
     registration_ = 0;
 }
 

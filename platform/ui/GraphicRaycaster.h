@@ -2,7 +2,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Vector2.h"
-#include "platform/input/PointerEvents.h"
+#include "platform/input/EventSystem.h"
 
 #include <vector>
 
@@ -11,16 +11,14 @@ namespace Engine::UI {
 class Graphic;
 
 // Lets its canvas take pointer input: while it is enabled, the raycast-target graphics its canvas
-// draws can be hit. Each one registers with the pointer events; of all UI raycasters only the one
-// owning the topmost graphic under a point answers, so the draw order decides across canvases.
+// draws can be hit. Each one registers with the event system and reports its canvas's graphics under
+// a point with their place in the draw order, so the merge puts the last drawn on top across canvases.
 class GraphicRaycaster : public Behaviour {
 public:
-    // UI raycasters ask before the world's.
-    static constexpr int kPointerOrder = -100;
-
     struct Hit {
         Graphic* graphic = nullptr;
         GraphicRaycaster* raycaster = nullptr;
+        int drawIndex = 0;  // among every graphic of the loaded scenes, in hierarchy order
     };
     // Every graphic under the point that some enabled raycaster can hit, topmost first (the last
     // drawn, in hierarchy order, is on top).
@@ -33,7 +31,7 @@ protected:
     void OnDisable() override;
 
 private:
-    Input::PointerEvents::RaycasterId registration_ = 0;
+    Input::EventSystem::RaycasterId registration_ = 0;
 };
 
 }  // namespace Engine::UI

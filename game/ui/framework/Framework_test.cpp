@@ -47,6 +47,14 @@ public:
     void Completed() { ++completed; }
 };
 
+// An ordinary component that asks the canvas for a view when it starts.
+class StartCaller : public Engine::Behaviour {
+public:
+    Engine::Ref<UIMasterCanvas> canvas;
+    UIView* shown = nullptr;
+    void Start() override { shown = canvas->ShowView(Engine::ResourceAssets::Load<Misc::UIPanelIdentifier>("Ids/Menu"), true); }
+};
+
 class TracingView : public UIView {
 protected:
     void OnShowEnumeratorStart() override { trace.push_back("OnShowEnumeratorStart"); }
@@ -104,6 +112,7 @@ protected:
         Engine::ComponentRegistry::Register<TapProbe>("TapProbe");
         Engine::ComponentRegistry::Register<CallProbe>(
             "CallProbe", [](auto& f) { f.Operation("Started", &CallProbe::Started).Operation("Completed", &CallProbe::Completed); });
+        Engine::ComponentRegistry::Register<StartCaller>("StartCaller", [](auto& f) { f.Field("canvas", &StartCaller::canvas); });
         Engine::ComponentRegistry::Register<TracingView>("TracingView", [](auto& f) { f.Field("_identifier", &TracingView::_identifier); });
         for (const char* view : {"Menu", "TopBar", "Hud"}) content.Write(std::string("Ids/") + view + ".panelid", "{}");
         content.Write("Ids/Splash.popupid", PopupId("Splash"));
@@ -323,6 +332,17 @@ TEST_F(UIFrameworkTest, ViewsActOnTheirStartBehaviourAndOnlyPopupsResetAtCreatio
     EXPECT_FALSE(hud->IsVisible());
     EXPECT_EQ(hud->rectTransform()->anchoredPosition(), Engine::Vector2(5, 5));  // reset at start
     EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash"))->rectTransform()->anchoredPosition(), Engine::Vector2(0, 0));
+}
+
+TEST_F(UIFrameworkTest, TheCanvasStartsBeforePanelsAndOrdinaryComponents) {
+    Load(R"({"name": "Caller", "components": [{"type": "StartCaller", "fields": {"canvas": "/Canvas"}}]}, )" +
+         MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu", "_startBehaviour": "InstantHide")")));
+    host.Step();
+    auto* caller = SceneObject::Find("Caller")->GetComponent<StartCaller>();
+    ASSERT_NE(caller->shown, nullptr);
+    // The view's own start (hide) ran before the caller's show.
+    EXPECT_EQ(caller->shown->Visibility, VisibilityState::Visible);
+    EXPECT_TRUE(caller->shown->IsVisible());
 }
 
 TEST_F(UIFrameworkTest, APopupResetsAtCreation) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/framework/ExecutionOrder.h"
 #include "game/ui/framework/UIPopup.h"
 #include "game/ui/framework/UIPopupIdentifier.h"
 #include "game/ui/framework/UIView.h"
@@ -84,6 +85,8 @@ public:
 
     // A Destroy popup at the end of its hide: out of the cache now, destroyed after its delay.
     void AddPopupToDestroy(UIPopup* popup);
+
+    int executionOrder() const override { return Misc::ExecutionOrder::MANAGER; }
 
 protected:
     void Start() override;

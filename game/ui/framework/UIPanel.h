@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/ui/framework/Enums.h"
+#include "game/ui/framework/ExecutionOrder.h"
 #include "game/ui/framework/UIBehaviour.h"
 #include "game/ui/framework/UIPanelIdentifier.h"
 #include "platform/core/Event.h"
@@ -59,6 +60,7 @@ public:
     bool IsVisible() const { return IsVisible(Identifier()); }
 
     void ResetPosition() override;
+    int executionOrder() const override { return Misc::ExecutionOrder::UIVIEW; }
 
 protected:
     void Awake() override;
