@@ -4,6 +4,7 @@
 
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"
+#include "game/ui/framework/SceneTypes.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Scene.h"
@@ -12,6 +13,7 @@
 #include "platform/render/SceneTypes.h"
 #include "platform/runtime/ThreadPool.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/ui/SceneTypes.h"
 #include "platform/storage/AddressableContent.h"
 #include "platform/storage/ApplicationSetup.h"
 #include "platform/storage/PersistentData.h"
@@ -194,9 +196,11 @@ int main(int argc, char** argv) {
 
     // The modules register their scene component types before this.
     Engine::Render::RegisterSceneTypes();
+    Engine::UI::RegisterSceneTypes();
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+    VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
     Tollmere::RegisterGameCoreSceneTypes();
     Tollmere::RegisterGameUISceneTypes();
     Engine::SceneLoader::RegisterScene("Game");

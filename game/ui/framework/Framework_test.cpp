@@ -1,10 +1,12 @@
 #include "game/ui/framework/SceneTypes.h"
+#include "game/ui/framework/Settings.h"
 #include "game/ui/framework/UIAnimator.h"
 #include "game/ui/framework/UIBackInput.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "game/ui/framework/UIPopupIdentifier.h"
 #include "game/ui/framework/Utility.h"
 #include "platform/core/Time.h"
+#include "platform/input/EventSystem.h"
 #include "platform/input/InputInjection.h"
 #include "platform/input/PointerEvents.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -555,6 +558,71 @@ TEST(UIUtility, OppositesAndErrors) {
         EXPECT_NE(std::string(e.what()).find("moveDirection"), std::string::npos);
     }
     EXPECT_THROW(Transitions::UITransition(static_cast<Transitions::Transition>(2)), std::logic_error);
+}
+
+}  // namespace
+
+// ---- the shipped content ----
+
+namespace {
+
+class ShippedUIContentTest : public ::testing::Test {
+protected:
+    ShippedUIContentTest() {
+        Engine::Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data");
+        Engine::UI::RegisterSceneTypes();
+        RegisterSceneTypes();
+    }
+    ~ShippedUIContentTest() override {
+        UIPanel::VisiblePanels.clear();
+        UIPanel::VisiblePanelsIdentifiers.clear();
+        UIMasterCanvas::Instances.clear();
+        Engine::ResourceAssets::Clear();
+    }
+    LogCapture log;
+    TestHost host;
+};
+
+TEST_F(ShippedUIContentTest, EveryNamedPanelHasItsIdentifierAndTheSplashTemplateShowsAndGoes) {
+    const std::string folder = "VorlGames/VorlUI/Identifiers/Panels/";
+    for (const char* view : {"PlayerMovementInputs", "PlayerVehicleInputs", "PlayerActions", "TopBar", "Menu", "Tutorial",
+                             "QuickInfoView", "WaitingView"}) {
+        auto id = Engine::ResourceAssets::Load<Misc::UIPanelIdentifier>(folder + view);
+        ASSERT_NE(id, nullptr) << view;
+        EXPECT_EQ(std::dynamic_pointer_cast<Misc::UIPopupIdentifier>(id), nullptr) << view;
+    }
+    for (const char* popup : {"NightBackground", "SplashScreen", "ControlsTutorialPopup", "PackagesStoragePopup", "FuelingPopup",
+                              "SettingsPopup", "DialogPopup", "DeliveryTruckShipment", "DeliveryTruckUnloadAutomatically",
+                              "Upgrade", "ResetCar", "BuyFuelEmergency", "EndDay", "PackagesProlongPriority",
+                              "DeliveryContractUpgradeBuy", "ContextMenu", "BuyCarRepairEmergency", "BuyCarRepair",
+                              "BuyAutoGpsConfirm", "BuyDeliveryTruckSummon", "RateUsPopup"}) {
+        auto id = Engine::ResourceAssets::Load<Misc::UIPopupIdentifier>(folder + popup);
+        ASSERT_NE(id, nullptr) << popup;
+        EXPECT_EQ(id->PrefabGetAsset().assetPath, std::string("VorlGames/VorlUI/Popups/") + popup);
+    }
+    EXPECT_EQ(Misc::Settings::Instance()->PanelsIdentifiersFolderPath, "Assets/Resources/VorlGames/VorlUI/Identifiers/Panels");
+
+    // Setup points an identifier at a template by the template's name.
+    Misc::UIPopupIdentifier fresh;
+    fresh.Setup(Engine::ResourceAssets::Load<VorlGames::Common::TemplateAsset>("VorlGames/VorlUI/Popups/SplashScreen"));
+    EXPECT_EQ(fresh.PrefabGetAsset().assetPath, "VorlGames/VorlUI/Popups/SplashScreen");
+
+    Engine::SceneLoader::LoadText(R"({"objects": [)" + MasterCanvas("Canvas", "") + "]}", "test", host.scene());
+    host.Step();
+    auto* canvas = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
+    auto splashId = Engine::ResourceAssets::Load<Misc::UIPanelIdentifier>(folder + "SplashScreen");
+    Engine::Ref<UIPopup> splash(canvas->ShowPopup(splashId, true));
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(splash->Identifier(), splashId);  // the template's field names the same shared identifier
+    EXPECT_EQ(Engine::Input::EventSystem::RaycastRegistered({10, 10}).front().object->name(), "Content");
+    canvas->HidePopup(splashId);
+    host.StepSeconds(0.3f);
+    float fading = splash->transform().Find("Content")->GetComponent<Engine::UI::CanvasGroup>()->alpha();
+    EXPECT_GT(fading, 0.0f);
+    EXPECT_LT(fading, 1.0f);
+    host.StepSeconds(1.5f);
+    EXPECT_FALSE(splash);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
 }
 
 }  // namespace
