@@ -1,5 +1,6 @@
 // The 2D UI toolkit's state: rectangles, what a pointer hits, opacity, and its tweens.
 #include "platform/core/Time.h"
+#include "platform/input/EventSystem.h"
 #include "platform/input/InputInjection.h"
 #include "platform/input/PointerEvents.h"
 #include "platform/render/Screen.h"
@@ -16,12 +17,36 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace Engine;
 using namespace Engine::UI;
 using Engine::Testing::LogCapture;
 using Engine::Testing::TestHost;
 
 namespace {
+
+std::vector<std::string> events;
+
+// Records every pointer, selection and submit event its object gets.
+class EventProbe : public Behaviour,
+                   public Input::IPointerEnterHandler,
+                   public Input::IPointerExitHandler,
+                   public Input::IPointerClickHandler,
+                   public Input::ISelectHandler,
+                   public Input::IDeselectHandler,
+                   public Input::ISubmitHandler {
+public:
+    void OnPointerEnter(Input::PointerEventData&) override { events.push_back("enter " + name()); }
+    void OnPointerExit(Input::PointerEventData&) override { events.push_back("exit " + name()); }
+    void OnPointerClick(Input::PointerEventData& d) override {
+        events.push_back("click " + name() + " " + std::to_string(static_cast<int>(d.button)));
+    }
+    void OnSelect() override { events.push_back("select " + name()); }
+    void OnDeselect() override { events.push_back("deselect " + name()); }
+    void OnSubmit() override { events.push_back("submit " + name()); }
+};
 
 class UIToolkitTest : public ::testing::Test {
 protected:
@@ -96,6 +121,72 @@ TEST_F(UIToolkitTest, TheTopmostDrawnGraphicUnderAnEnabledRaycasterIsHit) {
     root.GetComponent<Canvas>()->SetEnabled(true);
     panel.transform().SetAsFirstSibling();  // now drawn below the back image
     EXPECT_EQ(Input::PointerEvents::Raycast({100, 100}), &back);
+}
+
+TEST_F(UIToolkitTest, PointersEnterAndExitAndTheMouseHasThreeButtons) {
+    events.clear();
+    auto& root = Root();
+    auto& left = Box(root.transform(), "Left", {0, 0}, {0.5f, 1});
+    auto& icon = Box(left.transform(), "Icon", {0, 0}, {0.5f, 0.5f});
+    auto& right = Box(root.transform(), "Right", {0.5f, 0}, {1, 1});
+    for (SceneObject* go : {&left, &icon, &right}) go->AddComponent<EventProbe>();
+
+    Input::InputInjection::TouchDown(0, {100, 100});
+    host.Step();
+    Input::InputInjection::TouchMove(0, {400, 400});
+    host.Step();
+    Input::InputInjection::TouchMove(0, {700, 400});
+    host.Step();
+    Input::InputInjection::TouchUp(0, {700, 400});
+    host.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Left", "enter Icon", "exit Icon", "exit Left", "enter Right", "exit Right"}));
+
+    events.clear();
+    using Input::PointerButton;
+    Input::InputInjection::MouseMove({100, 100});
+    Input::InputInjection::MouseButton(PointerButton::Secondary, true, {100, 100});
+    Input::InputInjection::MouseButton(PointerButton::Secondary, false, {100, 100});
+    Input::InputInjection::MouseButton(PointerButton::Middle, true, {100, 100});
+    Input::InputInjection::MouseButton(PointerButton::Middle, false, {100, 100});
+    Input::InputInjection::MouseButton(PointerButton::Primary, true, {100, 100});
+    Input::InputInjection::MouseButton(PointerButton::Primary, false, {100, 100});
+    host.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Left", "enter Icon", "click Icon 1", "click Icon 2", "click Icon 0"}));
+    events.clear();
+    host.Step();
+    EXPECT_TRUE(events.empty());  // the mouse stays over what it points at
+    icon.SetActive(false);  // switched off under the mouse: it is left without being told
+    host.Step();
+    EXPECT_TRUE(events.empty());
+    icon.SetActive(true);
+    host.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Icon"}));
+}
+
+TEST_F(UIToolkitTest, APressSelectsAndReturnSubmitsToTheSelection) {
+    events.clear();
+    auto& eventSystem = host.CreateObject("EventSystem").AddComponent<Input::EventSystem>();
+    host.CreateObject("EventSystem").AddComponent<Input::InputModule>();
+    eventSystem.sceneObject().AddComponent<Input::InputModule>();
+    auto& root = Root();
+    auto& button = Box(root.transform(), "Button", {0, 0}, {0.5f, 1});
+    button.AddComponent<EventProbe>();
+    Box(root.transform(), "Empty", {0.5f, 0}, {1, 1});
+
+    Input::InputInjection::TouchDown(0, {100, 100});
+    host.Step();
+    EXPECT_EQ(eventSystem.currentSelection(), &button);
+    Input::InputInjection::TouchUp(0, {100, 100});
+    Input::InputInjection::Key("enter", true);
+    host.Step();
+    Input::InputInjection::Key("enter", true);
+    host.Step();  // held: no second submit
+    Input::InputInjection::Key("enter", false);
+    Input::InputInjection::TouchDown(0, {700, 100});  // nothing selectable there
+    host.Step();
+    EXPECT_EQ(eventSystem.currentSelection(), nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Button", "select Button", "click Button 0", "exit Button", "submit Button",
+                                                "deselect Button"}));
 }
 
 TEST_F(UIToolkitTest, CanvasGroupsMultiplyAndValuesStayInRange) {
