@@ -126,7 +126,14 @@ Engine::Task<Engine::Ref<UIPopup>> UIMasterCanvas::SpawnPopupAsync(std::shared_p
 }
 
 Engine::Task<Engine::Ref<UIPopup>> UIMasterCanvas::SpawnIntoCache(Identifier identifier) {
-    Engine::Ref<UIPopup> popup = co_await SpawnPopupAsync(std::dynamic_pointer_cast<Misc::UIPopupIdentifier>(identifier));
+    Engine::Ref<UIPopup> popup;
+    try {
+        popup = co_await SpawnPopupAsync(std::dynamic_pointer_cast<Misc::UIPopupIdentifier>(identifier));
+    } catch (...) {
+        // A failed spawn is not shared with later requests: they try again.
+        pendingSpawns_.erase(identifier.get());
+        throw;
+    }
     pendingSpawns_.erase(identifier.get());
     if (!popup) {
         NotFoundPopup(identifier, this);
