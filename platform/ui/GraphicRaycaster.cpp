@@ -30,9 +30,9 @@ SceneObject* GraphicRaycaster::RaycastTopmost(const Vector2& screenPosition) {
 
 void GraphicRaycaster::OnEnable() {
     registration_ = Input::EventSystem::AddRaycaster(*this, [this](const Vector2& position, std::vector<Input::UIRaycastResult>& hits) {
+        // Depth from 1: a world raycaster's hits at depth 0 stay below the UI's.
         for (const Hit& hit : RaycastAll(position))
-            if (hit.raycaster == this)
-                hits.push_back({&hit.graphic->sceneObject(), 0, static_cast<float>(hit.drawIndex), 0.0f});
+            if (hit.raycaster == this) hits.push_back({&hit.graphic->sceneObject(), 0, static_cast<float>(hit.drawIndex + 1), 0.0f});
     });
 }
 

@@ -121,6 +121,10 @@ TEST_F(UIToolkitTest, TheTopmostDrawnGraphicUnderAnEnabledRaycasterIsHit) {
     root.GetComponent<Canvas>()->SetEnabled(true);
     panel.transform().SetAsFirstSibling();  // now drawn below the back image
     EXPECT_EQ(Input::PointerEvents::Raycast({100, 100}), &back);
+    auto& ground = host.CreateObject("Ground");
+    Input::PointerEvents::AddRaycaster([&ground](const Vector2&) { return &ground; });  // the world, everywhere
+    EXPECT_EQ(Input::PointerEvents::Raycast({900, 100}), &back);
+    EXPECT_EQ(Input::PointerEvents::Raycast({1100, 100}), &ground);
 }
 
 TEST_F(UIToolkitTest, PointersEnterAndExitAndTheMouseHasThreeButtons) {

@@ -35,6 +35,10 @@ void UIMasterCanvas::Start() {
             return;
         }
     for (UIView* view : views) {
+        if (!view->Identifier()) {
+            Engine::Debug::LogError("UIView '" + view->sceneObject().name() + "' has no identifier; no request can reach it", view);
+            continue;
+        }
         _uiViews.emplace(view->Identifier(), Engine::Ref<UIView>(view));
         view->SetMasterCanvas(this);
     }
