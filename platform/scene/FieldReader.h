@@ -110,10 +110,12 @@ std::string TypeName(std::type_index type);
 // A list of calls (BoundEvent.h).
 bool ReadBoundEvent(const SceneValue& value, BoundEvent& out, FieldReader& reader);
 
+// A shared_ptr to a ResourceAsset type: loaded by ResourceAssets, so a base-typed and a derived-typed
+// field naming one file share one object.
 template <class V>
-struct IsSharedAsset : std::false_type {};
+struct IsResourceAsset : std::false_type {};
 template <class T>
-struct IsSharedAsset<std::shared_ptr<T>> : std::is_base_of<ResourceAsset, T> {};
+struct IsResourceAsset<std::shared_ptr<T>> : std::is_base_of<ResourceAsset, T> {};
 
 template <class V>
 struct IsRef : std::false_type {};
@@ -202,14 +204,7 @@ bool ReadValue(const SceneValue& value, V& out, FieldReader& reader) {
         return ReadColor(value, out, reader);
     } else if constexpr (std::is_same_v<V, Color32>) {
         return ReadColor32(value, out, reader);
-    } else if constexpr (IsRef<V>::value) {
-        reader.Reference(value, [target = &out](SceneObject* object, Component* component, std::string& problem) {
-            return AssignRef(*target, object, component, problem);
-        });
-        return true;
-    } else if constexpr (std::is_same_v<V, BoundEvent>) {
-        return ReadBoundEvent(value, out, reader);
-    } else if constexpr (IsSharedAsset<V>::value) {
+    } else if constexpr (IsResourceAsset<V>::value) {
         // A resources path; every field naming one path shares one object.
         if (value.IsNull() || (value.IsString() && value.AsString().empty())) {
             out.reset();
@@ -229,6 +224,13 @@ bool ReadValue(const SceneValue& value, V& out, FieldReader& reader) {
         }
         out = std::move(asset);
         return true;
+    } else if constexpr (IsRef<V>::value) {
+        reader.Reference(value, [target = &out](SceneObject* object, Component* component, std::string& problem) {
+            return AssignRef(*target, object, component, problem);
+        });
+        return true;
+    } else if constexpr (std::is_same_v<V, BoundEvent>) {
+        return ReadBoundEvent(value, out, reader);
     } else if constexpr (IsOptional<V>::value) {
         // Absent stays empty, so a caller can tell a missing section from one left at its defaults.
         if (value.IsNull()) {

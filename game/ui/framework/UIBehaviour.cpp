@@ -2,17 +2,14 @@
 
 namespace VorlGames::VorlUI::Runtime::Scripts::Components {
 
+// Looked up until found, then remembered: a component added after this one is still seen.
 Engine::UI::RectTransform* UIBehaviour::rectTransform() {
-    if (!lookedUp_) {
-        lookedUp_ = true;
-        _rectTransform = Engine::Ref<Engine::UI::RectTransform>(dynamic_cast<Engine::UI::RectTransform*>(&transform()));
-        _canvasGroup = Engine::Ref<Engine::UI::CanvasGroup>(GetComponent<Engine::UI::CanvasGroup>());
-    }
+    if (!_rectTransform) _rectTransform = Engine::Ref<Engine::UI::RectTransform>(dynamic_cast<Engine::UI::RectTransform*>(&transform()));
     return _rectTransform.get();
 }
 
 Engine::UI::CanvasGroup* UIBehaviour::canvasGroup() {
-    rectTransform();
+    if (!_canvasGroup) _canvasGroup = Engine::Ref<Engine::UI::CanvasGroup>(GetComponent<Engine::UI::CanvasGroup>());
     return _canvasGroup.get();
 }
 

@@ -39,7 +39,6 @@ protected:
 private:
     Engine::Ref<Engine::UI::RectTransform> _rectTransform;
     Engine::Ref<Engine::UI::CanvasGroup> _canvasGroup;
-    bool lookedUp_ = false;
 };
 
 }  // namespace VorlGames::VorlUI::Runtime::Scripts::Components
