@@ -6,6 +6,7 @@
 #include "game/ui/framework/UIPopupIdentifier.h"
 #include "game/ui/framework/Utility.h"
 #include "platform/core/Time.h"
+#include "platform/runtime/Exceptions.h"
 #include "platform/input/EventSystem.h"
 #include "platform/input/InputInjection.h"
 #include "platform/input/PointerEvents.h"
@@ -554,10 +555,20 @@ TEST(UIUtility, OppositesAndErrors) {
     try {
         Misc::Utility::GetOpposite(static_cast<MoveDirection>(9));
         FAIL();
-    } catch (const std::out_of_range& e) {
-        EXPECT_NE(std::string(e.what()).find("moveDirection"), std::string::npos);
+    } catch (const Engine::ArgumentOutOfRangeException& e) {
+        EXPECT_EQ(e.ParamName(), "moveDirection");
     }
-    EXPECT_THROW(Transitions::UITransition(static_cast<Transitions::Transition>(2)), std::logic_error);
+    EXPECT_THROW(Transitions::UITransition(static_cast<Transitions::Transition>(2)), Engine::NotImplementedException);
+    Animations::UIFadeAnimation fade;
+    fade.to = static_cast<Enums::ReferenceValue>(7);
+    try {
+        TestHost host;
+        auto& go = SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Element");
+        fade.GetEndValue(go.AddComponent<UIAnimator>());
+        FAIL();
+    } catch (const Engine::ArgumentOutOfRangeException& e) {
+        EXPECT_EQ(e.ParamName(), "to");
+    }
 }
 
 }  // namespace

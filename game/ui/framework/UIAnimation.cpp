@@ -3,7 +3,6 @@
 #include "game/ui/framework/Constants.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 
 namespace VorlGames::VorlUI::Runtime::Scripts::Animations {
@@ -12,8 +11,8 @@ namespace {
 using Engine::Vector3;
 using Enums::ReferenceValue;
 
-[[noreturn]] void OutOfRange(const char* argument) {
-    throw std::out_of_range(std::string(argument) + ": the value is not a MoveDirection");
+[[noreturn]] void OutOfRange(const char* argument, Enums::MoveDirection direction) {
+    throw Engine::ArgumentOutOfRangeException(argument, std::to_string(static_cast<int>(direction)) + " is not a MoveDirection");
 }
 
 float ClampAlpha(float value) { return std::clamp(value, Misc::Constants::MinAlpha, Misc::Constants::MaxAlpha); }
@@ -52,7 +51,7 @@ Vector3 UIMoveAnimation::Stepped(UIBehaviour& target, Enums::MoveDirection direc
         case MoveDirection::StartPosition: return from + offset;
         case MoveDirection::CurrentPosition: return Current(target);
     }
-    OutOfRange(argument);
+    OutOfRange(argument, direction);
 }
 
 Vector3 UIMoveAnimation::Referenced(UIBehaviour& target, ReferenceValue reference, const Vector3& custom,

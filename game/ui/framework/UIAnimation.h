@@ -3,10 +3,10 @@
 #include "game/ui/framework/Enums.h"
 #include "game/ui/framework/UIBehaviour.h"
 #include "platform/core/Vector3.h"
+#include "platform/runtime/Exceptions.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/Tweens.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace VorlGames::VorlUI::Runtime::Scripts::Animations {
@@ -14,7 +14,8 @@ namespace VorlGames::VorlUI::Runtime::Scripts::Animations {
 using Components::UIBehaviour;
 using Engine::Tweening::Tween;
 
-// The value a reference names; std::out_of_range naming `argument` for a value outside the enum.
+// The value a reference names; Engine::ArgumentOutOfRangeException naming `argument` for a value
+// outside the enum.
 template <class V>
 V Referenced(Enums::ReferenceValue reference, const V& start, const V& custom, const V& offset, const V& current,
              const char* argument) {
@@ -23,7 +24,7 @@ V Referenced(Enums::ReferenceValue reference, const V& start, const V& custom, c
         case Enums::ReferenceValue::CustomValue: return custom;
         case Enums::ReferenceValue::CurrentValue: return current;
     }
-    throw std::out_of_range(std::string(argument) + ": the value is not a ReferenceValue");
+    throw Engine::ArgumentOutOfRangeException(argument, std::to_string(static_cast<int>(reference)) + " is not a ReferenceValue");
 }
 
 // One animated property of a UI element, set in data; it makes one tween on demand, on the unscaled

@@ -2,7 +2,9 @@
 
 #include "platform/tween/Tweens.h"
 
-#include <stdexcept>
+#include "platform/runtime/Exceptions.h"
+
+#include <string>
 
 namespace VorlGames::VorlUI::Runtime::Scripts::Transitions {
 
@@ -10,7 +12,9 @@ UITransition::UITransition(Transition kind) {
     switch (kind) {
         case Transition::Show: moveAnimation = std::make_unique<Animations::UIMoveShowAnimation>(); break;
         case Transition::Hide: moveAnimation = std::make_unique<Animations::UIMoveHideAnimation>(); break;
-        default: throw std::logic_error("UITransition: the transition kind " + std::to_string(static_cast<int>(kind)) + " is not implemented");
+        default:
+            throw Engine::NotImplementedException("UITransition: the transition kind " + std::to_string(static_cast<int>(kind)) +
+                                                  " is not implemented");
     }
     rotateAnimation = std::make_unique<Animations::UIRotateAnimation>();
     scaleAnimation = std::make_unique<Animations::UIScaleAnimation>();

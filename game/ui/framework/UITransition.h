@@ -14,7 +14,7 @@ namespace VorlGames::VorlUI::Runtime::Scripts::Transitions {
 class UITransition {
 public:
     UITransition() : UITransition(Transition::Show) {}
-    // Show or Hide; any other kind is not implemented (std::logic_error).
+    // Show or Hide; any other kind is not implemented (Engine::NotImplementedException).
     explicit UITransition(Transition kind);
 
     bool ignoredByPanel = false;

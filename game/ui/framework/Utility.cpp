@@ -1,6 +1,8 @@
 #include "game/ui/framework/Utility.h"
 
-#include <stdexcept>
+#include "platform/runtime/Exceptions.h"
+
+#include <string>
 
 namespace VorlGames::VorlUI::Runtime::Scripts::Misc {
 
@@ -15,7 +17,7 @@ Enums::MoveDirection Utility::GetOpposite(Enums::MoveDirection moveDirection) {
         case MoveDirection::StartPosition:
         case MoveDirection::CurrentPosition: return moveDirection;
     }
-    throw std::out_of_range("moveDirection: " + std::to_string(static_cast<int>(moveDirection)) + " is not a MoveDirection");
+    throw Engine::ArgumentOutOfRangeException("moveDirection", std::to_string(static_cast<int>(moveDirection)) + " is not a MoveDirection");
 }
 
 }  // namespace VorlGames::VorlUI::Runtime::Scripts::Misc

@@ -5,8 +5,8 @@
 namespace VorlGames::VorlUI::Runtime::Scripts::Misc {
 
 struct Utility {
-    // The other side; the three positions map to themselves. std::out_of_range naming "moveDirection"
-    // for any other value.
+    // The other side; the three positions map to themselves. Engine::ArgumentOutOfRangeException
+    // naming "moveDirection" for any other value.
     static Enums::MoveDirection GetOpposite(Enums::MoveDirection moveDirection);
 };
 
