@@ -2,6 +2,7 @@
 
 #include "platform/input/InputControls.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/Keyboard.h"
 #include "platform/input/TouchQueue.h"
 
 #include <string>
@@ -41,6 +42,7 @@ void InputInjection::MouseMove(const Vector2& position) {
 void InputInjection::Key(std::string_view key, bool pressed) {
     InputSystem::EnsureRunning();
     InputControls::WriteButton("<Keyboard>/" + std::string(key), pressed);
+    Keyboard::Enqueue(key, pressed);
 }
 
 void InputInjection::SetControl(std::string_view path, const Vector2& value) {

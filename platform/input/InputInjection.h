@@ -19,7 +19,8 @@ public:
     // The mouse: a button going down or up at a point, and a move (hover, or a drag of the buttons held).
     static void MouseButton(PointerButton button, bool pressed, const Vector2& position);
     static void MouseMove(const Vector2& position);
-    // A keyboard key by its control name ("w", "space", "enter" for Return): writes "<Keyboard>/<key>".
+    // A keyboard key by its control name ("w", "space", "enter" for Return, "escape" for the back
+    // button): writes "<Keyboard>/<key>" and is seen by Keyboard from the next frame on.
     static void Key(std::string_view key, bool pressed);
     // Any control by path ("<Gamepad>/rightStick").
     static void SetControl(std::string_view path, const Vector2& value);

@@ -123,6 +123,8 @@ std::string SceneFields::TypeName(std::type_index type) {
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
 }
 
+bool SceneFields::IsRegisteredStruct(std::type_index type) { return ComponentRegistry::FindStruct(type) != nullptr; }
+
 bool SceneFields::ReadEnum(std::type_index type, std::int64_t min, std::int64_t max, const SceneValue& value,
                            std::int64_t& out, FieldReader& reader) {
     const auto* names = ComponentRegistry::FindEnum(type);

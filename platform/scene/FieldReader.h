@@ -110,19 +110,39 @@ std::string TypeName(std::type_index type);
 // A list of calls (BoundEvent.h).
 bool ReadBoundEvent(const SceneValue& value, BoundEvent& out, FieldReader& reader);
 
-// A shared_ptr to a ResourceAsset type: loaded by ResourceAssets, so a base-typed and a derived-typed
-// field naming one file share one object.
-template <class V>
-struct IsResourceAsset : std::false_type {};
-template <class T>
-struct IsResourceAsset<std::shared_ptr<T>> : std::is_base_of<ResourceAsset, T> {};
+// Whether `type` was registered with ComponentRegistry::RegisterStruct.
+bool IsRegisteredStruct(std::type_index type);
+// A shared data asset (settings, a sound, an action) by resource name, read as the struct registered
+// for `type`. Every field naming the same resource while the asset is held gets the same object; the
+// file is read again once nothing holds it. Null, with an error line, when the resource is missing or
+// damaged.
+std::shared_ptr<void> LoadSharedAsset(std::type_index type, const std::string& name, std::shared_ptr<void> (*make)(),
+                                      FieldReader& reader);
 
 template <class V>
 struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {};
 template <class V>
+struct IsSharedAsset : std::false_type {};
+template <class T>
+struct IsSharedAsset<std::shared_ptr<T>> : std::true_type {};
+template <class V>
 struct IsOptional : std::false_type {};
+
+// A ResourceAsset by resources path through ResourceAssets: one object per file whatever the field's
+// type, so a base-typed and a derived-typed field naming one file share it.
+template <class A>
+bool ReadResourceAsset(const std::string& path, std::shared_ptr<A>& out, FieldReader& reader) {
+    bool wrongType = false;
+    auto asset = ResourceAssets::Load<A>(path, &wrongType);
+    if (!asset) {
+        reader.Error(wrongType ? "the asset at '" + path + "' is not a " + TypeName(typeid(A)) : "no asset at '" + path + "'");
+        return false;
+    }
+    out = std::move(asset);
+    return true;
+}
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 template <class V>
@@ -204,26 +224,6 @@ bool ReadValue(const SceneValue& value, V& out, FieldReader& reader) {
         return ReadColor(value, out, reader);
     } else if constexpr (std::is_same_v<V, Color32>) {
         return ReadColor32(value, out, reader);
-    } else if constexpr (IsResourceAsset<V>::value) {
-        // A resources path; every field naming one path shares one object.
-        if (value.IsNull() || (value.IsString() && value.AsString().empty())) {
-            out.reset();
-            return true;
-        }
-        if (!value.IsString()) {
-            reader.WrongKind("a resources path", value);
-            return false;
-        }
-        using T = typename V::element_type;
-        bool wrongType = false;
-        auto asset = ResourceAssets::Load<T>(value.AsString(), &wrongType);
-        if (!asset) {
-            reader.Error(wrongType ? "the asset at '" + value.AsString() + "' is not a " + TypeName(typeid(T))
-                                   : "no asset at '" + value.AsString() + "'");
-            return false;
-        }
-        out = std::move(asset);
-        return true;
     } else if constexpr (IsRef<V>::value) {
         reader.Reference(value, [target = &out](SceneObject* object, Component* component, std::string& problem) {
             return AssignRef(*target, object, component, problem);
@@ -231,6 +231,33 @@ bool ReadValue(const SceneValue& value, V& out, FieldReader& reader) {
         return true;
     } else if constexpr (std::is_same_v<V, BoundEvent>) {
         return ReadBoundEvent(value, out, reader);
+    } else if constexpr (IsSharedAsset<V>::value) {
+        // An asset: null or "" for none, a resource name ("Settings/DefaultOutline") for a shared one,
+        // or an object with the fields of an asset of its own.
+        using A = std::remove_const_t<typename V::element_type>;
+        if (value.IsNull() || (value.IsString() && value.AsString().empty())) {
+            out.reset();
+            return true;
+        }
+        if (value.IsString()) {
+            // Files with a loader of their own (identifiers, say) and asset types that are not records.
+            if constexpr (std::is_base_of_v<ResourceAsset, A>)
+                if (ResourceAssets::HasLoader(value.AsString()) || !IsRegisteredStruct(typeid(A)))
+                    return ReadResourceAsset(value.AsString(), out, reader);
+            auto make = []() -> std::shared_ptr<void> { return std::make_shared<A>(); };
+            auto asset = std::static_pointer_cast<A>(LoadSharedAsset(typeid(A), value.AsString(), make, reader));
+            if (!asset) return false;
+            out = std::move(asset);
+            return true;
+        }
+        if (!value.IsObject()) {
+            reader.WrongKind("an asset name or an object", value);
+            return false;
+        }
+        auto asset = std::make_shared<A>();
+        if (!ReadStruct(typeid(A), asset.get(), value, reader)) return false;
+        out = std::move(asset);
+        return true;
     } else if constexpr (IsOptional<V>::value) {
         // Absent stays empty, so a caller can tell a missing section from one left at its defaults.
         if (value.IsNull()) {

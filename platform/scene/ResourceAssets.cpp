@@ -47,6 +47,11 @@ std::shared_ptr<ResourceAsset> ResourceAssets::Load(std::string_view path, const
     return asset;
 }
 
+bool ResourceAssets::HasLoader(std::string_view path) {
+    auto file = Storage::Resources::Resolve(path);
+    return file && TheState().loaders.contains(file->extension().string());
+}
+
 std::string ResourceAssets::NameOf(std::string_view path) {
     auto slash = path.find_last_of('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -41,6 +41,8 @@ public:
         return typed;
     }
 
+    // The file of `path` has a loader registered for its extension.
+    static bool HasLoader(std::string_view path);
     // The last path segment without its extension: the asset's name.
     static std::string NameOf(std::string_view path);
     // Forgets every shared object (they live on with their holders).

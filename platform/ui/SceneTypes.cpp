@@ -1,6 +1,5 @@
 #include "platform/ui/SceneTypes.h"
 
-#include "platform/input/EventSystem.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -36,8 +35,6 @@ void RegisterSceneTypes() {
                 }
             });
     });
-    ComponentRegistry::Register<Input::EventSystem>("EventSystem");
-    ComponentRegistry::Register<Input::InputModule>("InputModule");
     ComponentRegistry::Register<Canvas>("Canvas");
     ComponentRegistry::Register<CanvasGroup>("CanvasGroup", [](auto& f) {
         f.Custom("alpha", [](CanvasGroup& g, const SceneValue& v, FieldReader& r) {
