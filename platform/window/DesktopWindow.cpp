@@ -30,10 +30,11 @@ std::optional<std::string> KeyName(SDL_Keycode key) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER: return "enter";
         case SDLK_SPACE: return "space";
-        case SDLK_UP: return "up";
-        case SDLK_DOWN: return "down";
-        case SDLK_LEFT: return "left";
-        case SDLK_RIGHT: return "right";
+        // The arrows are a second W, A, S and D, so that both drive the keyboard's move bindings.
+        case SDLK_UP: return "w";
+        case SDLK_DOWN: return "s";
+        case SDLK_LEFT: return "a";
+        case SDLK_RIGHT: return "d";
         default: return std::nullopt;
     }
 }
@@ -192,7 +193,15 @@ void DesktopWindow::Handle(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (event.key.repeat) break;
-            if (auto name = KeyName(event.key.keysym.sym)) Input::InputInjection::Key(*name, event.type == SDL_KEYDOWN);
+            if (auto name = KeyName(event.key.keysym.sym)) {
+                // A control stays down while any key that writes it is held (W and the up arrow, say).
+                if (event.type == SDL_KEYDOWN)
+                    keysDown_.insert(event.key.keysym.sym);
+                else
+                    keysDown_.erase(event.key.keysym.sym);
+                const bool held = std::any_of(keysDown_.begin(), keysDown_.end(), [&](SDL_Keycode k) { return KeyName(k) == name; });
+                Input::InputInjection::Key(*name, held);
+            }
             break;
         default: break;
     }

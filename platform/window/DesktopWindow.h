@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 struct SDL_Window;
 union SDL_Event;
@@ -21,8 +22,8 @@ class SceneRenderer;
 // focus (and call onFocusChanged); minimised and restored set its pause. The drawable size becomes the
 // Screen's size, orientation and density.
 // Input goes through InputInjection: the left mouse button is touch 0, fingers are touches from 1 on,
-// keys write "<Keyboard>/<name>" (letters, "0".."9", "escape", "enter", "space", "up", "down", "left",
-// "right").
+// keys write "<Keyboard>/<name>" (letters, "0".."9", "escape", "enter", "space"); the arrow keys write
+// the controls of W, A, S and D.
 class DesktopWindow {
 public:
     struct Options {
@@ -72,6 +73,7 @@ private:
     int windowWidth_ = 0, windowHeight_ = 0;
     bool mouseDown_ = false;
     std::unordered_map<long long, int> fingers_;
+    std::unordered_set<int> keysDown_;
 };
 
 }  // namespace Engine::Window
