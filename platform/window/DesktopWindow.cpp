@@ -5,7 +5,7 @@
 #include "platform/input/InputInjection.h"
 #include "platform/render/Screen.h"
 #include "platform/window/GlApi.h"
-#include "platform/window/GraphicsDrivers.h"
+#include "platform/window/VideoLibraries.h"
 #include "platform/window/SceneRenderer.h"
 
 #include <SDL.h>
@@ -68,7 +68,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
     if (!w->window_) return fail(std::string("no window: ") + SDL_GetError());
     w->context_ = SDL_GL_CreateContext(w->window_);
     if (!w->context_) return fail(std::string("no OpenGL 3.3 context: ") + SDL_GetError());
-    KeepGraphicsDriversLoaded();
+    KeepVideoLibrariesLoaded();
     const char* missing = nullptr;
     if (!Gl::Load(&missing)) return fail(std::string("OpenGL without ") + missing);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);

@@ -1,4 +1,4 @@
-#include "platform/window/GraphicsDrivers.h"
+#include "platform/window/VideoLibraries.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -14,18 +14,19 @@ namespace Engine::Window {
 #if defined(__SANITIZE_ADDRESS__)
 namespace {
 
-// The GL dispatch, Mesa's drivers and what they pull in (LLVM for llvmpipe, the X and DRM clients).
+// The GL dispatch, Mesa's drivers and what they pull in (LLVM for llvmpipe, the X and DRM clients), and
+// D-Bus, which SDL opens itself under X11.
 bool IsGraphicsLibrary(std::string_view path) {
     std::string_view file = path.substr(path.rfind('/') + 1);
     for (std::string_view prefix : {"libGL", "libEGL", "libOpenGL", "libGLX", "libGLdispatch", "libgallium", "libglapi",
-                                    "libLLVM", "libdrm", "libX", "libxcb", "libwayland", "libgbm"})
+                                    "libLLVM", "libdrm", "libdbus", "libX", "libxcb", "libwayland", "libgbm"})
         if (file.starts_with(prefix)) return true;
     return file.find("_dri.so") != std::string_view::npos;
 }
 
 }  // namespace
 
-void KeepGraphicsDriversLoaded() {
+void KeepVideoLibrariesLoaded() {
     std::vector<std::string> loaded;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
@@ -37,8 +38,16 @@ void KeepGraphicsDriversLoaded() {
     // RTLD_NOLOAD only touches what is already there; the handle is kept on purpose.
     for (const std::string& name : loaded) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
+
+}  // namespace Engine::Window
+
+// D-Bus keeps memory for the life of the process unless told to shut down, which SDL 2.26 never does;
+// only what that library allocated is let off.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace Engine::Window {
 #else
-void KeepGraphicsDriversLoaded() {}
+void KeepVideoLibrariesLoaded() {}
 #endif
 
 }  // namespace Engine::Window
