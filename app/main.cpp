@@ -14,6 +14,7 @@
 #include "platform/runtime/ThreadPool.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/AddressableContent.h"
+#include "platform/storage/ApplicationSetup.h"
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
@@ -214,6 +215,12 @@ int main(int argc, char** argv) {
     }
     Engine::Storage::Resources::SetRoot(std::filesystem::absolute(content));
     Engine::Storage::AddressableContent::SetRoot(std::filesystem::absolute(content));
+    if (auto status = Engine::Storage::ApplicationSetup::SetFolders(content, dataDir); !status)
+        Debug::LogError("Tollmere: " + status.Error());
+    Engine::Storage::ApplicationSetup::LoadSettings();
+    Debug::Log("Tollmere: " + Application::productName() + " " + Application::version() + " (" + Application::identifier() +
+               "); data " + Application::dataPath() + "; streaming assets " + Application::streamingAssetsPath() +
+               "; persistent " + Application::persistentDataPath() + "; cache " + Application::temporaryCachePath());
 
     InstallSignalHandlers();
     Application::AddQuittingHandler([] { Debug::Log("Tollmere: quitting"); });
@@ -246,6 +253,7 @@ int main(int argc, char** argv) {
             if (!focused) SavePreferences();
         };
     }
+    Application::SetBatchMode(!window);
     if (options.screenshot && !window) Debug::LogWarning("Tollmere: no window, so no screenshot");
     Engine::SceneLoader::RegisterScene("Game");
     Engine::SceneManager::LoadScene("Game");

@@ -90,7 +90,7 @@ void GameManager::Start() {
     if (IsDuplicate()) return;
     Require<UIManager>("UIManager").ShowSplashScreen();
     ownsSequence = true;
-    InitializationAndSaveLoaded = DoInitialization(Engine::Ref<GameManager>(this));
+    InitializationAndSaveLoaded = DoInitialization();
 }
 
 void GameManager::Update() { deltaTime = Time::deltaTime(); }
@@ -100,18 +100,15 @@ void GameManager::OnDestroy() {
     if (ownsSequence) InitializationAndSaveLoaded = {};
 }
 
-Engine::Task<> GameManager::DoInitialization(Engine::Ref<GameManager> self) {
+// Bound to this manager: destroyed while it waits, the sequence ends canceled.
+Engine::Task<> GameManager::DoInitialization() {
     try {
         co_await Engine::Tasks::NextFrame();
-        if (!self) co_return;
         Debug::Log(Format("GameManager start game initialization, time: {0:0.00}", Time::realtimeSinceStartup()));
 
         auto& saver = Require<GameDataSaver>("GameDataSaver");
         auto dataLoaded = std::make_shared<bool>(false);
-        Engine::Ref<GameManager> owner = self;
-        saver.e_OnCloudSaveInitialized.Add([owner](bool initSuccess) {
-            if (GameManager* manager = owner.get()) manager->OnCloudSaveInitialized(initSuccess);
-        });
+        saver.e_OnCloudSaveInitialized.Add(this, &GameManager::OnCloudSaveInitialized);
         saver.OnDataLoaded.Add([dataLoaded] { *dataLoaded = true; });
         saver.StartLoad();
         Engine::Ref<GameDataSaver> saverRef(saver);
@@ -121,18 +118,16 @@ Engine::Task<> GameManager::DoInitialization(Engine::Ref<GameManager> self) {
             return *dataLoaded || (saverRef && saverRef->IsDataLoaded());
         };
         co_await Engine::Tasks::WaitUntil(loaded);
-        if (!self) co_return;
 
         auto& analytics = Require<AnalyticsManager>("AnalyticsManager");
         analytics.Initialize();
         analytics.UpdateConsent(true);
-        const float cooldown = self->interstitialsSettings ? self->interstitialsSettings->InitialCooldownInterstitials
-                                                           : InterstitialsSettings().InitialCooldownInterstitials;
-        self->nextInterstitialTime = Time::realtimeSinceStartup() + cooldown;
+        const float cooldown = interstitialsSettings ? interstitialsSettings->InitialCooldownInterstitials
+                                                     : InterstitialsSettings().InitialCooldownInterstitials;
+        nextInterstitialTime = Time::realtimeSinceStartup() + cooldown;
         Require<AdsManager>("AdsManager").Init();
 
         co_await Engine::Tasks::Delay(0.5);
-        if (!self) co_return;
         Debug::Log(Format("GameManager: before initialization, time: {0:0.00}", Time::realtimeSinceStartup()));
 
         std::exception_ptr failure;
@@ -144,7 +139,6 @@ Engine::Task<> GameManager::DoInitialization(Engine::Ref<GameManager> self) {
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!self) co_return;
         Debug::Log(Format("GameManager: after initialization, time: {0:0.00}", Time::realtimeSinceStartup()));
         if (failure) {
             // The game stays on the splash; waiters are released as after a good start.
@@ -152,11 +146,11 @@ Engine::Task<> GameManager::DoInitialization(Engine::Ref<GameManager> self) {
             co_return;
         }
 
-        self->initialized = true;
-        self->PrepareGame();
-        self->AfterSaveLoaded.Raise();
+        initialized = true;
+        PrepareGame();
+        AfterSaveLoaded.Raise();
         Require<UIManager>("UIManager").HideSplashScreen();
-        self->ShowStartGameUI();
+        ShowStartGameUI();
     } catch (...) {
         // Nobody may be awaiting the sequence: say why it ended before its waiters hear of it.
         VorlGames::Common::Logger::LogException(std::current_exception());
@@ -166,12 +160,11 @@ Engine::Task<> GameManager::DoInitialization(Engine::Ref<GameManager> self) {
 
 void GameManager::OnCloudSaveInitialized(bool initSuccess) {
     (void)initSuccess;
-    LoadDataAfterCloudInit(Engine::Ref<GameManager>(this)).Forget();
+    LoadDataAfterCloudInit().Forget();
 }
 
-Engine::Task<> GameManager::LoadDataAfterCloudInit(Engine::Ref<GameManager> self) {
+Engine::Task<> GameManager::LoadDataAfterCloudInit() {
     co_await Engine::Tasks::Delay(0.1);
-    if (!self) co_return;
     Require<GameDataSaver>("GameDataSaver").LoadData(false);
 }
 

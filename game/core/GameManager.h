@@ -57,8 +57,8 @@ protected:
     void OnApplicationFocus(bool hasFocus) override;
 
 private:
-    static Engine::Task<> DoInitialization(Engine::Ref<GameManager> self);
-    static Engine::Task<> LoadDataAfterCloudInit(Engine::Ref<GameManager> self);
+    Engine::Task<> DoInitialization();
+    Engine::Task<> LoadDataAfterCloudInit();
     void OnCloudSaveInitialized(bool initSuccess);
     void PrepareGame();
     void ShowStartGameUI();

@@ -16,6 +16,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/input/EventSystem.h"
 #include "platform/input/InputInjection.h"
 #include "platform/render/Camera.h"
 #include "platform/render/QualitySettings.h"
@@ -302,6 +303,48 @@ TEST(UtilsTest, PointerThroughTheMainCamera) {
     auto& secondCamera = second.AddComponent<Engine::Render::Camera>();
     EXPECT_EQ(Utils::GetMainCamera(), &secondCamera);
     EXPECT_EQ(Utils::GetMousePos().z, 0);
+}
+
+TEST(UtilsTest, OverUIAsksTheCurrentEventSystem) {
+    Engine::Testing::TestHost host;
+    auto& panel = host.CreateObject("Panel");
+    panel.SetLayer(5);  // "UI"
+    auto& marker = host.CreateObject("Marker");
+    marker.SetLayer(13);
+    // The panel covers x < 500; a world marker on layer 13 lies over the panel's left part.
+    Engine::Input::EventSystem::AddRaycaster([&](const Engine::Vector2& p, std::vector<Engine::Input::UIRaycastResult>& hits) {
+        if (p.x < 500) hits.push_back({&panel});
+        if (p.x < 100) hits.push_back({&marker, -100});
+    });
+    // No event system: positions count as over UI, the pointer as not.
+    EXPECT_TRUE(Utilities::IsPositionOverUI({800, 10, 0}));
+    EXPECT_FALSE(Utils::IsInputOverUI());
+
+    auto& first = host.CreateObject("EventSystem").AddComponent<Engine::Input::EventSystem>();
+    EXPECT_TRUE(Utilities::IsPositionOverUI({300, 10, 5}));
+    EXPECT_FALSE(Utilities::IsPositionOverUI({800, 10, 0}));
+    EXPECT_TRUE(Utilities::IsPositionOverUI({50, 10, 0}));
+
+    Engine::Input::InputInjection::TouchDown(0, {50, 50});
+    host.Step();
+    EXPECT_TRUE(Utils::IsInputOverUI());
+    Engine::Input::InputInjection::TouchMove(0, {700, 50});
+    host.Step();
+    EXPECT_FALSE(Utils::IsInputOverUI());
+
+    // A second event system made current answers from then on; with the raycaster's world answering
+    // only the layer 13 marker, the pointer is not over UI.
+    auto& second = host.CreateObject("EventSystem2").AddComponent<Engine::Input::EventSystem>();
+    Engine::Input::EventSystem::SetCurrent(&second);
+    ASSERT_EQ(Engine::Input::EventSystem::current(), &second);
+    panel.SetLayer(13);
+    Engine::Input::InputInjection::TouchMove(0, {50, 50});
+    host.Step();
+    EXPECT_FALSE(Utils::IsInputOverUI());
+    EXPECT_FALSE(Utilities::IsPositionOverUI({300, 10, 0}));
+    Engine::Object::DestroyImmediate(&second.sceneObject());
+    Engine::Object::DestroyImmediate(&first.sceneObject());
+    EXPECT_TRUE(Utilities::IsPositionOverUI({800, 10, 0}));
 }
 
 TEST(GraphicsTest, QualityLevelAndLookDistanceReachTheEngine) {

@@ -15,8 +15,16 @@ namespace Engine {
 //
 // The Update, FixedUpdate and LateUpdate defaults only tell the engine that a class does not use them,
 // so that it is not called every frame: do not call Behaviour::Update() from an override.
+//
+// Execution order: a type that overrides executionOrder() runs each of these callbacks (Awake and
+// OnEnable of objects built together, Start, FixedUpdate, Update, LateUpdate) before every
+// behaviour of a higher order; equal orders keep the order in which they were enabled (or built).
+//   int executionOrder() const override { return -200; }  // before ordinary behaviours (0)
 class Behaviour : public Component {
 public:
+    // Read once, when the behaviour is first enabled or built; must be constant for the type.
+    virtual int executionOrder() const { return 0; }
+
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const { return live_; }
@@ -47,6 +55,8 @@ private:
     static constexpr std::uint8_t kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4;
     int slots_[3] = {-1, -1, -1};  // position in the engine's fixed/update/late lists, -1 when not in one
     int startSlot_ = -1;           // position in the pending Start list
+    int order_ = 0;                // executionOrder(), once read
+    bool orderRead_ = false;
     std::uint8_t callbacks_ = kFixedUpdate | kUpdate | kLateUpdate;
     bool enabled_ = true;
     bool awoken_ = false;

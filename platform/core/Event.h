@@ -7,6 +7,11 @@
 //   AfterRestoreFocus.Remove(this, &Clock::OnRestore);               // remove then add,
 //   AfterRestoreFocus.Add(this, &Clock::OnRestore);                  // so it is attached once
 //   AfterRestoreFocus.Raise(61.0f);
+//   auto t = AfterRestoreFocus.Add(this, [this](float s) { ... });  // owner-bound lambda
+//
+// A handler of an Engine::Object (object + member function, or a callable added with its owning
+// object first) holds that object weakly: once it is destroyed the handler is skipped and dropped,
+// so a missed unsubscribe is harmless. Other objects are held by plain pointer.
 //
 // Raising calls the handlers present when the raise began, in the order they were added.
 // A handler removed during a raise (itself or another) is not called again in that raise;
@@ -16,6 +21,8 @@
 // delegate; callers that must not fail catch around Raise. Adding and removing are atomic
 // (any thread); handlers run on the raising thread.
 
+#include "platform/core/Ref.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -24,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <type_traits>
+#include <concepts>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -54,6 +62,15 @@ struct MethodKey {
         return object == other.object && type && other.type && *type == *other.type && bytes == other.bytes;
     }
 };
+
+// The life of the handler's object when it is an Engine::Object, else null (held by pointer).
+template <class C>
+std::shared_ptr<const detail::Life> LifeIfObject(const C* target) {
+    if constexpr (std::is_base_of_v<Object, C>)
+        return target ? detail::LifeOf(*target) : nullptr;
+    else
+        return nullptr;
+}
 }  // namespace Detail
 
 template <class... Args>
@@ -91,14 +108,24 @@ public:
     EventToken Add(Obj* object, R (C::*method)(P...)) {
         C* target = object;
         return Insert([target, method](Args... args) { (target->*method)(std::forward<Args>(args)...); },
-                      Detail::MethodKey::Of(target, method));
+                      Detail::MethodKey::Of(target, method), Detail::LifeIfObject(object));
     }
     template <class Obj, class C, class R, class... P>
         requires std::is_base_of_v<C, Obj>
     EventToken Add(Obj* object, R (C::*method)(P...) const) {
         const C* target = object;
         return Insert([target, method](Args... args) { (target->*method)(std::forward<Args>(args)...); },
-                      Detail::MethodKey::Of(target, method));
+                      Detail::MethodKey::Of(target, method), Detail::LifeIfObject(object));
+    }
+
+    // A callable that belongs to `owner` (typically a lambda capturing `this`): skipped and dropped
+    // once the owner is destroyed. Removable by its token; a null owner or empty callable adds nothing.
+    template <class Owner, class F>
+        requires std::is_base_of_v<Object, Owner> && std::invocable<F&, Args...> && (!std::is_member_function_pointer_v<std::decay_t<F>>)
+    EventToken Add(Owner* owner, F&& handler) {
+        Handler h(std::forward<F>(handler));
+        if (!owner || !h) return 0;
+        return Insert(std::move(h), {}, Detail::LifeIfObject(owner));
     }
 
     bool Remove(EventToken token) {
@@ -123,19 +150,34 @@ public:
     }
 
     void Raise(Args... args) const {
-        std::vector<std::shared_ptr<Entry>> snapshot;
+        Entries snapshot, dead;
         {
             std::lock_guard lock(mutex_);
+            DropDeadLocked(dead);
             if (entries_.empty()) return;
             snapshot = entries_;
         }
-        for (const auto& entry : snapshot)
-            if (!entry->removed.load(std::memory_order_acquire)) entry->handler(args...);
+        bool sawDead = false;
+        for (const auto& entry : snapshot) {
+            if (entry->removed.load(std::memory_order_acquire)) continue;
+            // Its object may have gone during this raise (an earlier handler destroyed it).
+            if (entry->IsDead()) {
+                sawDead = true;
+                continue;
+            }
+            entry->handler(args...);
+        }
+        if (sawDead) {
+            std::lock_guard lock(mutex_);
+            DropDeadLocked(dead);
+        }
     }
     void operator()(Args... args) const { Raise(std::forward<Args>(args)...); }
 
     std::size_t Count() const {
+        Entries dead;
         std::lock_guard lock(mutex_);
+        DropDeadLocked(dead);
         return entries_.size();
     }
     bool Empty() const { return Count() == 0; }
@@ -150,23 +192,43 @@ private:
         EventToken token;
         Handler handler;
         Detail::MethodKey key;
+        std::shared_ptr<const detail::Life> life;  // set when the handler belongs to an Engine::Object
         std::atomic<bool> removed{false};
+
+        bool IsDead() const { return life && !life->object; }
     };
 
-    EventToken Insert(Handler handler, Detail::MethodKey key) {
+    EventToken Insert(Handler handler, Detail::MethodKey key, std::shared_ptr<const detail::Life> life = nullptr) {
+        if (life && !life->object) return 0;  // already destroyed
         auto entry = std::make_shared<Entry>();
         entry->token = Detail::nextEventToken.fetch_add(1, std::memory_order_relaxed);
         entry->handler = std::move(handler);
         entry->key = key;
+        entry->life = std::move(life);
         std::lock_guard lock(mutex_);
         entries_.push_back(entry);
         return entry->token;
     }
 
+    using Entries = std::vector<std::shared_ptr<Entry>>;
+
+    // Handlers of destroyed objects go (another object at the same address must never match them);
+    // they are moved to `dead` so they are released after the lock.
+    void DropDeadLocked(Entries& dead) const {
+        std::erase_if(entries_, [&dead](const std::shared_ptr<Entry>& e) {
+            if (!e->IsDead()) return false;
+            e->removed.store(true, std::memory_order_release);
+            dead.push_back(e);
+            return true;
+        });
+    }
+
     template <class Pred>
     bool RemoveWhere(Pred pred) {
         std::shared_ptr<Entry> removed;  // released after the lock
+        Entries dead;
         std::lock_guard lock(mutex_);
+        DropDeadLocked(dead);
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
             if (pred(**it)) {
                 removed = *it;
@@ -179,7 +241,7 @@ private:
     }
 
     mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Entry>> entries_;
+    mutable Entries entries_;
 };
 
 }  // namespace Engine

@@ -11,12 +11,18 @@ namespace Engine {
 class Object;
 
 namespace detail {
+struct BoundWait;
+
 // Shared between an object and every handle to it; `object` is cleared when the object is destroyed,
 // before its memory goes, so a handle can never reach a dead object.
 struct Life {
     Object* object = nullptr;
+    // Coroutines of the object's members suspended right now; they end with it (Task.h).
+    BoundWait* boundWaits = nullptr;
 };
 const std::shared_ptr<Life>& LifeOf(const Object& object);
+// The object is gone: handles read none and its suspended member coroutines end without resuming.
+void EndLife(Life& life) noexcept;
 [[noreturn]] void ThrowDestroyedObject();
 }  // namespace detail
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,7 @@ private:
 
     std::string name_;
     int handle_;
+    std::function<void(Scene&)> builder_;  // what a reload builds again
     bool loaded_ = true;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Transform*> roots_;

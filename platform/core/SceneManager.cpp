@@ -5,6 +5,13 @@
 
 namespace Engine {
 
+float SceneOperation::progress() const { return state_ ? state_->progress : 0.0f; }
+bool SceneOperation::isDone() const { return state_ && state_->done; }
+bool SceneOperation::succeeded() const { return state_ && state_->succeeded; }
+Task<bool> SceneOperation::Completion() const {
+    return state_ ? state_->completion.Task() : Tasks::FromResult(false);
+}
+
 void SceneManager::RegisterScene(std::string name, SceneBuilder builder) {
     detail::Runtime::Get().RegisterScene(std::move(name), std::move(builder));
 }
@@ -26,9 +33,40 @@ void SceneManager::LoadScene(std::string name, SceneBuilder builder) {
     detail::Runtime::Get().RequestLoad(std::move(name), std::move(builder));
 }
 
+SceneOperation SceneManager::LoadSceneAsync(std::string_view name, SceneLoadMode mode) {
+    auto& rt = detail::Runtime::Get();
+    const SceneBuilder* builder = rt.FindBuilder(name);
+    if (!builder) {
+        Debug::LogError("Scene '" + std::string(name) + "' is not registered");
+        auto op = std::make_shared<detail::SceneOperationState>();
+        op->Finish(false);
+        return SceneOperation(op);
+    }
+    return rt.RequestLoadAsync(std::string(name), *builder, mode);
+}
+
+SceneOperation SceneManager::LoadSceneAsync(std::string name, SceneBuilder builder, SceneLoadMode mode) {
+    return detail::Runtime::Get().RequestLoadAsync(std::move(name), std::move(builder), mode);
+}
+
+SceneOperation SceneManager::UnloadSceneAsync(std::string_view name) {
+    auto& rt = detail::Runtime::Get();
+    return rt.RequestUnload(rt.FindScene(name), name);
+}
+
+SceneOperation SceneManager::UnloadSceneAsync(const Scene& scene) {
+    auto& rt = detail::Runtime::Get();
+    const Scene* loaded = nullptr;
+    for (int i = 0; i < rt.SceneCount(); ++i)
+        if (&rt.SceneAt(i) == &scene) loaded = &scene;
+    return rt.RequestUnload(loaded, loaded ? std::string_view(scene.name()) : std::string_view("?"));
+}
+
 void SceneManager::ReloadActiveScene() { detail::Runtime::Get().ReloadActive(); }
 bool SceneManager::isLoadPending() { return detail::Runtime::Get().LoadPending(); }
 Scene& SceneManager::GetActiveScene() { return detail::Runtime::Get().ActiveScene(); }
+bool SceneManager::SetActiveScene(Scene& scene) { return detail::Runtime::Get().SetActive(scene); }
+Scene* SceneManager::GetSceneByName(std::string_view name) { return detail::Runtime::Get().FindScene(name); }
 
 int SceneManager::sceneCount() {
     auto& rt = detail::Runtime::Get();
@@ -43,6 +81,14 @@ Scene& SceneManager::GetSceneAt(int index) {
 }
 
 Scene& SceneManager::keptAcrossLoadsScene() { return detail::Runtime::Get().DontDestroyScene(); }
+
+Event<Scene&, SceneLoadMode>& SceneManager::SceneLoaded() { return detail::Runtime::Get().sceneLoaded; }
+
+SceneManager::LoadHookId SceneManager::AddLoadHook(LoadHookPoint point, std::function<void()> hook) {
+    return detail::Runtime::Get().AddLoadHook(point, std::move(hook));
+}
+
+void SceneManager::RemoveLoadHook(LoadHookId id) { detail::Runtime::Get().RemoveLoadHook(id); }
 
 ObjectBuildScope::ObjectBuildScope() { detail::Runtime::Get().BeginBuild(); }
 ObjectBuildScope::~ObjectBuildScope() { detail::Runtime::Get().EndBuild(); }

@@ -3,6 +3,7 @@
 #include "platform/core/Debug.h"
 #include "platform/core/MainThreadQueue.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace Engine::Tasks {
@@ -36,8 +37,13 @@ thread_local ResumeLoop loop;
 
 void Run(Detail::Continuation& c) noexcept {
     try {
-        if (c.handle)
-            std::exchange(c.handle, {}).resume();
+        if (c.handle) {
+            auto handle = std::exchange(c.handle, {});
+            if (c.owner && !c.owner->object)
+                handle.destroy();
+            else
+                handle.resume();
+        }
         else if (c.callback)
             c.callback();
     } catch (const std::exception& e) {
@@ -139,6 +145,19 @@ void TaskStateBase::RemoveContinuation(std::uint64_t id) noexcept {
     }
     // The awaiting coroutine is being destroyed by its owner; only forget it.
     removed.handle = {};
+}
+
+bool TaskStateBase::TakeContinuation(std::uint64_t id) noexcept {
+    Continuation taken;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(continuations_.begin(), continuations_.end(), [id](const Entry& e) { return e.id == id; });
+        if (it == continuations_.end()) return false;
+        taken = std::move(it->continuation);
+        continuations_.erase(it);
+    }
+    taken.handle = {};  // the caller ends the coroutine itself
+    return true;
 }
 
 bool TaskStateBase::BeginCompletion(std::unique_lock<std::mutex>& lock) {

@@ -10,6 +10,12 @@
 // queue, which runs in the next Update phase. Exceptions travel to the awaiter and are
 // rethrown at co_await; an OperationCanceledException makes the task canceled.
 //
+// A coroutine member function of a class derived from Engine::Object is bound to its object:
+// when the object is destroyed while the coroutine waits, the coroutine is never resumed again;
+// its frame is destroyed at once and its task ends canceled, so its awaiters see a
+// cancellation. A free coroutine whose first parameter is such an object (by reference) is
+// bound the same way.
+//
 // A task that faulted and was never observed (awaited, Result/Exception read, or marked with
 // Forget) reports through the unobserved handler when its last handle goes away.
 //
@@ -17,6 +23,7 @@
 // brace initialisation; coroutine lambdas capture nothing; coroutine parameters by value.
 
 #include "platform/core/CancellationToken.h"
+#include "platform/core/Ref.h"
 
 #include <atomic>
 #include <concepts>
@@ -40,6 +47,42 @@ enum class TaskStatus { Pending, Succeeded, Faulted, Canceled };
 template <class T = void>
 class Task;
 
+namespace detail {
+// A bound coroutine suspended on something: linked into its owner's life while it waits.
+struct BoundWait {
+    Life* life = nullptr;
+    BoundWait* prev = nullptr;
+    BoundWait* next = nullptr;
+
+    BoundWait() = default;
+    BoundWait(const BoundWait&) = delete;
+    BoundWait& operator=(const BoundWait&) = delete;
+
+    void Link(Life& owner) noexcept {
+        life = &owner;
+        prev = nullptr;
+        next = owner.boundWaits;
+        if (next) next->prev = this;
+        owner.boundWaits = this;
+    }
+    void Unlink() noexcept {
+        if (!life) return;
+        if (prev)
+            prev->next = next;
+        else
+            life->boundWaits = next;
+        if (next) next->prev = prev;
+        life = nullptr;
+        prev = next = nullptr;
+    }
+    // Called once the owner is gone, after unlinking: ends the coroutine without resuming it.
+    virtual void EndForOwner() noexcept = 0;
+
+protected:
+    ~BoundWait() { Unlink(); }
+};
+}  // namespace detail
+
 namespace Tasks {
 
 using UnobservedExceptionHandler = std::function<void(std::exception_ptr)>;
@@ -60,6 +103,8 @@ struct Continuation {
     std::coroutine_handle<> handle;
     std::function<void()> callback;
     bool onMainThread = true;  // callbacks only; handles always resume on the main thread
+    // Set for a coroutine bound to an object: once the object is gone it is destroyed, not resumed.
+    std::shared_ptr<const Engine::detail::Life> owner;
 };
 
 // Runs a continuation now, or, when one is already running on this thread, right after it.
@@ -96,6 +141,8 @@ public:
     // under the lock, before any other thread could run the continuation.
     bool AddContinuation(Continuation continuation, std::uint64_t& id);
     void RemoveContinuation(std::uint64_t id) noexcept;
+    // Removes a pending continuation and tells whether it was still there (not yet dispatched).
+    bool TakeContinuation(std::uint64_t id) noexcept;
 
     // async: continuations are posted to the next Update phase instead of running here.
     bool TrySetSucceeded(bool async);
@@ -166,8 +213,13 @@ concept RoutinePromise = requires(P& p, std::coroutine_handle<> h) {
     { p.MakeResumer(h) } -> std::convertible_to<std::function<void()>>;
 };
 
+template <class P>
+concept BoundPromise = requires(P& p) {
+    { p.owner } -> std::convertible_to<std::shared_ptr<Engine::detail::Life>>;
+};
+
 template <class T>
-class TaskAwaiter {
+class TaskAwaiter final : Engine::detail::BoundWait {
 public:
     explicit TaskAwaiter(std::shared_ptr<StateOf<T>> state) noexcept : state_(std::move(state)) {}
     TaskAwaiter(TaskAwaiter&& other) noexcept : state_(std::move(other.state_)), id_(std::exchange(other.id_, 0)) {}
@@ -184,14 +236,30 @@ public:
     template <class P>
     bool await_suspend(std::coroutine_handle<P> awaiting) {
         Continuation continuation;
-        if constexpr (RoutinePromise<P>)
+        if constexpr (RoutinePromise<P>) {
             continuation.callback = awaiting.promise().MakeResumer(awaiting);
-        else
+        } else {
             continuation.handle = awaiting;
+            if constexpr (BoundPromise<P>) {
+                if (const auto& owner = awaiting.promise().owner) {
+                    continuation.owner = owner;
+                    if (!owner->object) {
+                        // Started on an object already gone: ends in the next Update, unresumed.
+                        PostContinuation(std::move(continuation));
+                        return true;
+                    }
+                    if (!state_->AddContinuation(std::move(continuation), id_)) return false;
+                    frame_ = awaiting;
+                    Link(*owner);
+                    return true;
+                }
+            }
+        }
         return state_->AddContinuation(std::move(continuation), id_);
     }
 
     T await_resume() {
+        Unlink();
         if (!state_) throw std::logic_error("Awaited an empty task");
         if constexpr (std::is_void_v<T>) {
             MarkAndCheck();
@@ -206,8 +274,17 @@ private:
         state_->ThrowIfFailed();
     }
 
+    // This awaiter lives in the frame, so nothing of it is touched after the frame goes. When the
+    // continuation was already dispatched, the resume it is queued for destroys the frame instead.
+    void EndForOwner() noexcept override {
+        if (!state_->TakeContinuation(id_)) return;
+        id_ = 0;
+        frame_.destroy();
+    }
+
     std::shared_ptr<StateOf<T>> state_;
     std::uint64_t id_ = 0;
+    std::coroutine_handle<> frame_;
 };
 
 template <class T>
@@ -285,8 +362,17 @@ template <class T>
 struct PromiseCommon {
     std::shared_ptr<StateOf<T>> state = std::make_shared<StateOf<T>>();
     std::exception_ptr error;
+    // The object a member coroutine belongs to (see the top of this file).
+    std::shared_ptr<Engine::detail::Life> owner;
 
     PromiseCommon() = default;
+    // The implicit object parameter of a member coroutine comes first. g++ 12 hands it over with a
+    // type the type traits do not see through, so the test goes by its address.
+    template <class Self, class... Args>
+    explicit PromiseCommon(Self&& self, Args&&...) {
+        if constexpr (std::is_convertible_v<decltype(std::addressof(self)), const Engine::Object*>)
+            owner = Engine::detail::LifeOf(*std::addressof(self));
+    }
     PromiseCommon(const PromiseCommon&) = delete;
     PromiseCommon& operator=(const PromiseCommon&) = delete;
     // Still holding the state means the frame was destroyed before it finished: waiters see a
@@ -328,6 +414,7 @@ struct TaskFinalAwaiter {
 
 template <class T>
 struct TaskPromise : PromiseCommon<T> {
+    using PromiseCommon<T>::PromiseCommon;
     std::optional<T> result;
     void return_value(T value) { result.emplace(std::move(value)); }
     TaskFinalAwaiter<T> final_suspend() noexcept { return {}; }
@@ -335,6 +422,7 @@ struct TaskPromise : PromiseCommon<T> {
 
 template <>
 struct TaskPromise<void> : PromiseCommon<void> {
+    using PromiseCommon<void>::PromiseCommon;
     void return_void() noexcept {}
     TaskFinalAwaiter<void> final_suspend() noexcept { return {}; }
 };

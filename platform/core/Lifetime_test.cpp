@@ -1,0 +1,274 @@
+// Asynchronous members and event handlers of objects that are destroyed while they wait.
+// The sanitizer build turns any resume into a freed object into a failure here.
+
+#include "platform/core/Event.h"
+#include "platform/core/SceneBehaviour.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/TaskCompletionSource.h"
+#include "platform/core/Tasks.h"
+#include "platform/testing/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Engine;
+using Engine::Testing::LogCapture;
+using Engine::Testing::TestHost;
+
+namespace {
+
+enum class WaitKind { NextFrame, ScaledSeconds, RealSeconds, Condition, EndOfFrame, CompletionSource, OtherMemberTask, WhenAll };
+
+// Counts its destruction, so a test sees the coroutine frame go.
+struct FrameLocal {
+    int* destroyed;
+    ~FrameLocal() { ++*destroyed; }
+};
+
+struct Probe {
+    int framesDestroyed = 0;
+    int predicateCalls = 0;
+    int resumed = 0;
+};
+
+class Waiter : public SceneBehaviour {
+public:
+    int value = 0;
+    Probe* probe = nullptr;
+
+    Task<> WaitThenWrite(WaitKind kind, TaskCompletionSource<> source) {
+        FrameLocal local{&probe->framesDestroyed};
+        std::function<bool()> ready = [this] {
+            ++probe->predicateCalls;
+            return value > 100;
+        };
+        switch (kind) {
+            case WaitKind::NextFrame: co_await Tasks::NextFrame(); break;
+            case WaitKind::ScaledSeconds: co_await Tasks::WaitForSeconds(1); break;
+            case WaitKind::RealSeconds: co_await Tasks::WaitForSecondsRealtime(1); break;
+            case WaitKind::Condition: co_await Tasks::WaitUntil(ready); break;
+            case WaitKind::EndOfFrame: co_await Tasks::EndOfFrame(); break;
+            case WaitKind::CompletionSource: co_await source.Task(); break;
+            case WaitKind::OtherMemberTask: {
+                int inner = co_await Inner(source);
+                value += inner;
+                break;
+            }
+            case WaitKind::WhenAll: {
+                Task<> a = Tasks::WaitForSeconds(1);
+                std::vector<Task<>> both{a, source.Task()};
+                co_await Tasks::WhenAll(both);
+                break;
+            }
+        }
+        ++value;
+        ++probe->resumed;
+    }
+
+    Task<int> Inner(TaskCompletionSource<> source) {
+        FrameLocal local{&probe->framesDestroyed};
+        co_await source.Task();
+        ++value;
+        ++probe->resumed;
+        co_return 1;
+    }
+
+    // Destroys its own object before its first wait: the wait must not resume it either.
+    Task<> DestroyOwnObjectThenWait() {
+        FrameLocal local{&probe->framesDestroyed};
+        Object::DestroyImmediate(&sceneObject());
+        co_await Tasks::NextFrame();
+        ++value;
+        ++probe->resumed;
+    }
+
+    Routine RoutineThenWrite(TaskCompletionSource<> source) {
+        FrameLocal local{&probe->framesDestroyed};
+        co_await Tasks::WaitForSecondsRealtime(0.5);
+        co_await source.Task();
+        ++value;
+        ++probe->resumed;
+    }
+};
+
+// What an outside awaiter of the member task sees.
+Task<> AwaitOutcome(Task<> task, std::string* outcome) {
+    try {
+        co_await task;
+        *outcome = "succeeded";
+    } catch (const OperationCanceledException&) {
+        *outcome = "canceled";
+    } catch (const std::exception& e) {
+        *outcome = e.what();
+    }
+}
+
+const char* NameOf(WaitKind kind) {
+    static const char* names[] = {"next frame", "scaled seconds", "real seconds", "condition", "end of frame", "completion source", "other member task", "when all"};
+    return names[static_cast<int>(kind)];
+}
+
+}  // namespace
+
+TEST(BoundMembers, DestroyedWhileWaitingIsNeverResumedAndItsAwaitersSeeACancellation) {
+    for (int k = 0; k <= static_cast<int>(WaitKind::WhenAll); ++k) {
+        const auto kind = static_cast<WaitKind>(k);
+        for (const bool dispatched : {false, true}) {
+            SCOPED_TRACE(std::string(NameOf(kind)) + (dispatched ? ", completion already dispatched" : ""));
+            TestHost host;
+            Probe probe;
+            TaskCompletionSource<> source;
+            auto& go = host.CreateObject("waiter");
+            auto& waiter = go.AddComponent<Waiter>();
+            waiter.probe = &probe;
+            Ref<Waiter> before(waiter);
+            Task<> task = waiter.WaitThenWrite(kind, source);
+            std::string outcome;
+            AwaitOutcome(task, &outcome).Forget();
+            // Waits for longer than a frame are destroyed after they were tested once.
+            if (kind != WaitKind::NextFrame && kind != WaitKind::EndOfFrame) host.Step(1, 0.1f);
+            ASSERT_FALSE(task.IsCompleted());
+            const int predicateCallsBefore = probe.predicateCalls;
+
+            // The source's completion is queued for the next Update when the object goes.
+            if (dispatched) source.SetResult();
+            Object::DestroyImmediate(&go);
+            EXPECT_FALSE(before);
+            const int expectedFrames = kind == WaitKind::OtherMemberTask ? 2 : 1;
+            if (!dispatched) {
+                EXPECT_EQ(probe.framesDestroyed, expectedFrames);
+                source.SetResult();
+            }
+
+            host.Step(30, 0.1f);
+            EXPECT_EQ(probe.resumed, 0);
+            EXPECT_EQ(probe.framesDestroyed, expectedFrames);
+            EXPECT_EQ(probe.predicateCalls, predicateCallsBefore);
+            EXPECT_TRUE(task.IsCanceled());
+            EXPECT_EQ(outcome, "canceled");
+            EXPECT_EQ(TaskScheduler::PendingWaitCount(), 0u);
+        }
+    }
+}
+
+TEST(BoundMembers, DeferredDestroyEndsTheWaitAtTheEndOfTheFrameAndLiveObjectsResumeAsUsual) {
+    TestHost host;
+    Probe probe;
+    TaskCompletionSource<> never;
+    auto& kept = host.CreateObject("kept").AddComponent<Waiter>();
+    auto& gone = host.CreateObject("gone").AddComponent<Waiter>();
+    kept.probe = gone.probe = &probe;
+    Task<> keptTask = kept.WaitThenWrite(WaitKind::ScaledSeconds, never);
+    Task<> goneTask = gone.WaitThenWrite(WaitKind::ScaledSeconds, never);
+    Object::Destroy(&gone.sceneObject());
+    EXPECT_EQ(probe.framesDestroyed, 0);  // still alive until the end of the frame
+    host.Step(1, 0.1f);
+    EXPECT_EQ(probe.framesDestroyed, 1);
+    host.StepSeconds(1.2f, 0.1f);
+    EXPECT_TRUE(keptTask.IsCompletedSuccessfully());
+    EXPECT_EQ(kept.value, 1);
+    EXPECT_TRUE(goneTask.IsCanceled());
+    EXPECT_EQ(probe.resumed, 1);
+}
+
+TEST(BoundMembers, AMemberThatDestroysItsOwnObjectEndsAtItsNextWait) {
+    TestHost host;
+    Probe probe;
+    auto& waiter = host.CreateObject("self").AddComponent<Waiter>();
+    waiter.probe = &probe;
+    Task<> task = waiter.DestroyOwnObjectThenWait();
+    host.Step(3);
+    EXPECT_EQ(probe.resumed, 0);
+    EXPECT_EQ(probe.framesDestroyed, 1);
+    EXPECT_TRUE(task.IsCanceled());
+}
+
+TEST(BoundMembers, ARoutineOfADestroyedBehaviourNeverResumes) {
+    for (const bool duringRealtimeWait : {true, false}) {
+        SCOPED_TRACE(duringRealtimeWait ? "real-time wait" : "completion source");
+        TestHost host;
+        Probe probe;
+        TaskCompletionSource<> source;
+        auto& waiter = host.CreateObject("routine").AddComponent<Waiter>();
+        waiter.probe = &probe;
+        Ref<Waiter> before(waiter);
+        auto handle = waiter.StartRoutine(waiter.RoutineThenWrite(source));
+        host.Step(duringRealtimeWait ? 1 : 10, 0.1f);
+        source.SetResult();
+        Object::DestroyImmediate(&waiter.sceneObject());
+        EXPECT_FALSE(before);
+        host.Step(10, 0.1f);
+        EXPECT_EQ(probe.resumed, 0);
+        EXPECT_EQ(probe.framesDestroyed, 1);
+        EXPECT_FALSE(handle.IsRunning());
+        EXPECT_TRUE(handle.Completion().IsCanceled());
+    }
+}
+
+namespace {
+
+class Listener : public SceneBehaviour {
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnValue(int v) { log->push_back(name() + " " + std::to_string(v)); }
+    void OnValueConst(int v) const { log->push_back(name() + " const " + std::to_string(v)); }
+    EventToken Subscribe(Event<int>& event) {
+        return event.Add(this, [this](int v) { log->push_back(name() + " lambda " + std::to_string(v)); });
+    }
+};
+
+}  // namespace
+
+TEST(BoundHandlers, HandlersOfDestroyedObjectsAreSkippedAndDropped) {
+    TestHost host;
+    std::vector<std::string> log;
+    Event<int> event;
+    auto make = [&](const char* name) -> Listener& {
+        auto& l = host.CreateObject(name).AddComponent<Listener>();
+        l.log = &log;
+        return l;
+    };
+    Listener& component = make("component");
+    Listener& owner = make("owner");
+    Listener& alive = make("alive");
+    event.Add(&component, &Listener::OnValue);
+    event.Add(&component, &Listener::OnValueConst);
+    owner.Subscribe(event);
+    alive.Subscribe(event);
+    event.Add(&alive, &Listener::OnValue);
+    event.Add([&log](int v) { log.push_back("plain " + std::to_string(v)); });
+    EXPECT_EQ(event.Count(), 6u);
+
+    Object::DestroyImmediate(&component.sceneObject());
+    Object::Destroy(&owner);  // a component alone, at the end of the frame
+    host.Step();
+    event.Raise(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"alive lambda 1", "alive 1", "plain 1"}));
+    EXPECT_EQ(event.Count(), 3u);
+
+    // Removing the owner-bound lambda by its token; the member handler stays removable by pair.
+    log.clear();
+    EventToken token = alive.Subscribe(event);
+    EXPECT_TRUE(event.Remove(token));
+    EXPECT_TRUE(event.Remove(&alive, &Listener::OnValue));
+    event.Raise(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"alive lambda 2", "plain 2"}));
+}
+
+TEST(BoundHandlers, AnObjectDestroyedByAnEarlierHandlerIsSkippedInTheSameRaise) {
+    TestHost host;
+    std::vector<std::string> log;
+    Event<int> event;
+    auto& victim = host.CreateObject("victim").AddComponent<Listener>();
+    victim.log = &log;
+    SceneObject* victimObject = &victim.sceneObject();
+    event.Add([&](int) { Object::DestroyImmediate(victimObject); });
+    event.Add(&victim, &Listener::OnValue);
+    victim.Subscribe(event);
+    event.Raise(1);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(event.Count(), 1u);
+}
