@@ -3,14 +3,12 @@
 // when a display exists, and runs headless otherwise. SIGUSR1 and SIGUSR2 stand for the platform taking
 // the focus away and giving it back.
 
-#include "game/core/SceneTypes.h"
-#include "game/ui/SceneTypes.h"
+#include "app/GameSceneTypes.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TaskScheduler.h"
-#include "platform/render/SceneTypes.h"
 #include "platform/runtime/ThreadPool.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/AddressableContent.h"
@@ -20,9 +18,6 @@
 #include "platform/storage/Resources.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/FrameTimes.h"
-#include "studio/ads/SceneTypes.h"
-#include "studio/analytics/SceneTypes.h"
-#include "studio/common/SceneTypes.h"
 
 #include <chrono>
 #include <csignal>
@@ -225,13 +220,7 @@ int main(int argc, char** argv) {
     InstallSignalHandlers();
     Application::AddQuittingHandler([] { Debug::Log("Tollmere: quitting"); });
 
-    // The modules register their scene component types before this.
-    Engine::Render::RegisterSceneTypes();
-    VorlGames::Common::RegisterSceneTypes();
-    VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
-    VorlGames::VorlAds::Runtime::RegisterSceneTypes();
-    Tollmere::RegisterGameCoreSceneTypes();
-    Tollmere::RegisterGameUISceneTypes();
+    Tollmere::RegisterGameSceneTypes();
     // The window first, so that the scene starts on the screen's real size.
     std::unique_ptr<Engine::Window::DesktopWindow> window;
     if (options.headless) {

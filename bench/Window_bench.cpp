@@ -3,8 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include "game/core/SceneTypes.h"
-#include "game/ui/SceneTypes.h"
+#include "app/GameSceneTypes.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/SceneManager.h"
@@ -14,7 +13,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/SceneTypes.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/AddressableContent.h"
 #include "platform/storage/PersistentData.h"
@@ -22,9 +20,6 @@
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/GlApi.h"
 #include "platform/window/SceneRenderer.h"
-#include "studio/ads/SceneTypes.h"
-#include "studio/analytics/SceneTypes.h"
-#include "studio/common/SceneTypes.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -58,12 +53,7 @@ struct OffscreenGame {
         Engine::Debug::SetSink(previousSink);
     }
     void LoadGameScene() {
-        Engine::Render::RegisterSceneTypes();
-        VorlGames::Common::RegisterSceneTypes();
-        VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
-        VorlGames::VorlAds::Runtime::RegisterSceneTypes();
-        Tollmere::RegisterGameCoreSceneTypes();
-        Tollmere::RegisterGameUISceneTypes();
+        Tollmere::RegisterGameSceneTypes();
         Engine::SceneLoader::RegisterScene("Game");
         Engine::SceneManager::LoadScene("Game");
     }
