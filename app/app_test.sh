@@ -190,10 +190,26 @@ case "$case_name" in
       grep -q "^Tollmere: window $size on offscreen (" "$out" || fail "no offscreen window of $size"
       grep -q "^Tollmere: Frame time: mean" "$out" || fail "no frame figures"
       grep -q "Tollmere: quitting" "$out" || fail "no clean quit"
-      read -r got colours <<<"$("$facts" "$work/shot-$size.png")" || fail "screenshot unreadable"
+      read -r got colours commonest <<<"$("$facts" "$work/shot-$size.png")" || fail "screenshot unreadable"
       [ "$got" = "$size" ] || fail "screenshot of $got, window $size"
-      [ "$colours" -ge 2 ] || fail "the screenshot at $size is one colour"
+      [ "$commonest" != 000000 ] || fail "the screenshot at $size is blank"
     done
+    # What a scene's data holds is drawn: a lit orange box in front of the camera.
+    mkdir -p "$work/content/scenes"
+    cat >"$work/content/scenes/Game.json" <<'JSON'
+{"objects": [
+  {"name": "Eye", "tag": "MainCamera", "transform": {"position": [0, 1, -4], "rotation": [10, 0, 0]},
+   "components": [{"type": "Camera", "fields": {"clearColor": "#203040"}}]},
+  {"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light"}]},
+  {"name": "Crate", "transform": {"rotation": [0, 30, 0]},
+   "components": [{"type": "MeshRenderer", "fields": {"materialColor": "#FF8020"}}]}
+]}
+JSON
+    SDL_VIDEODRIVER=offscreen "$app" --quit-after 0.5 --window 320x180 --data-dir "$work/data" --resources "$work/content" \
+      --screenshot "$work/crate.png" >"$out" 2>&1 || fail "exit code $? with the crate scene"
+    read -r got colours commonest <<<"$("$facts" "$work/crate.png")" || fail "screenshot unreadable"
+    [ "$commonest" = 203040 ] || fail "the camera's clear colour is not the background ($commonest)"
+    [ "$colours" -ge 3 ] || fail "the crate is not drawn ($colours colours)"
     ;;
   window_xvfb)
     # The real window on the X11 driver, under a virtual X server.
@@ -202,9 +218,9 @@ case "$case_name" in
       >"$out" 2>&1 || fail "exit code $? under Xvfb"
     grep -q "^Tollmere: window 1280x720 on x11 (" "$out" || fail "no X11 window"
     grep -q "Tollmere: quitting" "$out" || fail "no clean quit"
-    read -r got colours <<<"$("$facts" "$work/shot.png")" || fail "screenshot unreadable"
+    read -r got colours commonest <<<"$("$facts" "$work/shot.png")" || fail "screenshot unreadable"
     [ "$got" = 1280x720 ] || fail "screenshot of $got"
-    [ "$colours" -ge 2 ] || fail "the screenshot is one colour"
+    [ "$commonest" != 000000 ] || fail "the screenshot is blank"
     ;;
   *) echo "unknown case $case_name"; exit 1 ;;
 esac

@@ -1,12 +1,14 @@
-// For the app's tests: prints "WIDTHxHEIGHT COLOURS" of a PNG (the number of distinct colours), or
-// fails when the file is no picture.
+// For the app's tests: prints "WIDTHxHEIGHT COLOURS RRGGBB" of a PNG (the number of distinct colours
+// and the commonest colour), or fails when the file is no picture.
 
 #include "platform/render/Texture2D.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <set>
+#include <map>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -21,8 +23,11 @@ int main(int argc, char** argv) {
         std::cerr << "image_facts: " << argv[1] << ": " << image.lastError() << '\n';
         return 1;
     }
-    std::set<std::uint32_t> colours;
-    for (const Engine::Color32& p : image.pixels()) colours.insert(p.r << 24 | p.g << 16 | p.b << 8 | p.a);
-    std::cout << image.width() << 'x' << image.height() << ' ' << colours.size() << '\n';
+    std::map<std::uint32_t, int> colours;
+    for (const Engine::Color32& p : image.pixels()) ++colours[static_cast<std::uint32_t>(p.r << 16 | p.g << 8 | p.b)];
+    auto commonest = std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "%06X", commonest->first);
+    std::cout << image.width() << 'x' << image.height() << ' ' << colours.size() << ' ' << rgb << '\n';
     return 0;
 }
