@@ -5,6 +5,9 @@
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/minimap/MinimapItem.h"
+#include "platform/minimap/MinimapRenderer.h"
+#include "platform/minimap/MinimapRoute.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Lighting.h"
@@ -24,6 +27,7 @@ namespace {
 
 constexpr int kMaxDirectional = 4;
 constexpr int kMaxPoints = 8;
+constexpr Color kRouteColor{0.15f, 0.55f, 1.0f, 1.0f};  // a shown route on the map
 
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -394,7 +398,82 @@ void SceneRenderer::RenderCamera(Render::Camera& camera, int cameraIndex) {
     Gl::DepthMask(GL_FALSE);
     Gl::Uniform1i(uLit_, 0);
     DrawBatches(sprites, cameraIndex, slot);
+    DrawMapOverlay(camera, w, h, cameraIndex, slot);
     Gl::DepthMask(GL_TRUE);
+}
+
+// On a map camera: the shown routes as lines, then the map items (highlights pinned to the border), flat
+// over the camera's picture in its pixels.
+void SceneRenderer::DrawMapOverlay(Render::Camera& camera, int width, int height, int cameraIndex, int& slot) {
+    std::vector<const Minimap::MinimapRenderer*> maps;
+    for (auto* map : Object::FindObjectsOfType<Minimap::MinimapRenderer>())
+        if (map->isActiveAndEnabled() && map->mapCamera.get() == &camera) maps.push_back(map);
+    if (maps.empty()) return;
+
+    Matrix4x4 pixels = Matrix4x4::zero();  // camera pixels to clip space
+    pixels.m[0][0] = 2.0f / static_cast<float>(width);
+    pixels.m[1][1] = 2.0f / static_cast<float>(height);
+    pixels.m[2][2] = 1.0f;
+    pixels.m[0][3] = pixels.m[1][3] = -1.0f;
+    pixels.m[3][3] = 1.0f;
+    float vp[16];
+    StoreColumnMajor(pixels, vp);
+    Gl::UniformMatrix4fv(uViewProjection_, 1, GL_FALSE, vp);
+    Gl::Disable(GL_DEPTH_TEST);
+    auto toPixels = [&](const Vector3& world) {
+        Vector3 v = camera.WorldToViewportPoint(world);
+        return Vector2(v.x * static_cast<float>(width), v.y * static_cast<float>(height));
+    };
+    // Map pixels per world unit at a point: the camera's scale there (perspective maps shrink with distance).
+    auto scaleAt = [&](const Vector3& world) {
+        return (toPixels(world + camera.transform().right()) - toPixels(world)).magnitude();
+    };
+    auto flat = [](const Vector2& centre, float degrees, float sx, float sy) {
+        return Matrix4x4::Translate({centre.x, centre.y, 0}) * Matrix4x4::Rotate(Quaternion::Euler(0, 0, degrees)) *
+               Matrix4x4::Scale({sx, sy, 1});
+    };
+
+    std::vector<Batch> lines(1);
+    lines[0].mesh = &quad_;
+    for (auto* route : Object::FindObjectsOfType<Minimap::MinimapRoute>()) {
+        const Minimap::Route* r = route->isActiveAndEnabled() && route->isVisible() ? route->currentRoute() : nullptr;
+        if (!r) continue;
+        for (std::size_t i = 0; i + 1 < r->points.size(); ++i) {
+            Vector2 a = toPixels(r->points[i]), b = toPixels(r->points[i + 1]);
+            Vector2 d = b - a;
+            float length = d.magnitude();
+            if (length < 1e-3f) continue;
+            float angle = std::atan2(d.y, d.x) * FloatMath::Rad2Deg;
+            // Each piece a line width longer, so that the bends have no gaps.
+            lines[0].instances.push_back(
+                MakeInstance(flat((a + b) * 0.5f, angle, length + route->lineWidth, route->lineWidth), kRouteColor));
+        }
+    }
+    DrawBatches(lines, cameraIndex, slot);
+
+    std::vector<Batch> items;
+    const float cameraHeading = camera.transform().eulerAngles().y;
+    for (const auto* map : maps) {
+        for (Minimap::MinimapItem* item : Minimap::MinimapItem::enabledItems()) {
+            Vector2 at;
+            bool pinned = false;
+            if (!item->sprite || !map->TryGetViewportPosition(*item, at, pinned)) continue;
+            const Vector3 position = item->transform().position();
+            const float scale = scaleAt(position);
+            Vector2 centre(at.x * static_cast<float>(width), at.y * static_cast<float>(height));
+            // Headings turn clockwise on the map, as seen by the camera.
+            Matrix4x4 model = flat(centre, cameraHeading - item->mapRotation(), item->size.x * scale, item->size.z * scale);
+            const auto& texture = item->sprite->texture;
+            auto batch = std::find_if(items.begin(), items.end(), [&](const Batch& b) { return b.texture == texture; });
+            if (batch == items.end()) {
+                items.push_back({&quad_, texture, {}});
+                batch = items.end() - 1;
+            }
+            batch->instances.push_back(MakeInstance(model, item->color));
+        }
+    }
+    DrawBatches(items, cameraIndex, slot);
+    Gl::Enable(GL_DEPTH_TEST);
 }
 
 void SceneRenderer::DrawBatches(std::vector<Batch>& batches, int cameraIndex, int& slot) {

@@ -18,7 +18,7 @@ namespace Engine::Window {
 // Draws what the scene holds into the current OpenGL context's framebuffer: every enabled camera in
 // rising depth, each with its clear colour, lens, viewport and clip planes; the mesh renderers of active
 // objects lit by the directional and point lights and the ambient light; outlines of objects with an
-// enabled Outline; sprite renderers. Meshes are drawn instanced, one call per shape (and per texture for
+// enabled Outline; sprite renderers; on map cameras the shown routes and the map items. Meshes are drawn instanced, one call per shape (and per texture for
 // sprites); the per-object data is uploaded only when it changed since that camera's last frame.
 class SceneRenderer {
 public:
@@ -70,6 +70,7 @@ private:
 
     void RenderCamera(Render::Camera& camera, int cameraIndex);
     void DrawBatches(std::vector<Batch>& batches, int cameraIndex, int& slot);
+    void DrawMapOverlay(Render::Camera& camera, int width, int height, int cameraIndex, int& slot);
     InstanceBuffer& BufferFor(int cameraIndex, int slot);
     unsigned TextureFor(const std::shared_ptr<Render::Texture2D>& texture);
     void UploadMesh(Mesh& mesh, const struct MeshData& data);

@@ -9,6 +9,10 @@
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputControls.h"
 #include "platform/input/Touchscreen.h"
+#include "platform/minimap/MinimapItem.h"
+#include "platform/minimap/MinimapRenderer.h"
+#include "platform/minimap/MinimapRoute.h"
+#include "platform/minimap/RoadNetwork.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Lighting.h"
@@ -303,6 +307,29 @@ TEST_F(WindowTest, ShapesOutlinesSpritesAndCamerasInDepthOrder) {
     sprite.color = Color(1, 0.8f, 0, 1);
     marker.SetLayer(5);
     camera->cullingMask = ~(1 << 5);  // the marker is for the map only
+    // The map's items and a shown route over the roads, flat on the map camera's picture.
+    auto& roads = host.CreateObject("Roads").AddComponent<Minimap::RoadNetwork>();
+    roads.SetGraph(Minimap::RoadGraph::FromJson(R"({"nodes": [{"id": "a", "position": [-5, 0, -2]}, {"id": "b", "position": [0, 0, -2]},
+        {"id": "c", "position": [0, 0, 3]}], "edges": [{"from": "a", "to": "b"}, {"from": "b", "to": "c"}]})"));
+    auto& from = host.CreateObject("From");
+    from.transform().SetPosition({-5, 0, -2});
+    auto& to = host.CreateObject("To");
+    to.transform().SetPosition({0, 0, 3});
+    auto& route = host.CreateObject("Route").AddComponent<Minimap::MinimapRoute>();
+    route.lineWidth = 3;
+    route.SetPoints(&from.transform(), &to.transform());
+    route.StartRoute();
+    auto& view = host.CreateObject("MapView").AddComponent<Minimap::MinimapRenderer>();
+    view.mapCamera = Ref<Render::Camera>(mapCamera);
+    auto& item = red->sceneObject().AddComponent<Minimap::MinimapItem>();
+    item.sprite = Render::Sprite::Load("Sprites/MapHighlight");
+    item.size = {1.5f, 0, 1.5f};
+    item.color = Color(1, 0.3f, 0.3f, 1);
+    auto& far = host.CreateObject("Far").AddComponent<Minimap::MinimapItem>();
+    far.transform().SetPosition({30, 0, 0});
+    far.sprite = item.sprite;
+    far.size = {1, 0, 1};
+    view.AddHighlight(far);  // off the map's view: pinned to its right border
     EXPECT_TRUE(MatchesGolden(Frames(), "ShapesOutlineAndMap"));
     EXPECT_EQ(window->renderer().lastFrame().cameras, 2);
 }
