@@ -22,6 +22,7 @@
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
 #include "platform/runtime/CultureInfo.h"
+#include "platform/ui/ImmediateGui.h"
 #include "platform/testing/Scopes.h"
 #include "platform/testing/TestHost.h"
 
@@ -425,6 +426,60 @@ TEST(FPSDisplayTest, AveragesIntervalsAndTints) {
     EXPECT_EQ(display.CurrentColor(), Engine::Color::green());
     host.StepSeconds(0.6f, 1 / 20.f);
     EXPECT_EQ(display.CurrentColor(), Engine::Color::red());
+}
+
+TEST(FPSDisplayTest, DrawsItsTextInATintedDraggableWindow) {
+    using Engine::UI::GuiElementKind;
+    using Engine::UI::ImmediateGui;
+    ImmediateGui::ResetForTests();
+    CultureScope culture("en-US");
+    Engine::Testing::TestHost host;
+    auto& display = host.CreateObject("FPS").AddComponent<FPSDisplay>();
+    const auto expectWindow = [&](const Engine::Color& tint) {
+        const auto windows = ImmediateGui::RecordOf(GuiElementKind::Window);
+        const auto labels = ImmediateGui::RecordOf(GuiElementKind::Label);
+        ASSERT_EQ(windows.size(), 1u);
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(ImmediateGui::Record().size(), 2u);
+        EXPECT_EQ(windows[0].windowId, 0);
+        EXPECT_EQ(windows[0].text, "");
+        EXPECT_EQ(windows[0].rect, display.startRect);
+        EXPECT_EQ(labels[0].windowId, 0);
+        EXPECT_EQ(labels[0].rect, display.startRect);
+        EXPECT_EQ(labels[0].text, display.Text());
+        EXPECT_EQ(labels[0].tint, tint);
+        EXPECT_EQ(labels[0].style.fontSize, 25);
+        EXPECT_EQ(labels[0].style.textColor, Engine::Color::white());
+        EXPECT_EQ(labels[0].style.alignment, Engine::UI::GuiTextAlignment::MiddleCenter);
+    };
+
+    host.Step(1, 1 / 40.f);
+    EXPECT_EQ(display.startRect, Engine::Rect(10, 10, 220, 90));
+    expectWindow(Engine::Color::yellow());  // nothing counted yet: NaN
+    EXPECT_EQ(display.Text(), "NaN");
+    host.StepSeconds(0.6f, 1 / 40.f);
+    EXPECT_EQ(display.Text(), "40.0");
+    expectWindow(Engine::Color::green());
+    host.StepSeconds(0.6f, 1 / 20.f);
+    expectWindow(Engine::Color::red());
+    display.updateColor = false;
+    host.Step();
+    expectWindow(Engine::Color::white());
+
+    // The whole window is the drag handle.
+    ImmediateGui::QueueDrag({200, 90}, {500, 40}, 3);
+    host.Step(6);
+    EXPECT_EQ(display.startRect, Engine::Rect(310, -40, 220, 90));
+    expectWindow(Engine::Color::white());
+    ImmediateGui::QueueDrag({100, 200}, {600, 600});  // beside the window
+    host.Step(4);
+    EXPECT_EQ(display.startRect, Engine::Rect(310, -40, 220, 90));
+
+    display.allowDrag = false;
+    ImmediateGui::QueueDrag({400, 20}, {100, 100});
+    host.Step(4);
+    EXPECT_EQ(display.startRect, Engine::Rect(310, -40, 220, 90));
+    ImmediateGui::ResetForTests();
 }
 
 }  // namespace

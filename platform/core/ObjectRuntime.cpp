@@ -41,7 +41,8 @@ Runtime& Runtime::Get() {
 
 Runtime::Runtime() = default;
 
-const std::uint8_t Runtime::kBits[3] = {Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate};
+const std::uint8_t Runtime::kBits[kListCount] = {Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate,
+                                                  Behaviour::kImmediateGui};
 
 // Holes left by components removed during a walk close when the outermost walk ends.
 void Runtime::EndIterating(SceneObject& go) {
@@ -140,7 +141,7 @@ int Runtime::OrderOf(Behaviour& b) {
 }
 
 void Runtime::Link(Behaviour& b) {
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kListCount; ++k) {
         if ((b.callbacks_ & kBits[k]) && b.slots_[k] < 0) {
             auto& items = lists_[k][OrderOf(b)].items;
             b.slots_[k] = static_cast<int>(items.size());
@@ -150,7 +151,7 @@ void Runtime::Link(Behaviour& b) {
 }
 
 void Runtime::Unlink(Behaviour& b) {
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kListCount; ++k) {
         if (b.slots_[k] >= 0) {
             auto& l = lists_[k][b.order_];
             l.items[static_cast<std::size_t>(b.slots_[k])] = nullptr;
@@ -203,6 +204,8 @@ void Runtime::RunList(List list) {
                     case kFixed: b->FixedUpdate(); break;
                     case kUpdate: b->Update(); break;
                     case kLate: b->LateUpdate(); break;
+                    case kGui: b->OnImmediateGui(); break;
+                    case kListCount: break;
                 }
             } catch (const std::exception& e) {
                 Debug::LogException(e, l.items[i] == b ? b : nullptr);
@@ -697,6 +700,8 @@ void Runtime::Step(double realDeltaSeconds) {
         FrameHooks::Run(FramePhase::Update);
         RunList(kLate);
         FrameHooks::Run(FramePhase::LateUpdate);
+        FrameHooks::Run(FramePhase::Gui);
+        RunList(kGui);
         FrameHooks::Run(FramePhase::EndOfFrame);
         RunDeferredDestruction(true);
         if (!sceneRequests_.empty()) {

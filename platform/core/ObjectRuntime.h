@@ -99,7 +99,7 @@ public:
 private:
     Runtime();
 
-    enum List { kFixed = 0, kUpdate = 1, kLate = 2 };
+    enum List { kFixed = 0, kUpdate = 1, kLate = 2, kGui = 3, kListCount = 4 };
     struct BehaviourList {
         std::vector<Behaviour*> items;
         std::size_t holes = 0;
@@ -109,7 +109,7 @@ private:
         double due;
     };
 
-    static const std::uint8_t kBits[3];  // callback bit of each list
+    static const std::uint8_t kBits[kListCount];  // callback bit of each list
     static void EndIterating(SceneObject& go);
     void Enable(Behaviour& b);
     void Disable(Behaviour& b);
@@ -161,7 +161,7 @@ private:
     bool firstSceneLoaded_ = false;
 
     // One list per execution order, lowest first.
-    std::map<int, BehaviourList> lists_[3];
+    std::map<int, BehaviourList> lists_[kListCount];
     std::vector<Behaviour*> pendingStart_;
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<Delayed> delayedDestroy_;
