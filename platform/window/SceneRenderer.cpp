@@ -291,6 +291,10 @@ void SceneRenderer::Render(int width, int height) {
     for (Render::Camera* c : Render::Camera::allCameras())
         if (c->isActiveAndEnabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
+    // Looked up once a frame, as each search walks every object.
+    lights_ = Object::FindObjectsOfType<Render::Light>();
+    maps_ = Object::FindObjectsOfType<Minimap::MinimapRenderer>();
+    routes_ = maps_.empty() ? std::vector<Minimap::MinimapRoute*>{} : Object::FindObjectsOfType<Minimap::MinimapRoute>();
     Gl::UseProgram(program_);
     Gl::Uniform1i(uTexture_, 0);
     for (std::size_t i = 0; i < cameras.size(); ++i) RenderCamera(*cameras[i], static_cast<int>(i));
@@ -321,7 +325,7 @@ void SceneRenderer::RenderCamera(Render::Camera& camera, int cameraIndex) {
     float directions[kMaxDirectional * 3] = {}, directionalColors[kMaxDirectional * 3] = {};
     float points[kMaxPoints * 4] = {}, pointColors[kMaxPoints * 3] = {};
     int directionalCount = 0, pointCount = 0;
-    for (Render::Light* light : Object::FindObjectsOfType<Render::Light>()) {
+    for (Render::Light* light : lights_) {
         if (!light->isActiveAndEnabled() || !Sees(camera, light->sceneObject())) continue;
         Color c = LightColor(*light);
         if (light->type == Render::LightType::Directional) {
@@ -406,7 +410,7 @@ void SceneRenderer::RenderCamera(Render::Camera& camera, int cameraIndex) {
 // over the camera's picture in its pixels.
 void SceneRenderer::DrawMapOverlay(Render::Camera& camera, int width, int height, int cameraIndex, int& slot) {
     std::vector<const Minimap::MinimapRenderer*> maps;
-    for (auto* map : Object::FindObjectsOfType<Minimap::MinimapRenderer>())
+    for (auto* map : maps_)
         if (map->isActiveAndEnabled() && map->mapCamera.get() == &camera) maps.push_back(map);
     if (maps.empty()) return;
 
@@ -435,7 +439,7 @@ void SceneRenderer::DrawMapOverlay(Render::Camera& camera, int width, int height
 
     std::vector<Batch> lines(1);
     lines[0].mesh = &quad_;
-    for (auto* route : Object::FindObjectsOfType<Minimap::MinimapRoute>()) {
+    for (auto* route : routes_) {
         const Minimap::Route* r = route->isActiveAndEnabled() && route->isVisible() ? route->currentRoute() : nullptr;
         if (!r) continue;
         for (std::size_t i = 0; i + 1 < r->points.size(); ++i) {

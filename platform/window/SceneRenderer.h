@@ -10,10 +10,17 @@
 
 namespace Engine::Render {
 class Camera;
+class Light;
 class Texture2D;
 }  // namespace Engine::Render
+namespace Engine::Minimap {
+class MinimapRenderer;
+class MinimapRoute;
+}  // namespace Engine::Minimap
 
 namespace Engine::Window {
+
+struct MeshData;
 
 // Draws what the scene holds into the current OpenGL context's framebuffer: every enabled camera in
 // rising depth, each with its clear colour, lens, viewport and clip planes; the mesh renderers of active
@@ -73,7 +80,7 @@ private:
     void DrawMapOverlay(Render::Camera& camera, int width, int height, int cameraIndex, int& slot);
     InstanceBuffer& BufferFor(int cameraIndex, int slot);
     unsigned TextureFor(const std::shared_ptr<Render::Texture2D>& texture);
-    void UploadMesh(Mesh& mesh, const struct MeshData& data);
+    void UploadMesh(Mesh& mesh, const MeshData& data);
 
     unsigned program_ = 0;
     int uViewProjection_ = -1, uAmbient_ = -1, uDirectionalCount_ = -1, uDirections_ = -1, uDirectionalColors_ = -1,
@@ -83,6 +90,9 @@ private:
     std::unordered_map<std::uint64_t, InstanceBuffer> buffers_;
     std::unordered_map<const Render::Texture2D*, GpuTexture> textures_;
     FrameCounts counts_;
+    std::vector<Render::Light*> lights_;
+    std::vector<Minimap::MinimapRenderer*> maps_;
+    std::vector<Minimap::MinimapRoute*> routes_;
 };
 
 }  // namespace Engine::Window
