@@ -58,7 +58,8 @@ void InstallSignalHandlers() {
 constexpr std::string_view kUsage =
     "Usage: tollmere [options]\n"
     "\n"
-    "Runs the game.\n"
+    "Runs the game: in a window when a display exists (W, A, S, D or the arrow keys move, the left\n"
+    "mouse button is a finger, Escape is the back key; closing the window quits), headless otherwise.\n"
     "\n"
     "Options:\n"
     "  --headless            run without a window, even where a display exists (nothing of the\n"
