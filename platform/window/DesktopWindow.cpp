@@ -120,6 +120,20 @@ int DesktopWindow::FingerId(long long key) {
     return id;
 }
 
+// Keys and buttons let go of while another window has the focus never reach us: without this the
+// player would walk on, or touch 0 stay down, until the key is pressed again.
+void DesktopWindow::ReleaseHeldInput() {
+    std::unordered_set<std::string> controls;
+    for (SDL_Keycode key : keysDown_)
+        if (auto name = KeyName(key)) controls.insert(*name);
+    keysDown_.clear();
+    for (const std::string& control : controls) Input::InputInjection::Key(control, false);
+    if (mouseDown_) Input::InputInjection::TouchCancel(0);
+    mouseDown_ = false;
+    for (const auto& [key, id] : fingers_) Input::InputInjection::TouchCancel(id);
+    fingers_.clear();
+}
+
 void DesktopWindow::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
@@ -139,6 +153,7 @@ void DesktopWindow::Handle(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_FOCUS_GAINED: {
                     const bool focused = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                    if (!focused) ReleaseHeldInput();
                     if (focused == Application::isFocused()) break;
                     Application::SetFocus(focused);
                     if (onFocusChanged) onFocusChanged(focused);

@@ -19,7 +19,8 @@ class SceneRenderer;
 // which the scene is drawn and from which input and window events reach the engine.
 //
 // Window events: closing asks the application to quit; focus lost and regained set the application's
-// focus (and call onFocusChanged); minimised and restored set its pause. The drawable size becomes the
+// focus (and call onFocusChanged), and a focus loss lets go of held keys and cancels the touches;
+// minimised and restored set its pause. The drawable size becomes the
 // Screen's size, orientation and density.
 // Input goes through InputInjection: the left mouse button is touch 0, fingers are touches from 1 on,
 // keys write "<Keyboard>/<name>" (letters, "0".."9", "escape", "enter", "space"); the arrow keys write
@@ -64,6 +65,7 @@ public:
 private:
     DesktopWindow() = default;
     void UpdateScreen();
+    void ReleaseHeldInput();
     int FingerId(long long key);
 
     SDL_Window* window_ = nullptr;

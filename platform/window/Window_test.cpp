@@ -367,6 +367,15 @@ TEST_F(WindowTest, HoldingWSetsMoveForwardThroughTheKeyboardBindings) {
     Step();
     EXPECT_EQ(move.ReadValue<Vector2>(), Vector2::zero());
 
+    // Another window takes the focus while W is held: the key is let go of, as its release goes there.
+    PushKey(SDLK_w, true);
+    Step();
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Step();
+    EXPECT_EQ(move.ReadValue<Vector2>(), Vector2::zero());
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Step();
+
     // Escape is the back key, Return submits, digits are keys.
     for (auto [key, control] : {std::pair{SDLK_ESCAPE, "<Keyboard>/escape"}, std::pair{SDLK_RETURN, "<Keyboard>/enter"},
                                 std::pair{SDLK_7, "<Keyboard>/7"}}) {
@@ -403,6 +412,16 @@ TEST_F(WindowTest, MousePressDragAndReleaseAreTouchZero) {
     // Moving without the button is no touch.
     PushMouse(SDL_MOUSEMOTION, 10, 10);
     Step();
+    EXPECT_EQ(Touchscreen::touchCount(), 0);
+    // A press cut off by a focus loss is cancelled, not left down.
+    PushMouse(SDL_MOUSEBUTTONDOWN, 40, 30);
+    Step();
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Step();
+    ASSERT_EQ(Touchscreen::touchCount(), 1);
+    EXPECT_EQ(Touchscreen::GetTouch(0).phase, TouchPhase::Canceled);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Step(2);
     EXPECT_EQ(Touchscreen::touchCount(), 0);
 
     // Fingers are touches of their own, numbered from 1.
