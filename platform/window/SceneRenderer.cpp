@@ -293,6 +293,9 @@ void SceneRenderer::Render(int width, int height) {
     std::stable_sort(cameras.begin(), cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
     // Looked up once a frame, as each search walks every object.
     lights_ = Object::FindObjectsOfType<Render::Light>();
+    outlines_.clear();
+    for (Render::Outline* outline : Object::FindObjectsOfType<Render::Outline>())
+        if (outline->isActiveAndEnabled() && outline->outlineWidth() > 0.0f) outlines_[&outline->transform()] = outline;
     maps_ = Object::FindObjectsOfType<Minimap::MinimapRenderer>();
     routes_ = maps_.empty() ? std::vector<Minimap::MinimapRoute*>{} : Object::FindObjectsOfType<Minimap::MinimapRoute>();
     Gl::UseProgram(program_);
@@ -301,6 +304,14 @@ void SceneRenderer::Render(int width, int height) {
     counts_.cameras = static_cast<int>(cameras.size());
     Gl::BindVertexArray(0);
     Gl::UseProgram(0);
+}
+
+// An outline outlines the renderers of its object and of the objects below it.
+const Render::Outline* SceneRenderer::OutlineOf(const Render::Renderer& renderer) const {
+    if (outlines_.empty()) return nullptr;
+    for (const Transform* t = &renderer.transform(); t; t = t->parent())
+        if (auto it = outlines_.find(t); it != outlines_.end()) return it->second;
+    return nullptr;
 }
 
 void SceneRenderer::RenderCamera(Render::Camera& camera, int cameraIndex) {
@@ -364,8 +375,7 @@ void SceneRenderer::RenderCamera(Render::Camera& camera, int cameraIndex) {
             const auto shape = static_cast<std::size_t>(mesh->shape);
             if (shape >= shapes_.size()) continue;
             meshes[shape].instances.push_back(MakeInstance(renderer->transform().localToWorldMatrix(), renderer->DrawColor()));
-            Render::Outline* outline = renderer->GetComponentInParent<Render::Outline>();
-            if (outline && outline->isActiveAndEnabled() && outline->outlineWidth() > 0.0f)
+            if (const Render::Outline* outline = OutlineOf(*renderer))
                 outlines[shape].instances.push_back(MakeInstance(Grown(*renderer, outline->outlineWidth()), outline->outlineColor()));
         } else if (auto* sprite = dynamic_cast<Render::SpriteRenderer*>(renderer)) {
             if (!sprite->sprite()) continue;

@@ -11,6 +11,7 @@
 namespace Engine::Render {
 class Camera;
 class Light;
+class Outline;
 class Texture2D;
 }  // namespace Engine::Render
 namespace Engine::Minimap {
@@ -77,6 +78,7 @@ private:
 
     void RenderCamera(Render::Camera& camera, int cameraIndex);
     void DrawBatches(std::vector<Batch>& batches, int cameraIndex, int& slot);
+    const Render::Outline* OutlineOf(const Render::Renderer& renderer) const;
     void DrawMapOverlay(Render::Camera& camera, int width, int height, int cameraIndex, int& slot);
     InstanceBuffer& BufferFor(int cameraIndex, int slot);
     unsigned TextureFor(const std::shared_ptr<Render::Texture2D>& texture);
@@ -91,6 +93,7 @@ private:
     std::unordered_map<const Render::Texture2D*, GpuTexture> textures_;
     FrameCounts counts_;
     std::vector<Render::Light*> lights_;
+    std::unordered_map<const Transform*, const Render::Outline*> outlines_;
     std::vector<Minimap::MinimapRenderer*> maps_;
     std::vector<Minimap::MinimapRoute*> routes_;
 };
