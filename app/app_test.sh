@@ -194,6 +194,17 @@ case "$case_name" in
       [ "$got" = "$size" ] || fail "screenshot of $got, window $size"
       [ "$commonest" != 000000 ] || fail "the screenshot at $size is blank"
     done
+    # Quitting from outside while the window is open (as closing it does) ends cleanly too.
+    SDL_VIDEODRIVER=offscreen "$app" --quit-after 30 --data-dir "$work/data" >"$out" 2>&1 &
+    pid=$!
+    wait_for "Tollmere: window 1280x720 on offscreen"
+    kill -TERM "$pid"
+    set +e
+    wait "$pid"
+    rc=$?
+    set -e
+    [ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM with a window"
+    grep -q "Tollmere: quitting" "$out" || fail "quit event not raised with a window"
     # What a scene's data holds is drawn: a lit orange box in front of the camera.
     mkdir -p "$work/content/scenes"
     cat >"$work/content/scenes/Game.json" <<'JSON'
