@@ -63,6 +63,7 @@ uniform vec3 uDirectionalColors[4];
 uniform int uPointCount;
 uniform vec4 uPoints[8];            // position and range
 uniform vec3 uPointColors[8];
+uniform vec4 uPointCones[8];        // spot lights: direction and the cosine of half the angle
 uniform int uLit;
 uniform int uTextured;
 uniform sampler2D uTexture;
@@ -80,8 +81,11 @@ void main() {
     for (int i = 0; i < uPointCount; ++i) {
         vec3 d = uPoints[i].xyz - vWorld;
         float distance = length(d);
+        vec3 l = d / max(distance, 1e-4);
         float fade = clamp(1.0 - distance / uPoints[i].w, 0.0, 1.0);
-        light += uPointColors[i] * max(dot(n, d / max(distance, 1e-4)), 0.0) * fade * fade;
+        // Inside the cone, softened over its outer tenth; a point light's cosine is -2, so all is inside.
+        float cone = smoothstep(uPointCones[i].w, mix(uPointCones[i].w, 1.0, 0.1), dot(-l, uPointCones[i].xyz));
+        light += uPointColors[i] * max(dot(n, l), 0.0) * fade * fade * cone;
     }
     fragColor = vec4(base.rgb * light, base.a);
 }
@@ -196,6 +200,7 @@ SceneRenderer::SceneRenderer() {
     uPointCount_ = uniform("uPointCount");
     uPoints_ = uniform("uPoints");
     uPointColors_ = uniform("uPointColors");
+    uPointCones_ = uniform("uPointCones");
     uLit_ = uniform("uLit");
     uTextured_ = uniform("uTextured");
     uTexture_ = uniform("uTexture");
@@ -334,7 +339,7 @@ void SceneRenderer::RenderCamera(Render::Camera& camera, int cameraIndex) {
 
     // Lights.
     float directions[kMaxDirectional * 3] = {}, directionalColors[kMaxDirectional * 3] = {};
-    float points[kMaxPoints * 4] = {}, pointColors[kMaxPoints * 3] = {};
+    float points[kMaxPoints * 4] = {}, pointColors[kMaxPoints * 3] = {}, cones[kMaxPoints * 4] = {};
     int directionalCount = 0, pointCount = 0;
     for (Render::Light* light : lights_) {
         if (!light->isActiveAndEnabled() || !Sees(camera, light->sceneObject())) continue;
@@ -353,6 +358,10 @@ void SceneRenderer::RenderCamera(Render::Camera& camera, int cameraIndex) {
             std::memcpy(&points[pointCount * 4], entry, sizeof entry);
             float rgb[3] = {c.r, c.g, c.b};
             std::memcpy(&pointColors[pointCount * 3], rgb, sizeof rgb);
+            Vector3 f = light->transform().forward();
+            const bool spot = light->type == Render::LightType::Spot;
+            float cone[4] = {f.x, f.y, f.z, spot ? std::cos(0.5f * light->spotAngle * FloatMath::Deg2Rad) : -2.0f};
+            std::memcpy(&cones[pointCount * 4], cone, sizeof cone);
             ++pointCount;
         }
     }
@@ -364,6 +373,7 @@ void SceneRenderer::RenderCamera(Render::Camera& camera, int cameraIndex) {
     Gl::Uniform1i(uPointCount_, pointCount);
     Gl::Uniform4fv(uPoints_, kMaxPoints, points);
     Gl::Uniform3fv(uPointColors_, kMaxPoints, pointColors);
+    Gl::Uniform4fv(uPointCones_, kMaxPoints, cones);
 
     // What this camera sees, by shape.
     std::vector<Batch> meshes(shapes_.size()), outlines(shapes_.size()), sprites;

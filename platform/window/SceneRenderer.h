@@ -25,7 +25,7 @@ struct MeshData;
 
 // Draws what the scene holds into the current OpenGL context's framebuffer: every enabled camera in
 // rising depth, each with its clear colour, lens, viewport and clip planes; the mesh renderers of active
-// objects lit by the directional and point lights and the ambient light; outlines of objects with an
+// objects lit by the directional, point and spot lights and the ambient light; outlines of objects with an
 // enabled Outline; sprite renderers; on map cameras the shown routes and the map items. Meshes are drawn instanced, one call per shape (and per texture for
 // sprites); the per-object data is uploaded only when it changed since that camera's last frame.
 class SceneRenderer {
@@ -86,7 +86,7 @@ private:
 
     unsigned program_ = 0;
     int uViewProjection_ = -1, uAmbient_ = -1, uDirectionalCount_ = -1, uDirections_ = -1, uDirectionalColors_ = -1,
-        uPointCount_ = -1, uPoints_ = -1, uPointColors_ = -1, uLit_ = -1, uTextured_ = -1, uTexture_ = -1;
+        uPointCount_ = -1, uPoints_ = -1, uPointColors_ = -1, uPointCones_ = -1, uLit_ = -1, uTextured_ = -1, uTexture_ = -1;
     std::array<Mesh, 5> shapes_;
     Mesh quad_;
     std::unordered_map<std::uint64_t, InstanceBuffer> buffers_;

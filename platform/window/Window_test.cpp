@@ -280,7 +280,7 @@ TEST_F(WindowTest, ColourOverrideAndLightColourChangeThePicture) {
     EXPECT_GT(floorAfter.r, floorAfter.b + 40);
 }
 
-TEST_F(WindowTest, ShapesOutlinesSpritesAndCamerasInDepthOrder) {
+TEST_F(WindowTest, ShapesLampsOutlinesSpritesAndCamerasInDepthOrder) {
     ASSERT_NE(window, nullptr);
     ThreeBoxes();
     red->shape = Render::MeshShape::Sphere;
@@ -307,6 +307,23 @@ TEST_F(WindowTest, ShapesOutlinesSpritesAndCamerasInDepthOrder) {
     sprite.color = Color(1, 0.8f, 0, 1);
     marker.SetLayer(5);
     camera->cullingMask = ~(1 << 5);  // the marker is for the map only
+    // A dim sun, a blue lamp by the sphere and an orange spot on the floor in front of the cylinder.
+    sun->intensity = 0.4f;
+    auto& lamp = host.CreateObject("Lamp");
+    lamp.transform().SetPosition({-2.5f, 1.5f, -1.2f});
+    auto& lampLight = lamp.AddComponent<Render::Light>();
+    lampLight.type = Render::LightType::Point;
+    lampLight.color = Color(0.3f, 0.5f, 1.0f, 1);
+    lampLight.intensity = 2;
+    lampLight.range = 4;
+    auto& spotObject = host.CreateObject("Spot");
+    spotObject.transform().SetPositionAndRotation({1, 3, -2}, Quaternion::Euler(90, 0, 0));
+    auto& spot = spotObject.AddComponent<Render::Light>();
+    spot.type = Render::LightType::Spot;
+    spot.color = Color(1, 0.6f, 0.2f, 1);
+    spot.intensity = 2;
+    spot.range = 6;
+    spot.spotAngle = 40;
     // The map's items and a shown route over the roads, flat on the map camera's picture.
     auto& roads = host.CreateObject("Roads").AddComponent<Minimap::RoadNetwork>();
     roads.SetGraph(Minimap::RoadGraph::FromJson(R"({"nodes": [{"id": "a", "position": [-5, 0, -2]}, {"id": "b", "position": [0, 0, -2]},
