@@ -282,6 +282,8 @@ int main(int argc, char** argv) {
         if (window && !Application::isQuitting()) {
             window->Render();
             window->Present();
+            // Timed frames include the drawing, which the driver may otherwise finish later.
+            if (options.frameStats) window->WaitUntilDrawn();
         }
         frameTimes.Add(std::chrono::duration<double>(Clock::now() - frameStart).count());
 

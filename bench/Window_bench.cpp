@@ -18,7 +18,6 @@
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Resources.h"
 #include "platform/window/DesktopWindow.h"
-#include "platform/window/GlApi.h"
 #include "platform/window/SceneRenderer.h"
 
 #include <cstdlib>
@@ -62,8 +61,8 @@ struct OffscreenGame {
         window->PumpEvents();
         Engine::Application::Step(1.0 / 60.0);
         window->Render();
-        Engine::Window::Gl::Finish();
         window->Present();
+        window->WaitUntilDrawn();
     }
     void Run(benchmark::State& state) {
         for (int i = 0; i < 30; ++i) Frame();  // start-up and the first uploads stay out of the figures

@@ -228,6 +228,8 @@ void DesktopWindow::Render() {
 
 void DesktopWindow::Present() { SDL_GL_SwapWindow(window_); }
 
+void DesktopWindow::WaitUntilDrawn() { Gl::Finish(); }
+
 Render::Texture2D DesktopWindow::ReadPixels() const {
     Render::Texture2D image(drawableWidth_, drawableHeight_, Render::TextureFormat::RGBA32, 1);
     std::vector<Color32> pixels(static_cast<std::size_t>(drawableWidth_) * drawableHeight_);

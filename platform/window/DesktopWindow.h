@@ -49,6 +49,8 @@ public:
     // Draws the scene into the back buffer, then shows it (Present).
     void Render();
     void Present();
+    // Waits until the driver has drawn everything asked of it (for timing frames).
+    void WaitUntilDrawn();
     // The back buffer as drawn by the last Render, before it is shown.
     Render::Texture2D ReadPixels() const;
 
