@@ -5,6 +5,7 @@
 
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"
+#include "platform/input/SceneTypes.h"
 #include "platform/render/SceneTypes.h"
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
@@ -14,6 +15,7 @@ namespace Tollmere {
 
 inline void RegisterGameSceneTypes() {
     Engine::Render::RegisterSceneTypes();
+    Engine::Input::RegisterSceneTypes();
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
