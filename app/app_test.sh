@@ -175,6 +175,9 @@ case "$case_name" in
     "$app" --quit-after 0.3 --data-dir "$work/data" --frame-stats >"$out" 2>&1 || fail "exit code $?"
     [ "$(grep -c "^Tollmere: running headless (no display)$" "$out")" = 1 ] || fail "no 'no display' line"
     grep -q "^Tollmere: Frame time: mean [0-9.]* ms, 95th percentile [0-9.]* ms, [0-9]* frames$" "$out" || fail "no frame figures"
+    # A display that cannot be used: headless, saying why.
+    SDL_VIDEODRIVER=no-such-driver "$app" --quit-after 0.3 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
+    grep -q "^Tollmere: running headless (no window: no video: " "$out" || fail "an unusable display was not reported"
     set +e
     "$app" --window 1280by720 >"$out" 2>&1
     rc=$?

@@ -53,7 +53,11 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // The engine handles focus loss itself; a minimised game is paused, not dead.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no video: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::string why = std::string("no video: ") + SDL_GetError();
+        SDL_Quit();
+        return fail(std::move(why));
+    }
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
