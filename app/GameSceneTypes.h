@@ -5,6 +5,7 @@
 
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"
+#include "game/world/SceneTypes.h"
 #include "platform/input/SceneTypes.h"
 #include "platform/render/SceneTypes.h"
 #include "studio/ads/SceneTypes.h"
@@ -21,6 +22,7 @@ inline void RegisterGameSceneTypes() {
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
     RegisterGameCoreSceneTypes();
     RegisterGameUISceneTypes();
+    RegisterGameWorldSceneTypes();
 }
 
 }  // namespace Tollmere
