@@ -115,7 +115,7 @@ void DesktopWindow::UpdateScreen() {
     Render::Screen::SetDpi(dpi);
 }
 
-int DesktopWindow::FingerId(long long key) {
+int DesktopWindow::FingerId(const std::pair<long long, long long>& key) {
     if (auto it = fingers_.find(key); it != fingers_.end()) return it->second;
     // The lowest id no finger holds; 0 is the mouse.
     int id = 1;
@@ -196,16 +196,20 @@ void DesktopWindow::Handle(const SDL_Event& event) {
             // Finger positions are 0..1 over the window.
             const Vector2 p(event.tfinger.x * static_cast<float>(drawableWidth_),
                             (1.0f - event.tfinger.y) * static_cast<float>(drawableHeight_));
-            // Finger ids are per touch device; the device is mixed in so two devices' fingers stay apart.
-            const long long key = static_cast<long long>(event.tfinger.touchId) * 1000003LL + static_cast<long long>(event.tfinger.fingerId);
-            const int id = FingerId(key);
+            // Finger ids are per touch device, so the device is part of the key.
+            const std::pair<long long, long long> key{event.tfinger.touchId, event.tfinger.fingerId};
             if (event.type == SDL_FINGERDOWN) {
-                Input::InputInjection::TouchDown(id, p);
-            } else if (event.type == SDL_FINGERMOTION) {
-                Input::InputInjection::TouchMove(id, p);
+                Input::InputInjection::TouchDown(FingerId(key), p);
+                break;
+            }
+            // A finger that went down while another window had the focus, or was cancelled by a focus loss.
+            auto known = fingers_.find(key);
+            if (known == fingers_.end()) break;
+            if (event.type == SDL_FINGERMOTION) {
+                Input::InputInjection::TouchMove(known->second, p);
             } else {
-                Input::InputInjection::TouchUp(id, p);
-                fingers_.erase(key);
+                Input::InputInjection::TouchUp(known->second, p);
+                fingers_.erase(known);
             }
             break;
         }

@@ -3,9 +3,10 @@
 #include "platform/render/Texture2D.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <unordered_set>
 
 struct SDL_Window;
@@ -68,7 +69,7 @@ private:
     DesktopWindow() = default;
     void UpdateScreen();
     void ReleaseHeldInput();
-    int FingerId(long long key);
+    int FingerId(const std::pair<long long, long long>& key);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -76,7 +77,7 @@ private:
     int drawableWidth_ = 0, drawableHeight_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
     bool mouseDown_ = false;
-    std::unordered_map<long long, int> fingers_;
+    std::map<std::pair<long long, long long>, int> fingers_;
     std::unordered_set<int> keysDown_;
 };
 

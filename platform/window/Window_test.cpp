@@ -453,6 +453,17 @@ TEST_F(WindowTest, MousePressDragAndReleaseAreTouchZero) {
     ASSERT_EQ(Touchscreen::touchCount(), 1);
     EXPECT_EQ(Touchscreen::GetTouch(0).fingerId, 1);
     EXPECT_EQ(Touchscreen::GetTouch(0).position, Vector2(kWidth * 0.5f, kHeight * 0.75f));
+    finger.type = SDL_FINGERUP;
+    Push(finger);
+    // A finger never seen going down is ignored.
+    finger.type = SDL_FINGERMOTION;
+    finger.tfinger.fingerId = 78;
+    Push(finger);
+    Step();
+    ASSERT_EQ(Touchscreen::touchCount(), 1);
+    EXPECT_EQ(Touchscreen::GetTouch(0).phase, TouchPhase::Ended);
+    Step();
+    EXPECT_EQ(Touchscreen::touchCount(), 0);
 }
 
 TEST_F(WindowTest, ClosingQuitsAndFocusAndMinimisingReachTheEngine) {
