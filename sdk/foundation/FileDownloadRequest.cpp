@@ -127,8 +127,9 @@ FileDownloadRequest::FileDownloadRequest(std::string fileUrl, Utility::TargetDir
 FileDownloadRequest::~FileDownloadRequest() { StopListening(); }
 
 void FileDownloadRequest::Subscribe() {
-    progressToken = client.DownloadProgressChanged.Add([this](int percent) { OnProgress(percent); });
-    completedToken = client.DownloadFileCompleted.Add([this](const Engine::Net::DownloadCompletion& c) { OnCompleted(c); });
+    // The client is a member: it stops, and stops notifying, before the rest of this request goes.
+    progressToken = client.DownloadProgressChanged.Add(this, &FileDownloadRequest::OnProgress);
+    completedToken = client.DownloadFileCompleted.Add(this, &FileDownloadRequest::OnCompleted);
 }
 
 void FileDownloadRequest::StopListening() {
