@@ -4,11 +4,13 @@
 
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"
+#include "game/world/SceneTypes.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TaskScheduler.h"
+#include "platform/input/SceneTypes.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/runtime/ThreadPool.h"
 #include "platform/scene/SceneLoader.h"
@@ -194,11 +196,13 @@ int main(int argc, char** argv) {
 
     // The modules register their scene component types before this.
     Engine::Render::RegisterSceneTypes();
+    Engine::Input::RegisterSceneTypes();
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
     Tollmere::RegisterGameCoreSceneTypes();
     Tollmere::RegisterGameUISceneTypes();
+    Tollmere::RegisterGameWorldSceneTypes();
     Engine::SceneLoader::RegisterScene("Game");
     Engine::SceneManager::LoadScene("Game");
     Debug::Log("Tollmere: running headless");

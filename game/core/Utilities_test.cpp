@@ -19,6 +19,7 @@
 #include "platform/input/EventSystem.h"
 #include "platform/input/InputInjection.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DebugLines.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
 #include "platform/runtime/CultureInfo.h"
@@ -57,6 +58,7 @@ TEST(UtilsTest, HourTimeIsATwelveHourClock) {
     } cases[] = {
         {21600, "06:00 AM"}, {43200, "12:00 PM"}, {46799, "12:59 PM"}, {46800, "01:00 PM"},
         {79200, "10:00 PM"}, {0, "00:00 AM"},     {43199, "11:59 AM"}, {50430.5f, "02:00 PM"},
+        {46799.5f, "12:59 PM"}, {46799.99f, "12:59 PM"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utils::GetHourTime(c.time), c.text) << c.time;
 }
@@ -189,6 +191,45 @@ TEST(MyExtensionsTest, HierarchyWalks) {
     Utils::CleanChildrens(root.transform());
     host.Step();
     EXPECT_EQ(root.transform().childCount(), 0);
+}
+
+TEST(MyExtensionsTest, BoxEdgesGoThroughTheEnginesDebugLines) {
+    using Engine::Color;
+    using Engine::Vector3;
+    Engine::Testing::TestHost host;
+    host.Step();
+    Engine::Bounds box;
+    box.SetMinMax({0, 0, 0}, {2, 1, 3});
+    MyExtensions::DrawDebug(box, 1.0f);
+    auto lines = Engine::Render::DebugLines::Active();
+    ASSERT_EQ(lines.size(), 12u);
+    const struct {
+        Vector3 from, to;
+        Color color;
+    } expected[] = {
+        {{0, 0, 0}, {2, 0, 0}, Color::blue()},  {{2, 0, 0}, {2, 0, 3}, Color::red()},
+        {{2, 0, 3}, {0, 0, 3}, Color::yellow()}, {{0, 0, 3}, {0, 0, 0}, Color::magenta()},
+        {{0, 1, 0}, {2, 1, 0}, Color::blue()},  {{2, 1, 0}, {2, 1, 3}, Color::red()},
+        {{2, 1, 3}, {0, 1, 3}, Color::yellow()}, {{0, 1, 3}, {0, 1, 0}, Color::magenta()},
+        {{0, 0, 0}, {0, 1, 0}, Color::white()}, {{2, 0, 0}, {2, 1, 0}, Color::gray()},
+        {{2, 0, 3}, {2, 1, 3}, Color::green()}, {{0, 0, 3}, {0, 1, 3}, Color::cyan()},
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].from, expected[i].from);
+        EXPECT_EQ(lines[i].to, expected[i].to);
+        EXPECT_EQ(lines[i].color, expected[i].color);
+        EXPECT_EQ(lines[i].duration, 1.0f);
+    }
+
+    MyExtensions::DrawGizmos(box);
+    lines = Engine::Render::DebugLines::Active();
+    ASSERT_EQ(lines.size(), 24u);
+    for (std::size_t i = 12; i < lines.size(); ++i) EXPECT_EQ(lines[i].color, Color::yellow());
+    host.Step(1, 0.5f);  // the gizmos last their frame, the debug box its second
+    EXPECT_EQ(Engine::Render::DebugLines::Active().size(), 12u);
+    host.Step(1, 0.5f);
+    EXPECT_TRUE(Engine::Render::DebugLines::Active().empty());
 }
 
 TEST(IEnumerableExtensionsTest, ToLogJoinsTextForms) {

@@ -47,7 +47,8 @@ std::optional<Engine::Render::Ray> Utils::GetMouseRay() {
 
 std::string Utils::GetHourTime(float time) {
     float clock = time;
-    if (clock > 46799) clock -= 43200;
+    // From 13:00 on; a fraction of a second before it is still 12:59 PM.
+    if (clock >= 46800) clock -= 43200;
     const Engine::TimeSpan span = Engine::TimeSpan::FromSeconds(clock);
     std::string text = span.ToString("hh\\:mm");
     text += time < 43200 ? " AM" : " PM";

@@ -1,7 +1,9 @@
 #include "platform/testing/TestHost.h"
 
 #include "platform/core/TaskScheduler.h"
+#include "platform/net/NetworkReachability.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/DebugLines.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
 #include "platform/storage/AddressableContent.h"
@@ -28,6 +30,8 @@ TestHost::TestHost(std::string sceneName) {
     TaskScheduler::Reset();
     Render::Screen::Reset();
     Render::QualitySettings::Reset();
+    Net::NetworkReachability::Reset();
+    Render::DebugLines::Clear();
     dataFolder_ = std::make_unique<TempFolder>("tollmere-data");
     // Each host is a fresh install: empty persistent folder and preferences, the shipped data/.
     (void)Storage::PersistentData::SetPath(dataFolder_->path());
