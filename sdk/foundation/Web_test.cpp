@@ -76,7 +76,7 @@ protected:
         s.Get(R"(/echo.*)", [this](const httplib::Request& req, httplib::Response& res) {
             ++hits;
             std::string text = req.method + " " + req.target + " body=" + std::to_string(req.body.size());
-            for (const char* name : {"X-One", "X-Two", "User-Agent", "Authorization"})
+            for (const char* name : {"X-One", "X-Two", "User-Agent", "Authorization", "If-Modified-Since", "Connection"})
                 if (req.has_header(name)) text += "\n" + std::string(name) + ": " + req.get_header_value(name);
             res.set_content(text, "text/plain");
             res.set_header("X-Answer", "yes");
@@ -217,7 +217,8 @@ TEST_F(WebTest, HeadersReachTheServerAndAnswersAreDecodedOnRequest) {
     request->Authorization = "Bearer secret";
     Run(request);
     const std::string& text = request->Response->Text();
-    for (const char* line : {"X-One: 1", "X-Two: 2", "User-Agent: Tollmere", "Authorization: Bearer secret"})
+    for (const char* line : {"X-One: 1", "X-Two: 2", "User-Agent: Tollmere", "Authorization: Bearer secret",
+                             "If-Modified-Since: Tue, 05 Mar 2024 10:20:30 GMT", "Connection: close"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
     EXPECT_EQ(request->GetResponseHeader("x-answer"), "yes");
 
