@@ -575,3 +575,33 @@ TEST(ThreadUtilityTest, CallbacksFromOtherThreadsRunInOrderInTheNextDrain) {
 
 }  // namespace
 }  // namespace Vantorin::Web
+
+namespace Vantorin::Web {
+namespace {
+
+TEST(ThreadUtilityTest, MethodsRunOnANamedThreadAndReportTheirResult) {
+    Engine::Testing::LogCapture log;
+    std::thread::id worker, callbackThread;
+    auto thread = ThreadUtility::RunMethodInThread("Loader", [&worker] { worker = std::this_thread::get_id(); },
+                                                   [&callbackThread] { callbackThread = std::this_thread::get_id(); });
+    thread.join();
+    EXPECT_NE(worker, std::this_thread::get_id());
+    EXPECT_EQ(callbackThread, worker);
+    EXPECT_EQ(log.Count("[Thread / Loader] Started"), 1);
+    EXPECT_EQ(log.Count("[Thread / Loader] Result: Success"), 1);
+
+    bool calledBack = false;
+    ThreadUtility::RunMethodInThread("Broken", [] { throw std::runtime_error("boom"); }, [&calledBack] { calledBack = true; }).join();
+    EXPECT_TRUE(calledBack);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Exception while executing thread:\nboom"));
+    EXPECT_EQ(log.Count("[Thread / Broken] Result: Unexpected error"), 1);
+
+    calledBack = false;
+    ThreadUtility::RunMethodInThread("None", nullptr, [&calledBack] { calledBack = true; }).join();
+    EXPECT_FALSE(calledBack);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 2);
+    EXPECT_TRUE(log.Contains("Target method passed to the thread is null"));
+}
+
+}  // namespace
+}  // namespace Vantorin::Web
