@@ -16,20 +16,20 @@ std::int32_t CoreWebClient::StatusCode() const {
     return 400;
 }
 
-std::optional<Engine::Net::HttpHeaders> CoreWebClient::ResponseHeaders() const {
+std::optional<::Engine::Net::HttpHeaders> CoreWebClient::ResponseHeaders() const {
     std::lock_guard lock(mutex);
     if (response) return response->headers;
     return std::nullopt;
 }
 
-void CoreWebClient::PrepareRequest(Engine::Net::TransferRequest& request) { request.stallTimeoutMs = timeout; }
+void CoreWebClient::PrepareRequest(::Engine::Net::TransferRequest& request) { request.stallTimeoutMs = timeout; }
 
-void CoreWebClient::ResponseReceived(const Engine::Net::ResponseInfo& answer) {
+void CoreWebClient::ResponseReceived(const ::Engine::Net::ResponseInfo& answer) {
     std::lock_guard lock(mutex);
     response = answer;
 }
 
-void CoreWebClient::TransferFailed(const Engine::Net::TransferFailure& failure) {
+void CoreWebClient::TransferFailed(const ::Engine::Net::TransferFailure& failure) {
     std::lock_guard lock(mutex);
     webException = failure;
 }

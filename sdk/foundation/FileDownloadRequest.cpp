@@ -1,6 +1,5 @@
 #include "sdk/foundation/FileDownloadRequest.h"
 
-#include "platform/core/Application.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/ThreadPool.h"
 #include "platform/runtime/UrlEscape.h"
@@ -18,9 +17,10 @@ namespace Vantorin::Web {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Storage = Engine::Storage::FileSystem;
+using Storage = ::Engine::Storage::FileSystem;
 
-constexpr std::int32_t ResultFamily = static_cast<std::int32_t>(0x80070000u);
+// The system error number of a full disk in the SDK's I/O result family.
+constexpr std::int32_t DiskFullErrorCode = 112;
 
 std::mutex& WatchdogMutex() {
     static std::mutex m;
@@ -47,20 +47,6 @@ bool IsDiskFull(int systemError, const std::string& message) {
     return systemError == ENOSPC || systemError == EDQUOT || message.find("No space left on device") != std::string::npos;
 }
 
-// The base folders of the SDK's relative paths, by their numbers.
-std::string GlobalPathToFile(const std::string& relativePath, Utility::TargetDirectory targetDirectory) {
-    std::string base;
-    switch (static_cast<std::int32_t>(targetDirectory)) {
-        case 0: return relativePath;
-        case 1: base = Engine::Application::dataPath(); break;
-        case 2: base = Engine::Application::persistentDataPath(); break;
-        case 3: base = Engine::Application::temporaryCachePath(); break;
-        case 4: base = "jar:file://" + Engine::Application::dataPath() + "!/assets"; break;
-        default: throw Engine::ArgumentOutOfRangeException("targetDirectory", "Not a target directory.");
-    }
-    return (std::filesystem::path(base) / relativePath).string();
-}
-
 // The last segment of the URL's path, without query or fragment; none when it cannot name a file
 // inside the target folder.
 std::optional<std::string> FileNameOfUrl(const std::string& url) {
@@ -72,7 +58,7 @@ std::optional<std::string> FileNameOfUrl(const std::string& url) {
         if (pathStart == std::string_view::npos) return std::nullopt;
         rest = rest.substr(pathStart);
     }
-    const std::string name = Engine::UrlEscape::UnescapeDataString(rest.substr(rest.rfind('/') + 1));
+    const std::string name = ::Engine::UrlEscape::UnescapeDataString(rest.substr(rest.rfind('/') + 1));
     if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
         return std::nullopt;
     return name;
@@ -111,13 +97,13 @@ FileDownloadRequest::FileDownloadRequest(std::string fileUrl, std::string destin
 
 FileDownloadRequest::FileDownloadRequest(std::string fileUrl, std::string destinationPath,
                                          Utility::TargetDirectory targetDirectory, std::int32_t timeout)
-    : FileDownloadRequest(std::move(fileUrl), GlobalPathToFile(destinationPath, targetDirectory), timeout) {}
+    : FileDownloadRequest(std::move(fileUrl), Utility::FileUtility::GetGlobalPathToFile(destinationPath, targetDirectory), timeout) {}
 
 FileDownloadRequest::FileDownloadRequest(std::string fileUrl, Utility::TargetDirectory targetDirectory, std::int32_t timeout)
     : fileUrlValue(std::move(fileUrl)) {
     // The URL comes from outside: its name must stay a file name inside the target folder.
     if (auto name = FileNameOfUrl(fileUrlValue))
-        destinationPathValue = GlobalPathToFile(*name, targetDirectory);
+        destinationPathValue = Utility::FileUtility::GetGlobalPathToFile(*name, targetDirectory);
     else
         invalidDestination = "The file URL (" + fileUrlValue + ") does not end in a file name to save the download as.";
     client.SetTimeout(timeout);
@@ -161,7 +147,7 @@ void FileDownloadRequest::StartDownload() {
         if (!status) {
             if (IsDiskFull(status.ErrorCode(), status.Error())) {
                 Log::ErrorFormat("Can't start download, because disk is full. HResult: {0}, Message: {1} ",
-                                 ResultFamily | status.ErrorCode(), status.Error());
+                                 Utility::FileUtility::GetHResultFromErrorCode(DiskFullErrorCode), status.Error());
                 FailRequest("There is no space on the disk.", FileDownloaderStatusCode::NoSpaceOnDisk);
             } else if (status.ErrorCode() == EACCES || status.ErrorCode() == EPERM) {
                 Log::ErrorFormat("Can't start download, because cannot create directory: Permission denied. Message: {0} ",
@@ -188,13 +174,13 @@ void FileDownloadRequest::OnProgress(int percent) {
     ExecuteEvent(DownloadProgressChangedTo, progress);
 }
 
-void FileDownloadRequest::OnCompleted(const Engine::Net::DownloadCompletion& completion) {
+void FileDownloadRequest::OnCompleted(const ::Engine::Net::DownloadCompletion& completion) {
     if (completion.error) {
         const auto& failure = *completion.error;
-        if (failure.kind == Engine::Net::TransferError::TimedOut) {
+        if (failure.kind == ::Engine::Net::TransferError::TimedOut) {
             // The client's own time-out is the watchdog's outcome reached first.
             FailRequest(*FileDownloaderStatusCode::GetMessage(FileDownloaderStatusCode::Timeout), FileDownloaderStatusCode::Timeout);
-        } else if (failure.kind == Engine::Net::TransferError::WriteFailed) {
+        } else if (failure.kind == ::Engine::Net::TransferError::WriteFailed) {
             if (IsDiskFull(failure.systemError, failure.innerMessage)) {
                 Log::Error("Can't start download, because disk is full");
                 FailRequest("There is no space on the disk to download the file", FileDownloaderStatusCode::NoSpaceOnDisk);
@@ -235,7 +221,7 @@ void FileDownloadRequest::FailRequest(const std::string& message, std::int32_t c
     ExecuteEvent(Executed);
 }
 
-void FileDownloadRequest::ExecuteEvent(Engine::Event<>& event) {
+void FileDownloadRequest::ExecuteEvent(::Engine::Event<>& event) {
     if (event.Empty()) return;
     auto self = weak_from_this().lock();
     if (!DispatchEventsInMainThread || !self) {
@@ -245,7 +231,7 @@ void FileDownloadRequest::ExecuteEvent(Engine::Event<>& event) {
     Utility::ThreadUtility::ExecuteOnMainThread([self, &event] { event.Raise(); });
 }
 
-void FileDownloadRequest::ExecuteEvent(Engine::Event<float>& event, float value) {
+void FileDownloadRequest::ExecuteEvent(::Engine::Event<float>& event, float value) {
     if (event.Empty()) return;
     auto self = weak_from_this().lock();
     if (!DispatchEventsInMainThread || !self) {
@@ -270,8 +256,8 @@ Clock::time_point FileDownloadProcessor::Now() {
 }
 
 void FileDownloadProcessor::CreateRequest(std::shared_ptr<FileDownloadRequest> request) {
-    if (!request) throw Engine::ArgumentException("A download to run is required (request).");
-    if (!Engine::ThreadPool::QueueUserWorkItem([request] { FileDownloadThreadProcessor(request); }))
+    if (!request) throw ::Engine::ArgumentException("A download to run is required (request).");
+    if (!::Engine::ThreadPool::QueueUserWorkItem([request] { FileDownloadThreadProcessor(request); }))
         request->FailRequest("The download could not be queued: the application is shutting down.",
                              FileDownloaderStatusCode::UnknownError);
 }

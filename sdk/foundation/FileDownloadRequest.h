@@ -2,6 +2,7 @@
 
 #include "platform/core/Event.h"
 #include "sdk/foundation/CoreWebClient.h"
+#include "sdk/foundation/FileUtility.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,10 +12,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-
-namespace Vantorin::Utility {
-enum class TargetDirectory : std::int32_t;
-}
 
 namespace Vantorin::Web {
 
@@ -53,11 +50,11 @@ public:
     const std::string& destinationPath() const { return destinationPathValue; }
     CoreWebClient& request() { return client; }
 
-    Engine::Event<float> DownloadProgressChangedTo;
-    Engine::Event<> DownloadProgressChanged;
-    Engine::Event<> Succeded;
-    Engine::Event<> Failed;
-    Engine::Event<> Executed;
+    ::Engine::Event<float> DownloadProgressChangedTo;
+    ::Engine::Event<> DownloadProgressChanged;
+    ::Engine::Event<> Succeded;
+    ::Engine::Event<> Failed;
+    ::Engine::Event<> Executed;
 
     float DownloadProgress() const { return downloadProgress.load(); }
     bool OverwriteIfExists = false;
@@ -77,11 +74,11 @@ private:
     friend class FileDownloadProcessor;
     void Subscribe();
     void OnProgress(int percent);
-    void OnCompleted(const Engine::Net::DownloadCompletion& completion);
+    void OnCompleted(const ::Engine::Net::DownloadCompletion& completion);
     void Succeed();
     void StopListening();
-    void ExecuteEvent(Engine::Event<>& event);
-    void ExecuteEvent(Engine::Event<float>& event, float value);
+    void ExecuteEvent(::Engine::Event<>& event);
+    void ExecuteEvent(::Engine::Event<float>& event, float value);
 
     std::string fileUrlValue;
     std::string destinationPathValue;
@@ -93,8 +90,8 @@ private:
     mutable std::mutex errorMutex;
     std::string error;
     std::atomic<std::int64_t> lastProgressTicks{0};
-    Engine::EventToken progressToken = 0;
-    Engine::EventToken completedToken = 0;
+    ::Engine::EventToken progressToken = 0;
+    ::Engine::EventToken completedToken = 0;
     CoreWebClient client;  // last, so it stops before the rest of the request goes
 };
 

@@ -16,7 +16,7 @@ std::atomic<std::int32_t> nextThreadId{1};
 // Until the SDK's per-frame host drains the queue, the engine's Update phase does, once a frame. The
 // first drain also records the main thread when no load hook did.
 const bool drainHooked = [] {
-    Engine::FrameHooks::Add(Engine::FramePhase::Update, [] {
+    ::Engine::FrameHooks::Add(::Engine::FramePhase::Update, [] {
         if (!ThreadUtility::WasDispatched() && !ThreadUtility::IsMainThread()) ThreadUtility::SetMainThreadId();
         ThreadUtility::InvokeAwaitingCallbacks();
     });
@@ -74,7 +74,7 @@ static std::thread StartNamedThread(std::string name, std::function<std::string(
         std::string result;
         try {
             result = run();
-        } catch (const Engine::OperationCanceledException&) {
+        } catch (const ::Engine::OperationCanceledException&) {
             Log::Error("Thread aborted while executing " + name);
             result = "Aborted";
         } catch (const std::exception& e) {
@@ -95,11 +95,11 @@ std::thread ThreadUtility::RunMethodInThread(std::string name, Callback targetMe
     }, std::move(callback));
 }
 
-std::thread ThreadUtility::RunMethodInThreadAsync(std::string name, std::function<Engine::Task<>()> targetMethod, Callback callback) {
+std::thread ThreadUtility::RunMethodInThreadAsync(std::string name, std::function<::Engine::Task<>()> targetMethod, Callback callback) {
     if (!targetMethod)
         return std::thread([] { Log::Error("Target method passed to the thread is null"); });
     return StartNamedThread(std::move(name), [targetMethod = std::move(targetMethod)] {
-        Engine::Task<> task = targetMethod();
+        ::Engine::Task<> task = targetMethod();
         // Tasks continue on the main thread; this thread only waits for the end.
         while (!task.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (task.IsCanceled()) return std::string("Async task cancelled.");

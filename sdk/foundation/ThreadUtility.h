@@ -33,7 +33,7 @@ public:
     // the thread (join or detach).
     static std::thread RunMethodInThread(std::string name, Callback targetMethod, Callback callback);
     // As above for a method returning a task; the thread waits for the task to end.
-    static std::thread RunMethodInThreadAsync(std::string name, std::function<Engine::Task<>()> targetMethod, Callback callback);
+    static std::thread RunMethodInThreadAsync(std::string name, std::function<::Engine::Task<>()> targetMethod, Callback callback);
 
     static bool WasDispatched() { return wasDispatched.load(); }
 

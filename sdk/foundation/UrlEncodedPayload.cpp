@@ -9,7 +9,7 @@ std::string UrlEncodedPayload::CreateFromDictionary(const Parameters* parameters
     if (!parameters) return text;
     for (const auto& [key, value] : *parameters) {
         text += text.empty() ? "?" : "&";
-        text += key + "=" + Engine::UrlEscape::EscapeDataString(value);
+        text += key + "=" + ::Engine::UrlEscape::EscapeDataString(value);
     }
     return text;
 }

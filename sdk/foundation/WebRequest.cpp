@@ -16,13 +16,13 @@
 namespace Vantorin::Web {
 namespace {
 
-using Engine::Net::HttpRequest;
+using ::Engine::Net::HttpRequest;
 using PropertySetter = void (*)(HttpRequest&, const std::string&);
 
 bool ParseBool(const std::string& text) {
-    if (Engine::Net::EqualsIgnoreCase(text, "true")) return true;
-    if (Engine::Net::EqualsIgnoreCase(text, "false")) return false;
-    throw Engine::FormatException("String '" + text + "' was not recognized as a valid Boolean.");
+    if (::Engine::Net::EqualsIgnoreCase(text, "true")) return true;
+    if (::Engine::Net::EqualsIgnoreCase(text, "false")) return false;
+    throw ::Engine::FormatException("String '" + text + "' was not recognized as a valid Boolean.");
 }
 
 std::int64_t ParseInt64(const std::string& text) {
@@ -31,9 +31,9 @@ std::int64_t ParseInt64(const std::string& text) {
     const char* end = text.data() + text.size();
     if (begin != end && *begin == '+') ++begin;
     auto [at, error] = std::from_chars(begin, end, value);
-    if (error == std::errc::result_out_of_range) throw Engine::OverflowException("Value was either too large or too small for an Int64.");
+    if (error == std::errc::result_out_of_range) throw ::Engine::OverflowException("Value was either too large or too small for an Int64.");
     if (error != std::errc() || at != end || begin == end)
-        throw Engine::FormatException("The input string '" + text + "' was not in a correct format.");
+        throw ::Engine::FormatException("The input string '" + text + "' was not in a correct format.");
     return value;
 }
 
@@ -44,10 +44,10 @@ const std::map<std::string, PropertySetter, CaseInsensitiveLess>& PropertySetter
         {"Connection", [](HttpRequest& r, const std::string& v) { r.connection = v; }},
         {"ContentLength", [](HttpRequest& r, const std::string& v) { r.contentLength = ParseInt64(v); }},
         {"ContentType", [](HttpRequest& r, const std::string& v) { r.contentType = v; }},
-        {"Date", [](HttpRequest& r, const std::string& v) { r.date = Engine::DateTime::Parse(v); }},
+        {"Date", [](HttpRequest& r, const std::string& v) { r.date = ::Engine::DateTime::Parse(v); }},
         {"Expect", [](HttpRequest& r, const std::string& v) { r.expect = v; }},
         {"Host", [](HttpRequest& r, const std::string& v) { r.host = v; }},
-        {"IfModifiedSince", [](HttpRequest& r, const std::string& v) { r.ifModifiedSince = Engine::DateTime::Parse(v); }},
+        {"IfModifiedSince", [](HttpRequest& r, const std::string& v) { r.ifModifiedSince = ::Engine::DateTime::Parse(v); }},
         {"KeepAlive", [](HttpRequest& r, const std::string& v) { r.keepAlive = ParseBool(v); }},
         {"ProxyConnection", [](HttpRequest& r, const std::string& v) { r.proxyConnection = v; }},
         {"Range", [](HttpRequest& r, const std::string& v) { r.range = v; }},
@@ -150,7 +150,7 @@ void WebRequest::FinalizeRequest(WebResponse response) {
     ExecuteEvent(std::exchange(sendCallback, nullptr));
 }
 
-void WebRequest::ExecuteEvent(Engine::Event<>& event) {
+void WebRequest::ExecuteEvent(::Engine::Event<>& event) {
     if (event.Empty()) return;
     if (!DispatchEventsInMainThread) {
         event.Raise();
@@ -168,14 +168,14 @@ void WebRequest::ExecuteEvent(std::function<void()> callback) {
 }
 
 void RequestProcessor::CreateRequest(std::shared_ptr<WebRequest> request) {
-    if (!request) throw Engine::ArgumentException("A request to run is required (request).");
-    Engine::ThreadPool::QueueUserWorkItem([request = std::move(request)] { HttpRequestThreadProcessor(request); });
+    if (!request) throw ::Engine::ArgumentException("A request to run is required (request).");
+    ::Engine::ThreadPool::QueueUserWorkItem([request = std::move(request)] { HttpRequestThreadProcessor(request); });
 }
 
 void RequestProcessor::HttpRequestThreadProcessor(const std::shared_ptr<WebRequest>& request) {
     WebResponse response;
     try {
-        Engine::Net::HttpOutcome outcome = request->internalRequest->GetResponse();
+        ::Engine::Net::HttpOutcome outcome = request->internalRequest->GetResponse();
         if (outcome.Ok())
             response.success = true;
         else
@@ -186,7 +186,7 @@ void RequestProcessor::HttpRequestThreadProcessor(const std::shared_ptr<WebReque
         }
     } catch (const std::exception& e) {
         response = WebResponse();
-        Log::ErrorFormat("Unhandled exception with request ({0})\n{1}", Engine::TypeRegistry::Instance().NameOf(typeid(e)),
+        Log::ErrorFormat("Unhandled exception with request ({0})\n{1}", ::Engine::TypeRegistry::Instance().NameOf(typeid(e)),
                          std::string(e.what()));
     }
     request->FinalizeRequest(std::move(response));

@@ -56,9 +56,9 @@ public:
     std::optional<WebResponse> Response;
     bool AutomaticDecompression = false;
 
-    Engine::Event<> Succeeded;
-    Engine::Event<> Failed;
-    Engine::Event<> Executed;
+    ::Engine::Event<> Succeeded;
+    ::Engine::Event<> Failed;
+    ::Engine::Event<> Executed;
 
     std::string FullUrl() const;
     void SetRequestHeader(const std::string& name, const std::string& value);
@@ -74,12 +74,12 @@ public:
 private:
     friend class RequestProcessor;
     void FinalizeRequest(WebResponse response);
-    void ExecuteEvent(Engine::Event<>& event);
+    void ExecuteEvent(::Engine::Event<>& event);
     void ExecuteEvent(std::function<void()> callback);
 
     std::map<std::string, std::string> customHeaders;
     std::function<void()> sendCallback;
-    std::shared_ptr<Engine::Net::HttpRequest> internalRequest;
+    std::shared_ptr<::Engine::Net::HttpRequest> internalRequest;
     std::atomic<bool> sent{false};
 };
 

@@ -1,5 +1,6 @@
 #include "sdk/foundation/CoreWebClient.h"
 #include "sdk/foundation/FileDownloadRequest.h"
+#include "sdk/foundation/JsonPayload.h"
 #include "sdk/foundation/ThreadUtility.h"
 #include "sdk/foundation/UrlEncodedPayload.h"
 #include "sdk/foundation/WebRequest.h"
@@ -23,14 +24,15 @@
 #include <random>
 #include <thread>
 
+// Last: from here on, Engine inside Vantorin names the SDK's engine values.
+#include "sdk/foundation/EngineApplication.h"
+
 namespace Vantorin::Web {
 namespace {
 
 using namespace std::chrono_literals;
 using Utility::ThreadUtility;
 using Utility::TargetDirectory;
-
-constexpr auto PersistentDataPath = static_cast<TargetDirectory>(2);
 
 
 // What handlers saw, from any thread: the name and whether it ran on the main thread within a frame.
@@ -39,7 +41,7 @@ public:
     void Add(std::string name) {
         std::lock_guard lock(mutex_);
         names_.push_back(std::move(name));
-        onMain_.push_back(ThreadUtility::IsMainThread() && Engine::Application::isInFrame());
+        onMain_.push_back(ThreadUtility::IsMainThread() && ::Engine::Application::isInFrame());
     }
     std::vector<std::string> Names() const {
         std::lock_guard lock(mutex_);
@@ -61,7 +63,7 @@ private:
 };
 
 // Until `done`, frames when there is a host, else short waits: the wait is for the network.
-bool WaitFor(const std::function<bool()>& done, Engine::Testing::TestHost* host = nullptr) {
+bool WaitFor(const std::function<bool()>& done, ::Engine::Testing::TestHost* host = nullptr) {
     for (int i = 0; i < 5000 && !done(); ++i) {
         if (host) host->Step();
         if (!done()) std::this_thread::sleep_for(1ms);
@@ -98,14 +100,14 @@ protected:
             res.set_content("late", "text/plain");
         });
         s.Get("/gzip", [](const httplib::Request&, httplib::Response& res) {
-            auto packed = Engine::GZip::Compress(std::string_view("unpacked text"));
+            auto packed = ::Engine::GZip::Compress(std::string_view("unpacked text"));
             res.set_content(std::string(packed.begin(), packed.end()), "text/plain");
             res.set_header("Content-Encoding", "gzip");
         });
         s.Get(R"(/files/.*)", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(FileContent(), "image/png");
         });
-        Engine::Testing::AddTrickle(server, "/trickle", gate);
+        ::Engine::Testing::AddTrickle(server, "/trickle", gate);
         server.Start();
     }
     ~WebTest() override {
@@ -130,24 +132,10 @@ protected:
     }
 
     std::atomic<int> hits{0};
-    Engine::Testing::HandlerGate gate;
-    Engine::Testing::LocalHttpServer server;
+    ::Engine::Testing::HandlerGate gate;
+    ::Engine::Testing::LocalHttpServer server;
 };
 
-// A payload that sends its text as UTF-8 bytes in a JSON body.
-class BodyPayload : public IWebRequestPayload {
-public:
-    explicit BodyPayload(std::string json) : text(std::move(json)), bytes(std::vector<std::uint8_t>(text.begin(), text.end())) {}
-    const std::string& Payload() const override { return text; }
-    std::string ContentType() const override { return "application/json"; }
-    std::string DefaultMethod() const override { return "POST"; }
-    bool AttachToUri() const override { return false; }
-    const std::optional<std::vector<std::uint8_t>>& BinaryData() const override { return bytes; }
-
-private:
-    std::string text;
-    std::optional<std::vector<std::uint8_t>> bytes;
-};
 
 TEST(WebPayloadTest, FormPayloadsBuildTheQueryInOrder) {
     UrlEncodedPayload::Parameters one = {{"a", "x y"}};
@@ -166,7 +154,7 @@ TEST(WebPayloadTest, FormPayloadsBuildTheQueryInOrder) {
     EXPECT_EQ(plain.Timeout, 10000);
     WebRequest withForm("http://host/path", std::make_shared<UrlEncodedPayload>(one));
     EXPECT_EQ(withForm.FullUrl(), "http://host/path?a=x%20y");
-    WebRequest withBody("http://host/path", std::make_shared<BodyPayload>("{}"));
+    WebRequest withBody("http://host/path", std::make_shared<JsonPayload>("{}"));
     EXPECT_EQ(withBody.FullUrl(), "http://host/path");
     EXPECT_EQ(withBody.Method, "POST");
     EXPECT_EQ(WebRequest::HeaderProperties().at("if-modified-since"), "IfModifiedSince");
@@ -184,8 +172,8 @@ TEST_F(WebTest, RequestsSendWhatTheyAreGivenAndReadEveryAnswer) {
     auto form = Run(std::make_shared<WebRequest>(server.Url("/echo"), std::make_shared<UrlEncodedPayload>(pairs)));
     EXPECT_EQ(form->Response->Text().substr(0, form->Response->Text().find('\n')), "GET /echo?a=1&b=x%20y body=0");
 
-    auto json = Run(std::make_shared<WebRequest>(server.Url("/echo"), std::make_shared<BodyPayload>("{\"name\":\"Zoë\"}")));
-    EXPECT_EQ(json->Response->Text(), "application/json|{\"name\":\"Zoë\"}");
+    auto json = Run(std::make_shared<WebRequest>(server.Url("/echo"), std::make_shared<JsonPayload>(JsonPayload::CreatePostFromObject(std::string("Zoë")))));
+    EXPECT_EQ(json->Response->Text(), "application/json|\"Zoë\"");
 
     auto missing = Run(std::make_shared<WebRequest>(server.Url("/missing")));
     EXPECT_FALSE(missing->Response->success);
@@ -199,7 +187,7 @@ TEST_F(WebTest, RequestsSendWhatTheyAreGivenAndReadEveryAnswer) {
     EXPECT_EQ(slow->Response->code, 0);
     EXPECT_NE(slow->Response->message.find("timed out"), std::string::npos) << slow->Response->message;
 
-    auto refused = Run(std::make_shared<WebRequest>("http://127.0.0.1:" + std::to_string(Engine::Testing::UnusedLocalPort()) + "/"));
+    auto refused = Run(std::make_shared<WebRequest>("http://127.0.0.1:" + std::to_string(::Engine::Testing::UnusedLocalPort()) + "/"));
     EXPECT_FALSE(refused->Response->success);
     EXPECT_EQ(refused->Response->code, 0);
     EXPECT_FALSE(refused->Response->message.empty());
@@ -233,11 +221,11 @@ TEST_F(WebTest, HeadersReachTheServerAndAnswersAreDecodedOnRequest) {
     malformed->SetRequestHeader("If-Modified-Since", "not a date");
     malformed->Executed.Add([&recorder] { recorder.Add("executed"); });
     const int before = hits.load();
-    EXPECT_THROW(malformed->Send([&recorder] { recorder.Add("callback"); }), Engine::FormatException);
+    EXPECT_THROW(malformed->Send([&recorder] { recorder.Add("callback"); }), ::Engine::FormatException);
     auto badFlag = std::make_shared<WebRequest>(server.Url("/echo"));
     badFlag->SetRequestHeader("Keep-Alive", "maybe");
-    EXPECT_THROW(badFlag->Send(), Engine::FormatException);
-    EXPECT_THROW(std::make_shared<WebRequest>("no url")->Send(), Engine::FormatException);
+    EXPECT_THROW(badFlag->Send(), ::Engine::FormatException);
+    EXPECT_THROW(std::make_shared<WebRequest>("no url")->Send(), ::Engine::FormatException);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(hits.load(), before);
     EXPECT_EQ(recorder.Size(), 0u);
@@ -259,7 +247,7 @@ TEST_F(WebTest, HandlersRunOnceInOrderOnThePoolOrInTheMainThreadDrain) {
         EXPECT_EQ(recorder.Names(), (std::vector<std::string>{"failed", "executed", "callback"}));
         EXPECT_EQ(recorder.OnMain(), (std::vector<bool>{false, false, false}));
     }
-    Engine::Testing::TestHost host;
+    ::Engine::Testing::TestHost host;
     host.Step();
     for (bool byDefault : {false, true}) {
         Recorder recorder;
@@ -277,12 +265,12 @@ TEST_F(WebTest, HandlersRunOnceInOrderOnThePoolOrInTheMainThreadDrain) {
 }
 
 TEST(WebTlsTest, HttpsSucceedsOnlyWithAValidTrustedCertificate) {
-    Engine::Testing::TestCertificateAuthority authority;
+    ::Engine::Testing::TestCertificateAuthority authority;
     auto good = authority.Issue({"127.0.0.1"});
     auto expired = authority.Issue({"127.0.0.1"}, -5, -1);
-    Engine::Net::HttpTransport::SetAdditionalTrustedCertificates(authority.Pem());
-    auto fetch = [](const Engine::Testing::TestCertificate& certificate, bool otherHost) {
-        Engine::Testing::LocalHttpServer server(certificate);
+    ::Engine::Net::HttpTransport::SetAdditionalTrustedCertificates(authority.Pem());
+    auto fetch = [](const ::Engine::Testing::TestCertificate& certificate, bool otherHost) {
+        ::Engine::Testing::LocalHttpServer server(certificate);
         server.server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
         server.Start();
         auto request = std::make_shared<WebRequest>(otherHost ? server.UrlForHost("localhost") : server.Url());
@@ -300,7 +288,7 @@ TEST(WebTlsTest, HttpsSucceedsOnlyWithAValidTrustedCertificate) {
         EXPECT_EQ(response.code, 0);
         EXPECT_NE(response.message.find("SSL"), std::string::npos) << response.message;
     }
-    Engine::Net::HttpTransport::SetAdditionalTrustedCertificates("");
+    ::Engine::Net::HttpTransport::SetAdditionalTrustedCertificates("");
     EXPECT_FALSE(fetch(*good, false).success);
 }
 
@@ -375,7 +363,7 @@ struct DownloadLog {
 };
 
 TEST_F(WebTest, DownloadsWriteTheFileOrFailWithTheirStatus) {
-    Engine::Testing::TempFolder folder;
+    ::Engine::Testing::TempFolder folder;
     {
         const auto target = (folder / "new/sub/file.png").string();
         auto download = std::make_shared<FileDownloadRequest>(server.Url("/files/file.png"), target);
@@ -437,7 +425,7 @@ TEST_F(WebTest, DownloadsWriteTheFileOrFailWithTheirStatus) {
 }
 
 TEST_F(WebTest, CancelAndTheIdleLimitEndADownloadWithoutAPartialFile) {
-    Engine::Testing::TempFolder folder;
+    ::Engine::Testing::TempFolder folder;
     {
         auto download = std::make_shared<FileDownloadRequest>(server.Url("/trickle"), (folder / "cut.bin").string());
         DownloadLog log(*download);
@@ -477,7 +465,7 @@ TEST_F(WebTest, CancelAndTheIdleLimitEndADownloadWithoutAPartialFile) {
 }
 
 TEST_F(WebTest, EveryDownloadEndsOnceWhenCancelIdleLimitAndEndRace) {
-    Engine::Testing::TempFolder folder;
+    ::Engine::Testing::TempFolder folder;
     std::atomic<int> naps{0};
     FileDownloadProcessor::SetWatchdogClock({[&naps] { return std::chrono::steady_clock::time_point{} + std::chrono::seconds(naps.load()); },
                                              [&naps](std::chrono::milliseconds) {
@@ -514,8 +502,9 @@ TEST_F(WebTest, EveryDownloadEndsOnceWhenCancelIdleLimitAndEndRace) {
 }
 
 TEST_F(WebTest, TheUrlNamesTheFileOnlyWhenItIsAPlainName) {
-    Engine::Testing::TestHost host;
-    auto named = std::make_shared<FileDownloadRequest>(server.Url("/files/a.png?v=2#top"), PersistentDataPath);
+    ::Engine::Testing::TestHost host;
+    Vantorin::Engine::Application::CacheRuntimeValues();
+    auto named = std::make_shared<FileDownloadRequest>(server.Url("/files/a.png?v=2#top"), TargetDirectory::PersistentDataPath);
     EXPECT_EQ(named->destinationPath(), (host.dataPath() / "a.png").string());
     DownloadLog log(*named);
     named->StartDownload();
@@ -524,7 +513,7 @@ TEST_F(WebTest, TheUrlNamesTheFileOnlyWhenItIsAPlainName) {
     EXPECT_EQ(host.dataFolder().Read("a.png"), FileContent());
 
     for (const char* path : {"/files/", "/files/..", "/files/.", "/files/..%2Fescape.png", "/files/a%5Cb.png"}) {
-        auto bad = std::make_shared<FileDownloadRequest>(server.Url(path), PersistentDataPath);
+        auto bad = std::make_shared<FileDownloadRequest>(server.Url(path), TargetDirectory::PersistentDataPath);
         DownloadLog badLog(*bad);
         bad->StartDownload();
         EXPECT_EQ(badLog.Outcome(), (std::vector<std::string>{"failed", "executed"})) << path;
@@ -547,7 +536,7 @@ TEST_F(WebTest, TheUrlNamesTheFileOnlyWhenItIsAPlainName) {
 }
 
 TEST(ThreadUtilityTest, CallbacksFromOtherThreadsRunInOrderInTheNextDrain) {
-    Engine::Testing::TestHost host;
+    ::Engine::Testing::TestHost host;
     host.Step();
     std::vector<std::string> ran;
     std::thread producer([&ran] {
@@ -580,7 +569,7 @@ namespace Vantorin::Web {
 namespace {
 
 TEST(ThreadUtilityTest, MethodsRunOnANamedThreadAndReportTheirResult) {
-    Engine::Testing::LogCapture log;
+    ::Engine::Testing::LogCapture log;
     std::thread::id worker, callbackThread;
     auto thread = ThreadUtility::RunMethodInThread("Loader", [&worker] { worker = std::this_thread::get_id(); },
                                                    [&callbackThread] { callbackThread = std::this_thread::get_id(); });
@@ -593,13 +582,13 @@ TEST(ThreadUtilityTest, MethodsRunOnANamedThreadAndReportTheirResult) {
     bool calledBack = false;
     ThreadUtility::RunMethodInThread("Broken", [] { throw std::runtime_error("boom"); }, [&calledBack] { calledBack = true; }).join();
     EXPECT_TRUE(calledBack);
-    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Exception while executing thread:\nboom"));
+    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "Exception while executing thread:\nboom"));
     EXPECT_EQ(log.Count("[Thread / Broken] Result: Unexpected error"), 1);
 
     calledBack = false;
     ThreadUtility::RunMethodInThread("None", nullptr, [&calledBack] { calledBack = true; }).join();
     EXPECT_FALSE(calledBack);
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 2);
+    EXPECT_EQ(log.Count(::Engine::LogType::Error), 2);
     EXPECT_TRUE(log.Contains("Target method passed to the thread is null"));
 }
 
