@@ -91,6 +91,7 @@ public:
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Engine::Render::RegisterSceneTypes();  // the templates carry their visuals
         RegisterGameWorldSceneTypes();
         PlayerInteractionController::CurrentActions.clear();
         PlayerInteractionController::DefaultOutlineSetting.reset();
