@@ -13,7 +13,7 @@ enum class FramePhase {
     FixedUpdate,  // once per fixed step, after the objects' FixedUpdate (physics simulation)
     Update,       // after the objects' Update (task and routine waits resume here, then tweens run)
     LateUpdate,   // after the objects' LateUpdate
-    EndOfFrame,   // after rendering state is final, before deferred destruction
+    EndOfFrame,   // after rendering state is final and after deferred destruction
 };
 
 class FrameHooks {
