@@ -99,6 +99,25 @@ case "$case_name" in
     [ "$rc" -eq 1 ] || fail "missing content folder: exit code $rc"
     grep -q "no game content in" "$out" || fail "missing content folder not reported"
     ;;
+  app_values)
+    # Product name, version and identifier come from the content folder, the folders from it and --data-dir.
+    content="$work/content"
+    mkdir -p "$content/scenes"
+    echo '{"objects": []}' >"$content/scenes/Game.json"
+    echo '{"productName": "Probe", "version": "2.5.1", "identifier": "org.example.probe"}' >"$content/Application.json"
+    "$app" --quit-after 0.2 --data-dir "$work/data" --resources "$content" >"$out" 2>&1 || fail "exit code $?"
+    line=$(grep "^Tollmere: Probe " "$out") || fail "no application values line"
+    expected="Tollmere: Probe 2.5.1 (org.example.probe); data $content; streaming assets $content/StreamingAssets; persistent $work/data; cache $work/data/Cache"
+    [ "$line" = "$expected" ] || fail "values: '$line'"
+    [ -d "$work/data/Cache" ] || fail "cache folder not created"
+    # The shipped content names the game; a damaged file is reported and the built-in values stay.
+    "$app" --quit-after 0.2 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
+    grep -q "^Tollmere: Tollmere 1.0.0 (com.vorlgames.tollmere); " "$out" || fail "shipped values not read"
+    echo '{"productName": ' >"$content/Application.json"
+    "$app" --quit-after 0.2 --data-dir "$work/data" --resources "$content" >"$out" 2>&1 || fail "exit code $? on a damaged file"
+    grep -q "^Application.json: not a JSON object" "$out" || fail "damaged file not reported"
+    grep -q "^Tollmere: Tollmere 1.0.0 (com.vorlgames.tollmere); " "$out" || fail "built-in values not kept"
+    ;;
   save_slots)
     # Runs of 10 s on one data folder, each losing the focus after 7 s (the focus save needs 5 s of game time).
     template="$(cd "$(dirname "$0")/.." && pwd)/data/Saves/InitialSave.txt"

@@ -9,10 +9,12 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TaskScheduler.h"
+#include "platform/input/SceneTypes.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/runtime/ThreadPool.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/AddressableContent.h"
+#include "platform/storage/ApplicationSetup.h"
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
@@ -180,12 +182,20 @@ int main(int argc, char** argv) {
     }
     Engine::Storage::Resources::SetRoot(std::filesystem::absolute(content));
     Engine::Storage::AddressableContent::SetRoot(std::filesystem::absolute(content));
+    if (auto status = Engine::Storage::ApplicationSetup::SetFolders(content, dataDir); !status)
+        Debug::LogError("Tollmere: " + status.Error());
+    Engine::Storage::ApplicationSetup::LoadSettings();
+    Application::SetBatchMode(true);  // no window yet: every run is headless
+    Debug::Log("Tollmere: " + Application::productName() + " " + Application::version() + " (" + Application::identifier() +
+               "); data " + Application::dataPath() + "; streaming assets " + Application::streamingAssetsPath() +
+               "; persistent " + Application::persistentDataPath() + "; cache " + Application::temporaryCachePath());
 
     InstallSignalHandlers();
     Application::AddQuittingHandler([] { Debug::Log("Tollmere: quitting"); });
 
     // The modules register their scene component types before this.
     Engine::Render::RegisterSceneTypes();
+    Engine::Input::RegisterSceneTypes();
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();

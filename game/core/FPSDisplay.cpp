@@ -3,6 +3,7 @@
 #include "platform/core/FloatMath.h"
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
+#include "platform/render/Screen.h"
 #include "platform/runtime/CultureInfo.h"
 #include "platform/runtime/Number.h"
 
@@ -31,6 +32,26 @@ Engine::Routine FPSDisplay::MeasureIntervals() {
         frames = 0;
         co_await Engine::Tasks::WaitForSeconds(frequency);
     }
+}
+
+void FPSDisplay::OnImmediateGui() {
+    using Engine::UI::ImmediateGui;
+    if (!style) {
+        style = ImmediateGui::skin().label;
+        style->textColor = Engine::Color::white();
+        style->alignment = Engine::UI::GuiTextAlignment::MiddleCenter;
+        style->fontSize = 25;
+    }
+    ImmediateGui::SetTint(updateColor ? color : Engine::Color::white());
+    startRect = ImmediateGui::Window(0, startRect, [this](int) { DrawWindowContent(); });
+}
+
+void FPSDisplay::DrawWindowContent() {
+    using Engine::UI::ImmediateGui;
+    ImmediateGui::Label({0, 0, startRect.width, startRect.height}, sFPS, *style);
+    if (allowDrag)
+        ImmediateGui::DragWindow({0, 0, static_cast<float>(Engine::Render::Screen::width()),
+                                  static_cast<float>(Engine::Render::Screen::height())});
 }
 
 }  // namespace Tollmere

@@ -4,7 +4,9 @@
 #include "platform/core/SceneBehaviour.h"
 #include "platform/core/Rect.h"
 #include "platform/core/Routine.h"
+#include "platform/ui/ImmediateGui.h"
 
+#include <optional>
 #include <string>
 
 namespace Tollmere {
@@ -27,14 +29,17 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void OnImmediateGui() override;
 
 private:
     Engine::Routine MeasureIntervals();
+    void DrawWindowContent();
 
     float accum = 0;
     int frames = 0;
     Engine::Color color = Engine::Color::white();
     std::string sFPS;
+    std::optional<Engine::UI::GuiStyle> style;  // made on the first pass
     float fps = 0;
 };
 

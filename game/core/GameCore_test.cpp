@@ -185,6 +185,69 @@ TEST_F(GameCoreTest, EveryReportSendsItsEventName) {
     }
 }
 
+TEST_F(GameCoreTest, EveryMemberOfEachSourceEnumerationIsSentByItsName) {
+    using G = GameAnalyticsManager;
+    const std::vector<std::string> interstitial = {"CLOSE_AND_SHIP_TRUCK", "DELIVERY_PACKAGE_TO_NPC", "PICKUP_PACKAGE_FROM_NPC",
+                                                   "FUELED_DELIVERY_CAR", "NEXT_DAY"};
+    const std::vector<std::string> rewarded = {"UNKNOWN",     "EMERGENCY_FUEL",         "EMERGENCY_REPAIR",
+                                               "FUEL_DISCOUNT", "SHIPMENT_DOUBLE_REWARD", "PROLONG_PRIORITY_PACKAGES"};
+    const std::vector<std::string> premium = {"UNKNOWN",
+                                              "UNLOCK_UPGRADE_CONTRACT",
+                                              "UPGRADE_UPGRADE_CONTRACT",
+                                              "BUY_EMERGENCY_FUEL",
+                                              "BUY_EMERGENCY_REPAIR",
+                                              "DELIVERY_TRUCK_SHIPMENT",
+                                              "DELIVERY_TRUCK_AUTO_UNLOAD",
+                                              "AUTO_GPS",
+                                              "DELIVERY_TRUCK_SUMMON",
+                                              "BUY_FUEL_FOR_PREMIUM",
+                                              "BUY_REPAIR_FOR_PREMIUM",
+                                              "UPGRADE_DELIVERY_CONTRACT",
+                                              "UNLOCK_DELIVERY_CONTRACT"};
+    const std::vector<std::string> moneySpend = {"UPGRADE_UPGRADE_CONTRACT", "UNLOCK_UPGRADE_CONTRACT",
+                                                 "DELIVERY_CAR_REPAIR",      "DELIVERY_CAR_FUELING",
+                                                 "UPGRADE_DELIVERY_CONTRACT", "UNLOCK_DELIVERY_CONTRACT"};
+    const std::vector<std::string> moneyReward = {"SHIPMENT", "DELIVERY", "PACKAGE_SCAN"};
+
+    // Members in declaration order: the value i is the i-th name. Each report logs its events in `kinds`
+    // order; a kind ending in ':' is followed by the member's name, any other kind is the event itself,
+    // and a kind ending in '_' is the prefix of an event named after the member.
+    std::vector<std::string> expected;
+    auto every = [&](const std::vector<std::string>& names, std::vector<std::string> kinds, auto report) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            report(i);
+            for (const auto& kind : kinds)
+                expected.push_back(kind.ends_with(':') || kind.ends_with('_') ? kind + names[i] : kind);
+        }
+    };
+    every(interstitial, {"AD_SHOW_INTERSTITIAL", "interstitial-success:", "AD_SHOW_FAIL_INTERSTITIAL", "interstitial-failure:"},
+          [&](std::size_t i) {
+              const auto source = static_cast<G::InterstitialSource>(i);
+              EXPECT_EQ(ToString(source), interstitial[i]);
+              G::ReportAdInterstitialShow(source);
+              G::ReportAdInterstitialShowFail(source);
+          });
+    every(rewarded, {"AD_SHOW_REWARDED", "rewarded-success:", "AD_SHOW_FAIL_REWARDED", "rewarded-failure:"}, [&](std::size_t i) {
+        const auto source = static_cast<G::RewardedSource>(i);
+        EXPECT_EQ(ToString(source), rewarded[i]);
+        G::ReportAdRewardedShow(source);
+        G::ReportAdRewardedShowFail(source);
+    });
+    every(premium, {"PREMIUM_SPEND_"}, [&](std::size_t i) {
+        EXPECT_EQ(ToString(static_cast<G::PremiumSpendSource>(i)), premium[i]);
+        G::ReportPremiumSpend(static_cast<G::PremiumSpendSource>(i), 1);
+    });
+    every(moneySpend, {"SC_SPEND_"}, [&](std::size_t i) {
+        EXPECT_EQ(ToString(static_cast<G::MoneySpendSource>(i)), moneySpend[i]);
+        G::ReportMoneySpend(static_cast<G::MoneySpendSource>(i), 1);
+    });
+    every(moneyReward, {"SC_REWARD_"}, [&](std::size_t i) {
+        EXPECT_EQ(ToString(static_cast<G::MoneyRewardSource>(i)), moneyReward[i]);
+        G::ReportMoneyReward(static_cast<G::MoneyRewardSource>(i), 1);
+    });
+    EXPECT_EQ(Events(), expected);
+}
+
 TEST_F(GameCoreTest, UpperCasingFollowsTheDeviceCulture) {
     {
         CultureScope culture("tr-TR");
@@ -308,7 +371,57 @@ TEST_F(GameCoreTest, DayInHalfOnceAtTheFirstStepAfterTwoPm) {
     EXPECT_EQ(raised, 1);
     host.Step(30);
     EXPECT_EQ(raised, 1);
+
+    // The next day raises it again, once, at its own first step past the middle.
+    clock->CurrentTime = 79200;
+    clock->SetNextDay();
+    host.Step(1920, 0.25f);  // 28800 game seconds: exactly 14:00, not past it
+    EXPECT_EQ(clock->CurrentTime, 50400);
+    EXPECT_EQ(raised, 1);
+    host.Step();
+    EXPECT_EQ(raised, 2);
+    host.Step(30);
+    EXPECT_EQ(raised, 2);
     GameTimeManager::DayInHalf.Remove(token);
+}
+
+TEST_F(GameCoreTest, AWholeDayAtSevenFramesASecond) {
+    // 1/7 s is no whole part of a second in binary: the steps never land on round times.
+    StartClockAt(3, 21600);
+    host.Step(1, 1 / 7.f);  // the loading frame
+    int halves = 0, nightfalls = 0;
+    auto half = GameTimeManager::DayInHalf.Add([&] { ++halves; });
+    auto state = GameTimeManager::e_OnDayStateChanged.Add([&](DayStateType s) { nightfalls += s == DayStateType::Night; });
+    std::vector<float> fractions;
+    float halfFraction = -1;
+    clock->OnDayTimeChanged.Add([&](float f) { fractions.push_back(f); });
+    auto halfAt = GameTimeManager::DayInHalf.Add([&] { halfFraction = clock->GetTimeFactor(); });
+    LogCapture log;
+    int frames = 0;
+    while (clock->CurrentDayState == DayStateType::Day && frames < 10000) {
+        host.Step(1, 1 / 7.f);
+        ++frames;
+    }
+    host.Step(20, 1 / 7.f);
+    GameTimeManager::DayInHalf.Remove(half);
+    GameTimeManager::DayInHalf.Remove(halfAt);
+    GameTimeManager::e_OnDayStateChanged.Remove(state);
+
+    // 57600 game seconds at 60 per second: 960 s, 6720 frames of 1/7 s.
+    EXPECT_NEAR(frames, 6720, 2);
+    EXPECT_EQ(clock->CurrentTime, 79200);
+    EXPECT_EQ(clock->CurrentDayNumber, 3u);
+    EXPECT_EQ(halves, 1);
+    EXPECT_GT(halfFraction, 0.5f);
+    EXPECT_LT(halfFraction, 0.5002f);
+    EXPECT_EQ(nightfalls, 1);
+    // The step that crosses the day end raises its own fraction, then nightfall the day end's.
+    ASSERT_GE(fractions.size(), 2u);
+    EXPECT_EQ(fractions.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end() - 1));
+    EXPECT_GE(fractions.end()[-2], 1.0f);
+    EXPECT_EQ(DiskWrites(log), 1);  // nightfall only
+    EXPECT_EQ(saver->GetDayTime(), 79200);
 }
 
 TEST_F(GameCoreTest, PauseLockAndPeriodicStoreWrites) {
@@ -427,6 +540,54 @@ TEST_F(GameCoreTest, CurrenciesSpendSetAndSave) {
     EXPECT_FALSE(currencies->HasEnough(premium.get(), 5.5));
 }
 
+TEST_F(GameCoreTest, NonFiniteAmountsAreRefusedAndNeverSaved) {
+    saver->SetMoneyCurrency(12.5);
+    saver->SetPremiumCurrency(4);
+    currencies->Initialize();
+    int events = 0;
+    for (auto* type : {money.get(), premium.get()}) registry->SubscribeOnValueChanged(type, [&](double) { ++events; });
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (auto* type : {money.get(), premium.get()}) {
+        for (double value : {nan, inf, -inf}) {
+            SCOPED_TRACE((type == money.get() ? "money " : "premium ") + std::to_string(value));
+            const double before = currencies->GetAmount(type);
+            LogCapture log;
+            EXPECT_NO_THROW(currencies->Add(type, value));
+            EXPECT_FALSE(currencies->TrySpend(type, value));
+            EXPECT_NO_THROW(currencies->Set(type, value));
+            EXPECT_EQ(log.Count(Engine::LogType::Error), 3) << log.Text();
+            EXPECT_TRUE(log.Contains(Engine::LogType::Error, "refused: an amount must be a finite number"));
+            EXPECT_EQ(currencies->GetAmount(type), before);
+            EXPECT_TRUE(currencies->HasEnough(type, 0));
+        }
+    }
+    // A sum that no float can hold is refused as well.
+    currencies->Set(money.get(), 3e38);
+    LogCapture log;
+    currencies->Add(money.get(), 3e38);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
+    EXPECT_EQ(currencies->GetAmount(money.get()), static_cast<double>(3e38f));
+    currencies->Set(money.get(), 12.5);
+    EXPECT_EQ(events, 2);  // the two finite sets only
+
+    saver->SaveData();
+    saver->database.Clear();
+    saver->LoadData(false);
+    EXPECT_EQ(saver->GetMoneyCurrency(), 12.5f);
+    EXPECT_EQ(saver->GetPremiumCurrency(), 4);
+
+    // A damaged save that already holds a non-finite money starts it from 0.
+    saver->SetMoneyCurrency(nan);
+    auto other = std::make_shared<MyGameCurrencyType>();
+    currencies->moneyCurrency = other;
+    log.Clear();
+    currencies->Initialize();
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "is not a finite number; it starts from 0"));
+    EXPECT_EQ(currencies->GetAmount(other.get()), 0);
+    EXPECT_TRUE(currencies->HasEnough(other.get(), 0));
+    EXPECT_EQ(saver->GetMoneyCurrency(), 0);
+}
+
 TEST_F(GameCoreTest, UnregisteredCurrencyAndFirstRegistrationWins) {
     MyGameCurrencyType other;
     EXPECT_EQ(currencies->GetAmount(&other), 0);
@@ -471,6 +632,8 @@ TEST_F(GameCoreTest, LevelRuleCarriesExperienceOver) {
         int wantLevel, wantExp, wantUps;
     } cases[] = {
         {0, 0, 300, 2, 50, 1}, {0, 90, 70, 1, 60, 1}, {1, 149, 1, 2, 0, 1}, {2, 10, -20, 2, -10, 0}, {3, 5, 0, 3, 5, 0},
+        // Negative levels (the developer tools reach them) ask for nothing or less until level -1.
+        {-3, 0, 0, 0, 0, 1}, {-10, 0, 0, 7, 0, 1}, {-3, -60, 0, -3, -60, 0}, {-3, -40, 0, -1, 10, 1},
     };
     for (const auto& c : cases) {
         saver->SetLevel(c.level);
@@ -495,6 +658,21 @@ TEST_F(GameCoreTest, LevelRuleCarriesExperienceOver) {
     EXPECT_EQ(levels->GetExp(), 0);
     EXPECT_EQ(levelUps, 0);
     EXPECT_EQ(expChanges, 1);
+
+    // Huge levels: the requirement saturates, and the rule ends quickly with a sound level.
+    EXPECT_EQ(levels->GetExpForNextLevel(std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+    EXPECT_EQ(levels->GetExpForNextLevel(std::numeric_limits<int>::min()), std::numeric_limits<int>::min());
+    EXPECT_EQ(levels->GetExpForNextLevel(42949672), std::numeric_limits<int>::max());
+    EXPECT_EQ(levels->GetExpForNextLevel(7), 450);
+    levelUps = 0;
+    levels->SetLevel(std::numeric_limits<int>::min());
+    EXPECT_EQ(levelUps, 1);
+    EXPECT_GT(levels->GetLevel(), 0);
+    EXPECT_GE(levels->GetExp(), 0);
+    EXPECT_LT(levels->GetExp(), levels->GetExpForNextLevel(levels->GetLevel()));
+    levels->SetLevel(std::numeric_limits<int>::max());
+    levels->AddExp(std::numeric_limits<int>::max());
+    EXPECT_EQ(levels->GetLevel(), std::numeric_limits<int>::max());
     LevelManager::OnLevelUp.Remove(up);
     LevelManager::OnExpChanged.Remove(changed);
 }
@@ -589,6 +767,19 @@ TEST_F(GameCoreTest, TuningAssetsLoadAndApply) {
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
     EXPECT_EQ(currencyAssets->premium->currencyFormat, CurrencyFormat::Int);
     EXPECT_TRUE(benchmark->isEnabled);
+
+    // A second scene start finds the same assets, so it registers no second money or premium.
+    currencies->Initialize();
+    currencies->Add(currencies->premiumCurrency.get(), 5);
+    const double premiumAmount = currencies->GetAmount(currencies->premiumCurrency.get());
+    const auto firstPremium = currencies->premiumCurrency;
+    currencies->premiumCurrency = nullptr;
+    GameTuning::ApplyToScene();
+    EXPECT_EQ(currencies->premiumCurrency, firstPremium);
+    EXPECT_EQ(GameTuning::LoadCurrencies()->money, currencyAssets->money);
+    saver->SetPremiumCurrency(0);
+    currencies->Initialize();
+    EXPECT_EQ(currencies->GetAmount(firstPremium.get()), premiumAmount);  // the first registration stays
 }
 
 TEST(GameTuningTest, RejectsBrokenTablesWithAClearLine) {

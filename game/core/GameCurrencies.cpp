@@ -3,7 +3,10 @@
 #include "game/core/GameCurrency.h"
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"
+#include "platform/runtime/Format.h"
 #include "studio/common/Logger.h"
+
+#include <cmath>
 
 namespace Tollmere {
 
@@ -24,7 +27,17 @@ void GameCurrencies::Initialize() {
     GameCurrencyManager* manager = Registry();
     GameDataSaver* saver = GameDataSaver::Instance();
     if (!manager || !saver) return;
-    if (moneyCurrency) manager->RegisterCurrency(std::make_unique<GameCurrency<float>>(moneyCurrency, saver->GetMoneyCurrency()));
+    if (moneyCurrency) {
+        float money = saver->GetMoneyCurrency();
+        // Only a damaged save holds one; kept, it would never compare as enough again.
+        if (!std::isfinite(money)) {
+            VorlGames::Common::Logger::LogError(
+                Engine::Format("GameCurrencies: the saved money {0} is not a finite number; it starts from 0", money));
+            money = 0;
+            saver->SetMoneyCurrency(money);
+        }
+        manager->RegisterCurrency(std::make_unique<GameCurrency<float>>(moneyCurrency, money));
+    }
     if (premiumCurrency)
         manager->RegisterCurrency(std::make_unique<GameCurrency<int>>(premiumCurrency, saver->GetPremiumCurrency()));
 }

@@ -1,8 +1,17 @@
 #include "game/core/GameCurrencyManager.h"
 
+#include "game/core/GameCurrency.h"
 #include "game/core/GameCurrencyType.h"
+#include "platform/core/Debug.h"
+#include "platform/runtime/Format.h"
 
 namespace VorlGames::VorlGameResources {
+
+void ReportRefusedAmount(const char* operation, double value) {
+    Engine::Debug::LogError(Engine::Format("GameCurrency: {0}({1}) refused: an amount must be a finite number and leave the "
+                                           "currency finite; nothing changed",
+                                           operation, value));
+}
 
 void GameCurrencyManager::RegisterCurrency(std::unique_ptr<ICurrency> currency) {
     if (!currency) return;

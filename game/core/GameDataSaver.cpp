@@ -77,17 +77,25 @@ void GameDataSaver::StartLoad() { e_OnCloudSaveInitialized.Raise(false); }
 
 void GameDataSaver::LoadData(bool forceNew) {
     for (int i = 0; i < kSlotCount; ++i) saveFilePaths[static_cast<std::size_t>(i)] = GetPath(i);
+    RemoveLeftoverTemporaryFiles();
     bool anySlot = false;
     for (const auto& path : saveFilePaths) anySlot = anySlot || FileSystem::FileExists(path);
 
     if (forceNew || !anySlot) {
         CreateInitialSave();
     } else {
-        int index = GetLastSaveIndex();
-        if (index < 0 || index >= kSlotCount) {
-            int newest = NewestSlotByModificationTime();
-            Debug::LogWarning(Engine::Format("DataSaver: last save index {0} names no slot; starting at the newest slot {1}",
-                                             index, std::string(saveNames[static_cast<std::size_t>(newest)])));
+        // Without a usable pointer the walk would start at slot 0, and the template could then
+        // overwrite newer slots: start at the newest file instead.
+        const std::optional<std::int32_t> stored = Preferences::TryGetInt(LastSaveIndexKey);
+        int index = stored.value_or(-1);
+        if (!stored || index < 0 || index >= kSlotCount) {
+            const int newest = NewestSlotByModificationTime();
+            const std::string newestName(saveNames[static_cast<std::size_t>(newest)]);
+            if (stored)
+                Debug::LogWarning(Engine::Format("DataSaver: last save index {0} names no slot; starting at the newest slot {1}",
+                                                 index, newestName));
+            else
+                Debug::LogWarning("DataSaver: no readable last save index; starting at the newest slot " + newestName);
             index = newest;
             SetLastSaveIndex(index);
         }
@@ -104,6 +112,20 @@ void GameDataSaver::LoadData(bool forceNew) {
         }
     }
     DataReady();
+}
+
+void GameDataSaver::RemoveLeftoverTemporaryFiles() {
+    std::vector<std::filesystem::path> targets;
+    for (int i = 0; i < kSlotCount; ++i) targets.push_back(GetPath(i));
+    targets.push_back(Engine::Storage::PersistentData::PathFor(Preferences::FileName));
+    for (const auto& target : targets) {
+        for (const auto& leftover : FileSystem::LeftoverTemporaryFiles(target)) {
+            if (auto status = FileSystem::Delete(leftover); !status)
+                Debug::LogWarning("DataSaver: leftover temporary file not removed: " + status.Error());
+            else
+                Debug::Log("DataSaver: removed the leftover temporary file " + leftover.filename().string());
+        }
+    }
 }
 
 int GameDataSaver::NewestSlotByModificationTime() const {
@@ -128,8 +150,8 @@ bool GameDataSaver::TryLoadSlot(int index) {
             Debug::LogWarning("DataSaver: slot " + database.FileName() + " is unreadable: " + status.Error());
             return false;
         }
-        if (!HasRequiredDataForValidSave()) {
-            Debug::LogWarning("DataSaver: slot " + database.FileName() + " lacks money or premium currency");
+        if (auto missing = MissingRequiredField()) {
+            Debug::LogWarning("DataSaver: slot " + database.FileName() + " lacks " + *missing);
             return false;
         }
         return true;
@@ -139,10 +161,29 @@ bool GameDataSaver::TryLoadSlot(int index) {
     }
 }
 
-bool GameDataSaver::HasRequiredDataForValidSave() const {
-    return database.GetFloat(mainTableId, playerEntryId, moneyField).has_value() &&
-           database.GetInt(mainTableId, playerEntryId, premiumField).has_value();
+std::vector<GameDataSaver::RequiredField> GameDataSaver::RequiredFields() const {
+    using Engine::Storage::FieldKind;
+    std::vector<RequiredField> fields;
+    for (const auto* field : {&moneyField, &dayTimeField, &tutorialStepProgressField, &earnedMoneyFromDelivery})
+        fields.push_back({mainTableId, playerEntryId, *field, FieldKind::Float});
+    for (const auto* field : {&premiumField, &gameRunsField, &dayNumberField, &levelField, &expField, &tutorialStepField,
+                              &scannedPackagesCount, &deliveredPackagesCount, &pickedUpPackagesCount,
+                              &stockedPackagesCount, &shippedDeliveryTrucksCount})
+        fields.push_back({mainTableId, playerEntryId, *field, FieldKind::Int});
+    fields.push_back({packagesTableId, packagesEntryId, packagesIdsField, FieldKind::StringList});
+    fields.push_back({contractsTableId, deliveryContractsEntryId, deliveryContractsUnlockedIdsField, FieldKind::StringList});
+    fields.push_back({contractsTableId, upgradeContractsEntryId, upgradeContractsUnlockedIdsField, FieldKind::StringList});
+    return fields;
 }
+
+std::optional<std::string> GameDataSaver::MissingRequiredField() const {
+    for (const auto& required : RequiredFields())
+        if (database.KindOf(required.table, required.entry, required.field) != required.kind)
+            return FieldPath(required.table, required.entry, required.field);
+    return std::nullopt;
+}
+
+bool GameDataSaver::HasRequiredDataForValidSave() const { return !MissingRequiredField(); }
 
 void GameDataSaver::DecrementIndexAsInvalidAndTryNextLoad(int index) { invalidPathIndices.push_back(index); }
 
@@ -225,6 +266,7 @@ void GameDataSaver::ClearLocalSave() {
             LogCaught(std::current_exception());
         }
     }
+    RemoveLeftoverTemporaryFiles();
 }
 
 // ---- Typed access --------------------------------------------------------------------------------

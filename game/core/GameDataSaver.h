@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -221,12 +222,23 @@ public:
     const std::string upgradeContractsUnlockedIdsField = "UpgradeContractsUnlocked";
     const std::string upgradeContractsPrefixField = "UpgradeContract_";
 
+    // What start-up reads with a plain get: a slot lacking any of these cannot start the game.
+    struct RequiredField {
+        std::string table, entry, field;
+        Engine::Storage::FieldKind kind;
+    };
+    std::vector<RequiredField> RequiredFields() const;
+
 protected:
     void Update() override;
 
 private:
     bool TryLoadSlot(int index);
     bool HasRequiredDataForValidSave() const;
+    // "table/entry/field" of the first required field that is missing or of another kind.
+    std::optional<std::string> MissingRequiredField() const;
+    // Temporary files of writes cut short, beside the slots and the preference file.
+    static void RemoveLeftoverTemporaryFiles();
     void DecrementIndexAsInvalidAndTryNextLoad(int index);
     void CreateInitialSave();
     void DataReady();

@@ -225,13 +225,19 @@ TEST_F(SaveStoreTest, DataLoadedIsRaisedOnceAndForceNewIgnoresTheSlots) {
 }
 
 TEST_F(SaveStoreTest, APreferenceNamingNoSlotStartsAtTheNewestSlotFile) {
+    enum class Stored { Index, Absent, Text, FileDeleted };
     struct Case {
+        Stored stored;
         int preference;
         bool newestCut;  // the newest file is damaged: the walk goes on downwards from it
         int loadedLevel;
     };
-    for (const Case& c : {Case{9, false, 42}, Case{4, false, 42}, Case{-1, false, 42}, Case{-1, true, 40}}) {
-        SCOPED_TRACE(std::to_string(c.preference) + (c.newestCut ? ", newest cut" : ""));
+    for (const Case& c : {Case{Stored::Index, 9, false, 42}, Case{Stored::Index, 4, false, 42},
+                          Case{Stored::Index, -1, false, 42}, Case{Stored::Index, -1, true, 40},
+                          Case{Stored::Absent, 0, false, 42}, Case{Stored::Text, 0, false, 42},
+                          Case{Stored::FileDeleted, 0, false, 42}, Case{Stored::FileDeleted, 0, true, 40}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.stored)) + "/" + std::to_string(c.preference) +
+                     (c.newestCut ? ", newest cut" : ""));
         // Slot 2 newest, then 0 and 3; no save_1.
         WriteGoodSlot(0, 40);
         WriteGoodSlot(2, 42);
@@ -245,11 +251,23 @@ TEST_F(SaveStoreTest, APreferenceNamingNoSlotStartsAtTheNewestSlotFile) {
         std::filesystem::last_write_time(Slot(2), now - std::chrono::hours(1));
         std::filesystem::last_write_time(Slot(3), now - std::chrono::hours(3));
         GameDataSaver::SetLastSaveIndex(c.preference);
+        std::string expectedWarning = "last save index " + std::to_string(c.preference) + " names no slot";
+        switch (c.stored) {
+            case Stored::Index: break;
+            case Stored::Absent: Preferences::DeleteKey(GameDataSaver::LastSaveIndexKey); break;
+            case Stored::Text: Preferences::SetString(GameDataSaver::LastSaveIndexKey, "2"); break;
+            case Stored::FileDeleted:
+                ASSERT_TRUE(Preferences::Save());
+                std::filesystem::remove(host.dataPath() / std::string(Preferences::FileName));
+                Preferences::Reload();
+                break;
+        }
+        if (c.stored != Stored::Index) expectedWarning = "no readable last save index; starting at the newest slot save_2";
 
         LogCapture log;
         saver.database.Clear();
         saver.LoadData(false);
-        EXPECT_TRUE(log.Contains(LogType::Warning, "last save index " + std::to_string(c.preference) + " names no slot"));
+        EXPECT_TRUE(log.Contains(LogType::Warning, expectedWarning)) << log.Text();
         EXPECT_EQ(saver.GetLevel(), c.loadedLevel);
         EXPECT_NE(host.dataFolder().Read("save"), TemplateText());  // good slots are never replaced by the template
         saver.SaveData();
@@ -258,6 +276,95 @@ TEST_F(SaveStoreTest, APreferenceNamingNoSlotStartsAtTheNewestSlotFile) {
         EXPECT_EQ(LevelIn(0), 40);
         EXPECT_FALSE(std::filesystem::exists(Slot(1)));
     }
+}
+
+TEST_F(SaveStoreTest, ALostPreferenceFileBesideThreeWrittenSlotsLoadsTheNewestAndOverwritesNoProgress) {
+    saver.LoadData(false);  // the template in "save"
+    for (int level = 1; level <= 3; ++level) {
+        saver.SetLevel(level);
+        saver.SaveData();  // save_1, save_2, save_3
+    }
+    auto now = std::filesystem::file_time_type::clock::now();
+    for (int i = 1; i <= 3; ++i) std::filesystem::last_write_time(Slot(i), now - std::chrono::minutes(10 - i));
+    std::filesystem::remove(Slot(0));  // only the three slots with progress are left
+    std::filesystem::remove(host.dataPath() / std::string(Preferences::FileName));
+    Preferences::Reload();
+
+    saver.database.Clear();
+    saver.LoadData(false);
+    EXPECT_EQ(saver.GetLevel(), 3);
+    EXPECT_FALSE(std::filesystem::exists(Slot(0)));  // no template was installed
+    for (int write = 0; write < 3; ++write) saver.SaveData();  // save, save_1, save_2
+    EXPECT_EQ(LevelIn(3), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(LevelIn(i), 3) << i;
+}
+
+TEST_F(SaveStoreTest, ASlotThatCannotStartTheGameIsWalkedPast) {
+    struct Case {
+        std::string path;  // table/entry/field removed, or retyped
+        bool retype;
+    };
+    const std::vector<Case> cases = {{"Main/Player/Currency_Money", false},
+                                     {"Main/Player/Currency_Premium", false},
+                                     {"Main/Player/DateTime_Time", false},
+                                     {"Main/Player/DateTime_Time", true},
+                                     {"Main/Player/Game_Runs", false},
+                                     {"Main/Player/ShippedDeliveryTrucksCount", false},
+                                     {"Packages/Packages/PackagesIds", false},
+                                     {"Contracts/DeliveryContracts/DeliveryContractsUnlocked", false},
+                                     {"Contracts/UpgradeContracts/UpgradeContractsUnlocked", false}};
+    std::vector<std::string> required;
+    for (const auto& field : saver.RequiredFields()) required.push_back(field.table + "/" + field.entry + "/" + field.field);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + (c.retype ? " as text" : ""));
+        EXPECT_THAT(required, ::testing::Contains(c.path));
+        WriteGoodSlot(1, 51);
+        Database newest;
+        ASSERT_TRUE(newest.LoadFromText(TemplateText()));
+        const auto first = c.path.find('/'), second = c.path.find('/', first + 1);
+        const std::string table = c.path.substr(0, first), entry = c.path.substr(first + 1, second - first - 1),
+                          field = c.path.substr(second + 1);
+        ASSERT_TRUE(newest.RemoveField(table, entry, field));
+        if (c.retype) newest.AddString(table, entry, field, "noon");
+        ASSERT_TRUE(newest.SaveFile(Slot(2)));
+        GameDataSaver::SetLastSaveIndex(2);
+
+        LogCapture log;
+        saver.database.Clear();
+        saver.LoadData(false);
+        EXPECT_THAT(saver.InvalidPathIndices(), ElementsAre(2));
+        EXPECT_EQ(saver.GetLevel(), 51);
+        EXPECT_TRUE(log.Contains(LogType::Warning, "DataSaver: slot save_2 lacks " + c.path)) << log.Text();
+    }
+}
+
+TEST_F(SaveStoreTest, LeftoverTemporaryFilesOfCutWritesAreRemovedByALoadAndByClearing) {
+    WriteGoodSlot(1, 61);
+    WriteGoodSlot(2, 62);
+    GameDataSaver::SetLastSaveIndex(2);
+    ASSERT_TRUE(Preferences::Save());
+    const std::string slot1 = host.dataFolder().Read("save_1"), slot2 = host.dataFolder().Read("save_2");
+    const std::vector<std::string> leftovers = {".save_2.4711.0.tmp", ".save.4711.3.tmp", ".save_3.12.7.tmp",
+                                                ".Preferences.txt.4711.1.tmp"};
+    const std::vector<std::string> others = {"save_2.tmp", ".save_2.notes.tmp", ".save_20.1.2.tmp", "notes.txt"};
+    auto plant = [&] {
+        for (const auto& name : leftovers) host.dataFolder().Write(name, slot2.substr(0, slot2.size() / 3));
+        for (const auto& name : others) host.dataFolder().Write(name, "keep");
+    };
+    plant();
+
+    saver.LoadData(false);
+    EXPECT_EQ(saver.GetLevel(), 62);
+    for (const auto& name : leftovers) EXPECT_FALSE(std::filesystem::exists(host.dataPath() / name)) << name;
+    for (const auto& name : others) EXPECT_EQ(host.dataFolder().Read(name), "keep") << name;
+    EXPECT_EQ(host.dataFolder().Read("save_1"), slot1);
+    EXPECT_EQ(host.dataFolder().Read("save_2"), slot2);
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 2);
+
+    plant();
+    GameDataSaver::ClearLocalSave();
+    for (const auto& name : leftovers) EXPECT_FALSE(std::filesystem::exists(host.dataPath() / name)) << name;
+    for (const auto& name : others) EXPECT_EQ(host.dataFolder().Read(name), "keep") << name;
 }
 
 TEST_F(SaveStoreTest, AFailedWriteIsLoggedAndKeepsTheNewestGoodSlotAsThePreference) {

@@ -122,6 +122,8 @@ Engine::Task<> GameManager::DoInitialization() {
         auto& analytics = Require<AnalyticsManager>("AnalyticsManager");
         analytics.Initialize();
         analytics.UpdateConsent(true);
+        if (!interstitialsSettings && !interstitialsSettingsResource.empty())
+            interstitialsSettings = InterstitialsSettings::Load(interstitialsSettingsResource);
         const float cooldown = interstitialsSettings ? interstitialsSettings->InitialCooldownInterstitials
                                                      : InterstitialsSettings().InitialCooldownInterstitials;
         nextInterstitialTime = Time::realtimeSinceStartup() + cooldown;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace Tollmere {
@@ -21,7 +22,10 @@ class GameManager : public VorlGames::Common::Singleton<GameManager> {
 public:
     static constexpr std::string_view ControlsTutorialCompletedKey = "GameManager.ControlsTutorialCompleted";
 
-    // Scene settings.
+    // Scene settings: the interstitial settings asset, by its resource name. Unset, the first
+    // cooldown is the asset's default of 30 s.
+    std::string interstitialsSettingsResource;
+    // The asset itself, loaded from the resource name at start-up unless already set.
     std::shared_ptr<InterstitialsSettings> interstitialsSettings;
 
     // Raised once, after a successful start-up and the first-run preparation, before the splash hides.

@@ -9,6 +9,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/input/EventSystem.h"
+#include "platform/input/SceneTypes.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/QualitySettings.h"
@@ -17,6 +19,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/Preferences.h"
+#include "platform/storage/Resources.h"
 #include "platform/testing/Scopes.h"
 #include "platform/testing/TestHost.h"
 #include "studio/ads/AdsManager.h"
@@ -117,10 +120,11 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
     EXPECT_TRUE(GameManager::InitializationAndSaveLoaded.IsValid());  // published in the starting frame
 
     int afterSaveLoaded = 0;
-    bool splashUpAtAfterSaveLoaded = false;
+    bool splashUpAtAfterSaveLoaded = false, firstRunLoggedAtAfterSaveLoaded = false;
     GameManager::Instance()->AfterSaveLoaded.Add([&] {
         ++afterSaveLoaded;
         splashUpAtAfterSaveLoaded = UIManager::Instance()->IsSplashScreenVisible();
+        firstRunLoggedAtAfterSaveLoaded = log.Count("First game run!") == 1;
     });
 
     // Frame by frame to the end of the start-up, counting the wait lines of each frame.
@@ -183,6 +187,7 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
 
     EXPECT_EQ(afterSaveLoaded, 1);
     EXPECT_TRUE(splashUpAtAfterSaveLoaded);
+    EXPECT_TRUE(firstRunLoggedAtAfterSaveLoaded);
     EXPECT_FALSE(UIManager::Instance()->IsSplashScreenVisible());
     EXPECT_TRUE(UIManager::Instance()->IsTopBarVisible());
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
@@ -194,22 +199,35 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
 }
 
-TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
+// The game scene of the repository's data, as the app loads it.
+void LoadRepositoryGameScene() {
     Engine::Render::RegisterSceneTypes();
+    Engine::Input::RegisterSceneTypes();
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
     RegisterGameCoreSceneTypes();
     RegisterGameUISceneTypes();
-    LogCapture log;
     Engine::SceneLoader::RegisterScene("Game");
     ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
+}
+
+TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
+    LogCapture log;
+    LoadRepositoryGameScene();
     RunStartUp();
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
     EXPECT_EQ(log.Count(LogType::Exception), 0) << log.Text();
     ASSERT_NE(GameManager::Instance(), nullptr);
+    ASSERT_NE(Engine::Input::EventSystem::current(), nullptr);
+    EXPECT_NE(Engine::Input::EventSystem::current()->inputModule(), nullptr);
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
     EXPECT_EQ(GameDataSaver::Instance()->initialSaveFileName, "Saves/InitialSave");
+    // The interstitial settings come from the asset the scene names.
+    ASSERT_NE(GameManager::Instance()->interstitialsSettings, nullptr);
+    EXPECT_EQ(GameManager::Instance()->interstitialsSettings->name(), "Tuning/InterstitialsSettings");
+    EXPECT_EQ(GameManager::Instance()->interstitialsSettings, InterstitialsSettings::Load("Tuning/InterstitialsSettings"));
+    EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
     // Settings, currencies, level, clock and the UI facade, through their handlers.
     EXPECT_EQ(log.Count("Initialized 5 initializable objects!"), 1);
     EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
@@ -232,6 +250,50 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.3f);
     ASSERT_NE(Engine::SceneObject::Find("Directional Light"), nullptr);
     EXPECT_NE(Engine::SceneObject::Find("Directional Light")->GetComponent<Engine::Render::Light>(), nullptr);
+}
+
+TEST_F(StartUpTest, ANewestSlotThatCannotStartTheGameFallsBackToTheOlderSlotAndLeavesTheSplash) {
+    RegisterSaveRecords();  // the template holds records
+    auto slot = [&](int index, int level, bool withDayTime) {
+        Engine::Storage::Database db;
+        ASSERT_TRUE(db.LoadFromText(Engine::Storage::Resources::LoadText("Saves/InitialSave").value_or("")));
+        db.SetInt("Main", "Player", "Level", level);
+        db.SetInt("Main", "Player", "Game_Runs", 3);
+        // Money and premium are there, the clock's time of day is not.
+        if (!withDayTime) db.RemoveField("Main", "Player", "DateTime_Time");
+        ASSERT_TRUE(db.SaveFile(host.dataPath() / std::string(GameDataSaver::saveNames[index])));
+    };
+    slot(1, 4, true);
+    slot(2, 9, false);
+    GameDataSaver::SetLastSaveIndex(2);
+
+    LogCapture log;
+    LoadRepositoryGameScene();
+    RunStartUp();
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+    EXPECT_TRUE(log.Contains(LogType::Warning, "DataSaver: slot save_2 lacks Main/Player/DateTime_Time"));
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_TRUE(GameManager::Instance()->IsInitialized());
+    EXPECT_FALSE(UIManager::Instance()->IsSplashScreenVisible());
+    EXPECT_EQ(GameDataSaver::Instance()->GetLevel(), 4);
+    EXPECT_EQ(GameDataSaver::Instance()->GetGameRuns(), 4);
+    EXPECT_FALSE(log.Contains("First game run!"));
+}
+
+TEST_F(StartUpTest, AThrowingAfterSaveLoadedSubscriberFailsTheWaiters) {
+    LogCapture log;
+    LoadGame();
+    host.Step();
+    GameManager::Instance()->AfterSaveLoaded.Add([] { throw std::runtime_error("subscriber broke"); });
+    auto waiter = GameManager::WaitForInitializationDone();
+    RunStartUp();
+    host.Step();
+    ASSERT_TRUE(waiter.IsFaulted());
+    EXPECT_THROW(std::rethrow_exception(waiter.Exception()), std::runtime_error);
+    EXPECT_TRUE(GameManager::InitializationAndSaveLoaded.IsFaulted());
+    EXPECT_TRUE(GameManager::Instance()->IsInitialized());
+    EXPECT_TRUE(UIManager::Instance()->IsSplashScreenVisible());  // the sequence ended before hiding it
+    EXPECT_FALSE(log.Contains("initialization failed with exception"));
 }
 
 TEST_F(StartUpTest, AThrowingManagerLeavesTheSplashUpAndReleasesTheWaiters) {
@@ -371,6 +433,40 @@ TEST_F(FocusTest, FocusLossAfterFiveSecondsStampsTheExitTimeAndWritesOnce) {
     EXPECT_EQ(written.GetInt("Main", "Player", "Level"), 7);
     EXPECT_EQ(written.GetString("Main", "Player", "Game_ExitTime"), std::to_string(clock.now.ToBinary()));
     EXPECT_THAT(log.messages(LogType::Log), ::testing::Contains(::testing::MatchesRegex("Saving state on exit [0-9.]+")));
+}
+
+TEST_F(FocusTest, FocusLossAtExactlyFiveSecondsIsIgnoredAndJustAfterIsSaved) {
+    // Frames no longer than the maximum frame time, the last one landing on 5 s.
+    while (5.0 - Engine::Time::timeAsDouble() > 0.25) host.Step(1, 0.25f);
+    host.Step(1, static_cast<float>(5.0 - Engine::Time::timeAsDouble()));
+    ASSERT_EQ(Engine::Time::time(), 5.0f);
+    const int before = GameDataSaver::GetLastSaveIndex();
+    host.SetFocus(false);
+    host.SetFocus(true);
+    EXPECT_EQ(lostFocus, 0);
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), before);
+    host.Step(1, 0.01f);
+    host.SetFocus(false);
+    EXPECT_EQ(lostFocus, 1);
+    EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), (before + 1) % 4);
+}
+
+TEST_F(FocusTest, NoStoredExitTimeMeansNoTimeAwayWhateverTheLocalOffset) {
+    PassGraceTime();
+    struct OffsetScope {
+        ~OffsetScope() { DateTime::SetLocalTimeZoneOffset(std::nullopt); }
+    } offsetScope;
+    manager->SetBlockSavingOnLostFocus(true);  // focus comes and goes without an exit time being stored
+    for (int hours : {3, -5, 14, -12}) {
+        SCOPED_TRACE(hours);
+        DateTime::SetLocalTimeZoneOffset(Engine::TimeSpan::FromHours(hours));
+        ASSERT_EQ(saver->database.GetString("Main", "Player", "Game_ExitTime"), "");
+        EXPECT_EQ(saver->GetGameExitTime(), clock.now);
+        host.SetFocus(false);
+        host.SetFocus(true);
+        EXPECT_TRUE(restored.empty());
+        EXPECT_EQ(saver->database.GetString("Main", "Player", "Game_ExitTime"), "");
+    }
 }
 
 TEST_F(FocusTest, BlockedSavingIgnoresFocusLoss) {

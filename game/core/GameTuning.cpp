@@ -11,6 +11,7 @@
 #include "platform/storage/Resources.h"
 
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -215,7 +216,13 @@ std::optional<GameTuning::Benchmark> GameTuning::LoadBenchmark(std::string_view 
     return LoadResource(resource, ParseBenchmark);
 }
 std::optional<GameTuning::Currencies> GameTuning::LoadCurrencies(std::string_view resource) {
-    return LoadResource(resource, ParseCurrencies);
+    // The currency registry is keyed by the asset objects and lives for the whole run: a second scene
+    // start must find the same two assets, or it would register a second money and premium.
+    static std::map<std::string, Currencies, std::less<>> loaded;
+    if (auto found = loaded.find(resource); found != loaded.end()) return found->second;
+    auto currencies = LoadResource(resource, ParseCurrencies);
+    if (currencies) loaded.emplace(std::string(resource), *currencies);
+    return currencies;
 }
 
 void GameTuning::ApplyToScene() {
@@ -258,6 +265,9 @@ void GameTuning::Benchmark::ApplyTo(DevicePerformanceBenchmark& benchmark) const
     benchmark._startInAwake = startInAwake;
     benchmark._startDelay = startDelay;
     benchmark._benchmarkDurationInSeconds = benchmarkDurationInSeconds;
+    // The tuning reaches the benchmark after its object was created, so starting "in awake" means now;
+    // a run already under way is not started twice.
+    if (startInAwake) benchmark.StartBenchmark();
 }
 
 }  // namespace Tollmere

@@ -58,6 +58,7 @@ struct GameTuning {
     static std::optional<LevelTable> LoadLevelTable(std::string_view resource = "Tuning/LevelTable");
     static std::optional<Gameplay> LoadGameplay(std::string_view resource = "Tuning/GameplaySetting");
     static std::optional<Benchmark> LoadBenchmark(std::string_view resource = "Tuning/Benchmark");
+    // Loaded once per run: every later call gives the same two assets.
     static std::optional<Currencies> LoadCurrencies(std::string_view resource = "Tuning/Currencies");
 
     // The same checks on a text; `source` names it in the error lines.

@@ -25,7 +25,8 @@ public:
 
     int GetLevel() const;
     int GetExp() const;
-    int GetExpForNextLevel(int level) const { return baseXP + level * xpIncrement; }
+    // baseXP + level × xpIncrement, saturated to the int range.
+    int GetExpForNextLevel(int level) const;
     void AddExp(int amount);
     void SetExp(int amount);
     void SetLevel(int value);

@@ -229,6 +229,13 @@ struct MyExtensions {
 
     // "0." followed by `digitsFormat`, invariant culture.
     static std::string ToMyFormat(float value, std::string_view digitsFormat);
+
+    // The box's twelve edges as the engine's debug lines, lasting `howLong` seconds: the bottom face, then
+    // the top face (blue, red, yellow, magenta round from the minimum corner), then the vertical edges
+    // (white, grey, green, cyan, in the same order of corners).
+    static void DrawDebug(const Engine::Bounds& bounds, float howLong);
+    // The same twelve edges, all yellow, for the frame they are drawn in.
+    static void DrawGizmos(const Engine::Bounds& bounds);
 };
 
 template <class T>

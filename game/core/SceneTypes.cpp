@@ -7,9 +7,9 @@
 
 namespace Tollmere {
 
-// The interstitial settings asset joins with the ad gates.
 void RegisterGameCoreSceneTypes() {
-    Engine::ComponentRegistry::Register<GameManager>("GameManager");
+    Engine::ComponentRegistry::Register<GameManager>(
+        "GameManager", [](auto& f) { f.Field("interstitialsSettings", &GameManager::interstitialsSettingsResource); });
     Engine::ComponentRegistry::Register<GameDataSaver>("GameDataSaver", [](auto& f) {
         f.Field("initialSaveFileName", &GameDataSaver::initialSaveFileName).Field("saveTimeout", &GameDataSaver::saveTimeout);
     });

@@ -1,4 +1,5 @@
 #include "game/core/DevicePerformanceBenchmark.h"
+#include "game/core/GameTuning.h"
 #include "game/core/GraphicManager.h"
 #include "game/core/SettingsManager.h"
 #include "platform/audio/AudioMixer.h"
@@ -178,6 +179,30 @@ TEST_F(SettingsTest, BenchmarkWaitsOutFramesOfAStoppedClock) {
     EXPECT_EQ(results[0], BenchmarkResultType::Good);  // 40 fps, not an infinite rate
     EXPECT_EQ(Preferences::GetInt("BENCHMARK_RESULT", 0), 2);
     EXPECT_FALSE(settings->GetLowGraphic());
+}
+
+TEST_F(SettingsTest, TuningThatStartsInAwakeRunsTheBenchmarkWithoutTheSettingsManager) {
+    const struct {
+        bool startInAwake;
+        int stored;
+    } cases[] = {{false, 0}, {true, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startInAwake);
+        Preferences::DeleteAll();
+        auto tuning = GameTuning::ParseBenchmark(
+            std::string(R"({"isEnabled": true, "startDelay": 1, "benchmarkDurationInSeconds": 2, "startInAwake": )") +
+                (c.startInAwake ? "true}" : "false}"),
+            "Tuning/Benchmark");
+        ASSERT_TRUE(tuning);
+        tuning->ApplyTo(*benchmark);
+        tuning->ApplyTo(*benchmark);  // applied again: still one run
+        int finished = 0;
+        auto token = DevicePerformanceBenchmark::e_OnBenchmarkFinished.Add([&](BenchmarkResultType) { ++finished; });
+        host.StepSeconds(4, 1 / 60.f);
+        DevicePerformanceBenchmark::e_OnBenchmarkFinished.Remove(token);
+        EXPECT_EQ(finished, c.startInAwake ? 1 : 0);
+        EXPECT_EQ(Preferences::GetInt("BENCHMARK_RESULT", 0), c.stored);
+    }
 }
 
 TEST_F(SettingsTest, MixerWithoutTheVolumeParameterIsReported) {

@@ -1,5 +1,8 @@
 #include "game/core/Utilities.h"
 
+#include "platform/input/EventSystem.h"
+#include "platform/physics/LayerMask.h"
+
 namespace Tollmere {
 
 float Utilities::CalculateProgress01(float value, float min, float max) {
@@ -13,6 +16,15 @@ Engine::Vector3 Utilities::RandomPosition(const Engine::Bounds& worldBounds) {
     const float x = Engine::Random::Range(min.x, max.x);
     const float z = Engine::Random::Range(min.z, max.z);
     return {x, max.y, z};
+}
+
+bool Utilities::IsPositionOverUI(const Engine::Vector3& position) {
+    const auto* eventSystem = Engine::Input::EventSystem::current();
+    if (!eventSystem) return true;
+    const int uiLayer = Engine::LayerMask::NameToLayer("UI");
+    for (const auto& hit : eventSystem->RaycastAll({position.x, position.y}))
+        if (hit.object->layer() == uiLayer) return true;
+    return false;
 }
 
 }  // namespace Tollmere

@@ -30,6 +30,9 @@ struct Utilities {
     }
     // A point on the top face of the box: x drawn first, then z.
     static Engine::Vector3 RandomPosition(const Engine::Bounds& worldBounds);
+    // Whether the screen point (x, y) of `position` is over an object on the "UI" layer. True while no
+    // event system is current, so that touches reach nothing of the world until one exists.
+    static bool IsPositionOverUI(const Engine::Vector3& position);
 
     // Ascending distance, stable: each hit moves in front of the first earlier hit that is strictly farther.
     template <class Hit>

@@ -16,11 +16,14 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/input/EventSystem.h"
 #include "platform/input/InputInjection.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DebugLines.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
 #include "platform/runtime/CultureInfo.h"
+#include "platform/ui/ImmediateGui.h"
 #include "platform/testing/Scopes.h"
 #include "platform/testing/TestHost.h"
 
@@ -55,6 +58,7 @@ TEST(UtilsTest, HourTimeIsATwelveHourClock) {
     } cases[] = {
         {21600, "06:00 AM"}, {43200, "12:00 PM"}, {46799, "12:59 PM"}, {46800, "01:00 PM"},
         {79200, "10:00 PM"}, {0, "00:00 AM"},     {43199, "11:59 AM"}, {50430.5f, "02:00 PM"},
+        {46799.5f, "12:59 PM"}, {46799.99f, "12:59 PM"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utils::GetHourTime(c.time), c.text) << c.time;
 }
@@ -189,6 +193,45 @@ TEST(MyExtensionsTest, HierarchyWalks) {
     EXPECT_EQ(root.transform().childCount(), 0);
 }
 
+TEST(MyExtensionsTest, BoxEdgesGoThroughTheEnginesDebugLines) {
+    using Engine::Color;
+    using Engine::Vector3;
+    Engine::Testing::TestHost host;
+    host.Step();
+    Engine::Bounds box;
+    box.SetMinMax({0, 0, 0}, {2, 1, 3});
+    MyExtensions::DrawDebug(box, 1.0f);
+    auto lines = Engine::Render::DebugLines::Active();
+    ASSERT_EQ(lines.size(), 12u);
+    const struct {
+        Vector3 from, to;
+        Color color;
+    } expected[] = {
+        {{0, 0, 0}, {2, 0, 0}, Color::blue()},  {{2, 0, 0}, {2, 0, 3}, Color::red()},
+        {{2, 0, 3}, {0, 0, 3}, Color::yellow()}, {{0, 0, 3}, {0, 0, 0}, Color::magenta()},
+        {{0, 1, 0}, {2, 1, 0}, Color::blue()},  {{2, 1, 0}, {2, 1, 3}, Color::red()},
+        {{2, 1, 3}, {0, 1, 3}, Color::yellow()}, {{0, 1, 3}, {0, 1, 0}, Color::magenta()},
+        {{0, 0, 0}, {0, 1, 0}, Color::white()}, {{2, 0, 0}, {2, 1, 0}, Color::gray()},
+        {{2, 0, 3}, {2, 1, 3}, Color::green()}, {{0, 0, 3}, {0, 1, 3}, Color::cyan()},
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].from, expected[i].from);
+        EXPECT_EQ(lines[i].to, expected[i].to);
+        EXPECT_EQ(lines[i].color, expected[i].color);
+        EXPECT_EQ(lines[i].duration, 1.0f);
+    }
+
+    MyExtensions::DrawGizmos(box);
+    lines = Engine::Render::DebugLines::Active();
+    ASSERT_EQ(lines.size(), 24u);
+    for (std::size_t i = 12; i < lines.size(); ++i) EXPECT_EQ(lines[i].color, Color::yellow());
+    host.Step(2, 0.25f);  // the gizmos last their frame, the debug box its second
+    EXPECT_EQ(Engine::Render::DebugLines::Active().size(), 12u);
+    host.Step(2, 0.25f);
+    EXPECT_TRUE(Engine::Render::DebugLines::Active().empty());
+}
+
 TEST(IEnumerableExtensionsTest, ToLogJoinsTextForms) {
     using VorlGames::VorlMisc::IEnumerableExtensions;
     EXPECT_EQ(IEnumerableExtensions::ToLog(std::vector<int>{1, 2, 3}, ", "), "1, 2, 3");
@@ -304,6 +347,48 @@ TEST(UtilsTest, PointerThroughTheMainCamera) {
     EXPECT_EQ(Utils::GetMousePos().z, 0);
 }
 
+TEST(UtilsTest, OverUIAsksTheCurrentEventSystem) {
+    Engine::Testing::TestHost host;
+    auto& panel = host.CreateObject("Panel");
+    panel.SetLayer(5);  // "UI"
+    auto& marker = host.CreateObject("Marker");
+    marker.SetLayer(13);
+    // The panel covers x < 500; a world marker on layer 13 lies over the panel's left part.
+    Engine::Input::EventSystem::AddRaycaster([&](const Engine::Vector2& p, std::vector<Engine::Input::UIRaycastResult>& hits) {
+        if (p.x < 500) hits.push_back({&panel});
+        if (p.x < 100) hits.push_back({&marker, -100});
+    });
+    // No event system: positions count as over UI, the pointer as not.
+    EXPECT_TRUE(Utilities::IsPositionOverUI({800, 10, 0}));
+    EXPECT_FALSE(Utils::IsInputOverUI());
+
+    auto& first = host.CreateObject("EventSystem").AddComponent<Engine::Input::EventSystem>();
+    EXPECT_TRUE(Utilities::IsPositionOverUI({300, 10, 5}));
+    EXPECT_FALSE(Utilities::IsPositionOverUI({800, 10, 0}));
+    EXPECT_TRUE(Utilities::IsPositionOverUI({50, 10, 0}));
+
+    Engine::Input::InputInjection::TouchDown(0, {50, 50});
+    host.Step();
+    EXPECT_TRUE(Utils::IsInputOverUI());
+    Engine::Input::InputInjection::TouchMove(0, {700, 50});
+    host.Step();
+    EXPECT_FALSE(Utils::IsInputOverUI());
+
+    // A second event system made current answers from then on; with the raycaster's world answering
+    // only the layer 13 marker, the pointer is not over UI.
+    auto& second = host.CreateObject("EventSystem2").AddComponent<Engine::Input::EventSystem>();
+    Engine::Input::EventSystem::SetCurrent(&second);
+    ASSERT_EQ(Engine::Input::EventSystem::current(), &second);
+    panel.SetLayer(13);
+    Engine::Input::InputInjection::TouchMove(0, {50, 50});
+    host.Step();
+    EXPECT_FALSE(Utils::IsInputOverUI());
+    EXPECT_FALSE(Utilities::IsPositionOverUI({300, 10, 0}));
+    Engine::Object::DestroyImmediate(&second.sceneObject());
+    Engine::Object::DestroyImmediate(&first.sceneObject());
+    EXPECT_TRUE(Utilities::IsPositionOverUI({800, 10, 0}));
+}
+
 TEST(GraphicsTest, QualityLevelAndLookDistanceReachTheEngine) {
     Engine::Testing::TestHost host;
     struct QualityScope {
@@ -382,6 +467,60 @@ TEST(FPSDisplayTest, AveragesIntervalsAndTints) {
     EXPECT_EQ(display.CurrentColor(), Engine::Color::green());
     host.StepSeconds(0.6f, 1 / 20.f);
     EXPECT_EQ(display.CurrentColor(), Engine::Color::red());
+}
+
+TEST(FPSDisplayTest, DrawsItsTextInATintedDraggableWindow) {
+    using Engine::UI::GuiElementKind;
+    using Engine::UI::ImmediateGui;
+    ImmediateGui::ResetForTests();
+    CultureScope culture("en-US");
+    Engine::Testing::TestHost host;
+    auto& display = host.CreateObject("FPS").AddComponent<FPSDisplay>();
+    const auto expectWindow = [&](const Engine::Color& tint) {
+        const auto windows = ImmediateGui::RecordOf(GuiElementKind::Window);
+        const auto labels = ImmediateGui::RecordOf(GuiElementKind::Label);
+        ASSERT_EQ(windows.size(), 1u);
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(ImmediateGui::Record().size(), 2u);
+        EXPECT_EQ(windows[0].windowId, 0);
+        EXPECT_EQ(windows[0].text, "");
+        EXPECT_EQ(windows[0].rect, display.startRect);
+        EXPECT_EQ(labels[0].windowId, 0);
+        EXPECT_EQ(labels[0].rect, display.startRect);
+        EXPECT_EQ(labels[0].text, display.Text());
+        EXPECT_EQ(labels[0].tint, tint);
+        EXPECT_EQ(labels[0].style.fontSize, 25);
+        EXPECT_EQ(labels[0].style.textColor, Engine::Color::white());
+        EXPECT_EQ(labels[0].style.alignment, Engine::UI::GuiTextAlignment::MiddleCenter);
+    };
+
+    host.Step(1, 1 / 40.f);
+    EXPECT_EQ(display.startRect, Engine::Rect(10, 10, 220, 90));
+    expectWindow(Engine::Color::yellow());  // nothing counted yet: NaN
+    EXPECT_EQ(display.Text(), "NaN");
+    host.StepSeconds(0.6f, 1 / 40.f);
+    EXPECT_EQ(display.Text(), "40.0");
+    expectWindow(Engine::Color::green());
+    host.StepSeconds(0.6f, 1 / 20.f);
+    expectWindow(Engine::Color::red());
+    display.updateColor = false;
+    host.Step();
+    expectWindow(Engine::Color::white());
+
+    // The whole window is the drag handle.
+    ImmediateGui::QueueDrag({200, 90}, {500, 40}, 3);
+    host.Step(6);
+    EXPECT_EQ(display.startRect, Engine::Rect(310, -40, 220, 90));
+    expectWindow(Engine::Color::white());
+    ImmediateGui::QueueDrag({100, 200}, {600, 600});  // beside the window
+    host.Step(4);
+    EXPECT_EQ(display.startRect, Engine::Rect(310, -40, 220, 90));
+
+    display.allowDrag = false;
+    ImmediateGui::QueueDrag({400, 20}, {100, 100});
+    host.Step(4);
+    EXPECT_EQ(display.startRect, Engine::Rect(310, -40, 220, 90));
+    ImmediateGui::ResetForTests();
 }
 
 }  // namespace

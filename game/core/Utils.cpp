@@ -2,6 +2,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Ref.h"
+#include "platform/input/EventSystem.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/runtime/Number.h"
 #include "platform/runtime/TimeSpan.h"
@@ -46,7 +47,8 @@ std::optional<Engine::Render::Ray> Utils::GetMouseRay() {
 
 std::string Utils::GetHourTime(float time) {
     float clock = time;
-    if (clock > 46799) clock -= 43200;
+    // From 13:00 on; a fraction of a second before it is still 12:59 PM.
+    if (clock >= 46800) clock -= 43200;
     const Engine::TimeSpan span = Engine::TimeSpan::FromSeconds(clock);
     std::string text = span.ToString("hh\\:mm");
     text += time < 43200 ? " AM" : " PM";
@@ -75,6 +77,16 @@ float Utils::GetEuler360Rotation(float angle) {
 
 void Utils::CleanChildrens(Engine::Transform& transform) {
     for (int i = 0; i < transform.childCount(); ++i) Engine::Object::Destroy(transform.GetChild(i)->sceneObject());
+}
+
+bool Utils::IsInputOverUI() {
+    const auto* eventSystem = Engine::Input::EventSystem::current();
+    if (!eventSystem) return false;
+    constexpr int kExcludedLayer = 13;
+    const Engine::Vector3 pointer = GetMousePos();
+    for (const auto& hit : eventSystem->RaycastAll({pointer.x, pointer.y}))
+        if (hit.object->layer() != kExcludedLayer) return true;
+    return false;
 }
 
 }  // namespace Tollmere

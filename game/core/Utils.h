@@ -25,6 +25,10 @@ struct Utils {
     static std::optional<Engine::Vector3> GetMouseWorldPos();
     static std::optional<Engine::Render::Ray> GetMouseRay();
 
+    // Whether something under the pointer (GetMousePos) lies on a layer other than 13. False while no
+    // event system is current: there is no UI to be over.
+    static bool IsInputOverUI();
+
     // 12-hour clock of a time of day in seconds: 21600 -> "06:00 AM", 46800 -> "01:00 PM".
     static std::string GetHourTime(float time);
     // The time span of that many seconds in a time-span pattern ("hh\\:mm\\:ss").

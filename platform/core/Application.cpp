@@ -42,16 +42,26 @@ bool Application::isPaused() { return Rt().paused; }
 
 const std::string& Application::persistentDataPath() { return Rt().persistentDataPath; }
 void Application::SetPersistentDataPath(std::string path) { Rt().persistentDataPath = std::move(path); }
-const std::string& Application::platform() { return Rt().platform; }
+const std::string& Application::dataPath() { return Rt().dataPath; }
+void Application::SetDataPath(std::string path) { Rt().dataPath = std::move(path); }
+const std::string& Application::temporaryCachePath() { return Rt().temporaryCachePath; }
+void Application::SetTemporaryCachePath(std::string path) { Rt().temporaryCachePath = std::move(path); }
+const std::string& Application::streamingAssetsPath() { return Rt().streamingAssetsPath; }
+void Application::SetStreamingAssetsPath(std::string path) { Rt().streamingAssetsPath = std::move(path); }
+bool Application::isBatchMode() { return Rt().batchMode; }
+void Application::SetBatchMode(bool batchMode) { Rt().batchMode = batchMode; }
+DevicePlatform Application::platform() { return Rt().platform; }
+void Application::SetPlatform(DevicePlatform platform) { Rt().platform = platform; }
 const std::string& Application::identifier() { return Rt().identifier; }
 void Application::SetIdentifier(std::string id) { Rt().identifier = std::move(id); }
 const std::string& Application::version() { return Rt().version; }
 void Application::SetVersion(std::string version) { Rt().version = std::move(version); }
 const std::string& Application::productName() { return Rt().productName; }
+void Application::SetProductName(std::string name) { Rt().productName = std::move(name); }
 int Application::targetFrameRate() { return Time::targetFrameRate(); }
 void Application::SetTargetFrameRate(int fps) { Time::SetTargetFrameRate(fps); }
 
 void Application::Shutdown() { Rt().Shutdown(); }
-void Application::ResetForTests() { Rt().Reset(); }
+void Application::ResetForTests(std::string standInSceneName) { Rt().Reset(std::move(standInSceneName)); }
 
 }  // namespace Engine

@@ -7,13 +7,16 @@
 
 namespace Engine {
 
+// The kind of device the app runs on; the desktop run is Desktop, tests set the others.
+enum class DevicePlatform { Desktop, Android, iOS };
+
 // The frame loop and the application's state. The clock comes from outside: the app passes the real
 // time of each frame, a test host passes a fake one.
 class Application {
 public:
     // One full frame: Time::BeginFrame, BeginFrame hooks, pending Starts, fixed steps (FixedUpdate, then
     // FixedUpdate hooks, each step), Update then Update hooks, LateUpdate then LateUpdate hooks,
-    // deferred destruction, EndOfFrame hooks, a pending scene load, then a requested quit.
+    // deferred destruction, EndOfFrame hooks, pending scene loads and unloads, then a requested quit.
     static void Step(double realDeltaSeconds);
     static bool isInFrame();
 
@@ -39,16 +42,32 @@ public:
     static void SetPaused(bool paused);
     static bool isPaused();
 
+    // Folders, set by the app at start-up (test hosts set their own): the persistent data folder
+    // (saves, preferences), the app's data folder (its shipped content), the temporary cache, and the
+    // streaming assets (packaged files read as they are; on the desktop a folder under the data folder).
     static const std::string& persistentDataPath();
     static void SetPersistentDataPath(std::string path);
-    static const std::string& platform();
+    static const std::string& dataPath();
+    static void SetDataPath(std::string path);
+    static const std::string& temporaryCachePath();
+    static void SetTemporaryCachePath(std::string path);
+    static const std::string& streamingAssetsPath();
+    static void SetStreamingAssetsPath(std::string path);
+    // Running without a display (the headless run).
+    static bool isBatchMode();
+    static void SetBatchMode(bool batchMode);
+
+    static DevicePlatform platform();
+    static void SetPlatform(DevicePlatform platform);
     static bool isEditor() { return false; }
     static bool isPlaying() { return true; }
+    // Product name, version and identifier, read by the app from its data folder at start-up.
     static const std::string& identifier();
     static void SetIdentifier(std::string id);
     static const std::string& version();
     static void SetVersion(std::string version);
     static const std::string& productName();
+    static void SetProductName(std::string name);
     // -1: as fast as the frame loop likes.
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
@@ -57,8 +76,10 @@ public:
     // quitting.
     static void Shutdown();
     // Back to the state at start-up: objects destroyed, clocks reset, pending work dropped, an empty
-    // active scene, focus on, no quit, no quitting handlers. For test hosts.
-    static void ResetForTests();
+    // stand-in active scene of that name (no scene loaded yet, so the first-scene hooks run again),
+    // no load hooks or scene-loaded handlers, focus on, no quit, no quitting handlers, the built-in
+    // application values (desktop, not batch mode, no folders). For test hosts.
+    static void ResetForTests(std::string standInSceneName = "Untitled");
 };
 
 }  // namespace Engine

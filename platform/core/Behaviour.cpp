@@ -16,5 +16,6 @@ void Behaviour::SetEnabled(bool value) {
 void Behaviour::FixedUpdate() { callbacks_ &= static_cast<std::uint8_t>(~kFixedUpdate); }
 void Behaviour::Update() { callbacks_ &= static_cast<std::uint8_t>(~kUpdate); }
 void Behaviour::LateUpdate() { callbacks_ &= static_cast<std::uint8_t>(~kLateUpdate); }
+void Behaviour::OnImmediateGui() { callbacks_ &= static_cast<std::uint8_t>(~kImmediateGui); }
 
 }  // namespace Engine

@@ -13,10 +13,18 @@ namespace Engine {
 // it exists and has awoken), FixedUpdate / Update / LateUpdate while active and enabled, OnDisable,
 // OnDestroy (once, if it had awoken). Exceptions thrown by a callback are logged and do not stop the frame.
 //
-// The Update, FixedUpdate and LateUpdate defaults only tell the engine that a class does not use them,
+// The Update, FixedUpdate, LateUpdate and OnImmediateGui defaults only tell the engine that a class does not use them,
 // so that it is not called every frame: do not call Behaviour::Update() from an override.
+//
+// Execution order: a type that overrides executionOrder() runs each of these callbacks (Awake and
+// OnEnable of objects built together, Start, FixedUpdate, Update, LateUpdate) before every
+// behaviour of a higher order; equal orders keep the order in which they were enabled (or built).
+//   int executionOrder() const override { return -200; }  // before ordinary behaviours (0)
 class Behaviour : public Component {
 public:
+    // Read once, when the behaviour is first enabled or built; must be constant for the type.
+    virtual int executionOrder() const { return 0; }
+
     bool enabled() const { return enabled_; }
     void SetEnabled(bool value);
     bool isActiveAndEnabled() const { return live_; }
@@ -32,6 +40,9 @@ protected:
     virtual void FixedUpdate();
     virtual void Update();
     virtual void LateUpdate();
+    // The immediate-mode GUI pass, once a frame after LateUpdate while active and enabled: lay out
+    // windows, labels and controls here (platform/ui/ImmediateGui.h).
+    virtual void OnImmediateGui();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }
@@ -44,10 +55,12 @@ private:
     // Called when the object goes inactive in the hierarchy and when the behaviour is destroyed.
     virtual void StopRoutinesForLifecycle() {}
 
-    static constexpr std::uint8_t kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4;
-    int slots_[3] = {-1, -1, -1};  // position in the engine's fixed/update/late lists, -1 when not in one
+    static constexpr std::uint8_t kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kImmediateGui = 8;
+    int slots_[4] = {-1, -1, -1, -1};  // position in the engine's fixed/update/late/GUI lists, -1 when not in one
     int startSlot_ = -1;           // position in the pending Start list
-    std::uint8_t callbacks_ = kFixedUpdate | kUpdate | kLateUpdate;
+    int order_ = 0;                // executionOrder(), once read
+    bool orderRead_ = false;
+    std::uint8_t callbacks_ = kFixedUpdate | kUpdate | kLateUpdate | kImmediateGui;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -13,6 +13,7 @@ enum class FramePhase {
     FixedUpdate,  // once per fixed step, after the objects' FixedUpdate (physics simulation)
     Update,       // after the objects' Update (task and routine waits resume here, then tweens run)
     LateUpdate,   // after the objects' LateUpdate
+    Gui,          // before the objects' immediate-mode GUI callbacks (the GUI pass starts its frame)
     EndOfFrame,   // after rendering state is final and after deferred destruction
 };
 

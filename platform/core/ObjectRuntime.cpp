@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace Engine::detail {
 namespace {
@@ -40,7 +41,8 @@ Runtime& Runtime::Get() {
 
 Runtime::Runtime() = default;
 
-const std::uint8_t Runtime::kBits[3] = {Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate};
+const std::uint8_t Runtime::kBits[kListCount] = {Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate,
+                                                  Behaviour::kImmediateGui};
 
 // Holes left by components removed during a walk close when the outermost walk ends.
 void Runtime::EndIterating(SceneObject& go) {
@@ -130,20 +132,30 @@ void Runtime::Disable(Behaviour& b) {
     Guarded(b, life, [&] { b.OnDisable(); });
 }
 
+int Runtime::OrderOf(Behaviour& b) {
+    if (!b.orderRead_) {
+        b.order_ = b.executionOrder();
+        b.orderRead_ = true;
+    }
+    return b.order_;
+}
+
 void Runtime::Link(Behaviour& b) {
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kListCount; ++k) {
         if ((b.callbacks_ & kBits[k]) && b.slots_[k] < 0) {
-            b.slots_[k] = static_cast<int>(lists_[k].items.size());
-            lists_[k].items.push_back(&b);
+            auto& items = lists_[k][OrderOf(b)].items;
+            b.slots_[k] = static_cast<int>(items.size());
+            items.push_back(&b);
         }
     }
 }
 
 void Runtime::Unlink(Behaviour& b) {
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kListCount; ++k) {
         if (b.slots_[k] >= 0) {
-            lists_[k].items[static_cast<std::size_t>(b.slots_[k])] = nullptr;
-            ++lists_[k].holes;
+            auto& l = lists_[k][b.order_];
+            l.items[static_cast<std::size_t>(b.slots_[k])] = nullptr;
+            ++l.holes;
             b.slots_[k] = -1;
         }
     }
@@ -161,8 +173,7 @@ void Runtime::RemovePendingStart(Behaviour& b) {
     b.startSlot_ = -1;
 }
 
-void Runtime::Compact(List list) {
-    auto& l = lists_[list];
+void Runtime::Compact(BehaviourList& l, List list) {
     if (l.holes == 0) return;
     std::size_t j = 0;
     for (Behaviour* b : l.items) {
@@ -175,37 +186,57 @@ void Runtime::Compact(List list) {
 }
 
 void Runtime::RunList(List list) {
-    Compact(list);
-    auto& l = lists_[list];
     const std::uint8_t bit = kBits[list];
-    // Behaviours linked during the pass wait for the next one.
-    const std::size_t n = l.items.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = l.items[i];
-        if (!b) continue;
-        try {
-            switch (list) {
-                case kFixed: b->FixedUpdate(); break;
-                case kUpdate: b->Update(); break;
-                case kLate: b->LateUpdate(); break;
+    // Behaviours linked during the pass wait for the next one: the pass covers the lists as they are
+    // now (map nodes stay put while others are added).
+    std::vector<std::pair<BehaviourList*, std::size_t>> pass;
+    for (auto& [order, l] : lists_[list]) {
+        Compact(l, list);
+        if (!l.items.empty()) pass.emplace_back(&l, l.items.size());
+    }
+    for (auto [lp, n] : pass) {
+        auto& l = *lp;
+        for (std::size_t i = 0; i < n; ++i) {
+            Behaviour* b = l.items[i];
+            if (!b) continue;
+            try {
+                switch (list) {
+                    case kFixed: b->FixedUpdate(); break;
+                    case kUpdate: b->Update(); break;
+                    case kLate: b->LateUpdate(); break;
+                    case kGui: b->OnImmediateGui(); break;
+                    case kListCount: break;
+                }
+            } catch (const std::exception& e) {
+                Debug::LogException(e, l.items[i] == b ? b : nullptr);
+            } catch (...) {
+                Debug::LogError("Unknown exception in a component callback", l.items[i] == b ? b : nullptr);
             }
-        } catch (const std::exception& e) {
-            Debug::LogException(e, l.items[i] == b ? b : nullptr);
-        } catch (...) {
-            Debug::LogError("Unknown exception in a component callback", l.items[i] == b ? b : nullptr);
-        }
-        // Still linked, so still alive: drop it when it turned out not to use this callback.
-        if (l.items[i] == b && !(b->callbacks_ & bit)) {
-            l.items[i] = nullptr;
-            ++l.holes;
-            b->slots_[list] = -1;
+            // Still linked, so still alive: drop it when it turned out not to use this callback.
+            if (l.items[i] == b && !(b->callbacks_ & bit)) {
+                l.items[i] = nullptr;
+                ++l.holes;
+                b->slots_[list] = -1;
+            }
         }
     }
 }
 
 void Runtime::RunPendingStarts() {
-    // Starts added while this runs (objects created in a Start) run in the same pass.
+    // Starts added while this runs (objects created in a Start) run in the same pass, after the
+    // others, each batch in execution order.
+    std::size_t sortedTo = 0;
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+        if (i == sortedTo) {
+            std::stable_sort(pendingStart_.begin() + static_cast<std::ptrdiff_t>(i), pendingStart_.end(),
+                             [](Behaviour* a, Behaviour* b) {
+                                 return (a ? OrderOf(*a) : std::numeric_limits<int>::min()) <
+                                        (b ? OrderOf(*b) : std::numeric_limits<int>::min());
+                             });
+            for (std::size_t j = i; j < pendingStart_.size(); ++j)
+                if (pendingStart_[j]) pendingStart_[j]->startSlot_ = static_cast<int>(j);
+            sortedTo = pendingStart_.size();
+        }
         Behaviour* b = pendingStart_[i];
         if (!b) continue;
         // Already doomed for the end of this frame: it never starts.
@@ -263,12 +294,19 @@ void Runtime::EndBuild() {
     // A nested scope opened by an Awake collects into a fresh list.
     auto objects = std::move(buildObjects_);
     buildObjects_.clear();
+    // Awake and OnEnable of everything built together run in execution order, then creation order.
+    std::vector<Ref<Behaviour>> behaviours;
     for (auto& ref : objects) {
-        if (SceneObject* go = ref.get()) {
-            go->inBuildList_ = false;
-            SyncObject(*go);
-        }
+        SceneObject* go = ref.get();
+        if (!go) continue;
+        go->inBuildList_ = false;
+        for (auto& c : go->components_)
+            if (c && c->asBehaviour_) behaviours.emplace_back(*c->asBehaviour_);
     }
+    std::stable_sort(behaviours.begin(), behaviours.end(),
+                     [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) { return OrderOf(*a.get()) < OrderOf(*b.get()); });
+    for (auto& ref : behaviours)
+        if (Behaviour* b = ref.get()) Sync(*b);
 }
 
 void Runtime::ScheduleDestroy(Object& target, float delaySeconds) {
@@ -440,7 +478,7 @@ void Runtime::KeepAcrossSceneLoads(SceneObject& go) {
 
 Scene& Runtime::ActiveScene() {
     if (!active_) {
-        scenes_.push_back(std::make_unique<Scene>(Scene::Key{}, "Untitled", nextSceneHandle_++));
+        scenes_.push_back(std::make_unique<Scene>(Scene::Key{}, standInName_, nextSceneHandle_++));
         active_ = scenes_.back().get();
     }
     return *active_;
@@ -451,46 +489,176 @@ Scene& Runtime::DontDestroyScene() {
     return *keptAcrossLoads_;
 }
 
+Scene* Runtime::FindScene(std::string_view name) const {
+    for (auto& s : scenes_)
+        if (s->name() == name) return s.get();
+    return nullptr;
+}
+
+bool Runtime::SetActive(Scene& scene) {
+    for (auto& s : scenes_) {
+        if (s.get() != &scene) continue;
+        active_ = s.get();
+        return true;
+    }
+    Debug::LogError("SceneManager::SetActiveScene: scene '" + scene.name() + "' is not loaded");
+    return false;
+}
+
+void Runtime::RegisterScene(std::string name, SceneBuilder builder) {
+    if (!builders_.contains(name)) buildOrder_.push_back(name);
+    builders_[std::move(name)] = std::move(builder);
+}
+
+std::string Runtime::BuildName(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= BuildCount()) return {};
+    return buildOrder_[static_cast<std::size_t>(buildIndex)];
+}
+
 const SceneBuilder* Runtime::FindBuilder(std::string_view name) const {
     auto it = builders_.find(name);
     return it == builders_.end() ? nullptr : &it->second;
 }
 
+bool Runtime::LoadPending() const {
+    return std::any_of(sceneRequests_.begin(), sceneRequests_.end(), [](const SceneRequest& r) { return !r.unload; });
+}
+
 void Runtime::RequestLoad(std::string name, SceneBuilder builder) {
-    if (inFrame_) {
-        loadPending_ = true;
-        pendingName_ = std::move(name);
-        pendingBuilder_ = std::move(builder);
+    if (!inFrame_) {
+        LoadNow(std::move(name), std::move(builder));
         return;
     }
-    LoadNow(std::move(name), std::move(builder));
+    // A later synchronous load in the same frame replaces an earlier one: only the last would stay.
+    std::erase_if(sceneRequests_, [](const SceneRequest& r) { return !r.unload && !r.op && r.mode == SceneLoadMode::Single; });
+    sceneRequests_.push_back({false, SceneLoadMode::Single, std::move(name), std::move(builder), 0, nullptr});
+}
+
+SceneOperation Runtime::RequestLoadAsync(std::string name, SceneBuilder builder, SceneLoadMode mode) {
+    auto op = std::make_shared<SceneOperationState>();
+    sceneRequests_.push_back({false, mode, std::move(name), std::move(builder), 0, op});
+    return SceneOperation(op);
+}
+
+SceneOperation Runtime::RequestUnload(const Scene* scene, std::string_view label) {
+    auto op = std::make_shared<SceneOperationState>();
+    if (!scene) {
+        Debug::LogError("SceneManager::UnloadSceneAsync: no loaded scene " + std::string(label));
+        op->Finish(false);
+    } else {
+        sceneRequests_.push_back({true, SceneLoadMode::Single, scene->name(), {}, scene->handle(), op});
+    }
+    return SceneOperation(op);
 }
 
 void Runtime::ReloadActive() {
-    std::string name = activeName_.empty() ? ActiveScene().name() : activeName_;
-    RequestLoad(std::move(name), activeBuilder_);
+    Scene& active = ActiveScene();
+    RequestLoad(active.name(), active.builder_);
 }
 
-void Runtime::LoadNow(std::string name, SceneBuilder builder) {
-    // The new scene is active before the old ones go, so objects created while they are destroyed
-    // land in it rather than in a scene on its way out.
+void Runtime::RunSceneRequests() {
+    // Requests made while these run (by an Awake of a loaded scene) wait for the next frame's end.
+    auto requests = std::move(sceneRequests_);
+    sceneRequests_.clear();
+    for (auto& r : requests) {
+        if (r.unload) {
+            UnloadNow(r);
+            continue;
+        }
+        LoadNow(r.name, std::move(r.builder), r.mode);
+        if (r.op) r.op->Finish(true);
+    }
+}
+
+void Runtime::UnloadNow(const SceneRequest& request) {
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s->handle() == request.sceneHandle; });
+    if (it == scenes_.end()) {
+        Debug::LogError("SceneManager::UnloadSceneAsync: scene '" + request.name + "' is no longer loaded");
+        request.op->Finish(false);
+        return;
+    }
+    if (scenes_.size() == 1) {
+        Debug::LogError("SceneManager::UnloadSceneAsync: '" + request.name + "' is the only loaded scene; it stays");
+        request.op->Finish(false);
+        return;
+    }
+    // Out of the list first, so objects created while it goes land in a scene that stays.
+    std::unique_ptr<Scene> scene = std::move(*it);
+    scenes_.erase(it);
+    if (active_ == scene.get()) active_ = scenes_.front().get();
+    DestroyScene(*scene);
+    request.op->Finish(true);
+}
+
+void Runtime::LoadNow(std::string name, SceneBuilder builder, SceneLoadMode mode) {
+    const bool first = !firstSceneLoaded_;
+    if (first) {
+        firstSceneLoaded_ = true;
+        RunLoadHooks(LoadHookPoint::BeforeFirstScene);
+    }
     auto fresh = std::make_unique<Scene>(Scene::Key{}, name, nextSceneHandle_++);
     Scene* scene = fresh.get();
-    auto old = std::move(scenes_);
-    scenes_.clear();
-    scenes_.push_back(std::move(fresh));
-    active_ = scene;
-    activeName_ = name;
-    activeBuilder_ = builder;
-    for (auto& s : old) DestroyScene(*s);
-    old.clear();
-    ObjectBuildScope scope;
+    scene->builder_ = builder;
+    if (auto at = std::find(buildOrder_.begin(), buildOrder_.end(), name); at != buildOrder_.end())
+        scene->buildIndex_ = static_cast<int>(at - buildOrder_.begin());
+    if (mode == SceneLoadMode::Single) {
+        // The new scene is active before the old ones go, so objects created while they are destroyed
+        // land in it rather than in a scene on its way out.
+        auto old = std::move(scenes_);
+        scenes_.clear();
+        scenes_.push_back(std::move(fresh));
+        active_ = scene;
+        for (auto& s : old) DestroyScene(*s);
+        old.clear();
+    } else {
+        ActiveScene();  // the stand-in stays the active scene
+        scenes_.push_back(std::move(fresh));
+    }
+    {
+        ObjectBuildScope scope;
+        try {
+            if (builder) builder(*scene);
+        } catch (const std::exception& e) {
+            Debug::LogError("Scene '" + name + "' failed to build: " + e.what());
+        } catch (...) {
+            Debug::LogError("Scene '" + name + "' failed to build");
+        }
+    }
+    // Handlers may unload it again; only raise while it is still there.
+    const int handle = scene->handle();
+    auto loaded = [&] {
+        return std::any_of(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s->handle() == handle; });
+    };
     try {
-        if (builder) builder(*scene);
+        if (loaded()) sceneLoaded.Raise(*scene, mode);
     } catch (const std::exception& e) {
-        Debug::LogError("Scene '" + name + "' failed to build: " + e.what());
-    } catch (...) {
-        Debug::LogError("Scene '" + name + "' failed to build");
+        Debug::LogException(e);
+    }
+    if (first) RunLoadHooks(LoadHookPoint::AfterFirstScene);
+}
+
+SceneManager::LoadHookId Runtime::AddLoadHook(LoadHookPoint point, std::function<void()> hook) {
+    const SceneManager::LoadHookId id = nextHookId_++;
+    if (hook) loadHooks_.push_back({id, point, std::move(hook)});
+    return id;
+}
+
+void Runtime::RemoveLoadHook(SceneManager::LoadHookId id) {
+    std::erase_if(loadHooks_, [id](const LoadHook& h) { return h.id == id; });
+}
+
+void Runtime::RunLoadHooks(LoadHookPoint point) {
+    std::vector<LoadHook> hooks;
+    for (auto& h : loadHooks_)
+        if (h.point == point) hooks.push_back(h);
+    for (auto& h : hooks) {
+        try {
+            h.fn();
+        } catch (const std::exception& e) {
+            Debug::LogException(e);
+        } catch (...) {
+            Debug::LogError("Unknown exception in a scene load hook");
+        }
     }
 }
 
@@ -544,14 +712,14 @@ void Runtime::Step(double realDeltaSeconds) {
         FrameHooks::Run(FramePhase::Update);
         RunList(kLate);
         FrameHooks::Run(FramePhase::LateUpdate);
+        FrameHooks::Run(FramePhase::Gui);
+        RunList(kGui);
         // End-of-frame waits see this frame's destroyed objects as gone; what they destroy goes too.
         RunDeferredDestruction(true);
         FrameHooks::Run(FramePhase::EndOfFrame);
         RunDeferredDestruction(false);
-        if (loadPending_) {
-            loadPending_ = false;
-            LoadNow(std::move(pendingName_), std::move(pendingBuilder_));
-            pendingBuilder_ = {};
+        if (!sceneRequests_.empty()) {
+            RunSceneRequests();
             RunDeferredDestruction(false);
         }
     } catch (const std::exception& e) {
@@ -620,13 +788,10 @@ void Runtime::Shutdown() {
     pendingDestroy_.clear();
     delayedDestroy_.clear();
     pendingStart_.clear();
-    for (auto& l : lists_) {
-        l.items.clear();
-        l.holes = 0;
-    }
+    for (auto& l : lists_) l.clear();
 }
 
-void Runtime::Reset() {
+void Runtime::Reset(std::string standInSceneName) {
     if (inFrame_) {
         Debug::LogError("Application::ResetForTests: not during a frame");
         return;
@@ -635,11 +800,12 @@ void Runtime::Reset() {
     buildObjects_.clear();
     buildDepth_ = 0;
     builders_.clear();
-    activeName_.clear();
-    activeBuilder_ = {};
-    loadPending_ = false;
-    pendingName_.clear();
-    pendingBuilder_ = {};
+    buildOrder_.clear();
+    standInName_ = std::move(standInSceneName);
+    sceneRequests_.clear();
+    loadHooks_.clear();
+    firstSceneLoaded_ = false;
+    sceneLoaded.Clear();
     fixedAccumulator_ = 0.0;
     maximumDeltaTime = 1.0f / 3.0f;
     quitRequested = quitting = false;
@@ -647,8 +813,14 @@ void Runtime::Reset() {
     paused = false;
     quitHandlers.clear();
     persistentDataPath.clear();
+    dataPath.clear();
+    temporaryCachePath.clear();
+    streamingAssetsPath.clear();
+    batchMode = false;
+    platform = DevicePlatform::Desktop;
     identifier = "com.vorlgames.tollmere";
     version = "1.0.0";
+    productName = "Tollmere";
     Time::Reset();
 }
 

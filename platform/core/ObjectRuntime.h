@@ -7,6 +7,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/TaskCompletionSource.h"
 
 #include <functional>
 #include <map>
@@ -15,6 +16,19 @@
 #include <vector>
 
 namespace Engine::detail {
+
+struct SceneOperationState {
+    float progress = 0.0f;
+    bool done = false;
+    bool succeeded = false;
+    TaskCompletionSource<bool> completion;
+    void Finish(bool ok) {
+        progress = 1.0f;
+        done = true;
+        succeeded = ok;
+        completion.TrySetResult(ok);
+    }
+};
 
 class Runtime {
 public:
@@ -45,11 +59,21 @@ public:
     Scene& DontDestroyScene();
     int SceneCount() const { return static_cast<int>(scenes_.size()); }
     Scene& SceneAt(int i) { return *scenes_.at(static_cast<std::size_t>(i)); }
-    void RegisterScene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+    Scene* FindScene(std::string_view name) const;
+    bool SetActive(Scene& scene);
+    void RegisterScene(std::string name, SceneBuilder builder);
     const SceneBuilder* FindBuilder(std::string_view name) const;
+    // The registered name of a build index; empty when out of range.
+    std::string BuildName(int buildIndex) const;
+    int BuildCount() const { return static_cast<int>(buildOrder_.size()); }
     void RequestLoad(std::string name, SceneBuilder builder);
+    SceneOperation RequestLoadAsync(std::string name, SceneBuilder builder, SceneLoadMode mode);
+    SceneOperation RequestUnload(const Scene* scene, std::string_view label);
     void ReloadActive();
-    bool LoadPending() const { return loadPending_; }
+    bool LoadPending() const;
+    Event<Scene&, SceneLoadMode> sceneLoaded;
+    SceneManager::LoadHookId AddLoadHook(LoadHookPoint point, std::function<void()> hook);
+    void RemoveLoadHook(SceneManager::LoadHookId id);
 
     // ---- frame ----
     void Step(double realDeltaSeconds);
@@ -58,7 +82,7 @@ public:
     void RaiseFocus(bool focused);
     void RaisePause(bool paused);
     void Shutdown();
-    void Reset();
+    void Reset(std::string standInSceneName = "Untitled");
 
     // ---- application state ----
     float maximumDeltaTime = 1.0f / 3.0f;
@@ -66,8 +90,9 @@ public:
     bool quitting = false;
     bool focused = true;
     bool paused = false;
-    std::string persistentDataPath;
-    std::string platform = "Desktop";
+    std::string persistentDataPath, dataPath, temporaryCachePath, streamingAssetsPath;
+    bool batchMode = false;
+    DevicePlatform platform = DevicePlatform::Desktop;
     std::string identifier = "com.vorlgames.tollmere";
     std::string version = "1.0.0";
     std::string productName = "Tollmere";
@@ -77,7 +102,7 @@ public:
 private:
     Runtime();
 
-    enum List { kFixed = 0, kUpdate = 1, kLate = 2 };
+    enum List { kFixed = 0, kUpdate = 1, kLate = 2, kGui = 3, kListCount = 4 };
     struct BehaviourList {
         std::vector<Behaviour*> items;
         std::size_t holes = 0;
@@ -87,7 +112,7 @@ private:
         double due;
     };
 
-    static const std::uint8_t kBits[3];  // callback bit of each list
+    static const std::uint8_t kBits[kListCount];  // callback bit of each list
     static void EndIterating(SceneObject& go);
     void Enable(Behaviour& b);
     void Disable(Behaviour& b);
@@ -95,14 +120,31 @@ private:
     void Unlink(Behaviour& b);
     void AddPendingStart(Behaviour& b);
     void RemovePendingStart(Behaviour& b);
-    void Compact(List list);
+    static int OrderOf(Behaviour& b);
+    static void Compact(BehaviourList& l, List list);
     void RunList(List list);
     void RunPendingStarts();
     void RunDeferredDestruction(bool includeDelayed);
     void DestroyObjectNow(SceneObject& go);
     void DestroyComponentNow(Component& c);
     void FreeObject(SceneObject& go, std::uint64_t batch);
-    void LoadNow(std::string name, SceneBuilder builder);
+    struct SceneRequest {
+        bool unload = false;
+        SceneLoadMode mode = SceneLoadMode::Single;
+        std::string name;
+        SceneBuilder builder;
+        int sceneHandle = 0;  // the scene to unload
+        std::shared_ptr<SceneOperationState> op;  // none for the synchronous API
+    };
+    struct LoadHook {
+        SceneManager::LoadHookId id;
+        LoadHookPoint point;
+        std::function<void()> fn;
+    };
+    void LoadNow(std::string name, SceneBuilder builder, SceneLoadMode mode = SceneLoadMode::Single);
+    void UnloadNow(const SceneRequest& request);
+    void RunSceneRequests();
+    void RunLoadHooks(LoadHookPoint point);
     void DestroyScene(Scene& scene);
     std::vector<Ref<Behaviour>> ActiveBehaviours();
     void RaiseQuit();
@@ -115,13 +157,15 @@ private:
     Scene* active_ = nullptr;
     std::unique_ptr<Scene> keptAcrossLoads_;
     std::map<std::string, SceneBuilder, std::less<>> builders_;
-    std::string activeName_;
-    SceneBuilder activeBuilder_;
-    bool loadPending_ = false;
-    std::string pendingName_;
-    SceneBuilder pendingBuilder_;
+    std::vector<std::string> buildOrder_;
+    std::string standInName_ = "Untitled";
+    std::vector<SceneRequest> sceneRequests_;
+    std::vector<LoadHook> loadHooks_;
+    SceneManager::LoadHookId nextHookId_ = 1;
+    bool firstSceneLoaded_ = false;
 
-    BehaviourList lists_[3];
+    // One list per execution order, lowest first.
+    std::map<int, BehaviourList> lists_[kListCount];
     std::vector<Behaviour*> pendingStart_;
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<Delayed> delayedDestroy_;

@@ -4,8 +4,10 @@
 #include "platform/core/FrameHooks.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
+#include "platform/input/EventSystem.h"
 #include "platform/input/InputAction.h"
 #include "platform/input/InputControls.h"
+#include "platform/input/Keyboard.h"
 #include "platform/input/PointerEvents.h"
 #include "platform/input/TouchQueue.h"
 
@@ -39,8 +41,15 @@ void InputSystem::EnsureRunning() {
 }
 
 void InputSystem::Update() {
+    Keyboard::Sample();
     detail::SampleTouches();
-    PointerEvents::Process();
+    // Without any event system the pointer events still flow (scenes without UI, tests); a current
+    // one without an input module takes none, as a UI event system does.
+    if (EventSystem* es = EventSystem::current()) {
+        if (InputModule* module = es->inputModule()) module->Process();
+    } else {
+        PointerEvents::Process();
+    }
     // Copied: a callback may enable or disable actions.
     std::vector<InputAction*> actions = Actions();
     const auto frame = Time::frameCount();
@@ -49,6 +58,7 @@ void InputSystem::Update() {
 }
 
 void InputSystem::Clear() {
+    Keyboard::Clear();
     detail::ClearTouches();
     InputControls::Clear();
     PointerEvents::Clear();

@@ -1,7 +1,9 @@
 #include "platform/core/SceneBehaviour.h"
+#include "platform/input/EventSystem.h"
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputControls.h"
 #include "platform/input/InputInjection.h"
+#include "platform/input/Keyboard.h"
 #include "platform/input/OnScreenStick.h"
 #include "platform/input/PointerEvents.h"
 #include "platform/input/Touchscreen.h"
@@ -326,6 +328,125 @@ TEST_F(InputTest, BadDefinitionsAreRefusedWithAClearLine) {
         EXPECT_TRUE(log.Contains(LogType::Error, c.message)) << log.Text();
     }
     EXPECT_EQ(InputActionAsset::LoadFromResources("input/Missing"), nullptr);
+}
+
+TEST_F(InputTest, EventSystemMergesRaycastersTopmostFirstAndOneIsCurrent) {
+    auto& back = host.CreateObject("Back");
+    auto& front = host.CreateObject("Front");
+    auto& world = host.CreateObject("World");
+    auto& canvas = host.CreateObject("Canvas");
+    // A world raycaster registered first, then a canvas bound to its object; both answer left of 500.
+    EventSystem::AddRaycaster([&](const Vector2& p, std::vector<UIRaycastResult>& hits) {
+        if (p.x < 500) hits.push_back({&world, -1000, 0, 3.0f});
+    });
+    EventSystem::AddRaycaster(canvas, [&](const Vector2& p, std::vector<UIRaycastResult>& hits) {
+        if (p.x >= 500) return;
+        hits.push_back({&back, 10, 1});
+        hits.push_back({&front, 10, 2});
+    });
+    EXPECT_EQ(EventSystem::current(), nullptr);
+
+    auto& first = host.CreateObject("EventSystem").AddComponent<EventSystem>();
+    ASSERT_EQ(EventSystem::current(), &first);
+    std::vector<SceneObject*> order;
+    for (const auto& hit : first.RaycastAll({100, 100})) order.push_back(hit.object);
+    EXPECT_EQ(order, (std::vector<SceneObject*>{&front, &back, &world}));
+    EXPECT_EQ(first.RaycastTop({600, 100}), nullptr);
+
+    // A second one made current replaces the first; disabling it hands back to the first.
+    auto& second = host.CreateObject("EventSystem2").AddComponent<EventSystem>();
+    EXPECT_EQ(EventSystem::current(), &first);
+    EventSystem::SetCurrent(&second);
+    EXPECT_EQ(EventSystem::current(), &second);
+    second.SetEnabled(false);
+    EXPECT_EQ(EventSystem::current(), &first);
+    EventSystem::SetCurrent(&second);  // refused while disabled
+    EXPECT_EQ(EventSystem::current(), &first);
+    Object::DestroyImmediate(&first.sceneObject());
+    EXPECT_EQ(EventSystem::current(), nullptr);
+    second.SetEnabled(true);
+    EXPECT_EQ(EventSystem::current(), &second);
+
+    // The canvas's raycaster goes with the canvas; the world one stays until removed.
+    EXPECT_EQ(EventSystem::raycasterCount(), 2);
+    Object::DestroyImmediate(&canvas);
+    EXPECT_EQ(second.RaycastTop({100, 100}), &world);
+    EXPECT_EQ(EventSystem::raycasterCount(), 1);
+}
+
+TEST_F(InputTest, PointerEventsGoThroughTheCurrentInputModuleAndTellWhenAPointerIsOverUI) {
+    auto& button = host.CreateObject("Button");
+    auto& recorder = button.AddComponent<PointerRecorder>();
+    EventSystem::AddRaycaster([&](const Vector2& p, std::vector<UIRaycastResult>& hits) {
+        if (p.x < 500) hits.push_back({&button});
+    });
+    auto& esObject = host.CreateObject("EventSystem");
+    auto& eventSystem = esObject.AddComponent<EventSystem>();
+    auto& module = esObject.AddComponent<InputModule>();
+    ASSERT_EQ(eventSystem.inputModule(), &module);
+
+    InputInjection::TouchDown(3, {100, 100});
+    host.Step();
+    EXPECT_TRUE(eventSystem.IsPointerOverUI());
+    EXPECT_TRUE(eventSystem.IsPointerOverUI(3));
+    EXPECT_FALSE(eventSystem.IsPointerOverUI(4));
+    InputInjection::TouchMove(3, {800, 100});
+    host.Step();
+    EXPECT_FALSE(eventSystem.IsPointerOverUI());
+    InputInjection::TouchMove(3, {101, 100});
+    InputInjection::TouchUp(3, {101, 100});
+    host.Step(2);
+    EXPECT_EQ(recorder.events, (Events{"down", "begin", "drag", "drag", "up", "click", "end"}));
+    EXPECT_FALSE(eventSystem.IsPointerOverUI());
+
+    // An event system without an enabled module dispatches nothing while it is current.
+    module.SetEnabled(false);
+    recorder.events.clear();
+    InputInjection::TouchDown(1, {100, 100});
+    host.Step();
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_TRUE(eventSystem.IsPointerOverUI(1));
+}
+
+// Notes, in each Update, whether the back key went down in that frame.
+class BackProbe : public Behaviour {
+public:
+    std::vector<bool> backDown;
+
+protected:
+    void Update() override { backDown.push_back(Keyboard::BackWentDownThisFrame()); }
+};
+
+TEST_F(InputTest, KeysGoDownAndUpForExactlyOneFrameEvenBetweenTwoFrames) {
+    auto& probe = host.CreateObject("Probe").AddComponent<BackProbe>();
+    host.Step();
+    InputInjection::Key("Escape", true);
+    EXPECT_FALSE(Keyboard::WentDownThisFrame("escape"));  // seen from the next frame on
+    host.Step();
+    EXPECT_TRUE(Keyboard::BackWentDownThisFrame());
+    EXPECT_TRUE(Keyboard::IsDown("ESCAPE"));
+    InputInjection::Key("escape", true);  // held: no new press
+    host.Step();
+    EXPECT_FALSE(Keyboard::BackWentDownThisFrame());
+    InputInjection::Key("escape", false);
+    host.Step();
+    EXPECT_TRUE(Keyboard::WentUpThisFrame("escape"));
+    EXPECT_FALSE(Keyboard::IsDown("escape"));
+
+    // Down and up between two frames: down in one frame, up in the next; other keys are their own.
+    InputInjection::Key("escape", true);
+    InputInjection::Key("escape", false);
+    InputInjection::Key("space", true);
+    host.Step();
+    EXPECT_TRUE(Keyboard::BackWentDownThisFrame());
+    EXPECT_TRUE(Keyboard::WentDownThisFrame("space"));
+    EXPECT_FALSE(Keyboard::WentUpThisFrame("escape"));
+    host.Step();
+    EXPECT_TRUE(Keyboard::WentUpThisFrame("escape"));
+    EXPECT_FALSE(Keyboard::BackWentDownThisFrame());
+    EXPECT_TRUE(Keyboard::IsDown("space"));
+    EXPECT_FALSE(Keyboard::WentDownThisFrame("space"));
+    EXPECT_EQ(probe.backDown, (std::vector<bool>{false, true, false, false, true, false}));
 }
 
 }  // namespace

@@ -1,34 +1,26 @@
 #include "platform/input/PointerEvents.h"
 
 #include "platform/core/Time.h"
+#include "platform/input/EventSystem.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Touchscreen.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
 namespace Engine::Input {
 namespace {
-struct RaycasterEntry {
-    PointerEvents::RaycasterId id;
-    int order;
-    PointerEvents::Raycaster fn;
-};
 struct PointerState {
     PointerEventData data;
     Ref<SceneObject> press, drag;
 };
 
-std::vector<RaycasterEntry>& Raycasters() {
-    static std::vector<RaycasterEntry> list;
-    return list;
-}
 std::map<int, PointerState>& Pointers() {
     static std::map<int, PointerState> pointers;
     return pointers;
 }
-PointerEvents::RaycasterId nextId = 1;
 float threshold = 10.0f;
 
 void Sync(PointerState& s) {
@@ -95,26 +87,19 @@ void Release(PointerState& s, const Touch& t, bool canceled) {
 }  // namespace
 
 PointerEvents::RaycasterId PointerEvents::AddRaycaster(Raycaster raycaster, int order) {
-    InputSystem::EnsureRunning();
-    auto& list = Raycasters();
-    RaycasterEntry e{nextId++, order, std::move(raycaster)};
-    auto at = std::upper_bound(list.begin(), list.end(), e, [](const RaycasterEntry& a, const RaycasterEntry& b) { return a.order < b.order; });
-    list.insert(at, std::move(e));
-    return nextId - 1;
+    // Lower order asks first: it sorts above the higher ones.
+    const int sortingOrder = order == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -order;
+    return EventSystem::AddRaycaster([fn = std::move(raycaster), sortingOrder](const Vector2& p, std::vector<UIRaycastResult>& hits) {
+        if (!fn) return;
+        if (SceneObject* hit = fn(p)) hits.push_back({hit, sortingOrder});
+    });
 }
 
-void PointerEvents::RemoveRaycaster(RaycasterId id) {
-    std::erase_if(Raycasters(), [id](const RaycasterEntry& e) { return e.id == id; });
-}
+void PointerEvents::RemoveRaycaster(RaycasterId id) { EventSystem::RemoveRaycaster(id); }
 
 SceneObject* PointerEvents::Raycast(const Vector2& screenPosition) {
-    // Copied: a raycaster may register or remove raycasters.
-    std::vector<Raycaster> list;
-    for (const auto& e : Raycasters()) list.push_back(e.fn);
-    for (const auto& fn : list)
-        if (fn)
-            if (SceneObject* hit = fn(screenPosition)) return hit;
-    return nullptr;
+    auto hits = EventSystem::RaycastRegistered(screenPosition);
+    return hits.empty() ? nullptr : hits.front().object;
 }
 
 float PointerEvents::dragThreshold() { return threshold; }
@@ -143,7 +128,7 @@ void PointerEvents::Process() {
 
 void PointerEvents::Clear() {
     Pointers().clear();
-    Raycasters().clear();
+    EventSystem::ClearRaycasters();
     threshold = 10.0f;
 }
 

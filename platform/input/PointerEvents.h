@@ -57,14 +57,16 @@ struct IEndDragHandler {
 //   event for every movement;
 // - release: pointer up to the press target, a click when the release is over that same target and no
 //   other object took the drag, then end drag. A canceled touch releases without a click.
-// What lies under a pointer comes from the raycasters (the UI toolkit registers one per canvas; tests
-// register their own). Runs in InputSystem's frame step, before the actions are read.
+// What lies under a pointer comes from the raycasters registered with the EventSystem (the UI toolkit
+// registers one per canvas; tests register their own). Runs in InputSystem's frame step, before the
+// actions are read: through the input module of the current event system, or by itself with none.
 class PointerEvents {
 public:
     using Raycaster = std::function<SceneObject*(const Vector2& screenPosition)>;
     using RaycasterId = std::uint64_t;
 
-    // Lower order asks first; the first object found wins.
+    // A raycaster that reports one object: registered with the EventSystem, where a lower order sorts
+    // on top (at sortingOrder -order); the topmost object found wins.
     static RaycasterId AddRaycaster(Raycaster raycaster, int order = 0);
     static void RemoveRaycaster(RaycasterId id);
     static SceneObject* Raycast(const Vector2& screenPosition);

@@ -45,10 +45,14 @@ struct DateTimeFormatInfo {
     std::string LongDatePattern = "dddd, dd MMMM yyyy";
     std::string ShortTimePattern = "HH:mm";
     std::string LongTimePattern = "HH:mm:ss";
+    std::string MonthDayPattern = "MMMM dd";
+    std::string YearMonthPattern = "yyyy MMMM";
     std::array<std::string, 12> MonthNames{"January", "February", "March",     "April",   "May",      "June",
                                            "July",    "August",   "September", "October", "November", "December"};
     std::array<std::string, 12> AbbreviatedMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    // The form a month name takes next to a day number ("5 марта"); the same as MonthNames in most languages.
+    std::array<std::string, 12> MonthGenitiveNames = MonthNames;
     std::array<std::string, 7> DayNames{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     std::array<std::string, 7> AbbreviatedDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 

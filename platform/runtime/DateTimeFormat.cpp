@@ -55,6 +55,32 @@ void AppendOffset(std::string& out, TimeSpan offset, int digits, bool minutes) {
     }
 }
 
+// A month name takes its genitive form when a day number ("d" or "dd", not a day name) stands before
+// or after it in the pattern.
+bool UsesGenitiveMonth(std::string_view format, std::size_t index, std::size_t length) {
+    std::size_t i = index;
+    while (i > 0 && format[i - 1] != 'd') --i;
+    if (i > 0) {
+        std::size_t run = 0;
+        while (i > 0 && format[i - 1] == 'd') {
+            --i;
+            ++run;
+        }
+        if (run <= 2) return true;
+    }
+    i = index + length;
+    while (i < format.size() && format[i] != 'd') ++i;
+    if (i < format.size()) {
+        std::size_t run = 0;
+        while (i < format.size() && format[i] == 'd') {
+            ++i;
+            ++run;
+        }
+        if (run <= 2) return true;
+    }
+    return false;
+}
+
 std::string FormatCustom(const DateTime& value, std::string_view format, const DateTimeFormatInfo& info) {
     std::string out;
     std::size_t i = 0;
@@ -109,7 +135,8 @@ std::string FormatCustom(const DateTime& value, std::string_view format, const D
                 else if (run == 3)
                     out += info.AbbreviatedMonthNames[static_cast<std::size_t>(value.Month() - 1)];
                 else
-                    out += info.MonthNames[static_cast<std::size_t>(value.Month() - 1)];
+                    out += (UsesGenitiveMonth(format, i, run) ? info.MonthGenitiveNames
+                                                              : info.MonthNames)[static_cast<std::size_t>(value.Month() - 1)];
                 break;
             case 'y':
                 if (run <= 2)
@@ -181,6 +208,10 @@ std::string ExpandStandard(std::string_view format, const DateTimeFormatInfo& in
         case 't': return info.ShortTimePattern;
         case 'T': return info.LongTimePattern;
         case 'U': toUniversal = true; return info.LongDatePattern + " " + info.LongTimePattern;
+        case 'm':
+        case 'M': return info.MonthDayPattern;
+        case 'y':
+        case 'Y': return info.YearMonthPattern;
         case 'o':
         case 'O': invariant = true; return std::string(RoundTripPattern);
         case 's': invariant = true; return std::string(SortablePattern);
@@ -233,7 +264,8 @@ public:
                 case 'M':
                     if (run <= 2) {
                         if (!Digits(n, 2, parsed.month)) return false;
-                    } else if (!Name(run == 3 ? info_.AbbreviatedMonthNames : info_.MonthNames, parsed.month)) {
+                    } else if (run == 3 ? !Name(info_.AbbreviatedMonthNames, parsed.month)
+                                        : !Name(info_.MonthNames, parsed.month, &info_.MonthGenitiveNames)) {
                         return false;
                     } else {
                         ++parsed.month;
@@ -361,17 +393,21 @@ private:
         return true;
     }
 
+    // `alternative` is a second spelling of the same names (a month's genitive form), or none.
     template <std::size_t N>
-    bool Name(const std::array<std::string, N>& names, int& index) {
-        // Longest first, so "June" is not read as "Jun".
+    bool Name(const std::array<std::string, N>& names, int& index, const std::array<std::string, N>* alternative = nullptr) {
+        // Longest first, so "June" is not read as "Jun" nor "марта" as "март".
         int best = -1;
         std::size_t bestLength = 0;
-        for (std::size_t k = 0; k < N; ++k) {
-            const std::string& name = names[k];
-            if (name.size() > bestLength && pos_ + name.size() <= text_.size() &&
-                TextInfo::EqualsIgnoreCaseInvariant(text_.substr(pos_, name.size()), name)) {
-                best = static_cast<int>(k);
-                bestLength = name.size();
+        for (const auto* list : {&names, alternative}) {
+            if (list == nullptr) continue;
+            for (std::size_t k = 0; k < N; ++k) {
+                const std::string& name = (*list)[k];
+                if (name.size() > bestLength && pos_ + name.size() <= text_.size() &&
+                    TextInfo::EqualsIgnoreCaseInvariant(text_.substr(pos_, name.size()), name)) {
+                    best = static_cast<int>(k);
+                    bestLength = name.size();
+                }
             }
         }
         if (best < 0) return false;

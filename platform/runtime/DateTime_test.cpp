@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -82,6 +83,10 @@ TEST_F(DateTimeTest, CustomAndStandardPatterns) {
         {"t", "14:07"},
         {"u", "2024-03-05 14:07:09Z"},
         {"R", "Tue, 05 Mar 2024 14:07:09 GMT"},
+        {"M", "March 05"},
+        {"m", "March 05"},
+        {"Y", "2024 March"},
+        {"y", "2024 March"},
     };
     for (const auto& c : cases) EXPECT_EQ(Sample().ToString(c.format), c.expected) << '"' << c.format << '"';
 
@@ -103,6 +108,59 @@ TEST_F(DateTimeTest, CultureSeparatorsAndPatterns) {
     EXPECT_EQ(Sample().ToString("G", Culture("en-US")), "3/5/2024 2:07:09 PM");
     EXPECT_EQ(Sample().ToString("G", Culture("de-DE")), "05.03.2024 14:07:09");
     EXPECT_EQ(Sample().ToString("s", Culture("fi-FI")), "2024-03-05T14:07:09");
+}
+
+TEST_F(DateTimeTest, NamesAndMonthPatternsInTheCulturesLanguage) {
+    const struct {
+        const char* culture;
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {"de-DE", "dddd", "Dienstag"},
+        {"de-DE", "D", "Dienstag, 5. M\u00E4rz 2024"},
+        {"de-DE", "M", "5. M\u00E4rz"},
+        {"de-DE", "Y", "M\u00E4rz 2024"},
+        {"de-DE", "ddd MMM", "Di M\u00E4r"},
+        {"en-US", "M", "March 5"},
+        {"en-US", "y", "March 2024"},
+        {"en-GB", "m", "5 March"},
+        {"fr-FR", "dddd d MMMM", "mardi 5 mars"},
+        {"es-ES", "M", "5 de marzo"},
+        {"es-ES", "Y", "marzo de 2024"},
+        {"it-IT", "dddd", "marted\u00EC"},
+        {"pt-BR", "dddd", "ter\u00E7a-feira"},
+        {"nl-NL", "dddd d MMMM", "dinsdag 5 maart"},
+        {"tr-TR", "dddd MMMM", "Sal\u0131 Mart"},
+        {"sv-SE", "dddd", "tisdag"},
+        {"ja-JP", "dddd", "火曜日"},
+        {"ja-JP", "M", "3月5日"},
+        {"zh-CN", "Y", "2024年3月"},
+        {"ko-KR", "dddd", "화요일"},
+        // Next to a day number the month takes its genitive form; alone, or next to a day name, it does not.
+        {"ru-RU", "d MMMM", "5 марта"},
+        {"ru-RU", "MMMM yyyy", "март 2024"},
+        {"ru-RU", "dddd MMMM", "вторник март"},
+        {"ru-RU", "dddd", "вторник"},
+        {"pl-PL", "M", "5 marca"},
+        {"pl-PL", "Y", "marzec 2024"},
+        {"uk-UA", "d MMMM", "5 березня"},
+        {"fi-FI", "M", "5. maaliskuuta"},
+        {"fi-FI", "Y", "maaliskuu 2024"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Sample().ToString(c.format, Culture(c.culture)), c.expected) << c.culture << " \"" << c.format << '"';
+
+    // Names read back in their own language, the genitive form included.
+    for (const char* culture : {"de-DE", "fr-FR", "ru-RU", "pl-PL"}) {
+        for (const char* pattern : {"dddd, d MMMM yyyy", "MMMM yyyy", "ddd dd MMM yyyy"}) {
+            const DateTime value(2024, 3, 5);
+            const std::string text = value.ToString(pattern, Culture(culture));
+            DateTime parsed;
+            EXPECT_TRUE(DateTime::TryParseExact(text, pattern, parsed, Culture(culture)) &&
+                        parsed.Month() == 3)
+                << culture << ' ' << pattern << ": " << text;
+        }
+    }
 }
 
 TEST_F(DateTimeTest, PatternsRoundTrip) {
@@ -280,8 +338,18 @@ TEST(TimeSpanTest, TextForms) {
 }
 
 TEST(TimeSpanTest, ArithmeticAndTotals) {
+    // Whole milliseconds, midpoints away from zero.
     EXPECT_EQ(TimeSpan::FromSeconds(0.3).Ticks(), 3'000'000);
-    EXPECT_EQ(TimeSpan::FromMilliseconds(1.5).Ticks(), 15'000);
+    EXPECT_EQ(TimeSpan::FromSeconds(1.23456789).Ticks(), 12'350'000);
+    EXPECT_EQ(TimeSpan::FromSeconds(0.0004).Ticks(), 0);
+    EXPECT_EQ(TimeSpan::FromMilliseconds(0.5).Ticks(), 10'000);
+    EXPECT_EQ(TimeSpan::FromMilliseconds(-0.5).Ticks(), -10'000);
+    EXPECT_EQ(TimeSpan::FromMilliseconds(1.5).Ticks(), 20'000);
+    EXPECT_EQ(TimeSpan::FromMilliseconds(0.49).Ticks(), 0);
+    EXPECT_EQ(TimeSpan::FromMinutes(0.0001).Ticks(), 60'000);
+    EXPECT_EQ(TimeSpan::FromDays(-1).Ticks(), -TimeSpan::TicksPerDay);
+    EXPECT_THROW(TimeSpan::FromMilliseconds(9.3e14), OverflowException);
+    EXPECT_THROW(TimeSpan::FromSeconds(std::nan("")), ArgumentException);
     EXPECT_DOUBLE_EQ(TimeSpan::FromHours(1.5).TotalMinutes(), 90.0);
     EXPECT_DOUBLE_EQ(TimeSpan(1, 0, 0, 0).TotalSeconds(), 86400.0);
     const TimeSpan span(1, 2, 3, 4, 500);

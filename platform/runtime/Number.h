@@ -48,10 +48,11 @@ concept FormattableInteger = std::integral<T> && !std::same_as<T, bool>;
 //
 // Formats: standard "G"/"R"/"F"/"N"/"E"/"P" with an optional precision ("F2", "N0", "G17"), for integers
 // also "D" and "X"/"x"; anything else is a custom format ("0.00", "0.##", "#,0", "00", "0.0E+0",
-// "pos;neg;zero"). The default of a double is 15 significant digits, of a float the shortest text that
-// reads back to it (0.7f -> "0.7"), "R" is the shortest round-trip text of either. Before any other
-// format rounds, a double is cut to 15 and a float to 7 significant digits; the format then rounds half
-// away from zero (the float 0.125f with "0.00" -> "0.13", the double 2.675 with "F2" -> "2.68").
+// "pos;neg;zero"). The default and "G" write a double from 15 and a float from 7 significant digits
+// (1.0000001f -> "1"); "R" writes those digits when they read back to the value, else 17 for a double
+// and 9 for a float (1.0 / 3 -> "0.33333333333333331"). Before any other format rounds, a double is cut
+// to 15 and a float to 7 significant digits; the format then rounds half away from zero (the float
+// 0.125f with "0.00" -> "0.13", the double 2.675 with "F2" -> "2.68").
 // A value that rounds to zero is written without a minus sign. Bad formats throw FormatException.
 class Number {
 public:

@@ -556,12 +556,21 @@ std::string NumberFormatter::FormatCustom(NumberBuffer& number, std::string_view
 
 namespace {
 
+// Whether the digits, read as a number of the value's type, give the value back.
+template <class T>
+bool ReadsBack(T value, const NumberBuffer& number) {
+    if (number.digits.empty()) return value == 0;
+    const std::string text = number.digits + "e" + std::to_string(number.scale - static_cast<int>(number.digits.size()));
+    T read{};
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), read);
+    return result.ec == std::errc() && read == std::fabs(value);
+}
+
 template <class T>
 std::string FormatBinaryFloat(T value, std::string_view format, const NumberFormatInfo& info, int precisionDigits,
                               int maxRoundTripDigits) {
     if (std::isnan(value)) return info.NaNSymbol;
     if (std::isinf(value)) return value > 0 ? info.PositiveInfinitySymbol : info.NegativeInfinitySymbol;
-    const bool isFloat = sizeof(T) == sizeof(float);
     char letter = 'G';
     int precision = -1;
     if (!format.empty() && !NumberFormatter::ParseStandard(format, letter, precision)) {
@@ -571,18 +580,18 @@ std::string FormatBinaryFloat(T value, std::string_view format, const NumberForm
     switch (letter) {
         case 'R':
         case 'r': {
-            NumberBuffer number = FromScientific(value, 0);
-            const int maxDigits = std::max(static_cast<int>(number.digits.size()), precisionDigits);
+            // The default digits when they read back to the same value, else the full width.
+            NumberBuffer number = FromScientific(value, precisionDigits);
+            int maxDigits = precisionDigits;
+            if (!ReadsBack(value, number)) {
+                number = FromScientific(value, maxRoundTripDigits);
+                maxDigits = maxRoundTripDigits;
+            }
             return NumberFormatter::FormatStandard(number, letter == 'R' ? 'G' : 'g', -1, maxDigits, false, info);
         }
         case 'G':
         case 'g': {
             if (precision <= 0) {
-                if (isFloat) {
-                    NumberBuffer number = FromScientific(value, 0);
-                    const int maxDigits = std::max(static_cast<int>(number.digits.size()), precisionDigits);
-                    return NumberFormatter::FormatStandard(number, letter, -1, maxDigits, false, info);
-                }
                 NumberBuffer number = FromScientific(value, precisionDigits);
                 return NumberFormatter::FormatStandard(number, letter, -1, precisionDigits, false, info);
             }

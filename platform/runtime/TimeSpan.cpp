@@ -3,18 +3,21 @@
 #include "platform/runtime/Exceptions.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace Engine {
 
 namespace {
 
-TimeSpan FromUnits(double value, std::int64_t ticksPerUnit) {
+// Whole milliseconds, the midpoint away from zero, as the runtime this stands in for builds intervals.
+TimeSpan FromUnits(double value, double millisecondsPerUnit) {
     if (std::isnan(value)) throw ArgumentException("TimeSpan does not accept floating point Not-a-Number values.");
-    const double ticks = std::round(value * static_cast<double>(ticksPerUnit));
-    if (!(ticks >= -9223372036854775808.0 && ticks < 9223372036854775808.0))
+    const double milliseconds = value * millisecondsPerUnit + (value >= 0 ? 0.5 : -0.5);
+    constexpr double limit = static_cast<double>(INT64_MAX / TimeSpan::TicksPerMillisecond);
+    if (!(milliseconds <= limit && milliseconds >= -limit))
         throw OverflowException("TimeSpan overflowed because the duration is too long.");
-    return TimeSpan(static_cast<std::int64_t>(ticks));
+    return TimeSpan(static_cast<std::int64_t>(milliseconds) * TimeSpan::TicksPerMillisecond);
 }
 
 void AppendPadded(std::string& out, std::int64_t value, int width) {
@@ -43,11 +46,11 @@ TimeSpan::TimeSpan(int days, int hours, int minutes, int seconds, int millisecon
     ticks_ = totalMilliseconds * TicksPerMillisecond;
 }
 
-TimeSpan TimeSpan::FromMilliseconds(double value) { return FromUnits(value, TicksPerMillisecond); }
-TimeSpan TimeSpan::FromSeconds(double value) { return FromUnits(value, TicksPerSecond); }
-TimeSpan TimeSpan::FromMinutes(double value) { return FromUnits(value, TicksPerMinute); }
-TimeSpan TimeSpan::FromHours(double value) { return FromUnits(value, TicksPerHour); }
-TimeSpan TimeSpan::FromDays(double value) { return FromUnits(value, TicksPerDay); }
+TimeSpan TimeSpan::FromMilliseconds(double value) { return FromUnits(value, 1); }
+TimeSpan TimeSpan::FromSeconds(double value) { return FromUnits(value, 1000); }
+TimeSpan TimeSpan::FromMinutes(double value) { return FromUnits(value, 60'000); }
+TimeSpan TimeSpan::FromHours(double value) { return FromUnits(value, 3'600'000); }
+TimeSpan TimeSpan::FromDays(double value) { return FromUnits(value, 86'400'000); }
 
 TimeSpan TimeSpan::Duration() const {
     if (ticks_ == INT64_MIN) throw OverflowException("The duration cannot be returned for TimeSpan.MinValue.");

@@ -28,7 +28,8 @@ public:
     static constexpr TimeSpan MaxValue() { return TimeSpan(INT64_MAX); }
     static constexpr TimeSpan MinValue() { return TimeSpan(INT64_MIN); }
     static constexpr TimeSpan FromTicks(std::int64_t ticks) { return TimeSpan(ticks); }
-    // Rounded to the nearest tick; OverflowException beyond the range, ArgumentException for NaN.
+    // Rounded to whole milliseconds, midpoints away from zero (FromMilliseconds(0.5) is 1 ms);
+    // OverflowException beyond the range, ArgumentException for NaN.
     static TimeSpan FromMilliseconds(double value);
     static TimeSpan FromSeconds(double value);
     static TimeSpan FromMinutes(double value);

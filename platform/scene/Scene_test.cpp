@@ -1,6 +1,7 @@
 // Scenes and templates built from data files, their lifecycle, their errors, and the async addressableContent.
 #include "platform/core/SceneBehaviour.h"
 #include "platform/core/Time.h"
+#include "platform/core/Waits.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/Templates.h"
@@ -372,6 +373,60 @@ TEST_F(SceneDataTest, ClonesAreBuiltFromTheOriginalsData) {
     EXPECT_FALSE(Templates::CanClone(made));
     EXPECT_EQ(Templates::Clone(made), nullptr);
     EXPECT_TRUE(log.Contains(LogType::Error, "'Made' was not built from data and cannot be cloned"));
+}
+
+// Loads the second scene beside the first, notes the progress it sees, then unloads it again.
+Task<> VisitCellar(std::vector<float>* progress) {
+    auto load = SceneManager::LoadSceneAsync("Cellar", SceneLoadMode::Additive);
+    progress->push_back(load.progress());
+    const bool loaded = co_await load;
+    progress->push_back(loaded ? load.progress() : -1.0f);
+    co_await Tasks::NextFrame();
+    auto unload = SceneManager::UnloadSceneAsync("Cellar");
+    if (co_await unload) progress->push_back(unload.progress());
+}
+
+TEST_F(SceneDataTest, SecondSceneFileLoadsAdditivelyWhileTheFirstRunsAndUnloadsAlone) {
+    root.Write("scenes/Depot.json", R"({"objects": [
+      {"name": "Gate", "components": [{"type": "Beacon", "fields": {"strength": 4}}]},
+      {"name": "Rack", "components": [{"type": "Follower", "fields": {"speed": 1, "target": "/Gate"}}]}
+    ]})");
+    root.Write("scenes/Cellar.json", R"({"objects": [
+      {"name": "Barrel", "components": [{"type": "Follower", "fields": {"speed": 2, "target": "/Lamp"}}]},
+      {"name": "Lamp", "components": [{"type": "Beacon", "fields": {"strength": 9}}]}
+    ]})");
+    EXPECT_EQ(SceneLoader::RegisterAll(), 2);
+    ASSERT_TRUE(SceneManager::LoadScene("Depot"));
+    host.Step(3);
+    auto* rack = SceneObject::Find("Rack")->GetComponent<Follower>();
+
+    std::vector<float> progress;
+    auto visit = VisitCellar(&progress);
+    EXPECT_THAT(progress, ::testing::ElementsAre(0.0f));
+    host.Step();  // loaded at this frame's end
+    Scene* cellar = SceneManager::GetSceneByName("Cellar");
+    ASSERT_NE(cellar, nullptr);
+    EXPECT_EQ(cellar->objectCount(), 2u);
+    EXPECT_EQ(SceneManager::sceneCount(), 2);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Depot");
+    auto* barrel = SceneObject::Find("Barrel")->GetComponent<Follower>();
+    EXPECT_EQ(barrel->target.get(), &SceneObject::Find("Lamp")->transform());  // references resolve in their own file
+    EXPECT_TRUE(barrel->awoke);
+    host.Step();  // the task resumes after the cellar's Starts
+    EXPECT_THAT(progress, ::testing::ElementsAre(0.0f, 1.0f));
+    EXPECT_TRUE(barrel->started);
+    EXPECT_EQ(rack->updates, 5);
+
+    Ref<Follower> barrelRef(barrel);
+    host.Step(3);
+    EXPECT_TRUE(visit.IsCompletedSuccessfully());
+    EXPECT_THAT(progress, ::testing::ElementsAre(0.0f, 1.0f, 1.0f));
+    EXPECT_FALSE(barrelRef);
+    EXPECT_EQ(SceneObject::Find("Lamp"), nullptr);
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+    ASSERT_NE(SceneObject::Find("Rack"), nullptr);
+    EXPECT_EQ(rack->updates, 8);
+    EXPECT_EQ(host.scene().objectCount(), 2u);
 }
 
 TEST_F(SceneDataTest, AddressableContentLoadOnALaterFrame) {

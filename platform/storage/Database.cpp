@@ -498,4 +498,15 @@ bool Database::RemoveEntry(std::string_view table, std::string_view entry) {
     return true;
 }
 
+bool Database::RemoveField(std::string_view table, std::string_view entry, std::string_view field) {
+    auto t = tables.find(table);
+    if (t == tables.end()) return false;
+    auto e = t->second.find(entry);
+    if (e == t->second.end()) return false;
+    auto f = e->second.find(field);
+    if (f == e->second.end()) return false;
+    e->second.erase(f);
+    return true;
+}
+
 }  // namespace Engine::Storage

@@ -127,6 +127,8 @@ public:
 
     // Removes the entry with all its fields; false when it was not there. The table stays.
     bool RemoveEntry(std::string_view table, std::string_view entry);
+    // Removes one field; false when it was not there. The entry stays.
+    bool RemoveField(std::string_view table, std::string_view entry, std::string_view field);
 
 private:
     using Value = std::variant<float, std::int32_t, std::string, StringList, IntList, RecordPtr>;

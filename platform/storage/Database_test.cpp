@@ -352,6 +352,10 @@ TEST_F(DatabaseTest, AccessPatterns) {
     db.AddString("Main", "Player", "Level", "text");
     EXPECT_EQ(db.GetString("Main", "Player", "Level"), "text");
     db.AddInt("Main", "GasStation", "FuelPrice", 2);
+    db.AddInt("Main", "GasStation", "Discount", 1);
+    EXPECT_TRUE(db.RemoveField("Main", "GasStation", "Discount"));
+    EXPECT_FALSE(db.RemoveField("Main", "GasStation", "Discount"));
+    EXPECT_FALSE(db.RemoveField("Main", "Nowhere", "FuelPrice"));
     EXPECT_TRUE(db.RemoveEntry("Main", "Player"));
     EXPECT_FALSE(db.RemoveEntry("Main", "Player"));
     EXPECT_FALSE(db.Exists("Main", "Player", "Runs"));

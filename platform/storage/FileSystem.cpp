@@ -61,11 +61,26 @@ Result<Buffer> ReadWhole(const std::filesystem::path& path) {
     return data;
 }
 
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// "." + file name + "." + process id + "." + counter + ".tmp", beside the target.
 std::filesystem::path TemporaryPathFor(const std::filesystem::path& target) {
     static std::atomic<std::uint64_t> counter{0};
     auto name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                std::to_string(counter.fetch_add(1)) + ".tmp";
+                std::to_string(counter.fetch_add(1)) + std::string(kTemporarySuffix);
     return target.parent_path() / name;
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsTemporaryOf(std::string_view name, std::string_view targetName) {
+    const std::string prefix = "." + std::string(targetName) + ".";
+    if (!name.starts_with(prefix) || !name.ends_with(kTemporarySuffix)) return false;
+    std::string_view numbers = name.substr(prefix.size(), name.size() - prefix.size() - kTemporarySuffix.size());
+    const auto dot = numbers.find('.');
+    return dot != std::string_view::npos && AllDigits(numbers.substr(0, dot)) && AllDigits(numbers.substr(dot + 1));
 }
 
 Status WriteAtomically(const std::filesystem::path& target, const char* data, std::size_t size) {
@@ -146,6 +161,18 @@ Status FileSystem::CreateDirectories(const std::filesystem::path& path) {
     if (ec) return Status::Failure("cannot create folder " + Quoted(path) + ": " + ec.message(), ec.value());
     if (!std::filesystem::is_directory(path, ec)) return SystemFailure("cannot create folder", path, ENOTDIR);
     return Status::Success();
+}
+
+std::vector<std::filesystem::path> FileSystem::LeftoverTemporaryFiles(const std::filesystem::path& target) {
+    std::vector<std::filesystem::path> leftovers;
+    if (target.filename().empty()) return leftovers;
+    auto folder = target.parent_path();
+    auto files = ListFiles(folder.empty() ? std::filesystem::path(".") : folder);
+    if (!files) return leftovers;
+    const std::string targetName = target.filename().string();
+    for (const auto& file : files.Value())
+        if (IsTemporaryOf(file.filename().string(), targetName)) leftovers.push_back(file);
+    return leftovers;
 }
 
 Result<std::vector<std::filesystem::path>> FileSystem::ListFiles(const std::filesystem::path& folder, bool recursive) {

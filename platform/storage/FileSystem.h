@@ -37,6 +37,10 @@ public:
     static Result<std::vector<std::filesystem::path>> ListFiles(const std::filesystem::path& folder,
                                                                 bool recursive = false);
     static Result<std::chrono::system_clock::time_point> ModificationTime(const std::filesystem::path& path);
+
+    // Temporary files that writes of `target` left behind when they were cut short (a crash, a
+    // kill), sorted by path. Only call it while no write of `target` is running.
+    static std::vector<std::filesystem::path> LeftoverTemporaryFiles(const std::filesystem::path& target);
 };
 
 }  // namespace Engine::Storage

@@ -173,6 +173,14 @@ void PreferenceStore::SetInt(std::string_view key, std::int32_t value) { Put(key
 std::int32_t PreferenceStore::GetInt(std::string_view key, std::int32_t defaultValue) const {
     return Read<std::int32_t>(key, defaultValue);
 }
+std::optional<std::int32_t> PreferenceStore::TryGetInt(std::string_view key) const {
+    std::lock_guard lock(mutex);
+    EnsureLoaded();
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    if (auto v = std::get_if<std::int32_t>(&it->second)) return *v;
+    return std::nullopt;
+}
 void PreferenceStore::SetFloat(std::string_view key, float value) { Put(key, value); }
 float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const { return Read<float>(key, defaultValue); }
 void PreferenceStore::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -32,6 +33,8 @@ public:
 
     void SetInt(std::string_view key, std::int32_t value);
     std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0) const;
+    // Nothing when the key is absent or holds another kind.
+    std::optional<std::int32_t> TryGetInt(std::string_view key) const;
     void SetFloat(std::string_view key, float value);
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
     void SetString(std::string_view key, std::string_view value);

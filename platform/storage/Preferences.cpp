@@ -54,6 +54,9 @@ void Preferences::SetInt(std::string_view key, std::int32_t value) {
 std::int32_t Preferences::GetInt(std::string_view key, std::int32_t defaultValue) {
     return WithStore([&](PreferenceStore& store) { return store.GetInt(key, defaultValue); });
 }
+std::optional<std::int32_t> Preferences::TryGetInt(std::string_view key) {
+    return WithStore([&](PreferenceStore& store) { return store.TryGetInt(key); });
+}
 void Preferences::SetFloat(std::string_view key, float value) {
     WithStore([&](PreferenceStore& store) { store.SetFloat(key, value); });
 }

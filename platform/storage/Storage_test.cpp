@@ -3,6 +3,7 @@
 
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempFolder.h"
+#include "platform/testing/TestHost.h"
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -12,7 +13,9 @@
 #include <cstdlib>
 
 #include "platform/core/Debug.h"
+#include "platform/core/Application.h"
 #include "platform/storage/AddressableContent.h"
+#include "platform/storage/ApplicationSetup.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Preferences.h"
@@ -301,6 +304,60 @@ TEST_F(StorageTest, AddressableContentIsSharedAndCountedUntilReleased) {
     AddressableContent::Release(missing);
     EXPECT_FALSE(missing.IsValid());
     EXPECT_EQ(log.Count(Engine::LogType::Warning), 2);
+}
+
+TEST(ApplicationValuesTest, FoldersAndNamesComeFromTheContentAndThePersistentFolder) {
+    using Engine::Application;
+    using Engine::DevicePlatform;
+    Engine::Testing::TestHost host;
+    const std::filesystem::path data = Resources::Root();
+    EXPECT_EQ(Application::dataPath(), data.lexically_normal().string());
+    EXPECT_EQ(Application::streamingAssetsPath(), (data / "StreamingAssets").lexically_normal().string());
+    EXPECT_EQ(Application::temporaryCachePath(), (host.dataPath() / "Cache").string());
+    EXPECT_TRUE(std::filesystem::is_directory(host.dataPath() / "Cache"));
+    EXPECT_FALSE(Application::isBatchMode());
+
+    // The shipped file names the game.
+    Application::SetProductName("x");
+    ASSERT_TRUE(ApplicationSetup::LoadSettings());
+    EXPECT_EQ(Application::productName(), "Tollmere");
+    EXPECT_EQ(Application::version(), "1.0.0");
+    EXPECT_EQ(Application::identifier(), "com.vorlgames.tollmere");
+
+    // Another content folder: its values; bad ones keep what was there, each with a line.
+    Engine::Testing::TempFolder content{"tollmere-content"};
+    Resources::SetRoot(content.path());
+    content.Write("Application.json", R"({"productName": "Probe", "version": 2, "identifier": ""})");
+    LogCapture log;
+    EXPECT_TRUE(ApplicationSetup::LoadSettings());
+    EXPECT_EQ(Application::productName(), "Probe");
+    EXPECT_EQ(Application::version(), "1.0.0");
+    EXPECT_EQ(Application::identifier(), "com.vorlgames.tollmere");
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Application.json: 'version' must be a non-empty text"));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Application.json: 'identifier' must be a non-empty text"));
+    content.Write("Application.json", "{\"productName\": ");
+    EXPECT_FALSE(ApplicationSetup::LoadSettings());
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Application.json: not a JSON object"));
+    std::filesystem::remove(content / "Application.json");
+    EXPECT_FALSE(ApplicationSetup::LoadSettings());
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Application.json: missing"));
+    EXPECT_EQ(Application::productName(), "Probe");
+
+    // The platform is the test's to choose; a reset brings the desktop back.
+    EXPECT_EQ(Application::platform(), DevicePlatform::Desktop);
+    Application::SetPlatform(DevicePlatform::Android);
+    EXPECT_EQ(Application::platform(), DevicePlatform::Android);
+    Application::SetPlatform(DevicePlatform::iOS);
+    EXPECT_EQ(Application::platform(), DevicePlatform::iOS);
+    Application::SetPlatform(DevicePlatform::Desktop);
+    EXPECT_EQ(Application::platform(), DevicePlatform::Desktop);
+    Application::SetPlatform(DevicePlatform::Android);
+    Application::SetBatchMode(true);
+    Application::ResetForTests();
+    EXPECT_EQ(Application::platform(), DevicePlatform::Desktop);
+    EXPECT_FALSE(Application::isBatchMode());
+    EXPECT_EQ(Application::productName(), "Tollmere");
+    EXPECT_TRUE(Application::dataPath().empty());
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include "platform/core/TaskScheduler.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/DebugLines.h"
 #include "platform/render/QualitySettings.h"
 #include "platform/render/Screen.h"
 #include "platform/storage/AddressableContent.h"
+#include "platform/storage/ApplicationSetup.h"
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
@@ -21,11 +23,13 @@ int liveHosts = 0;
 TestHost::TestHost(std::string sceneName) {
     if (liveHosts > 0) throw std::logic_error("TestHost: only one at a time; the engine is one per process");
     ++liveHosts;
-    Application::ResetForTests();
+    // The stand-in scene is not a load: the first scene a test loads is the first scene.
+    Application::ResetForTests(std::move(sceneName));
     Physics::ResetForTests();
     TaskScheduler::Reset();
     Render::Screen::Reset();
     Render::QualitySettings::Reset();
+    Render::DebugLines::Clear();
     dataFolder_ = std::make_unique<TempFolder>("tollmere-data");
     // Each host is a fresh install: empty persistent folder and preferences, the shipped data/.
     (void)Storage::PersistentData::SetPath(dataFolder_->path());
@@ -35,7 +39,7 @@ TestHost::TestHost(std::string sceneName) {
     const std::filesystem::path data = std::filesystem::path(source ? source : TOLLMERE_SOURCE_DIR) / "data";
     Storage::Resources::SetRoot(data);
     Storage::AddressableContent::SetRoot(data);
-    SceneManager::LoadScene(std::move(sceneName), {});
+    (void)Storage::ApplicationSetup::SetFolders(data, dataFolder_->path());
 }
 
 TestHost::~TestHost() {

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/runtime/Format.h"
+
 #include <algorithm>
 #include <concepts>
 #include <cstddef>
@@ -62,7 +67,7 @@ std::string ToText(const T& item) {
     else if constexpr (std::is_convertible_v<const T&, std::string_view>)
         return std::string(std::string_view(item));
     else if constexpr (std::is_arithmetic_v<T>)
-        return std::to_string(item);
+        return Engine::FormatArg(item).ToString({}, Engine::CultureInfo::CurrentCulture());  // 1.5 -> "1.5", true -> "True"
     else if constexpr (requires(std::ostream& out) { out << item; }) {
         std::ostringstream out;
         out << item;
@@ -81,7 +86,7 @@ void CheckIndex(const List& list, std::size_t index) {
 // Generic operations on sequences, lists and arrays.
 class ExtensionMethods {
 public:
-    // The process-wide generator used when none is given.
+    // The engine's random source, used when no generator is given.
     static int DefaultRandomRange(int minInclusive, int maxExclusive);
 
     template <class T>
@@ -145,6 +150,15 @@ public:
         Shuffle(list, RandomRange(&DefaultRandomRange));
     }
 
+    // For each child of the component's object, in child order: its T when it carries one, otherwise
+    // the same search below it. The component's own object is not examined.
+    template <class T>
+    static std::vector<T*> GetFirstComponents(const Engine::Component& component) {
+        std::vector<T*> found;
+        CollectFirstComponents(component.transform(), found);
+        return found;
+    }
+
     // Each item after all of its dependencies; otherwise source order, then the order dependencies are
     // listed in. Dependencies outside source appear too. A cycle is an error when throwOnCycle is set,
     // and is otherwise cut at the item met a second time.
@@ -167,6 +181,18 @@ public:
         };
         for (const auto& item : source) visit(item);
         return sorted;
+    }
+
+private:
+    template <class T>
+    static void CollectFirstComponents(const Engine::Transform& parent, std::vector<T*>& found) {
+        for (int i = 0; i < parent.childCount(); ++i) {
+            const Engine::Transform* child = parent.GetChild(i);
+            if (T* component = child->sceneObject().template GetComponent<T>())
+                found.push_back(component);
+            else
+                CollectFirstComponents(*child, found);
+        }
     }
 };
 

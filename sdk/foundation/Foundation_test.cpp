@@ -1,4 +1,6 @@
 #include "platform/core/Debug.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneBehaviour.h"
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/foundation/Exceptions.h"
@@ -6,6 +8,8 @@
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/ReflectionUtility.h"
 #include "sdk/foundation/ServiceAttributes.h"
+#include "platform/testing/Scopes.h"
+#include "platform/testing/TestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +295,10 @@ TEST_F(ReflectionUtilityTest, UnresolvableGenericsAndLateIgnoresAreReported) {
     EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames("Tests.Holder`1[[Tests.Nope, ReflectionTests]], ReflectionTests"),
               nullptr);
     EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames("Tests.Holder`1[Tests.Nope], ReflectionTests"), nullptr);
+    // Arguments that resolve, a definition that does not.
+    EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames(
+                  "Tests.Missing`1[[Tests.Renamed.Panel, ReflectionTests]], ReflectionTests"),
+              nullptr);
 
     (void)ReflectionUtility::GetType("Tests.Button");
     EXPECT_FALSE(ReflectionUtility::TryRegisterIgnoredAssembly("SomeTool"));
@@ -303,6 +311,8 @@ TEST_F(ReflectionUtilityTest, UnresolvableGenericsAndLateIgnoresAreReported) {
                   "ReflectionTests]]'. Generic types names are required to have assembly name specified",
                   "Unknown type 'Tests.Nope, ReflectionTests' while resolving generic type.",
                   "'[Tests.Nope]' is not a valid generic arguments format.",
+                  "Invalid generic arguments format for type 'Tests.Missing`1[[Tests.Renamed.Panel, ReflectionTests]]'. "
+                  "Passed arguments string was: '[[Tests.Renamed.Panel, ReflectionTests]]'",
                   "Failed to register assembly 'SomeTool' to be ignored because type cache is already loaded. Make sure "
                   "you call 'TryRegisterIgnoredAssembly' before Core is initialized"}));
 
@@ -399,6 +409,73 @@ TEST(ExtensionMethods, ShufflePickAndListHelpers) {
     EXPECT_THROW(ExtensionMethods::Swap(words, 0, 5), std::out_of_range);
     const auto single = ExtensionMethods::Yield(std::string());
     EXPECT_EQ(std::ranges::distance(single), 1);
+}
+
+TEST(ExtensionMethods, WithoutAGeneratorTheEnginesRandomSourceDecides) {
+    const std::vector<int> start{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    auto first = start, second = start;
+    Engine::Random::InitState(7);
+    ExtensionMethods::Shuffle(first);
+    const int firstPick = ExtensionMethods::PickRandom(start);
+    Engine::Random::InitState(7);
+    ExtensionMethods::Shuffle(second);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(ExtensionMethods::PickRandom(start), firstPick);
+
+    // The draws are the source's own: a scripted source decides the order.
+    auto scripted = std::make_shared<Engine::ScriptedRandom>();
+    scripted->PushInt(0).PushInt(0).PushInt(0).PushInt(1);
+    const auto previous = Engine::Random::SetSource(scripted);
+    std::vector<int> list{1, 2, 3, 4};
+    ExtensionMethods::Shuffle(list);
+    const int picked = ExtensionMethods::PickRandom(list);
+    Engine::Random::SetSource(previous);
+    EXPECT_EQ(list, (std::vector<int>{2, 3, 4, 1}));
+    EXPECT_EQ(picked, 3);
+}
+
+TEST(ExtensionMethods, ItemsAreNamedByTheRuntimesTextForm) {
+    Engine::Testing::CultureScope culture("en-US");
+    auto cycle = [](double a, double b) {
+        try {
+            ExtensionMethods::TopologicalSort(std::vector<double>{a, b}, [a, b](double item) {
+                return std::vector<double>{item == a ? b : a};
+            }, true);
+        } catch (const CyclicDependencyException& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(cycle(1.5, 2.5), "Cyclic dependency found on item '1.5'");
+    EXPECT_EQ(cycle(0.1, 3), "Cyclic dependency found on item '0.1'");
+    EXPECT_EQ(cycle(1e20, 1), "Cyclic dependency found on item '1E+20'");
+}
+
+TEST(ExtensionMethods, FirstComponentsStopBelowEachChildThatCarriesOne) {
+    struct Marker : Engine::SceneBehaviour {};
+    Engine::Testing::TestHost host;
+    auto& root = host.CreateObject("Root");
+    auto& rootMarker = root.AddComponent<Marker>();
+    auto child = [&](Engine::SceneObject& parent, const char* name, bool marked) -> Engine::SceneObject& {
+        auto& object = host.CreateObject(name);
+        object.transform().SetParent(&parent.transform());
+        if (marked) object.AddComponent<Marker>();
+        return object;
+    };
+    auto& a = child(root, "A", true);
+    auto& b = child(root, "B", false);
+    auto& b1 = child(b, "B1", true);
+    auto& b2 = child(b, "B2", false);
+    auto& b2a = child(b2, "B2a", true);
+    auto& c = child(root, "C", true);
+    child(c, "C1", true);  // below a child that carries one: not searched
+    child(b2, "B2b", false);
+
+    std::vector<std::string> names;
+    for (Marker* marker : ExtensionMethods::GetFirstComponents<Marker>(rootMarker)) names.push_back(marker->sceneObject().name());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B1", "B2a", "C"}));
+    (void)a, (void)b1, (void)b2a;
+    EXPECT_TRUE(ExtensionMethods::GetFirstComponents<Marker>(*a.GetComponent<Marker>()).empty());
 }
 
 // ---- Service bases ----

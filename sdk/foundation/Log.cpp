@@ -88,7 +88,9 @@ bool Log::CanDisplayLog(const FilteredLogger::ILoggerOutputConfig* config, std::
     return Logger().CanDisplayLog(config, priority, severity, categories);
 }
 
-void Log::AddConfig(const std::shared_ptr<FilteredLogger::ILoggerOutputConfig>& config) { Logger().AddConfig(config); }
+void Log::AddConfig(const std::shared_ptr<FilteredLogger::ILoggerOutputConfig>& config, CallSite site) {
+    Logger().AddConfig(config, site);
+}
 
 void Log::RemoveConfig(const std::shared_ptr<FilteredLogger::ILoggerOutputConfig>& config) {
     Logger().RemoveConfig(config);

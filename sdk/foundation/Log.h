@@ -156,7 +156,8 @@ public:
     static bool CanDisplayLog(const FilteredLogger::ILoggerOutputConfig* config, std::uint32_t priority,
                               Severity severity, CallSite site = std::source_location::current());
 
-    static void AddConfig(const std::shared_ptr<FilteredLogger::ILoggerOutputConfig>& config);
+    static void AddConfig(const std::shared_ptr<FilteredLogger::ILoggerOutputConfig>& config,
+                          CallSite site = std::source_location::current());
     static void RemoveConfig(const std::shared_ptr<FilteredLogger::ILoggerOutputConfig>& config);
     static bool AutogenerateCategories();
     static void SetAutogenerateCategories(bool value);

@@ -73,15 +73,16 @@ void Logger::Publish(std::vector<ConfigurationPointer> configurations, bool upda
 }
 
 void Logger::LogOwnWarning(const LogMessage& message) {
-    LogCategories none;
-    Log(message, DefaultPriority, Severity::Warning, nullptr, none);
+    LogCategories categories(message.Site());
+    Log(message, DefaultPriority, Severity::Warning, nullptr, categories);
 }
 
-Logger::ConfigurationPointer Logger::ProcessConfig(const std::shared_ptr<ILoggerOutputConfig>& config) {
+Logger::ConfigurationPointer Logger::ProcessConfig(const std::shared_ptr<ILoggerOutputConfig>& config,
+                                                   const CallSite& caller) {
     const auto current = Snapshot();
     for (const auto& configuration : current->configurations) {
         if (configuration->config == config) {
-            LogOwnWarning({"You are trying to load already loaded config.", CallSite()});
+            LogOwnWarning({"You are trying to load already loaded config.", caller});
             return nullptr;
         }
     }
@@ -128,7 +129,7 @@ Logger::ConfigurationPointer Logger::ProcessConfig(const std::shared_ptr<ILogger
                 return text + "First found category will be used and duplicates will be removed. "
                               "Remove duplicates from config to get rid of this warning.";
             };
-            LogOwnWarning({build, CallSite()});
+            LogOwnWarning({build, caller});
             std::vector<CategoryConfig> unique;
             for (auto& category : *categories) {
                 const bool seen = std::any_of(unique.begin(), unique.end(),
@@ -142,10 +143,10 @@ Logger::ConfigurationPointer Logger::ProcessConfig(const std::shared_ptr<ILogger
     return processed;
 }
 
-void Logger::AddConfig(const std::shared_ptr<ILoggerOutputConfig>& config) {
+void Logger::AddConfig(const std::shared_ptr<ILoggerOutputConfig>& config, CallSite caller) {
     if (!config) return;
     std::lock_guard change(changeMutex);
-    auto processed = ProcessConfig(config);
+    auto processed = ProcessConfig(config, caller);
     if (!processed) return;
     auto configurations = Snapshot()->configurations;
     if (processed->disableBuiltInOutput && builtInOutputConfiguration)

@@ -39,7 +39,9 @@ public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
-    void AddConfig(const std::shared_ptr<ILoggerOutputConfig>& config);
+    // The logger's own warnings about the config carry the categories of `caller`, so category filters
+    // apply to them as to any message of that code.
+    void AddConfig(const std::shared_ptr<ILoggerOutputConfig>& config, CallSite caller = std::source_location::current());
     void RemoveConfig(const std::shared_ptr<ILoggerOutputConfig>& config);
 
     // For the default output configuration.
@@ -68,7 +70,7 @@ private:
     void Initialize(std::vector<LoaderPointer> loaders);
     std::shared_ptr<const State> Snapshot() const;
     void Publish(std::vector<ConfigurationPointer> configurations, bool updateDefault);
-    ConfigurationPointer ProcessConfig(const std::shared_ptr<ILoggerOutputConfig>& config);
+    ConfigurationPointer ProcessConfig(const std::shared_ptr<ILoggerOutputConfig>& config, const CallSite& caller);
     bool CanDisplayLog(const OutputConfiguration* configuration, std::uint32_t priority, Severity severity,
                        LogCategories& categories) const;
     template <class Write>

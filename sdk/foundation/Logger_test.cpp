@@ -6,6 +6,7 @@
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/LoggerOutputs.h"
 #include "platform/core/Event.h"
+#include "platform/testing/Scopes.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,7 @@ void Write(Logger& logger, std::string_view text, CallSite site, std::uint32_t p
 namespace Vantorin::Advertisements {
 struct X {
     static void Y() { Log::Info("from advertisements"); }
+    static void AddConfig(const std::shared_ptr<FilteredLogger::ILoggerOutputConfig>& config) { Log::AddConfig(config); }
     static void Lambda() {
         [] { Log::InfoFormat("from a lambda in {0}", "advertisements"); }();
     }
@@ -157,6 +159,7 @@ struct X {
 namespace Vantorin {
 struct Other {
     static void M() { Log::Info("from other"); }
+    static void AddConfig(const std::shared_ptr<FilteredLogger::ILoggerOutputConfig>& config) { Log::AddConfig(config); }
 };
 }  // namespace Vantorin
 
@@ -210,6 +213,31 @@ TEST(Log, DeeperCategoryWinsWhateverTheConfiguredOrderFromRealCallSites) {
         Log::SetAutogenerateCategories(autogenerate);
         EXPECT_EQ(OutputA::Take(), (std::vector<std::string>{"from advertisements", "from a lambda in advertisements"}));
     }
+}
+
+TEST(Log, TheLoggersOwnWarningsCarryTheirCallersCategories) {
+    auto config = MakeConfig(typeid(OutputA),
+                             std::vector<CategoryConfig>{{"Vantorin", Severity::None}, {"Vantorin.Advertisements", Severity::All}}, true);
+    const bool autogenerate = Log::AutogenerateCategories();
+    Log::SetAutogenerateCategories(true);
+    Log::AddConfig(config);
+    OutputA::Take();
+    Advertisements::X::AddConfig(config);  // already loaded: warned, in the advertisements' categories
+    Other::AddConfig(config);              // the same warning, silenced with the rest of the SDK
+    Log::RemoveConfig(config);
+    Log::SetAutogenerateCategories(autogenerate);
+    EXPECT_EQ(OutputA::Take(), std::vector<std::string>{"You are trying to load already loaded config."});
+
+    // The same for the logger used directly, and for the duplicate-categories warning.
+    Logger logger({MakeLoader(MakeConfig(typeid(OutputA), std::vector<CategoryConfig>{{"Game.Tools", Severity::None}}, true))});
+    OutputA::Take();
+    auto duplicated = MakeConfig(typeid(OutputB), std::vector<CategoryConfig>{{"X", Severity::All}, {"X", Severity::All}});
+    logger.AddConfig(duplicated, CallSite("Game.Tools", "Setup", "Run"));
+    EXPECT_TRUE(OutputA::Take().empty());
+    logger.AddConfig(duplicated, CallSite("Game.Tools", "Setup", "Run"));
+    logger.AddConfig(duplicated, CallSite("Game.Screens", "Setup", "Run"));
+    EXPECT_EQ(OutputA::Take(), std::vector<std::string>{"You are trying to load already loaded config."});
+    OutputB::Take();
 }
 
 TEST(Logger, CategoryFiltersPriorityAndDepthOrder) {
@@ -378,6 +406,13 @@ TEST(Logger, FormatArgumentsAndCompositeFormatting) {
                                            {aligned, "[   ab|True|ab]"},
                                            {formatted, "2.68 0.3 00ff"}})
         EXPECT_EQ(c.args.GetMessage(), c.expected);
+    {
+        // In the current culture, and still lenient with a malformed format.
+        Engine::Testing::CultureScope culture("de-DE");
+        EXPECT_EQ((MessageArgs{"{0}", 2.5, {}, {}, 1, {}}.GetMessage()), "2,5");
+        EXPECT_EQ((MessageArgs{"{0:F1} {1} {", 1234.25, 0.5f, {}, 2, {}}.GetMessage()), "1234,3 0,5 {");
+        EXPECT_EQ((MessageArgs{"{0:N0}", {}, {}, {}, MessageArgs::ParametersCount, {1234567}}.GetMessage()), "1.234.567");
+    }
 
     struct Number {
         FormatArg arg;

@@ -26,13 +26,13 @@ std::string FormatArg::ToString(std::string_view format) const {
     }
 }
 
-std::string FormatComposite(std::string_view format, const std::vector<const FormatArg*>& arguments) {
+std::string FormatComposite(std::string_view format, const std::vector<const FormatArg*>& arguments,
+                            const Engine::CultureInfo& culture) {
     std::vector<Engine::FormatArg> runtimeArgs;
     runtimeArgs.reserve(arguments.size());
     for (const FormatArg* argument : arguments)
         runtimeArgs.push_back(argument ? argument->AsRuntimeArg() : Engine::FormatArg(std::string_view()));
-    return Engine::FormatComposite(Engine::CultureInfo::InvariantCulture(), format, runtimeArgs,
-                                   Engine::FormatErrors::WriteAsIs);
+    return Engine::FormatComposite(culture, format, runtimeArgs, Engine::FormatErrors::WriteAsIs);
 }
 
 std::string MessageArgs::GetMessage() const {

@@ -63,11 +63,13 @@ struct MessageArgs {
     std::int16_t argsCount = 0;  // 0: no arguments, 1..3: that many single ones, 32767: parameters
     std::vector<FormatArg> parameters;
 
+    // Formatted in the current culture, as the runtime's composite formatting is.
     std::string GetMessage() const;
 };
 
 // Composite formatting: "{index[,alignment][:format]}" with "{{" and "}}" for braces. A placeholder whose
 // index has no argument, or that is malformed, is written as it stands.
-std::string FormatComposite(std::string_view format, const std::vector<const FormatArg*>& arguments);
+std::string FormatComposite(std::string_view format, const std::vector<const FormatArg*>& arguments,
+                            const Engine::CultureInfo& culture = Engine::CultureInfo::CurrentCulture());
 
 }  // namespace Vantorin::FilteredLogger

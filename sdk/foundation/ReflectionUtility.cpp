@@ -249,7 +249,6 @@ bool ReflectionUtility::TryGetFormerType(std::string_view fullTypeName, std::str
         Log::ErrorFormat("'{0}' is not a valid generic arguments format.", argumentsText);
         return false;
     }
-    bool anyRenamed = current.has_value();
     std::string resolvedArguments;
     for (const auto& argument : arguments) {
         const Type resolved = GetTypeIncludingFormerNames(argument);
@@ -257,13 +256,9 @@ bool ReflectionUtility::TryGetFormerType(std::string_view fullTypeName, std::str
             Log::ErrorFormat("Unknown type '{0}' while resolving generic type.", argument);
             return false;
         }
-        if (!registry.Find(argument)) anyRenamed = true;
         if (!resolvedArguments.empty()) resolvedArguments += ",";
         resolvedArguments += "[" + StripAssemblyFullyQualifiedTypeName(resolved->AssemblyQualifiedName()) + "]";
     }
-    // Nothing known under another name: the name as passed was already looked up.
-    if (!anyRenamed) return false;
-
     std::string currentDefinition = definition;
     std::string currentAssembly(assemblyName);
     if (current) {

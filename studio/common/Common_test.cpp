@@ -137,6 +137,24 @@ TEST_F(AssetTest, ResourcesPathsResolveLazilyAndAMissOnlyCachesNothing) {
     EXPECT_EQ(reference.CachedAsset(), nullptr);
 }
 
+TEST_F(AssetTest, AsynchronousResourcesLoadsLogAResourceOfAnotherKindAndYieldNone) {
+    content.Write("Notes/Plain.txt", "not a note");
+    content.Write("Notes/Second.txt", "note:second");
+    LogCapture log;
+    GetAsset<NoteAsset> missing("Notes/Missing"), other("Notes/Plain"), good("Notes/Second");
+    auto missingTask = missing.GetAsync();
+    auto otherTask = other.GetAsync();
+    auto goodTask = good.GetAsync();
+    ASSERT_TRUE(missingTask.IsCompletedSuccessfully() && otherTask.IsCompletedSuccessfully() && goodTask.IsCompletedSuccessfully());
+    EXPECT_EQ(missingTask.Result(), nullptr);
+    EXPECT_EQ(otherTask.Result(), nullptr);
+    ASSERT_NE(goodTask.Result(), nullptr);
+    EXPECT_EQ(goodTask.Result()->text, "second");
+    ASSERT_EQ(log.lines().size(), 1u) << log.Text();  // the plain miss stays silent
+    EXPECT_EQ(log.lines()[0].type, LogType::Exception);
+    EXPECT_THAT(log.lines()[0].message, ::testing::HasSubstr("The resource 'Notes/Plain' is not a "));
+}
+
 TEST_F(AssetTest, DirectReferencesKeepTheirCacheOnRelease) {
     GetAsset<NoteAsset> reference;
     reference.directAsset = std::make_shared<NoteAsset>();
@@ -259,6 +277,33 @@ TEST_F(InitializationTest, SyncPassRunsByAscendingOrderKeepingRegistrationOrderA
     EXPECT_THAT(initialized, ElementsAre("settings", "clock", "delivery contracts", "upgrade contracts", "parcels",
                                          "base", "npcs", "trucks"));
     EXPECT_EQ(log.Count("Initialized 8 initializable objects!"), 1);
+}
+
+TEST_F(InitializationTest, ManyEqualOrdersKeepTheirRegistrationOrder) {
+    // Past the size where a sort switches from insertion to an unstable partition.
+    std::vector<std::string> expectedZero, expectedLast;
+    for (int i = 0; i < 40; ++i) {
+        const std::string label = "m" + std::to_string(i);
+        const int order = i % 5 == 0 ? 7 : 0;
+        AddManager<Manager>(host, label, order);
+        (order == 0 ? expectedZero : expectedLast).push_back(label);
+        if (i % 8 == 3) AddManager<Manager>(host, "first" + std::to_string(i), -1);
+    }
+    GameInitialization::InitializeSync();
+    std::vector<std::string> expected = {"first3", "first11", "first19", "first27", "first35"};
+    expected.insert(expected.end(), expectedZero.begin(), expectedZero.end());
+    expected.insert(expected.end(), expectedLast.begin(), expectedLast.end());
+    EXPECT_EQ(initialized, expected);
+
+    initialized.clear();
+    for (int i = 0; i < 30; ++i) AddManager<AsyncManager>(host, "a" + std::to_string(i), i % 2, 1.0);
+    auto pass = GameInitialization::InitializeAsync();
+    std::vector<std::string> begins;
+    for (int parity : {0, 1})
+        for (int i = parity; i < 30; i += 2) begins.push_back("a" + std::to_string(i) + " begins");
+    EXPECT_EQ(initialized, begins);
+    host.StepSeconds(1.5f);
+    EXPECT_TRUE(pass.IsCompletedSuccessfully());
 }
 
 TEST_F(InitializationTest, AThrowingManagerStopsThePassAndLaterOnesStayUninitialised) {

@@ -59,7 +59,16 @@ public:
         try {
             switch (getAssetMethod) {
                 case GetAssetMethod::DirectReference: cachedAsset = directAsset; break;
-                case GetAssetMethod::ByResources: cachedAsset = LoadResourceAsset<T>(assetPath); break;
+                case GetAssetMethod::ByResources: {
+                    // A missing resource is a plain miss; one that is there but holds something else is an error.
+                    auto text = Engine::Storage::Resources::LoadText(assetPath);
+                    if (!text) break;
+                    cachedAsset = T::FromText(*text, assetPath);
+                    if (!cachedAsset)
+                        throw std::runtime_error("The resource '" + assetPath + "' is not a " +
+                                                 Engine::TypeRegistry::Instance().NameOf(typeid(T)));
+                    break;
+                }
                 case GetAssetMethod::ByAddressable: {
                     auto loaded = assetReference.LoadAsset<T>();
                     handle = assetReference.OperationHandle();

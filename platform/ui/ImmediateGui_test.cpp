@@ -1,0 +1,224 @@
+#include "platform/core/SceneBehaviour.h"
+#include "platform/core/SceneObject.h"
+#include "platform/testing/TestHost.h"
+#include "platform/ui/ImmediateGui.h"
+#include "platform/ui/PixelTexture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Engine::UI {
+namespace {
+
+// Lays out whatever the test gives it, every pass.
+class GuiPanel final : public SceneBehaviour {
+public:
+    std::function<void()> layout;
+    int passes = 0;
+    std::vector<std::string> calls;
+
+    void Update() override { calls.push_back("Update"); }
+    void LateUpdate() override { calls.push_back("LateUpdate"); }
+    void OnImmediateGui() override {
+        ++passes;
+        calls.push_back("Gui");
+        if (layout) layout();
+    }
+};
+
+class EarlyGuiPanel final : public SceneBehaviour {
+public:
+    int executionOrder() const override { return -200; }
+    void OnImmediateGui() override { ImmediateGui::Label({0, 0, 10, 10}, "early"); }
+};
+
+class ImmediateGuiTest : public ::testing::Test {
+protected:
+    ImmediateGuiTest() { ImmediateGui::ResetForTests(); }
+    ~ImmediateGuiTest() override { ImmediateGui::ResetForTests(); }
+
+    GuiPanel& Panel() { return host.CreateObject("Panel").AddComponent<GuiPanel>(); }
+
+    Testing::TestHost host;
+};
+
+TEST_F(ImmediateGuiTest, RecordsWhatWasLaidOutInScreenPixels) {
+    PixelTexture texture(4, 2, Color::blue());
+    GuiStyle big;
+    big.fontSize = 30;
+    big.textColor = Color::red();
+    big.alignment = GuiTextAlignment::MiddleRight;
+    auto& panel = Panel();
+    panel.layout = [&] {
+        ImmediateGui::Label({5, 5, 100, 20}, "outside");
+        ImmediateGui::SetTint(Color::cyan());
+        ImmediateGui::Window(7, {100, 50, 200, 100}, [&](int id) {
+            EXPECT_EQ(id, 7);
+            ImmediateGui::Box({0, 0, 200, 20}, "box");
+            ImmediateGui::Label({10, 30, 50, 20}, "big", big);
+            ImmediateGui::Button({150, 80, 100, 40}, "clipped");  // reaches past the window's corner
+            ImmediateGui::Toggle({10, 60, 20, 20}, true, "on");
+            ImmediateGui::HorizontalSlider({40, 60, 100, 10}, 5, 0, 10);
+            ImmediateGui::TextField({0, 85, 100, 15}, "text");
+            ImmediateGui::DrawTexture({180, 0, 4, 2}, texture);
+        }, "Title");
+    };
+    host.Step();
+    EXPECT_EQ(panel.calls, (std::vector<std::string>{"Update", "LateUpdate", "Gui"}));
+
+    const auto& record = ImmediateGui::Record();
+    ASSERT_EQ(record.size(), 9u);
+    EXPECT_EQ(record[0].kind, GuiElementKind::Label);
+    EXPECT_EQ(record[0].windowId, -1);
+    EXPECT_EQ(record[0].tint, Color::white());
+    EXPECT_EQ(record[0].style, ImmediateGui::skin().label);
+    EXPECT_EQ(record[1].kind, GuiElementKind::Window);
+    EXPECT_EQ(record[1].text, "Title");
+    EXPECT_EQ(record[1].rect, Rect(100, 50, 200, 100));
+    EXPECT_EQ(record[1].tint, Color::cyan());
+    for (std::size_t i = 2; i < record.size(); ++i) {
+        EXPECT_EQ(record[i].windowId, 7) << i;
+        EXPECT_EQ(record[i].tint, Color::cyan()) << i;
+    }
+    EXPECT_EQ(record[2].rect, Rect(100, 50, 200, 20));
+    const auto labels = ImmediateGui::RecordOf(GuiElementKind::Label);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[1].text, "big");
+    EXPECT_EQ(labels[1].rect, Rect(110, 80, 50, 20));
+    EXPECT_EQ(labels[1].style, big);
+    EXPECT_EQ(record[4].rect, Rect(250, 130, 50, 20));
+    EXPECT_TRUE(record[5].on);
+    EXPECT_FLOAT_EQ(record[6].value, 5);
+    EXPECT_FLOAT_EQ(record[6].maxValue, 10);
+    EXPECT_EQ(record[7].text, "text");
+    EXPECT_EQ(record[8].texture, &texture);
+    EXPECT_EQ(record[8].rect, Rect(280, 50, 4, 2));
+
+    // Each pass starts over, tint back to white; a disabled behaviour lays out nothing.
+    panel.layout = [] { ImmediateGui::Label({0, 0, 10, 10}, "again"); };
+    host.Step();
+    ASSERT_EQ(ImmediateGui::Record().size(), 1u);
+    EXPECT_EQ(ImmediateGui::Record()[0].tint, Color::white());
+    panel.SetEnabled(false);
+    const int passes = panel.passes;
+    host.Step();
+    EXPECT_EQ(panel.passes, passes);
+    EXPECT_TRUE(ImmediateGui::Record().empty());
+    panel.SetEnabled(true);
+    panel.sceneObject().SetActive(false);
+    host.Step();
+    EXPECT_EQ(panel.passes, passes);
+}
+
+TEST_F(ImmediateGuiTest, BehavioursLayOutInExecutionOrder) {
+    Panel().layout = [] { ImmediateGui::Label({0, 0, 10, 10}, "ordinary"); };
+    host.CreateObject("Early").AddComponent<EarlyGuiPanel>();
+    host.Step();
+    const auto labels = ImmediateGui::RecordOf(GuiElementKind::Label);
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].text, "early");
+    EXPECT_EQ(labels[1].text, "ordinary");
+}
+
+TEST_F(ImmediateGuiTest, ControlsAnswerScriptedClicksDragsAndTyping) {
+    std::vector<int> clicks;
+    bool toggle = false;
+    float slider = 0;
+    std::string name = "ab";
+    std::string limited;
+    int frame = 0;
+    auto& panel = Panel();
+    panel.layout = [&] {
+        ++frame;
+        if (ImmediateGui::Button({0, 0, 100, 50}, "A")) clicks.push_back(frame);
+        ImmediateGui::Window(1, {200, 0, 200, 200}, [&](int) {
+            if (ImmediateGui::Button({0, 0, 100, 50}, "B")) clicks.push_back(-frame);
+            toggle = ImmediateGui::Toggle({0, 60, 20, 20}, toggle, "T");
+            slider = ImmediateGui::HorizontalSlider({0, 100, 100, 10}, slider, 0, 50);
+            name = ImmediateGui::TextField({0, 120, 100, 20}, name);
+            limited = ImmediateGui::TextField({0, 150, 100, 20}, limited, 3);
+        });
+    };
+
+    ImmediateGui::QueueClick({10, 10});    // frame 1: A
+    ImmediateGui::QueueClick({150, 10});   // frame 2: nothing there
+    ImmediateGui::QueueClick({210, 10});   // frame 3: B, inside the window
+    host.Step(4);
+    EXPECT_EQ(clicks, (std::vector<int>{1, -3}));
+
+    // A press that leaves the button before the release is no click.
+    clicks.clear();
+    ImmediateGui::QueueDrag({10, 10}, {150, 10});
+    host.Step(4);
+    EXPECT_TRUE(clicks.empty());
+
+    ImmediateGui::QueueClick({205, 65});
+    host.Step();
+    EXPECT_TRUE(toggle);
+    ImmediateGui::QueueClick({205, 65});
+    host.Step();
+    EXPECT_FALSE(toggle);
+
+    // The slider follows the pointer while it holds it, past its ends clamped.
+    ImmediateGui::QueueDrag({210, 105}, {250, 105});
+    host.Step(2);
+    EXPECT_NEAR(slider, 25, 1e-4);
+    host.Step(2);
+    EXPECT_NEAR(slider, 25, 1e-4);
+    ImmediateGui::QueueDrag({250, 105}, {500, 105});
+    host.Step(3);
+    EXPECT_FLOAT_EQ(slider, 50);
+
+    // Typing goes to the field clicked last; a click elsewhere takes the keyboard away.
+    ImmediateGui::QueueText("lost");
+    host.Step();
+    EXPECT_EQ(name, "ab");
+    ImmediateGui::QueueClick({210, 125});
+    ImmediateGui::QueueText("c\u00E9");
+    ImmediateGui::QueueText("\b\bX");
+    host.Step(3);
+    EXPECT_EQ(name, "abX");
+    EXPECT_EQ(limited, "");
+    ImmediateGui::QueueClick({210, 155});
+    ImmediateGui::QueueText("12345");
+    host.Step(2);
+    EXPECT_EQ(limited, "123");
+    EXPECT_EQ(name, "abX");
+    ImmediateGui::QueueClick({5, 190});
+    ImmediateGui::QueueText("9");
+    host.Step(2);
+    EXPECT_EQ(limited, "123");
+}
+
+TEST_F(ImmediateGuiTest, DraggingAWindowsHandleMovesIt) {
+    Rect draggable{10, 10, 100, 50};
+    Rect fixed{300, 300, 100, 50};
+    bool buttonClicked = false;
+    auto& panel = Panel();
+    panel.layout = [&] {
+        draggable = ImmediateGui::Window(0, draggable, [&](int) {
+            if (ImmediateGui::Button({0, 0, 20, 20}, "x")) buttonClicked = true;
+            ImmediateGui::DragWindow({0, 0, 10000, 10000});
+        });
+        fixed = ImmediateGui::Window(1, fixed, [](int) { ImmediateGui::Label({0, 0, 100, 50}, "no handle"); });
+    };
+    ImmediateGui::QueueDrag({50, 30}, {150, 80}, 4);
+    host.Step(7);
+    EXPECT_EQ(draggable, Rect(110, 60, 100, 50));
+    EXPECT_EQ(ImmediateGui::RecordOf(GuiElementKind::Window)[0].rect, draggable);
+
+    // A control laid out before the handle keeps its press; outside the window nothing moves.
+    ImmediateGui::QueueDrag({115, 65}, {200, 200});
+    ImmediateGui::QueueDrag({320, 320}, {0, 0});
+    ImmediateGui::QueueDrag({0, 0}, {50, 50});
+    host.Step(10);
+    EXPECT_EQ(draggable, Rect(110, 60, 100, 50));
+    EXPECT_EQ(fixed, Rect(300, 300, 100, 50));
+    EXPECT_FALSE(buttonClicked);
+}
+
+}  // namespace
+}  // namespace Engine::UI

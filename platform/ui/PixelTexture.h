@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/core/Color.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace Engine::UI {
+
+// An image filled pixel by pixel by code (graphs, swatches) and drawn by the immediate-mode GUI pass.
+// Pixel (0, 0) is the bottom-left one; reads and writes outside the image are ignored.
+class PixelTexture {
+public:
+    PixelTexture(int width, int height, const Color& fill = Color::clear())
+        : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1),
+          pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    void SetPixel(int x, int y, const Color& color) {
+        if (Inside(x, y)) pixels_[Index(x, y)] = color;
+    }
+    Color GetPixel(int x, int y) const { return Inside(x, y) ? pixels_[Index(x, y)] : Color::clear(); }
+    const std::vector<Color>& pixels() const { return pixels_; }
+
+private:
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    }
+
+    int width_;
+    int height_;
+    std::vector<Color> pixels_;
+};
+
+}  // namespace Engine::UI
