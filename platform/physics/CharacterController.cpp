@@ -74,15 +74,20 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
         return world.Sweep(capsule, from, from + delta, self, layer);
     };
     // A tilted normal under the capsule may only be the edge of a flat top: look straight down just
-    // inside the edge for the face itself.
+    // beside the edge for the face itself, beyond it (a step being climbed) and before it (a top the
+    // capsule stands on near its edge).
     auto walkable = [&](const detail::SweepHit& hit, const Vector3& center) {
         if (hit.normal.y >= cosLimit) return true;
         if (hit.normal.y <= 0.0f || !groundContact(hit.point, center)) return false;
-        Vector3 inward(center.x - hit.point.x, 0.0f, center.z - hit.point.z);
-        Vector3 probe = hit.point + inward.normalized() * 0.01f + up * 0.05f;
-        Vector3 point, normal;
-        float fraction = 0.0f;
-        return world.SolidRay(probe, probe - up * 0.1f, self, layer, point, normal, fraction) && normal.y >= cosLimit;
+        const Vector3 outward = Vector3(hit.point.x - center.x, 0.0f, hit.point.z - center.z).normalized();
+        for (const float side : {1.0f, -1.0f}) {
+            const Vector3 probe = hit.point + outward * (0.01f * side) + up * 0.05f;
+            Vector3 point, normal;
+            float fraction = 0.0f;
+            if (world.SolidRay(probe, probe - up * 0.1f, self, layer, point, normal, fraction) && normal.y >= cosLimit)
+                return true;
+        }
+        return false;
     };
 
     struct Result {

@@ -232,6 +232,8 @@ void PhysicsWorld::CreateWorld() {
     filter_ = std::make_unique<PairFilter>();
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
     dynamics_->setGravity(ToBt(gravity_));
+    // Only moving objects get new boxes each step; whatever moves a static shape updates its box.
+    dynamics_->setForceUpdateAllAabbs(false);
     gCompoundChildShapePairCallback = &ChildPairAllowed;
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
 }
