@@ -277,6 +277,7 @@ void PhysicsWorld::Register(Collider& c) {
     s.placed = false;
     s.character = dynamic_cast<const CharacterController*>(&c) != nullptr;
     colliders_.push_back(&c);
+    collidersByObject_[&c.sceneObject()].push_back(&c);
     c.transform().SetObserved();
     MarkChanged(c);
 }
@@ -289,6 +290,10 @@ void PhysicsWorld::Unregister(Collider& c) {
     if (s.queued) {
         pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), &c), pendingColliders_.end());
         s.queued = false;
+    }
+    if (auto it = collidersByObject_.find(&c.sceneObject()); it != collidersByObject_.end()) {
+        std::erase(it->second, &c);
+        if (it->second.empty()) collidersByObject_.erase(it);
     }
     auto i = static_cast<std::size_t>(s.index);
     colliders_[i] = colliders_.back();
@@ -387,14 +392,10 @@ void PhysicsWorld::MarkSubtree(const Transform& root) {
 // The transform or one above it changed: what sits on it is synced at the next query or step.
 void PhysicsWorld::OnTransformChanged(Transform& t) {
     PhysicsWorld& world = Get();
-    const SceneObject& go = t.sceneObject();
-    for (int i = 0; i < go.componentCount(); ++i) {
-        Component* component = go.GetComponentAt(i);
-        if (auto* c = dynamic_cast<Collider*>(component))
-            world.MarkChanged(*c);
-        else if (auto* b = dynamic_cast<Rigidbody*>(component))
-            world.MarkChanged(StateOf(*b));
-    }
+    const SceneObject* go = &t.sceneObject();
+    if (auto it = world.collidersByObject_.find(go); it != world.collidersByObject_.end())
+        for (Collider* c : it->second) world.MarkChanged(*c);
+    if (auto it = world.bodyByObject_.find(go); it != world.bodyByObject_.end()) world.MarkChanged(StateOf(*it->second));
 }
 
 void PhysicsWorld::SetGravity(const Vector3& g) {

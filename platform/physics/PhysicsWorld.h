@@ -221,6 +221,7 @@ private:
     std::vector<Collider*> pendingColliders_, colliderBatch_;
     std::vector<Rigidbody*> pendingBodies_, bodyBatch_;
     std::unordered_map<const SceneObject*, Rigidbody*> bodyByObject_;
+    std::unordered_map<const SceneObject*, std::vector<Collider*>> collidersByObject_;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
     std::array<std::uint32_t, 32> ignore_{};
     bool filterChanged_ = false;
