@@ -296,6 +296,23 @@ TEST_F(StartUpTest, AThrowingAfterSaveLoadedSubscriberFailsTheWaiters) {
     EXPECT_FALSE(log.Contains("initialization failed with exception"));
 }
 
+// The sequence belongs to its game manager: gone mid-way (a scene change), it stops where it waits.
+TEST_F(StartUpTest, AGameManagerDestroyedDuringStartUpEndsItsSequenceQuietly) {
+    LogCapture log;
+    LoadGame();
+    host.Step();
+    auto waiter = GameManager::WaitForInitializationDone();
+    bool actionRan = false;
+    GameManager::DoAfterInitialization([&] { actionRan = true; });
+    host.StepUntil([&] { return log.Contains("GameManager: before initialization"); }, 600, 0.02f);
+    Engine::Object::Destroy(&GameManager::Instance()->sceneObject());
+    host.StepSeconds(3.0f, 0.02f);
+    EXPECT_TRUE(waiter.IsCanceled());
+    EXPECT_FALSE(actionRan);
+    EXPECT_FALSE(log.Contains("GameManager: after initialization"));
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+}
+
 TEST_F(StartUpTest, AThrowingManagerLeavesTheSplashUpAndReleasesTheWaiters) {
     LogCapture log;
     LoadGame({{"settings", -10000}, {"clock", -4000, true}, {"lighting", -3500}});
