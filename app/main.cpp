@@ -4,6 +4,7 @@
 
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"
+#include "game/world/SceneTypes.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Scene.h"
@@ -201,6 +202,7 @@ int main(int argc, char** argv) {
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
     Tollmere::RegisterGameCoreSceneTypes();
     Tollmere::RegisterGameUISceneTypes();
+    Tollmere::RegisterGameWorldSceneTypes();
     Engine::SceneLoader::RegisterScene("Game");
     Engine::SceneManager::LoadScene("Game");
     Debug::Log("Tollmere: running headless");
