@@ -339,6 +339,23 @@ TEST_F(StartUpTest, AThrowingAfterSaveLoadedSubscriberFailsTheWaiters) {
     EXPECT_FALSE(log.Contains("initialization failed with exception"));
 }
 
+// The sequence belongs to its game manager: gone mid-way (a scene change), it stops where it waits.
+TEST_F(StartUpTest, AGameManagerDestroyedDuringStartUpEndsItsSequenceQuietly) {
+    LogCapture log;
+    LoadGame();
+    host.Step();
+    auto waiter = GameManager::WaitForInitializationDone();
+    bool actionRan = false;
+    GameManager::DoAfterInitialization([&] { actionRan = true; });
+    host.StepUntil([&] { return log.Contains("GameManager: before initialization"); }, 600, 0.02f);
+    Engine::Object::Destroy(&GameManager::Instance()->sceneObject());
+    host.StepSeconds(3.0f, 0.02f);
+    EXPECT_TRUE(waiter.IsCanceled());
+    EXPECT_FALSE(actionRan);
+    EXPECT_FALSE(log.Contains("GameManager: after initialization"));
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+}
+
 TEST_F(StartUpTest, AThrowingManagerLeavesTheSplashUpAndReleasesTheWaiters) {
     LogCapture log;
     LoadGame({{"settings", -10000}, {"clock", -4000, true}, {"lighting", -3500}});
@@ -479,6 +496,8 @@ TEST_F(FocusTest, FocusLossAfterFiveSecondsStampsTheExitTimeAndWritesOnce) {
 }
 
 TEST_F(FocusTest, FocusLossAtExactlyFiveSecondsIsIgnoredAndJustAfterIsSaved) {
+    // Frames no longer than the maximum frame time, the last one landing on 5 s.
+    while (5.0 - Engine::Time::timeAsDouble() > 0.25) host.Step(1, 0.25f);
     host.Step(1, static_cast<float>(5.0 - Engine::Time::timeAsDouble()));
     ASSERT_EQ(Engine::Time::time(), 5.0f);
     const int before = GameDataSaver::GetLastSaveIndex();

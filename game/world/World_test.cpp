@@ -835,9 +835,9 @@ TEST_F(WorldTest, FollowersLookersAndEndlessTweens) {
     bob.moveOffset = {0, 1, 0};
     bob.duration = 1;
     host.Step(1, 0.01f);
-    host.Step(1, 1.0f);
+    host.Step(4, 0.25f);
     EXPECT_NEAR(sign.transform().localPosition().y, 1, 0.02);
-    host.Step(1, 1.0f);
+    host.Step(4, 0.25f);
     EXPECT_NEAR(sign.transform().localPosition().y, 0, 0.02) << "back again, forever";
     EXPECT_TRUE(Engine::Tweening::Tweens::IsTweening(sign.transform()));
     Engine::Object::Destroy(sign);

@@ -61,7 +61,9 @@ void SceneObject::SetLayer(int layer) {
         Debug::LogError("Layer " + std::to_string(layer) + " of '" + name_ + "' is outside 0..31", this);
         return;
     }
+    if (layer_ == layer) return;
     layer_ = layer;
+    transform_->NotifyObserver();
 }
 
 void SceneObject::SetActive(bool value) {
