@@ -2,17 +2,21 @@
 
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameAudioManager.h"
+#include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameTimeManager.h"
+#include "game/ui/RateUsManager.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
+#include "platform/net/NetworkReachability.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Format.h"
 #include "platform/storage/Preferences.h"
 #include "studio/ads/AdsManager.h"
 #include "studio/analytics/AnalyticsManager.h"
+#include "studio/audio/AudioManager.h"
 #include "studio/common/GameInitialization.h"
 #include "studio/common/Logger.h"
 
@@ -233,6 +237,120 @@ void GameManager::UpdateTimePassed() {
     Logger::Log(this, Format("Time lasted in seconds: {0}", seconds));
     AfterRestoreFocus.Raise(static_cast<float>(seconds));
     saver.SetGameExitTime(now);
+}
+
+// ---- ad gates and payments ----
+
+namespace {
+const InterstitialsSettings& SettingsOrDefaults(const std::shared_ptr<InterstitialsSettings>& settings) {
+    static const InterstitialsSettings defaults;
+    return settings ? *settings : defaults;
+}
+
+// A sound the scene leaves unset plays nothing.
+void PlaySfx(const std::shared_ptr<VorlGames::VorlAudio::Sound>& sound) {
+    if (!sound) return;
+    if (auto* audio = VorlGames::VorlAudio::AudioManager::Instance()) audio->PlaySfx(sound);
+}
+}  // namespace
+
+bool GameManager::ShowInterstitialAd(InterstitialSource source, Action onCompleted) {
+    const auto& settings = SettingsOrDefaults(interstitialsSettings);
+    auto* saver = GameDataSaver::Instance();
+    const int deliveriesAndPickups = saver ? saver->GetDeliveredPackagesCount() + saver->GetPickedUpPackagesCount() : 0;
+    const bool fromCustomer =
+        source == InterstitialSource::DELIVERY_PACKAGE_TO_NPC || source == InterstitialSource::PICKUP_PACKAGE_FROM_NPC;
+    if (fromCustomer && deliveriesAndPickups < settings.DeliveriesAndPickupsToShowInterstitials) return false;
+    if (interstitialInProgress) return false;
+    if (nextInterstitialTime > Time::realtimeSinceStartup()) return false;
+    auto* ads = AdsManager::Instance();
+    if (!ads) return false;
+
+    interstitialInProgress = true;
+    Engine::Ref<GameManager> self(this);
+    auto onFail = [self, source] {
+        if (GameManager* manager = self.get()) manager->interstitialInProgress = false;
+        GameAnalyticsManager::ReportAdInterstitialShowFail(source);
+    };
+    auto onComplete = [self, source, onCompleted] {
+        if (GameManager* manager = self.get()) {
+            manager->interstitialInProgress = false;
+            manager->nextInterstitialTime =
+                Time::realtimeSinceStartup() + SettingsOrDefaults(manager->interstitialsSettings).CooldownBetweenInterstitials;
+        }
+        if (onCompleted) onCompleted();
+        GameAnalyticsManager::ReportAdInterstitialShow(source);
+    };
+    return ads->ShowInterstitial(onFail, onComplete);
+}
+
+void GameManager::TryShowInterstitialDelayed(float delay, InterstitialSource source, Action onCompleted) {
+    Engine::Ref<GameManager> self(this);
+    StartRoutine(DelayedAction(delay, [self, source, onCompleted] {
+        if (GameManager* manager = self.get()) manager->ShowInterstitialAd(source, onCompleted);
+    }));
+}
+
+Engine::Routine GameManager::DelayedAction(float delay, Action action) {
+    co_await Engine::Tasks::WaitForSecondsRealtime(delay);
+    if (action) action();
+}
+
+bool GameManager::ShowRewardedAd(RewardedSource source, Action onCompleted, Action onFail) {
+    auto* ads = AdsManager::Instance();
+    if (!ads) return false;
+    Engine::Ref<GameManager> self(this);
+    auto rewarded = [self, source, onCompleted] {
+        if (GameManager* manager = self.get()) manager->PlayCompletePaymentSound();
+        if (onCompleted) onCompleted();
+        GameAnalyticsManager::ReportAdRewardedShow(source);
+    };
+    auto failed = [self, source, onFail] {
+        if (GameManager* manager = self.get()) manager->PlayWrongPaymentSound();
+        GameAnalyticsManager::ReportAdRewardedShowFail(source);
+        if (onFail) onFail();
+    };
+    return ads->ShowRewarded(failed, rewarded);
+}
+
+bool GameManager::ShowBannerAd() {
+    if (!Engine::Net::NetworkReachability::IsReachable()) return bannerAdActive;
+    auto* ads = AdsManager::Instance();
+    bannerAdActive = ads && ads->ShowBanner();
+    BannerAdActiveChanged.Raise();
+    return bannerAdActive;
+}
+
+void GameManager::HideBannerAd() {
+    bannerAdActive = false;
+    if (auto* ads = AdsManager::Instance()) ads->HideBanner();
+    BannerAdActiveChanged.Raise();
+}
+
+bool GameManager::HaveEnoughCurrency(const MyGameCurrencyType* currencyType, double value) const {
+    auto* currencies = GameCurrencies::Instance();
+    return currencies && currencies->HasEnough(currencyType, value);
+}
+
+void GameManager::TrySpendCurrency(const MyGameCurrencyType* currencyType, double value, Action onComplete, Action onFail) {
+    auto* currencies = GameCurrencies::Instance();
+    if (currencies && currencies->TrySpend(currencyType, value)) {
+        if (onComplete) onComplete();
+        PlayCompletePaymentSound();
+        return;
+    }
+    if (onFail) onFail();
+    OnWrongPayment();
+}
+
+void GameManager::PlayCompletePaymentSound() { PlaySfx(completePaymentSound); }
+void GameManager::PlayWrongPaymentSound() { PlaySfx(wrongPaymentSound); }
+void GameManager::OnWrongPayment() { PlayWrongPaymentSound(); }
+
+bool GameManager::TryShowRateUsPopup() {
+    auto* rateUs = RateUsManager::Instance();
+    auto* saver = GameDataSaver::Instance();
+    return rateUs && saver && rateUs->TryShowRateUs(saver->GetDeliveredPackagesCount());
 }
 
 }  // namespace Tollmere

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "game/core/GameAnalyticsManager.h"
 #include "game/core/InterstitialsSettings.h"
 #include "platform/core/Event.h"
+#include "platform/core/Routine.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Task.h"
 #include "studio/common/Singleton.h"
@@ -11,15 +13,29 @@
 #include <string>
 #include <string_view>
 
+namespace VorlGames::VorlAudio {
+class Sound;
+}
+
 namespace Tollmere {
+
+class MyGameCurrencyType;
 
 // Turns the freshly loaded game scene into a running game: behind the splash it loads the save,
 // starts the studio analytics and the ads facade, initialises the registered managers in order,
 // prepares a first run, announces that the saved state is live, hides the splash and shows the
 // controls intro or hands over to the tutorial. On focus loss it stamps the exit time, lets the
 // managers push their state into the save and writes it.
+//
+// Game code asks it for ads and payments: it decides whether an interstitial may show now, shows
+// rewarded ads with the payment sounds and reports, keeps the driving banner's state, and spends
+// currency with the matching sounds.
 class GameManager : public VorlGames::Common::Singleton<GameManager> {
 public:
+    using Action = std::function<void()>;
+    using InterstitialSource = GameAnalyticsManager::InterstitialSource;
+    using RewardedSource = GameAnalyticsManager::RewardedSource;
+
     static constexpr std::string_view ControlsTutorialCompletedKey = "GameManager.ControlsTutorialCompleted";
 
     // Scene settings: the interstitial settings asset, by its resource name. Unset, the first
@@ -27,6 +43,37 @@ public:
     std::string interstitialsSettingsResource;
     // The asset itself, loaded from the resource name at start-up unless already set.
     std::shared_ptr<InterstitialsSettings> interstitialsSettings;
+    std::shared_ptr<VorlGames::VorlAudio::Sound> completePaymentSound;
+    std::shared_ptr<VorlGames::VorlAudio::Sound> wrongPaymentSound;
+    bool showAdBannerInVehicle = false;
+
+    // An interstitial was requested and has not reported back.
+    bool interstitialInProgress = false;
+
+    bool ShowAdBannerInVehicle() const { return showAdBannerInVehicle; }
+    // The banner is believed to be showing.
+    static bool BannerAdActive() { return bannerAdActive; }
+    // Raised after BannerAdActive was set by showing or hiding the banner.
+    static inline Engine::Event<> BannerAdActiveChanged;
+
+    // The interstitial gate: whether an interstitial is under way.
+    bool ShowInterstitialAd(InterstitialSource source, Action onCompleted = nullptr);
+    // Runs the gate after `delay` real seconds, with its conditions as they are then.
+    void TryShowInterstitialDelayed(float delay, InterstitialSource source, Action onCompleted = nullptr);
+    Engine::Routine DelayedAction(float delay, Action action);
+    // Whether the request reached a rewarded ad unit.
+    bool ShowRewardedAd(RewardedSource source, Action onCompleted = nullptr, Action onFail = nullptr);
+    // BannerAdActive after the call; without network nothing changes.
+    bool ShowBannerAd();
+    void HideBannerAd();
+    bool HaveEnoughCurrency(const MyGameCurrencyType* currencyType, double value) const;
+    void TrySpendCurrency(const MyGameCurrencyType* currencyType, double value, Action onComplete = nullptr,
+                          Action onFail = nullptr);
+    void PlayCompletePaymentSound();
+    void PlayWrongPaymentSound();
+    void OnWrongPayment();
+    // True when the rate-us popup was shown.
+    bool TryShowRateUsPopup();
 
     // Raised once, after a successful start-up and the first-run preparation, before the splash hides.
     Engine::Event<> AfterSaveLoaded;
@@ -68,6 +115,8 @@ private:
     void ShowStartGameUI();
     void SaveOnExit();
     void UpdateTimePassed();
+
+    static inline bool bannerAdActive = false;
 
     bool initialized = false;
     bool ownsSequence = false;

@@ -1,14 +1,19 @@
 #include "game/core/CameraManager.h"
+#include "game/core/GameCurrencies.h"
+#include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
 #include "game/core/SceneTypes.h"
 #include "game/core/SettingsManager.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
+#include "game/world/SceneTypes.h"
 #include "platform/core/Debug.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/input/EventSystem.h"
+#include "platform/input/SceneTypes.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/QualitySettings.h"
@@ -20,7 +25,14 @@
 #include "platform/storage/Resources.h"
 #include "platform/testing/Scopes.h"
 #include "platform/testing/TestHost.h"
+#include "platform/net/NetworkReachability.h"
+#include "sdk/ads/IAdvertisementsService.h"
+#include "sdk/foundation/Core.h"
 #include "studio/ads/AdsManager.h"
+#include "studio/audio/AudioCategory.h"
+#include "studio/audio/AudioManager.h"
+#include "studio/audio/Sound.h"
+#include "platform/audio/AudioSource.h"
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/AnalyticsManager.h"
 #include "studio/analytics/SceneTypes.h"
@@ -200,11 +212,13 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
 // The game scene of the repository's data, as the app loads it.
 void LoadRepositoryGameScene() {
     Engine::Render::RegisterSceneTypes();
+    Engine::Input::RegisterSceneTypes();
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
     RegisterGameCoreSceneTypes();
     RegisterGameUISceneTypes();
+    RegisterGameWorldSceneTypes();
     Engine::SceneLoader::RegisterScene("Game");
     ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
 }
@@ -216,15 +230,20 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
     EXPECT_EQ(log.Count(LogType::Exception), 0) << log.Text();
     ASSERT_NE(GameManager::Instance(), nullptr);
+    ASSERT_NE(Engine::Input::EventSystem::current(), nullptr);
+    EXPECT_NE(Engine::Input::EventSystem::current()->inputModule(), nullptr);
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
     EXPECT_EQ(GameDataSaver::Instance()->initialSaveFileName, "Saves/InitialSave");
     // The interstitial settings come from the asset the scene names.
     ASSERT_NE(GameManager::Instance()->interstitialsSettings, nullptr);
     EXPECT_EQ(GameManager::Instance()->interstitialsSettings->name(), "Tuning/InterstitialsSettings");
     EXPECT_EQ(GameManager::Instance()->interstitialsSettings, InterstitialsSettings::Load("Tuning/InterstitialsSettings"));
+    EXPECT_FLOAT_EQ(GameManager::Instance()->interstitialsSettings->CooldownBetweenInterstitials, 120);
+    EXPECT_EQ(GameManager::Instance()->interstitialsSettings->DeliveriesAndPickupsToShowInterstitials, 3);
+    EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
-    // Settings, currencies, level, clock and the UI facade, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 5 initializable objects!"), 1);
+    // Settings, currencies, level, clock, the player and the UI facade, through their handlers.
+    EXPECT_EQ(log.Count("Initialized 6 initializable objects!"), 1);
     EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
 
     // The scene's camera follows the graphics setting through its own look-distance updater (the data
@@ -497,6 +516,231 @@ TEST_F(FocusTest, RegainReportsTheTimeAwayFromTwoSecondsOn) {
     EXPECT_NEAR(restored[0], 61.0f, 0.01f);
     EXPECT_TRUE(log.Contains("Time lasted in seconds: 61"));
     EXPECT_EQ(saver->GetGameExitTime(), clock.now);
+}
+
+// ---- ad gates and payments ----
+
+namespace Ads = Vantorin::Advertisements;
+
+// An ads service whose ad units a test drives: shows are counted, results raised on demand.
+class ScriptedInterstitial final : public Ads::IInterstitialController {
+public:
+    bool ready = true;
+    int shows = 0;
+    bool IsReady() const override { return ready; }
+    void Show() override { ++shows; }
+    void Prepare(std::function<void(bool)> callback) override { callback(false); }
+    Engine::Event<const Ads::IInterstitialAdResult&>& Finished() override { return finished; }
+    Engine::Event<const Ads::IInterstitialAdResult&>& ShowFailed() override { return failed; }
+    void Finish() { finished.Raise(Ads::InterstitialAdResult(Ads::DefaultPlacement)); }
+    void Fail() { failed.Raise(Ads::InterstitialAdResult(Ads::DefaultPlacement)); }
+
+private:
+    Engine::Event<const Ads::IInterstitialAdResult&> finished, failed;
+};
+
+class ScriptedRewarded final : public Ads::IRewardedController {
+public:
+    int shows = 0;
+    bool IsReady() const override { return true; }
+    void Show() override { ++shows; }
+    Engine::Event<const Ads::IRewardedAdResult&>& Finished() override { return finished; }
+    Engine::Event<const Ads::IRewardedAdResult&>& ShowFailed() override { return failed; }
+    void Finish(bool rewarded) {
+        Ads::RewardedAdResult result(Ads::DefaultPlacement);
+        result.wasRewarded = rewarded;
+        finished.Raise(result);
+    }
+
+private:
+    Engine::Event<const Ads::IRewardedAdResult&> finished, failed;
+};
+
+class ScriptedBanner final : public Ads::IBannerController {
+public:
+    int shows = 0, hides = 0;
+    void Show() override { ++shows; }
+    void Hide() override { ++hides; }
+};
+
+class ScriptedAdsService final : public Ads::IAdvertisementsService {
+public:
+    bool IsInitialized() const override { return true; }
+    void Initialize() override {}
+    void Deinitialize() override {}
+    std::shared_ptr<Ads::IRewardedController> GetRewardedController() override { return rewarded; }
+    std::shared_ptr<Ads::IInterstitialController> GetInterstitialController() override { return interstitial; }
+    std::shared_ptr<Ads::IBannerController> GetBannerController() override { return banner; }
+    Engine::Event<bool>& FullscreenAdShown() override { return fullscreen; }
+
+    std::shared_ptr<ScriptedRewarded> rewarded = std::make_shared<ScriptedRewarded>();
+    std::shared_ptr<ScriptedInterstitial> interstitial = std::make_shared<ScriptedInterstitial>();
+    std::shared_ptr<ScriptedBanner> banner = std::make_shared<ScriptedBanner>();
+    Engine::Event<bool> fullscreen;
+};
+
+using Source = GameManager::InterstitialSource;
+
+// The started game with a scripted ads service in the SDK core, the currencies and a sound channel.
+class AdGatesTest : public StartUpTest {
+protected:
+    void SetUp() override {
+        Vantorin::Core::SetServices({service});
+        host.LoadScene("Game", [this](Engine::Scene&) {
+            BuildGameScene({});
+            SceneObject::Create("Currencies").AddComponent<VorlGames::VorlGameResources::GameCurrencyManager>();
+            auto& currencies = SceneObject::Create("GameCurrencies");
+            currencies.AddComponent<GameCurrencies>().moneyCurrency = money;
+            currencies.AddComponent<InitializationHandler>();
+            auto& audio = SceneObject::Create("Audio").AddComponent<VorlGames::VorlAudio::AudioManager>();
+            audio.defaultOneShotSfxCategory = &sfx;
+            audio.channels.resize(1);
+            audio.channels[0].category = &sfx;
+        });
+        RunStartUp();
+        game = GameManager::Instance();
+        ASSERT_NE(game, nullptr);
+        for (auto* sound : {&game->completePaymentSound, &game->wrongPaymentSound}) {
+            *sound = std::make_shared<VorlGames::VorlAudio::Sound>();
+            (*sound)->audioClipGetAsset.directAsset = VorlGames::VorlAudio::AudioClip::FromText("", "payment");
+        }
+        saver = GameDataSaver::Instance();
+    }
+    void TearDown() override { Vantorin::Core::ClearServices(); }
+    int SoundsPlayed() const {
+        auto& audio = *VorlGames::VorlAudio::AudioManager::Instance();
+        return static_cast<int>(audio.channels[0].source->oneShots().size());
+    }
+    // One frame that ends at `seconds` of real time.
+    void StepToRealTime(double seconds) { host.Step(1, static_cast<float>(seconds - Engine::Time::realtimeSinceStartupAsDouble())); }
+
+    std::shared_ptr<ScriptedAdsService> service = std::make_shared<ScriptedAdsService>();
+    std::shared_ptr<MyGameCurrencyType> money = std::make_shared<MyGameCurrencyType>();
+    VorlGames::VorlAudio::AudioCategory sfx{"Sfx"};
+    GameManager* game = nullptr;
+    GameDataSaver* saver = nullptr;
+};
+
+TEST_F(AdGatesTest, TheGateWeighsSourceCountsProgressStartDelayAndCooldown) {
+    saver->SetDeliveredPackagesCount(2);
+    saver->SetPickedUpPackagesCount(0);
+    const double loadEnd = game->nextInterstitialTime - InterstitialsSettings().InitialCooldownInterstitials;
+    StepToRealTime(loadEnd + 29);
+    EXPECT_FALSE(game->ShowInterstitialAd(Source::NEXT_DAY)) << "29 s after the save load";
+    StepToRealTime(loadEnd + 30);
+
+    const struct {
+        Source source;
+        bool passes;
+    } cases[] = {{Source::DELIVERY_PACKAGE_TO_NPC, false},
+                 {Source::PICKUP_PACKAGE_FROM_NPC, false},
+                 {Source::CLOSE_AND_SHIP_TRUCK, true},
+                 {Source::FUELED_DELIVERY_CAR, true},
+                 {Source::NEXT_DAY, true}};
+    for (const auto& c : cases) {
+        const int shows = service->interstitial->shows;
+        EXPECT_EQ(game->ShowInterstitialAd(c.source), c.passes) << ToString(c.source);
+        EXPECT_EQ(service->interstitial->shows - shows, c.passes ? 1 : 0) << ToString(c.source);
+        if (c.passes) {
+            EXPECT_FALSE(game->ShowInterstitialAd(c.source)) << "a second request while one is under way";
+            service->interstitial->Fail();  // a failure frees the gate at once
+            EXPECT_FALSE(game->interstitialInProgress);
+        }
+    }
+    saver->IncreasePickedUpPackagesCount();
+    EXPECT_TRUE(game->ShowInterstitialAd(Source::DELIVERY_PACKAGE_TO_NPC)) << "three together are enough";
+
+    // Completed at 500 s: the next from 620 s, with the completion action run.
+    StepToRealTime(500);
+    int completed = 0;
+    service->interstitial->Fail();
+    ASSERT_TRUE(game->ShowInterstitialAd(Source::NEXT_DAY, [&completed] { ++completed; }));
+    service->interstitial->Finish();
+    EXPECT_EQ(completed, 1);
+    EXPECT_NEAR(game->nextInterstitialTime, 620.0f, 1e-3f);
+    StepToRealTime(619.9);
+    EXPECT_FALSE(game->ShowInterstitialAd(Source::NEXT_DAY));
+    StepToRealTime(620);
+    EXPECT_TRUE(game->ShowInterstitialAd(Source::NEXT_DAY, [&completed] { ++completed; }));
+    service->interstitial->Fail();
+    EXPECT_EQ(completed, 1) << "a failed one runs no completion";
+    EXPECT_TRUE(game->ShowInterstitialAd(Source::NEXT_DAY)) << "and the next may follow at once";
+}
+
+TEST_F(AdGatesTest, ADelayedRequestWaitsRealTimeAndIsJudgedWhenItFires) {
+    StepToRealTime(game->nextInterstitialTime + 1.0);
+    game->nextInterstitialTime = Engine::Time::realtimeSinceStartup() + 1.5f;  // would refuse now
+    game->TryShowInterstitialDelayed(2.0f, Source::NEXT_DAY);
+    Engine::Time::SetTimeScale(0);  // real time, not held by the time scale
+    host.Step(19, 0.1f);
+    EXPECT_EQ(service->interstitial->shows, 0);
+    host.Step(2, 0.1f);
+    Engine::Time::SetTimeScale(1);
+    EXPECT_EQ(service->interstitial->shows, 1);
+    EXPECT_TRUE(game->interstitialInProgress);
+}
+
+TEST_F(AdGatesTest, RewardedAdsPlayThePaymentSoundsAndRunTheirActions) {
+    std::vector<std::string> calls;
+    EXPECT_TRUE(game->ShowRewardedAd(GameManager::RewardedSource::EMERGENCY_FUEL, [&] { calls.push_back("done"); },
+                                     [&] { calls.push_back("fail"); }));
+    EXPECT_EQ(service->rewarded->shows, 1);
+    service->rewarded->Finish(true);
+    EXPECT_EQ(calls, std::vector<std::string>{"done"});
+    EXPECT_EQ(SoundsPlayed(), 1);
+    game->ShowRewardedAd(GameManager::RewardedSource::FUEL_DISCOUNT, [&] { calls.push_back("done"); }, [&] { calls.push_back("fail"); });
+    service->rewarded->Finish(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"done", "fail"}));
+    EXPECT_EQ(SoundsPlayed(), 2);
+
+    // Without a rewarded unit: false, and neither action ever runs.
+    service->rewarded.reset();
+    VorlGames::VorlAds::Runtime::AdsManager::Instance()->Init();
+    EXPECT_FALSE(game->ShowRewardedAd(GameManager::RewardedSource::UNKNOWN, [&] { calls.push_back("done"); },
+                                      [&] { calls.push_back("fail"); }));
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(AdGatesTest, TheBannerFollowsTheNetworkAndAnnouncesItsState) {
+    auto* ads = VorlGames::VorlAds::Runtime::AdsManager::Instance();
+    ads->bannersEnabled = true;
+    int changes = 0;
+    auto token = GameManager::BannerAdActiveChanged.Add([&changes] { ++changes; });
+    Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::NotReachable);
+    EXPECT_FALSE(game->ShowBannerAd());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(service->banner->shows, 0);
+    Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::ViaCarrierData);
+    EXPECT_TRUE(game->ShowBannerAd());
+    EXPECT_TRUE(GameManager::BannerAdActive());
+    EXPECT_EQ(changes, 1);
+    Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::NotReachable);
+    EXPECT_TRUE(game->ShowBannerAd()) << "the state is kept without network";
+    EXPECT_EQ(changes, 1);
+    game->HideBannerAd();
+    EXPECT_FALSE(GameManager::BannerAdActive());
+    EXPECT_EQ(service->banner->hides, 1);
+    EXPECT_EQ(changes, 2);
+    GameManager::BannerAdActiveChanged.Remove(token);
+}
+
+TEST_F(AdGatesTest, SpendingRunsTheActionThenThePaymentSoundAndAFailureChangesNothing) {
+    auto& currencies = *GameCurrencies::Instance();
+    currencies.Set(money.get(), 25);
+    std::vector<std::string> calls;
+    game->TrySpendCurrency(money.get(), 25, [&] { calls.push_back("paid, sounds " + std::to_string(SoundsPlayed())); },
+                           [&] { calls.push_back("refused"); });
+    EXPECT_EQ(calls, std::vector<std::string>{"paid, sounds 0"});
+    EXPECT_EQ(SoundsPlayed(), 1);
+    EXPECT_EQ(currencies.GetAmount(money.get()), 0);
+
+    game->TrySpendCurrency(money.get(), 1, [&] { calls.push_back("paid"); },
+                           [&] { calls.push_back("refused, sounds " + std::to_string(SoundsPlayed())); });
+    EXPECT_EQ(calls.back(), "refused, sounds 1");
+    EXPECT_EQ(SoundsPlayed(), 2);
+    EXPECT_EQ(currencies.GetAmount(money.get()), 0);
+    EXPECT_FALSE(game->HaveEnoughCurrency(money.get(), 1));
+    EXPECT_FALSE(game->TryShowRateUsPopup());
 }
 
 }  // namespace

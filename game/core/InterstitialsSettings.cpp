@@ -16,7 +16,9 @@ std::shared_ptr<InterstitialsSettings> InterstitialsSettings::Load(std::string_v
 
     static const bool registered = [] {
         Engine::ComponentRegistry::RegisterStruct<InterstitialsSettings>("InterstitialsSettings", [](auto& f) {
-            f.Field("InitialCooldownInterstitials", &InterstitialsSettings::InitialCooldownInterstitials);
+            f.Field("CooldownBetweenInterstitials", &InterstitialsSettings::CooldownBetweenInterstitials)
+                .Field("InitialCooldownInterstitials", &InterstitialsSettings::InitialCooldownInterstitials)
+                .Field("DeliveriesAndPickupsToShowInterstitials", &InterstitialsSettings::DeliveriesAndPickupsToShowInterstitials);
         });
         return true;
     }();
@@ -29,10 +31,16 @@ std::shared_ptr<InterstitialsSettings> InterstitialsSettings::Load(std::string_v
     }
     auto settings = std::make_shared<InterstitialsSettings>();
     if (!Engine::DataAsset::ReadInto(*text, resource, *settings)) return nullptr;
-    if (!(settings->InitialCooldownInterstitials >= 0)) {
-        Engine::Debug::LogError(Engine::Format("{0}: \"InitialCooldownInterstitials\" is {1}, it must be at least 0", resource,
-                                               settings->InitialCooldownInterstitials));
-        return nullptr;
+    const std::pair<const char*, double> checked[] = {
+        {"CooldownBetweenInterstitials", settings->CooldownBetweenInterstitials},
+        {"InitialCooldownInterstitials", settings->InitialCooldownInterstitials},
+        {"DeliveriesAndPickupsToShowInterstitials", settings->DeliveriesAndPickupsToShowInterstitials},
+    };
+    for (const auto& [field, value] : checked) {
+        if (!(value >= 0)) {
+            Engine::Debug::LogError(Engine::Format("{0}: \"{1}\" is {2}, it must be at least 0", resource, field, value));
+            return nullptr;
+        }
     }
     settings->SetName(std::string(resource));
     loaded.emplace(std::string(resource), settings);

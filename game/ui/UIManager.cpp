@@ -1,6 +1,7 @@
 #include "game/ui/UIManager.h"
 
 #include "game/core/GameManager.h"
+#include "platform/core/Time.h"
 #include "platform/runtime/Number.h"
 
 namespace Tollmere {
@@ -35,5 +36,21 @@ void UIManager::CompleteControlsTutorial() {
     GameManager::SetControlsTutorialCompleted();
     // The "First_Steps" achievement is reported here once the achievements join.
 }
+
+void UIManager::SetViewVisible(const std::string& canvas, const std::string& viewId, bool visible, bool instant) {
+    (void)canvas;
+    (void)instant;
+    if (visible)
+        visibleViews.insert(viewId);
+    else
+        visibleViews.erase(viewId);
+}
+
+void UIManager::ShowQuickInfo(const std::string& text, float hideDelay) {
+    quickInfoText = text;
+    quickInfoHideTime = Engine::Time::time() + (hideDelay > 0.0f ? hideDelay : quickInfoDefaultDelay);
+}
+
+bool UIManager::IsQuickInfoVisible() const { return quickInfoHideTime >= 0.0f && Engine::Time::time() < quickInfoHideTime; }
 
 }  // namespace Tollmere

@@ -5,6 +5,7 @@
 #include "studio/common/Singleton.h"
 
 #include <functional>
+#include <set>
 #include <string>
 
 namespace Tollmere {
@@ -36,7 +37,31 @@ public:
     // What the controls-intro popup does when the player completes it.
     void CompleteControlsTutorial();
 
+    // The master canvas and the views the player code shows and hides.
+    std::string mainMasterCanvas = "MainMasterCanvas";
+    std::string playerMovementInputs = "PlayerMovementInputs";
+    std::string playerVehicleInputs = "PlayerVehicleInputs";
+    std::string playerActions = "PlayerActions";
+    // The on-foot controls view (joystick, look-around area, tool buttons), animated.
+    void SetPlayerMovementInputsVisible(bool value) { SetViewVisible(mainMasterCanvas, playerMovementInputs, value, false); }
+    // Shows a hidden view or hides a visible one; otherwise nothing.
+    void SetViewVisible(const std::string& canvas, const std::string& viewId, bool visible, bool instant);
+    bool IsViewVisible(const std::string& viewId) const { return visibleViews.count(viewId) != 0; }
+    // A delay not above 0 means the view's own.
+    void ShowQuickInfo(const std::string& text, float hideDelay);
+    bool IsQuickInfoVisible() const;
+    const std::string& QuickInfoText() const { return quickInfoText; }
+    // The end-of-day popup.
+    void ShowEndDay() { endDayVisible = true; }
+    bool IsEndDayVisible() const { return endDayVisible; }
+
+    float quickInfoDefaultDelay = 3.0f;
+
 private:
+    std::set<std::string> visibleViews;
+    std::string quickInfoText;
+    float quickInfoHideTime = -1.0f;
+    bool endDayVisible = false;
     bool splashScreenVisible = false;
     bool topBarVisible = false;
     bool controlsTutorialVisible = false;

@@ -16,7 +16,7 @@ class Application {
 public:
     // One full frame: Time::BeginFrame, BeginFrame hooks, pending Starts, fixed steps (FixedUpdate, then
     // FixedUpdate hooks, each step), Update then Update hooks, LateUpdate then LateUpdate hooks,
-    // EndOfFrame hooks, deferred destruction, a pending scene load, then a requested quit.
+    // EndOfFrame hooks, deferred destruction, pending scene loads and unloads, then a requested quit.
     static void Step(double realDeltaSeconds);
     static bool isInFrame();
 

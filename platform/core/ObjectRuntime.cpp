@@ -505,6 +505,16 @@ bool Runtime::SetActive(Scene& scene) {
     return false;
 }
 
+void Runtime::RegisterScene(std::string name, SceneBuilder builder) {
+    if (!builders_.contains(name)) buildOrder_.push_back(name);
+    builders_[std::move(name)] = std::move(builder);
+}
+
+std::string Runtime::BuildName(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= BuildCount()) return {};
+    return buildOrder_[static_cast<std::size_t>(buildIndex)];
+}
+
 const SceneBuilder* Runtime::FindBuilder(std::string_view name) const {
     auto it = builders_.find(name);
     return it == builders_.end() ? nullptr : &it->second;
@@ -533,7 +543,7 @@ SceneOperation Runtime::RequestLoadAsync(std::string name, SceneBuilder builder,
 SceneOperation Runtime::RequestUnload(const Scene* scene, std::string_view label) {
     auto op = std::make_shared<SceneOperationState>();
     if (!scene) {
-        Debug::LogError("SceneManager::UnloadSceneAsync: no loaded scene '" + std::string(label) + "'");
+        Debug::LogError("SceneManager::UnloadSceneAsync: no loaded scene " + std::string(label));
         op->Finish(false);
     } else {
         sceneRequests_.push_back({true, SceneLoadMode::Single, scene->name(), {}, scene->handle(), op});
@@ -589,6 +599,8 @@ void Runtime::LoadNow(std::string name, SceneBuilder builder, SceneLoadMode mode
     auto fresh = std::make_unique<Scene>(Scene::Key{}, name, nextSceneHandle_++);
     Scene* scene = fresh.get();
     scene->builder_ = builder;
+    if (auto at = std::find(buildOrder_.begin(), buildOrder_.end(), name); at != buildOrder_.end())
+        scene->buildIndex_ = static_cast<int>(at - buildOrder_.begin());
     if (mode == SceneLoadMode::Single) {
         // The new scene is active before the old ones go, so objects created while they are destroyed
         // land in it rather than in a scene on its way out.
@@ -786,6 +798,7 @@ void Runtime::Reset(std::string standInSceneName) {
     buildObjects_.clear();
     buildDepth_ = 0;
     builders_.clear();
+    buildOrder_.clear();
     standInName_ = std::move(standInSceneName);
     sceneRequests_.clear();
     loadHooks_.clear();

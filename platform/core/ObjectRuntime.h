@@ -61,8 +61,11 @@ public:
     Scene& SceneAt(int i) { return *scenes_.at(static_cast<std::size_t>(i)); }
     Scene* FindScene(std::string_view name) const;
     bool SetActive(Scene& scene);
-    void RegisterScene(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+    void RegisterScene(std::string name, SceneBuilder builder);
     const SceneBuilder* FindBuilder(std::string_view name) const;
+    // The registered name of a build index; empty when out of range.
+    std::string BuildName(int buildIndex) const;
+    int BuildCount() const { return static_cast<int>(buildOrder_.size()); }
     void RequestLoad(std::string name, SceneBuilder builder);
     SceneOperation RequestLoadAsync(std::string name, SceneBuilder builder, SceneLoadMode mode);
     SceneOperation RequestUnload(const Scene* scene, std::string_view label);
@@ -154,6 +157,7 @@ private:
     Scene* active_ = nullptr;
     std::unique_ptr<Scene> keptAcrossLoads_;
     std::map<std::string, SceneBuilder, std::less<>> builders_;
+    std::vector<std::string> buildOrder_;
     std::string standInName_ = "Untitled";
     std::vector<SceneRequest> sceneRequests_;
     std::vector<LoadHook> loadHooks_;

@@ -28,6 +28,8 @@ public:
 
     const std::string& name() const { return name_; }
     int handle() const { return handle_; }
+    // Its place among the registered scenes; -1 for one built without registration.
+    int buildIndex() const { return buildIndex_; }
     bool isLoaded() const { return loaded_; }
     int rootCount() const { return static_cast<int>(roots_.size()); }
     std::vector<SceneObject*> GetRootSceneObjects() const;
@@ -46,6 +48,7 @@ private:
     std::string name_;
     int handle_;
     std::function<void(Scene&)> builder_;  // what a reload builds again
+    int buildIndex_ = -1;
     bool loaded_ = true;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Transform*> roots_;

@@ -17,6 +17,7 @@ void SceneManager::RegisterScene(std::string name, SceneBuilder builder) {
 }
 
 bool SceneManager::HasScene(std::string_view name) { return detail::Runtime::Get().FindBuilder(name) != nullptr; }
+int SceneManager::sceneCountInBuild() { return detail::Runtime::Get().BuildCount(); }
 
 bool SceneManager::LoadScene(std::string_view name) {
     auto& rt = detail::Runtime::Get();
@@ -45,13 +46,28 @@ SceneOperation SceneManager::LoadSceneAsync(std::string_view name, SceneLoadMode
     return rt.RequestLoadAsync(std::string(name), *builder, mode);
 }
 
+SceneOperation SceneManager::LoadSceneAsync(int buildIndex, SceneLoadMode mode) {
+    const std::string name = detail::Runtime::Get().BuildName(buildIndex);
+    if (name.empty()) {
+        Debug::LogError("No scene has the build index " + std::to_string(buildIndex));
+        auto op = std::make_shared<detail::SceneOperationState>();
+        op->Finish(false);
+        return SceneOperation(op);
+    }
+    return LoadSceneAsync(name, mode);
+}
+
 SceneOperation SceneManager::LoadSceneAsync(std::string name, SceneBuilder builder, SceneLoadMode mode) {
     return detail::Runtime::Get().RequestLoadAsync(std::move(name), std::move(builder), mode);
 }
 
 SceneOperation SceneManager::UnloadSceneAsync(std::string_view name) {
     auto& rt = detail::Runtime::Get();
-    return rt.RequestUnload(rt.FindScene(name), name);
+    return rt.RequestUnload(rt.FindScene(name), "'" + std::string(name) + "'");
+}
+
+SceneOperation SceneManager::UnloadSceneAsync(int buildIndex) {
+    return detail::Runtime::Get().RequestUnload(GetSceneByBuildIndex(buildIndex), "with build index " + std::to_string(buildIndex));
 }
 
 SceneOperation SceneManager::UnloadSceneAsync(const Scene& scene) {
@@ -59,7 +75,7 @@ SceneOperation SceneManager::UnloadSceneAsync(const Scene& scene) {
     const Scene* loaded = nullptr;
     for (int i = 0; i < rt.SceneCount(); ++i)
         if (&rt.SceneAt(i) == &scene) loaded = &scene;
-    return rt.RequestUnload(loaded, loaded ? std::string_view(scene.name()) : std::string_view("?"));
+    return rt.RequestUnload(loaded, "'" + scene.name() + "'");
 }
 
 void SceneManager::ReloadActiveScene() { detail::Runtime::Get().ReloadActive(); }
@@ -67,6 +83,14 @@ bool SceneManager::isLoadPending() { return detail::Runtime::Get().LoadPending()
 Scene& SceneManager::GetActiveScene() { return detail::Runtime::Get().ActiveScene(); }
 bool SceneManager::SetActiveScene(Scene& scene) { return detail::Runtime::Get().SetActive(scene); }
 Scene* SceneManager::GetSceneByName(std::string_view name) { return detail::Runtime::Get().FindScene(name); }
+
+Scene* SceneManager::GetSceneByBuildIndex(int buildIndex) {
+    auto& rt = detail::Runtime::Get();
+    if (buildIndex < 0) return nullptr;
+    for (int i = 0; i < rt.SceneCount(); ++i)
+        if (rt.SceneAt(i).buildIndex() == buildIndex) return &rt.SceneAt(i);
+    return nullptr;
+}
 
 int SceneManager::sceneCount() {
     auto& rt = detail::Runtime::Get();

@@ -56,8 +56,11 @@ private:
 // outside a frame the synchronous LoadScene happens at once.
 class SceneManager {
 public:
+    // A scene's build index is its place in registration order (from 0); registering a name again
+    // replaces its builder and keeps its index.
     static void RegisterScene(std::string name, SceneBuilder builder);
     static bool HasScene(std::string_view name);
+    static int sceneCountInBuild();
     // Loads a registered scene as the single scene; an unknown name is logged and changes nothing
     // (returns false).
     static bool LoadScene(std::string_view name);
@@ -70,18 +73,21 @@ public:
 
     // Asynchronous forms. Requests run in the order they were made.
     static SceneOperation LoadSceneAsync(std::string_view name, SceneLoadMode mode = SceneLoadMode::Single);
+    static SceneOperation LoadSceneAsync(int buildIndex, SceneLoadMode mode = SceneLoadMode::Single);
     static SceneOperation LoadSceneAsync(std::string name, SceneBuilder builder, SceneLoadMode mode);
     // Destroys the scene's objects (OnDisable, OnDestroy) and removes it; when it was active, the
     // first scene left becomes active.
     static SceneOperation UnloadSceneAsync(std::string_view name);
+    static SceneOperation UnloadSceneAsync(int buildIndex);
     static SceneOperation UnloadSceneAsync(const Scene& scene);
 
     // Always exists: an empty scene stands in before the first load.
     static Scene& GetActiveScene();
     // Refused (false, with an error line) for a scene that is not loaded.
     static bool SetActiveScene(Scene& scene);
-    // The first loaded scene of that name, or none.
+    // The first loaded scene of that name (or build index), or none.
     static Scene* GetSceneByName(std::string_view name);
+    static Scene* GetSceneByBuildIndex(int buildIndex);
     // Loaded scenes, not counting the one that holds the surviving objects.
     static int sceneCount();
     static Scene& GetSceneAt(int index);

@@ -3,6 +3,7 @@
 #include "platform/core/SceneBehaviour.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Waits.h"
 #include "platform/testing/TestHost.h"
 
 #include <gmock/gmock.h>
@@ -129,6 +130,32 @@ Task<> AwaitBoth(SceneOperation load, SceneOperation unload, Journal* j) {
     j->push_back(std::string("unload ") + (unloaded ? "ok" : "failed"));
 }
 
+// Loads a scene beside the current one from a routine and notes the progress it sees on the way.
+class Loader : public SceneBehaviour {
+public:
+    std::vector<float> seen;
+    Routine LoadBeside(std::string name) {
+        auto op = SceneManager::LoadSceneAsync(name, SceneLoadMode::Additive);
+        while (!op.isDone()) {
+            seen.push_back(op.progress());
+            co_await Tasks::NextFrame();
+        }
+        seen.push_back(op.progress());
+        if (co_await op) seen.push_back(2.0f);
+    }
+};
+
+TEST(Scenes, ARoutinePollsOrAwaitsALoad) {
+    TestHost host;
+    SceneManager::RegisterScene("Shop", [](Scene& scene) { scene.CreateSceneObject("Counter"); });
+    auto& loader = host.CreateObject("Loader").AddComponent<Loader>();
+    loader.StartRoutine(loader.LoadBeside("Shop"));
+    host.Step(3);
+    // At the call, in frame 1 (the load runs at its end), in frame 2 done; awaiting it then answers at once.
+    EXPECT_THAT(loader.seen, ElementsAre(0.0f, 0.0f, 1.0f, 2.0f));
+    EXPECT_NE(SceneManager::GetSceneByName("Shop"), nullptr);
+}
+
 TEST(Scenes, AsynchronousLoadsAndUnloadsKeepTheActiveSceneAndTheSurvivors) {
     Journal j;
     TestHost host;
@@ -191,6 +218,19 @@ TEST(Scenes, AsynchronousLoadsAndUnloadsKeepTheActiveSceneAndTheSurvivors) {
     EXPECT_TRUE(SceneManager::SetActiveScene(*townScene));
     EXPECT_EQ(&host.CreateObject("New").scene(), townScene);
     EXPECT_FALSE(SceneManager::SetActiveScene(SceneManager::keptAcrossLoadsScene()));
+
+    // Build indices follow registration order.
+    EXPECT_EQ(SceneManager::sceneCountInBuild(), 2);
+    EXPECT_EQ(townScene->buildIndex(), 0);
+    EXPECT_EQ(SceneManager::GetSceneByBuildIndex(1), SceneManager::GetSceneByName("Shop"));
+    auto byIndex = SceneManager::UnloadSceneAsync(0);
+    auto missingIndex = SceneManager::LoadSceneAsync(7, SceneLoadMode::Additive);
+    EXPECT_FALSE(missingIndex.succeeded());
+    EXPECT_TRUE(log.Contains(LogType::Error, "No scene has the build index 7"));
+    host.Step();
+    EXPECT_TRUE(byIndex.succeeded());
+    EXPECT_EQ(SceneManager::GetSceneByName("Town"), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene().name(), "Shop");
 }
 
 }  // namespace

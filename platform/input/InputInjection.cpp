@@ -2,6 +2,7 @@
 
 #include "platform/input/InputControls.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/Keyboard.h"
 #include "platform/input/TouchQueue.h"
 
 #include <string>
@@ -31,6 +32,7 @@ void InputInjection::TouchCancel(int fingerId) {
 void InputInjection::Key(std::string_view key, bool pressed) {
     InputSystem::EnsureRunning();
     InputControls::WriteButton("<Keyboard>/" + std::string(key), pressed);
+    Keyboard::Enqueue(key, pressed);
 }
 
 void InputInjection::SetControl(std::string_view path, const Vector2& value) {

@@ -15,7 +15,8 @@ public:
     static void TouchMove(int fingerId, const Vector2& position);
     static void TouchUp(int fingerId, const Vector2& position);
     static void TouchCancel(int fingerId);
-    // A keyboard key by its control name ("w", "space"): writes "<Keyboard>/<key>".
+    // A keyboard key by its control name ("w", "space", "escape" for the back button): writes
+    // "<Keyboard>/<key>" and is seen by Keyboard from the next frame on.
     static void Key(std::string_view key, bool pressed);
     // Any control by path ("<Gamepad>/rightStick").
     static void SetControl(std::string_view path, const Vector2& value);

@@ -7,6 +7,7 @@
 #include "platform/input/EventSystem.h"
 #include "platform/input/InputAction.h"
 #include "platform/input/InputControls.h"
+#include "platform/input/Keyboard.h"
 #include "platform/input/PointerEvents.h"
 #include "platform/input/TouchQueue.h"
 
@@ -40,6 +41,7 @@ void InputSystem::EnsureRunning() {
 }
 
 void InputSystem::Update() {
+    Keyboard::Sample();
     detail::SampleTouches();
     // Without any event system the pointer events still flow (scenes without UI, tests); a current
     // one without an input module takes none, as a UI event system does.
@@ -56,6 +58,7 @@ void InputSystem::Update() {
 }
 
 void InputSystem::Clear() {
+    Keyboard::Clear();
     detail::ClearTouches();
     InputControls::Clear();
     PointerEvents::Clear();

@@ -3,6 +3,7 @@
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputControls.h"
 #include "platform/input/InputInjection.h"
+#include "platform/input/Keyboard.h"
 #include "platform/input/OnScreenStick.h"
 #include "platform/input/PointerEvents.h"
 #include "platform/input/Touchscreen.h"
@@ -405,6 +406,47 @@ TEST_F(InputTest, PointerEventsGoThroughTheCurrentInputModuleAndTellWhenAPointer
     host.Step();
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_TRUE(eventSystem.IsPointerOverUI(1));
+}
+
+// Notes, in each Update, whether the back key went down in that frame.
+class BackProbe : public Behaviour {
+public:
+    std::vector<bool> backDown;
+
+protected:
+    void Update() override { backDown.push_back(Keyboard::BackWentDownThisFrame()); }
+};
+
+TEST_F(InputTest, KeysGoDownAndUpForExactlyOneFrameEvenBetweenTwoFrames) {
+    auto& probe = host.CreateObject("Probe").AddComponent<BackProbe>();
+    host.Step();
+    InputInjection::Key("Escape", true);
+    EXPECT_FALSE(Keyboard::WentDownThisFrame("escape"));  // seen from the next frame on
+    host.Step();
+    EXPECT_TRUE(Keyboard::BackWentDownThisFrame());
+    EXPECT_TRUE(Keyboard::IsDown("ESCAPE"));
+    InputInjection::Key("escape", true);  // held: no new press
+    host.Step();
+    EXPECT_FALSE(Keyboard::BackWentDownThisFrame());
+    InputInjection::Key("escape", false);
+    host.Step();
+    EXPECT_TRUE(Keyboard::WentUpThisFrame("escape"));
+    EXPECT_FALSE(Keyboard::IsDown("escape"));
+
+    // Down and up between two frames: down in one frame, up in the next; other keys are their own.
+    InputInjection::Key("escape", true);
+    InputInjection::Key("escape", false);
+    InputInjection::Key("space", true);
+    host.Step();
+    EXPECT_TRUE(Keyboard::BackWentDownThisFrame());
+    EXPECT_TRUE(Keyboard::WentDownThisFrame("space"));
+    EXPECT_FALSE(Keyboard::WentUpThisFrame("escape"));
+    host.Step();
+    EXPECT_TRUE(Keyboard::WentUpThisFrame("escape"));
+    EXPECT_FALSE(Keyboard::BackWentDownThisFrame());
+    EXPECT_TRUE(Keyboard::IsDown("space"));
+    EXPECT_FALSE(Keyboard::WentDownThisFrame("space"));
+    EXPECT_EQ(probe.backDown, (std::vector<bool>{false, true, false, false, true, false}));
 }
 
 }  // namespace

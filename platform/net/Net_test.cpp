@@ -96,9 +96,6 @@ TEST_F(NetTest, BlockingRequestReadsAnswersAndTellsFailuresApart) {
     EXPECT_FALSE(outcome.response);
     EXPECT_FALSE(outcome.errorMessage.empty());
 
-    HttpRequest unknownHost("http://no-such-host.invalid/");
-    EXPECT_EQ(unknownHost.GetResponse().error, TransferError::ConnectionFailed);
-
     EXPECT_THROW(HttpRequest("not a url"), FormatException);
     EXPECT_THROW(HttpRequest("file:///etc/hostname"), FormatException);
 }

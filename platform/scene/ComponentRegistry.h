@@ -33,7 +33,8 @@ struct FieldInfo {
 // A field's kind follows from its C++ type: bool, integers, floats, enums, std::string (also for asset
 // references by resource name), Vector2/3/4, Quaternion (Euler degrees in data), Color, Color32, Ref<T>
 // to a SceneObject, Transform or component of the same file, structs registered with RegisterStruct,
-// and std::vector or std::optional of any of these.
+// std::shared_ptr to such a struct (a shared asset by resource name, or inline), and std::vector or
+// std::optional of any of these.
 template <class T>
 class FieldList {
 public:
@@ -42,6 +43,20 @@ public:
         static_assert(std::is_base_of_v<C, T>, "the member belongs to another type");
         fields_.push_back({std::string(name), [member](void* owner, const SceneValue& value, FieldReader& reader) {
                                SceneFields::ReadValue(value, static_cast<T*>(owner)->*member, reader);
+                           }});
+        return *this;
+    }
+
+    // A value set through a setter (a component that keeps its state private). Not for references,
+    // which resolve after the whole file is built.
+    template <class V, class C>
+    FieldList& Property(std::string_view name, void (C::*setter)(V)) {
+        static_assert(std::is_base_of_v<C, T>, "the setter belongs to another type");
+        using Value = std::remove_cvref_t<V>;
+        static_assert(!SceneFields::IsRef<Value>::value, "a reference field needs a member");
+        fields_.push_back({std::string(name), [setter](void* owner, const SceneValue& value, FieldReader& reader) {
+                               Value v{};
+                               if (SceneFields::ReadValue(value, v, reader)) (static_cast<T*>(owner)->*setter)(v);
                            }});
         return *this;
     }

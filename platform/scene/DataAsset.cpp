@@ -1,8 +1,11 @@
 #include "platform/scene/DataAsset.h"
 
 #include "platform/core/Debug.h"
+#include "platform/storage/Resources.h"
 
+#include <map>
 #include <string>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -35,7 +38,34 @@ private:
     int errors_ = 0;
 };
 
+// Held weakly: an asset lives as long as its holders, and a later load reads the file afresh.
+std::map<std::pair<std::type_index, std::string>, std::weak_ptr<void>>& SharedAssets() {
+    static std::map<std::pair<std::type_index, std::string>, std::weak_ptr<void>> assets;
+    return assets;
+}
+
 }  // namespace
+
+std::shared_ptr<void> SceneFields::LoadSharedAsset(std::type_index type, const std::string& name,
+                                                   std::shared_ptr<void> (*make)(), FieldReader& reader) {
+    auto& assets = SharedAssets();
+    const auto key = std::make_pair(type, name);
+    if (auto it = assets.find(key); it != assets.end()) {
+        if (auto live = it->second.lock()) return live;
+    }
+    auto text = Storage::Resources::LoadText(name);
+    if (!text) {
+        reader.Error("no asset '" + name + "' among the resources");
+        return nullptr;
+    }
+    auto asset = make();
+    if (!DataAsset::ReadStructText(type, asset.get(), *text, name, {})) {
+        reader.Error("the asset '" + name + "' is damaged");
+        return nullptr;
+    }
+    assets[key] = asset;
+    return asset;
+}
 
 bool DataAsset::ReadStructText(std::type_index type, void* target, std::string_view text, std::string_view label,
                                const Options& options) {

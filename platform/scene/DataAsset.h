@@ -38,6 +38,8 @@ public:
     }
 
 private:
+    friend std::shared_ptr<void> SceneFields::LoadSharedAsset(std::type_index, const std::string&,
+                                                              std::shared_ptr<void> (*)(), FieldReader&);
     static bool ReadStructText(std::type_index type, void* target, std::string_view text, std::string_view label,
                                const Options& options);
 };

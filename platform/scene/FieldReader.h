@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,11 +104,21 @@ bool ReadEnum(std::type_index type, std::int64_t min, std::int64_t max, const Sc
 bool ReadStruct(std::type_index type, void* target, const SceneValue& value, FieldReader& reader);
 // The registered name of a type, or its C++ name.
 std::string TypeName(std::type_index type);
+// A shared data asset (settings, a sound, an action) by resource name, read as the struct registered
+// for `type`. Every field naming the same resource while the asset is held gets the same object; the
+// file is read again once nothing holds it. Null, with an error line, when the resource is missing or
+// damaged.
+std::shared_ptr<void> LoadSharedAsset(std::type_index type, const std::string& name, std::shared_ptr<void> (*make)(),
+                                      FieldReader& reader);
 
 template <class V>
 struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {};
+template <class V>
+struct IsSharedAsset : std::false_type {};
+template <class T>
+struct IsSharedAsset<std::shared_ptr<T>> : std::true_type {};
 template <class V>
 struct IsOptional : std::false_type {};
 template <class T>
@@ -195,6 +206,29 @@ bool ReadValue(const SceneValue& value, V& out, FieldReader& reader) {
         reader.Reference(value, [target = &out](SceneObject* object, Component* component, std::string& problem) {
             return AssignRef(*target, object, component, problem);
         });
+        return true;
+    } else if constexpr (IsSharedAsset<V>::value) {
+        // An asset: null or "" for none, a resource name ("Settings/DefaultOutline") for a shared one,
+        // or an object with the fields of an asset of its own.
+        using A = std::remove_const_t<typename V::element_type>;
+        if (value.IsNull() || (value.IsString() && value.AsString().empty())) {
+            out.reset();
+            return true;
+        }
+        if (value.IsString()) {
+            auto make = []() -> std::shared_ptr<void> { return std::make_shared<A>(); };
+            auto asset = std::static_pointer_cast<A>(LoadSharedAsset(typeid(A), value.AsString(), make, reader));
+            if (!asset) return false;
+            out = std::move(asset);
+            return true;
+        }
+        if (!value.IsObject()) {
+            reader.WrongKind("an asset name or an object", value);
+            return false;
+        }
+        auto asset = std::make_shared<A>();
+        if (!ReadStruct(typeid(A), asset.get(), value, reader)) return false;
+        out = std::move(asset);
         return true;
     } else if constexpr (IsOptional<V>::value) {
         // Absent stays empty, so a caller can tell a missing section from one left at its defaults.

@@ -456,4 +456,52 @@ TEST_F(SceneDataTest, AddressableContentLoadOnALaterFrame) {
     EXPECT_TRUE(canceled.IsCanceled());
 }
 
+// ---- shared assets and setter fields ----
+
+struct Tint {
+    float level = 0;
+};
+
+class Painter : public SceneBehaviour {
+public:
+    std::shared_ptr<Tint> tint;
+    std::shared_ptr<const Tint> again;
+    std::shared_ptr<Tint> own;
+    std::shared_ptr<Tint> missing = std::make_shared<Tint>();
+    float brush() const { return brush_; }
+    void SetBrush(float value) { brush_ = value * 2; }
+
+private:
+    float brush_ = 0;
+};
+
+TEST_F(SceneDataTest, AssetFieldsShareOneAssetPerResourceAndSettersTakeValues) {
+    ComponentRegistry::RegisterStruct<Tint>("Tint", [](auto& f) { f.Field("level", &Tint::level); });
+    ComponentRegistry::Register<Painter>("Painter", [](auto& f) {
+        f.Field("tint", &Painter::tint).Field("again", &Painter::again).Field("own", &Painter::own);
+        f.Field("missing", &Painter::missing).Property("brush", &Painter::SetBrush);
+    });
+    root.Write("Settings/Red.json", R"({"level": 0.75})");
+    root.Write("scenes/Paint.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "Painter", "fields": {
+          "tint": "Settings/Red", "again": "Settings/Red", "own": {"level": 2}, "missing": "Settings/None", "brush": 1.5}}]},
+      {"name": "B", "components": [{"type": "Painter", "fields": {"tint": "Settings/Red", "own": null}}]}
+    ]})");
+    LogCapture log;
+    auto result = SceneLoader::Load("scenes/Paint", host.scene());
+    EXPECT_EQ(result.errors, 1) << log.Text();
+    EXPECT_TRUE(log.Contains(LogType::Error, "no asset 'Settings/None' among the resources")) << log.Text();
+    auto* a = SceneObject::Find("A")->GetComponent<Painter>();
+    auto* b = SceneObject::Find("B")->GetComponent<Painter>();
+    ASSERT_TRUE(a->tint);
+    EXPECT_FLOAT_EQ(a->tint->level, 0.75f);
+    EXPECT_EQ(a->tint, b->tint) << "one asset for one resource";
+    EXPECT_EQ(a->again.get(), a->tint.get());
+    ASSERT_TRUE(a->own);
+    EXPECT_FLOAT_EQ(a->own->level, 2.0f);
+    EXPECT_FALSE(b->own);
+    EXPECT_TRUE(a->missing) << "a missing asset leaves the field as it was";
+    EXPECT_FLOAT_EQ(a->brush(), 3.0f);
+}
+
 }  // namespace

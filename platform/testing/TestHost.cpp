@@ -1,6 +1,7 @@
 #include "platform/testing/TestHost.h"
 
 #include "platform/core/TaskScheduler.h"
+#include "platform/net/NetworkReachability.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/DebugLines.h"
 #include "platform/render/QualitySettings.h"
@@ -29,6 +30,7 @@ TestHost::TestHost(std::string sceneName) {
     TaskScheduler::Reset();
     Render::Screen::Reset();
     Render::QualitySettings::Reset();
+    Net::NetworkReachability::Reset();
     Render::DebugLines::Clear();
     dataFolder_ = std::make_unique<TempFolder>("tollmere-data");
     // Each host is a fresh install: empty persistent folder and preferences, the shipped data/.

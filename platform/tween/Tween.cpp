@@ -18,6 +18,8 @@ detail::TweenCore* Tween::Configurable(const char* what) const {
     return core_.get();
 }
 
+Task<TweenEnd> Tween::Completion() const { return core_ ? core_->Completion() : Tasks::FromResult(TweenEnd::Killed); }
+
 namespace {
 // A sequence places its items when they are added, so their timing is fixed from then on.
 bool TimingOpen(detail::TweenCore* c, const char* what) {

@@ -56,6 +56,14 @@ public:
     float Delay() const;
     int CompletedLoops() const;
     bool IsValid() const { return core_ != nullptr; }
+
+    // Completes when the tween ends: Completed once it reached its end (or Complete() was called),
+    // Killed when it was stopped before (Kill, its target destroyed, its sequence killed). Awaiters
+    // resume in the frame it ended, right after that frame's tween pass; an ended tween (or an empty
+    // handle, as Killed) answers at once. A tween nested in a sequence ends with its sequence.
+    //   if (co_await Tweens::LocalMove(t, end, 0.3f) == TweenEnd::Completed) ...
+    Task<TweenEnd> Completion() const;
+    Tasks::Detail::TaskAwaiter<TweenEnd> operator co_await() const { return Completion().operator co_await(); }
     bool operator==(const Tween& other) const { return core_ == other.core_; }
 
     // For the library's factories.

@@ -158,8 +158,22 @@ void TweenCore::Kill() {
     if (killed) return;
     killed = true;
     if (auto* seq = dynamic_cast<SequenceCore*>(this))
-        for (auto& item : seq->items) item.tween->killed = true;  // nested tweens end with their sequence
+        for (auto& item : seq->items) {
+            item.tween->killed = true;  // nested tweens end with their sequence
+            item.tween->NotifyEnded();
+        }
     if (onKill) onKill();
+    NotifyEnded();
+}
+
+void TweenCore::NotifyEnded() {
+    if (killed && ended && !ended->IsCompleted()) ended->TrySetResult(complete ? TweenEnd::Completed : TweenEnd::Killed, false);
+}
+
+Task<TweenEnd> TweenCore::Completion() {
+    if (!ended) ended = std::make_shared<Tasks::Detail::TaskState<TweenEnd>>();
+    NotifyEnded();
+    return Task<TweenEnd>(ended);
 }
 
 // ---------------------------------------------------------------------------------------------

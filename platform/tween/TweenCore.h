@@ -3,6 +3,7 @@
 // Internal state of tweens and sequences; the public surface is Tween.h and Tweens.h.
 
 #include "platform/core/Object.h"
+#include "platform/core/Task.h"
 #include "platform/tween/Ease.h"
 
 #include <functional>
@@ -14,6 +15,12 @@ namespace Engine::Tweening {
 enum class LoopType {
     Restart,  // every loop runs from the start value to the end value
     Yoyo,     // odd loops run back from the end to the start
+};
+
+// How an awaited tween ended.
+enum class TweenEnd {
+    Completed,  // it reached its end (or was completed by hand)
+    Killed,     // it was stopped before: Kill, its target destroyed, its sequence killed
 };
 
 namespace detail {
@@ -40,6 +47,8 @@ public:
     bool hasTargetObject = false;
 
     std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
+    // Made when the tween is first awaited; gets the outcome once the tween is killed.
+    std::shared_ptr<Tasks::Detail::TaskState<TweenEnd>> ended;
 
     // ---- state ----
     bool started = false;  // the delay is over and start values were captured
@@ -63,6 +72,9 @@ public:
     // Jumps to the end (endless loops: the end of the current loop) and completes.
     void CompleteNow();
     void Kill();
+    // Hands awaiters the outcome of a killed tween (Completed when it had reached its end).
+    void NotifyEnded();
+    Task<TweenEnd> Completion();
 
 protected:
     // Captures start values; called once, when the delay is over.

@@ -2,6 +2,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/testing/TestHost.h"
+#include "platform/core/Task.h"
 #include "platform/tween/Tweens.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,50 @@ TEST_F(TweenTest, TweensMadeInACallbackStartOnTheNextFrame) {
     EXPECT_FLOAT_EQ(value, 0.0f);
     host.Step(1, kStep);
     EXPECT_FLOAT_EQ(value, 0.5f);
+}
+
+// Awaits the tween and notes the outcome with the frame it resumed in.
+Task<> AwaitEnd(Tween tween, std::vector<std::string>* log) {
+    const TweenEnd end = co_await tween;
+    log->push_back((end == TweenEnd::Completed ? "completed@" : "killed@") + std::to_string(Time::frameCount()));
+}
+
+TEST_F(TweenTest, AwaitedTweensResumeInTheFrameTheyEndAndTellHowTheyEnded) {
+    std::vector<std::string> log;
+    auto& box = host.CreateObject("Box");
+    Sequence seq = Tweens::CreateSequence();
+    seq.Append(Tweens::LocalMove(box.transform(), {1, 0, 0}, 0.1f)).AppendInterval(0.05f);
+    seq.OnComplete([&] { log.push_back("onComplete@" + std::to_string(Time::frameCount())); });
+    auto waitSequence = AwaitEnd(seq, &log);
+    auto killed = Tweens::LocalMove(host.CreateObject("Other").transform(), {0, 5, 0}, 1.0f);
+    auto waitKilled = AwaitEnd(killed, &log);
+    auto gone = Tweens::LocalMove(host.CreateObject("Gone").transform(), {0, 5, 0}, 1.0f);
+    auto waitGone = AwaitEnd(gone, &log);
+
+    host.Step(3);
+    killed.Kill();
+    Object::Destroy(SceneObject::Find("Gone"));
+    EXPECT_EQ(log, std::vector<std::string>{"killed@3"});  // a Kill between frames ends the wait at once
+    host.Step(6);  // 0.15 s: the sequence ends in frame 9
+    EXPECT_EQ(log, (std::vector<std::string>{"killed@3", "killed@4", "onComplete@9", "completed@9"}));
+    EXPECT_TRUE(waitSequence.IsCompletedSuccessfully());
+    EXPECT_TRUE(waitKilled.IsCompletedSuccessfully());
+    EXPECT_TRUE(waitGone.IsCompletedSuccessfully());
+
+    // Completed by hand; already ended; an empty handle; nested tweens end with their sequence.
+    log.clear();
+    auto byHand = Tweens::LocalMove(box.transform(), {2, 0, 0}, 1.0f);
+    auto waitByHand = AwaitEnd(byHand, &log);
+    byHand.Complete();
+    auto waitAgain = AwaitEnd(byHand, &log);
+    auto waitEmpty = AwaitEnd(Tween(), &log);
+    auto inner = Tweens::LocalMove(box.transform(), {3, 0, 0}, 1.0f);
+    Sequence outer = Tweens::CreateSequence();
+    outer.Append(inner);
+    auto waitInner = AwaitEnd(inner, &log);
+    host.Step();
+    outer.Kill();
+    EXPECT_EQ(log, (std::vector<std::string>{"completed@9", "completed@9", "killed@9", "killed@10"}));
 }
 
 }  // namespace

@@ -23,6 +23,15 @@ void KillSilently(TweenCore& core) {
     core.killed = true;
     if (auto* seq = dynamic_cast<detail::SequenceCore*>(&core))
         for (auto& item : seq->items) KillSilently(*item.tween);
+    core.NotifyEnded();
+}
+
+// Engine reset: whatever still waits for these tweens goes without being resumed.
+void Abandon(TweenCore& core) {
+    core.killed = true;
+    if (auto* seq = dynamic_cast<detail::SequenceCore*>(&core))
+        for (auto& item : seq->items) Abandon(*item.tween);
+    if (core.ended) core.ended->Abandon();
 }
 
 class Manager {
@@ -33,6 +42,8 @@ public:
     }
 
     void Update() {
+        // Awaiters of tweens that end in this pass resume once it is over, still in this frame.
+        Tasks::Detail::ResumeScope resumeAfterPass;
         // Tweens made during this pass (in callbacks) wait for the next frame.
         const std::size_t count = tweens_.size();
         updating_ = true;
@@ -75,7 +86,7 @@ public:
     void Clear() {
         auto old = std::move(tweens_);
         tweens_.clear();
-        for (auto& core : old) KillSilently(*core);
+        for (auto& core : old) Abandon(*core);
     }
 
 private:

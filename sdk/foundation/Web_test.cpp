@@ -76,7 +76,7 @@ protected:
         s.Get(R"(/echo.*)", [this](const httplib::Request& req, httplib::Response& res) {
             ++hits;
             std::string text = req.method + " " + req.target + " body=" + std::to_string(req.body.size());
-            for (const char* name : {"X-One", "X-Two", "User-Agent", "Authorization"})
+            for (const char* name : {"X-One", "X-Two", "User-Agent", "Authorization", "If-Modified-Since", "Connection"})
                 if (req.has_header(name)) text += "\n" + std::string(name) + ": " + req.get_header_value(name);
             res.set_content(text, "text/plain");
             res.set_header("X-Answer", "yes");
@@ -217,7 +217,8 @@ TEST_F(WebTest, HeadersReachTheServerAndAnswersAreDecodedOnRequest) {
     request->Authorization = "Bearer secret";
     Run(request);
     const std::string& text = request->Response->Text();
-    for (const char* line : {"X-One: 1", "X-Two: 2", "User-Agent: Tollmere", "Authorization: Bearer secret"})
+    for (const char* line : {"X-One: 1", "X-Two: 2", "User-Agent: Tollmere", "Authorization: Bearer secret",
+                             "If-Modified-Since: Tue, 05 Mar 2024 10:20:30 GMT", "Connection: close"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
     EXPECT_EQ(request->GetResponseHeader("x-answer"), "yes");
 
@@ -570,6 +571,36 @@ TEST(ThreadUtilityTest, CallbacksFromOtherThreadsRunInOrderInTheNextDrain) {
     EXPECT_TRUE(now) << "on the main thread at once";
     EXPECT_TRUE(ThreadUtility::IsMainThread());
     std::thread([] { EXPECT_FALSE(ThreadUtility::IsMainThread()); }).join();
+}
+
+}  // namespace
+}  // namespace Vantorin::Web
+
+namespace Vantorin::Web {
+namespace {
+
+TEST(ThreadUtilityTest, MethodsRunOnANamedThreadAndReportTheirResult) {
+    Engine::Testing::LogCapture log;
+    std::thread::id worker, callbackThread;
+    auto thread = ThreadUtility::RunMethodInThread("Loader", [&worker] { worker = std::this_thread::get_id(); },
+                                                   [&callbackThread] { callbackThread = std::this_thread::get_id(); });
+    thread.join();
+    EXPECT_NE(worker, std::this_thread::get_id());
+    EXPECT_EQ(callbackThread, worker);
+    EXPECT_EQ(log.Count("[Thread / Loader] Started"), 1);
+    EXPECT_EQ(log.Count("[Thread / Loader] Result: Success"), 1);
+
+    bool calledBack = false;
+    ThreadUtility::RunMethodInThread("Broken", [] { throw std::runtime_error("boom"); }, [&calledBack] { calledBack = true; }).join();
+    EXPECT_TRUE(calledBack);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Exception while executing thread:\nboom"));
+    EXPECT_EQ(log.Count("[Thread / Broken] Result: Unexpected error"), 1);
+
+    calledBack = false;
+    ThreadUtility::RunMethodInThread("None", nullptr, [&calledBack] { calledBack = true; }).join();
+    EXPECT_FALSE(calledBack);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 2);
+    EXPECT_TRUE(log.Contains("Target method passed to the thread is null"));
 }
 
 }  // namespace

@@ -1,32 +1,132 @@
 #include "studio/ads/AdsManager.h"
 
+#include "platform/core/Application.h"
+#include "platform/core/Debug.h"
+#include "sdk/foundation/Core.h"
+
 namespace VorlGames::VorlAds::Runtime {
+
+using namespace Vantorin::Advertisements;
+
+namespace {
+// Runs and clears a stored callback; the slot is emptied first so the callback may store a new one.
+void RunOnce(AdsManager::Action& slot) {
+    auto action = std::move(slot);
+    slot = nullptr;
+    if (action) action();
+}
+}  // namespace
 
 void AdsManager::Start() {
     if (initializeOnStart) Init();
 }
 
-// The advertising service and its ad units join with the SDK's advertising module; until then there
-// is nothing to bind to.
-void AdsManager::Init() { initialized = true; }
+void AdsManager::OnDestroy() { Unsubscribe(); }
+
+void AdsManager::Init() {
+    // A second call would otherwise subscribe every handler twice.
+    Unsubscribe();
+    initialized = true;
+    advertsService = Vantorin::Core::GetService<IAdvertisementsService>();
+    if (!advertsService) {
+        Engine::Debug::LogWarning("AdsManager: no advertisements service; ads are not available");
+        return;
+    }
+    rewardedController = advertsService->GetRewardedController();
+    if (rewardedController) {
+        rewardedController->Finished().Add(this, &AdsManager::OnRewardedFinished);
+        rewardedController->ShowFailed().Add(this, &AdsManager::OnRewardedShowFailed);
+    }
+    interstitialController = advertsService->GetInterstitialController();
+    if (interstitialController) {
+        interstitialController->Finished().Add(this, &AdsManager::OnInterstitialFinished);
+        interstitialController->ShowFailed().Add(this, &AdsManager::OnInterstitialShowFailed);
+    }
+    bannerController = advertsService->GetBannerController();
+    advertsService->FullscreenAdShown().Add(this, &AdsManager::OnFullscreenAdShown);
+}
+
+void AdsManager::Unsubscribe() {
+    if (rewardedController) {
+        rewardedController->Finished().Remove(this, &AdsManager::OnRewardedFinished);
+        rewardedController->ShowFailed().Remove(this, &AdsManager::OnRewardedShowFailed);
+    }
+    if (interstitialController) {
+        interstitialController->Finished().Remove(this, &AdsManager::OnInterstitialFinished);
+        interstitialController->ShowFailed().Remove(this, &AdsManager::OnInterstitialShowFailed);
+    }
+    if (advertsService) advertsService->FullscreenAdShown().Remove(this, &AdsManager::OnFullscreenAdShown);
+}
 
 bool AdsManager::ShowInterstitial(Action onFail, Action onComplete) {
     interstitialSuccessAction = std::move(onComplete);
     interstitialFailAction = std::move(onFail);
-    auto fail = std::move(interstitialFailAction);
-    interstitialFailAction = nullptr;
-    if (fail) fail();
+    if (auto controller = interstitialController) {
+        if (controller->IsReady()) {
+            controller->Show();
+        } else {
+            std::weak_ptr<IInterstitialController> weak = controller;
+            controller->Prepare([weak](bool) {
+                if (auto c = weak.lock()) c->Show();
+            });
+        }
+        return true;
+    }
+    if (Engine::Application::isEditor()) {
+        RunOnce(interstitialSuccessAction);
+        return true;
+    }
+    RunOnce(interstitialFailAction);
     return false;
 }
+
+void AdsManager::OnInterstitialFinished(const IInterstitialAdResult&) { RunOnce(interstitialSuccessAction); }
+void AdsManager::OnInterstitialShowFailed(const IInterstitialAdResult&) { RunOnce(interstitialFailAction); }
 
 bool AdsManager::ShowRewarded(Action onFail, Action onComplete) {
-    (void)onFail;
-    (void)onComplete;
-    return false;
+    if (!rewardedController) return false;
+    rewardedSuccessAction = std::move(onComplete);
+    rewardedFailAction = std::move(onFail);
+    if (Engine::Application::isEditor()) {
+        RewardedAdResult rewarded(DefaultPlacement);
+        rewarded.wasRewarded = true;
+        OnRewardedFinished(rewarded);
+    } else {
+        rewardedController->Show();
+    }
+    return true;
 }
 
-bool AdsManager::ShowBanner() { return false; }
+void AdsManager::OnRewardedFinished(const IRewardedAdResult& result) {
+    if (!result.WasRewarded()) return RewardedFailed();
+    auto success = std::move(rewardedSuccessAction);
+    rewardedSuccessAction = nullptr;
+    rewardedFailAction = nullptr;
+    if (success) success();
+    Engine::Debug::Log("Rewarded Success");
+}
 
-void AdsManager::HideBanner() {}
+void AdsManager::OnRewardedShowFailed(const IRewardedAdResult&) { RewardedFailed(); }
+
+void AdsManager::RewardedFailed() {
+    auto fail = std::move(rewardedFailAction);
+    rewardedSuccessAction = nullptr;
+    rewardedFailAction = nullptr;
+    if (fail) fail();
+    Engine::Debug::Log("Rewarded Fail");
+}
+
+// The waiting screen that covers a fullscreen ad joins with the game's screens.
+void AdsManager::OnFullscreenAdShown(bool shown) { (void)shown; }
+
+bool AdsManager::ShowBanner() {
+    if (!bannerController || !bannersEnabled) return false;
+    bannerController->Show();
+    return true;
+}
+
+void AdsManager::HideBanner() {
+    if (bannerController) bannerController->Hide();
+}
 
 }  // namespace VorlGames::VorlAds::Runtime

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "sdk/ads/IAdvertisementsService.h"
 #include "studio/common/Singleton.h"
 
 #include <functional>
+#include <memory>
 
 namespace VorlGames::VorlAds::Runtime {
 
 // The game's ads facade over the SDK's advertising service: interstitials, rewarded ads and a banner,
-// one pending pair of callbacks per fullscreen kind. Until the advertising service exists no ad unit
-// is known: interstitial requests fail at once, rewarded and banner requests answer false.
+// one pending pair of callbacks per fullscreen kind (a new request replaces the pair before it).
+// Before Init, or without the service, no ad unit is known: interstitial requests fail at once,
+// rewarded and banner requests answer false.
 class AdsManager : public Common::PersistentSingleton<AdsManager> {
 public:
     using Action = std::function<void()>;
@@ -17,7 +20,7 @@ public:
     bool initializeOnStart = false;
     bool bannersEnabled = false;
 
-    // Binds the facade to the advertising service obtained through the SDK core.
+    // Takes the service's three ad units from the SDK core and listens to their results.
     void Init();
     // True when the request went to the interstitial unit; false (after running onFail) without one.
     bool ShowInterstitial(Action onFail, Action onComplete);
@@ -30,9 +33,24 @@ public:
 
 protected:
     void Start() override;
+    void OnDestroy() override;
 
 private:
+    void OnInterstitialFinished(const Vantorin::Advertisements::IInterstitialAdResult& result);
+    void OnInterstitialShowFailed(const Vantorin::Advertisements::IInterstitialAdResult& result);
+    void OnRewardedFinished(const Vantorin::Advertisements::IRewardedAdResult& result);
+    void OnRewardedShowFailed(const Vantorin::Advertisements::IRewardedAdResult& result);
+    void OnFullscreenAdShown(bool shown);
+    void Unsubscribe();
+    void RewardedFailed();
+
     bool initialized = false;
+    std::shared_ptr<Vantorin::Advertisements::IAdvertisementsService> advertsService;
+    std::shared_ptr<Vantorin::Advertisements::IRewardedController> rewardedController;
+    std::shared_ptr<Vantorin::Advertisements::IInterstitialController> interstitialController;
+    std::shared_ptr<Vantorin::Advertisements::IBannerController> bannerController;
+    Action rewardedSuccessAction;
+    Action rewardedFailAction;
     Action interstitialSuccessAction;
     Action interstitialFailAction;
 };

@@ -1,0 +1,35 @@
+#include "game/ui/InteractionsButtonsUI.h"
+
+#include "game/core/GameText.h"
+#include "game/world/PlayerManager.h"
+
+namespace Tollmere {
+
+void InteractionsButtonsUI::ShowActions(const ActionList& actions) {
+    shown.clear();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const bool used = i < actions.size();
+        if (used) shown.push_back(actions[i]);
+        if (auto* button = buttons[i].get()) button->SetActive(used);
+    }
+}
+
+ActionBase* InteractionsButtonsUI::ActionAt(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= shown.size()) return nullptr;
+    return shown[static_cast<std::size_t>(index)].get();
+}
+
+std::string InteractionsButtonsUI::CaptionAt(int index) const {
+    ActionBase* action = ActionAt(index);
+    return action ? GameText::Localize(action->LocalizationKey) : std::string();
+}
+
+void InteractionsButtonsUI::OnButtonClicked(int index) {
+    // Held while it runs: performing may change the list of shown actions.
+    if (index < 0 || static_cast<std::size_t>(index) >= shown.size()) return;
+    auto action = shown[static_cast<std::size_t>(index)];
+    if (action)
+        if (auto* manager = PlayerManager::Instance()) manager->PerformAction(*action);
+}
+
+}  // namespace Tollmere

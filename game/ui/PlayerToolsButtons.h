@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/SceneBehaviour.h"
+
+#include <string>
+#include <vector>
+
+namespace Tollmere {
+
+// The HUD's tool buttons: one per tool id; a tool's button shows only while nothing is carried and
+// that tool is not in hand.
+class PlayerToolsButtons final : public Engine::SceneBehaviour {
+public:
+    struct ToolButton {
+        std::string toolId;
+        Engine::Ref<Engine::SceneObject> button;
+    };
+    // Scene setting.
+    std::vector<ToolButton> toolButtons;
+
+    void ShowTools();
+    void HideTools();
+    bool IsShown() const { return shown; }
+    // A tap on the button of this tool.
+    void SelectTool(const std::string& toolId);
+    void Redraw();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    bool shown = true;
+};
+
+}  // namespace Tollmere

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/core/Ref.h"
+#include "platform/core/SceneBehaviour.h"
+#include "platform/core/Vector3.h"
+#include "platform/input/OnScreenStick.h"
+#include "platform/input/PointerEvents.h"
+
+namespace Tollmere {
+
+class ScreenRect;
+
+// The floating joystick: the stick appears where a drag over the touch area begins, and its knob
+// (an on-screen stick feeding "Move") follows the finger.
+class JoystickControllerUI final : public Engine::SceneBehaviour,
+                                   public Engine::Input::IBeginDragHandler,
+                                   public Engine::Input::IDragHandler,
+                                   public Engine::Input::IEndDragHandler {
+public:
+    // Scene settings.
+    float enabledAlpha = 1.0f;
+    Engine::Ref<Engine::SceneObject> panel;
+    Engine::Ref<ScreenRect> touchArea;
+    // The group holding the stick graphic.
+    Engine::Ref<Engine::SceneObject> joystick;
+    Engine::Ref<Engine::Input::OnScreenStick> joystickMiddle;
+
+    Engine::Vector3 joystickBasePosition;
+    bool isDragging = false;
+    // The stick group's alpha and interactable flag.
+    float joystickAlpha = 1.0f;
+    bool joystickInteractable = false;
+
+    void EnableJoystick(Engine::Input::PointerEventData& data);
+    void DisableJoystick();
+    void OnBeginDrag(Engine::Input::PointerEventData& data) override;
+    void OnDrag(Engine::Input::PointerEventData& data) override;
+    void OnEndDrag(Engine::Input::PointerEventData& data) override;
+
+protected:
+    void Awake() override;
+};
+
+}  // namespace Tollmere

@@ -1,0 +1,125 @@
+#include "game/world/PlayerManager.h"
+
+#include "game/core/CameraManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameText.h"
+#include "game/ui/InteractionsButtonsUI.h"
+#include "game/ui/UIManager.h"
+#include "game/world/CrosshairUI.h"
+#include "game/world/PlayerController.h"
+#include "game/world/PlayerInteractionController.h"
+#include "game/world/PlayerMovementController.h"
+#include "game/world/Vehicle.h"
+#include "platform/core/Debug.h"
+#include "platform/scene/Templates.h"
+
+namespace Tollmere {
+
+namespace {
+void SetCrosshairVisible(bool value) {
+    if (auto* crosshair = CrosshairUI::Instance()) crosshair->SetVisible(value);
+}
+void SetView(const std::string& (*view)(const UIManager&), bool visible) {
+    if (auto* ui = UIManager::Instance()) ui->SetViewVisible(ui->mainMasterCanvas, view(*ui), visible, false);
+}
+const std::string& MovementInputs(const UIManager& ui) { return ui.playerMovementInputs; }
+const std::string& VehicleInputs(const UIManager& ui) { return ui.playerVehicleInputs; }
+const std::string& Actions(const UIManager& ui) { return ui.playerActions; }
+}  // namespace
+
+void PlayerManager::Initialize() {
+    SpawnPlayerObject();
+    PlayerController* spawned = player.get();
+    if (!spawned) {
+        // The rest of the game still starts; there is just nobody to play.
+        Engine::Debug::LogError("PlayerManager: the player template '" + playerObjectTemplate + "' gave no PlayerController");
+        return;
+    }
+    auto* cameras = CameraManager::Instance();
+    spawned->Init(cameras ? cameras->MainCamera() : nullptr);
+    if (auto* spawn = defaultPlayerSpawnPoint.get())
+        spawned->MoveToPoint(*spawn, true);
+    else
+        Engine::Debug::LogWarning("PlayerManager: no spawn point; the player starts where the template puts it");
+    SetPlayerObjectActive(true);
+    PlayerSpawned.Raise();
+    PlayerInteractionController::CurrentActionsChanged.Remove(this, &PlayerManager::UpdateActionsUI);
+    PlayerInteractionController::CurrentActionsChanged.Add(this, &PlayerManager::UpdateActionsUI);
+}
+
+void PlayerManager::OnDestroy() {
+    PlayerInteractionController::CurrentActionsChanged.Remove(this, &PlayerManager::UpdateActionsUI);
+}
+
+void PlayerManager::SpawnPlayerObject() {
+    Engine::SceneObject* object = Engine::Templates::Instantiate(playerObjectTemplate, &transform());
+    player = Engine::Ref<PlayerController>(object ? object->GetComponent<PlayerController>() : nullptr);
+}
+
+void PlayerManager::SetPlayerObjectActive(bool value) {
+    if (auto* p = player.get()) p->SetPlayerObjectEnabled(value);
+    SetView(MovementInputs, value);
+    SetCrosshairVisible(value);
+}
+
+void PlayerManager::SetPlayerInputAny(bool value) {
+    if (auto* p = player.get()) {
+        if (auto* movement = p->MovementController()) movement->SetAllowMoveAndRotate(value, value);
+        p->SetInteractionsEnabled(value);
+    }
+    SetCrosshairVisible(value);
+}
+
+// The heavy-damage hint, the vehicle camera and the minimap's full-screen map join with their
+// systems.
+void PlayerManager::EnterVehicle(Vehicle& vehicle) {
+    SetPlayerObjectActive(false);
+    if (auto* p = player.get()) p->EnterToVehicle(vehicle);
+    if (auto* cameras = CameraManager::Instance()) cameras->SetActiveMainCamera(false);
+    SetView(VehicleInputs, true);
+    if (auto* game = GameManager::Instance(); game && game->ShowAdBannerInVehicle()) game->ShowBannerAd();
+}
+
+bool PlayerManager::TryExitCurrentVehicle() {
+    PlayerController* p = player.get();
+    Vehicle* vehicle = p ? p->ActiveVehicle() : nullptr;
+    if (!vehicle) return false;
+    Engine::Transform* point = nullptr;
+    if (!vehicle->CanPlayerExit(point) || !point) {
+        if (auto* ui = UIManager::Instance()) ui->ShowQuickInfo(GameText::Localize("UI_CANT_EXIT_VEHICLE_INFO"), -1.0f);
+        return false;
+    }
+    SetPlayerObjectActive(true);
+    p->ExitVehicle(*point);
+    if (auto* cameras = CameraManager::Instance()) cameras->SetActiveMainCamera(true);
+    SetView(VehicleInputs, false);
+    if (auto* game = GameManager::Instance(); game && game->ShowAdBannerInVehicle()) game->HideBannerAd();
+    return true;
+}
+
+void PlayerManager::PerformAction(ActionBase& action) {
+    action.Perform();
+    if (auto* p = player.get()) p->ResetCurrentInteractable();
+}
+
+void PlayerManager::AddActions(const ActionList& actions) {
+    if (actions.empty()) return;
+    if (auto* p = player.get()) p->AddActions(actions);
+}
+
+void PlayerManager::RemoveActions(const ActionList& actions) {
+    if (actions.empty()) return;
+    if (auto* p = player.get()) p->RemoveActions(actions);
+}
+
+void PlayerManager::ClearActions() {
+    if (auto* p = player.get()) p->ClearActions();
+}
+
+void PlayerManager::UpdateActionsUI() {
+    const auto& actions = PlayerInteractionController::CurrentActions;
+    if (auto* buttons = InteractionsButtonsUI::Instance()) buttons->ShowActions(actions);
+    SetView(Actions, !actions.empty());
+}
+
+}  // namespace Tollmere

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Tollmere {
+
+// Makes the world's components, assets and the physics, input and sound types they use available to
+// scene and template files, and names the world's collision layers.
+void RegisterGameWorldSceneTypes();
+
+}  // namespace Tollmere
