@@ -133,7 +133,9 @@ TEST_F(FennetAdsTest, GroupsFollowTypeIdsAndTakeTheFirstNetworksTypeName) {
     // Two type ids of one name: the name always reaches the first group.
     EXPECT_THAT(GetSupportedAdsNetworksForType("video"), ElementsAre(Ads::SupportedAdsNetwork{3, "c"}));
     EXPECT_THAT(Picks(3, "video"), ElementsAre("c", "c", "c"));
-    EXPECT_EQ(NextAdNetworkForType(30).NetworkName.empty(), false);
+    random->PushFloat(0.5f).PushFloat(1.5f);
+    EXPECT_EQ(NextAdNetworkForType(30).NetworkName, "d") << "the second group is reached by its id";
+    EXPECT_EQ(NextAdNetworkForType(30), (Ads::SupportedAdsNetwork{1, "a"}));
 
     // One network id under two types is in both groups and listed once.
     EXPECT_THAT(SupportedAdsNetworks(), ElementsAre(Ads::SupportedAdsNetwork{1, "a"}, Ads::SupportedAdsNetwork{2, "b"},
