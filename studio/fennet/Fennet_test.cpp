@@ -89,6 +89,7 @@ protected:
         http.Get("/file", [](const httplib::Request&, httplib::Response& res) { res.set_content("bytes", "application/octet-stream"); });
         http.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "application/octet-stream"); });
         http.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        Engine::Testing::AddTrickle(server, "/slow", gate);
         server.Start();
     }
 
@@ -101,6 +102,7 @@ protected:
         return outcome;
     }
 
+    Engine::Testing::HandlerGate gate;
     LocalHttpServer server;
     int configStatus = 200;
     std::string configText = std::string(FullConfig);
@@ -148,6 +150,21 @@ TEST_F(FennetServerTest, AnErrorStatusOrNoConnectionLogsTheErrorAndGivesNoData) 
         EXPECT_THAT(error, ::testing::StartsWith(Line("error occurred while downloading: ")));
         EXPECT_GT(error.size(), Line("error occurred while downloading: ").size()) << "the request's error text follows";
     }
+}
+
+TEST_F(FennetServerTest, ADownloadStopsWithItsDownloader) {
+    auto* downloader = &DataDownloader();
+    downloader->Download("slow", server.Url("/slow"));
+    host.Step(3);
+    Engine::Object::Destroy(&downloader->sceneObject());
+    host.Step();
+    gate.Open();
+    for (int i = 0; i < 20; ++i) {
+        host.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(logs.Contains("error occurred while downloading"));
+    EXPECT_EQ(Engine::SceneObject::Find("[FennetDataDownloader]"), &DataDownloader().sceneObject());
 }
 
 TEST_F(FennetTest, TheSdkObjectsAreMadeOnFirstUseSurviveSceneLoadsAndReturnWhenDestroyed) {
