@@ -236,6 +236,7 @@ JSON
     read -r got colours commonest <<<"$("$facts" "$work/shot.png")" || fail "screenshot unreadable"
     [ "$got" = 1280x720 ] || fail "screenshot of $got"
     [ "$commonest" != 000000 ] || fail "the screenshot is blank"
+    [ "$colours" -ge 3 ] || fail "the game scene is not drawn ($colours colours)"
     ;;
   *) echo "unknown case $case_name"; exit 1 ;;
 esac
