@@ -637,9 +637,9 @@ TEST_F(CoreTest, PluginsHandlerAppliesTheRemotePatchOnlyWithAKeyAndAFacade) {
 
 TEST_F(CoreTest, DedicatedThreadsReportHowTheirMethodEnded) {
     int calledBack = 0;
-    ThreadUtility::RunMethodInThread([] {}, "Worker", [&] { ++calledBack; }).join();
-    ThreadUtility::RunMethodInThread([] { throw std::runtime_error("broken"); }, "Faulty", [&] { ++calledBack; }).join();
-    ThreadUtility::RunMethodInThread(nullptr, "Nothing", [&] { ++calledBack; }).join();
+    ThreadUtility::RunMethodInThread("Worker", [] {}, [&] { ++calledBack; }).join();
+    ThreadUtility::RunMethodInThread("Faulty", [] { throw std::runtime_error("broken"); }, [&] { ++calledBack; }).join();
+    ThreadUtility::RunMethodInThread("Nothing", nullptr, [&] { ++calledBack; }).join();
     EXPECT_EQ(calledBack, 2);
     for (const char* line : {"[Thread / Worker] Started", "[Thread / Worker] Result: Success", "[Thread / Faulty] Result: Unexpected error",
                              "Exception while executing thread:\nbroken", "Target method passed to the thread is null"})

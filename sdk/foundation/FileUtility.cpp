@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
+#include "platform/runtime/ThreadPool.h"
 
 // Last: from here on, Engine inside Vantorin is Vantorin::Engine.
 #include "sdk/foundation/EngineApplication.h"
@@ -207,7 +207,9 @@ void FileUtility::WriteBinaryFileAsync(std::string_view relativePath, std::vecto
     std::string absolute;
     const bool ready = Guarded<bool>([&] { return PrepareWrite(relativePath, targetDirectory, absolute); }, false);
     if (!ready) return;
-    std::thread([absolute = std::move(absolute), data = std::move(data), callback = std::move(callback)] {
+    // On the pool, which finishes queued work before it shuts down, so a write started at quit still lands.
+    ::Engine::ThreadPool::QueueUserWorkItem([absolute = std::move(absolute), data = std::move(data),
+                                             callback = std::move(callback)] {
         // Guarded like every other write: a failure here must not end the process.
         try {
             Check(FileSystem::WriteBytes(absolute, data));
@@ -216,7 +218,7 @@ void FileUtility::WriteBinaryFileAsync(std::string_view relativePath, std::vecto
             return;
         }
         if (callback) callback();
-    }).detach();
+    });
 }
 
 void FileUtility::WriteTextFileAsync(std::string_view relativePath, std::string_view data, TargetDirectory targetDirectory,
