@@ -15,10 +15,17 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
     using namespace WebConfigurator::Configuration;
     using As = SerializeToJsonAsAttribute;
 
-    // The services the web configurator starts after, when they exist.
-    unit.Interface<Privacy::IConsentService>("Vantorin.Privacy.IConsentService").Implements<ICoreService>();
-    unit.Interface<Privacy::IFirebaseRemoteConfigService>("Vantorin.Privacy.IFirebaseRemoteConfigService").Implements<ICoreService>();
-    unit.Interface<Privacy::IFirebaseService>("Vantorin.Privacy.IFirebaseService").Implements<ICoreService>();
+    // The services the web configurator starts after, when they exist; their implementations are
+    // known by these contracts.
+    unit.Interface<Privacy::IConsentService>("Vantorin.Privacy.IConsentService")
+        .Implements<ICoreService>()
+        .With(ServiceIdentifyingTypeAttribute{});
+    unit.Interface<Privacy::IFirebaseRemoteConfigService>("Vantorin.Privacy.IFirebaseRemoteConfigService")
+        .Implements<ICoreService>()
+        .With(ServiceIdentifyingTypeAttribute{});
+    unit.Interface<Privacy::IFirebaseService>("Vantorin.Privacy.IFirebaseService")
+        .Implements<ICoreService>()
+        .With(ServiceIdentifyingTypeAttribute{});
 
     unit.Enum<ApplicationIdSource>("Vantorin.WebConfigurator.Configuration.ApplicationIdSource")
         .Value("Manual", ApplicationIdSource::Manual)

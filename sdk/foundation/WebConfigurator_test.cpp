@@ -1,5 +1,7 @@
 #include "platform/core/Application.h"
 #include "platform/storage/Preferences.h"
+#include "platform/storage/Resources.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/testing/LocalHttpServer.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
@@ -10,6 +12,7 @@
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/JsonDisableRemoteChangesAttribute.h"
 #include "sdk/foundation/Log.h"
+#include "sdk/foundation/ServiceAttributes.h"
 #include "sdk/foundation/TesterModeController.h"
 #include "sdk/foundation/WebConfiguratorService.h"
 
@@ -646,6 +649,54 @@ TEST_F(WebConfiguratorTest, FirebaseSwitchWithoutFirebaseEndsTheDownload) {
     EXPECT_EQ(log.Count("Web Configurator Remote Config Handler config download already in progress"), 0);
     Settle();
     EXPECT_TRUE(Requests().empty());
+}
+
+// ---- Started by the SDK ----
+
+TEST_F(WebConfiguratorTest, CoreStartsTheServiceAfterTheConsentServiceAndItDownloadsOnTheLegalAnswer) {
+    static const bool registered = [] {
+        ::Engine::TypeRegistry::Instance().RegisterAssembly("WebConfiguratorTests", [](::Engine::TypeRegistry::Unit& unit) {
+            unit.Class<FakeConsentService>("Tests.WebConfigurator.FakeConsentService")
+                .Implements<Privacy::IConsentService>()
+                .With(RequiredServicesAttribute());
+        });
+        return true;
+    }();
+    (void)registered;
+    ::Engine::Testing::TempFolder resources{"sdk-webconfigurator"};
+    resources.Write("Core/config.json", R"({"servicesFacade":{"initializeCoreAutomatically":"false","remoteConfigHandlerTypeName":""},)"
+                                        R"("ConfigServiceConfigNode":{"webRequestConfiguration":{"requestUrl":")" +
+                                            server.Url("/api/v1/") + R"("}}})");
+    ::Engine::Storage::Resources::SetRoot(resources.path());
+    ConfigTools::ResetConfigCache();
+    Core::LimitServiceDiscoveryTo(std::vector<std::string>{FoundationAssemblyName, "Vantorin.WebConfigurator", "WebConfiguratorTests"});
+    ::Engine::Testing::LogCapture log;
+    std::optional<bool> started;
+    Core::Initialize([&started](bool result) { started = result; });
+    Core::LimitServiceDiscoveryTo(std::nullopt);
+    ASSERT_EQ(started, true);
+
+    const auto startedService = Core::GetService<WebConfiguratorService>();
+    ASSERT_NE(startedService, nullptr);
+    EXPECT_TRUE(startedService->IsInitialized());
+    EXPECT_NE(startedService->RemoteDiffConfigNode(), nullptr);
+    const std::string text = log.Text();
+    const auto consentAt = text.find("Will initialize service synchronously: IConsentService");
+    const auto serviceAt = text.find("Will initialize service synchronously: WebConfiguratorService");
+    ASSERT_NE(consentAt, std::string::npos);
+    ASSERT_NE(serviceAt, std::string::npos);
+    EXPECT_LT(consentAt, serviceAt) << text;
+
+    const auto startedConsent = Core::GetService<FakeConsentService>();
+    ASSERT_NE(startedConsent, nullptr);
+    bool done = false;
+    startedService->DownloadConfigDiff([&done](bool, std::string) { done = true; });
+    Settle();
+    EXPECT_TRUE(Requests().empty());
+    startedConsent->asked = true;
+    startedConsent->changed.Raise(ConsentType::Legal);
+    ASSERT_TRUE(Until([&done] { return done; }));
+    EXPECT_EQ(Requests().size(), 1u);
 }
 
 }  // namespace
