@@ -289,6 +289,8 @@ TEST_F(WebConfiguratorTest, ShippedConfigurationHasTheNodesAtTheirDefaults) {
     EXPECT_TRUE(node->waitForConsentBeforeDiffDownload);
     EXPECT_FALSE(node->enableFirebaseFallback);
     EXPECT_EQ(node->panelApplicationIdSource, ApplicationIdSource::ImportedPrellixHubAppId);
+    EXPECT_EQ(node->platformVersionConfigs, std::nullopt);
+    EXPECT_EQ(node->customVersionName, std::nullopt);
     EXPECT_EQ(ValueOf(config->GetProperty("diffInfo/diffUuid")), "");
     EXPECT_EQ(ValueOf(config->GetProperty("servicesFacade/remoteConfigHandlerTypeName")),
               "Vantorin.Initialization.PluginsRemoteConfigHandler");
