@@ -234,6 +234,7 @@ void RegisterGameWorldSceneTypes() {
     RegisterCarrying();
     RegisterPlayer();
     RegisterWorldObjects();
+    RegisterParcelSceneTypes();
 }
 
 }  // namespace Tollmere

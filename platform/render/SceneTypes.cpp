@@ -3,6 +3,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/CameraRig.h"
 #include "platform/render/Light.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/WorldText.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Engine::Render {
@@ -28,6 +30,11 @@ void RegisterSceneTypes() {
             .Field("useColorTemperature", &Light::useColorTemperature)
             .Field("range", &Light::range)
             .Field("spotAngle", &Light::spotAngle);
+    });
+    ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
+    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer", [](auto& f) { f.Field("color", &SpriteRenderer::color); });
+    ComponentRegistry::Register<WorldText>("WorldText", [](auto& f) {
+        f.Field("text", &WorldText::text).Field("color", &WorldText::color).Field("fontSize", &WorldText::fontSize);
     });
     ComponentRegistry::Register<CameraRig>("CameraRig", [](auto& f) {
         f.Field("distance", &CameraRig::distance)
