@@ -242,8 +242,9 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_EQ(GameManager::Instance()->interstitialsSettings->DeliveriesAndPickupsToShowInterstitials, 3);
     EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
-    // Settings, currencies, level, clock, the player and the UI facade, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 6 initializable objects!"), 1);
+    // Settings, currencies, level, clock, the player, the UI facade, the two contract lists, the city,
+    // the customers and the parcels, through their handlers.
+    EXPECT_EQ(log.Count("Initialized 11 initializable objects!"), 1);
     EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
 
     // The scene's camera follows the graphics setting through its own look-distance updater (the data

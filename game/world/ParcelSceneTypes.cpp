@@ -174,6 +174,7 @@ void RegisterCity() {
             .Field("availableColor", &GameMinimapItem::availableColor)
             .Field("unavailableColor", &GameMinimapItem::unavailableColor);
     });
+    ComponentRegistry::Register<Engine::Minimap::TrafficSystem>("TrafficSystem");
     ComponentRegistry::Register<CantShowNpcInfo>("CantShowNpcInfo");
     ComponentRegistry::Register<NpcCityPoint>("NpcCityPoint", [](auto& f) {
         using P = NpcCityPoint;
