@@ -61,7 +61,7 @@ void ReportSpend(const C& contract, float price, GameAnalyticsManager::PremiumSp
     const MyGameCurrencyType* currency = contract.GetUpgradeCurrency();
     if (!currency) return;
     if (currency == GameCurrencies::PremiumCurrency.get())
-        GameAnalyticsManager::ReportPremiumSpend(premiumSource, static_cast<int>(std::nearbyint(price)));
+        GameAnalyticsManager::ReportPremiumSpend(premiumSource, GameManager::PremiumSpendAmount(price));
     else if (currency == GameCurrencies::MoneyCurrency.get())
         GameAnalyticsManager::ReportMoneySpend(moneySource, price);
 }
@@ -111,6 +111,8 @@ Engine::Task<> RunAfterInitialization(std::function<void()> action) {
 }  // namespace
 
 Engine::Task<> GameManager::InitializationAndSaveLoaded;
+
+int GameManager::PremiumSpendAmount(float price) { return static_cast<int>(std::nearbyint(static_cast<double>(price))); }
 
 Engine::Task<> GameManager::WaitForInitializationDone() {
     while (!InitializationAndSaveLoaded.IsValid()) co_await Engine::Tasks::NextFrame();
