@@ -18,6 +18,7 @@ void RegisterSceneTypes() {
             .Field("orthographic", &Camera::orthographic)
             .Field("orthographicSize", &Camera::orthographicSize)
             .Field("depth", &Camera::depth)
+            .Field("clearColor", &Camera::clearColor)
             .Field("cullingMask", &Camera::cullingMask);
     });
     ComponentRegistry::RegisterEnum<LightType>(
@@ -31,7 +32,14 @@ void RegisterSceneTypes() {
             .Field("range", &Light::range)
             .Field("spotAngle", &Light::spotAngle);
     });
-    ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
+    ComponentRegistry::RegisterEnum<MeshShape>("MeshShape", {{"Box", MeshShape::Box},
+                                                             {"Plane", MeshShape::Plane},
+                                                             {"Sphere", MeshShape::Sphere},
+                                                             {"Cylinder", MeshShape::Cylinder},
+                                                             {"Capsule", MeshShape::Capsule}});
+    ComponentRegistry::Register<MeshRenderer>("MeshRenderer", [](auto& f) {
+        f.Field("shape", &MeshRenderer::shape).Field("materialColor", &MeshRenderer::materialColor);
+    });
     ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer", [](auto& f) { f.Field("color", &SpriteRenderer::color); });
     ComponentRegistry::Register<WorldText>("WorldText", [](auto& f) {
         f.Field("text", &WorldText::text).Field("color", &WorldText::color).Field("fontSize", &WorldText::fontSize);

@@ -95,6 +95,58 @@ std::shared_ptr<void> TypeInfo::CastTo(const std::shared_ptr<void>& instance, co
     return std::shared_ptr<void>(instance, pointer);
 }
 
+void* TypeInfo::CastPointer(void* instance, const TypeInfo* target) const {
+    if (!instance || !target) return nullptr;
+    if (target == this) return instance;
+    const Ancestor* ancestor = FindAncestor(target);
+    if (!ancestor) return nullptr;
+    for (CastFunction cast : ancestor->path) {
+        if (!cast) return nullptr;
+        instance = cast(instance);
+    }
+    return instance;
+}
+
+std::int64_t TypeInfo::ReadEnum(const void* value) const {
+    switch (enumSize) {
+    case 1: { std::uint8_t v; std::memcpy(&v, value, 1); return enumSigned ? std::int64_t(std::int8_t(v)) : std::int64_t(v); }
+    case 2: { std::uint16_t v; std::memcpy(&v, value, 2); return enumSigned ? std::int64_t(std::int16_t(v)) : std::int64_t(v); }
+    case 4: { std::uint32_t v; std::memcpy(&v, value, 4); return enumSigned ? std::int64_t(std::int32_t(v)) : std::int64_t(v); }
+    case 8: { std::int64_t v; std::memcpy(&v, value, 8); return v; }
+    default: return 0;
+    }
+}
+
+void TypeInfo::WriteEnum(void* value, std::int64_t number) const {
+    const auto bits = static_cast<std::uint64_t>(number);
+    switch (enumSize) {
+    case 1: { const auto v = static_cast<std::uint8_t>(bits); std::memcpy(value, &v, 1); break; }
+    case 2: { const auto v = static_cast<std::uint16_t>(bits); std::memcpy(value, &v, 2); break; }
+    case 4: { const auto v = static_cast<std::uint32_t>(bits); std::memcpy(value, &v, 4); break; }
+    case 8: std::memcpy(value, &bits, 8); break;
+    default: break;
+    }
+}
+
+const TypeInfo* TypeRegistry::PublishValueType(std::unique_ptr<TypeInfo> info) {
+    std::unique_lock lock(dataMutex);
+    const std::type_index native(*info->nativeType);
+    if (const auto found = byNative.find(native); found != byNative.end()) return found->second;
+    const TypeInfo* published = info.get();
+    byNative.emplace(native, published);
+    if (info->valueKind == ValueKind::Array) {
+        // The array of an element has one description; one made earlier by name gives way to this one.
+        std::lock_guard arrayLock(arrayMutex);
+        auto& slot = arrays[info->elementType];
+        if (slot) replacedArrays.push_back(std::move(slot));
+        slot = std::move(info);
+        return published;
+    }
+    if (info->valueKind != ValueKind::Reference) byFullName[info->fullName].push_back(published);
+    valueTypes.push_back(std::move(info));
+    return published;
+}
+
 TypeRegistry& TypeRegistry::Instance() {
     // Never destroyed: other process-wide objects may still name types while they shut down.
     union Holder {
@@ -185,6 +237,8 @@ void TypeRegistry::Publish(std::unique_ptr<TypeInfo> info) {
         for (const TypeInfo* inherited : info->baseType->interfaces) addInterface(inherited);
     }
 
+    for (auto& field : info->fields) field.declaringType = info.get();
+
     std::unique_lock lock(dataMutex);
     const TypeInfo* published = info.get();
     byFullName[published->fullName].push_back(published);
@@ -273,6 +327,7 @@ const TypeInfo* TypeRegistry::MakeArrayTypeUnlocked(const TypeInfo* element) con
         slot->namespaceName = element->Namespace();
         slot->assemblyName = element->AssemblyName();
         slot->elementType = element;
+        slot->valueKind = ValueKind::Array;
     }
     return slot.get();
 }

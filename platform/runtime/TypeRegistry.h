@@ -1,10 +1,16 @@
 #pragma once
 
+#include "platform/runtime/Array.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <stdexcept>
 #include <string>
@@ -19,10 +25,92 @@
 namespace Engine {
 
 class TypeRegistry;
+class TypeInfo;
 template <class T>
 class TypeBuilder;
+class DateTime;
+class TimeSpan;
+class Decimal;
 
 enum class TypeKind { Class, Interface };
+
+// Declared data on a field, or on a type (TypeBuilder::With); FindAttribute also finds derived kinds.
+struct Attribute {
+    virtual ~Attribute() = default;
+};
+
+// The engine's own storage markers on fields.
+struct EngineSerializedAttribute : Attribute {};           // a non-public field the engine stores
+struct EngineSerializedReferenceAttribute : Attribute {};  // the same, stored with its concrete type
+struct NotSerializedAttribute : Attribute {};              // a public field the engine does not store
+
+// What a value of a registered type is, for code that walks values without knowing their C++ type.
+// Each scalar kind stands for exactly one C++ type: Text std::string, Boolean bool, Char char16_t,
+// SByte..UInt64 the fixed-width integers, Single float, Double double, Decimal, DateTime, TimeSpan;
+// Enum a registered enumeration; Nullable std::optional<T>; Reference std::shared_ptr<T> (may be
+// empty, may hold a derived type); List std::vector<T>; Array Engine::Array<T> (fixed length);
+// Dictionary std::map<K, V>; Object a registered class or struct with fields.
+enum class ValueKind : std::uint8_t {
+    Object, Text, Boolean, Char, SByte, Byte, Int16, UInt16, Int32, UInt32, Int64, UInt64, Single, Double,
+    Decimal, Enum, DateTime, TimeSpan, Nullable, Reference, List, Array, Dictionary
+};
+
+// Type-erased access to a value, by kind; entries a kind does not use stay null.
+struct ValueOperations {
+    // Assigns a default-made value (null for types that cannot be made or assigned).
+    void (*reset)(void* value) = nullptr;
+    // List, Array.
+    std::size_t (*size)(const void* sequence) = nullptr;
+    void (*resize)(void* sequence, std::size_t length) = nullptr;  // an Array is replaced by a new one
+    void* (*at)(void* sequence, std::size_t index) = nullptr;
+    // Nullable.
+    bool (*hasValue)(const void* nullable) = nullptr;
+    void* (*emplace)(void* nullable) = nullptr;  // makes a default value when empty; its address
+    // Reference: the object as its most derived type (aliasing the owner), and that type.
+    std::shared_ptr<void> (*share)(const void* reference) = nullptr;
+    const void* (*pointee)(const void* reference) = nullptr;  // the object seen as the declared type
+    const std::type_info* (*dynamicType)(const void* reference) = nullptr;
+    void (*assign)(void* reference, const std::shared_ptr<void>& pointee) = nullptr;  // pointee seen as T
+    // Dictionary: keys and values by address.
+    std::size_t (*count)(const void* dictionary) = nullptr;
+    void (*forEach)(const void* dictionary, const std::function<void(const void* key, const void* value)>& visit) = nullptr;
+    void* (*getOrAdd)(void* dictionary, const void* key) = nullptr;
+};
+
+// One data field of a registered type. The address is taken from the object seen as the declaring type.
+class FieldInfo {
+public:
+    const std::string& Name() const { return name; }
+    const TypeInfo* FieldType() const { return fieldType; }
+    const TypeInfo* DeclaringType() const { return declaringType; }
+    bool IsPublic() const { return isPublic; }
+    void* Address(void* declaringObject) const { return address(declaringObject); }
+    const void* Address(const void* declaringObject) const { return address(const_cast<void*>(declaringObject)); }
+
+    template <class A>
+    const A* GetAttribute() const {
+        for (const auto& attribute : attributes)
+            if (const auto* match = dynamic_cast<const A*>(attribute.get())) return match;
+        return nullptr;
+    }
+    template <class A>
+    bool HasAttribute() const {
+        return GetAttribute<A>() != nullptr;
+    }
+    const std::vector<std::shared_ptr<const Attribute>>& Attributes() const { return attributes; }
+
+private:
+    friend class TypeRegistry;
+    template <class T>
+    friend class TypeBuilder;
+
+    std::string name;
+    const TypeInfo* fieldType = nullptr;
+    const TypeInfo* declaringType = nullptr;
+    bool isPublic = true;
+    std::function<void*(void*)> address;
+    std::vector<std::shared_ptr<const Attribute>> attributes;
+};
 
 // One registered type: the run-time description that stands in for reflection. Names follow the dotted
 // form "Namespace.Name"; generic definitions carry their arity ("Name`1"), closed generic types their
@@ -49,6 +137,21 @@ public:
 
     bool IsArray() const { return elementType != nullptr; }
     const TypeInfo* ElementType() const { return elementType; }
+
+    ValueKind GetValueKind() const { return valueKind; }
+    // Texts, numbers, characters, booleans, enums, dates, time spans and their nullable forms: values
+    // that are replaced whole, never changed in place.
+    bool IsScalar() const { return valueKind != ValueKind::Object && valueKind < ValueKind::Reference; }
+    // The item of a list, array or nullable, the pointee of a reference, the value of a dictionary.
+    const TypeInfo* ItemType() const { return elementType ? elementType : itemType; }
+    const TypeInfo* KeyType() const { return keyType; }
+    const ValueOperations& Operations() const { return operations; }
+    // The fields this very type declares, in registration order (base types list their own).
+    const std::vector<FieldInfo>& Fields() const { return fields; }
+    // An enumeration's named values in declaration order, and access to a value by number.
+    const std::vector<std::pair<std::string, std::int64_t>>& EnumValues() const { return enumValues; }
+    std::int64_t ReadEnum(const void* value) const;
+    void WriteEnum(void* value, std::int64_t number) const;
 
     bool IsGenericType() const { return genericDefinition != nullptr; }
     bool IsGenericTypeDefinition() const { return genericDefinition == this; }
@@ -77,10 +180,20 @@ public:
     std::shared_ptr<T> CreateInstance() const;
     // An instance of this type seen as the ancestor target; null when target is not one.
     std::shared_ptr<void> CastTo(const std::shared_ptr<void>& instance, const TypeInfo* target) const;
+    // The same for a plain address of an instance of this type.
+    void* CastPointer(void* instance, const TypeInfo* target) const;
 
     // Declared data attached to this very type at registration (never inherited); null when absent.
     template <class A>
     const A* GetAttribute() const;
+    // Declared data of kind A (an Attribute, or derived from it) on this type or one of its base classes.
+    template <class A>
+    const A* FindAttribute() const {
+        for (const TypeInfo* type = this; type; type = type->baseType)
+            for (const auto& attribute : type->attributeObjects)
+                if (const auto* match = dynamic_cast<const A*>(attribute.get())) return match;
+        return nullptr;
+    }
 
     // The C++ type registered, null for types without one (generic definitions, arrays).
     const std::type_info* NativeType() const { return nativeType; }
@@ -119,7 +232,71 @@ private:
     std::function<std::shared_ptr<void>()> factory;
     std::vector<std::string> formerNames;
     std::vector<std::pair<std::type_index, std::shared_ptr<const void>>> attributes;
+    std::vector<std::shared_ptr<const Attribute>> attributeObjects;
+    ValueKind valueKind = ValueKind::Object;
+    const TypeInfo* itemType = nullptr;
+    const TypeInfo* keyType = nullptr;
+    ValueOperations operations;
+    std::vector<FieldInfo> fields;
+    std::vector<std::pair<std::string, std::int64_t>> enumValues;
+    int enumSize = 0;
+    bool enumSigned = false;
 };
+
+namespace Detail {
+template <class T>
+struct ValueShape {
+    static constexpr int shape = 0;
+};
+template <class T>
+struct ValueShape<std::optional<T>> {
+    static constexpr int shape = 1;
+    using Item = T;
+};
+template <class T>
+struct ValueShape<std::shared_ptr<T>> {
+    static constexpr int shape = 2;
+    using Item = T;
+};
+template <class T>
+struct ValueShape<std::vector<T>> {
+    static constexpr int shape = 3;
+    using Item = T;
+};
+template <class T>
+struct ValueShape<Engine::Array<T>> {
+    static constexpr int shape = 4;
+    using Item = T;
+};
+template <class K, class V>
+struct ValueShape<std::map<K, V>> {
+    static constexpr int shape = 5;
+    using Key = K;
+    using Item = V;
+};
+
+template <class T>
+constexpr ValueKind ScalarKindOf() {
+    if constexpr (std::is_same_v<T, std::string>) return ValueKind::Text;
+    else if constexpr (std::is_same_v<T, bool>) return ValueKind::Boolean;
+    else if constexpr (std::is_same_v<T, char16_t>) return ValueKind::Char;
+    else if constexpr (std::is_same_v<T, float>) return ValueKind::Single;
+    else if constexpr (std::is_same_v<T, double>) return ValueKind::Double;
+    else if constexpr (std::is_same_v<T, Decimal>) return ValueKind::Decimal;
+    else if constexpr (std::is_same_v<T, DateTime>) return ValueKind::DateTime;
+    else if constexpr (std::is_same_v<T, TimeSpan>) return ValueKind::TimeSpan;
+    else if constexpr (std::is_integral_v<T> && sizeof(T) == 1) return std::is_signed_v<T> ? ValueKind::SByte : ValueKind::Byte;
+    else if constexpr (std::is_integral_v<T> && sizeof(T) == 2) return std::is_signed_v<T> ? ValueKind::Int16 : ValueKind::UInt16;
+    else if constexpr (std::is_integral_v<T> && sizeof(T) == 4) return std::is_signed_v<T> ? ValueKind::Int32 : ValueKind::UInt32;
+    else if constexpr (std::is_integral_v<T> && sizeof(T) == 8) return std::is_signed_v<T> ? ValueKind::Int64 : ValueKind::UInt64;
+    else return ValueKind::Object;
+}
+
+template <class T>
+void ResetValue(void* value) {
+    if constexpr (std::is_default_constructible_v<T> && std::is_move_assignable_v<T>) *static_cast<T*>(value) = T{};
+}
+}  // namespace Detail
 
 // Registers types of one unit ("assembly"). Each call returns a builder; the type is published when the
 // builder goes out of scope at the end of the statement, complete, so readers never see it half-built.
@@ -154,6 +331,11 @@ public:
         return Of(typeid(T));
     }
     const TypeInfo* Of(const std::type_info& type) const;
+    // The description of a value type F for fields: a registered type, else one made on first use for
+    // the scalar kinds and for optional, shared_ptr, vector, Engine::Array and map of described types.
+    // Such made types belong to no unit's list; an unregistered class or enum in them is an error.
+    template <class F>
+    const TypeInfo* Describe();
     // The registered full name of a C++ type, else its demangled name in dotted form.
     std::string NameOf(const std::type_info& type) const;
 
@@ -179,6 +361,10 @@ public:
         TypeBuilder<T> Class(std::string fullName);
         template <class T>
         TypeBuilder<T> Interface(std::string fullName);
+        // An enumeration; its named values follow with TypeBuilder::Value.
+        template <class T>
+            requires std::is_enum_v<T>
+        TypeBuilder<T> Enum(std::string fullName);
         // An open generic definition ("Name`N"); it has no C++ type and no instances.
         TypeBuilder<void> GenericDefinition(std::string fullName, TypeKind kind = TypeKind::Class);
         // A closed generic type (a template instantiation); its full name is made from the definition
@@ -204,6 +390,9 @@ private:
     const TypeInfo* FindUnlocked(std::string_view name) const;
     const TypeInfo* FindByFullNameUnlocked(std::string_view fullName, std::string_view assembly) const;
     const TypeInfo* MakeArrayTypeUnlocked(const TypeInfo* element) const;
+    template <class F>
+    std::unique_ptr<TypeInfo> MakeValueType();
+    const TypeInfo* PublishValueType(std::unique_ptr<TypeInfo> info);
 
     mutable std::shared_mutex dataMutex;
     std::recursive_mutex registrationMutex;
@@ -213,6 +402,9 @@ private:
     std::vector<std::string> assemblies;
     mutable std::mutex arrayMutex;
     mutable std::unordered_map<const TypeInfo*, std::unique_ptr<TypeInfo>> arrays;
+    // Value types made on first use, and array descriptions they replaced (kept: handles stay valid).
+    std::vector<std::unique_ptr<TypeInfo>> valueTypes;
+    mutable std::vector<std::unique_ptr<TypeInfo>> replacedArrays;
 };
 
 // Fluent description of one type, published by the destructor (not when unwinding from an error).
@@ -274,7 +466,31 @@ public:
         const std::type_index key(typeid(A));
         for (auto& [type, value] : info->attributes)
             if (type == key) throw std::invalid_argument("Attribute declared twice on " + info->fullName);
-        info->attributes.emplace_back(key, std::make_shared<const A>(std::move(attribute)));
+        auto shared = std::make_shared<const A>(std::move(attribute));
+        if constexpr (std::is_base_of_v<Attribute, A>) info->attributeObjects.push_back(shared);
+        info->attributes.emplace_back(key, std::move(shared));
+        return *this;
+    }
+    // A public data field declared by T (or one of its C++ bases not registered with fields of its
+    // own), with its attributes.
+    template <class F, class C, class... A>
+        requires(std::is_base_of_v<C, T> && (std::is_base_of_v<Attribute, std::decay_t<A>> && ...))
+    TypeBuilder& Field(std::string fieldName, F C::*member, A&&... fieldAttributes) {
+        AddField(std::move(fieldName), member, true, std::forward<A>(fieldAttributes)...);
+        return *this;
+    }
+    // A field that code outside the type does not reach (registered from inside the type).
+    template <class F, class C, class... A>
+        requires(std::is_base_of_v<C, T> && (std::is_base_of_v<Attribute, std::decay_t<A>> && ...))
+    TypeBuilder& NonPublicField(std::string fieldName, F C::*member, A&&... fieldAttributes) {
+        AddField(std::move(fieldName), member, false, std::forward<A>(fieldAttributes)...);
+        return *this;
+    }
+    // A named value of an enumeration.
+    template <class E = T>
+        requires std::is_enum_v<E>
+    TypeBuilder& Value(std::string valueName, E value) {
+        info->enumValues.emplace_back(std::move(valueName), static_cast<std::int64_t>(value));
         return *this;
     }
     // Replaces the parameterless factory (or gives one to a type C++ cannot default-construct).
@@ -297,6 +513,12 @@ private:
     TypeBuilder(TypeRegistry& registry, std::unique_ptr<TypeInfo> info)
         : registry(registry), info(std::move(info)), exceptionsAtStart(std::uncaught_exceptions()) {
         if constexpr (!std::is_void_v<T>) {
+            if constexpr (!std::is_abstract_v<T>) this->info->operations.reset = &Detail::ResetValue<T>;
+            if constexpr (std::is_enum_v<T>) {
+                this->info->valueKind = ValueKind::Enum;
+                this->info->enumSize = sizeof(T);
+                this->info->enumSigned = std::is_signed_v<std::underlying_type_t<T>>;
+            }
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
                 if (this->info->IsClass())
                     this->info->factory = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
@@ -324,6 +546,16 @@ private:
         if (info->baseType) throw std::invalid_argument("Second base class for " + info->fullName);
         info->baseType = base;
         info->baseCast = cast;
+    }
+    template <class F, class C, class... A>
+    void AddField(std::string fieldName, F C::*member, bool isPublic, A&&... fieldAttributes) {
+        FieldInfo field;
+        field.name = std::move(fieldName);
+        field.fieldType = registry.template Describe<F>();
+        field.isPublic = isPublic;
+        field.address = [member](void* object) -> void* { return &(static_cast<T*>(object)->*member); };
+        (field.attributes.push_back(std::make_shared<const std::decay_t<A>>(std::forward<A>(fieldAttributes))), ...);
+        info->fields.push_back(std::move(field));
     }
     void AddInterface(const TypeInfo* iface, TypeInfo::CastFunction cast) {
         if (!iface || !iface->IsInterface())
@@ -360,6 +592,134 @@ TypeBuilder<T> TypeRegistry::Unit::Class(std::string fullName) {
 template <class T>
 TypeBuilder<T> TypeRegistry::Unit::Interface(std::string fullName) {
     return TypeBuilder<T>(registry, registry.Start(*this, std::move(fullName), TypeKind::Interface, &typeid(T)));
+}
+
+template <class T>
+    requires std::is_enum_v<T>
+TypeBuilder<T> TypeRegistry::Unit::Enum(std::string fullName) {
+    return TypeBuilder<T>(registry, registry.Start(*this, std::move(fullName), TypeKind::Class, &typeid(T)));
+}
+
+template <class F>
+const TypeInfo* TypeRegistry::Describe() {
+    if (const TypeInfo* known = Of<F>()) return known;
+    return PublishValueType(MakeValueType<F>());
+}
+
+template <class F>
+std::unique_ptr<TypeInfo> TypeRegistry::MakeValueType() {
+    using Shape = Detail::ValueShape<F>;
+    auto info = std::make_unique<TypeInfo>();
+    info->registry = this;
+    info->nativeType = &typeid(F);
+    info->assemblyName = "Engine.Runtime";
+    info->operations.reset = &Detail::ResetValue<F>;
+    if constexpr (std::is_default_constructible_v<F>)
+        info->factory = [] { return std::static_pointer_cast<void>(std::make_shared<F>()); };
+    auto generic = [&info](const char* definition, std::initializer_list<const TypeInfo*> arguments) {
+        std::string name = std::string("Engine.") + definition + "[";
+        bool first = true;
+        for (const TypeInfo* argument : arguments) {
+            name += (first ? "[" : ",[") + argument->AssemblyQualifiedName() + "]";
+            first = false;
+            info->genericArguments.push_back(argument);
+        }
+        info->fullName = name + "]";
+        info->genericArity = static_cast<int>(arguments.size());
+    };
+    if constexpr (Shape::shape == 0) {
+        constexpr ValueKind kind = Detail::ScalarKindOf<F>();
+        if constexpr (std::is_enum_v<F>) {
+            static_assert(sizeof(F) <= 8);
+            info->valueKind = ValueKind::Enum;
+            info->enumSize = sizeof(F);
+            info->enumSigned = std::is_signed_v<std::underlying_type_t<F>>;
+            info->fullName = NameOf(typeid(F));
+        } else if constexpr (kind == ValueKind::Object) {
+            throw std::invalid_argument("Register " + NameOf(typeid(F)) + " before a field of its type");
+        } else {
+            static const char* const names[] = {"Object", "String", "Boolean", "Char", "SByte", "Byte", "Int16",
+                                                "UInt16", "Int32", "UInt32", "Int64", "UInt64", "Single", "Double",
+                                                "Decimal", "Enum", "DateTime", "TimeSpan"};
+            info->valueKind = kind;
+            info->fullName = std::string("Engine.") + names[static_cast<int>(kind)];
+        }
+    } else if constexpr (Shape::shape == 1) {
+        using Item = typename Shape::Item;
+        info->valueKind = ValueKind::Nullable;
+        info->itemType = Describe<Item>();
+        generic("Nullable`1", {info->itemType});
+        info->operations.hasValue = [](const void* v) { return static_cast<const F*>(v)->has_value(); };
+        info->operations.emplace = [](void* v) -> void* {
+            auto& o = *static_cast<F*>(v);
+            if (!o) o.emplace();
+            return &*o;
+        };
+    } else if constexpr (Shape::shape == 2) {
+        using Item = typename Shape::Item;
+        info->valueKind = ValueKind::Reference;
+        info->itemType = Of<Item>();
+        if (!info->itemType) throw std::invalid_argument("Register " + NameOf(typeid(Item)) + " before a reference to it");
+        info->fullName = info->itemType->FullName();
+        info->operations.share = [](const void* v) -> std::shared_ptr<void> {
+            const auto& p = *static_cast<const F*>(v);
+            if (!p) return nullptr;
+            if constexpr (std::is_polymorphic_v<Item>)
+                return std::shared_ptr<void>(p, const_cast<void*>(dynamic_cast<const void*>(p.get())));
+            else
+                return std::shared_ptr<void>(p, const_cast<void*>(static_cast<const void*>(p.get())));
+        };
+        info->operations.pointee = [](const void* v) -> const void* { return static_cast<const F*>(v)->get(); };
+        info->operations.dynamicType = [](const void* v) -> const std::type_info* {
+            const auto& p = *static_cast<const F*>(v);
+            if (!p) return nullptr;
+            return &typeid(*p);
+        };
+        info->operations.assign = [](void* v, const std::shared_ptr<void>& pointee) {
+            *static_cast<F*>(v) = std::static_pointer_cast<Item>(pointee);
+        };
+    } else if constexpr (Shape::shape == 3 || Shape::shape == 4) {
+        using Item = typename Shape::Item;
+        static_assert(!std::is_same_v<Item, bool> || Shape::shape == 4, "std::vector<bool> has no element addresses");
+        const TypeInfo* item = Describe<Item>();
+        info->operations.size = [](const void* v) { return static_cast<const F*>(v)->size(); };
+        info->operations.at = [](void* v, std::size_t i) -> void* { return &(*static_cast<F*>(v))[i]; };
+        if constexpr (Shape::shape == 3) {
+            info->valueKind = ValueKind::List;
+            info->itemType = item;
+            generic("List`1", {item});
+            info->operations.resize = [](void* v, std::size_t n) { static_cast<F*>(v)->resize(n); };
+        } else {
+            info->valueKind = ValueKind::Array;
+            info->elementType = item;
+            info->fullName = item->FullName() + "[]";
+            info->name = item->Name() + "[]";
+            info->namespaceName = item->Namespace();
+            info->assemblyName = item->AssemblyName();
+            info->operations.resize = [](void* v, std::size_t n) { *static_cast<F*>(v) = F(n); };
+        }
+    } else {
+        using Key = typename Shape::Key;
+        using Item = typename Shape::Item;
+        info->valueKind = ValueKind::Dictionary;
+        info->keyType = Describe<Key>();
+        info->itemType = Describe<Item>();
+        generic("Dictionary`2", {info->keyType, info->itemType});
+        info->operations.count = [](const void* v) { return static_cast<const F*>(v)->size(); };
+        info->operations.forEach = [](const void* v, const std::function<void(const void*, const void*)>& visit) {
+            for (const auto& [key, value] : *static_cast<const F*>(v)) visit(&key, &value);
+        };
+        info->operations.getOrAdd = [](void* v, const void* key) -> void* {
+            return &(*static_cast<F*>(v))[*static_cast<const Key*>(key)];
+        };
+    }
+    if (info->name.empty()) {
+        const std::string_view base = std::string_view(info->fullName).substr(0, info->fullName.find('['));
+        const auto dot = base.rfind('.');
+        info->namespaceName = dot == std::string_view::npos ? std::string() : std::string(base.substr(0, dot));
+        info->name = std::string(dot == std::string_view::npos ? base : base.substr(dot + 1));
+    }
+    return info;
 }
 
 template <class T>

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -230,6 +233,73 @@ TEST_F(TypeRegistryTest, LookupsRunWhileAnotherUnitRegisters) {
     });
     reader.join();
     EXPECT_EQ(registry.ImplementationsOf<IShape>().back()->FullName(), "Late.Shape");
+}
+
+enum class Hue : std::int8_t { Red = -1, Blue = 2 };
+struct Marked : Engine::Attribute {};
+struct SpecialMark : Marked {};
+struct Palette : ShapeBase {
+    std::string Describe() const override { return "palette"; }
+    std::vector<Hue> hues{Hue::Red};
+    std::optional<int> count;
+    std::shared_ptr<IShape> shape;
+    std::map<std::string, Engine::Array<double>> table;
+};
+
+TEST_F(TypeRegistryTest, FieldsDescribeValuesAndReachThemThroughBases) {
+    registry.RegisterAssembly("Paint", [](Engine::TypeRegistry::Unit& unit) {
+        unit.Enum<Hue>("Paint.Hue").Value("Red", Hue::Red).Value("Blue", Hue::Blue);
+        unit.Class<Palette>("Paint.Palette")
+            .Base<ShapeBase>()
+            .Field("sides", &Palette::sides, SpecialMark())
+            .Field("hues", &Palette::hues)
+            .NonPublicField("count", &Palette::count)
+            .Field("shape", &Palette::shape)
+            .Field("table", &Palette::table);
+    });
+    const auto* palette = registry.Of<Palette>();
+    ASSERT_EQ(palette->Fields().size(), 5u);
+    const auto& sides = palette->Fields()[0];
+    EXPECT_EQ(sides.FieldType()->GetValueKind(), Engine::ValueKind::Int32);
+    EXPECT_EQ(sides.FieldType()->FullName(), "Engine.Int32");
+    EXPECT_NE(sides.GetAttribute<Marked>(), nullptr);
+    EXPECT_EQ(sides.DeclaringType(), palette);
+    EXPECT_FALSE(palette->Fields()[2].IsPublic());
+
+    const auto* hues = palette->Fields()[1].FieldType();
+    EXPECT_EQ(hues->GetValueKind(), Engine::ValueKind::List);
+    EXPECT_EQ(hues->ItemType(), registry.Of<Hue>());
+    EXPECT_EQ(hues->FullName(), "Engine.List`1[[Paint.Hue, Paint]]");
+    const auto* count = palette->Fields()[2].FieldType();
+    EXPECT_TRUE(count->IsScalar());
+    EXPECT_EQ(count->GetValueKind(), Engine::ValueKind::Nullable);
+    const auto* table = palette->Fields()[4].FieldType();
+    EXPECT_EQ(table->KeyType()->GetValueKind(), Engine::ValueKind::Text);
+    EXPECT_TRUE(table->ItemType()->IsArray());
+    EXPECT_EQ(registry.Find("Engine.Double[]"), table->ItemType());
+
+    Palette object;
+    void* asDeclared = palette->CastPointer(&object, palette);
+    *static_cast<int*>(sides.Address(asDeclared)) = 6;
+    EXPECT_EQ(object.sides, 6);
+    auto& list = palette->Fields()[1];
+    const auto& ops = hues->Operations();
+    ops.resize(list.Address(&object), 2);
+    const auto* hue = registry.Of<Hue>();
+    EXPECT_EQ(hue->ReadEnum(ops.at(list.Address(&object), 0)), -1);
+    hue->WriteEnum(ops.at(list.Address(&object), 1), 2);
+    EXPECT_EQ(object.hues[1], Hue::Blue);
+    EXPECT_EQ(hue->EnumValues().front().first, "Red");
+
+    object.shape = std::make_shared<Square>();
+    const auto& shape = palette->Fields()[3];
+    const auto& refs = shape.FieldType()->Operations();
+    EXPECT_EQ(registry.Of(*refs.dynamicType(shape.Address(&object))), registry.Of<Square>());
+    EXPECT_EQ(refs.share(shape.Address(&object)).get(), static_cast<void*>(object.shape.get() ? dynamic_cast<Square*>(object.shape.get()) : nullptr));
+    refs.assign(shape.Address(&object), nullptr);
+    EXPECT_EQ(object.shape, nullptr);
+    count->Operations().reset(palette->Fields()[2].Address(&object));
+    EXPECT_FALSE(object.count.has_value());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 namespace Vantorin {
 
+class Config;
+
 // The SDK's service locator: the one way into the SDK's services. The start-up engine fills it with
 // the started services in start-up order; until then every lookup answers none.
 class Core {
@@ -28,6 +30,10 @@ public:
     // services not created yet), or none at all before the first start and after deinitialisation.
     static void SetServices(std::vector<std::shared_ptr<ICoreService>> services);
     static void ClearServices();
+
+    // The running configuration; the start-up code fills it (ConfigTools::LoadConfig makes it).
+    static std::shared_ptr<Vantorin::Config> Config();
+    static void SetConfig(std::shared_ptr<Vantorin::Config> config);
 
 private:
     // A snapshot, so a lookup never sees the list change under it.

@@ -1,6 +1,7 @@
 #include "sdk/foundation/Exceptions.h"
 
 #include "platform/core/Debug.h"
+#include "sdk/foundation/PropertyTree.h"
 
 #include <algorithm>
 #include <mutex>
@@ -8,22 +9,10 @@
 namespace Vantorin {
 namespace {
 
-// Stands in for the setting when the configuration has none.
-class DetachedSetting : public IWatchedSetting {
-public:
-    explicit DetachedSetting(std::string value) : value(std::move(value)) {}
-    std::string Value() const override { return value; }
-    Token Subscribe(ChangedHandler) override { return 0; }
-    void Unsubscribe(Token) override {}
-
-private:
-    std::string value;
-};
-
 struct Watch {
     std::mutex mutex;
-    std::shared_ptr<IWatchedSetting> throwExceptionsProperty;
-    IWatchedSetting::Token token = 0;
+    std::shared_ptr<StringProperty> throwExceptionsProperty;
+    Engine::EventToken token = 0;
 };
 
 Watch& Watched() {
@@ -38,22 +27,23 @@ std::string ToLowerInvariant(std::string text) {
 }
 
 void StopWatching(Watch& watch) {
-    if (watch.throwExceptionsProperty) watch.throwExceptionsProperty->Unsubscribe(watch.token);
+    if (watch.throwExceptionsProperty) watch.throwExceptionsProperty->ValueChanged.Remove(watch.token);
     watch.throwExceptionsProperty.reset();
     watch.token = 0;
 }
 
 }  // namespace
 
-void Exceptions::Initialize(ISettingsNode* diagnosticsConfig) {
+void Exceptions::Initialize(PropertyTree* diagnosticsConfig) {
     auto& watch = Watched();
     std::lock_guard lock(watch.mutex);
     StopWatching(watch);
-    std::shared_ptr<IWatchedSetting> property;
-    if (diagnosticsConfig) property = diagnosticsConfig->GetSetting(throwExceptionsPropertyPath);
-    if (!property) property = std::make_shared<DetachedSetting>("true");
+    std::shared_ptr<StringProperty> property;
+    if (diagnosticsConfig) property = diagnosticsConfig->GetProperty(throwExceptionsPropertyPath);
+    // Detached: stands in for a configuration without the setting.
+    if (!property) property = std::make_shared<StringProperty>("true");
     watch.throwExceptionsProperty = property;
-    watch.token = property->Subscribe(&Exceptions::ThrowExceptionsPropertyOnValueChanged);
+    watch.token = property->ValueChanged.Add(&Exceptions::ThrowExceptionsPropertyOnValueChanged);
     ThrowExceptionsPropertyOnValueChanged(property->Value());
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "sdk/foundation/SettingsNode.h"
 #include "platform/core/Event.h"
 
 #include <atomic>
@@ -8,6 +7,8 @@
 #include <exception>
 
 namespace Vantorin {
+
+class PropertyTree;
 
 // The one routine through which SDK code reports misuse and misconfiguration: raised to the caller when
 // the diagnostics switch is on, otherwise reported and the caller goes on with its fallback.
@@ -18,9 +19,9 @@ public:
     // Raised, with the error, in place of raising it.
     static inline Engine::Event<const std::exception&> WouldThrow;
 
-    // Follows the "throwExceptions" setting of the "diagnostics" node; without a node (or without the
-    // setting) the switch is on.
-    static void Initialize(ISettingsNode* diagnosticsConfig);
+    // Follows the "throwExceptions" property of the "diagnostics" tree; without a tree (or without the
+    // property) the switch is on.
+    static void Initialize(PropertyTree* diagnosticsConfig);
     // Stops following the setting and turns the switch off again, so that errors during the next
     // configuration load are reported, not raised, as on the first start.
     static void Deinitialize();

@@ -2,6 +2,9 @@
 
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/foundation/BuiltInOutputConfig.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/ConfigHash.h"
+#include "sdk/foundation/DiagnosticsConfig.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/foundation/LoggerOutputs.h"
 
@@ -24,6 +27,37 @@ void RegisterFoundationTypes() {
                 .Implements<IAsyncCoreModule>()
                 .Obsolete();
 
+            unit.Class<PropertyTree>("Vantorin.PropertyTree");
+            unit.Class<Config>("Vantorin.Config").Base<PropertyTree>();
+            unit.Interface<ICustomJsonSerialization>("Vantorin.ICustomJsonSerialization");
+            unit.Interface<IDeserializationCallback>("Vantorin.IDeserializationCallback");
+            unit.Interface<IGenericDataProvider>("Vantorin.IGenericDataProvider");
+            unit.Interface<IExternalUpdateNotifier>("Vantorin.IExternalUpdateNotifier");
+            unit.Interface<IExternalUpdateController>("Vantorin.IExternalUpdateController");
+            unit.Interface<IPropertyTreeUpdateWatcher>("Vantorin.IPropertyTreeUpdateWatcher");
+            unit.Interface<IContainerUpdateWatcher>("Vantorin.IContainerUpdateWatcher");
+            unit.Interface<IVersionedConfigNode>("Vantorin.IVersionedConfigNode");
+            unit.Class<GoogleSheetsCache>("Vantorin.GoogleSheetsCache")
+                .Field("url", &GoogleSheetsCache::url)
+                .Field("sheetsNames", &GoogleSheetsCache::sheetsNames)
+                .Field("sheetsGuids", &GoogleSheetsCache::sheetsGuids)
+                .Field("preferredSheet", &GoogleSheetsCache::preferredSheet);
+            // The editor's bookkeeping stays out of the SDK's documents.
+            unit.Class<ConfigNode>("Vantorin.ConfigNode")
+                .Implements<IExternalUpdateNotifier, IExternalUpdateController, IDeserializationCallback>()
+                .Field("useThisConfig", &ConfigNode::useThisConfig, DontSerializeToJsonAttribute())
+                .Field("isUpToDateWithConfig", &ConfigNode::isUpToDateWithConfig, DontSerializeToJsonAttribute())
+                .Field("googleSheetsCache", &ConfigNode::googleSheetsCache, DontSerializeToJsonAttribute());
+            unit.Class<ConfigNodeExtension>("Vantorin.ConfigNodeExtension");
+            unit.Class<JsonConfigNode>("Vantorin.JsonConfigNode").Implements<IExternalUpdateNotifier, IExternalUpdateController>();
+            unit.Class<SerializedConfigNode>("Vantorin.SerializedConfigNode")
+                .Base<ConfigNode>()
+                .Implements<IGenericDataProvider>()
+                .Field("serializedGenericData", &SerializedConfigNode::serializedGenericData, DontSerializeToJsonAttribute());
+            unit.Class<DiagnosticsConfig>("Vantorin.DiagnosticsConfig")
+                .Base<ConfigNode>()
+                .Field("throwExceptions", &DiagnosticsConfig::throwExceptions);
+
             using namespace FilteredLogger;
             unit.Interface<ILoggerOutput>("Vantorin.FilteredLogger.ILoggerOutput");
             unit.Interface<ILoggerOutputConfig>("Vantorin.FilteredLogger.ILoggerOutputConfig");
@@ -33,6 +67,11 @@ void RegisterFoundationTypes() {
             unit.Class<BuiltInOutputConfig>("Vantorin.FilteredLogger.BuiltInOutputConfig").Implements<ILoggerOutputConfig>();
             unit.Class<BuiltInOutputConfigLoader>("Vantorin.FilteredLogger.BuiltInOutputConfigLoader")
                 .Implements<ILoggerOutputConfigLoader>();
+        });
+        // The build's digest of the shipped configuration, found by its full name.
+        Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Data", [](Engine::TypeRegistry::Unit& unit) {
+            using Data::Config::ConfigHash;
+            unit.Class<ConfigHash>("Vantorin.Data.Config.ConfigHash").With(Data::Config::ConfigHashValueAttribute{ConfigHash::HashValue});
         });
         return true;
     }();

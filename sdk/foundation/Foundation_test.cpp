@@ -6,6 +6,7 @@
 #include "sdk/foundation/Exceptions.h"
 #include "sdk/foundation/ExtensionMethods.h"
 #include "sdk/foundation/FoundationTypes.h"
+#include "sdk/foundation/PropertyTree.h"
 #include "sdk/foundation/ReflectionUtility.h"
 #include "sdk/foundation/ServiceAttributes.h"
 #include "platform/testing/Scopes.h"
@@ -50,31 +51,6 @@ private:
 
 // ---- Exception routine ----
 
-class FakeSetting : public IWatchedSetting {
-public:
-    explicit FakeSetting(std::string value) : value(std::move(value)) {}
-    std::string Value() const override { return value; }
-    Token Subscribe(ChangedHandler handler) override { return changed.Add(std::move(handler)); }
-    void Unsubscribe(Token token) override { changed.Remove(token); }
-    void Set(std::string next) {
-        value = std::move(next);
-        changed.Raise(value);
-    }
-    Engine::Event<const std::string&> changed;
-
-private:
-    std::string value;
-};
-
-class FakeNode : public ISettingsNode {
-public:
-    std::map<std::string, std::shared_ptr<FakeSetting>, std::less<>> settings;
-    std::shared_ptr<IWatchedSetting> GetSetting(std::string_view key) override {
-        const auto found = settings.find(key);
-        return found == settings.end() ? nullptr : found->second;
-    }
-};
-
 class ExceptionsTest : public ::testing::Test {
 protected:
     void TearDown() override { Exceptions::Deinitialize(); }
@@ -101,8 +77,8 @@ TEST_F(ExceptionsTest, SwitchFollowsTheThrowExceptionsSetting) {
     };
     for (const auto& c : {Case{"true", true}, Case{"TRUE", true}, Case{"tRuE", true}, Case{"false", false},
                           Case{"yes", false}, Case{"1", false}, Case{"", false}}) {
-        FakeNode node;
-        node.settings["throwExceptions"] = std::make_shared<FakeSetting>(c.value);
+        PropertyTree node;
+        node.AddProperty("throwExceptions", c.value);
         Exceptions::Initialize(&node);
         ConsoleCapture console;
         if (c.throws)
@@ -115,22 +91,26 @@ TEST_F(ExceptionsTest, SwitchFollowsTheThrowExceptionsSetting) {
     // Without a node, or without the setting, the switch is on.
     Exceptions::Initialize(nullptr);
     EXPECT_TRUE(Exceptions::ThrowExceptions());
-    FakeNode empty;
+    PropertyTree empty;
     Exceptions::Initialize(&empty);
     EXPECT_TRUE(Exceptions::ThrowExceptions());
 
     // Later changes are followed until the routine is deinitialised.
-    FakeNode node;
-    auto setting = std::make_shared<FakeSetting>("false");
-    node.settings["throwExceptions"] = setting;
+    PropertyTree node;
+    auto setting = node.AddProperty("throwExceptions", "false");
     Exceptions::Initialize(&node);
     EXPECT_FALSE(Exceptions::ThrowExceptions());
-    setting->Set("True");
+    setting->SetValue("True");
     EXPECT_TRUE(Exceptions::ThrowExceptions());
-    Exceptions::Deinitialize();
-    EXPECT_EQ(setting->changed.Count(), 0u);
+    // A patch of the tree reaches the switch through the same cell.
+    PropertyTree patch;
+    patch.AddProperty("throwExceptions", "false");
+    node.Update(patch);
     EXPECT_FALSE(Exceptions::ThrowExceptions());
-    setting->Set("true");
+    Exceptions::Deinitialize();
+    EXPECT_EQ(setting->ValueChanged.Count(), 0u);
+    EXPECT_FALSE(Exceptions::ThrowExceptions());
+    setting->SetValue("true");
     EXPECT_FALSE(Exceptions::ThrowExceptions());
 }
 

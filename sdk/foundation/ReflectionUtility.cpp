@@ -307,4 +307,28 @@ bool ReflectionUtility::InheritsOrImplements(Type checkedType, Type baseType) {
     return false;
 }
 
+std::shared_ptr<void> ReflectionUtility::GetDefaultValue(Type type) {
+    if (!type || type->IsAbstract() || type->GetValueKind() == Engine::ValueKind::Reference) return nullptr;
+    if (type->GetValueKind() == Engine::ValueKind::Object && !type->Operations().reset) return nullptr;
+    return type->CreateInstance();
+}
+
+std::vector<const Engine::FieldInfo*> ReflectionUtility::GetAllFieldsForType(Type type) {
+    std::vector<const Engine::FieldInfo*> fields;
+    for (Type walked = type; walked; walked = walked->BaseType())
+        for (const auto& field : walked->Fields()) fields.push_back(&field);
+    return fields;
+}
+
+bool ReflectionUtility::IsListOrArray(Type type) {
+    return type && (type->IsArray() || type->GetValueKind() == Engine::ValueKind::List);
+}
+
+bool ReflectionUtility::IsDictionary(Type type) { return type && type->GetValueKind() == Engine::ValueKind::Dictionary; }
+
+Type ReflectionUtility::GetArrayTypeElementType(Type type) {
+    if (!IsListOrArray(type)) throw std::invalid_argument("Give type is not an array type");
+    return type->ItemType();
+}
+
 }  // namespace Vantorin::Utility

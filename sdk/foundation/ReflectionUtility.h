@@ -58,6 +58,16 @@ public:
                                                 bool includeBaseType = false);
     static bool InheritsOrImplements(Type checkedType, Type baseType);
 
+    // Field lists, element types and default values, for the JSON reader and writer.
+    // A default-made value of a scalar or struct type; null for references, interfaces and no type.
+    static std::shared_ptr<void> GetDefaultValue(Type type);
+    // The fields declared by the type, then those of its bases, down to the root.
+    static std::vector<const Engine::FieldInfo*> GetAllFieldsForType(Type type);
+    static bool IsListOrArray(Type type);
+    static bool IsDictionary(Type type);
+    // The element type of an array or list; otherwise the argument error "Give type is not an array type".
+    static Type GetArrayTypeElementType(Type type);
+
 private:
     static bool TryGetFormerType(std::string_view fullTypeName, std::string_view assemblyName, Type& type);
 };

@@ -1,0 +1,451 @@
+#include "sdk/foundation/JsonParser.h"
+
+#include "platform/runtime/Utf8.h"
+#include "sdk/foundation/Log.h"
+
+#include <optional>
+#include <typeinfo>
+
+namespace Vantorin {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string Excerpt(std::string_view json, std::size_t index) {
+    const std::size_t from = index >= 10 ? index - 10 : 0;
+    return std::string(json.substr(std::min(from, json.size()), 30));
+}
+
+std::string CharacterAt(std::string_view json, std::size_t index) {
+    std::size_t end = index;
+    Engine::Utf8::Next(json, end);
+    return std::string(json.substr(index, end - index));
+}
+
+[[noreturn]] void Fail(const std::string& message) { throw InvalidJsonFormatException(message); }
+
+// Builds the text of a key or value from raw bytes and decoded UTF-16 escapes; a high surrogate
+// waits for its low half, and a half without its partner becomes U+FFFD.
+struct TextBuilder {
+    std::string text;
+    char16_t pendingHigh = 0;
+
+    void Flush() {
+        if (pendingHigh) Engine::Utf8::Append(text, Engine::Utf8::ReplacementCharacter);
+        pendingHigh = 0;
+    }
+    void Append(char c) {
+        if (pendingHigh) Flush();
+        text += c;
+    }
+    void Append(std::string_view run) {
+        if (pendingHigh) Flush();
+        text.append(run);
+    }
+    void AppendUnit(char16_t unit) {
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            Flush();
+            pendingHigh = unit;
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            if (!pendingHigh) return Engine::Utf8::Append(text, Engine::Utf8::ReplacementCharacter);
+            Engine::Utf8::Append(text, 0x10000 + ((char32_t(pendingHigh) - 0xD800) << 10) + (char32_t(unit) - 0xDC00));
+            pendingHigh = 0;
+        } else {
+            Flush();
+            Engine::Utf8::Append(text, unit);
+        }
+    }
+    std::string Take() {
+        Flush();
+        return std::exchange(text, {});
+    }
+    void Clear() {
+        text.clear();
+        pendingHigh = 0;
+    }
+};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Decodes the escape whose backslash is at `i`; returns the index of its last character, or the text's
+// length when the text ends right after the backslash.
+std::size_t DecodeEscape(std::string_view json, std::size_t i, TextBuilder& out) {
+    if (i + 1 >= json.size()) return json.size();
+    const char c = json[i + 1];
+    switch (c) {
+    case '"': out.Append('"'); return i + 1;
+    case '\\': out.Append('\\'); return i + 1;
+    case '/': out.Append('/'); return i + 1;
+    case 'b': out.Append('\b'); return i + 1;
+    case 'f': out.Append('\f'); return i + 1;
+    case 'n': out.Append('\n'); return i + 1;
+    case 'r': out.Append('\r'); return i + 1;
+    case 't': out.Append('\t'); return i + 1;
+    case 'u': {
+        const std::string_view digits = json.substr(i + 2, 4);
+        if (digits.size() < 4)
+            Fail("The incoming unicode sequence '0x" + std::string(digits) + "' can not be parsed to an integer!");
+        std::size_t from = 0, to = digits.size();
+        while (from < to && IsBlank(digits[from])) ++from;
+        while (to > from && IsBlank(digits[to - 1])) --to;
+        unsigned value = 0;
+        bool valid = from < to;
+        for (std::size_t k = from; k < to && valid; ++k) {
+            const int digit = HexDigit(digits[k]);
+            valid = digit >= 0;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        if (!valid) Fail("The incoming unicode sequence '0x" + std::string(digits) + "' can not be parsed to an integer!");
+        out.AppendUnit(static_cast<char16_t>(value));
+        return i + 5;
+    }
+    default: {
+        std::size_t next = i + 1;
+        const char32_t codePoint = Engine::Utf8::Next(json, next);
+        Fail("The incoming character '" + CharacterAt(json, i + 1) + "' (" + std::to_string(codePoint) +
+             ") is not a valid escaped character!");
+    }
+    }
+}
+
+JsonObjectType Classify(const std::string& text) {
+    if (text == "true" || text == "false") return JsonObjectType::Boolean;
+    if (text == "null") return JsonObjectType::Null;
+    if (JsonParser::IsJsonNumber(text)) return JsonObjectType::Number;
+    Log::ErrorFormat("The value {0} is not a proper unescaped value in JSON. This will throw exceptions in future updates",
+                     text);
+    return JsonObjectType::String;
+}
+
+// A fresh tree has no subscribers yet: entries go straight in, and only a clash takes the checked path
+// with its report.
+void AddValue(PropertyTree& tree, std::string key, std::shared_ptr<StringProperty> cell) {
+    if (tree.PropertyTrees()->Contains(key) || !tree.Properties()->Add(key, cell)) tree.AddProperty(key, std::move(cell));
+}
+void AddTree(PropertyTree& tree, std::string key, std::shared_ptr<PropertyTree> child) {
+    if (tree.Properties()->Contains(key) || !tree.PropertyTrees()->Add(key, child)) tree.AddPropertyTree(key, std::move(child));
+}
+
+std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth) {
+    auto tree = std::make_shared<PropertyTree>();
+    end = json.size();
+    if (json.empty()) return tree;
+    const bool arrayMode = start > 0 && start <= json.size() && json[start - 1] == '[';
+    std::size_t arrayIndex = 0;
+    std::optional<std::string> currentKey;
+    if (arrayMode) currentKey = "0";
+
+    enum class Reading { None, Key, QuotedValue, UnquotedValue };
+    Reading reading = Reading::None;
+    bool expectingValue = arrayMode;
+    bool valueRead = false;  // a value is read (or being read) and waits for its "," "}" or "]"
+    bool valueQuoted = false;
+    std::size_t nonBlank = 0;
+    TextBuilder buffer;
+
+    auto startUnquoted = [&] {
+        reading = Reading::UnquotedValue;
+        valueRead = true;
+        valueQuoted = false;
+        buffer.Clear();
+    };
+
+    for (std::size_t i = start; i < json.size(); ++i) {
+        const char c = json[i];
+        if (reading == Reading::Key || reading == Reading::QuotedValue) {
+            if (c == '\\') {
+                i = DecodeEscape(json, i, buffer);
+            } else if (c == '"') {
+                if (reading == Reading::Key) {
+                    currentKey = buffer.Take();
+                } else {
+                    valueRead = true;
+                    valueQuoted = true;
+                    expectingValue = false;
+                }
+                reading = Reading::None;
+            } else {
+                // The run up to the next quote or backslash in one piece.
+                std::size_t run = i + 1;
+                while (run < json.size() && json[run] != '"' && json[run] != '\\') ++run;
+                buffer.Append(json.substr(i, run - i));
+                i = run - 1;
+            }
+            continue;
+        }
+        if (IsBlank(c)) {
+            if (reading == Reading::UnquotedValue) reading = Reading::None;
+            continue;
+        }
+        ++nonBlank;
+        switch (c) {
+        case '"':
+            if (reading == Reading::UnquotedValue)
+                Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json, i) +
+                     "': Read a '\"' character, but currently parsing unenquoted value, this is not allowed!");
+            buffer.Clear();
+            reading = expectingValue && !valueRead ? Reading::QuotedValue : Reading::Key;
+            break;
+        case ':':
+            if (!currentKey)
+                Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json, i) +
+                     "': Read a ':' character, but there is no key before it.");
+            if (reading == Reading::UnquotedValue) reading = Reading::None;
+            expectingValue = true;
+            break;
+        case ',':
+        case '}':
+        case ']':
+            if (valueRead && nonBlank >= 2) {
+                std::string text = buffer.Take();
+                const JsonObjectType type = valueQuoted ? JsonObjectType::String : Classify(text);
+                if (currentKey) AddValue(*tree, std::move(*currentKey), std::make_shared<JsonProperty>(std::move(text), type));
+                currentKey.reset();
+            }
+            valueRead = false;
+            reading = Reading::None;
+            buffer.Clear();
+            if (c == ',') {
+                expectingValue = arrayMode;
+                if (arrayMode) currentKey = std::to_string(++arrayIndex);
+                break;
+            }
+            if (c == ']') tree->SetHasSequentialLayout(true);
+            end = i;
+            return tree;
+        case '{':
+        case '[': {
+            if (depth >= JsonParser::MaxNestingDepth)
+                Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json, i) + "': Nesting deeper than " +
+                     std::to_string(JsonParser::MaxNestingDepth) + " levels is not supported.");
+            reading = Reading::None;
+            valueRead = false;
+            buffer.Clear();
+            std::size_t nestedEnd = 0;
+            auto nested = Parse(json, i + 1, nestedEnd, depth + 1);
+            if (!currentKey) {
+                end = nestedEnd;
+                return nested;
+            }
+            AddTree(*tree, std::move(*currentKey), std::move(nested));
+            currentKey.reset();
+            expectingValue = false;
+            i = nestedEnd;
+            break;
+        }
+        default:
+            if (reading == Reading::UnquotedValue) {
+                if (c == '\\') i = DecodeEscape(json, i, buffer);
+                else buffer.Append(c);
+            } else if (expectingValue && !valueRead) {
+                startUnquoted();
+                if (c == '\\') i = DecodeEscape(json, i, buffer);
+                else buffer.Append(c);
+            } else {
+                Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json, i) + "': Read a '" +
+                     CharacterAt(json, i) +
+                     "' character, but because currently not parsing neither key, nor value, this is not allowed.");
+            }
+            break;
+        }
+    }
+    return tree;
+}
+
+void AppendTree(const PropertyTree& tree, std::string& out) {
+    const bool sequential = tree.HasSequentialLayout();
+    out += sequential ? '[' : '{';
+    bool first = true;
+    auto member = [&](const std::string& key) {
+        if (!first) out += ',';
+        first = false;
+        if (sequential) return;
+        out += '"';
+        JsonUtility::AppendEscaped(key, out);
+        out += "\":";
+    };
+    for (const auto& [key, cell] : *tree.Properties()) {
+        member(key);
+        const StringProperty& stored = *cell;
+        const auto* json = typeid(stored) == typeid(JsonProperty) ? static_cast<const JsonProperty*>(&stored)
+                                                                  : dynamic_cast<const JsonProperty*>(&stored);
+        if (json && !json->EnquoteValue) {
+            out += cell->Value();
+        } else {
+            out += '"';
+            JsonUtility::AppendEscaped(cell->Value(), out);
+            out += '"';
+        }
+    }
+    for (const auto& [key, child] : *tree.PropertyTrees()) {
+        member(key);
+        AppendTree(*child, out);
+    }
+    out += sequential ? ']' : '}';
+}
+
+bool NeedsUnicodeEscape(char32_t c) {
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x600 && c <= 0x604) || c == 0x70F ||
+           c == 0x17B4 || c == 0x17B5 || (c >= 0x200C && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF);
+}
+
+}  // namespace
+
+std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_view json, std::size_t start,
+                                                                  std::size_t& end) {
+    return Parse(json, start, end, 0);
+}
+
+std::string JsonParser::GetJsonFromPropertyTree(const PropertyTree& tree, bool prettyPrint) {
+    std::string out;
+    AppendTree(tree, out);
+    return prettyPrint ? JsonUtility::PrettyPrintJson(out) : out;
+}
+
+void JsonParser::AppendJson(const PropertyTree& tree, std::string& out) { AppendTree(tree, out); }
+
+bool JsonParser::IsJsonNumber(std::string_view s) {
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    auto digit = [&](std::size_t k) { return k < n && s[k] >= '0' && s[k] <= '9'; };
+    if (i < n && s[i] == '-') ++i;
+    if (i < n && s[i] == '0') {
+        ++i;
+    } else if (digit(i)) {
+        while (digit(i)) ++i;
+    } else {
+        return false;
+    }
+    if (i < n && s[i] == '.') {
+        if (!digit(++i)) return false;
+        while (digit(i)) ++i;
+    }
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    return i == n;
+}
+
+std::string JsonUtility::PrettyPrintJson(std::string_view compact) {
+    std::string out;
+    out.reserve(compact.size() * 2);
+    int depth = 0;
+    bool inString = false;
+    std::size_t backslashes = 0;
+    auto newLine = [&] {
+        out += '\n';
+        out.append(static_cast<std::size_t>(std::max(depth, 0)), '\t');
+    };
+    for (const char c : compact) {
+        if (inString) {
+            out += c;
+            if (c == '"' && backslashes % 2 == 0) inString = false;
+            backslashes = c == '\\' ? backslashes + 1 : 0;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            backslashes = 0;
+            out += c;
+            break;
+        case '{':
+        case '[':
+            out += c;
+            ++depth;
+            newLine();
+            break;
+        case '}':
+        case ']':
+            --depth;
+            newLine();
+            out += c;
+            break;
+        case ',':
+            out += c;
+            newLine();
+            break;
+        case ':':
+            out += ": ";
+            break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::string JsonUtility::Escape(std::string_view text) {
+    std::string out;
+    AppendEscaped(text, out);
+    return out;
+}
+
+void JsonUtility::AppendEscaped(std::string_view text, std::string& out) {
+    static const char* const hex = "0123456789abcdef";
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto plain = [&text](std::size_t k) {
+            const auto byte = static_cast<unsigned char>(text[k]);
+            return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+        };
+        if (plain(i)) {
+            std::size_t run = i + 1;
+            while (run < text.size() && plain(run)) ++run;
+            out.append(text.substr(i, run - i));
+            i = run;
+            continue;
+        }
+        const std::size_t from = i;
+        const char32_t c = Engine::Utf8::Next(text, i);
+        switch (c) {
+        case '\b': out += "\\b"; continue;
+        case '\t': out += "\\t"; continue;
+        case '\n': out += "\\n"; continue;
+        case '\f': out += "\\f"; continue;
+        case '\r': out += "\\r"; continue;
+        case '"': out += "\\\""; continue;
+        case '\\': out += "\\\\"; continue;
+        default: break;
+        }
+        if (NeedsUnicodeEscape(c)) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) out += hex[(c >> shift) & 0xF];
+        } else {
+            out.append(text.substr(from, i - from));
+        }
+    }
+}
+
+std::vector<const Engine::FieldInfo*> JsonUtility::GetSerializableFields(
+    const Engine::TypeInfo* type, const std::vector<std::type_index>& ignoredAttributeTypes) {
+    std::vector<const Engine::FieldInfo*> result;
+    for (const Engine::TypeInfo* walked = type; walked; walked = walked->BaseType()) {
+        for (const auto& field : walked->Fields()) {
+            if (field.HasAttribute<DontSerializeToJsonAttribute>()) continue;
+            const bool named = field.HasAttribute<SerializeToJsonAttribute>() || field.HasAttribute<DeserializeOnlyAttribute>();
+            if (field.IsPublic()) {
+                if (field.HasAttribute<Engine::NotSerializedAttribute>() && !named) continue;
+            } else if (!named && !field.HasAttribute<Engine::EngineSerializedAttribute>() &&
+                       !field.HasAttribute<Engine::EngineSerializedReferenceAttribute>()) {
+                continue;
+            }
+            bool ignored = false;
+            for (const auto& attribute : field.Attributes())
+                for (const auto& ignoredType : ignoredAttributeTypes)
+                    if (std::type_index(typeid(*attribute)) == ignoredType) ignored = true;
+            if (!ignored) result.push_back(&field);
+        }
+    }
+    return result;
+}
+
+}  // namespace Vantorin

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/core/Task.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Vantorin::Utility {
+
+// Hands work from other threads to the main thread. Producers extend the callback list with a
+// compare-and-swap; the main thread takes the whole list in one exchange once per frame.
+class ThreadUtility {
+public:
+    using Callback = std::function<void()>;
+
+    // Records the calling thread as the main thread.
+    static void SetMainThreadId();
+    static bool IsMainThread();
+    // A small number of our own for every thread that asks (1, 2, ...), fixed for its life.
+    static std::int32_t CurrentThreadId();
+
+    // On the main thread the callback runs before this returns; elsewhere it waits for the next drain.
+    static void ExecuteOnMainThread(Callback callback);
+    // Runs every callback queued before the call, in arrival order (main thread).
+    static void InvokeAwaitingCallbacks();
+
+    // A new thread named after `name` runs the method, then `callback` on that thread. The caller owns
+    // the thread (join or detach).
+    static std::thread RunMethodInThread(std::string name, Callback targetMethod, Callback callback);
+    // As above for a method returning a task; the thread waits for the task to end.
+    static std::thread RunMethodInThreadAsync(std::string name, std::function<::Engine::Task<>()> targetMethod, Callback callback);
+
+    static bool WasDispatched() { return wasDispatched.load(); }
+
+private:
+    using CallbackList = std::vector<Callback>;
+
+    static inline std::atomic<bool> wasDispatched{false};
+    static inline std::atomic<std::int32_t> mainThreadId{0};  // 0: not recorded yet
+    static inline std::atomic<std::shared_ptr<const CallbackList>> AwaitingCallbacks{std::make_shared<const CallbackList>()};
+};
+
+}  // namespace Vantorin::Utility
