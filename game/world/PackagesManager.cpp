@@ -14,6 +14,7 @@
 #include "game/world/DeliveryContractsManager.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
+#include "game/world/PackagesPlacesContainer.h"
 #include "game/world/PackagesStorage.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerGrabbingController.h"
@@ -41,6 +42,13 @@ bool AllowShowPickupPoints() { return true; }                            // Mini
 void AddNewDeliveryTruckPackages() {}                                    // DeliveryTrucksManager
 void AddFirstRunTruckPackages() {}                                       // DeliveryTrucksManager, first run
 void UpdateAchievement(std::string_view, int) {}                         // "Delivery", "Getting_rich"
+
+// The player base restores its racks once the parcels are registered; until the base joins, the
+// racks of the scene are restored here, so parcels put on them stay there across a load.
+void RestoreRacks(GameDataSaver& saver) {
+    for (PackagesPlacesContainer* rack : Engine::Object::FindObjectsOfType<PackagesPlacesContainer>(true))
+        rack->LoadPackages(saver.GetRackData(rack->GetId()));
+}
 
 std::string JoinIds(const std::vector<std::string>& ids) {
     std::string out;
@@ -103,6 +111,7 @@ void PackagesManager::Initialize() {
         const auto times = saver->GetRandomPickupPackagesToSpawnTimes();
         randomPickupPackagesToSpawnTimes.clear();
         if (times) randomPickupPackagesToSpawnTimes.assign(times->begin(), times->end());
+        RestoreRacks(*saver);
     }
     if (auto* clock = GameTimeManager::Instance(); clock && !subscribed) {
         clock->OnDayTimeChanged.Add(this, &PackagesManager::CheckSchedule);

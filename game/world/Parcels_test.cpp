@@ -592,7 +592,15 @@ TEST_F(ParcelsTest, BuyingChecksLevelLockStateAndCurrency) {
 
 TEST_F(ParcelsTest, OnlyTheMoveSpeedUpgradeChangesTheWalkingSpeed) {
     Start();
-    StartPlayer();
+    {
+        // The shipped player walks at five speeds: a sixth level has none.
+        auto& speedLevels = upgrades->moveSpeedContract->levels;
+        speedLevels.resize(6);
+        LogCapture log;
+        StartPlayer();
+        EXPECT_TRUE(log.Contains(Engine::LogType::Error, "the player's speed table has 5 entries for 6 levels"));
+        speedLevels.resize(3);
+    }
     auto* movement = player->MovementController();
     const float before = movement->moveSpeed;
     BUY_ERROR error;
@@ -849,6 +857,7 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     contractB->ResetToDefault();
     freshSave = false;
     SetUp();
+    PackagesPlacesContainer& rackAgain = MakeRack(5, 2);
     Start();
     std::vector<std::string> restored;
     for (Package* p : packages->GetPackages()) restored.push_back(p->Id);
@@ -858,8 +867,6 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     EXPECT_TRUE(again->IsScanned());
     EXPECT_TRUE(contractB->IsUnlocked());
     EXPECT_EQ(packages->GetActivePickupPackagesInCity().size(), 2u);
-    PackagesPlacesContainer& rackAgain = MakeRack(5, 2);
-    rackAgain.LoadPackages(saver->GetRackData(5));
     EXPECT_EQ(rackAgain.GetPackagesIdsOnPackagesSlots(), (std::vector<std::string>{"A300", ""}));
 }
 

@@ -52,6 +52,10 @@ void UpgradesContractsManager::Initialize() {
     for (const auto& [contract, item] : links)
         if (*contract) (*contract)->SetGameMinimapItem(item->get());
     UpdateUpgradesMinimapPointsActive();
+    if (!subscribed) {
+        PlayerManager::PlayerSpawned.Add(this, &UpgradesContractsManager::CheckPlayerSpeedTable);
+        subscribed = true;
+    }
     // The walking speed follows the move-speed upgrade's level.
     PlayerMovementController::moveSpeedLevelSource = [] {
         const UpgradeContract* speed = MoveSpeedContract();
@@ -81,6 +85,18 @@ std::vector<std::string> UpgradesContractsManager::Validate() const {
         errors.push_back(Engine::Format("UpgradesContractsManager: the van's cargo table has {0} entries for {1} levels",
                                         cargo->LevelCount(), deliveryCarPackagesStorageCapacityContract->levels.size()));
     return errors;
+}
+
+void UpgradesContractsManager::OnDestroy() {
+    if (subscribed) PlayerManager::PlayerSpawned.Remove(this, &UpgradesContractsManager::CheckPlayerSpeedTable);
+}
+
+void UpgradesContractsManager::CheckPlayerSpeedTable() {
+    const PlayerMovementSpeedLevels* speeds = PlayerSpeedTable();
+    if (!speeds || !moveSpeedContract) return;
+    if (speeds->LevelCount() < static_cast<int>(moveSpeedContract->levels.size()))
+        Engine::Debug::LogError(Engine::Format("UpgradesContractsManager: the player's speed table has {0} entries for {1} levels",
+                                               speeds->LevelCount(), moveSpeedContract->levels.size()));
 }
 
 void UpgradesContractsManager::UpdateUpgradesMinimapPointsActive() {

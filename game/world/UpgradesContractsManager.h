@@ -53,8 +53,14 @@ public:
 
     std::vector<std::string> Validate() const;
 
+protected:
+    void OnDestroy() override;
+
 private:
     PlayerMovementSpeedLevels* PlayerSpeedTable() const;
+    // The player's speed table is checked against the move-speed levels once the player exists.
+    void CheckPlayerSpeedTable();
+    bool subscribed = false;
 };
 
 }  // namespace Tollmere
