@@ -683,6 +683,51 @@ TEST_F(ParcelsTest, CustomerHoursShowEachMessageOncePerDay) {
     EXPECT_EQ(ui->QuickInfoText(), "UI_NPC_START_INFO");
 }
 
+TEST_F(ParcelsTest, OutsideTheHoursAPickupSpotShowsItsHoursLabelAndRetriesOnTheClock) {
+    Start(2);
+    NpcCityPoint* spots[] = {city->GetPoint(1), city->GetPoint(2)};
+    for (NpcCityPoint* spot : spots) {
+        auto& label = SceneObject::Create("HoursLabel", spot->transform());
+        spot->cantShowNpcInfo = Engine::Ref<CantShowNpcInfo>(label.AddComponent<CantShowNpcInfo>());
+        label.SetActive(false);
+    }
+    Package& pickup = Make(PackageSize::Small, 100, 12, DeliveryOrderType::PickupFromCity, true);
+    Package& delivery = Make(PackageSize::Small, 101, 12, DeliveryOrderType::DeliveryToCity, true);
+    ASSERT_EQ(spots[0]->GetPackage(), &pickup);
+    ASSERT_EQ(spots[1]->GetPackage(), &delivery);
+    EXPECT_FALSE(pickup.sceneObject().activeSelf());  // it waits hidden at its spot
+    int arrivals = 0;
+    auto token = NpcCityPoint::PlayerEnterPoint.Add([&](NpcCityPoint*) { ++arrivals; });
+    auto& visitor = host.CreateObject("Visitor").AddComponent<Engine::BoxCollider>();
+    clock->CurrentTime = 25200;
+    spots[0]->TriggerEnter(visitor);
+    spots[1]->TriggerEnter(visitor);
+    NpcCityPoint::PlayerEnterPoint.Remove(token);
+    EXPECT_EQ(arrivals, 2);
+    EXPECT_TRUE(spots[0]->cantShowNpcInfo->sceneObject().activeSelf());
+    EXPECT_TRUE(spots[0]->IsRetryArmed());
+    // A delivery whose parcel is not in the van shows nothing.
+    EXPECT_FALSE(spots[1]->cantShowNpcInfo->sceneObject().activeSelf());
+    EXPECT_FALSE(spots[1]->IsRetryArmed());
+    // Leaving with the label on disarms; a tick inside the hours switches the label off.
+    spots[0]->TriggerExit(visitor);
+    EXPECT_FALSE(spots[0]->IsRetryArmed());
+    spots[0]->TriggerEnter(visitor);
+    clock->CurrentTime = 29000;
+    clock->OnDayTimeChanged.Raise(0);
+    EXPECT_FALSE(spots[0]->cantShowNpcInfo->sceneObject().activeSelf());
+    EXPECT_TRUE(spots[0]->IsRetryArmed());  // no customer has come yet
+    // The spot's marker follows the hours.
+    spots[0]->gameMinimapItem = Engine::Ref<GameMinimapItem>(spots[0]->sceneObject().AddComponent<GameMinimapItem>());
+    clock->CurrentTime = 75000;
+    clock->OnDayTimeChanged.Raise(0);
+    EXPECT_FALSE(spots[0]->GetGameMinimapItem()->IsAvailable());
+    // Released, the spot lets its parcel and its triggers go.
+    city->ReleaseOccupiedPoint(*spots[0]);
+    EXPECT_EQ(spots[0]->GetPackage(), nullptr);
+    EXPECT_EQ(city->GetFreePointsCount(), 1);
+}
+
 TEST_F(ParcelsTest, FigureTypesComeInPairsAndASpotPreparedTwiceHoldsTheLaterParcel) {
     Start(3);
     for (int round = 0; round < 5; ++round) {
