@@ -1,17 +1,14 @@
 // The tollmere executable: builds the game scene from data/ and runs the frame loop on the real clock
-// until it is told to quit (--quit-after, SIGINT or SIGTERM). SIGUSR1 and SIGUSR2 stand for the platform
-// taking the focus away and giving it back.
+// until it is told to quit (--quit-after, SIGINT or SIGTERM, closing the window). It draws into a window
+// when a display exists, and runs headless otherwise. SIGUSR1 and SIGUSR2 stand for the platform taking
+// the focus away and giving it back.
 
-#include "game/core/SceneTypes.h"
-#include "game/ui/SceneTypes.h"
-#include "game/world/SceneTypes.h"
+#include "app/GameSceneTypes.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/TaskScheduler.h"
-#include "platform/input/SceneTypes.h"
-#include "platform/render/SceneTypes.h"
 #include "platform/runtime/ThreadPool.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/AddressableContent.h"
@@ -19,15 +16,16 @@
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
-#include "studio/ads/SceneTypes.h"
-#include "studio/analytics/SceneTypes.h"
-#include "studio/common/SceneTypes.h"
+#include "sdk/foundation/Core.h"
+#include "platform/window/DesktopWindow.h"
+#include "platform/window/FrameTimes.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,10 +59,16 @@ void InstallSignalHandlers() {
 constexpr std::string_view kUsage =
     "Usage: tollmere [options]\n"
     "\n"
-    "Runs the game.\n"
+    "Runs the game: in a window when a display exists (W, A, S, D or the arrow keys move, the left\n"
+    "mouse button is a finger, Escape is the back key; closing the window quits), headless otherwise.\n"
     "\n"
     "Options:\n"
-    "  --headless            run without a window (the only mode for now, and the default)\n"
+    "  --headless            run without a window, even where a display exists (nothing of the\n"
+    "                        video system starts); without a display the game runs headless anyway\n"
+    "  --window WxH          the window's size in pixels (default 1280x720; 2400x1080 for a wide\n"
+    "                        phone, 720x1280 for portrait)\n"
+    "  --screenshot FILE     write the last frame drawn to FILE as a PNG when the game quits\n"
+    "  --frame-stats         print the mean and 95th-percentile frame times when the game quits\n"
     "  --data-dir DIR        folder for saves and preferences (default: $XDG_DATA_HOME/tollmere,\n"
     "                        or ~/.local/share/tollmere); created if missing\n"
     "  --resources DIR       folder of the game's content (scenes, templates, tuning; default: the\n"
@@ -76,10 +80,26 @@ constexpr std::string_view kUsage =
 
 struct Options {
     bool help = false;
+    bool headless = false;
+    bool frameStats = false;
+    int width = 1280, height = 720;
+    std::optional<std::string> screenshot;
     std::optional<std::string> dataDir;
     std::optional<std::string> resources;
     std::optional<double> quitAfter;
 };
+
+// "1280x720": both sides from 1 to 16384 pixels.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto side = [](const std::string& digits, int& out) {
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+        out = std::stoi(digits);
+        return out >= 1 && out <= 16384;
+    };
+    return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+}
 
 // Fills `options`; on a bad command line returns the message to show.
 std::optional<std::string> Parse(int argc, char** argv, Options& options) {
@@ -97,8 +117,17 @@ std::optional<std::string> Parse(int argc, char** argv, Options& options) {
         };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
-        } else if (arg == "--headless") {
-            if (inlineValue) return "option '--headless' takes no value";
+        } else if (arg == "--headless" || arg == "--frame-stats") {
+            if (inlineValue) return "option '" + std::string(arg) + "' takes no value";
+            (arg == "--headless" ? options.headless : options.frameStats) = true;
+        } else if (arg == "--window") {
+            auto v = value();
+            if (!v || !ParseSize(*v, options.width, options.height))
+                return "option '--window' needs a size such as 1280x720" + (v ? ", not '" + *v + "'" : std::string());
+        } else if (arg == "--screenshot") {
+            auto v = value();
+            if (!v || v->empty()) return "option '--screenshot' needs a file";
+            options.screenshot = *v;
         } else if (arg == "--data-dir") {
             auto v = value();
             if (!v || v->empty()) return "option '--data-dir' needs a folder";
@@ -186,7 +215,6 @@ int main(int argc, char** argv) {
     if (auto status = Engine::Storage::ApplicationSetup::SetFolders(content, dataDir); !status)
         Debug::LogError("Tollmere: " + status.Error());
     Engine::Storage::ApplicationSetup::LoadSettings();
-    Application::SetBatchMode(true);  // no window yet: every run is headless
     Debug::Log("Tollmere: " + Application::productName() + " " + Application::version() + " (" + Application::identifier() +
                "); data " + Application::dataPath() + "; streaming assets " + Application::streamingAssetsPath() +
                "; persistent " + Application::persistentDataPath() + "; cache " + Application::temporaryCachePath());
@@ -194,24 +222,49 @@ int main(int argc, char** argv) {
     InstallSignalHandlers();
     Application::AddQuittingHandler([] { Debug::Log("Tollmere: quitting"); });
 
-    // The modules register their scene component types before this.
-    Engine::Render::RegisterSceneTypes();
-    Engine::Input::RegisterSceneTypes();
-    VorlGames::Common::RegisterSceneTypes();
-    VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
-    VorlGames::VorlAds::Runtime::RegisterSceneTypes();
-    Tollmere::RegisterGameCoreSceneTypes();
-    Tollmere::RegisterGameUISceneTypes();
-    Tollmere::RegisterGameWorldSceneTypes();
+    Tollmere::RegisterGameSceneTypes();
+    // The window first, so that the scene starts on the screen's real size.
+    std::unique_ptr<Engine::Window::DesktopWindow> window;
+    if (options.headless) {
+        Debug::Log("Tollmere: running headless");
+    } else if (!Engine::Window::DesktopWindow::DisplayAvailable()) {
+        Debug::Log("Tollmere: running headless (no display)");
+    } else {
+        std::string why;
+        window = Engine::Window::DesktopWindow::Open({options.width, options.height}, &why);
+        if (window)
+            Debug::Log("Tollmere: window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
+                       " on " + window->driver() + " (" + window->rendererName() + ")");
+        else
+            Debug::Log("Tollmere: running headless (no window: " + why + ")");
+    }
+    if (window) {
+        window->onFocusChanged = [](bool focused) {
+            Debug::Log(focused ? "Tollmere: focus regained" : "Tollmere: focus lost");
+            if (!focused) SavePreferences();
+        };
+    }
+    Application::SetBatchMode(!window);
+    if (options.screenshot && !window) Debug::LogWarning("Tollmere: no window, so no screenshot");
+    // The SDK starts beside the game: its hooks run around the first scene, and this first use of
+    // Core loads the shipped configuration and starts the services it names.
+    Vantorin::RegisterSdkLoadHooks();
+    Debug::Log(std::string("Tollmere: SDK ") + (Vantorin::Core::IsInitialized() ? "started" : "not started"));
     Engine::SceneLoader::RegisterScene("Game");
     Engine::SceneManager::LoadScene("Game");
-    Debug::Log("Tollmere: running headless");
 
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     Clock::time_point nextFrame = start;
     long long frames = 0;
+    Engine::Window::FrameTimes frameTimes;
     while (!Application::isQuitting()) {
+        const Clock::time_point frameStart = Clock::now();
+        // Window events first: closing quits, focus and minimising reach the engine before this frame.
+        if (window) {
+            window->PumpEvents();
+            if (Application::isQuitting()) break;
+        }
         if (focusLostSignal) {
             focusLostSignal = 0;
             Debug::Log("Tollmere: focus lost");
@@ -231,8 +284,15 @@ int main(int argc, char** argv) {
         Application::Step(std::chrono::duration<double>(now - last).count());
         last = now;
         ++frames;
+        if (window && !Application::isQuitting()) {
+            window->Render();
+            window->Present();
+            // Timed frames include the drawing, which the driver may otherwise finish later.
+            if (options.frameStats) window->WaitUntilDrawn();
+        }
+        frameTimes.Add(std::chrono::duration<double>(Clock::now() - frameStart).count());
 
-        // No display to pace us: sleep to the target rate.
+        // Sleep to the target rate: headless nothing paces us, and vsync may not either (offscreen).
         nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / PacedFrameRate()));
         const Clock::time_point after = Clock::now();
         if (nextFrame < after) nextFrame = after;
@@ -242,9 +302,20 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     Debug::Log("Tollmere: quit after " + std::to_string(frames) + " frames (" + std::to_string(seconds) + " s at " +
                std::to_string(PacedFrameRate()) + " fps)");
+    if (options.frameStats) Debug::Log("Tollmere: " + frameTimes.Summary());
+    if (window && options.screenshot) {
+        // The scene as it stands at quit, drawn once more and read before it is shown.
+        window->Render();
+        if (window->ReadPixels().WritePNG(*options.screenshot))
+            Debug::Log("Tollmere: screenshot written to " + *options.screenshot);
+        else
+            Debug::LogError("Tollmere: screenshot not written to " + *options.screenshot);
+    }
     // Work items finish while the objects they may touch still exist.
     Engine::ThreadPool::ShutdownDefault();
+    Vantorin::Core::Deinitialize([] { Debug::Log("Tollmere: SDK stopped"); });
     Application::Shutdown();
+    window.reset();
     // Routines and tasks still waiting (a start-up cut short by a quick quit) go with their waits.
     Engine::TaskScheduler::Reset();
     // After Shutdown, so that what components write while they are destroyed is kept too.

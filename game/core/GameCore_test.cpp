@@ -305,7 +305,7 @@ TEST_F(GameCoreTest, NightfallStopsExactlyAtTheDayEndWithOneWrite) {
     LogCapture log;
     std::vector<DayStateType> states;
     auto token = GameTimeManager::e_OnDayStateChanged.Add([&](DayStateType s) { states.push_back(s); });
-    host.Step(1, 2.0f);  // 120 game seconds: past 79200
+    host.Step(6, 0.3f);  // 108 game seconds: past 79200
     host.Step(10);
     GameTimeManager::e_OnDayStateChanged.Remove(token);
     EXPECT_EQ(clock->CurrentTime, 79200);
@@ -375,7 +375,7 @@ TEST_F(GameCoreTest, DayInHalfOnceAtTheFirstStepAfterTwoPm) {
     // The next day raises it again, once, at its own first step past the middle.
     clock->CurrentTime = 79200;
     clock->SetNextDay();
-    host.Step(1, 480.0f);  // 28800 game seconds: exactly 14:00, not past it
+    host.Step(1920, 0.25f);  // 28800 game seconds: exactly 14:00, not past it
     EXPECT_EQ(clock->CurrentTime, 50400);
     EXPECT_EQ(raised, 1);
     host.Step();
@@ -434,16 +434,16 @@ TEST_F(GameCoreTest, PauseLockAndPeriodicStoreWrites) {
     clock->SetPause(false);
 
     LogCapture log;
-    host.Step(1, 20.5f);  // 1230 game seconds: written into the store, not to disk
+    host.Step(80, 0.25f);  // 1200 game seconds: written into the store, not to disk
     EXPECT_FLOAT_EQ(saver->GetDayTime(), clock->CurrentTime);
     EXPECT_EQ(DiskWrites(log), 0);
 
     clock->SetTimeLock(clock->CurrentTime + 30);
     host.Step(60);
-    EXPECT_FLOAT_EQ(clock->CurrentTime, start + 1230 + 30);
+    EXPECT_FLOAT_EQ(clock->CurrentTime, start + 1200 + 30);
     clock->ResetTimeLock();
     host.Step(1);
-    EXPECT_GT(clock->CurrentTime, start + 1260);
+    EXPECT_GT(clock->CurrentTime, start + 1230);
 }
 
 TEST_F(GameCoreTest, TimeAwayFromTheAppIsNeverAdded) {
@@ -460,8 +460,11 @@ TEST_F(GameCoreTest, TimeAwayFromTheAppIsNeverAdded) {
     host.SetPaused(false);
     host.Step(1, 300);
     EXPECT_EQ(clock->CurrentTime, before);
+    host.Step(1, 0.25f);
+    EXPECT_FLOAT_EQ(clock->CurrentTime, before + 15);
+    // A stalled frame moves the clock by the maximum frame time only.
     host.Step(1, 1);
-    EXPECT_FLOAT_EQ(clock->CurrentTime, before + 60);
+    EXPECT_FLOAT_EQ(clock->CurrentTime, before + 15 + 60.0f / 3.0f);
 }
 
 TEST_F(GameCoreTest, TimeScaleIsTheProductOfTheModifiers) {

@@ -433,24 +433,24 @@ TEST_F(SaveStoreTest, RequestedWritesWaitForTheTimeoutAndForTheStoreToBeReady) {
     // Requested before the store is ready: not written, not lost.
     saver.SaveIfNeed(false);
     saver.SaveData();
-    host.StepSeconds(31.0f, 0.5f);
+    host.StepSeconds(31.0f, 0.25f);
     EXPECT_FALSE(std::filesystem::exists(Slot(0)));
     EXPECT_TRUE(saver.IsSaveRequested());
 
     saver.LoadData(false);  // t = 31; the due check at t = 30 moved the timer on
-    host.StepSeconds(28.5f, 0.5f);
+    host.StepSeconds(28.5f, 0.25f);
     EXPECT_FALSE(std::filesystem::exists(Slot(1)));
-    host.Step(1, 0.5f);  // t = 60
+    host.Step(2, 0.25f);  // t = 60
     EXPECT_TRUE(std::filesystem::exists(Slot(1)));
     EXPECT_FALSE(saver.IsSaveRequested());
     const float lastTimed = Engine::Time::time();
 
     // A request 10 s after the last timed write goes out 30 s after that write, not before.
-    host.StepSeconds(10.0f, 0.5f);
+    host.StepSeconds(10.0f, 0.25f);
     saver.SaveIfNeed(false);
-    host.StepSeconds(19.5f, 0.5f);
+    host.StepSeconds(19.5f, 0.25f);
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 1);
-    host.Step(1, 0.5f);
+    host.Step(2, 0.25f);
     EXPECT_FLOAT_EQ(Engine::Time::time() - lastTimed, 30.0f);
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 2);
 

@@ -60,6 +60,8 @@ Engine::Task<> RunAfterInitialization(std::function<void()> action) {
     try {
         co_await GameManager::WaitForInitializationDone();
         if (action) action();
+    } catch (const Engine::OperationCanceledException&) {
+        // The game manager went (a scene change) before start-up ended: nothing to do after it.
     } catch (...) {
         VorlGames::Common::Logger::LogException(std::current_exception());
     }

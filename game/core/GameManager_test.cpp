@@ -20,6 +20,13 @@
 #include "platform/render/SceneTypes.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/physics/LayerMask.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/SceneTypes.h"
+#include "game/ui/framework/SceneTypes.h"
+#include "game/core/Utilities.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
@@ -212,6 +219,8 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
 // The game scene of the repository's data, as the app loads it.
 void LoadRepositoryGameScene() {
     Engine::Render::RegisterSceneTypes();
+    Engine::UI::RegisterSceneTypes();
+    VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
     Engine::Input::RegisterSceneTypes();
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
@@ -264,6 +273,26 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.3f);
     ASSERT_NE(Engine::SceneObject::Find("Directional Light"), nullptr);
     EXPECT_NE(Engine::SceneObject::Find("Directional Light")->GetComponent<Engine::Render::Light>(), nullptr);
+
+    // The screen-sized master canvas: a graphic on it, on the UI layer, is what the world's touches
+    // count as over the UI.
+    Engine::SceneObject* canvas = Engine::SceneObject::Find("MainMasterCanvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(static_cast<Engine::UI::RectTransform&>(canvas->transform()).screenRect(),
+              Engine::Rect(0, 0, static_cast<float>(Engine::Render::Screen::width()), static_cast<float>(Engine::Render::Screen::height())));
+    // Above the joystick's area and left of the look-around area the screen is empty.
+    EXPECT_FALSE(Utilities::IsPositionOverUI({100, 900, 0}));
+    auto& button = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Button", &canvas->transform());
+    button.SetLayer(Engine::LayerMask::NameToLayer("UI"));
+    auto& rect = static_cast<Engine::UI::RectTransform&>(button.transform());
+    rect.SetAnchorMin({0, 0});
+    rect.SetAnchorMax({0, 0});
+    rect.SetPivot({0, 0});
+    rect.SetAnchoredPosition({0, 800});
+    rect.SetSizeDelta({200, 200});
+    button.AddComponent<Engine::UI::Image>();
+    EXPECT_TRUE(Utilities::IsPositionOverUI({100, 900, 0}));
+    EXPECT_FALSE(Utilities::IsPositionOverUI({300, 900, 0}));
 }
 
 TEST_F(StartUpTest, ANewestSlotThatCannotStartTheGameFallsBackToTheOlderSlotAndLeavesTheSplash) {
@@ -308,6 +337,23 @@ TEST_F(StartUpTest, AThrowingAfterSaveLoadedSubscriberFailsTheWaiters) {
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
     EXPECT_TRUE(UIManager::Instance()->IsSplashScreenVisible());  // the sequence ended before hiding it
     EXPECT_FALSE(log.Contains("initialization failed with exception"));
+}
+
+// The sequence belongs to its game manager: gone mid-way (a scene change), it stops where it waits.
+TEST_F(StartUpTest, AGameManagerDestroyedDuringStartUpEndsItsSequenceQuietly) {
+    LogCapture log;
+    LoadGame();
+    host.Step();
+    auto waiter = GameManager::WaitForInitializationDone();
+    bool actionRan = false;
+    GameManager::DoAfterInitialization([&] { actionRan = true; });
+    host.StepUntil([&] { return log.Contains("GameManager: before initialization"); }, 600, 0.02f);
+    Engine::Object::Destroy(&GameManager::Instance()->sceneObject());
+    host.StepSeconds(3.0f, 0.02f);
+    EXPECT_TRUE(waiter.IsCanceled());
+    EXPECT_FALSE(actionRan);
+    EXPECT_FALSE(log.Contains("GameManager: after initialization"));
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
 }
 
 TEST_F(StartUpTest, AThrowingManagerLeavesTheSplashUpAndReleasesTheWaiters) {
@@ -450,6 +496,8 @@ TEST_F(FocusTest, FocusLossAfterFiveSecondsStampsTheExitTimeAndWritesOnce) {
 }
 
 TEST_F(FocusTest, FocusLossAtExactlyFiveSecondsIsIgnoredAndJustAfterIsSaved) {
+    // Frames no longer than the maximum frame time, the last one landing on 5 s.
+    while (5.0 - Engine::Time::timeAsDouble() > 0.25) host.Step(1, 0.25f);
     host.Step(1, static_cast<float>(5.0 - Engine::Time::timeAsDouble()));
     ASSERT_EQ(Engine::Time::time(), 5.0f);
     const int before = GameDataSaver::GetLastSaveIndex();

@@ -226,9 +226,9 @@ TEST(MyExtensionsTest, BoxEdgesGoThroughTheEnginesDebugLines) {
     lines = Engine::Render::DebugLines::Active();
     ASSERT_EQ(lines.size(), 24u);
     for (std::size_t i = 12; i < lines.size(); ++i) EXPECT_EQ(lines[i].color, Color::yellow());
-    host.Step(1, 0.5f);  // the gizmos last their frame, the debug box its second
+    host.Step(2, 0.25f);  // the gizmos last their frame, the debug box its second
     EXPECT_EQ(Engine::Render::DebugLines::Active().size(), 12u);
-    host.Step(1, 0.5f);
+    host.Step(2, 0.25f);
     EXPECT_TRUE(Engine::Render::DebugLines::Active().empty());
 }
 

@@ -1,6 +1,6 @@
 #include "game/world/JoystickControllerUI.h"
 
-#include "game/world/ScreenRect.h"
+#include "platform/ui/RectTransform.h"
 
 namespace Tollmere {
 
@@ -11,7 +11,7 @@ void JoystickControllerUI::Awake() {
 void JoystickControllerUI::EnableJoystick(Engine::Input::PointerEventData& data) {
     if (isDragging) return;
     Engine::Vector2 local = data.pressPosition;
-    if (auto* area = touchArea.get()) local -= area->ScreenRectangle().position();
+    if (auto* area = touchArea.get()) local -= area->screenRect().position();
     if (auto* stick = joystick.get()) stick->transform().SetLocalPosition({local.x, local.y, 0.0f});
     joystickInteractable = true;
     joystickAlpha = enabledAlpha;

@@ -6,9 +6,11 @@
 #include "platform/input/OnScreenStick.h"
 #include "platform/input/PointerEvents.h"
 
-namespace Tollmere {
+namespace Engine::UI {
+class RectTransform;
+}
 
-class ScreenRect;
+namespace Tollmere {
 
 // The floating joystick: the stick appears where a drag over the touch area begins, and its knob
 // (an on-screen stick feeding "Move") follows the finger.
@@ -20,7 +22,7 @@ public:
     // Scene settings.
     float enabledAlpha = 1.0f;
     Engine::Ref<Engine::SceneObject> panel;
-    Engine::Ref<ScreenRect> touchArea;
+    Engine::Ref<Engine::UI::RectTransform> touchArea;
     // The group holding the stick graphic.
     Engine::Ref<Engine::SceneObject> joystick;
     Engine::Ref<Engine::Input::OnScreenStick> joystickMiddle;

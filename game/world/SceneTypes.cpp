@@ -23,11 +23,11 @@
 #include "game/world/SceneHelpers.h"
 #include "game/world/Trigger.h"
 #include "game/world/Vehicle.h"
-#include "game/world/ScreenRect.h"
 #include "platform/input/SceneTypes.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/SceneTypes.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/RectTransform.h"
 #include "studio/audio/SceneTypes.h"
 #include "studio/audio/Sound.h"
 
@@ -175,8 +175,6 @@ void RegisterPlayer() {
             .Field("joystick", &JoystickControllerUI::joystick)
             .Field("joystickMiddle", &JoystickControllerUI::joystickMiddle);
     });
-    ComponentRegistry::Register<ScreenRect>("ScreenRect",
-                                            [](auto& f) { f.Field("rect", &ScreenRect::rect).Field("sortingOrder", &ScreenRect::sortingOrder); });
     ComponentRegistry::Register<ObjectMovementController>("ObjectMovementController", [](auto& f) {
         using O = ObjectMovementController;
         f.Field("setMoveSpeedOnAwake", &O::setMoveSpeedOnAwake)

@@ -21,7 +21,6 @@
 #include "game/world/RotationAreaUI.h"
 #include "game/world/SceneHelpers.h"
 #include "game/world/SceneTypes.h"
-#include "game/world/ScreenRect.h"
 #include "game/world/Trigger.h"
 #include "game/world/Vehicle.h"
 #include "platform/core/SceneManager.h"
@@ -38,6 +37,12 @@
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/SceneTypes.h"
+#include "game/ui/framework/SceneTypes.h"
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/common/SceneTypes.h"
@@ -91,6 +96,7 @@ public:
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Engine::Render::RegisterSceneTypes();  // the templates carry their visuals
         RegisterGameWorldSceneTypes();
         PlayerInteractionController::CurrentActions.clear();
         PlayerInteractionController::DefaultOutlineSetting.reset();
@@ -329,9 +335,18 @@ protected:
         auto& events = host.CreateObject("EventSystem");
         events.AddComponent<Engine::Input::EventSystem>();
         events.AddComponent<Engine::Input::InputModule>();
-        auto& area = host.CreateObject("RotationArea");
+        auto& canvas = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Canvas");
+        canvas.AddComponent<Engine::UI::Canvas>();
+        canvas.AddComponent<Engine::UI::GraphicRaycaster>();
+        auto& area = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("RotationArea", &canvas.transform());
         area.SetLayer(5);
-        area.AddComponent<ScreenRect>().rect = {0, 0, 400, 1080};  // left edge only; the middle is world
+        // Left edge only; the middle is world.
+        auto& rect = static_cast<Engine::UI::RectTransform&>(area.transform());
+        rect.SetAnchorMin({0, 0});
+        rect.SetAnchorMax({0, 1});
+        rect.SetPivot({0, 0.5f});
+        rect.SetSizeDelta({400, 0});
+        area.AddComponent<Engine::UI::Image>().color.a = 0.0f;
         rotationArea = &area.AddComponent<RotationAreaUI>();
         StartPlayer();
         target = &Place(2.0f);
@@ -820,9 +835,9 @@ TEST_F(WorldTest, FollowersLookersAndEndlessTweens) {
     bob.moveOffset = {0, 1, 0};
     bob.duration = 1;
     host.Step(1, 0.01f);
-    host.Step(1, 1.0f);
+    host.Step(4, 0.25f);
     EXPECT_NEAR(sign.transform().localPosition().y, 1, 0.02);
-    host.Step(1, 1.0f);
+    host.Step(4, 0.25f);
     EXPECT_NEAR(sign.transform().localPosition().y, 0, 0.02) << "back again, forever";
     EXPECT_TRUE(Engine::Tweening::Tweens::IsTweening(sign.transform()));
     Engine::Object::Destroy(sign);
@@ -836,6 +851,8 @@ class PlayThroughTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Render::RegisterSceneTypes();
+        Engine::UI::RegisterSceneTypes();
+        VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
         VorlGames::Common::RegisterSceneTypes();
         VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
         VorlGames::VorlAds::Runtime::RegisterSceneTypes();
@@ -926,7 +943,7 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     Tap(kLabel);  // this time through the label's own button
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), box);
     host.StepSeconds(0.3f, 0.02f);
-    auto* throwButton = Engine::SceneObject::Find("HUD/PlayerActions/ActionButton0");
+    auto* throwButton = Engine::SceneObject::Find("MainMasterCanvas/HUD/PlayerActions/ActionButton0");
     ASSERT_NE(throwButton, nullptr);
     ASSERT_TRUE(throwButton->activeSelf());
 
@@ -947,7 +964,7 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     EXPECT_NEAR(landed.y, 0.25f, 0.1f);
 
     // The hall's walls stop the walk: the joystick pushed fully forward, straight on to the east wall.
-    auto* joystick = Engine::SceneObject::Find("HUD/PlayerMovementInputs/Joystick")->GetComponent<JoystickControllerUI>();
+    auto* joystick = Engine::SceneObject::Find("MainMasterCanvas/HUD/PlayerMovementInputs/Joystick")->GetComponent<JoystickControllerUI>();
     InputInjection::TouchDown(5, {300, 300});
     host.Step(1, 0.02f);
     InputInjection::TouchMove(5, {300, 400});

@@ -16,12 +16,13 @@ class Application {
 public:
     // One full frame: Time::BeginFrame, BeginFrame hooks, pending Starts, fixed steps (FixedUpdate, then
     // FixedUpdate hooks, each step), Update then Update hooks, LateUpdate then LateUpdate hooks,
-    // EndOfFrame hooks, deferred destruction, pending scene loads and unloads, then a requested quit.
+    // deferred destruction, EndOfFrame hooks, pending scene loads and unloads, then a requested quit.
     static void Step(double realDeltaSeconds);
     static bool isInFrame();
 
-    // Fixed steps catch up at most this much scaled time per frame; the rest of a longer frame is
-    // dropped from the fixed clock so that a stall never snowballs. Default 1/3 s.
+    // A frame moves scaled time (and so the fixed steps) by at most this much; the rest of a longer
+    // frame is dropped from the scaled clock so that a stall never snowballs. Unscaled and real time
+    // take the whole frame. Default 1/3 s.
     static float maximumDeltaTime();
     static void SetMaximumDeltaTime(float seconds);
 

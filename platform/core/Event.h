@@ -19,7 +19,8 @@
 // nothing; raising with no handlers does nothing. An exception from a handler propagates to
 // the raiser and the remaining handlers of that raise are skipped, as with a multicast
 // delegate; callers that must not fail catch around Raise. Adding and removing are atomic
-// (any thread); handlers run on the raising thread.
+// (any thread); handlers run on the raising thread. Events with handlers of engine objects are
+// raised on the main thread, where those objects live and die.
 
 #include "platform/core/Ref.h"
 

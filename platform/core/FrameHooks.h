@@ -14,7 +14,7 @@ enum class FramePhase {
     Update,       // after the objects' Update (task and routine waits resume here, then tweens run)
     LateUpdate,   // after the objects' LateUpdate
     Gui,          // before the objects' immediate-mode GUI callbacks (the GUI pass starts its frame)
-    EndOfFrame,   // after rendering state is final, before deferred destruction
+    EndOfFrame,   // after rendering state is final and after deferred destruction
 };
 
 class FrameHooks {

@@ -564,7 +564,7 @@ TEST(Frame, PhasesRunInOrder) {
     host.Step(1, 0.02f);
     for (auto id : hooks) FrameHooks::Remove(id);
     EXPECT_THAT(j, ElementsAre("BeginFrame", "A.Start", "A.FixedUpdate", "FixedHook", "A.Update", "UpdateHook",
-                               "A.LateUpdate", "LateHook", "EndOfFrame", "A.OnDisable", "A.OnDestroy"));
+                               "A.LateUpdate", "LateHook", "A.OnDisable", "A.OnDestroy", "EndOfFrame"));
 }
 
 namespace {
@@ -659,6 +659,34 @@ TEST(Frame, TimeScaleZeroStopsScaledClockAndWaitsButNotRealOnes) {
 
     Application::SetTargetFrameRate(30);
     EXPECT_EQ(Time::targetFrameRate(), 30);
+}
+
+TEST(Frame, AStalledFrameMovesScaledTimeByTheMaximumFrameTimeAndRealTimeByAll) {
+    TestHost host;
+    struct Case {
+        float timeScale, maximum;
+        float scaledDelta;
+        int fixedSteps;
+    } cases[] = {{1.0f, 1.0f / 3.0f, 1.0f / 3.0f, 16}, {2.0f, 1.0f / 3.0f, 1.0f / 3.0f, 16}, {1.0f, 0.1f, 0.1f, 5}};
+    for (const auto& c : cases) {
+        Application::ResetForTests();
+        auto& fc = SceneObject::Create("F").AddComponent<FixedCounter>();
+        Application::Step(0);
+        Application::SetMaximumDeltaTime(c.maximum);
+        Time::SetTimeScale(c.timeScale);
+        const float timeBefore = Time::time(), realBefore = Time::realtimeSinceStartup(), unscaledBefore = Time::unscaledTime();
+        host.Step(1, 1.0f);
+        EXPECT_FLOAT_EQ(Time::deltaTime(), c.scaledDelta);
+        EXPECT_FLOAT_EQ(Time::time() - timeBefore, c.scaledDelta);
+        EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 1.0f);
+        EXPECT_FLOAT_EQ(Time::unscaledTime() - unscaledBefore, 1.0f);
+        EXPECT_FLOAT_EQ(Time::realtimeSinceStartup() - realBefore, 1.0f);
+        EXPECT_EQ(fc.steps, c.fixedSteps);
+    }
+    // Ordinary frames are not touched.
+    Time::SetTimeScale(0.5f);
+    host.Step(1, 0.1f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
 }
 
 TEST(Frame, StepDuringAFrameIsRefused) {

@@ -272,3 +272,35 @@ TEST(BoundHandlers, AnObjectDestroyedByAnEarlierHandlerIsSkippedInTheSameRaise) 
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(event.Count(), 1u);
 }
+
+namespace {
+class DestroysInUpdate : public SceneBehaviour {
+public:
+    SceneObject* target = nullptr;
+
+protected:
+    void Update() override {
+        Object::Destroy(target);
+        target = nullptr;
+    }
+};
+
+Task<> ReadAtEndOfFrame(Ref<SceneObject> handle, std::vector<std::string>* seen) {
+    co_await Tasks::EndOfFrame();
+    seen->push_back(handle ? "alive" : "none");
+}
+}  // namespace
+
+TEST(EndOfFrame, ObjectsDestroyedDuringUpdateReadAsNoneThere) {
+    TestHost host;
+    std::vector<std::string> seen;
+    auto& doomed = host.CreateObject("doomed");
+    auto& kept = host.CreateObject("kept");
+    auto& destroyer = host.CreateObject("destroyer").AddComponent<DestroysInUpdate>();
+    host.Step();
+    destroyer.target = &doomed;
+    ReadAtEndOfFrame(Ref<SceneObject>(doomed), &seen).Forget();
+    ReadAtEndOfFrame(Ref<SceneObject>(kept), &seen).Forget();
+    host.Step();
+    EXPECT_EQ(seen, (std::vector<std::string>{"none", "alive"}));
+}

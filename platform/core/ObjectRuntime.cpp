@@ -696,14 +696,14 @@ void Runtime::Step(double realDeltaSeconds) {
         ~FrameEnd() { flag = false; }
     } frameEnd{inFrame_};
     try {
-        Time::BeginFrame(realDeltaSeconds);
+        Time::BeginFrame(realDeltaSeconds, maximumDeltaTime);
         // Destroy() calls made between frames (a scene built outside a frame, test code) take effect
         // before anything of this frame runs, as they would have at the end of the previous one.
         RunDeferredDestruction(false);
         FrameHooks::Run(FramePhase::BeginFrame);
         RunPendingStarts();
 
-        fixedAccumulator_ += std::min<double>(Time::deltaTime(), maximumDeltaTime);
+        fixedAccumulator_ += Time::deltaTime();
         const double step = Time::fixedDeltaTime();
         // The tolerance keeps float rounding from losing a step (60 x 1/60 s is 50 steps of 0.02 s).
         while (fixedAccumulator_ >= step * (1.0 - 1e-5)) {
@@ -720,8 +720,10 @@ void Runtime::Step(double realDeltaSeconds) {
         FrameHooks::Run(FramePhase::LateUpdate);
         FrameHooks::Run(FramePhase::Gui);
         RunList(kGui);
-        FrameHooks::Run(FramePhase::EndOfFrame);
+        // End-of-frame waits see this frame's destroyed objects as gone; what they destroy goes too.
         RunDeferredDestruction(true);
+        FrameHooks::Run(FramePhase::EndOfFrame);
+        RunDeferredDestruction(false);
         if (!sceneRequests_.empty()) {
             RunSceneRequests();
             RunDeferredDestruction(false);

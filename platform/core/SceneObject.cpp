@@ -38,6 +38,12 @@ SceneObject& SceneObject::CreateWith(std::string_view name, Transform* parent, T
     return go;
 }
 
+SceneObject& SceneObject::Create(std::string_view name, Transform* parent, Scene& scene, TransformFactory makeTransform) {
+    SceneObject& go = detail::Runtime::Get().CreateObject(name, parent ? parent->sceneObject().scene() : scene, makeTransform);
+    if (parent) go.transform().SetParent(parent, false);
+    return go;
+}
+
 SceneObject::SceneObject(Key, std::string_view name, Scene& scene, TransformFactory makeTransform) : name_(name), scene_(&scene) {
     detail::ConstructingOwner owner(*this);
     auto transform = makeTransform ? makeTransform() : std::make_unique<Transform>();
@@ -55,7 +61,9 @@ void SceneObject::SetLayer(int layer) {
         Debug::LogError("Layer " + std::to_string(layer) + " of '" + name_ + "' is outside 0..31", this);
         return;
     }
+    if (layer_ == layer) return;
     layer_ = layer;
+    transform_->NotifyObserver();
 }
 
 void SceneObject::SetActive(bool value) {

@@ -46,6 +46,8 @@ public:
     }
 
     using TransformFactory = std::unique_ptr<Transform> (*)();
+    // Under `parent` when given, else a root of `scene`, with the transform `makeTransform` makes.
+    static SceneObject& Create(std::string_view name, Transform* parent, Scene& scene, TransformFactory makeTransform);
     SceneObject(Key, std::string_view name, Scene& scene, TransformFactory makeTransform);
     ~SceneObject() override;
 

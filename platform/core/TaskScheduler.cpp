@@ -22,9 +22,6 @@ using Tasks::Detail::TaskStateBase;
 
 enum class WaitKind { NextFrame, EndOfFrame, ScaledSeconds, RealSeconds, Until, While };
 
-// Frame deltas arrive as floats; a little slack keeps ten frames of 0.1 s from missing 1 s.
-constexpr double kTimeSlack = 1e-6;
-
 class WaitState final : public TaskStateBase {
 public:
     WaitKind kind = WaitKind::NextFrame;

@@ -40,14 +40,14 @@ int Time::targetFrameRate() { return C().targetFps; }
 void Time::SetTargetFrameRate(int fps) { C().targetFps = fps; }
 bool Time::inFixedTimeStep() { return C().inFixed; }
 
-void Time::BeginFrame(double realDeltaSeconds) {
+void Time::BeginFrame(double realDeltaSeconds, double maximumScaledDelta) {
     auto& c = C();
     realDeltaSeconds = std::max(0.0, realDeltaSeconds);
     c.frames++;
     c.realTime += realDeltaSeconds;
     c.unscaledDelta = realDeltaSeconds;
     c.unscaledTime += realDeltaSeconds;
-    c.scaledDelta = realDeltaSeconds * c.scale;
+    c.scaledDelta = std::min(realDeltaSeconds * c.scale, std::max(0.0, maximumScaledDelta));
     c.scaledTime += c.scaledDelta;
 }
 

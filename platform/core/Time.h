@@ -4,6 +4,10 @@
 
 namespace Engine {
 
+// Frame deltas arrive as floats, and sums of them fall a little short of round totals (sixty frames
+// of 1/60 s add up to 0.9999997 s): timed waits and tweens count a total as reached within this.
+inline constexpr double kTimeSlack = 1e-6;
+
 // The engine's three clocks. Scaled time follows timeScale (0 stops it); unscaled and real time
 // always run; fixed time advances in steps of fixedDeltaTime. The frame loop is the only writer.
 class Time {
@@ -26,8 +30,10 @@ public:
     // True while fixed updates run, so deltaTime reads the fixed step as the engine does.
     static bool inFixedTimeStep();
 
-    // Frame loop side.
-    static void BeginFrame(double realDeltaSeconds);
+    // Frame loop side. The scaled delta is capped at maximumScaledDelta, so a stall (a stopped
+    // process, a slow save) moves game time by one capped frame; unscaled and real time take it whole.
+    static void BeginFrame(double realDeltaSeconds, double maximumScaledDelta = kNoDeltaCap);
+    static constexpr double kNoDeltaCap = 1e300;
     static void BeginFixedStep();
     static void EndFixedStep();
     static void Reset();

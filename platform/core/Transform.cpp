@@ -126,9 +126,22 @@ void Transform::DetachChildren() {
 
 // ---- cache ----
 
+namespace {
+Transform::ChangeObserver changeObserver = nullptr;
+}  // namespace
+
+void Transform::SetChangeObserver(ChangeObserver observer) { changeObserver = observer; }
+
+void Transform::NotifyObserver() {
+    if (observed_ && changeObserver) changeObserver(*this);
+}
+
+// An observer reads the world pose of what it was told about, which clears the mark again; so a
+// transform that is still dirty has already been reported.
 void Transform::MarkDirty() {
     if (dirty_) return;
     dirty_ = true;
+    NotifyObserver();
     for (Transform* c : children_) c->MarkDirty();
 }
 

@@ -90,12 +90,20 @@ public:
 
     const std::vector<Transform*>& children() const { return children_; }
 
+    // Engine side: a system that mirrors world poses (physics) observes the transforms it uses and is
+    // told when one's world pose may have changed (it or something above it moved, turned, scaled or
+    // was reparented) or its object's layer changed, so it resyncs only what changed.
+    using ChangeObserver = void (*)(Transform&);
+    static void SetChangeObserver(ChangeObserver observer);
+    void SetObserved() { observed_ = true; }
+
 private:
     friend class detail::Runtime;
     friend class SceneObject;
     friend class Scene;
 
     void MarkDirty();
+    void NotifyObserver();
     void UpdateCache() const;
     Vector3 InverseLocalPoint(const Vector3& parentPoint) const;
     Vector3 InverseLocalVector(const Vector3& parentVector) const;
@@ -108,6 +116,7 @@ private:
 
     // A dirty transform's descendants are all dirty too, so marking stops at the first dirty one.
     mutable bool dirty_ = true;
+    bool observed_ = false;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Vector3 lossyScale_ = Vector3::one();

@@ -121,6 +121,19 @@ bool EventSystem::IsPointerOverUI(int pointerId) const {
     return false;
 }
 
+void EventSystem::SetCurrentSelection(SceneObject* selection) {
+    // A handler that selects again while being told is refused, so the two cannot ping-pong.
+    if (selecting_ || selection_.get() == selection) return;
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{selecting_ = true};
+    Ref<SceneObject> old = selection_;
+    selection_ = Ref<SceneObject>(selection);
+    if (auto* h = PointerEvents::GetHandler<IDeselectHandler>(old.get())) h->OnDeselect();
+    if (auto* h = PointerEvents::GetHandler<ISelectHandler>(selection_.get())) h->OnSelect();
+}
+
 InputModule* EventSystem::inputModule() const {
     for (InputModule* m : sceneObject().GetComponents<InputModule>())
         if (m->isActiveAndEnabled()) return m;

@@ -66,6 +66,11 @@ public:
     // Whether a touch of this frame (that finger; -1: any) lies over an object some raycaster reports.
     bool IsPointerOverUI(int pointerId = -1) const;
 
+    // The selected object (a control the keyboard acts on), or none. Changing it tells the old one
+    // (IDeselectHandler) and the new one (ISelectHandler).
+    SceneObject* currentSelection() const { return selection_.get(); }
+    void SetCurrentSelection(SceneObject* selection);
+
     // The first enabled input module on this object; none without one.
     InputModule* inputModule() const;
 
@@ -78,6 +83,10 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    Ref<SceneObject> selection_;
+    bool selecting_ = false;  // a select or deselect handler is running
 };
 
 // Turns this frame's touches into pointer events for the event system on its object, while that one

@@ -29,6 +29,16 @@ void InputInjection::TouchCancel(int fingerId) {
     detail::EnqueueTouch(detail::TouchEventKind::Cancel, fingerId, {});
 }
 
+void InputInjection::MouseButton(PointerButton button, bool pressed, const Vector2& position) {
+    InputSystem::EnsureRunning();
+    PointerEvents::QueueMouse(button, pressed, position);
+}
+
+void InputInjection::MouseMove(const Vector2& position) {
+    InputSystem::EnsureRunning();
+    PointerEvents::QueueMouseMove(position);
+}
+
 void InputInjection::Key(std::string_view key, bool pressed) {
     InputSystem::EnsureRunning();
     InputControls::WriteButton("<Keyboard>/" + std::string(key), pressed);

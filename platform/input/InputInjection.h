@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Vector2.h"
+#include "platform/input/PointerEvents.h"
 
 #include <string_view>
 
@@ -15,8 +16,11 @@ public:
     static void TouchMove(int fingerId, const Vector2& position);
     static void TouchUp(int fingerId, const Vector2& position);
     static void TouchCancel(int fingerId);
-    // A keyboard key by its control name ("w", "space", "escape" for the back button): writes
-    // "<Keyboard>/<key>" and is seen by Keyboard from the next frame on.
+    // The mouse: a button going down or up at a point, and a move (hover, or a drag of the buttons held).
+    static void MouseButton(PointerButton button, bool pressed, const Vector2& position);
+    static void MouseMove(const Vector2& position);
+    // A keyboard key by its control name ("w", "space", "enter" for Return, "escape" for the back
+    // button): writes "<Keyboard>/<key>" and is seen by Keyboard from the next frame on.
     static void Key(std::string_view key, bool pressed);
     // Any control by path ("<Gamepad>/rightStick").
     static void SetControl(std::string_view path, const Vector2& value);

@@ -8,9 +8,15 @@ namespace Engine {
 class BoxCollider : public Collider {
 public:
     const Vector3& center() const { return center_; }
-    void SetCenter(const Vector3& value) { center_ = value; }
+    void SetCenter(const Vector3& value) {
+        center_ = value;
+        ShapeChanged();
+    }
     const Vector3& size() const { return size_; }
-    void SetSize(const Vector3& value) { size_ = value; }
+    void SetSize(const Vector3& value) {
+        size_ = value;
+        ShapeChanged();
+    }
 
     detail::ColliderShape LocalShape() const override;
 

@@ -9,15 +9,25 @@ namespace Engine {
 class CapsuleCollider : public Collider {
 public:
     const Vector3& center() const { return center_; }
-    void SetCenter(const Vector3& value) { center_ = value; }
+    void SetCenter(const Vector3& value) {
+        center_ = value;
+        ShapeChanged();
+    }
     float radius() const { return radius_; }
-    void SetRadius(float value) { radius_ = value; }
+    void SetRadius(float value) {
+        radius_ = value;
+        ShapeChanged();
+    }
     float height() const { return height_; }
-    void SetHeight(float value) { height_ = value; }
+    void SetHeight(float value) {
+        height_ = value;
+        ShapeChanged();
+    }
     int direction() const { return direction_; }
     // 0, 1 or 2; other values are ignored.
     void SetDirection(int value) {
         if (value >= 0 && value <= 2) direction_ = value;
+        ShapeChanged();
     }
 
     detail::ColliderShape LocalShape() const override;

@@ -32,7 +32,8 @@ void CharacterController::OnEnable() {
 // Collide and slide: an optional lift by the step offset, the vertical rise, the horizontal slide, then
 // a drop (by the lift, the fall and a little more) that finds the ground. Every sweep stops `skin`
 // short of what it hits, so the capsule never starts a sweep in contact. A lift that ends on ground
-// too steep to stand on is undone, so that steep slopes cannot be climbed step by step.
+// too steep to stand on, or on ground higher than the step offset above where the move began, is
+// undone: steep slopes cannot be climbed step by step, and a ledge higher than the step offset blocks.
 CollisionFlags CharacterController::Move(const Vector3& motion) {
     if (!isActiveAndEnabled()) return CollisionFlags::None;
     if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) return flags_;
@@ -47,8 +48,11 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     const Vector3 offset = t.rotation() * s.built.offset;
     const Vector3 start = t.position() + offset;
     const float skin = std::max(skinWidth_, 1e-3f);
-    const float cosLimit = std::cos(FloatMath::Clamp(slopeLimit_, 0.0f, 90.0f) * FloatMath::Deg2Rad);
+    const float limit = FloatMath::Clamp(slopeLimit_, 0.0f, 90.0f) * FloatMath::Deg2Rad;
+    const float cosLimit = std::cos(limit);
     const Vector3 up = Vector3::up();
+    const float capsuleReach = s.built.halfHeight + s.built.radius;  // centre to the bottom of the cap
+    const float underReach = s.built.radius * std::sin(limit);
 
     // Pushed out of whatever static or kinematic shape moved into it since the last move.
     Vector3 origin = start;
@@ -58,26 +62,39 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
         if (push.sqrMagnitude() < 1e-12f) break;
         origin += push + push.normalized() * (skin * 0.5f);
     }
+    // A contact off the capsule's axis (an edge, a rim) is ground only when it lies under the capsule
+    // or within the step offset of where the move began.
+    const float stepTop = origin.y - capsuleReach + std::max(stepOffset_, 0.0f) + 1e-3f;
+    auto groundContact = [&](const Vector3& point, const Vector3& center) {
+        const float dx = point.x - center.x, dz = point.z - center.z;
+        return point.y <= stepTop || dx * dx + dz * dz <= underReach * underReach;
+    };
 
     auto sweep = [&](const Vector3& from, const Vector3& delta) {
         return world.Sweep(capsule, from, from + delta, self, layer);
     };
     // A tilted normal under the capsule may only be the edge of a flat top: look straight down just
-    // inside the edge for the face itself.
+    // beside the edge for the face itself, beyond it (a step being climbed) and before it (a top the
+    // capsule stands on near its edge).
     auto walkable = [&](const detail::SweepHit& hit, const Vector3& center) {
         if (hit.normal.y >= cosLimit) return true;
-        if (hit.normal.y <= 0.0f) return false;
-        Vector3 inward(center.x - hit.point.x, 0.0f, center.z - hit.point.z);
-        Vector3 probe = hit.point + inward.normalized() * 0.01f + up * 0.05f;
-        Vector3 point, normal;
-        float fraction = 0.0f;
-        return world.SolidRay(probe, probe - up * 0.1f, self, layer, point, normal, fraction) && normal.y >= cosLimit;
+        if (hit.normal.y <= 0.0f || !groundContact(hit.point, center)) return false;
+        const Vector3 outward = Vector3(hit.point.x - center.x, 0.0f, hit.point.z - center.z).normalized();
+        for (const float side : {1.0f, -1.0f}) {
+            const Vector3 probe = hit.point + outward * (0.01f * side) + up * 0.05f;
+            Vector3 point, normal;
+            float fraction = 0.0f;
+            if (world.SolidRay(probe, probe - up * 0.1f, self, layer, point, normal, fraction) && normal.y >= cosLimit)
+                return true;
+        }
+        return false;
     };
 
     struct Result {
         Vector3 position;
         CollisionFlags flags = CollisionFlags::None;
         bool groundWalkable = false;
+        bool groundInReach = false;
     };
     auto attempt = [&](float stepHeight) {
         Result r;
@@ -95,12 +112,14 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
                 float length = delta.magnitude();
                 if (length < 1e-6f) return;
                 Vector3 dir = delta / length;
-                detail::SweepHit hit = sweep(c, delta);
+                // Swept a skin further, so a move that ends right at a wall still keeps its gap.
+                const float reach = length + skin;
+                detail::SweepHit hit = sweep(c, dir * reach);
                 if (!hit.hit) {
                     c += delta;
                     return;
                 }
-                float travel = std::max(0.0f, hit.fraction * length - skin);
+                float travel = std::clamp(hit.fraction * reach - skin, 0.0f, length);
                 c += dir * travel;
                 classify(hit.normal);
                 Vector3 rest = delta - dir * travel;
@@ -133,6 +152,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
                 c -= up * distance;  // onto the ground, also when it lies within the probe's extra reach
                 r.flags |= CollisionFlags::Below;
                 r.groundWalkable = true;
+                r.groundInReach = groundContact(ground.point, c);
             } else {
                 c -= up * std::min(distance, drop);
                 classify(ground.normal);
@@ -148,7 +168,8 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     Result result;
     if (walking && stepOffset_ > 0.0f && isGrounded()) {
         result = attempt(stepOffset_);
-        if (!result.groundWalkable && result.position.y > origin.y + 1e-4f) result = attempt(0.0f);
+        const bool climbed = result.position.y > origin.y + 1e-4f;
+        if (climbed && !(result.groundWalkable && result.groundInReach)) result = attempt(0.0f);
     } else {
         result = attempt(0.0f);
     }

@@ -21,12 +21,21 @@ constexpr bool HasFlag(CollisionFlags flags, CollisionFlags flag) { return (flag
 class CharacterController : public Collider {
 public:
     float radius() const { return radius_; }
-    void SetRadius(float value) { radius_ = value; }
+    void SetRadius(float value) {
+        radius_ = value;
+        ShapeChanged();
+    }
     // Full height, caps included.
     float height() const { return height_; }
-    void SetHeight(float value) { height_ = value; }
+    void SetHeight(float value) {
+        height_ = value;
+        ShapeChanged();
+    }
     const Vector3& center() const { return center_; }
-    void SetCenter(const Vector3& value) { center_ = value; }
+    void SetCenter(const Vector3& value) {
+        center_ = value;
+        ShapeChanged();
+    }
     float stepOffset() const { return stepOffset_; }
     void SetStepOffset(float value) { stepOffset_ = value; }
     // Degrees.

@@ -17,6 +17,7 @@ Collider::~Collider() { PhysicsWorld::Get().Unregister(*this); }
 
 void Collider::OnEnable() { PhysicsWorld::Get().Register(*this); }
 void Collider::OnDisable() { PhysicsWorld::Get().Unregister(*this); }
+void Collider::ShapeChanged() { PhysicsWorld::Get().MarkChanged(*this); }
 
 Rigidbody* Collider::attachedRigidbody() const { return PhysicsWorld::Get().FindBody(*this); }
 

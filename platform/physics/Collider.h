@@ -40,7 +40,10 @@ public:
     ~Collider() override;
 
     bool isTrigger() const { return isTrigger_; }
-    void SetIsTrigger(bool value) { isTrigger_ = value; }
+    void SetIsTrigger(bool value) {
+        isTrigger_ = value;
+        ShapeChanged();
+    }
 
     // The rigid body this collider moves with, none for a static collider.
     Rigidbody* attachedRigidbody() const;
@@ -54,6 +57,8 @@ public:
 
 protected:
     Collider();
+    // Every setter of what LocalShape() or the placement reads calls this, so physics resyncs it.
+    void ShapeChanged();
     void OnEnable() override;
     void OnDisable() override;
 

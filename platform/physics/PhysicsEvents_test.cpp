@@ -284,6 +284,14 @@ protected:
         }
     };
     Vector3 position() const { return controller->transform().position(); }
+    // Teleports the player (switched off meanwhile, as the game does) and lets it settle.
+    void PlaceAt(const Vector3& where) {
+        controller->SetEnabled(false);
+        controller->transform().SetPosition(where);
+        controller->SetEnabled(true);
+        walker->velocity = Vector3::zero();
+        StepFrames(20);
+    }
     CharacterController* controller = nullptr;
     Walker* walker = nullptr;
 };
@@ -319,6 +327,32 @@ TEST_F(CharacterTest, StopsAtAWallSlidesAlongItAndClimbsASmallStep) {
     EXPECT_TRUE(controller->isGrounded());
 }
 
+// Step offset 0.3: a ledge up to that height is a step, anything higher a wall (parcels, pallets,
+// truck beds). Each ledge is a block whose face is at x = 2.
+TEST_F(CharacterTest, ClimbsLedgesUpToTheStepOffsetAndIsBlockedByHigherOnes) {
+    struct Case {
+        float height;
+        bool climbed;
+    } cases[] = {{0.25f, true}, {0.30f, true}, {0.35f, false}, {0.45f, false}, {0.6f, false}, {0.8f, false}};
+    ASSERT_FLOAT_EQ(controller->stepOffset(), 0.3f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("ledge of " + std::to_string(c.height) + " m");
+        auto& ledge = MakeBox("Ledge", {4, c.height / 2, 0}, {4, c.height, 6});
+        PlaceAt({0, 0, 0});
+        walker->velocity = {2, 0, 0};
+        StepFrames(100);
+        if (c.climbed) {
+            EXPECT_GT(position().x, 3.0f);
+            EXPECT_NEAR(position().y, c.height, 0.03f);
+        } else {
+            EXPECT_NEAR(position().x, 2.0f - controller->radius(), 0.05f);
+            EXPECT_NEAR(position().y, 0.0f, 0.03f);
+        }
+        EXPECT_TRUE(controller->isGrounded());
+        Object::DestroyImmediate(&ledge);
+    }
+}
+
 TEST_F(CharacterTest, WalksUpAGentleRampButNotUpASteepOne) {
     // A ramp rising along +x from the floor at x = 2, tilted by `degrees`.
     auto makeRamp = [](float degrees, float z) {
@@ -336,11 +370,7 @@ TEST_F(CharacterTest, WalksUpAGentleRampButNotUpASteepOne) {
     EXPECT_GT(position().y, 1.0f);
     EXPECT_TRUE(controller->isGrounded());
 
-    controller->SetEnabled(false);
-    controller->transform().SetPosition({0, 0, 10});
-    controller->SetEnabled(true);
-    walker->velocity = Vector3::zero();
-    StepFrames(20);
+    PlaceAt({0, 0, 10});
     walker->velocity = {2, 0, 0};
     StepFrames(150);
     EXPECT_LT(position().y, 0.35f);

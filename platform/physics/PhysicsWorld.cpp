@@ -218,6 +218,7 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld::PhysicsWorld() {
     CreateWorld();
+    Transform::SetChangeObserver(&PhysicsWorld::OnTransformChanged);
     FrameHooks::Add(FramePhase::FixedUpdate, [] { PhysicsWorld::Get().Step(Time::fixedDeltaTime()); });
 }
 
@@ -231,6 +232,8 @@ void PhysicsWorld::CreateWorld() {
     filter_ = std::make_unique<PairFilter>();
     dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
     dynamics_->setGravity(ToBt(gravity_));
+    // Only moving objects get new boxes each step; whatever moves a static shape updates its box.
+    dynamics_->setForceUpdateAllAabbs(false);
     gCompoundChildShapePairCallback = &ChildPairAllowed;
     gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
 }
@@ -254,6 +257,8 @@ void PhysicsWorld::Reset() {
     gravity_ = {0.0f, -9.81f, 0.0f};
     ignore_.fill(0);
     filterChanged_ = false;
+    pendingColliders_.clear();
+    pendingBodies_.clear();
     stepCount_ = 0;
     triggers_.Clear();
     collisions_.Clear();
@@ -272,6 +277,9 @@ void PhysicsWorld::Register(Collider& c) {
     s.placed = false;
     s.character = dynamic_cast<const CharacterController*>(&c) != nullptr;
     colliders_.push_back(&c);
+    collidersByObject_[&c.sceneObject()].push_back(&c);
+    c.transform().SetObserved();
+    MarkChanged(c);
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
@@ -279,6 +287,14 @@ void PhysicsWorld::Unregister(Collider& c) {
     if (s.index < 0) return;
     Detach(c);
     PurgePairs(c);
+    if (s.queued) {
+        pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), &c), pendingColliders_.end());
+        s.queued = false;
+    }
+    if (auto it = collidersByObject_.find(&c.sceneObject()); it != collidersByObject_.end()) {
+        std::erase(it->second, &c);
+        if (it->second.empty()) collidersByObject_.erase(it);
+    }
     auto i = static_cast<std::size_t>(s.index);
     colliders_[i] = colliders_.back();
     StateOf(*colliders_[i]).index = s.index;
@@ -290,9 +306,14 @@ void PhysicsWorld::Register(Rigidbody& b) {
     BodyState& s = StateOf(b);
     if (s.index >= 0) return;
     s.index = static_cast<int>(bodies_.size());
+    s.owner = &b;
     s.dirty = true;
     bodies_.push_back(&b);
     bodyByObject_[&b.sceneObject()] = &b;
+    b.transform().SetObserved();
+    MarkChanged(s);
+    // The colliders below now move with it.
+    MarkSubtree(b.transform());
 }
 
 void PhysicsWorld::Unregister(Rigidbody& b) {
@@ -305,11 +326,20 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
         ColliderState& cs = StateOf(*c);
         cs.attached = nullptr;
         cs.placed = false;
+        MarkChanged(*c);
     }
     s.colliders.clear();
     RebuildCompound(s);
-    for (Collider* c : colliders_)
-        if (StateOf(*c).rides == &b) Detach(*c);
+    for (Collider* c : colliders_) {
+        if (StateOf(*c).rides == &b) {
+            Detach(*c);
+            MarkChanged(*c);
+        }
+    }
+    if (s.queued) {
+        pendingBodies_.erase(std::remove(pendingBodies_.begin(), pendingBodies_.end(), &b), pendingBodies_.end());
+        s.queued = false;
+    }
     auto it = bodyByObject_.find(&b.sceneObject());
     if (it != bodyByObject_.end() && it->second == &b) bodyByObject_.erase(it);
     auto i = static_cast<std::size_t>(s.index);
@@ -334,7 +364,39 @@ void PhysicsWorld::ApplyGravity(Rigidbody& b) {
     if (!s.kinematic) s.body->activate(true);
 }
 
-void PhysicsWorld::BodySettingsChanged(Rigidbody& b) { StateOf(b).dirty = true; }
+void PhysicsWorld::BodySettingsChanged(Rigidbody& b) {
+    StateOf(b).dirty = true;
+    MarkChanged(StateOf(b));
+}
+
+void PhysicsWorld::MarkChanged(Collider& c) {
+    ColliderState& s = StateOf(c);
+    if (s.index < 0 || s.queued) return;
+    s.queued = true;
+    pendingColliders_.push_back(&c);
+}
+
+void PhysicsWorld::MarkChanged(BodyState& s) {
+    if (s.index < 0 || s.queued || !s.owner) return;
+    s.queued = true;
+    pendingBodies_.push_back(s.owner);
+}
+
+void PhysicsWorld::MarkSubtree(const Transform& root) {
+    const SceneObject& go = root.sceneObject();
+    for (int i = 0; i < go.componentCount(); ++i)
+        if (auto* c = dynamic_cast<Collider*>(go.GetComponentAt(i))) MarkChanged(*c);
+    for (const Transform* child : root.children()) MarkSubtree(*child);
+}
+
+// The transform or one above it changed: what sits on it is synced at the next query or step.
+void PhysicsWorld::OnTransformChanged(Transform& t) {
+    PhysicsWorld& world = Get();
+    const SceneObject* go = &t.sceneObject();
+    if (auto it = world.collidersByObject_.find(go); it != world.collidersByObject_.end())
+        for (Collider* c : it->second) world.MarkChanged(*c);
+    if (auto it = world.bodyByObject_.find(go); it != world.bodyByObject_.end()) world.MarkChanged(StateOf(*it->second));
+}
 
 void PhysicsWorld::SetGravity(const Vector3& g) {
     gravity_ = g;
@@ -365,6 +427,7 @@ void PhysicsWorld::RemoveBodyFromWorld(BodyState& s) {
     dynamics_->removeRigidBody(s.body.get());
     s.inWorld = false;
     s.dirty = true;
+    MarkChanged(s);
 }
 
 namespace {
@@ -608,11 +671,28 @@ void PhysicsWorld::Sync() {
     if (filterChanged_) {
         // Cached pairs were judged by the old matrix: start every object afresh.
         filterChanged_ = false;
-        for (Collider* c : colliders_) Detach(*c);
-        for (Rigidbody* b : bodies_) RemoveBodyFromWorld(StateOf(*b));
+        for (Collider* c : colliders_) {
+            Detach(*c);
+            MarkChanged(*c);
+        }
+        for (Rigidbody* b : bodies_) {
+            RemoveBodyFromWorld(StateOf(*b));
+            MarkChanged(StateOf(*b));
+        }
     }
-    for (Collider* c : colliders_) SyncCollider(*c);
-    for (Rigidbody* b : bodies_) SyncBody(*b);
+    // Placing colliders takes bodies out of the world to rebuild them, so bodies come after.
+    colliderBatch_.swap(pendingColliders_);
+    for (Collider* c : colliderBatch_) {
+        StateOf(*c).queued = false;
+        SyncCollider(*c);
+    }
+    colliderBatch_.clear();
+    bodyBatch_.swap(pendingBodies_);
+    for (Rigidbody* b : bodyBatch_) {
+        StateOf(*b).queued = false;
+        SyncBody(*b);
+    }
+    bodyBatch_.clear();
 }
 
 void PhysicsWorld::UpdateCharacterPose(CharacterController& c, const Vector3& capsuleCenter) {

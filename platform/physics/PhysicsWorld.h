@@ -21,6 +21,7 @@
 namespace Engine {
 class CharacterController;
 class Rigidbody;
+class Transform;
 }  // namespace Engine
 
 namespace Engine::detail {
@@ -61,11 +62,14 @@ struct ColliderState {
     bool invalid = false;  // its pose is not a number: left out, reported once
     int layer = -1;
     bool placed = false;
+    bool queued = false;  // waits in the world's list of colliders to sync
     btTransform pose;  // standalone: world pose pushed to Bullet; attached: pose in the body's frame
 };
 
 struct BodyState {
     int index = -1;
+    Rigidbody* owner = nullptr;
+    bool queued = false;  // waits in the world's list of bodies to sync
     std::unique_ptr<btCompoundShape> compound;  // unused while `direct`
     std::unique_ptr<btRigidBody> body;  // user pointer: `tag`
     bool direct = false;  // its one collider's shape is the body's shape
@@ -114,8 +118,11 @@ public:
     bool Ignored(int a, int b) const { return (ignore_[static_cast<std::size_t>(a & 31)] >> (b & 31)) & 1u; }
 
     // ---- stepping ----
-    // Brings Bullet up to date with the components and transforms.
+    // Brings Bullet up to date with the components and transforms that changed since the last sync:
+    // transform, collider and body changes queue what they touch, so a sync costs what changed.
     void Sync();
+    void MarkChanged(Collider& c);
+    void MarkChanged(BodyState& b);
     void Step(float seconds);
     std::uint64_t stepCount() const { return stepCount_; }
 
@@ -162,6 +169,8 @@ private:
     void WriteBack();
     void Dispatch();
     void PurgePairs(const Collider& c);
+    void MarkSubtree(const Transform& root);
+    static void OnTransformChanged(Transform& t);
     Vector3 VelocityOf(const Collider& c) const;
 
     struct PairKey {
@@ -209,7 +218,10 @@ private:
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
+    std::vector<Collider*> pendingColliders_, colliderBatch_;
+    std::vector<Rigidbody*> pendingBodies_, bodyBatch_;
     std::unordered_map<const SceneObject*, Rigidbody*> bodyByObject_;
+    std::unordered_map<const SceneObject*, std::vector<Collider*>> collidersByObject_;
     Vector3 gravity_{0.0f, -9.81f, 0.0f};
     std::array<std::uint32_t, 32> ignore_{};
     bool filterChanged_ = false;

@@ -314,6 +314,42 @@ TEST_F(QueryTest, QueriesSeeMovedAndSwitchedShapesAtOnce) {
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, -0.8f}, 0.1f).empty());
 }
 
+// Only what changed is resynced: each kind of change must reach the world by itself.
+TEST_F(QueryTest, QueriesSeeChangesOfParentsSettersReparentingAndBodiesAbove) {
+    auto& holder = SceneObject::Create("Holder");
+    holder.transform().SetPosition({20, 0, 0});
+    auto& held = SceneObject::Create("Held", holder.transform());
+    auto& shape = held.AddComponent<BoxCollider>();
+    auto hitsAt = [](float x) { return Names(Physics::RaycastAll({x, 0, -10}, {0, 0, 1}, 20.0f)); };
+    EXPECT_THAT(hitsAt(20), ElementsAre("Held"));
+
+    holder.transform().SetPosition({30, 0, 0});  // the parent moves, the child collider with it
+    EXPECT_TRUE(hitsAt(20).empty());
+    EXPECT_THAT(hitsAt(30), ElementsAre("Held"));
+    shape.SetSize({3, 1, 1});  // a setter of the shape
+    EXPECT_THAT(hitsAt(31.2f), ElementsAre("Held"));
+    shape.SetIsTrigger(true);
+    EXPECT_TRUE(Names(Physics::RaycastAll({30, 0, -10}, {0, 0, 1}, 20.0f, Physics::AllLayers, QueryTriggerInteraction::Ignore)).empty());
+    shape.SetIsTrigger(false);
+
+    auto& cart = SceneObject::Create("Cart");
+    cart.transform().SetPosition({40, 0, 0});
+    held.transform().SetParent(&cart.transform(), false);  // reparented, local pose kept
+    EXPECT_THAT(hitsAt(40), ElementsAre("Held"));
+    auto& body = cart.AddComponent<Rigidbody>();  // a body above takes the collider along
+    body.SetIsKinematic(true);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({40, 0, -10}, {0, 0, 1}, hit, 20.0f));
+    EXPECT_EQ(hit.rigidbody(), &body);
+    cart.transform().SetPosition({50, 0, 0});
+    EXPECT_TRUE(hitsAt(40).empty());
+    ASSERT_TRUE(Physics::Raycast({50, 0, -10}, {0, 0, 1}, hit, 20.0f));
+    EXPECT_EQ(hit.rigidbody(), &body);
+    Object::DestroyImmediate(&body);  // static again, where it stands
+    ASSERT_TRUE(Physics::Raycast({50, 0, -10}, {0, 0, 1}, hit, 20.0f));
+    EXPECT_EQ(hit.rigidbody(), nullptr);
+}
+
 TEST_F(QueryTest, HitsOnABodysChildColliderNameTheColliderAndTheBody) {
     auto& cart = SceneObject::Create("Cart");
     cart.transform().SetPosition({10, 0, 0});

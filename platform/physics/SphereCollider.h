@@ -8,9 +8,15 @@ namespace Engine {
 class SphereCollider : public Collider {
 public:
     const Vector3& center() const { return center_; }
-    void SetCenter(const Vector3& value) { center_ = value; }
+    void SetCenter(const Vector3& value) {
+        center_ = value;
+        ShapeChanged();
+    }
     float radius() const { return radius_; }
-    void SetRadius(float value) { radius_ = value; }
+    void SetRadius(float value) {
+        radius_ = value;
+        ShapeChanged();
+    }
 
     detail::ColliderShape LocalShape() const override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Behaviour.h"
+#include "platform/core/Color.h"
 #include "platform/core/Rect.h"
 #include "platform/core/Vector2.h"
 #include "platform/core/Vector3.h"
@@ -23,7 +24,8 @@ public:
     bool orthographic = false;
     float orthographicSize = 5.0f;  // half the view's height in world units
     Rect rect{0, 0, 1, 1};          // normalized viewport rectangle on the screen
-    float depth = 0.0f;
+    float depth = 0.0f;  // cameras draw in rising depth, later ones over earlier ones
+    Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};  // fills the viewport before the camera draws
     int cullingMask = -1;
 
     // The first enabled camera tagged "MainCamera" on an active object, or none.

@@ -11,12 +11,17 @@
 #include "platform/render/SceneTypes.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Shader.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture2D.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/testing/TestHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 namespace Engine::Render {
 namespace {
@@ -281,7 +286,9 @@ TEST_F(RenderTest, CamerasLightsAndRigsComeFromSceneData) {
       {"name": "Rig", "components": [{"type": "CameraRig", "fields": {"distance": 8, "height": 3, "autoReverse": false}}],
        "children": [{"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera", "fields": {
          "fieldOfView": 50, "nearClipPlane": 0.1, "farClipPlane": 300, "orthographic": true, "orthographicSize": 7,
-         "depth": -1, "cullingMask": 5}}]}]},
+         "depth": -1, "cullingMask": 5, "clearColor": "#336699"}}]}]},
+      {"name": "Crate", "components": [{"type": "MeshRenderer", "fields": {"shape": "Cylinder", "materialColor": "#FF8000"}}]},
+      {"name": "Floor", "components": [{"type": "MeshRenderer"}]},
       {"name": "Sun", "components": [{"type": "Light", "fields": {
          "type": "Spot", "color": "#FFCC00", "intensity": 1.5, "colorTemperature": 5000, "useColorTemperature": true,
          "range": 20, "spotAngle": 45}}]}
@@ -300,6 +307,18 @@ TEST_F(RenderTest, CamerasLightsAndRigsComeFromSceneData) {
     EXPECT_FLOAT_EQ(camera->orthographicSize, 7);
     EXPECT_FLOAT_EQ(camera->depth, -1);
     EXPECT_EQ(camera->cullingMask, 5);
+    EXPECT_EQ(Color32(camera->clearColor), Color32(0x33, 0x66, 0x99, 255));
+
+    // A mesh renderer from data makes its own material in its colour; box is the default shape.
+    auto* crate = SceneObject::Find("Crate")->GetComponent<MeshRenderer>();
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->shape, MeshShape::Cylinder);
+    ASSERT_NE(crate->sharedMaterial(), nullptr);
+    EXPECT_EQ(Color32(crate->sharedMaterial()->color()), Color32(255, 128, 0, 255));
+    EXPECT_EQ(Color32(crate->DrawColor()), Color32(255, 128, 0, 255));
+    auto* floor = SceneObject::Find("Floor")->GetComponent<MeshRenderer>();
+    EXPECT_EQ(floor->shape, MeshShape::Box);
+    EXPECT_EQ(floor->DrawColor(), Color::white());
 
     auto* rig = SceneObject::Find("Rig")->GetComponent<CameraRig>();
     ASSERT_NE(rig, nullptr);
@@ -317,6 +336,95 @@ TEST_F(RenderTest, CamerasLightsAndRigsComeFromSceneData) {
     EXPECT_TRUE(sun->useColorTemperature);
     EXPECT_FLOAT_EQ(sun->range, 20);
     EXPECT_FLOAT_EQ(sun->spotAngle, 45);
+}
+
+TEST_F(RenderTest, DrawColorTakesTheOverrideOverTheMaterial) {
+    auto& r = host.CreateObject("Box").AddComponent<MeshRenderer>();
+    EXPECT_EQ(r.DrawColor(), Color::white());  // no material yet
+    r.SetSharedMaterial(Material::Create("Red"));
+    r.sharedMaterial()->SetMainColor(Color::red());
+    EXPECT_EQ(r.DrawColor(), Color::red());
+    MaterialPropertyBlock block;
+    block.SetColor(Shader::PropertyToID("_Color"), Color::green());
+    r.SetPropertyBlock(block);
+    EXPECT_EQ(r.DrawColor(), Color::green());
+    // Enabled renderers are listed for drawing, disabled ones not.
+    auto& list = Renderer::enabledRenderers();
+    EXPECT_NE(std::find(list.begin(), list.end(), &r), list.end());
+    r.SetEnabled(false);
+    EXPECT_EQ(std::find(list.begin(), list.end(), &r), list.end());
+}
+
+TEST(Texture2DTest, PngOfTheGameDataDecodesToItsSizeAndPixels) {
+    Testing::TestHost host;  // the game's data/ as resources
+    auto sprite = Sprite::Load("Sprites/MapHighlight");
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->texture, nullptr);
+    const Texture2D& t = *sprite->texture;
+    EXPECT_EQ(t.width(), 32);
+    EXPECT_EQ(t.height(), 32);
+    EXPECT_EQ(t.format(), TextureFormat::RGBA32);
+    EXPECT_EQ(t.mipCount(), 6);
+    EXPECT_EQ(sprite->size, Vector2(32, 32));
+    // A white ring with a soft edge: clear in the middle and the corners, nearly opaque on the ring.
+    EXPECT_EQ(t.GetPixel(0, 0), Color32(255, 255, 255, 0));
+    EXPECT_EQ(t.GetPixel(16, 16), Color32(255, 255, 255, 0));
+    EXPECT_EQ(t.GetPixel(28, 16), Color32(255, 255, 255, 212));
+    EXPECT_EQ(t.GetPixel(16, 4), Color32(255, 255, 255, 213));
+
+    // Missing and broken pictures are reported, and nothing is made.
+    Testing::LogCapture log;
+    EXPECT_EQ(Sprite::Load("Sprites/NoSuchPicture"), nullptr);
+    EXPECT_EQ(Sprite::Load("input/PlayerInput"), nullptr);
+    EXPECT_TRUE(log.Contains("Sprite: no picture 'Sprites/NoSuchPicture'"));
+    EXPECT_TRUE(log.Contains("Sprite: 'input/PlayerInput' is no picture: not a PNG or JPEG image"));
+}
+
+TEST(Texture2DTest, WrittenPngReadsBackIdenticalAndBadBytesLeaveTheTextureAlone) {
+    Texture2D t(3, 2, TextureFormat::RGBA32, 1, true);
+    t.SetPixel(0, 0, {255, 0, 0, 255});
+    t.SetPixel(2, 0, {0, 0, 255, 128});
+    t.SetPixel(1, 1, {0, 255, 0, 0});
+    std::vector<std::uint8_t> png = t.EncodeToPNG();
+    ASSERT_FALSE(png.empty());
+    Texture2D back(4, 4);
+    ASSERT_TRUE(back.LoadImage(png));
+    EXPECT_EQ(back.width(), 3);
+    EXPECT_EQ(back.height(), 2);
+    EXPECT_EQ(back.pixels(), t.pixels());  // bottom row first, both ways
+    EXPECT_EQ(back.GetPixel(2, 0), Color32(0, 0, 255, 128));
+
+    const auto before = back.pixels();
+    const auto version = back.version();
+    std::vector<std::vector<std::uint8_t>> bad = {
+        {},
+        {'h', 'e', 'l', 'l', 'o'},
+        std::vector<std::uint8_t>(png.begin(), png.begin() + 40),                  // a PNG cut short
+        {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1},  // a JPEG header only
+        {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0},                    // a BMP: not ours to read
+    };
+    for (const auto& bytes : bad) {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_FALSE(back.LoadImage(bytes));
+        EXPECT_FALSE(back.lastError().empty());
+        EXPECT_EQ(back.width(), 3);
+        EXPECT_EQ(back.pixels(), before);
+        EXPECT_EQ(back.version(), version);
+    }
+
+    // A JPEG decodes too, its top row last: a 16 x 16 picture, red above blue.
+    std::ifstream file(std::string(TOLLMERE_SOURCE_DIR) + "/platform/render/testdata/RedOverBlue.jpg", std::ios::binary);
+    std::vector<std::uint8_t> jpeg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(back.LoadImage(jpeg)) << back.lastError();
+    EXPECT_EQ(back.width(), 16);
+    EXPECT_EQ(back.format(), TextureFormat::RGB24);
+    Color32 top = back.GetPixel(4, 12), bottom = back.GetPixel(4, 3);
+    EXPECT_GT(top.r, 150);
+    EXPECT_LT(top.b, 100);
+    EXPECT_GT(bottom.b, 150);
+    EXPECT_LT(bottom.r, 100);
+    EXPECT_TRUE(Texture2D::SupportsTextureFormat(TextureFormat::RGBA32));
+    EXPECT_FALSE(Texture2D::SupportsTextureFormat(TextureFormat::RG32));
 }
 
 }  // namespace

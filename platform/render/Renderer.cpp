@@ -1,8 +1,27 @@
 #include "platform/render/Renderer.h"
 
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Shader.h"
 
 namespace Engine::Render {
+namespace {
+std::vector<Renderer*>& Enabled() {
+    static std::vector<Renderer*> renderers;
+    return renderers;
+}
+}  // namespace
+
+const std::vector<Renderer*>& Renderer::enabledRenderers() { return Enabled(); }
+void Renderer::OnEnable() { Enabled().push_back(this); }
+void Renderer::OnDisable() { std::erase(Enabled(), this); }
+
+Color Renderer::DrawColor() const {
+    static const int id = Shader::PropertyToID("_Color");
+    if (overrides_.HasColor(id)) return overrides_.GetColor(id);
+    auto m = sharedMaterial();
+    return m ? m->color() : Color::white();
+}
 
 Bounds Renderer::bounds() const {
     Matrix4x4 m = transform().localToWorldMatrix();
@@ -44,6 +63,13 @@ float Renderer::EffectiveFloat(int propertyId) const {
     if (overrides_.HasFloat(propertyId)) return overrides_.GetFloat(propertyId);
     auto m = sharedMaterial();
     return m ? m->GetFloat(propertyId) : 0.0f;
+}
+
+void MeshRenderer::Awake() {
+    if (sharedMaterial()) return;
+    auto own = Material::Create(sceneObject().name());
+    own->SetMainColor(materialColor);
+    SetSharedMaterial(std::move(own));
 }
 
 void SpriteRenderer::SetSprite(std::shared_ptr<Sprite> sprite) {

@@ -12,8 +12,8 @@
 
 namespace Engine::Render {
 
-// Base of what draws: materials, per-renderer overrides and bounds. Pixels come later; this is the
-// state that code reads and writes.
+// Base of what draws: materials, per-renderer overrides and bounds. The window draws from this state;
+// headless runs keep only the state.
 class Renderer : public Behaviour {
 public:
     // The box the renderer's shape occupies in its object's local space.
@@ -37,6 +37,17 @@ public:
     // The value used for drawing: the override when set, else the first material's.
     Color EffectiveColor(int propertyId) const;
     float EffectiveFloat(int propertyId) const;
+    // The colour drawn: the "_Color" override when set, else the first material's main colour (white
+    // without a material).
+    Color DrawColor() const;
+
+    // Every enabled renderer, in the order they were enabled.
+    static const std::vector<Renderer*>& enabledRenderers();
+
+protected:
+    // Subclasses that override these call them.
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     std::vector<std::shared_ptr<Material>> materials_;
@@ -44,7 +55,19 @@ private:
     MaterialPropertyBlock overrides_;
 };
 
-class MeshRenderer : public Renderer {};
+enum class MeshShape { Box, Plane, Sphere, Cylinder, Capsule };
+
+// Draws one of the built-in shapes, sized by its object's scale, in its material's colour. Every shape
+// fits the unit box around the origin; the plane is that box's floor-level square (y = 0, facing up).
+// Built from scene data, it makes a material of its own in `materialColor` unless it has one.
+class MeshRenderer : public Renderer {
+public:
+    MeshShape shape = MeshShape::Box;
+    Color materialColor = Color::white();
+
+protected:
+    void Awake() override;
+};
 
 // Draws a sprite tinted by `color`; its local box is the sprite's size in the XY plane.
 class SpriteRenderer : public Renderer {

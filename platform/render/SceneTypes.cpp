@@ -3,6 +3,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/CameraRig.h"
 #include "platform/render/Light.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Engine::Render {
@@ -16,6 +17,7 @@ void RegisterSceneTypes() {
             .Field("orthographic", &Camera::orthographic)
             .Field("orthographicSize", &Camera::orthographicSize)
             .Field("depth", &Camera::depth)
+            .Field("clearColor", &Camera::clearColor)
             .Field("cullingMask", &Camera::cullingMask);
     });
     ComponentRegistry::RegisterEnum<LightType>(
@@ -28,6 +30,14 @@ void RegisterSceneTypes() {
             .Field("useColorTemperature", &Light::useColorTemperature)
             .Field("range", &Light::range)
             .Field("spotAngle", &Light::spotAngle);
+    });
+    ComponentRegistry::RegisterEnum<MeshShape>("MeshShape", {{"Box", MeshShape::Box},
+                                                             {"Plane", MeshShape::Plane},
+                                                             {"Sphere", MeshShape::Sphere},
+                                                             {"Cylinder", MeshShape::Cylinder},
+                                                             {"Capsule", MeshShape::Capsule}});
+    ComponentRegistry::Register<MeshRenderer>("MeshRenderer", [](auto& f) {
+        f.Field("shape", &MeshRenderer::shape).Field("materialColor", &MeshRenderer::materialColor);
     });
     ComponentRegistry::Register<CameraRig>("CameraRig", [](auto& f) {
         f.Field("distance", &CameraRig::distance)

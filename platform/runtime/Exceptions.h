@@ -35,6 +35,12 @@ private:
     std::string paramName_;
 };
 
+// An operation or a case that was never built.
+class NotImplementedException : public std::logic_error {
+public:
+    explicit NotImplementedException(const std::string& message) : std::logic_error(message) {}
+};
+
 // A culture or region name that the runtime does not know.
 class CultureNotFoundException : public ArgumentException {
 public:

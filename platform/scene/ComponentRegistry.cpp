@@ -15,6 +15,7 @@ namespace {
 struct Registry {
     std::map<std::string, ComponentRegistry::ComponentType, std::less<>> components;
     std::unordered_map<std::type_index, std::string> componentNames;
+    std::map<std::string, ComponentRegistry::TransformType, std::less<>> transforms;
     std::unordered_map<std::type_index, ComponentRegistry::StructType> structs;
     std::unordered_map<std::type_index, ComponentRegistry::EnumType> enums;
 };
@@ -34,6 +35,29 @@ const SceneFields::FieldInfo* FindIn(const std::vector<SceneFields::FieldInfo>& 
 
 const SceneFields::FieldInfo* ComponentRegistry::ComponentType::FindField(std::string_view field) const {
     return FindIn(fields, field);
+}
+
+const SceneFields::OperationInfo* ComponentRegistry::ComponentType::FindOperation(std::string_view operation) const {
+    for (const auto& o : operations)
+        if (o.name == operation) return &o;
+    return nullptr;
+}
+
+const SceneFields::FieldInfo* ComponentRegistry::TransformType::FindField(std::string_view field) const {
+    return FindIn(fields, field);
+}
+
+void ComponentRegistry::AddTransformType(TransformType type) {
+    auto& r = TheRegistry();
+    r.componentNames.insert_or_assign(type.type, type.name);
+    std::string name = type.name;
+    r.transforms.insert_or_assign(std::move(name), std::move(type));
+}
+
+const ComponentRegistry::TransformType* ComponentRegistry::FindTransform(std::string_view typeName) {
+    auto& r = TheRegistry();
+    auto it = r.transforms.find(typeName);
+    return it == r.transforms.end() ? nullptr : &it->second;
 }
 
 const SceneFields::FieldInfo* ComponentRegistry::StructType::FindField(std::string_view field) const {
@@ -98,6 +122,8 @@ std::string SceneFields::TypeName(std::type_index type) {
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
 }
+
+bool SceneFields::IsRegisteredStruct(std::type_index type) { return ComponentRegistry::FindStruct(type) != nullptr; }
 
 bool SceneFields::ReadEnum(std::type_index type, std::int64_t min, std::int64_t max, const SceneValue& value,
                            std::int64_t& out, FieldReader& reader) {

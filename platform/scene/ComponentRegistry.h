@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,6 +22,11 @@ namespace SceneFields {
 struct FieldInfo {
     std::string name;
     std::function<void(void* owner, const SceneValue& value, FieldReader& reader)> read;
+};
+// An operation without arguments that bound events in data may call by name.
+struct OperationInfo {
+    std::string name;
+    std::function<void(void* owner)> call;
 };
 }  // namespace SceneFields
 
@@ -46,6 +52,22 @@ public:
                            }});
         return *this;
     }
+    // A field read by its own code, for members the kinds above do not cover (an object behind a
+    // pointer, say): read(T&, value, reader).
+    template <class F>
+    FieldList& Custom(std::string_view name, F read) {
+        fields_.push_back({std::string(name), [read](void* owner, const SceneValue& value, FieldReader& reader) {
+                               read(*static_cast<T*>(owner), value, reader);
+                           }});
+        return *this;
+    }
+    // An operation that bound events (BoundEvent) may call: a member function without arguments.
+    template <class C, class R>
+    FieldList& Operation(std::string_view name, R (C::*method)()) {
+        static_assert(std::is_base_of_v<C, T>, "the operation belongs to another type");
+        operations_.push_back({std::string(name), [method](void* owner) { (static_cast<T*>(owner)->*method)(); }});
+        return *this;
+    }
 
     // A value set through a setter (a component that keeps its state private). Not for references,
     // which resolve after the whole file is built.
@@ -64,6 +86,7 @@ public:
 private:
     friend class ComponentRegistry;
     std::vector<SceneFields::FieldInfo> fields_;
+    std::vector<SceneFields::OperationInfo> operations_;
 };
 
 // Component types, data structs and enums by the names data files use. Each module registers its
@@ -85,8 +108,22 @@ public:
         declare(fields);
         ComponentType type{std::string(typeName), typeid(T),
                            [](SceneObject& go) -> Component& { return go.AddComponent<T>(); },
-                           [](Component& c) -> void* { return static_cast<T*>(&c); }, std::move(fields.fields_)};
+                           [](Component& c) -> void* { return static_cast<T*>(&c); }, std::move(fields.fields_),
+                           std::move(fields.operations_)};
         AddComponentType(std::move(type));
+    }
+
+    // A Transform subclass that object entries may ask for: "transform": {"type": "RectTransform", ...}.
+    // Its fields sit beside "position", "rotation" and "scale".
+    template <class T, class Declare>
+    static void RegisterTransform(std::string_view typeName, Declare&& declare) {
+        static_assert(std::is_base_of_v<Transform, T> && std::is_default_constructible_v<T>);
+        FieldList<T> fields;
+        declare(fields);
+        AddTransformType(TransformType{std::string(typeName), typeid(T),
+                                       []() -> std::unique_ptr<Transform> { return std::make_unique<T>(); },
+                                       [](Transform& t) -> void* { return dynamic_cast<T*>(&t); },
+                                       std::move(fields.fields_)});
     }
 
     // A plain struct read from a data object (a row of a level table, say).
@@ -117,6 +154,16 @@ public:
         Component& (*create)(SceneObject&);
         void* (*owner)(Component&);  // the component as the T* its fields expect
         std::vector<SceneFields::FieldInfo> fields;
+        std::vector<SceneFields::OperationInfo> operations;
+        const SceneFields::FieldInfo* FindField(std::string_view field) const;
+        const SceneFields::OperationInfo* FindOperation(std::string_view operation) const;
+    };
+    struct TransformType {
+        std::string name;
+        std::type_index type;
+        std::unique_ptr<Transform> (*create)();
+        void* (*owner)(Transform&);  // null when the transform is not of this type
+        std::vector<SceneFields::FieldInfo> fields;
         const SceneFields::FieldInfo* FindField(std::string_view field) const;
     };
     struct StructType {
@@ -130,6 +177,7 @@ public:
     };
     // Null when not registered. Pointers stay valid until the type is registered again.
     static const ComponentType* FindComponent(std::string_view typeName);
+    static const TransformType* FindTransform(std::string_view typeName);
     static const StructType* FindStruct(std::type_index type);
     static const EnumType* FindEnum(std::type_index type);
     // The registered name of a component, struct or enum type; empty when it has none.
@@ -137,6 +185,7 @@ public:
 
 private:
     static void AddComponentType(ComponentType type);
+    static void AddTransformType(TransformType type);
     static void AddStructType(std::string name, std::type_index type, std::vector<SceneFields::FieldInfo> fields);
     static void AddEnumType(std::string name, std::type_index type, std::vector<std::pair<std::string, std::int64_t>> values);
 };

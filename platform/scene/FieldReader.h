@@ -7,6 +7,7 @@
 #include "platform/core/Vector2.h"
 #include "platform/core/Vector3.h"
 #include "platform/core/Vector4.h"
+#include "platform/scene/ResourceAssets.h"
 #include "platform/scene/SceneValue.h"
 
 #include <cmath>
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace Engine {
+
+class BoundEvent;
 
 // What a field sees of the loader while its value is read: where it is (for error lines) and how to
 // ask for a reference to be resolved once every object of the file exists. Made by the loader.
@@ -104,6 +107,11 @@ bool ReadEnum(std::type_index type, std::int64_t min, std::int64_t max, const Sc
 bool ReadStruct(std::type_index type, void* target, const SceneValue& value, FieldReader& reader);
 // The registered name of a type, or its C++ name.
 std::string TypeName(std::type_index type);
+// A list of calls (BoundEvent.h).
+bool ReadBoundEvent(const SceneValue& value, BoundEvent& out, FieldReader& reader);
+
+// Whether `type` was registered with ComponentRegistry::RegisterStruct.
+bool IsRegisteredStruct(std::type_index type);
 // A shared data asset (settings, a sound, an action) by resource name, read as the struct registered
 // for `type`. Every field naming the same resource while the asset is held gets the same object; the
 // file is read again once nothing holds it. Null, with an error line, when the resource is missing or
@@ -121,6 +129,20 @@ template <class T>
 struct IsSharedAsset<std::shared_ptr<T>> : std::true_type {};
 template <class V>
 struct IsOptional : std::false_type {};
+
+// A ResourceAsset by resources path through ResourceAssets: one object per file whatever the field's
+// type, so a base-typed and a derived-typed field naming one file share it.
+template <class A>
+bool ReadResourceAsset(const std::string& path, std::shared_ptr<A>& out, FieldReader& reader) {
+    bool wrongType = false;
+    auto asset = ResourceAssets::Load<A>(path, &wrongType);
+    if (!asset) {
+        reader.Error(wrongType ? "the asset at '" + path + "' is not a " + TypeName(typeid(A)) : "no asset at '" + path + "'");
+        return false;
+    }
+    out = std::move(asset);
+    return true;
+}
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 template <class V>
@@ -207,6 +229,8 @@ bool ReadValue(const SceneValue& value, V& out, FieldReader& reader) {
             return AssignRef(*target, object, component, problem);
         });
         return true;
+    } else if constexpr (std::is_same_v<V, BoundEvent>) {
+        return ReadBoundEvent(value, out, reader);
     } else if constexpr (IsSharedAsset<V>::value) {
         // An asset: null or "" for none, a resource name ("Settings/DefaultOutline") for a shared one,
         // or an object with the fields of an asset of its own.
@@ -216,6 +240,10 @@ bool ReadValue(const SceneValue& value, V& out, FieldReader& reader) {
             return true;
         }
         if (value.IsString()) {
+            // Files with a loader of their own (identifiers, say) and asset types that are not records.
+            if constexpr (std::is_base_of_v<ResourceAsset, A>)
+                if (ResourceAssets::HasLoader(value.AsString()) || !IsRegisteredStruct(typeid(A)))
+                    return ReadResourceAsset(value.AsString(), out, reader);
             auto make = []() -> std::shared_ptr<void> { return std::make_shared<A>(); };
             auto asset = std::static_pointer_cast<A>(LoadSharedAsset(typeid(A), value.AsString(), make, reader));
             if (!asset) return false;

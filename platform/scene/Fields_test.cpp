@@ -314,3 +314,148 @@ TEST(DataAssetTest, ReadsARegisteredStructAndReportsLikeAScene) {
 }
 
 }  // namespace
+
+// ---- shared assets, bound events, records nested in lists, templates from text ----
+
+#include "platform/scene/BoundEvent.h"
+#include "platform/scene/ResourceAssets.h"
+#include "platform/scene/Templates.h"
+#include "platform/storage/Resources.h"
+
+namespace {
+
+struct Tag : ResourceAsset {
+    std::string text;
+    static std::shared_ptr<Tag> FromText(std::string_view text, std::string_view) {
+        auto tag = std::make_shared<Tag>();
+        tag->text = std::string(text);
+        return tag;
+    }
+};
+struct SpecialTag : Tag {};
+
+struct Stop {
+    Mode mode = Mode::Walk;
+    std::vector<Mode> modes;
+    Level level;
+};
+
+class Holder : public SceneBehaviour {
+public:
+    std::shared_ptr<Tag> first, second;
+    std::vector<std::shared_ptr<Tag>> more;
+    std::vector<Stop> stops;
+    BoundEvent onUse;
+    int uses = 0;
+    void Use() { ++uses; }
+};
+
+class SharedDataTest : public ::testing::Test {
+protected:
+    SharedDataTest() {
+        Storage::Resources::SetRoot(host.dataFolder().path());
+        RegisterTypes();
+        ComponentRegistry::RegisterStruct<Stop>("Stop", [](auto& f) {
+            f.Field("mode", &Stop::mode).Field("modes", &Stop::modes).Field("level", &Stop::level);
+        });
+        ComponentRegistry::Register<Holder>("Holder", [](auto& f) {
+            f.Field("first", &Holder::first).Field("second", &Holder::second).Field("more", &Holder::more);
+            f.Field("stops", &Holder::stops).Field("onUse", &Holder::onUse).Operation("Use", &Holder::Use);
+        });
+        ResourceAssets::RegisterLoader(".special", [](std::string_view text, const std::string&) {
+            auto tag = std::make_shared<SpecialTag>();
+            tag->text = std::string(text);
+            return std::shared_ptr<ResourceAsset>(tag);
+        });
+    }
+    ~SharedDataTest() override { ResourceAssets::Clear(); }
+
+    SceneLoadResult Load(const std::string& objects) {
+        return SceneLoader::LoadText(R"({"objects": [)" + objects + "]}", "test.json", host.scene());
+    }
+
+    TestHost host;
+    LogCapture log;
+};
+
+TEST_F(SharedDataTest, OnePathGivesOneSharedObjectWhileItIsHeld) {
+    host.dataFolder().Write("Tags/Red.txt", "red");
+    host.dataFolder().Write("Tags/Blue.special", "blue");
+    auto result = Load(R"({"name": "A", "components": [{"type": "Holder", "fields": {"first": "Tags/Red", "second": "Tags/Red.txt",
+                                                              "more": ["Tags/Blue", "", "Tags/Red"]}}]},
+                          {"name": "B", "components": [{"type": "Holder", "fields": {"first": "Tags/Blue"}}]},
+                          {"name": "C", "components": [{"type": "Holder", "fields": {"first": "Tags/None"}}]})");
+    EXPECT_EQ(result.errors, 1);
+    EXPECT_TRUE(log.Contains("test.json: /C: field 'first' on Holder: no asset at 'Tags/None'"));
+    auto* a = SceneObject::Find("A")->GetComponent<Holder>();
+    auto* b = SceneObject::Find("B")->GetComponent<Holder>();
+    ASSERT_TRUE(a->first);
+    EXPECT_EQ(a->first, a->second);
+    EXPECT_EQ(a->more[2], a->first);
+    EXPECT_EQ(a->more[1], nullptr);
+    EXPECT_EQ(a->more[0], b->first);
+    EXPECT_NE(std::dynamic_pointer_cast<SpecialTag>(b->first), nullptr);  // its extension chose the loader
+    EXPECT_EQ(ResourceAssets::Load<Tag>("Tags/Red"), a->first);
+
+    // Once nobody holds it, the next load reads the file again.
+    std::weak_ptr<Tag> red = a->first;
+    a->first.reset(), a->second.reset(), a->more.clear();
+    EXPECT_TRUE(red.expired());
+    host.dataFolder().Write("Tags/Red.txt", "crimson");
+    EXPECT_EQ(ResourceAssets::Load<Tag>("Tags/Red")->text, "crimson");
+}
+
+TEST_F(SharedDataTest, BoundEventsCallRegisteredOperationsOfTheirTargets) {
+    auto result = Load(R"({"name": "Target", "components": [{"type": "Holder", "id": "second"}, {"type": "Holder"}]},
+        {"name": "Source", "components": [{"type": "Holder", "fields": {"onUse": [
+            {"target": "/Target", "component": "Holder", "operation": "Use"},
+            {"target": "#second", "component": "Holder", "operation": "Use"},
+            {"target": "/Target", "component": "Holder", "operation": "Missing"},
+            {"target": "/Target", "component": "Nothing", "operation": "Use"}]}}]})");
+    EXPECT_EQ(result.errors, 2) << log.Text();
+    EXPECT_TRUE(log.Contains("field 'onUse[2]' on Holder: Holder has no operation 'Missing'"));
+    EXPECT_TRUE(log.Contains("field 'onUse[3]' on Holder: unknown component type 'Nothing'"));
+    auto* source = SceneObject::Find("Source")->GetComponent<Holder>();
+    auto targets = SceneObject::Find("Target")->GetComponents<Holder>();
+    int listened = 0;
+    source->onUse.AddListener([&listened] { ++listened; });
+    source->onUse.Invoke();
+    EXPECT_EQ(targets[0]->uses, 2);  // the plain path takes the first Holder; the id names it too
+    EXPECT_EQ(targets[1]->uses, 0);
+    EXPECT_EQ(listened, 1);
+    Object::DestroyImmediate(&targets[0]->sceneObject());
+    source->onUse.Invoke();  // a target that is gone is skipped
+    EXPECT_EQ(listened, 2);
+}
+
+TEST_F(SharedDataTest, RecordsAndEnumsNestInsideLists) {
+    auto result = Load(R"({"name": "A", "components": [{"type": "Holder", "fields": {"stops": [
+        {"mode": "Drive", "modes": ["Walk", "Drive", 5], "level": {"price": 3, "cargo": [1, 2]}},
+        {"modes": ["Fly"]}]}}]})");
+    EXPECT_EQ(result.errors, 1);
+    EXPECT_TRUE(log.Contains("field 'stops[1].modes[0]' on Holder: 'Fly' is not a value of Mode"));
+    auto& stops = SceneObject::Find("A")->GetComponent<Holder>()->stops;
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[0].mode, Mode::Drive);
+    EXPECT_EQ(stops[0].modes, (std::vector<Mode>{Mode::Walk, Mode::Drive, Mode::Drive}));
+    EXPECT_EQ(stops[0].level.cargo, (std::vector<int>{1, 2}));
+    EXPECT_EQ(stops[1].modes, (std::vector<Mode>{Mode::Walk}));
+}
+
+TEST_F(SharedDataTest, TemplatesReadFromTextInstantiateLikeTemplateFiles) {
+    std::string problem;
+    EXPECT_EQ(Templates::Parse(R"({"objects": []})", "Empty", problem), nullptr);
+    EXPECT_EQ(problem, "Empty: a template holds exactly one root object, not 0");
+    auto document = Templates::Parse(R"({"objects": [{"name": "Box", "children": [{"name": "Lid"}]}]})", "Box", problem);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(Templates::RootName(*document), "Box");
+    auto& parent = host.CreateObject("Shelf");
+    SceneObject* a = Templates::Instantiate(*document, &parent.transform());
+    SceneObject* b = Templates::Instantiate(*document);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->transform().parent(), &parent.transform());
+    EXPECT_NE(a->transform().Find("Lid"), nullptr);
+    EXPECT_NE(a, b);
+}
+
+}  // namespace

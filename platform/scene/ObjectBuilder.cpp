@@ -147,7 +147,16 @@ SceneObject* Builder::Build(const SceneValue& entry, Transform* parent, Scene& s
         objectPath_ = parentPath + "/" + name;
     } else {
         if (templateValue) Report(std::string("'template' must be a template name, got ") + templateValue->Describe());
-        go = parent ? &SceneObject::Create(name, *parent) : &SceneObject::Create(name, scene);
+        SceneObject::TransformFactory makeTransform = nullptr;
+        const SceneValue* transformValue = entry.Find("transform");
+        if (const SceneValue* type = transformValue ? transformValue->Find("type") : nullptr) {
+            const auto* info = type->IsString() ? ComponentRegistry::FindTransform(type->AsString()) : nullptr;
+            if (info)
+                makeTransform = info->create;
+            else
+                Report(std::string("unknown transform type ") + (type->IsString() ? "'" + type->AsString() + "'" : type->Describe()));
+        }
+        go = &SceneObject::Create(name, parent, scene, makeTransform);
     }
     ++objects_;
     const std::string path = objectPath_;
@@ -237,8 +246,23 @@ void Builder::ApplyTransform(const SceneValue& value, Transform& transform) {
         Report(std::string("'transform' must be an object, got ") + value.Describe());
         return;
     }
+    const ComponentRegistry::TransformType* type = nullptr;
+    if (const SceneValue* typeValue = value.Find("type"); typeValue && typeValue->IsString()) {
+        type = ComponentRegistry::FindTransform(typeValue->AsString());
+        if (type && !type->owner(transform)) {
+            Report("the transform of '" + transform.sceneObject().name() + "' is not a " + type->name);
+            type = nullptr;
+        }
+        if (type) BeginType(type->name);
+    }
     for (const auto& [key, v] : value.AsObject()) {
         Nested nested(*this, key);
+        if (key == "type") continue;
+        if (type)
+            if (const auto* field = type->FindField(key)) {
+                field->read(type->owner(transform), v, *this);
+                continue;
+            }
         if (key == "position") {
             Vector3 p;
             if (SceneFields::ReadValue(v, p, *this)) transform.SetLocalPosition(p);
@@ -249,7 +273,7 @@ void Builder::ApplyTransform(const SceneValue& value, Transform& transform) {
             Vector3 s;
             if (SceneFields::ReadValue(v, s, *this)) transform.SetLocalScale(s);
         } else {
-            Report("unknown field '" + key + "' on Transform");
+            Report("unknown field '" + key + "' on " + (type ? type->name : std::string("Transform")));
         }
     }
 }

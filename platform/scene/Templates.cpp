@@ -67,6 +67,8 @@ SceneObject* CloneAt(const SceneObject& original, Transform* parent) {
 
 namespace SceneDetail {
 
+std::optional<TemplateData> FromDocument(SceneValue parsed, const std::string& label, std::string& problem);
+
 std::optional<TemplateData> FindTemplate(std::string_view name, std::string& problem) {
     auto file = TemplateFile(name);
     if (!file) {
@@ -91,16 +93,21 @@ std::optional<TemplateData> FindTemplate(std::string_view name, std::string& pro
         problem = label + ": " + error;
         return std::nullopt;
     }
-    auto document = std::make_shared<const SceneValue>(std::move(*parsed));
+    auto data = FromDocument(std::move(*parsed), label, problem);
+    if (data && modified) cache.insert_or_assign(key, CachedTemplate{modified.Value(), *data});
+    return data;
+}
+
+std::optional<TemplateData> FromDocument(SceneValue parsed, const std::string& label, std::string& problem) {
+    std::string error;
+    auto document = std::make_shared<const SceneValue>(std::move(parsed));
     const SceneValue::Array* objects = ObjectsOf(*document, error);
     if (objects && objects->size() != 1) error = "a template holds exactly one root object, not " + std::to_string(objects->size());
     if (!objects || objects->size() != 1) {
         problem = label + ": " + error;
         return std::nullopt;
     }
-    TemplateData data{document, &objects->front(), label};
-    if (modified) cache.insert_or_assign(key, CachedTemplate{modified.Value(), data});
-    return data;
+    return TemplateData{document, &objects->front(), label};
 }
 
 }  // namespace SceneDetail
@@ -132,5 +139,34 @@ SceneObject* Templates::Clone(const SceneObject& original, const Vector3& positi
 }
 
 void Templates::ClearCache() { Cache().clear(); }
+
+class TemplateDocument {
+public:
+    SceneDetail::TemplateData data;
+    std::string rootName;
+};
+
+std::shared_ptr<const TemplateDocument> Templates::Parse(std::string_view text, std::string_view label, std::string& problem) {
+    std::string error;
+    auto parsed = SceneValue::Parse(text, error);
+    if (!parsed) {
+        problem = std::string(label) + ": " + error;
+        return nullptr;
+    }
+    auto data = SceneDetail::FromDocument(std::move(*parsed), std::string(label), problem);
+    if (!data) return nullptr;
+    auto document = std::make_shared<TemplateDocument>();
+    const SceneValue* name = data->root->Find("name");
+    document->rootName = name && name->IsString() ? name->AsString() : "SceneObject";
+    document->data = std::move(*data);
+    return document;
+}
+
+SceneObject* Templates::Instantiate(const TemplateDocument& document, Transform* parent) {
+    ObjectBuildScope build;
+    return SceneDetail::BuildTemplate(document.data, parent, SceneManager::GetActiveScene(), 0);
+}
+
+const std::string& Templates::RootName(const TemplateDocument& document) { return document.rootName; }
 
 }  // namespace Engine

@@ -4,9 +4,14 @@
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace Engine {
+
+// A template read from text held elsewhere (a resource found by path, say).
+class TemplateDocument;
 
 // Objects built from template files, data/templates/<name>.json: the scene file form with exactly one
 // root object. References inside a template name the new instance's own objects. A scene or template
@@ -30,6 +35,13 @@ public:
     // At a world pose, under `parent` when given.
     static SceneObject* Instantiate(std::string_view name, const Vector3& position, const Quaternion& rotation,
                                    Transform* parent = nullptr);
+
+    // Parses a template's text; `label` names it in error lines. Null, with `problem` set, when the
+    // text is not a template.
+    static std::shared_ptr<const TemplateDocument> Parse(std::string_view text, std::string_view label, std::string& problem);
+    static SceneObject* Instantiate(const TemplateDocument& document, Transform* parent = nullptr);
+    // The name of the template's root object.
+    static const std::string& RootName(const TemplateDocument& document);
 
     // A copy of an object built from data (a template instance or an object of a scene file), built
     // again from that data: its live changes are not copied. References within the copied hierarchy

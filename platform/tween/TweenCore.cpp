@@ -1,5 +1,7 @@
 #include "platform/tween/TweenCore.h"
 
+#include "platform/core/Time.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -25,17 +27,18 @@ float TweenCore::FullDuration() const {
 
 void TweenCore::Advance(float dt) {
     if (killed || complete) return;
+    clock += dt;
     if (!started) {
-        delayElapsed += dt;
-        if (delayElapsed < delay) return;
-        dt = delayElapsed - delay;
+        delayElapsed = static_cast<float>(clock);
+        if (clock + kTimeSlack < delay) return;
         started = true;
         Startup();
         if (onStart) onStart();
         if (killed) return;
     }
-    float total = FullDuration();
-    float next = std::min(position + dt, total);
+    const float total = FullDuration();
+    const double played = clock - delay;
+    const float next = played + kTimeSlack >= total ? total : std::max(position, static_cast<float>(played));
     MoveTo(next, true);
     if (killed) return;
     if (onUpdate) onUpdate();

@@ -56,6 +56,9 @@ public:
     bool killed = false;
     SequenceCore* parent = nullptr;  // set while nested; a nested tween is driven by its sequence
     float delayElapsed = 0.0f;
+    // Top-level time since the tween was first advanced, delay included; summed as the task
+    // scheduler sums its waits, so a tween and a wait of one length end in the same frame.
+    double clock = 0.0;
     float position = 0.0f;  // played time over all loops, without the delay
     int completedLoops = 0;
 

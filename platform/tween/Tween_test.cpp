@@ -1,6 +1,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/core/Waits.h"
 #include "platform/testing/TestHost.h"
 #include "platform/core/Task.h"
 #include "platform/tween/Tweens.h"
@@ -97,6 +98,27 @@ TEST_F(TweenTest, CompletionFollowsScaledTimeAndUnscaledTweensIgnoreTheTimeScale
     EXPECT_FLOAT_EQ(value, 0.0f);  // the scaled one has not moved
     EXPECT_TRUE(held.IsActive());
     Time::SetTimeScale(1.0f);
+}
+
+// Sixty float frames of 1/60 s add up to a little less than a second.
+TEST_F(TweenTest, ATweenAndAWaitOfOneLengthStartedTogetherEndInTheSameFrame) {
+    for (const bool withDelay : {false, true}) {
+        SCOPED_TRACE(withDelay ? "after a delay" : "no delay");
+        float value = 0;
+        std::int64_t tweenDone = 0;
+        Tween tween = Tweens::To([&] { return value; }, [&](float v) { value = v; }, 1.0f, 1.0f);
+        if (withDelay) tween.SetDelay(0.5f);
+        tween.OnComplete([&] { tweenDone = Time::frameCount(); });
+        Task<> wait = Tasks::WaitForSeconds(withDelay ? 1.5 : 1.0);
+        std::int64_t waitDone = 0;
+        while (!wait.IsCompleted() && Time::frameCount() < 200) {
+            host.Step(1, 1.0f / 60.0f);
+            if (wait.IsCompleted() && waitDone == 0) waitDone = Time::frameCount();
+        }
+        EXPECT_EQ(tweenDone, waitDone);
+        EXPECT_EQ(value, 1.0f);
+        tween.Kill();  // its callbacks point into this iteration
+    }
 }
 
 TEST_F(TweenTest, DelayHoldsTheStartAndStartValuesAreReadWhenItEnds) {

@@ -6,6 +6,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
 
 #include <cmath>
 #include <exception>
@@ -263,6 +265,19 @@ Tween Tweens::LocalJump(Transform& t, const Vector3& end, float jumpPower, int n
     core->ease = defaultEase;
     TheManager().Add(core);
     return OnTransform(Tween::FromCore(core), t);
+}
+
+Tween Tweens::AnchoredPosition(UI::RectTransform& t, const Vector3& end, float duration) {
+    UI::RectTransform* p = &t;
+    return MakeValue<Vector3>([p] { return p->anchoredPosition3D(); },
+                              [p](const Vector3& v) { p->SetAnchoredPosition3D(v); }, end, duration, &MixVector3)
+        .SetTarget(t);
+}
+
+Tween Tweens::Alpha(UI::CanvasGroup& group, float end, float duration) {
+    UI::CanvasGroup* p = &group;
+    return MakeValue<float>([p] { return p->alpha(); }, [p](const float& a) { p->SetAlpha(a); }, end, duration, &MixFloat)
+        .SetTarget(group);
 }
 
 Sequence Tweens::CreateSequence() {

@@ -11,6 +11,10 @@
 
 namespace Engine {
 class Transform;
+namespace UI {
+class RectTransform;
+class CanvasGroup;
+}  // namespace UI
 }
 
 namespace Engine::Tweening {
@@ -53,6 +57,11 @@ public:
     static Tween Scale(Transform& t, const Vector3& end, float duration);
     // Moves in local space to `end` while hopping `numJumps` times, each `jumpPower` high at its top.
     static Tween LocalJump(Transform& t, const Vector3& end, float jumpPower, int numJumps, float duration);
+
+    // UI shortcuts: a rect transform's anchored position (all three values, no snapping to whole
+    // units) and a canvas group's alpha. Their target is the component.
+    static Tween AnchoredPosition(UI::RectTransform& t, const Vector3& end, float duration);
+    static Tween Alpha(UI::CanvasGroup& group, float end, float duration);
 
     static Sequence CreateSequence();
 

@@ -138,9 +138,17 @@ void CoreServiceInitializer::CreateServiceInstance() {
     }
     if (auto async = std::dynamic_pointer_cast<IAsyncCoreService>(ServiceInstance)) {
         AsyncService = async;
-        asyncTokens.push_back(async->InitializationSucceeded().Add([this] { OnAsyncInitialized(true); }));
-        asyncTokens.push_back(async->InitializationFailed().Add([this] { OnAsyncInitialized(false); }));
-        asyncTokens.push_back(async->Deinitialized().Add([this] { OnAsyncDeinitialized(); }));
+        // The service may outlive this record (a caller keeps it): it reaches the record weakly.
+        const std::weak_ptr<CoreServiceInitializer> weak = weak_from_this();
+        asyncTokens.push_back(async->InitializationSucceeded().Add([weak] {
+            if (auto self = weak.lock()) self->OnAsyncInitialized(true);
+        }));
+        asyncTokens.push_back(async->InitializationFailed().Add([weak] {
+            if (auto self = weak.lock()) self->OnAsyncInitialized(false);
+        }));
+        asyncTokens.push_back(async->Deinitialized().Add([weak] {
+            if (auto self = weak.lock()) self->OnAsyncDeinitialized();
+        }));
     }
     if (CorePropertyInfo) CorePropertyInfo->set(identified);
 }
@@ -462,12 +470,14 @@ void CoreInitializer::InitializeServices() {
         sorted = ExtensionMethods::TopologicalSort(
             *list, [this](const std::shared_ptr<CoreServiceInitializer>& service) { return ComputeDependencies(service); }, true);
     } catch (const CyclicDependencyException& cycle) {
+        for (const auto& initializer : *list) initializer->dependencies.reset();  // a cycle would keep itself alive
         Log::Error(
             "Core initialization failed. Cyclic dependency between services found. Details can be found in inner "
             "exception:\n'" + std::string(cycle.what()) + "'");
         FailStart();
         return;
     }
+    for (const auto& initializer : *list) initializer->dependencies.reset();
     auto ordered = std::make_shared<Initializers>(std::move(sorted));
     SetInitializers(ordered);
 

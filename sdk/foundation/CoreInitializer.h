@@ -41,7 +41,7 @@ struct ServiceReference {
 };
 
 // Creates, starts and stops one service for the start-up engine.
-class CoreServiceInitializer {
+class CoreServiceInitializer : public std::enable_shared_from_this<CoreServiceInitializer> {
 public:
     virtual ~CoreServiceInitializer();
 
@@ -70,7 +70,7 @@ public:
     bool IsServiceInitialized = false;
     std::shared_ptr<IAsyncCoreService> AsyncService;
 
-    // The dependencies the sort found, computed once.
+    // The dependencies the sort found, computed once per sort.
     std::optional<std::vector<std::shared_ptr<CoreServiceInitializer>>> dependencies;
 
 protected:

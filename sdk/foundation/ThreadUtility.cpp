@@ -1,39 +1,34 @@
 #include "sdk/foundation/ThreadUtility.h"
 
+#include "platform/core/CancellationToken.h"
+#include "platform/core/Application.h"
+#include "platform/core/FrameHooks.h"
+#include "platform/core/Time.h"
 #include "sdk/foundation/Log.h"
 
-#include <pthread.h>
-
-#include <atomic>
 #include <chrono>
 #include <exception>
-#include <optional>
+#include <pthread.h>
 
 namespace Vantorin::Utility {
 namespace {
 
-using CallbackList = std::vector<ThreadUtility::Callback>;
+std::atomic<std::int32_t> nextThreadId{1};
 
-struct State {
-    std::atomic<bool> wasDispatched{false};
-    std::atomic<std::thread::id> mainThreadId{std::thread::id()};
-    std::atomic<std::shared_ptr<const CallbackList>> awaitingCallbacks{std::make_shared<const CallbackList>()};
-};
+// Until the SDK's per-frame host drains the queue, the engine's Update phase does, in the frames the
+// host did not (it drains earlier in the same phase). The first drain also records the main thread
+// when no load hook did.
+const bool drainHooked = [] {
+    ::Engine::FrameHooks::Add(::Engine::FramePhase::Update, [] {
+        if (!ThreadUtility::WasDispatched() && !ThreadUtility::IsMainThread()) ThreadUtility::SetMainThreadId();
+        ThreadUtility::InvokeAwaitingCallbacks();
+    });
+    return true;
+}();
 
-State& Shared() {
-    static State state;
-    return state;
-}
-
-void Append(ThreadUtility::Callback callback) {
-    auto& list = Shared().awaitingCallbacks;
-    std::shared_ptr<const CallbackList> current = list.load();
-    std::shared_ptr<const CallbackList> next;
-    do {
-        auto grown = std::make_shared<CallbackList>(*current);
-        grown->push_back(callback);
-        next = std::move(grown);
-    } while (!list.compare_exchange_weak(current, next));
+void NameThread(const std::string& name) {
+    const std::string shortName = name.substr(0, 15);  // the system's limit
+    pthread_setname_np(pthread_self(), shortName.c_str());
 }
 
 std::string Describe(const std::exception_ptr& error) {
@@ -46,58 +41,45 @@ std::string Describe(const std::exception_ptr& error) {
     }
 }
 
-// Names the thread for debuggers; the system keeps at most 15 characters.
-void NameCurrentThread(const std::string& name) {
-    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-}
-
-// Runs the work of one dedicated thread and reports how it ended.
-void RunGuarded(const std::string& name, const std::function<std::optional<std::string>()>& work,
-                const ThreadUtility::Callback& callback) {
-    NameCurrentThread(name);
-    Log::InfoFormat("[Thread / {0}] Started", name);
-    std::string result = "Success";
-    try {
-        if (auto outcome = work()) result = *outcome;
-    } catch (const std::exception& e) {
-        Log::ErrorFormat("Exception while executing thread:\n{0}", std::string(e.what()));
-        result = "Unexpected error";
-    } catch (...) {
-        Log::ErrorFormat("Exception while executing thread:\n{0}", std::string("unknown exception"));
-        result = "Unexpected error";
-    }
-    Log::InfoFormat("[Thread / {0}] Result: {1}", name, result);
-    if (callback) callback();
-}
-
 }  // namespace
 
-void ThreadUtility::SetMainThreadId() { Shared().mainThreadId.store(std::this_thread::get_id()); }
-
-bool ThreadUtility::IsMainThread() {
-    const auto id = Shared().mainThreadId.load();
-    return id != std::thread::id() && id == std::this_thread::get_id();
+std::int32_t ThreadUtility::CurrentThreadId() {
+    thread_local const std::int32_t id = nextThreadId.fetch_add(1);
+    return id;
 }
 
+void ThreadUtility::SetMainThreadId() { mainThreadId.store(CurrentThreadId()); }
+
+bool ThreadUtility::IsMainThread() { return CurrentThreadId() == mainThreadId.load(); }
+
 void ThreadUtility::ExecuteOnMainThread(Callback callback) {
+    (void)drainHooked;
     if (!callback) return;
-    if (!IsMainThread()) {
-        Append(std::move(callback));
+    if (IsMainThread()) {
+        if (!wasDispatched.load())
+            Log::Warning(
+                "The main thread dispatcher method was never called. Make sure that the method "
+                "ThreadUtility.InvokeAwaitingCallbacks is invoked, or that EngineBehaviourHost service is installed for Engine.");
+        callback();
         return;
     }
-    if (!Shared().wasDispatched.load())
-        Log::Warning(
-            "The main thread dispatcher method was never called. Make sure that the method "
-            "ThreadUtility.InvokeAwaitingCallbacks is invoked, or that EngineBehaviourHost service is installed for "
-            "Engine.");
-    callback();
+    auto current = awaitingCallbacks.load();
+    while (true) {
+        auto extended = std::make_shared<CallbackList>(*current);
+        extended->push_back(callback);
+        std::shared_ptr<const CallbackList> replacement = std::move(extended);
+        if (awaitingCallbacks.compare_exchange_weak(current, replacement)) return;
+    }
 }
 
 void ThreadUtility::InvokeAwaitingCallbacks() {
-    auto& state = Shared();
-    state.wasDispatched.store(true);
-    const auto taken = state.awaitingCallbacks.exchange(std::make_shared<const CallbackList>());
-    if (!taken) return;
+    (void)drainHooked;
+    const std::int64_t frame = ::Engine::Time::frameCount();
+    // One drain a frame: what a callback queues during the drain waits for the next frame.
+    if (::Engine::Application::isInFrame() && lastDrainFrame.exchange(frame) == frame) return;
+    if (!::Engine::Application::isInFrame()) lastDrainFrame.store(frame);
+    wasDispatched.store(true);
+    const auto taken = awaitingCallbacks.exchange(std::make_shared<const CallbackList>());
     for (const auto& callback : *taken) {
         try {
             callback();
@@ -107,49 +89,55 @@ void ThreadUtility::InvokeAwaitingCallbacks() {
     }
 }
 
-std::vector<ThreadUtility::Callback> ThreadUtility::AwaitingCallbacks() { return *Shared().awaitingCallbacks.load(); }
+std::vector<ThreadUtility::Callback> ThreadUtility::AwaitingCallbacks() { return *awaitingCallbacks.load(); }
 
-bool ThreadUtility::WasDispatched() { return Shared().wasDispatched.load(); }
-
-std::thread ThreadUtility::RunMethodInThread(Callback targetMethod, std::string threadName, Callback callback) {
-    return std::thread([targetMethod = std::move(targetMethod), name = std::move(threadName), callback = std::move(callback)] {
-        if (!targetMethod) {
-            Log::Error("Target method passed to the thread is null");
-            return;
+// The thread procedure of both forms: `run` does the work and answers the result text, or throws.
+static std::thread StartNamedThread(std::string name, std::function<std::string()> run, ThreadUtility::Callback callback) {
+    return std::thread([name = std::move(name), run = std::move(run), callback = std::move(callback)] {
+        NameThread(name);
+        Log::InfoFormat("[Thread / {0}] Started", name);
+        std::string result;
+        try {
+            result = run();
+        } catch (const ::Engine::OperationCanceledException&) {
+            Log::Error("Thread aborted while executing " + name);
+            result = "Aborted";
+        } catch (const std::exception& e) {
+            Log::ErrorFormat("Exception while executing thread:\n{0}", std::string(e.what()));
+            result = "Unexpected error";
         }
-        RunGuarded(name, [&]() -> std::optional<std::string> {
-            targetMethod();
-            return std::nullopt;
-        }, callback);
+        Log::InfoFormat("[Thread / {0}] Result: {1}", name, result);
+        if (callback) callback();
     });
 }
 
-std::thread ThreadUtility::RunMethodInThreadAsync(std::function<::Engine::Task<>()> targetMethod, std::string threadName,
-                                                  Callback callback) {
-    return std::thread([targetMethod = std::move(targetMethod), name = std::move(threadName), callback = std::move(callback)] {
-        if (!targetMethod) {
-            Log::Error("Target method passed to the thread is null");
-            return;
-        }
-        RunGuarded(name, [&]() -> std::optional<std::string> {
-            ::Engine::Task<> task = targetMethod();
-            // The task may finish through the main thread's frames; this thread only waits.
-            while (task.IsValid() && !task.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (task.IsCanceled()) {
-                (void)task.Exception();
-                return std::string("Async task cancelled.");
-            }
-            if (task.IsValid()) task.GetResult();
-            return std::nullopt;
-        }, callback);
-    });
+std::thread ThreadUtility::RunMethodInThread(std::string name, Callback targetMethod, Callback callback) {
+    if (!targetMethod)
+        return std::thread([] { Log::Error("Target method passed to the thread is null"); });
+    return StartNamedThread(std::move(name), [targetMethod = std::move(targetMethod)] {
+        targetMethod();
+        return std::string("Success");
+    }, std::move(callback));
+}
+
+std::thread ThreadUtility::RunMethodInThreadAsync(std::string name, std::function<::Engine::Task<>()> targetMethod, Callback callback) {
+    if (!targetMethod)
+        return std::thread([] { Log::Error("Target method passed to the thread is null"); });
+    return StartNamedThread(std::move(name), [targetMethod = std::move(targetMethod)] {
+        ::Engine::Task<> task = targetMethod();
+        // Tasks continue on the main thread; this thread only waits for the end.
+        while (!task.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (task.IsCanceled()) return std::string("Async task cancelled.");
+        task.GetResult();
+        return std::string("Success");
+    }, std::move(callback));
 }
 
 void ThreadUtility::ResetForTests() {
-    auto& state = Shared();
-    state.wasDispatched.store(false);
-    state.mainThreadId.store(std::thread::id());
-    state.awaitingCallbacks.store(std::make_shared<const CallbackList>());
+    wasDispatched.store(false);
+    mainThreadId.store(0);
+    lastDrainFrame.store(-1);
+    awaitingCallbacks.store(std::make_shared<const CallbackList>());
 }
 
 }  // namespace Vantorin::Utility

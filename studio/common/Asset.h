@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scene/ResourceAssets.h"
+
 #include <concepts>
 #include <memory>
 #include <string>
@@ -10,10 +12,10 @@ namespace VorlGames::Common {
 // Base of the studio's data assets (settings, identifiers): shared objects loaded from the built-in
 // resources or the addressable content. An asset type T is loadable when it offers
 //   static std::shared_ptr<T> FromText(std::string_view text, std::string_view name);
-// which answers null for a text that is not a T.
-class Asset {
+// which answers null for a text that is not a T. Asset-reference fields of scene data share one object
+// per resources path.
+class Asset : public Engine::ResourceAsset {
 public:
-    virtual ~Asset() = default;
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
 

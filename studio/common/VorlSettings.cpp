@@ -13,9 +13,8 @@ std::string_view Trim(std::string_view text) {
 
 }  // namespace
 
-std::shared_ptr<VorlSettings> VorlSettings::FromText(std::string_view text, std::string_view name) {
-    auto settings = std::make_shared<VorlSettings>();
-    settings->SetName(std::string(name));
+void ReadSettingLines(std::string_view text, std::string_view assetName,
+                      std::initializer_list<std::pair<std::string_view, std::string*>> targets) {
     int lineNumber = 0;
     while (!text.empty()) {
         auto end = text.find('\n');
@@ -27,16 +26,24 @@ std::shared_ptr<VorlSettings> VorlSettings::FromText(std::string_view text, std:
         auto key = Trim(line.substr(0, equals));
         auto value = equals == std::string_view::npos ? std::string_view() : Trim(line.substr(equals + 1));
         std::string* target = nullptr;
-        if (key == "PopupsFolderInResourcesPath") target = &settings->PopupsFolderInResourcesPath;
-        else if (key == "SoundsFolderInResourcesPath") target = &settings->SoundsFolderInResourcesPath;
-        else if (key == "PanelsIdentifiersFolderPath") target = &settings->PanelsIdentifiersFolderPath;
+        for (const auto& [name, field] : targets)
+            if (key == name) target = field;
         if (!target || equals == std::string_view::npos) {
-            Logger::LogWarning(std::string(name) + " line " + std::to_string(lineNumber) + ": unknown setting '" +
+            Logger::LogWarning(std::string(assetName) + " line " + std::to_string(lineNumber) + ": unknown setting '" +
                                std::string(line) + "'");
             continue;
         }
         *target = std::string(value);
     }
+}
+
+std::shared_ptr<VorlSettings> VorlSettings::FromText(std::string_view text, std::string_view name) {
+    auto settings = std::make_shared<VorlSettings>();
+    settings->SetName(std::string(name));
+    ReadSettingLines(text, name,
+                     {{"PopupsFolderInResourcesPath", &settings->PopupsFolderInResourcesPath},
+                      {"SoundsFolderInResourcesPath", &settings->SoundsFolderInResourcesPath},
+                      {"PanelsIdentifiersFolderPath", &settings->PanelsIdentifiersFolderPath}});
     return settings;
 }
 

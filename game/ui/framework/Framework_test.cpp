@@ -1,0 +1,639 @@
+#include "game/ui/framework/SceneTypes.h"
+#include "game/ui/framework/Settings.h"
+#include "game/ui/framework/UIAnimator.h"
+#include "game/ui/framework/UIBackInput.h"
+#include "game/ui/framework/UIMasterCanvas.h"
+#include "game/ui/framework/UIPopupIdentifier.h"
+#include "game/ui/framework/Utility.h"
+#include "platform/core/Time.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/input/EventSystem.h"
+#include "platform/input/InputInjection.h"
+#include "platform/input/PointerEvents.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/ResourceAssets.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/storage/Resources.h"
+#include "platform/testing/TestHost.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/SceneTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace VorlGames::VorlUI::Runtime::Scripts;
+using namespace VorlGames::VorlUI::Runtime::Scripts::Components;
+using Enums::VisibilityState;
+using Engine::SceneObject;
+using Engine::Vector3;
+using Engine::Testing::LogCapture;
+using Engine::Testing::TempFolder;
+using Engine::Testing::TestHost;
+
+std::vector<std::string> trace;
+
+class TapProbe : public Engine::Behaviour, public Engine::Input::IPointerClickHandler {
+public:
+    int clicks = 0;
+    void OnPointerClick(Engine::Input::PointerEventData&) override { ++clicks; }
+};
+
+class CallProbe : public Engine::Behaviour {
+public:
+    int started = 0, completed = 0;
+    void Started() { ++started; }
+    void Completed() { ++completed; }
+};
+
+// An ordinary component that asks the canvas for a view when it starts.
+class StartCaller : public Engine::Behaviour {
+public:
+    Engine::Ref<UIMasterCanvas> canvas;
+    UIView* shown = nullptr;
+    void Start() override { shown = canvas->ShowView(Engine::ResourceAssets::Load<Misc::UIPanelIdentifier>("Ids/Menu"), true); }
+};
+
+class TracingView : public UIView {
+protected:
+    void OnShowEnumeratorStart() override { trace.push_back("OnShowEnumeratorStart"); }
+    void OnShowEnumeratorEnd() override { trace.push_back("OnShowEnumeratorEnd"); }
+    void OnHideEnumeratorStart() override { trace.push_back("OnHideEnumeratorStart"); }
+    void OnHideEnumeratorEnd() override { trace.push_back("OnHideEnumeratorEnd"); }
+};
+
+const std::string kStretch =
+    R"("transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})";
+
+// A panel of `type` filling its parent, drawn by an image that takes taps.
+std::string Panel(const std::string& name, const std::string& type, const std::string& fields, const std::string& children = "",
+                  const std::string& more = "") {
+    return R"({"name": ")" + name + R"(", )" + kStretch +
+           R"(, "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}, {"type": "CanvasGroup"}, {"type": "Image"},
+                {"type": "TapProbe"}, {"type": ")" +
+           type + R"(", "fields": {)" + fields + R"(}}], "children": [)" + children + "]" + more + "}";
+}
+
+// An animated element; `show` and `hide` are transition records.
+std::string Element(const std::string& name, const std::string& show, const std::string& hide = "{}", const std::string& more = "") {
+    return R"({"name": ")" + name +
+           R"(", "transform": {"type": "RectTransform", "sizeDelta": [200, 100]},
+              "components": [{"type": "CanvasGroup"}, {"type": "UIAnimator", "fields": {"showTransition": )" +
+           show + R"(, "hideTransition": )" + hide + "}}]" + more + "}";
+}
+
+std::string Move(float duration, float delay = 0.0f) {
+    return R"({"moveAnimation": {"Enabled": true, "from": "Left", "duration": )" + std::to_string(duration) +
+           R"(, "delay": )" + std::to_string(delay) + "}}";
+}
+
+std::string MasterCanvas(const std::string& name, const std::string& children) {
+    return R"({"name": ")" + name + R"(", )" + kStretch +
+           R"(, "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}, {"type": "UIMasterCanvas"}], "children": [)" +
+           children + "]}";
+}
+
+std::string PopupTemplate(const std::string& name, const std::string& id, const std::string& fields = "", const std::string& children = "") {
+    return R"({"objects": [)" + Panel(name, "UIPopup", R"("_identifier": ")" + id + R"(")" + (fields.empty() ? "" : ", " + fields), children) + "]}";
+}
+
+std::string PopupId(const std::string& templateName, bool release = false) {
+    return R"({"prefabGetAsset": {"getAssetMethod": "ByResources", "assetPath": "VorlGames/VorlUI/Popups/)" + templateName +
+           R"("}, "releaseAsset": )" + (release ? "true" : "false") + "}";
+}
+
+class UIFrameworkTest : public ::testing::Test {
+protected:
+    UIFrameworkTest() {
+        Engine::Storage::Resources::SetRoot(content.path());
+        Engine::UI::RegisterSceneTypes();
+        RegisterSceneTypes();
+        Engine::ComponentRegistry::Register<TapProbe>("TapProbe");
+        Engine::ComponentRegistry::Register<CallProbe>(
+            "CallProbe", [](auto& f) { f.Operation("Started", &CallProbe::Started).Operation("Completed", &CallProbe::Completed); });
+        Engine::ComponentRegistry::Register<StartCaller>("StartCaller", [](auto& f) { f.Field("canvas", &StartCaller::canvas); });
+        Engine::ComponentRegistry::Register<TracingView>("TracingView", [](auto& f) { f.Field("_identifier", &TracingView::_identifier); });
+        for (const char* view : {"Menu", "TopBar", "Hud"}) content.Write(std::string("Ids/") + view + ".panelid", "{}");
+        content.Write("Ids/Splash.popupid", PopupId("Splash"));
+        content.Write("VorlGames/VorlUI/Popups/Splash.json", PopupTemplate("Splash", "Ids/Splash"));
+        content.Write("Ids/Shop.popupid", PopupId("Shop", true));
+        content.Write("VorlGames/VorlUI/Popups/Shop.json",
+                      PopupTemplate("Shop", "Ids/Shop", R"("_hideBehaviour": "Destroy", "_destroyDelay": 1)"));
+        trace.clear();
+        Reset();
+    }
+    ~UIFrameworkTest() override { Reset(); }
+
+    static void Reset() {
+        UIPanel::VisiblePanels.clear();
+        UIPanel::VisiblePanelsIdentifiers.clear();
+        UIMasterCanvas::Instances.clear();
+        Engine::ResourceAssets::Clear();
+    }
+
+    void Load(const std::string& objects) {
+        auto result = Engine::SceneLoader::LoadText(R"({"objects": [)" + objects + "]}", "test", host.scene());
+        ASSERT_TRUE(result.loaded);
+        ASSERT_EQ(result.errors, 0) << log.Text();
+    }
+    // The default scene: one canvas with a menu view.
+    void LoadCanvas(const std::string& views = "") {
+        Load(MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu")") + (views.empty() ? "" : ", " + views)));
+        host.Step();
+        canvas = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
+    }
+    static std::shared_ptr<Misc::UIPanelIdentifier> Id(const std::string& path) {
+        return Engine::ResourceAssets::Load<Misc::UIPanelIdentifier>(path);
+    }
+    template <class T = UIPanel>
+    T* PanelAt(const std::string& path) {
+        Engine::Transform* t = SceneObject::Find("Canvas")->transform().Find(path);
+        return t ? t->GetComponent<T>() : nullptr;
+    }
+    void Tap(float x, float y) {
+        Engine::Input::InputInjection::TouchDown(0, {x, y});
+        host.Step();
+        Engine::Input::InputInjection::TouchUp(0, {x, y});
+        host.Step();
+    }
+
+    LogCapture log;
+    TestHost host;
+    TempFolder content{"tollmere-ui"};
+    UIMasterCanvas* canvas = nullptr;
+};
+
+// ---- master canvas ----
+
+TEST_F(UIFrameworkTest, DuplicateViewIdentifiersStopTheCanvasAndEveryRequestLogsNotFound) {
+    LoadCanvas(Panel("Menu2", "UIView", R"("_identifier": "Ids/Menu")"));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Found 2 UIPanel duplicates with id Menu (UIPanelIdentifier)."));
+    EXPECT_EQ(canvas->ShowView(Id("Ids/Menu")), nullptr);
+    EXPECT_TRUE(log.Contains("Not found view with Id Menu (UIPanelIdentifier)"));
+    EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash")), nullptr);
+    EXPECT_TRUE(log.Contains("Not found popup with Id Splash (UIPopupIdentifier)"));
+    EXPECT_EQ(canvas->transform().childCount(), 2);
+}
+
+TEST_F(UIFrameworkTest, UnknownViewsLogAndChangeNothing) {
+    LoadCanvas();
+    log.Clear();
+    EXPECT_EQ(canvas->ShowView(Id("Ids/TopBar")), nullptr);
+    EXPECT_EQ(canvas->HideView<UIView>(Id("Ids/TopBar")), nullptr);
+    EXPECT_EQ(canvas->FindView<UIView>(Id("Ids/TopBar")), nullptr);
+    EXPECT_EQ(log.Count("Not found view with Id TopBar (UIPanelIdentifier)"), 1);
+    EXPECT_EQ(log.Count("Not found view with Id TopBar (UIPanelIdentifier) and type T"), 1);
+    EXPECT_TRUE(UIPanel::VisiblePanels.empty());
+    EXPECT_EQ(canvas->FindView<UIView>(Id("Ids/Menu")), PanelAt<UIView>("Menu"));
+    EXPECT_THROW(canvas->ShowView<UIPopup>(Id("Ids/Menu")), std::bad_cast);
+}
+
+// ---- popups ----
+
+TEST_F(UIFrameworkTest, GetPopupInstantiatesTheTemplateUnderTheCanvasOnceAndSpawnMakesUncachedOnes) {
+    LoadCanvas();
+    UIPopup* popup = canvas->GetPopup(Id("Ids/Splash"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->transform().parent(), &canvas->transform());
+    EXPECT_EQ(popup->sceneObject().name(), "Splash");
+    EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash")), popup);
+    UIPopup* spawned = canvas->SpawnPopup(Engine::ResourceAssets::Load<Misc::UIPopupIdentifier>("Ids/Splash"));
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_NE(spawned, popup);
+    EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash")), popup);
+}
+
+TEST_F(UIFrameworkTest, ShowingTwiceRestartsTheShowAndHidingANeverRequestedPopupSpawnsIt) {
+    LoadCanvas();
+    content.Write("VorlGames/VorlUI/Popups/Splash.json",
+                  PopupTemplate("Splash", "Ids/Splash", "", Element("Window", Move(0.3f))));
+    int shows = 0;
+    UIPopup* popup = canvas->ShowPopup(Id("Ids/Splash"));
+    ASSERT_NE(popup, nullptr);
+    popup->OnShowStart.Add([&shows] { ++shows; });
+    host.StepSeconds(0.5f);
+    EXPECT_EQ(popup->Visibility, VisibilityState::Visible);
+    EXPECT_EQ(canvas->ShowPopup(Id("Ids/Splash")), popup);
+    EXPECT_EQ(popup->Visibility, VisibilityState::Showing);
+    EXPECT_EQ(shows, 1);
+
+    UIPopup* shop = canvas->HidePopup(Id("Ids/Shop"));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->Visibility, VisibilityState::Hiding);
+    host.Step(2);
+    EXPECT_EQ(shop->Visibility, VisibilityState::NotVisible);
+    EXPECT_FALSE(shop->sceneObject().activeSelf());
+}
+
+TEST_F(UIFrameworkTest, APopupThatCannotBeMadeIsNotCachedAndTheNextRequestTriesAgain) {
+    LoadCanvas();
+    content.Write("Ids/Plain.popupid", PopupId("Plain"));
+    content.Write("VorlGames/VorlUI/Popups/Plain.json", R"({"objects": [{"name": "Plain", "components": [{"type": "Image"}]}]})");
+    EXPECT_EQ(canvas->ShowPopup(Id("Ids/Plain")), nullptr);  // no popup on it
+    host.Step();
+    EXPECT_EQ(canvas->transform().Find("Plain"), nullptr);
+
+    content.Write("Ids/Late.popupid", PopupId("Late"));
+    auto id = Id("Ids/Late");
+    EXPECT_EQ(canvas->GetPopup(id), nullptr);  // no template yet
+    auto async = canvas->GetPopupAsync(id);
+    ASSERT_TRUE(async.IsCompleted());
+    EXPECT_FALSE(async.Result());
+    EXPECT_EQ(log.Count("Not found popup with Id Plain (UIPopupIdentifier)"), 1);
+    EXPECT_EQ(log.Count("Not found popup with Id Late (UIPopupIdentifier)"), 2);
+
+    content.Write("VorlGames/VorlUI/Popups/Late.json", PopupTemplate("Late", "Ids/Late"));
+    auto first = canvas->ShowPopupAsync(id, true);
+    auto second = canvas->GetPopupAsync(id);
+    ASSERT_TRUE(first.IsCompleted() && second.IsCompleted());
+    ASSERT_TRUE(first.Result());
+    EXPECT_EQ(first.Result(), second.Result());
+    EXPECT_EQ(first.Result()->Visibility, VisibilityState::Visible);
+    EXPECT_EQ(canvas->GetPopup(id), first.Result().get());
+}
+
+TEST_F(UIFrameworkTest, ADestroyPopupLeavesTheCacheAndGoesAfterItsDelayInScaledTime) {
+    LoadCanvas();
+    auto shopId = Engine::ResourceAssets::Load<Misc::UIPopupIdentifier>("Ids/Shop");
+    Engine::Ref<UIPopup> first(canvas->ShowPopup(shopId, true));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(shopId->prefabGetAsset.CachedAsset());
+    canvas->HidePopup(shopId, true);
+    EXPECT_FALSE(first->sceneObject().activeSelf());
+    // Shown again during the delay: a fresh instance; the old one still goes.
+    Engine::Ref<UIPopup> second(canvas->ShowPopup(shopId, true));
+    ASSERT_TRUE(second);
+    EXPECT_NE(first.get(), second.get());
+
+    Engine::Time::SetTimeScale(0.0f);
+    host.StepSeconds(2.0f);
+    EXPECT_TRUE(first);  // scaled time stands still
+    Engine::Time::SetTimeScale(1.0f);
+    host.StepSeconds(0.9f);
+    EXPECT_TRUE(first);
+    host.StepSeconds(0.2f);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    EXPECT_FALSE(shopId->prefabGetAsset.CachedAsset());  // released: the identifier asks for it
+
+    // A Stay popup stays cached and inactive; a Destroy one without release keeps its template.
+    content.Write("Ids/Kept.popupid", PopupId("Kept"));
+    content.Write("VorlGames/VorlUI/Popups/Kept.json", PopupTemplate("Kept", "Ids/Kept", R"("_hideBehaviour": "Destroy")"));
+    auto keptId = Engine::ResourceAssets::Load<Misc::UIPopupIdentifier>("Ids/Kept");
+    canvas->ShowPopup(keptId, true);
+    canvas->HidePopup(keptId, true);
+    UIPopup* splash = canvas->ShowPopup(Id("Ids/Splash"), true);
+    canvas->HidePopup(Id("Ids/Splash"), true);
+    host.StepSeconds(1.5f);
+    EXPECT_TRUE(keptId->prefabGetAsset.CachedAsset());
+    EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash")), splash);
+    EXPECT_FALSE(splash->sceneObject().activeSelf());
+}
+
+TEST_F(UIFrameworkTest, APopupMovedOnTopTakesTheTapItSharesWithTheViewBelow) {
+    content.Write("VorlGames/VorlUI/Popups/Shop.json", PopupTemplate("Shop", "Ids/Shop", R"("_moveToTopOnShow": false)"));
+    LoadCanvas();
+    UIPopup* splash = canvas->ShowPopup(Id("Ids/Splash"), true);
+    UIPopup* shop = canvas->ShowPopup(Id("Ids/Shop"), true);
+    PanelAt("Menu")->transform().SetAsLastSibling();
+    // Without the flag the popup keeps its place under the view.
+    canvas->ShowPopup(Id("Ids/Shop"), true);
+    EXPECT_EQ(shop->transform().GetSiblingIndex(), 1);
+    canvas->ShowPopup(Id("Ids/Splash"), true);
+    EXPECT_EQ(splash->transform().GetSiblingIndex(), 2);
+    Tap(960, 540);
+    EXPECT_EQ(splash->GetComponent<TapProbe>()->clicks, 1);
+    EXPECT_EQ(PanelAt("Menu")->GetComponent<TapProbe>()->clicks, 0);
+}
+
+// ---- views at scene start ----
+
+TEST_F(UIFrameworkTest, ViewsActOnTheirStartBehaviourAndOnlyPopupsResetAtCreation) {
+    Load(MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu", "_startBehaviour": "PlayShow")",
+                                      Element("Window", Move(0.3f))) +
+                                    ", " + Panel("TopBar", "UIView", R"("_identifier": "Ids/TopBar", "_startBehaviour": "InstantHide")") +
+                                    ", " +
+                                    Panel("Hud", "UIView", R"("_identifier": "Ids/Hud", "_customStartPosition": [5, 5, 0])", "",
+                                          R"(, "transform": {"type": "RectTransform", "anchoredPosition": [50, 50]})")));
+    auto* hud = PanelAt("Hud");
+    EXPECT_EQ(hud->rectTransform()->anchoredPosition(), Engine::Vector2(50, 50));  // awake, not reset
+    host.Step();
+    canvas = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
+    auto* menu = PanelAt("Menu");
+    EXPECT_EQ(menu->Visibility, VisibilityState::Showing);
+    EXPECT_LT(PanelAt<UIAnimator>("Menu/Window")->rectTransform()->anchoredPosition().x, 0.0f);
+    host.StepSeconds(0.4f);
+    EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
+    auto* topBar = PanelAt("TopBar");
+    EXPECT_EQ(topBar->Visibility, VisibilityState::NotVisible);
+    EXPECT_FALSE(topBar->sceneObject().activeSelf());
+    EXPECT_EQ(hud->Visibility, VisibilityState::Visible);
+    EXPECT_FALSE(hud->IsVisible());
+    EXPECT_EQ(hud->rectTransform()->anchoredPosition(), Engine::Vector2(5, 5));  // reset at start
+    EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash"))->rectTransform()->anchoredPosition(), Engine::Vector2(0, 0));
+}
+
+TEST_F(UIFrameworkTest, TheCanvasStartsBeforePanelsAndOrdinaryComponents) {
+    Load(R"({"name": "Caller", "components": [{"type": "StartCaller", "fields": {"canvas": "/Canvas"}}]}, )" +
+         MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu", "_startBehaviour": "InstantHide")")));
+    host.Step();
+    auto* caller = SceneObject::Find("Caller")->GetComponent<StartCaller>();
+    ASSERT_NE(caller->shown, nullptr);
+    // The view's own start (hide) ran before the caller's show.
+    EXPECT_EQ(caller->shown->Visibility, VisibilityState::Visible);
+    EXPECT_TRUE(caller->shown->IsVisible());
+}
+
+TEST_F(UIFrameworkTest, APopupResetsAtCreation) {
+    content.Write("VorlGames/VorlUI/Popups/Splash.json",
+                  R"({"objects": [)" +
+                      Panel("Splash", "UIPopup", R"("_identifier": "Ids/Splash", "_customStartPosition": [7, 8, 0])", "",
+                            R"(, "transform": {"type": "RectTransform", "anchoredPosition": [50, 50]})") +
+                      "]}");
+    LoadCanvas();
+    EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash"))->rectTransform()->anchoredPosition(), Engine::Vector2(7, 8));
+}
+
+// ---- the panel lifecycle ----
+
+TEST_F(UIFrameworkTest, InstantAndAnimatedShowsAndTheirOrderOfEvents) {
+    LoadCanvas(Panel("Hud", "TracingView", R"("_identifier": "Ids/Hud")"));
+    auto* hud = PanelAt("Hud");
+    hud->_customStartPosition = {3, 4, 0};
+    hud->rectTransform()->SetAnchoredPosition({40, 40});
+    hud->OnShowStart.Add([] { trace.push_back("OnShowStart"); });
+    hud->OnShowEnd.Add([] { trace.push_back("OnShowEnd"); });
+    hud->OnHideStart.Add([] { trace.push_back("OnHideStart"); });
+    hud->OnHideEnd.Add([hud] { trace.push_back(std::string("OnHideEnd canvas ") + (hud->canvas()->enabled() ? "on" : "off")); });
+
+    hud->Show(true);
+    EXPECT_EQ(hud->Visibility, VisibilityState::Visible);
+    EXPECT_TRUE(UIPanel::IsVisible(hud));
+    EXPECT_EQ(hud->rectTransform()->anchoredPosition(), Engine::Vector2(3, 4));
+    EXPECT_EQ(trace, (std::vector<std::string>{"OnShowEnumeratorStart", "OnShowStart", "OnShowEnumeratorEnd", "OnShowEnd"}));
+
+    trace.clear();
+    hud->Hide();
+    EXPECT_EQ(hud->Visibility, VisibilityState::Hiding);
+    EXPECT_TRUE(hud->canvas()->enabled());
+    EXPECT_FALSE(hud->graphicRaycaster()->enabled());
+    EXPECT_FALSE(UIPanel::IsVisible(hud));
+    Tap(960, 540);  // the hide's one frame passes meanwhile
+    EXPECT_EQ(hud->GetComponent<TapProbe>()->clicks, 0);
+    EXPECT_EQ(PanelAt("Menu")->GetComponent<TapProbe>()->clicks, 1);  // the view below takes it
+    EXPECT_EQ(trace, (std::vector<std::string>{"OnHideEnumeratorStart", "OnHideStart", "OnHideEnumeratorEnd", "OnHideEnd canvas on"}));
+    EXPECT_FALSE(hud->canvas()->enabled());
+    EXPECT_FALSE(hud->graphicRaycaster()->enabled());
+    EXPECT_FALSE(hud->sceneObject().activeSelf());
+
+    trace.clear();
+    hud->Show(false);
+    EXPECT_EQ(hud->Visibility, VisibilityState::Showing);
+    host.Step();
+    EXPECT_EQ(hud->Visibility, VisibilityState::Visible);  // nothing animated: the next frame
+}
+
+TEST_F(UIFrameworkTest, HideRightAfterShowStopsTheShowAndItsTweens) {
+    LoadCanvas(Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")", Element("Window", Move(0.3f))));
+    auto* hud = PanelAt("Hud");
+    bool showEnded = false;
+    hud->OnShowEnd.Add([&showEnded] { showEnded = true; });
+    hud->Show();
+    hud->Hide();
+    EXPECT_EQ(hud->Visibility, VisibilityState::Hiding);
+    auto* window = PanelAt<UIAnimator>("Hud/Window");
+    EXPECT_EQ(window->rectTransform()->anchoredPosition().x, 0.0f);
+    host.Step();
+    EXPECT_EQ(window->rectTransform()->anchoredPosition().x, 0.0f);  // the show's move no longer runs
+    host.StepSeconds(0.5f);
+    EXPECT_FALSE(showEnded);
+    EXPECT_EQ(hud->Visibility, VisibilityState::NotVisible);
+    EXPECT_FALSE(hud->sceneObject().activeSelf());
+}
+
+TEST_F(UIFrameworkTest, HidingANeverShownPanelAndIdentifiersSharedAcrossCanvases) {
+    LoadCanvas(Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")", "", R"(, "active": false)"));
+    Load(MasterCanvas("Other", Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")")));
+    host.Step();
+    auto* hud = PanelAt("Hud");
+    auto* other = SceneObject::Find("Other/Hud")->GetComponent<UIView>();
+    EXPECT_EQ(hud->Visibility, VisibilityState::Visible);
+    EXPECT_FALSE(hud->IsVisible());
+    int hideEvents = 0;
+    hud->OnHideStart.Add([&hideEvents] { ++hideEvents; });
+    hud->OnHideEnd.Add([&hideEvents] { ++hideEvents; });
+    hud->Hide(true);
+    EXPECT_EQ(hideEvents, 2);
+    EXPECT_TRUE(UIPanel::VisiblePanels.empty());
+    EXPECT_FALSE(hud->sceneObject().activeSelf());
+
+    hud->Show(true);
+    other->Show(true);
+    hud->Hide(true);
+    EXPECT_TRUE(UIPanel::IsVisible(Id("Ids/Hud")));
+    EXPECT_TRUE(hud->IsVisible());
+    other->Hide(true);
+    EXPECT_FALSE(UIPanel::IsVisible(Id("Ids/Hud")));
+}
+
+TEST_F(UIFrameworkTest, AShowWaitsInRealTimeForItsLongestElement) {
+    LoadCanvas(Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")",
+                     Element("A", Move(0.3f)) + ", " + Element("B", Move(0.3f, 0.15f)) + ", " +
+                         Element("Ignored", R"({"ignoredByPanel": true, "moveAnimation": {"Enabled": true, "duration": 5}})") + ", " +
+                         Element("Off", Move(5.0f), "{}", R"(, "active": false)")));
+    auto* hud = PanelAt("Hud");
+    Engine::Time::SetTimeScale(0.0f);
+    hud->Show();
+    EXPECT_EQ(PanelAt<UIAnimator>("Hud/Ignored")->rectTransform()->anchoredPosition().x, 0.0f);  // not played
+    host.StepSeconds(0.43f);
+    EXPECT_EQ(hud->Visibility, VisibilityState::Showing);
+    host.StepSeconds(0.05f);
+    EXPECT_EQ(hud->Visibility, VisibilityState::Visible);
+    Engine::Time::SetTimeScale(1.0f);
+
+    PanelAt<UIAnimator>("Hud/Off")->sceneObject().SetActive(true);
+    hud->Show(true);  // every played element jumps to its end
+    EXPECT_EQ(PanelAt<UIAnimator>("Hud/A")->rectTransform()->anchoredPosition().x, 0.0f);
+    EXPECT_EQ(PanelAt<UIAnimator>("Hud/Off")->rectTransform()->anchoredPosition().x, 0.0f);
+    hud->Show();
+    EXPECT_LT(PanelAt<UIAnimator>("Hud/A")->rectTransform()->anchoredPosition().x, 0.0f);
+    EXPECT_EQ(PanelAt<UIAnimator>("Hud/Off")->rectTransform()->anchoredPosition().x, 0.0f);  // inactive at the first show
+}
+
+// ---- animations ----
+
+class UIAnimationTest : public UIFrameworkTest {
+protected:
+    UIAnimator& MakeElement(const Vector3& at = {}) {
+        LoadCanvas(Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")", Element("Window", "{}")));
+        auto* element = PanelAt<UIAnimator>("Hud/Window");
+        element->rectTransform()->SetAnchoredPosition3D(at);
+        element->UpdateStartValues();
+        return *element;
+    }
+};
+
+TEST_F(UIAnimationTest, ATransitionWithNothingEnabledDoesNothing) {
+    Load(R"({"name": "Probe", "components": [{"type": "CallProbe"}]}, )" +
+         MasterCanvas("Canvas", Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")",
+                                      Element("Window", R"({"onStart": [{"target": "/Probe", "component": "CallProbe", "operation": "Started"}],
+                                        "onComplete": [{"target": "/Probe", "component": "CallProbe", "operation": "Completed"}]})"))));
+    host.Step();
+    auto* probe = SceneObject::Find("Probe")->GetComponent<CallProbe>();
+    auto& element = *PanelAt<UIAnimator>("Hud/Window");
+    auto sequence = element.Show();
+    EXPECT_EQ(sequence.Duration(), 0.0f);
+    element.ShowInstant();
+    host.Step(3);
+    EXPECT_EQ(probe->started + probe->completed, 0);
+
+    element.showTransition->fadeAnimation->Enabled = true;
+    element.Show();
+    host.StepSeconds(0.4f);
+    EXPECT_EQ(probe->started, 1);
+    EXPECT_EQ(probe->completed, 1);
+    element.ShowInstant();
+    EXPECT_EQ(probe->completed, 2);
+}
+
+TEST_F(UIAnimationTest, MovesStartAndEndOneParentSizeOffASide) {
+    auto& element = MakeElement({10, 20, 0});
+    auto show = std::make_unique<Animations::UIMoveShowAnimation>();
+    show->from = Enums::MoveDirection::Left;
+    EXPECT_EQ(show->GetStartValue(element), Vector3(10 - 1920, 20, 0));
+    EXPECT_EQ(show->GetEndValue(element), Vector3(10, 20, 0));
+    show->from = Enums::MoveDirection::CurrentPosition;
+    element.rectTransform()->SetAnchoredPosition3D({1, 2, 0});
+    EXPECT_EQ(show->GetStartValue(element), Vector3(1, 2, 0));
+
+    auto hide = std::make_unique<Animations::UIMoveHideAnimation>();
+    hide->Enabled = true;
+    hide->from = Enums::ReferenceValue::CurrentValue;
+    hide->to = Enums::MoveDirection::Bottom;
+    hide->duration = 0.2f;
+    element.hideTransition->moveAnimation = std::move(hide);
+    element.Hide();  // the animator resets first, so the current value is the start
+    EXPECT_EQ(element.rectTransform()->anchoredPosition3D(), Vector3(10, 20, 0));
+    host.StepSeconds(0.3f);
+    EXPECT_EQ(element.rectTransform()->anchoredPosition3D(), Vector3(10, 20 - 1080, 0));
+}
+
+TEST_F(UIAnimationTest, FadesAreClampedAndADefaultRotationTurnsToTheStart) {
+    auto& element = MakeElement();
+    Animations::UIFadeAnimation fade;
+    fade.offsetFromValue = 0.4f;
+    EXPECT_EQ(fade.GetStartValue(element), 1.0f);
+    fade.offsetFromValue = -1.2f;
+    EXPECT_EQ(fade.GetStartValue(element), 0.0f);
+
+    element.transform().SetLocalEulerAngles({0, 0, 30});
+    element.UpdateStartRotation();
+    Animations::UIRotateAnimation rotate;
+    rotate.customFromValue = {0, 0, 90};
+    EXPECT_EQ(rotate.GetStartValue(element), Vector3(0, 0, 90));
+    EXPECT_NEAR(rotate.GetEndValue(element).z, 30.0f, 1e-3f);
+    rotate.Play(element);
+    EXPECT_NEAR(element.transform().localEulerAngles().z, 90.0f, 1e-3f);
+    host.StepSeconds(0.4f);
+    EXPECT_NEAR(element.transform().localEulerAngles().z, 30.0f, 1e-3f);
+}
+
+TEST(UIUtility, OppositesAndErrors) {
+    using Enums::MoveDirection;
+    const std::pair<MoveDirection, MoveDirection> cases[] = {
+        {MoveDirection::Left, MoveDirection::Right},           {MoveDirection::Top, MoveDirection::Bottom},
+        {MoveDirection::Right, MoveDirection::Left},           {MoveDirection::Bottom, MoveDirection::Top},
+        {MoveDirection::CustomPosition, MoveDirection::CustomPosition},
+        {MoveDirection::StartPosition, MoveDirection::StartPosition},
+        {MoveDirection::CurrentPosition, MoveDirection::CurrentPosition}};
+    for (auto [in, out] : cases) EXPECT_EQ(Misc::Utility::GetOpposite(in), out);
+    try {
+        Misc::Utility::GetOpposite(static_cast<MoveDirection>(9));
+        FAIL();
+    } catch (const Engine::ArgumentOutOfRangeException& e) {
+        EXPECT_EQ(e.ParamName(), "moveDirection");
+    }
+    EXPECT_THROW(Transitions::UITransition(static_cast<Transitions::Transition>(2)), Engine::NotImplementedException);
+    Animations::UIFadeAnimation fade;
+    fade.to = static_cast<Enums::ReferenceValue>(7);
+    try {
+        TestHost host;
+        auto& go = SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Element");
+        fade.GetEndValue(go.AddComponent<UIAnimator>());
+        FAIL();
+    } catch (const Engine::ArgumentOutOfRangeException& e) {
+        EXPECT_EQ(e.ParamName(), "to");
+    }
+}
+
+}  // namespace
+
+// ---- the shipped content ----
+
+namespace {
+
+class ShippedUIContentTest : public ::testing::Test {
+protected:
+    ShippedUIContentTest() {
+        Engine::Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data");
+        Engine::UI::RegisterSceneTypes();
+        RegisterSceneTypes();
+    }
+    ~ShippedUIContentTest() override {
+        UIPanel::VisiblePanels.clear();
+        UIPanel::VisiblePanelsIdentifiers.clear();
+        UIMasterCanvas::Instances.clear();
+        Engine::ResourceAssets::Clear();
+    }
+    LogCapture log;
+    TestHost host;
+};
+
+TEST_F(ShippedUIContentTest, EveryNamedPanelHasItsIdentifierAndTheSplashTemplateShowsAndGoes) {
+    const std::string folder = "VorlGames/VorlUI/Identifiers/Panels/";
+    for (const char* view : {"PlayerMovementInputs", "PlayerVehicleInputs", "PlayerActions", "TopBar", "Menu", "Tutorial",
+                             "QuickInfoView", "WaitingView"}) {
+        auto id = Engine::ResourceAssets::Load<Misc::UIPanelIdentifier>(folder + view);
+        ASSERT_NE(id, nullptr) << view;
+        EXPECT_EQ(std::dynamic_pointer_cast<Misc::UIPopupIdentifier>(id), nullptr) << view;
+    }
+    for (const char* popup : {"NightBackground", "SplashScreen", "ControlsTutorialPopup", "PackagesStoragePopup", "FuelingPopup",
+                              "SettingsPopup", "DialogPopup", "DeliveryTruckShipment", "DeliveryTruckUnloadAutomatically",
+                              "Upgrade", "ResetCar", "BuyFuelEmergency", "EndDay", "PackagesProlongPriority",
+                              "DeliveryContractUpgradeBuy", "ContextMenu", "BuyCarRepairEmergency", "BuyCarRepair",
+                              "BuyAutoGpsConfirm", "BuyDeliveryTruckSummon", "RateUsPopup"}) {
+        auto id = Engine::ResourceAssets::Load<Misc::UIPopupIdentifier>(folder + popup);
+        ASSERT_NE(id, nullptr) << popup;
+        EXPECT_EQ(id->PrefabGetAsset().assetPath, std::string("VorlGames/VorlUI/Popups/") + popup);
+    }
+    EXPECT_EQ(Misc::Settings::Instance()->PanelsIdentifiersFolderPath, "Assets/Resources/VorlGames/VorlUI/Identifiers/Panels");
+
+    // Setup points an identifier at a template by the template's name.
+    Misc::UIPopupIdentifier fresh;
+    fresh.Setup(Engine::ResourceAssets::Load<VorlGames::Common::TemplateAsset>("VorlGames/VorlUI/Popups/SplashScreen"));
+    EXPECT_EQ(fresh.PrefabGetAsset().assetPath, "VorlGames/VorlUI/Popups/SplashScreen");
+
+    Engine::SceneLoader::LoadText(R"({"objects": [)" + MasterCanvas("Canvas", "") + "]}", "test", host.scene());
+    host.Step();
+    auto* canvas = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
+    auto splashId = Engine::ResourceAssets::Load<Misc::UIPanelIdentifier>(folder + "SplashScreen");
+    Engine::Ref<UIPopup> splash(canvas->ShowPopup(splashId, true));
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(splash->Identifier(), splashId);  // the template's field names the same shared identifier
+    EXPECT_EQ(Engine::Input::EventSystem::RaycastRegistered({10, 10}).front().object->name(), "Content");
+    canvas->HidePopup(splashId);
+    host.StepSeconds(0.3f);
+    float fading = splash->transform().Find("Content")->GetComponent<Engine::UI::CanvasGroup>()->alpha();
+    EXPECT_GT(fading, 0.0f);
+    EXPECT_LT(fading, 1.0f);
+    host.StepSeconds(1.5f);
+    EXPECT_FALSE(splash);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+}
+
+}  // namespace

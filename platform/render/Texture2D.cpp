@@ -1,0 +1,112 @@
+#include "platform/render/Texture2D.h"
+
+#include "platform/core/Debug.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <fstream>
+
+namespace Engine::Render {
+namespace {
+
+int FullMipCount(int width, int height) { return std::bit_width(static_cast<unsigned>(std::max(width, height))); }
+
+void AppendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, int mipCount, bool linear)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format), mipCount_(mipCount), linear_(linear),
+      pixels_(static_cast<std::size_t>(width_) * height_, Color32(255, 255, 255, 255)) {}
+
+int Texture2D::mipCount() const {
+    const int full = FullMipCount(width_, height_);
+    return mipCount_ < 1 || mipCount_ > full ? full : mipCount_;
+}
+
+Color32 Texture2D::GetPixel(int x, int y) const {
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    return pixels_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+void Texture2D::SetPixel(int x, int y, const Color32& color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<std::size_t>(y) * width_ + x] = color;
+    ++version_;
+}
+
+bool Texture2D::SetPixels(int width, int height, std::vector<Color32> pixels) {
+    if (width < 1 || height < 1 || pixels.size() != static_cast<std::size_t>(width) * height) return false;
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(pixels);
+    ++version_;
+    return true;
+}
+
+bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        lastError_ = "no image data";
+        return false;
+    }
+    const int length = static_cast<int>(bytes.size());
+    int w = 0, h = 0, channels = 0;
+    // Only the two formats the game ships and downloads; stb would also take BMP, GIF and others.
+    const bool png = length >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+    const bool jpeg = length >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    if (!png && !jpeg) {
+        lastError_ = "not a PNG or JPEG image";
+        return false;
+    }
+    stbi_set_flip_vertically_on_load_thread(1);
+    stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);
+    if (!data) {
+        lastError_ = std::string("image not decoded: ") + stbi_failure_reason();
+        return false;
+    }
+    std::vector<Color32> decoded(static_cast<std::size_t>(w) * h);
+    std::memcpy(decoded.data(), data, decoded.size() * 4);
+    stbi_image_free(data);
+    width_ = w;
+    height_ = h;
+    pixels_ = std::move(decoded);
+    format_ = channels == 2 || channels == 4 ? TextureFormat::RGBA32 : TextureFormat::RGB24;
+    lastError_.clear();
+    ++version_;
+    return true;
+}
+
+std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
+    static_assert(sizeof(Color32) == 4);
+    std::vector<std::uint8_t> out;
+    // The rows are kept bottom first; PNG wants the top row first.
+    std::vector<Color32> topFirst(pixels_.size());
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(height_ - 1 - y) * width_, width_,
+                    topFirst.begin() + static_cast<std::ptrdiff_t>(y) * width_);
+    if (!stbi_write_png_to_func(AppendBytes, &out, width_, height_, 4, topFirst.data(), width_ * 4)) out.clear();
+    return out;
+}
+
+bool Texture2D::WritePNG(const std::filesystem::path& file) const {
+    std::vector<std::uint8_t> png = EncodeToPNG();
+    if (png.empty()) return false;
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(stream);
+}
+
+bool Texture2D::SupportsTextureFormat(TextureFormat format) {
+    return format == TextureFormat::RGB24 || format == TextureFormat::RGBA32;
+}
+
+}  // namespace Engine::Render

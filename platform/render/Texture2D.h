@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/core/Color.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Engine::Render {
+
+// Pixel layouts a texture can be asked for. Pixels are always kept as 8-bit RGBA; the format says what
+// the picture holds and what a caller asked for.
+enum class TextureFormat {
+    RGB24 = 3,
+    RGBA32 = 4,
+    RG32 = 72,
+};
+
+// A 2D picture: size, RGBA pixels (rows from the bottom, as the screen counts), format, mip count and
+// linear flag. The window uploads it when its version changed.
+class Texture2D {
+public:
+    static constexpr int kAllMips = -1;
+
+    // A new texture is filled with opaque white.
+    Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, int mipCount = kAllMips,
+              bool linear = false);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    TextureFormat format() const { return format_; }
+    int mipCount() const;
+    bool linear() const { return linear_; }
+    std::string name;
+
+    Color32 GetPixel(int x, int y) const;
+    void SetPixel(int x, int y, const Color32& color);
+    const std::vector<Color32>& pixels() const { return pixels_; }
+    // Replaces size and pixels (width * height of them, bottom row first); a mismatch is refused.
+    bool SetPixels(int width, int height, std::vector<Color32> pixels);
+    // Bumped by every change, so that a drawn copy knows when to upload again.
+    std::uint64_t version() const { return version_; }
+
+    // Decodes PNG or JPEG bytes: size, pixels and format become the image's. Anything else leaves the
+    // texture as it was and returns false, with the reason in lastError().
+    bool LoadImage(std::span<const std::uint8_t> bytes);
+    const std::string& lastError() const { return lastError_; }
+    // A PNG of the pixels (empty on failure).
+    std::vector<std::uint8_t> EncodeToPNG() const;
+    bool WritePNG(const std::filesystem::path& file) const;
+
+    // Formats this platform keeps as they are; others are decompressed to RGBA on load.
+    static bool SupportsTextureFormat(TextureFormat format);
+
+private:
+    int width_, height_;
+    TextureFormat format_;
+    int mipCount_;
+    bool linear_;
+    std::vector<Color32> pixels_;
+    std::uint64_t version_ = 1;
+    std::string lastError_;
+};
+
+}  // namespace Engine::Render

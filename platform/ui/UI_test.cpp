@@ -1,0 +1,252 @@
+// The 2D UI toolkit's state: rectangles, what a pointer hits, opacity, and its tweens.
+#include "platform/core/Time.h"
+#include "platform/input/EventSystem.h"
+#include "platform/input/InputInjection.h"
+#include "platform/input/PointerEvents.h"
+#include "platform/render/Screen.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/testing/TestHost.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/SceneTypes.h"
+#include "platform/ui/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Engine;
+using namespace Engine::UI;
+using Engine::Testing::LogCapture;
+using Engine::Testing::TestHost;
+
+namespace {
+
+std::vector<std::string> events;
+
+// Records every pointer, selection and submit event its object gets.
+class EventProbe : public Behaviour,
+                   public Input::IPointerEnterHandler,
+                   public Input::IPointerExitHandler,
+                   public Input::IPointerClickHandler,
+                   public Input::ISelectHandler,
+                   public Input::IDeselectHandler,
+                   public Input::ISubmitHandler {
+public:
+    void OnPointerEnter(Input::PointerEventData&) override { events.push_back("enter " + name()); }
+    void OnPointerExit(Input::PointerEventData&) override { events.push_back("exit " + name()); }
+    void OnPointerClick(Input::PointerEventData& d) override {
+        events.push_back("click " + name() + " " + std::to_string(static_cast<int>(d.button)));
+    }
+    void OnSelect() override { events.push_back("select " + name()); }
+    void OnDeselect() override { events.push_back("deselect " + name()); }
+    void OnSubmit() override { events.push_back("submit " + name()); }
+};
+
+class UIToolkitTest : public ::testing::Test {
+protected:
+    UIToolkitTest() {
+        RegisterSceneTypes();
+        Render::Screen::SetResolution(1000, 500);
+    }
+
+    // A root canvas with a raycaster.
+    SceneObject& Root(const char* name = "Canvas") {
+        auto& go = SceneObject::CreateWithTransform<RectTransform>(name);
+        go.AddComponent<Canvas>();
+        go.AddComponent<GraphicRaycaster>();
+        return go;
+    }
+    // A child rectangle with an image.
+    SceneObject& Box(Transform& parent, const char* name, Vector2 min, Vector2 max, Vector2 size = {0, 0}) {
+        auto& go = SceneObject::CreateWithTransform<RectTransform>(name, &parent);
+        auto& rt = static_cast<RectTransform&>(go.transform());
+        rt.SetAnchorMin(min);
+        rt.SetAnchorMax(max);
+        rt.SetSizeDelta(size);
+        go.AddComponent<Image>();
+        return go;
+    }
+    static RectTransform& RT(SceneObject& go) { return static_cast<RectTransform&>(go.transform()); }
+
+    TestHost host;
+};
+
+TEST_F(UIToolkitTest, RectanglesFollowAnchorsPivotOffsetsAndScale) {
+    auto& root = Root();
+    EXPECT_EQ(RT(root).screenRect(), Rect(0, 0, 1000, 500));  // a root canvas fills the screen
+    auto& right = Box(root.transform(), "Right", {0.5f, 0}, {1, 1});
+    EXPECT_EQ(RT(right).screenRect(), Rect(500, 0, 500, 500));
+    EXPECT_EQ(RT(right).rect(), Rect(-250, -250, 500, 500));
+
+    auto& button = Box(right.transform(), "Button", {0, 0}, {0, 0}, {100, 50});
+    RT(button).SetPivot({0, 0});
+    RT(button).SetAnchoredPosition({10, 20});
+    EXPECT_EQ(RT(button).screenRect(), Rect(510, 20, 100, 50));
+    RT(right).SetLocalScale({0.5f, 0.5f, 1});  // scales about its pivot, the centre
+    EXPECT_EQ(RT(right).screenRect(), Rect(625, 125, 250, 250));
+    EXPECT_EQ(RT(button).screenRect(), Rect(630, 135, 50, 25));
+    Render::Screen::SetResolution(2000, 500);
+    RT(right).SetLocalScale({1, 1, 1});
+    EXPECT_EQ(RT(right).screenRect(), Rect(1000, 0, 1000, 500));
+}
+
+TEST_F(UIToolkitTest, TheTopmostDrawnGraphicUnderAnEnabledRaycasterIsHit) {
+    auto& root = Root();
+    auto& back = Box(root.transform(), "Back", {0, 0}, {1, 1});
+    auto& panel = Box(root.transform(), "Panel", {0, 0}, {0.5f, 1});
+    panel.AddComponent<Canvas>();
+    auto& panelRaycaster = panel.AddComponent<GraphicRaycaster>();
+    auto& label = Box(panel.transform(), "Label", {0, 0}, {1, 1});
+    label.AddComponent<Text>();  // a second graphic on top of the label's image
+
+    EXPECT_EQ(GraphicRaycaster::RaycastTopmost({100, 100}), &label);
+    EXPECT_EQ(GraphicRaycaster::RaycastAll({100, 100}).size(), 4u);
+    EXPECT_EQ(Input::PointerEvents::Raycast({100, 100}), &label);
+    EXPECT_EQ(Input::PointerEvents::Raycast({900, 100}), &back);
+    EXPECT_EQ(Input::PointerEvents::Raycast({1100, 100}), nullptr);
+
+    for (auto* g : label.GetComponents<Graphic>()) g->raycastTarget = false;
+    EXPECT_EQ(Input::PointerEvents::Raycast({100, 100}), &panel);
+    panelRaycaster.SetEnabled(false);  // drawn, but takes no input: the one below does
+    EXPECT_EQ(Input::PointerEvents::Raycast({100, 100}), &back);
+    panelRaycaster.SetEnabled(true);
+    root.GetComponent<Canvas>()->SetEnabled(false);  // an enclosing canvas off hides the nested one too
+    EXPECT_EQ(Input::PointerEvents::Raycast({100, 100}), nullptr);
+    root.GetComponent<Canvas>()->SetEnabled(true);
+    panel.transform().SetAsFirstSibling();  // now drawn below the back image
+    EXPECT_EQ(Input::PointerEvents::Raycast({100, 100}), &back);
+    auto& ground = host.CreateObject("Ground");
+    Input::PointerEvents::AddRaycaster([&ground](const Vector2&) { return &ground; });  // the world, everywhere
+    EXPECT_EQ(Input::PointerEvents::Raycast({900, 100}), &back);
+    EXPECT_EQ(Input::PointerEvents::Raycast({1100, 100}), &ground);
+}
+
+TEST_F(UIToolkitTest, PointersEnterAndExitAndTheMouseHasThreeButtons) {
+    events.clear();
+    auto& root = Root();
+    auto& left = Box(root.transform(), "Left", {0, 0}, {0.5f, 1});
+    auto& icon = Box(left.transform(), "Icon", {0, 0}, {0.5f, 0.5f});
+    auto& right = Box(root.transform(), "Right", {0.5f, 0}, {1, 1});
+    for (SceneObject* go : {&left, &icon, &right}) go->AddComponent<EventProbe>();
+
+    Input::InputInjection::TouchDown(0, {100, 100});
+    host.Step();
+    Input::InputInjection::TouchMove(0, {400, 400});
+    host.Step();
+    Input::InputInjection::TouchMove(0, {700, 400});
+    host.Step();
+    Input::InputInjection::TouchUp(0, {700, 400});
+    host.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Left", "enter Icon", "exit Icon", "exit Left", "enter Right", "exit Right"}));
+
+    events.clear();
+    using Input::PointerButton;
+    Input::InputInjection::MouseMove({100, 100});
+    Input::InputInjection::MouseButton(PointerButton::Secondary, true, {100, 100});
+    Input::InputInjection::MouseButton(PointerButton::Secondary, false, {100, 100});
+    Input::InputInjection::MouseButton(PointerButton::Middle, true, {100, 100});
+    Input::InputInjection::MouseButton(PointerButton::Middle, false, {100, 100});
+    Input::InputInjection::MouseButton(PointerButton::Primary, true, {100, 100});
+    Input::InputInjection::MouseButton(PointerButton::Primary, false, {100, 100});
+    host.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Left", "enter Icon", "click Icon 1", "click Icon 2", "click Icon 0"}));
+    events.clear();
+    host.Step();
+    EXPECT_TRUE(events.empty());  // the mouse stays over what it points at
+    icon.SetActive(false);  // switched off under the mouse: it is left without being told
+    host.Step();
+    EXPECT_TRUE(events.empty());
+    icon.SetActive(true);
+    host.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Icon"}));
+}
+
+TEST_F(UIToolkitTest, APressSelectsAndReturnSubmitsToTheSelection) {
+    events.clear();
+    auto& eventSystem = host.CreateObject("EventSystem").AddComponent<Input::EventSystem>();
+    host.CreateObject("EventSystem").AddComponent<Input::InputModule>();
+    eventSystem.sceneObject().AddComponent<Input::InputModule>();
+    auto& root = Root();
+    auto& button = Box(root.transform(), "Button", {0, 0}, {0.5f, 1});
+    button.AddComponent<EventProbe>();
+    Box(root.transform(), "Empty", {0.5f, 0}, {1, 1});
+
+    Input::InputInjection::TouchDown(0, {100, 100});
+    host.Step();
+    EXPECT_EQ(eventSystem.currentSelection(), &button);
+    Input::InputInjection::TouchUp(0, {100, 100});
+    Input::InputInjection::Key("enter", true);
+    host.Step();
+    Input::InputInjection::Key("enter", true);
+    host.Step();  // held: no second submit
+    Input::InputInjection::Key("enter", false);
+    Input::InputInjection::TouchDown(0, {700, 100});  // nothing selectable there
+    host.Step();
+    EXPECT_EQ(eventSystem.currentSelection(), nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Button", "select Button", "click Button 0", "exit Button", "submit Button",
+                                                "deselect Button"}));
+}
+
+TEST_F(UIToolkitTest, CanvasGroupsMultiplyAndValuesStayInRange) {
+    auto& root = Root();
+    root.AddComponent<CanvasGroup>().SetAlpha(0.5f);
+    auto& box = Box(root.transform(), "Box", {0, 0}, {1, 1});
+    auto& group = box.AddComponent<CanvasGroup>();
+    group.SetAlpha(1.5f);
+    EXPECT_EQ(group.alpha(), 1.0f);
+    group.SetAlpha(0.5f);
+    auto* image = box.GetComponent<Image>();
+    image->color.a = 0.5f;
+    EXPECT_FLOAT_EQ(image->effectiveAlpha(), 0.125f);
+    group.SetEnabled(false);
+    EXPECT_FLOAT_EQ(image->effectiveAlpha(), 0.25f);
+    image->SetFillAmount(-1);
+    EXPECT_EQ(image->fillAmount(), 0.0f);
+    image->overrideSprite = Render::Sprite::Create("Over");
+    image->sprite = Render::Sprite::Create("Base");
+    EXPECT_EQ(image->activeSprite()->name, "Over");
+}
+
+TEST_F(UIToolkitTest, AnchoredPositionAndAlphaTween) {
+    auto& root = Root();
+    auto& box = Box(root.transform(), "Box", {0, 0}, {1, 1});
+    auto& group = box.AddComponent<CanvasGroup>();
+    Tweening::Tweens::AnchoredPosition(RT(box), {10.25f, -3.5f, 2}, 0.5f).SetEase(Tweening::Ease::Linear).SetIgnoreTimeScale();
+    Tweening::Tweens::Alpha(group, 0.0f, 0.5f).SetEase(Tweening::Ease::Linear);
+    Time::SetTimeScale(0.0f);
+    host.StepSeconds(0.25f, 0.05f);
+    EXPECT_NEAR(RT(box).anchoredPosition3D().x, 5.125f, 0.3f);  // the unscaled clock runs on
+    EXPECT_EQ(group.alpha(), 1.0f);                              // the scaled one stands still
+    Time::SetTimeScale(1.0f);
+    host.StepSeconds(0.6f, 0.05f);
+    EXPECT_EQ(RT(box).anchoredPosition3D(), Vector3(10.25f, -3.5f, 2));  // no snapping to whole units
+    EXPECT_EQ(group.alpha(), 0.0f);
+}
+
+TEST_F(UIToolkitTest, RectTransformsAndGraphicsComeFromSceneData) {
+    LogCapture log;
+    auto result = SceneLoader::LoadText(R"({"objects": [{"name": "Canvas", "layer": 5,
+        "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}],
+        "children": [{"name": "Label", "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+                      "pivot": [0, 0], "sizeDelta": [200, 40], "anchoredPosition": [5, 6], "scale": [2, 2, 1]},
+                      "components": [{"type": "Text", "fields": {"text": "Hi", "alignment": "Left", "color": "#FF0000"}}]},
+                     {"name": "Plain", "transform": {"type": "Flat"}}]}]})",
+                                        "ui.json", host.scene());
+    EXPECT_EQ(result.errors, 1);
+    EXPECT_TRUE(log.Contains("unknown transform type 'Flat'"));
+    auto* label = SceneObject::Find("Canvas/Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(RT(*label).screenRect(), Rect(5, 6, 400, 80));
+    auto* text = label->GetComponent<Text>();
+    EXPECT_EQ(text->text, "Hi");
+    EXPECT_EQ(text->alignment, TextAlignment::Left);
+    EXPECT_EQ(GraphicRaycaster::RaycastTopmost({10, 10}), label);
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+#include "platform/window/DesktopWindow.h"
+
+#include "platform/core/Application.h"
+#include "platform/core/Debug.h"
+#include "platform/input/InputInjection.h"
+#include "platform/render/Screen.h"
+#include "platform/window/GlApi.h"
+#include "platform/window/VideoLibraries.h"
+#include "platform/window/SceneRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace Engine::Window {
+namespace {
+
+bool Set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+std::optional<std::string> KeyName(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return std::string(1, static_cast<char>(key));
+    if (key >= SDLK_0 && key <= SDLK_9) return std::string(1, static_cast<char>(key));
+    switch (key) {
+        case SDLK_ESCAPE: return "escape";  // the phone's back button
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return "enter";
+        case SDLK_SPACE: return "space";
+        // The arrows are a second W, A, S and D, so that both drive the keyboard's move bindings.
+        case SDLK_UP: return "w";
+        case SDLK_DOWN: return "s";
+        case SDLK_LEFT: return "a";
+        case SDLK_RIGHT: return "d";
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool DesktopWindow::DisplayAvailable() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER"); }
+
+std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::string* error) {
+    auto fail = [&](std::string why) -> std::unique_ptr<DesktopWindow> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    // Touches are touches: SDL must not also report them as the mouse, or a finger would be touch 0 too.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The engine handles focus loss itself; a minimised game is paused, not dead.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::string why = std::string("no video: ") + SDL_GetError();
+        SDL_Quit();
+        return fail(std::move(why));
+    }
+    std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                  options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) return fail(std::string("no window: ") + SDL_GetError());
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) return fail(std::string("no OpenGL 3.3 context: ") + SDL_GetError());
+    KeepVideoLibrariesLoaded();
+    const char* missing = nullptr;
+    if (!Gl::Load(&missing)) return fail(std::string("OpenGL without ") + missing);
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    w->renderer_ = std::make_unique<SceneRenderer>();
+    w->UpdateScreen();
+    return w;
+}
+
+DesktopWindow::~DesktopWindow() {
+    if (context_) {
+        renderer_.reset();
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+std::string DesktopWindow::driver() const {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "";
+}
+
+std::string DesktopWindow::rendererName() const {
+    const auto* name = reinterpret_cast<const char*>(Gl::GetString(GL_RENDERER));
+    return name ? name : "";
+}
+
+void DesktopWindow::UpdateScreen() {
+    SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+    SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+    Render::Screen::SetResolution(drawableWidth_, drawableHeight_);
+    Render::Screen::SetOrientation(drawableWidth_ > drawableHeight_ ? Render::ScreenOrientation::LandscapeLeft
+                                                                     : Render::ScreenOrientation::Portrait);
+    // Pixels per inch of the drawable: the display's density times the drawable's pixels per window point.
+    float dpi = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || dpi <= 0.0f) dpi = 96.0f;
+    if (windowWidth_ > 0) dpi *= static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_);
+    Render::Screen::SetDpi(dpi);
+}
+
+int DesktopWindow::FingerId(const std::pair<long long, long long>& key) {
+    if (auto it = fingers_.find(key); it != fingers_.end()) return it->second;
+    // The lowest id no finger holds; 0 is the mouse.
+    int id = 1;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [&](const auto& f) { return f.second == id; })) ++id;
+    fingers_[key] = id;
+    return id;
+}
+
+// Keys and buttons let go of while another window has the focus never reach us: without this the
+// player would walk on, or touch 0 stay down, until the key is pressed again.
+void DesktopWindow::ReleaseHeldInput() {
+    std::unordered_set<std::string> controls;
+    for (SDL_Keycode key : keysDown_)
+        if (auto name = KeyName(key)) controls.insert(*name);
+    keysDown_.clear();
+    for (const std::string& control : controls) Input::InputInjection::Key(control, false);
+    if (mouseDown_) Input::InputInjection::TouchCancel(0);
+    mouseDown_ = false;
+    for (const auto& [key, id] : fingers_) Input::InputInjection::TouchCancel(id);
+    fingers_.clear();
+}
+
+void DesktopWindow::PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+}
+
+void DesktopWindow::Handle(const SDL_Event& event) {
+    // Window points to drawable pixels from the bottom-left, as the engine counts the screen.
+    auto toScreen = [&](int x, int y) {
+        float sx = windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / windowWidth_ : 1.0f;
+        float sy = windowHeight_ > 0 ? static_cast<float>(drawableHeight_) / windowHeight_ : 1.0f;
+        return Vector2(static_cast<float>(x) * sx, static_cast<float>(drawableHeight_) - static_cast<float>(y) * sy);
+    };
+    switch (event.type) {
+        case SDL_QUIT: Application::Quit(); break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_FOCUS_GAINED: {
+                    const bool focused = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                    if (!focused) ReleaseHeldInput();
+                    if (focused == Application::isFocused()) break;
+                    Application::SetFocus(focused);
+                    if (onFocusChanged) onFocusChanged(focused);
+                    break;
+                }
+                case SDL_WINDOWEVENT_MINIMIZED: Application::SetPaused(true); break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    if (Application::isPaused()) Application::SetPaused(false);
+                    UpdateScreen();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: UpdateScreen(); break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && !mouseDown_) {
+                mouseDown_ = true;
+                Input::InputInjection::TouchDown(0, toScreen(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID)
+                Input::InputInjection::TouchMove(0, toScreen(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && mouseDown_) {
+                mouseDown_ = false;
+                Input::InputInjection::TouchUp(0, toScreen(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions are 0..1 over the window.
+            const Vector2 p(event.tfinger.x * static_cast<float>(drawableWidth_),
+                            (1.0f - event.tfinger.y) * static_cast<float>(drawableHeight_));
+            // Finger ids are per touch device, so the device is part of the key.
+            const std::pair<long long, long long> key{event.tfinger.touchId, event.tfinger.fingerId};
+            if (event.type == SDL_FINGERDOWN) {
+                Input::InputInjection::TouchDown(FingerId(key), p);
+                break;
+            }
+            // A finger that went down while another window had the focus, or was cancelled by a focus loss.
+            auto known = fingers_.find(key);
+            if (known == fingers_.end()) break;
+            if (event.type == SDL_FINGERMOTION) {
+                Input::InputInjection::TouchMove(known->second, p);
+            } else {
+                Input::InputInjection::TouchUp(known->second, p);
+                fingers_.erase(known);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (event.key.repeat) break;
+            if (auto name = KeyName(event.key.keysym.sym)) {
+                // A control stays down while any key that writes it is held (W and the up arrow, say).
+                if (event.type == SDL_KEYDOWN)
+                    keysDown_.insert(event.key.keysym.sym);
+                else
+                    keysDown_.erase(event.key.keysym.sym);
+                const bool held = std::any_of(keysDown_.begin(), keysDown_.end(), [&](SDL_Keycode k) { return KeyName(k) == name; });
+                Input::InputInjection::Key(*name, held);
+            }
+            break;
+        default: break;
+    }
+}
+
+void DesktopWindow::Render() {
+    renderer_->Render(drawableWidth_, drawableHeight_);
+}
+
+void DesktopWindow::Present() { SDL_GL_SwapWindow(window_); }
+
+void DesktopWindow::WaitUntilDrawn() { Gl::Finish(); }
+
+Render::Texture2D DesktopWindow::ReadPixels() const {
+    Render::Texture2D image(drawableWidth_, drawableHeight_, Render::TextureFormat::RGBA32, 1);
+    std::vector<Color32> pixels(static_cast<std::size_t>(drawableWidth_) * drawableHeight_);
+    Gl::PixelStorei(GL_PACK_ALIGNMENT, 4);
+    Gl::ReadPixels(0, 0, drawableWidth_, drawableHeight_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // What the screen shows is opaque, whatever the clear colour's alpha.
+    for (Color32& p : pixels) p.a = 255;
+    image.SetPixels(drawableWidth_, drawableHeight_, std::move(pixels));
+    return image;
+}
+
+}  // namespace Engine::Window

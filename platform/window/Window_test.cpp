@@ -1,0 +1,522 @@
+// The window on SDL's offscreen driver (EGL, no X server): golden pictures of fixed scenes, and SDL
+// events pushed through the same path real ones take.
+
+#include "platform/core/Application.h"
+#include "platform/core/SceneBehaviour.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/input/InputAction.h"
+#include "platform/input/InputActionAsset.h"
+#include "platform/input/InputControls.h"
+#include "platform/input/Touchscreen.h"
+#include "platform/minimap/MinimapItem.h"
+#include "platform/minimap/MinimapRenderer.h"
+#include "platform/minimap/MinimapRoute.h"
+#include "platform/minimap/RoadNetwork.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Lighting.h"
+#include "platform/render/Outline.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Sprite.h"
+#include "platform/window/DesktopWindow.h"
+#include "platform/window/FrameTimes.h"
+#include "platform/window/MeshData.h"
+#include "platform/window/SceneRenderer.h"
+#include "platform/testing/TestHost.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace Engine::Window {
+namespace {
+
+// ---- golden pictures ----
+// A stored picture matches when no channel of more than kAllowedShare of the pixels differs by more
+// than kChannelTolerance: room for a Mesa point release's rounding, none for a moved or recoloured
+// object. TOLLMERE_UPDATE_GOLDEN=1 writes the pictures instead of comparing; a failing comparison
+// writes the actual picture and a difference picture into golden-failures/ of the working folder.
+constexpr int kChannelTolerance = 6;
+constexpr double kAllowedShare = 0.005;
+
+std::filesystem::path GoldenPath(const std::string& name) {
+    return std::filesystem::path(TOLLMERE_SOURCE_DIR) / "platform" / "window" / "golden" / (name + ".png");
+}
+
+::testing::AssertionResult MatchesGolden(const Render::Texture2D& actual, const std::string& name) {
+    const char* update = std::getenv("TOLLMERE_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::filesystem::create_directories(GoldenPath(name).parent_path());
+        if (!actual.WritePNG(GoldenPath(name))) return ::testing::AssertionFailure() << "could not write " << name;
+        return ::testing::AssertionSuccess() << "regenerated";
+    }
+    std::ifstream file(GoldenPath(name), std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Render::Texture2D golden(1, 1);
+    std::string problem;
+    int differing = 0;
+    Render::Texture2D diff(actual.width(), actual.height(), Render::TextureFormat::RGBA32, 1);
+    if (!golden.LoadImage(bytes)) {
+        problem = "no golden picture " + name + ".png (run with TOLLMERE_UPDATE_GOLDEN=1 to make it)";
+    } else if (golden.width() != actual.width() || golden.height() != actual.height()) {
+        problem = "size " + std::to_string(actual.width()) + "x" + std::to_string(actual.height()) + ", golden " +
+                  std::to_string(golden.width()) + "x" + std::to_string(golden.height());
+    } else {
+        for (int y = 0; y < actual.height(); ++y) {
+            for (int x = 0; x < actual.width(); ++x) {
+                Color32 a = actual.GetPixel(x, y), g = golden.GetPixel(x, y);
+                int worst = std::max({std::abs(a.r - g.r), std::abs(a.g - g.g), std::abs(a.b - g.b)});
+                bool off = worst > kChannelTolerance;
+                differing += off;
+                auto d = static_cast<std::uint8_t>(std::min(255, worst * 4));
+                diff.SetPixel(x, y, off ? Color32(255, d, 0, 255) : Color32(d, d, d, 255));
+            }
+        }
+        const double share = static_cast<double>(differing) / (actual.width() * actual.height());
+        if (share <= kAllowedShare) return ::testing::AssertionSuccess();
+        problem = std::to_string(differing) + " pixels differ from " + name + ".png";
+    }
+    const std::filesystem::path out = std::filesystem::current_path() / "golden-failures";
+    std::filesystem::create_directories(out);
+    actual.WritePNG(out / (name + ".actual.png"));
+    if (differing > 0) diff.WritePNG(out / (name + ".diff.png"));
+    return ::testing::AssertionFailure() << problem << "; the actual picture is in " << (out / (name + ".actual.png")).string();
+}
+
+// ---- ray and box, for the picking checks ----
+bool RayHitsBox(const Render::Ray& ray, const Bounds& box) {
+    float tMin = 0.0f, tMax = 1e9f;
+    for (int i = 0; i < 3; ++i) {
+        float o = ray.origin[i], d = ray.direction[i], lo = box.min()[i], hi = box.max()[i];
+        if (std::fabs(d) < 1e-8f) {
+            if (o < lo || o > hi) return false;
+            continue;
+        }
+        float t1 = (lo - o) / d, t2 = (hi - o) / d;
+        tMin = std::max(tMin, std::min(t1, t2));
+        tMax = std::min(tMax, std::max(t1, t2));
+    }
+    return tMin <= tMax;
+}
+
+bool Reddish(Color32 c) { return c.r > 60 && c.r > 2 * c.g && c.r > 2 * c.b; }
+
+class FocusWatcher : public SceneBehaviour {
+public:
+    std::vector<std::string> seen;
+
+protected:
+    void OnApplicationFocus(bool focused) override { seen.push_back(focused ? "focus" : "no focus"); }
+    void OnApplicationPause(bool paused) override { seen.push_back(paused ? "paused" : "resumed"); }
+};
+
+struct WindowTest : ::testing::Test {
+    static constexpr int kWidth = 320, kHeight = 180;
+
+    WindowTest() {
+        // No X server needed: Mesa's EGL renders into memory, as a window under Xvfb would.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Render::Lighting::Reset();
+        std::string error;
+        window = DesktopWindow::Open({kWidth, kHeight, "Tollmere test", false}, &error);
+        EXPECT_NE(window, nullptr) << error;
+    }
+    ~WindowTest() override {
+        window.reset();
+        Render::Screen::Reset();
+        Render::Lighting::Reset();
+    }
+
+    // A few frames, as the app runs them, then the picture of one more.
+    Render::Texture2D Frames(int frames = 3) {
+        for (int i = 0; i < frames; ++i) {
+            window->PumpEvents();
+            host.Step();
+            window->Render();
+            window->Present();
+        }
+        window->Render();
+        return window->ReadPixels();
+    }
+
+    void Push(SDL_Event event) {
+        event.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    void PushKey(SDL_Keycode key, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        Push(e);
+    }
+    void PushMouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        }
+        Push(e);
+    }
+    void PushWindowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        Push(e);
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            window->PumpEvents();
+            host.Step();
+        }
+    }
+
+    Render::MeshRenderer& Box(const char* name, const Vector3& at, const Color& color) {
+        auto& object = host.CreateObject(name);
+        object.transform().SetPositionAndRotation(at, Quaternion::Euler(0, 30, 0));
+        auto& r = object.AddComponent<Render::MeshRenderer>();
+        r.SetSharedMaterial(Render::Material::Create(name));
+        r.sharedMaterial()->SetMainColor(color);
+        return r;
+    }
+    // Three boxes on a floor, a sun and the default ambient light, seen from above and in front.
+    void ThreeBoxes() {
+        auto& eye = host.CreateObject("Eye");
+        eye.SetTag("MainCamera");
+        eye.transform().SetPosition({0, 3.5f, -7});
+        eye.transform().LookAt(Vector3(0, 0.5f, 0));
+        camera = &eye.AddComponent<Render::Camera>();
+        camera->clearColor = Color(0.2f, 0.25f, 0.3f, 1.0f);
+        auto& sunObject = host.CreateObject("Sun");
+        sunObject.transform().SetRotation(Quaternion::Euler(50, -30, 0));
+        sun = &sunObject.AddComponent<Render::Light>();
+        auto& floor = host.CreateObject("Floor");
+        floor.transform().SetLocalScale({10, 1, 10});
+        auto& ground = floor.AddComponent<Render::MeshRenderer>();
+        ground.shape = Render::MeshShape::Plane;
+        ground.SetSharedMaterial(Render::Material::Create("Floor"));
+        ground.sharedMaterial()->SetMainColor(Color(0.45f, 0.45f, 0.42f, 1));
+        red = &Box("Red", {-2, 0.5f, 0}, Color(0.9f, 0.15f, 0.1f, 1));
+        green = &Box("Green", {0, 0.5f, 0}, Color(0.1f, 0.8f, 0.2f, 1));
+        blue = &Box("Blue", {2, 0.5f, 0}, Color(0.15f, 0.3f, 0.9f, 1));
+    }
+
+    Testing::TestHost host;
+    std::unique_ptr<DesktopWindow> window;
+    Render::Camera* camera = nullptr;
+    Render::Light* sun = nullptr;
+    Render::MeshRenderer *red = nullptr, *green = nullptr, *blue = nullptr;
+};
+
+TEST_F(WindowTest, ThreeLitBoxesMatchTheirGoldenPicture) {
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->driver(), "offscreen");
+    EXPECT_EQ(Render::Screen::width(), kWidth);
+    EXPECT_EQ(Render::Screen::height(), kHeight);
+    EXPECT_EQ(Render::Screen::orientation(), Render::ScreenOrientation::LandscapeLeft);
+    ThreeBoxes();
+    Render::Texture2D picture = Frames();
+    EXPECT_TRUE(MatchesGolden(picture, "ThreeBoxes"));
+    // Drawn once per shape: the floor and the three boxes are two calls.
+    EXPECT_EQ(window->renderer().lastFrame().drawCalls, 2);
+    EXPECT_EQ(window->renderer().lastFrame().objects, 4);
+
+    // The camera's ray through the middle of the red pixels hits the red box, and no other.
+    double sx = 0, sy = 0;
+    int count = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (Reddish(picture.GetPixel(x, y))) sx += x, sy += y, ++count;
+    ASSERT_GT(count, 100);
+    Vector3 drawnCentre(static_cast<float>(sx / count) + 0.5f, static_cast<float>(sy / count) + 0.5f, 0);
+    Render::Ray ray = camera->ScreenPointToRay(drawnCentre);
+    EXPECT_TRUE(RayHitsBox(ray, red->bounds()));
+    EXPECT_FALSE(RayHitsBox(ray, green->bounds()));
+    // And the box's centre, projected, lands on red pixels.
+    Vector3 projected = camera->WorldToScreenPoint(red->transform().position());
+    EXPECT_TRUE(Reddish(picture.GetPixel(static_cast<int>(projected.x), static_cast<int>(projected.y))));
+    EXPECT_NEAR(projected.x, drawnCentre.x, 6.0f);
+    EXPECT_NEAR(projected.y, drawnCentre.y, 6.0f);
+
+    // Nothing moved: the next frame sends no instance data again.
+    Frames(1);
+    EXPECT_EQ(window->renderer().lastFrame().uploads, 0);
+}
+
+TEST_F(WindowTest, ColourOverrideAndLightColourChangeThePicture) {
+    ASSERT_NE(window, nullptr);
+    ThreeBoxes();
+    Render::Texture2D before = Frames();
+    Render::MaterialPropertyBlock block;
+    block.SetColor(Render::Shader::PropertyToID("_Color"), Color(0.95f, 0.85f, 0.1f, 1));
+    green->SetPropertyBlock(block);
+    sun->color = Color(1.0f, 0.55f, 0.3f, 1);
+    Render::Texture2D after = Frames();
+    EXPECT_TRUE(MatchesGolden(after, "OverrideAndWarmLight"));
+    // The green box's pixels turned yellow; the sunlit floor turned warmer.
+    Vector3 g = camera->WorldToScreenPoint(green->transform().position());
+    Color32 was = before.GetPixel(static_cast<int>(g.x), static_cast<int>(g.y)), now = after.GetPixel(static_cast<int>(g.x), static_cast<int>(g.y));
+    EXPECT_GT(was.g, 2 * was.r);
+    EXPECT_GT(now.r, 2 * now.b);
+    Color32 floorBefore = before.GetPixel(kWidth / 2, 10), floorAfter = after.GetPixel(kWidth / 2, 10);
+    EXPECT_NEAR(floorBefore.r, floorBefore.b, 12);
+    EXPECT_GT(floorAfter.r, floorAfter.b + 40);
+}
+
+TEST_F(WindowTest, ShapesLampsOutlinesSpritesAndCamerasInDepthOrder) {
+    ASSERT_NE(window, nullptr);
+    ThreeBoxes();
+    red->shape = Render::MeshShape::Sphere;
+    green->shape = Render::MeshShape::Cylinder;
+    blue->shape = Render::MeshShape::Capsule;
+    blue->transform().SetLocalScale({0.8f, 0.8f, 0.8f});
+    auto& outline = green->sceneObject().AddComponent<Render::Outline>();
+    outline.SetOutlineColor(Color(1, 0.9f, 0.2f, 1));
+    outline.SetOutlineWidth(0.08f);
+    // A map in the top-right corner: an orthographic camera drawn after the main one, which sees a sprite.
+    auto& map = host.CreateObject("Map");
+    map.transform().SetPositionAndRotation({0, 20, 0}, Quaternion::Euler(90, 0, 0));
+    auto& mapCamera = map.AddComponent<Render::Camera>();
+    mapCamera.orthographic = true;
+    mapCamera.orthographicSize = 4;
+    mapCamera.rect = Rect(0.7f, 0.65f, 0.28f, 0.32f);
+    mapCamera.depth = 1;
+    mapCamera.clearColor = Color(0.1f, 0.1f, 0.12f, 1);
+    auto& marker = host.CreateObject("Marker");
+    marker.transform().SetPositionAndRotation({0, 5, 0}, Quaternion::Euler(90, 0, 0));
+    marker.transform().SetLocalScale({3, 3, 3});
+    auto& sprite = marker.AddComponent<Render::SpriteRenderer>();
+    sprite.SetSprite(Render::Sprite::Load("Sprites/MapHighlight"));
+    sprite.color = Color(1, 0.8f, 0, 1);
+    marker.SetLayer(5);
+    camera->cullingMask = ~(1 << 5);  // the marker is for the map only
+    // A dim sun, a blue lamp by the sphere and an orange spot on the floor in front of the cylinder.
+    sun->intensity = 0.4f;
+    auto& lamp = host.CreateObject("Lamp");
+    lamp.transform().SetPosition({-2.5f, 1.5f, -1.2f});
+    auto& lampLight = lamp.AddComponent<Render::Light>();
+    lampLight.type = Render::LightType::Point;
+    lampLight.color = Color(0.3f, 0.5f, 1.0f, 1);
+    lampLight.intensity = 2;
+    lampLight.range = 4;
+    auto& spotObject = host.CreateObject("Spot");
+    spotObject.transform().SetPositionAndRotation({1, 3, -2}, Quaternion::Euler(90, 0, 0));
+    auto& spot = spotObject.AddComponent<Render::Light>();
+    spot.type = Render::LightType::Spot;
+    spot.color = Color(1, 0.6f, 0.2f, 1);
+    spot.intensity = 2;
+    spot.range = 6;
+    spot.spotAngle = 40;
+    // The map's items and a shown route over the roads, flat on the map camera's picture.
+    auto& roads = host.CreateObject("Roads").AddComponent<Minimap::RoadNetwork>();
+    roads.SetGraph(Minimap::RoadGraph::FromJson(R"({"nodes": [{"id": "a", "position": [-5, 0, -2]}, {"id": "b", "position": [0, 0, -2]},
+        {"id": "c", "position": [0, 0, 3]}], "edges": [{"from": "a", "to": "b"}, {"from": "b", "to": "c"}]})"));
+    auto& from = host.CreateObject("From");
+    from.transform().SetPosition({-5, 0, -2});
+    auto& to = host.CreateObject("To");
+    to.transform().SetPosition({0, 0, 3});
+    auto& route = host.CreateObject("Route").AddComponent<Minimap::MinimapRoute>();
+    route.lineWidth = 3;
+    route.SetPoints(&from.transform(), &to.transform());
+    route.StartRoute();
+    auto& view = host.CreateObject("MapView").AddComponent<Minimap::MinimapRenderer>();
+    view.mapCamera = Ref<Render::Camera>(mapCamera);
+    auto& item = red->sceneObject().AddComponent<Minimap::MinimapItem>();
+    item.sprite = Render::Sprite::Load("Sprites/MapHighlight");
+    item.size = {1.5f, 0, 1.5f};
+    item.color = Color(1, 0.3f, 0.3f, 1);
+    auto& far = host.CreateObject("Far").AddComponent<Minimap::MinimapItem>();
+    far.transform().SetPosition({30, 0, 0});
+    far.sprite = item.sprite;
+    far.size = {1, 0, 1};
+    view.AddHighlight(far);  // off the map's view: pinned to its right border
+    EXPECT_TRUE(MatchesGolden(Frames(), "ShapesOutlineAndMap"));
+    EXPECT_EQ(window->renderer().lastFrame().cameras, 2);
+}
+
+TEST_F(WindowTest, HoldingWSetsMoveForwardThroughTheKeyboardBindings) {
+    ASSERT_NE(window, nullptr);
+    auto asset = Input::InputActionAsset::LoadFromResources("input/PlayerInput");
+    ASSERT_NE(asset, nullptr);
+    asset->Enable();
+    Input::InputAction& move = *asset->FindAction("Player/Move");
+    struct Case {
+        SDL_Keycode key;
+        Vector2 expected;
+    };
+    for (Case c : {Case{SDLK_w, {0, 1}}, Case{SDLK_s, {0, -1}}, Case{SDLK_a, {-1, 0}}, Case{SDLK_d, {1, 0}},
+                   Case{SDLK_UP, {0, 1}}, Case{SDLK_DOWN, {0, -1}}, Case{SDLK_LEFT, {-1, 0}}, Case{SDLK_RIGHT, {1, 0}}}) {
+        SCOPED_TRACE(SDL_GetKeyName(c.key));
+        PushKey(c.key, true);
+        Step();
+        EXPECT_EQ(move.ReadValue<Vector2>(), c.expected);
+        Step(10);
+        EXPECT_EQ(move.ReadValue<Vector2>(), c.expected);  // held, not a one-frame press
+        PushKey(c.key, false);
+        Step();
+        EXPECT_EQ(move.ReadValue<Vector2>(), Vector2::zero());
+    }
+    // W and the up arrow drive one direction: letting go of one while the other is held keeps it.
+    PushKey(SDLK_w, true);
+    PushKey(SDLK_UP, true);
+    Step();
+    PushKey(SDLK_w, false);
+    Step();
+    EXPECT_EQ(move.ReadValue<Vector2>(), Vector2(0, 1));
+    PushKey(SDLK_UP, false);
+    Step();
+    EXPECT_EQ(move.ReadValue<Vector2>(), Vector2::zero());
+
+    // Another window takes the focus while W is held: the key is let go of, as its release goes there.
+    PushKey(SDLK_w, true);
+    Step();
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Step();
+    EXPECT_EQ(move.ReadValue<Vector2>(), Vector2::zero());
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Step();
+
+    // Escape is the back key, Return submits, digits are keys.
+    for (auto [key, control] : {std::pair{SDLK_ESCAPE, "<Keyboard>/escape"}, std::pair{SDLK_RETURN, "<Keyboard>/enter"},
+                                std::pair{SDLK_7, "<Keyboard>/7"}}) {
+        PushKey(key, true);
+        Step();
+        EXPECT_EQ(Input::InputControls::ReadButton(control), 1.0f) << control;
+        PushKey(key, false);
+        Step();
+        EXPECT_EQ(Input::InputControls::ReadButton(control), 0.0f) << control;
+    }
+}
+
+TEST_F(WindowTest, MousePressDragAndReleaseAreTouchZero) {
+    ASSERT_NE(window, nullptr);
+    using Input::Touchscreen;
+    using Input::TouchPhase;
+    PushMouse(SDL_MOUSEBUTTONDOWN, 40, 30);  // window points from the top-left
+    Step();
+    ASSERT_EQ(Touchscreen::touchCount(), 1);
+    EXPECT_EQ(Touchscreen::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Touchscreen::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Touchscreen::GetTouch(0).position, Vector2(40, kHeight - 30));
+    Step();
+    EXPECT_EQ(Touchscreen::GetTouch(0).phase, TouchPhase::Stationary);
+    PushMouse(SDL_MOUSEMOTION, 70, 50);
+    Step();
+    EXPECT_EQ(Touchscreen::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Touchscreen::GetTouch(0).deltaPosition, Vector2(30, -20));
+    PushMouse(SDL_MOUSEBUTTONUP, 70, 50);
+    Step();
+    EXPECT_EQ(Touchscreen::GetTouch(0).phase, TouchPhase::Ended);
+    Step();
+    EXPECT_EQ(Touchscreen::touchCount(), 0);
+    // Moving without the button is no touch.
+    PushMouse(SDL_MOUSEMOTION, 10, 10);
+    Step();
+    EXPECT_EQ(Touchscreen::touchCount(), 0);
+    // A press cut off by a focus loss is cancelled, not left down.
+    PushMouse(SDL_MOUSEBUTTONDOWN, 40, 30);
+    Step();
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Step();
+    ASSERT_EQ(Touchscreen::touchCount(), 1);
+    EXPECT_EQ(Touchscreen::GetTouch(0).phase, TouchPhase::Canceled);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Step(2);
+    EXPECT_EQ(Touchscreen::touchCount(), 0);
+
+    // Fingers are touches of their own, numbered from 1.
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.touchId = 3;
+    finger.tfinger.fingerId = 77;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    Push(finger);
+    Step();
+    ASSERT_EQ(Touchscreen::touchCount(), 1);
+    EXPECT_EQ(Touchscreen::GetTouch(0).fingerId, 1);
+    EXPECT_EQ(Touchscreen::GetTouch(0).position, Vector2(kWidth * 0.5f, kHeight * 0.75f));
+    finger.type = SDL_FINGERUP;
+    Push(finger);
+    // A finger never seen going down is ignored.
+    finger.type = SDL_FINGERMOTION;
+    finger.tfinger.fingerId = 78;
+    Push(finger);
+    Step();
+    ASSERT_EQ(Touchscreen::touchCount(), 1);
+    EXPECT_EQ(Touchscreen::GetTouch(0).phase, TouchPhase::Ended);
+    Step();
+    EXPECT_EQ(Touchscreen::touchCount(), 0);
+}
+
+TEST_F(WindowTest, ClosingQuitsAndFocusAndMinimisingReachTheEngine) {
+    ASSERT_NE(window, nullptr);
+    auto& watcher = host.CreateObject("Watcher").AddComponent<FocusWatcher>();
+    std::vector<bool> told;
+    window->onFocusChanged = [&](bool focused) { told.push_back(focused); };
+    host.Step();
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Step();
+    EXPECT_FALSE(Application::isFocused());
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    Step();
+    EXPECT_TRUE(Application::isPaused());
+    PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    Step();
+    EXPECT_FALSE(Application::isPaused());
+    EXPECT_EQ(watcher.seen, (std::vector<std::string>{"no focus", "focus", "paused", "resumed"}));
+    EXPECT_EQ(told, (std::vector<bool>{false, true}));
+
+    bool quitting = false;
+    Application::AddQuittingHandler([&] { quitting = true; });
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    Step();
+    EXPECT_TRUE(Application::isQuitting());
+    EXPECT_TRUE(quitting);
+}
+
+TEST(WindowParts, ShapesTurnOutwardAndFrameTimesGiveMeanAndPercentile) {
+    for (auto shape : {Render::MeshShape::Box, Render::MeshShape::Plane, Render::MeshShape::Sphere, Render::MeshShape::Cylinder,
+                       Render::MeshShape::Capsule}) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        MeshData mesh = MeshData::Shape(shape);
+        ASSERT_FALSE(mesh.indices.empty());
+        Vector3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+        for (const auto& v : mesh.vertices) {
+            lo = Vector3::Min(lo, {v.position[0], v.position[1], v.position[2]});
+            hi = Vector3::Max(hi, {v.position[0], v.position[1], v.position[2]});
+        }
+        const float height = shape == Render::MeshShape::Capsule ? 2.0f : (shape == Render::MeshShape::Plane ? 0.0f : 1.0f);
+        EXPECT_NEAR(hi.x - lo.x, 1.0f, 1e-4f);
+        EXPECT_NEAR(hi.y - lo.y, height, 1e-4f);
+        EXPECT_NEAR(hi.z - lo.z, 1.0f, 1e-2f);
+    }
+    FrameTimes times;
+    for (int i = 1; i <= 20; ++i) times.Add(i / 1000.0);
+    EXPECT_DOUBLE_EQ(times.meanMilliseconds(), 10.5);
+    EXPECT_DOUBLE_EQ(times.PercentileMilliseconds(0.95), 19.0);
+    EXPECT_EQ(times.Summary(), "Frame time: mean 10.50 ms, 95th percentile 19.00 ms, 20 frames");
+}
+
+}  // namespace
+}  // namespace Engine::Window
