@@ -570,4 +570,18 @@ TEST_F(WorkerTest, RunsFrameByFrameOnTheHostAndAbortsInvalidTasks) {
     EXPECT_THAT(journal, ElementsAre("A", "C", "D", "E", "F", "G"));
 }
 
+TEST_F(WorkerTest, ADroppedWorkerLeavesItsRoutineHarmless) {
+    auto slow = MakeSlow("A", "a");
+    auto next = Make("B", "b");
+    {
+        Vantorin::Worker::Worker<Job> shortLived;
+        shortLived.RegisterTask(slow);
+        shortLived.RegisterTask(next);
+    }
+    slow->Finish();
+    host.Step(3);
+    EXPECT_THAT(journal, ElementsAre("A"));
+    EXPECT_EQ(next->CurrentState(), Vantorin::Worker::Task::State::Idle);
+}
+
 }  // namespace
