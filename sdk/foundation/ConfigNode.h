@@ -60,8 +60,17 @@ struct GoogleSheetsCache {
     std::string PreferredSheetGuid() const;
 };
 
+// Data the project keeps as an asset, as the build's checks see it; configuration nodes are among it.
+class IDataAsset {
+public:
+    virtual ~IDataAsset() = default;
+};
+
 // The base of every module's configuration: built from its section of the configuration by key.
-class ConfigNode : public IExternalUpdateNotifier, public IExternalUpdateController, public IDeserializationCallback {
+class ConfigNode : public IDataAsset,
+                   public IExternalUpdateNotifier,
+                   public IExternalUpdateController,
+                   public IDeserializationCallback {
 public:
     ~ConfigNode() override = default;
 

@@ -308,6 +308,15 @@ TEST_F(CoreTest, DelayedCallsFollowTheirClockAndFireInALaterFrame) {
     host->CancelInvokeAfter(second);  // already fired
     EXPECT_EQ(log.Count("Could not find delegate. Impossible to cancel invokation."), 1);
 
+    // Scheduled twice, only the later routine can be cancelled; the earlier one still fires.
+    fired.clear();
+    const auto twice = record("twice");
+    host->InvokeAfter(twice, 0.5f);
+    host->InvokeAfter(twice, 0.25f);
+    host->CancelInvokeAfter(twice);
+    this->host.Step(4, quarter);
+    EXPECT_EQ(fired, std::vector<std::string>{"twice"});
+
     // A stopped game clock holds scaled waits, not real-time ones.
     fired.clear();
     ::Engine::Time::SetTimeScale(0.0f);
@@ -644,6 +653,58 @@ TEST_F(CoreTest, DedicatedThreadsReportHowTheirMethodEnded) {
     for (const char* line : {"[Thread / Worker] Started", "[Thread / Worker] Result: Success", "[Thread / Faulty] Result: Unexpected error",
                              "Exception while executing thread:\nbroken", "Target method passed to the thread is null"})
         EXPECT_EQ(log.Count(line), 1) << line;
+}
+
+// Window and state services that only record what Core asks of them.
+class FakeStates : public Recording, public virtual Vantorin::States::IStateService {
+public:
+    void StartUp() override { Journal().push_back("states start-up"); }
+    void ShutDown(std::function<void()> callback) override { callback(); }
+    void ProcessBackRequest() override { Journal().push_back("states back"); }
+};
+class PlainWindow : public Vantorin::UI::IWindow {};
+class BackWindow : public Vantorin::UI::IWindow, public Vantorin::UI::IBackRequestHandler {
+public:
+    void ProcessBackRequest() override { Journal().push_back("window back"); }
+};
+class FakeUI : public Recording, public virtual Vantorin::UI::IUIService {
+public:
+    std::shared_ptr<Vantorin::UI::IWindow> focused;
+    std::shared_ptr<Vantorin::UI::IWindow> GetCurrentFocusedWindow() override { return focused; }
+    void HideCurrentFocusedWindow() override { Journal().push_back("ui hide"); }
+};
+
+TEST(CoreLocator, BackRequestsGoToTheFocusedWindowElseTheStateService) {
+    RegisterCoreTestTypes();
+    struct Case {
+        bool ui, states;
+        std::shared_ptr<Vantorin::UI::IWindow> window;
+        const char* expected;
+    };
+    for (const auto& c : std::vector<Case>{{true, true, std::make_shared<BackWindow>(), "window back"},
+                                           {true, true, std::make_shared<PlainWindow>(), "states back"},
+                                           {true, false, std::make_shared<PlainWindow>(), "ui hide"},
+                                           {true, false, nullptr, "ui hide"},
+                                           {false, true, nullptr, "states back"}}) {
+        Core::ResetForTests();
+        Journal().clear();
+        std::vector<std::shared_ptr<Vantorin::ICoreService>> services;
+        if (c.ui) {
+            auto ui = std::make_shared<FakeUI>();
+            ui->focused = c.window;
+            services.push_back(ui);
+        }
+        if (c.states) services.push_back(std::make_shared<FakeStates>());
+        Core::SetServices(services);
+        Core::RequestBack();
+        EXPECT_EQ(Journal(), std::vector<std::string>{c.expected});
+    }
+    Core::ResetForTests();
+    Core::SetServices({});
+    Journal().clear();
+    Core::RequestBack();  // neither: nothing happens
+    EXPECT_TRUE(Journal().empty());
+    Core::ResetForTests();
 }
 
 TEST(CoreLocator, PlacedServicesAnswerInTheirOrder) {
