@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -98,6 +99,7 @@ protected:
         RegisterFoundationTypes();
         auto diff = [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
+            if (stall) gate.Wait();
             std::lock_guard lock(mutex);
             res.status = answerStatus;
             res.set_content(answerBody, "application/json");
@@ -119,6 +121,7 @@ protected:
         Core::ResetForTests();
         ConfigTools::ResetConfigCache();
         TesterModeController::ResetCache();
+        gate.Open();
         server.Stop();
     }
 
@@ -191,6 +194,8 @@ protected:
     int answerStatus = 200;
     std::string answerBody = "{}";
     int cancelStatus = 200;
+    std::atomic<bool> stall{false};
+    ::Engine::Testing::HandlerGate gate;
     std::shared_ptr<FakeConsentService> consent = std::make_shared<FakeConsentService>();
     std::shared_ptr<FakeFirebaseRemoteConfig> firebase = std::make_shared<FakeFirebaseRemoteConfig>();
     std::shared_ptr<WebConfiguratorService> service;
@@ -532,6 +537,36 @@ TEST_F(WebConfiguratorTest, DownloadAndApplyAppliesOnSuccessOnly) {
     EXPECT_TRUE(*result);
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(ConfigValue("game/speed"), "4");
+
+    // An answer that is no JSON is downloaded, and leaves the configuration as it was when applied.
+    result.reset();
+    Answer(200, "<html>maintenance</html>");
+    service->DownloadAndApplyConfigDiff([&result](bool success) { result = success; });
+    ASSERT_TRUE(Until([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(ConfigValue("game/speed"), "4");
+    EXPECT_EQ(CacheFile(), "<html>maintenance</html>");
+}
+
+TEST_F(WebConfiguratorTest, CallsDuringAStalledRequestJoinIt) {
+    UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
+    Start();
+    stall = true;
+    Answer(200, R"({"game":{"speed":"6"}})");
+    auto first = Download();
+    ASSERT_TRUE(Until([&] { return !Requests().empty(); }));
+    ::Engine::Testing::LogCapture log;
+    auto second = Download();
+    Settle();
+    EXPECT_EQ(log.Count("Web Configurator Remote Config Handler config download already in progress"), 1);
+    EXPECT_FALSE(first->done || second->done);
+    EXPECT_TRUE(service->IsDownloadingConfigDiff());
+    gate.Open();
+    ASSERT_TRUE(Until([&] { return first->done && second->done; }));
+    EXPECT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(first->content, R"({"game":{"speed":"6"}})");
+    EXPECT_EQ(second->content, first->content);
 }
 
 // ---- Cancellation of experiment diffs ----
