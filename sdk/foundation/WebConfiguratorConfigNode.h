@@ -22,7 +22,7 @@ struct PlatformVersionConfig {
 
 // Where the remote configuration service is.
 struct WebRequestConfiguration {
-    std::string requestUrl = "https://config.tollmere.games/api/v1/";
+    std::string requestUrl = "https://config.tollmere.example/api/v1/";
     std::string getDiffEndpoint = "runtime/get-diff";
     std::string getDiffByNameEndpoint = "runtime/get-diff-by-name";
     std::string cancelExperimentDiffDistributionEndpoint = "runtime/cancel-diff-distribution";
