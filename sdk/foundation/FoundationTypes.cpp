@@ -12,6 +12,7 @@ namespace Vantorin {
 
 // The start-up engine's contracts, services and configuration nodes (CoreTypes.cpp).
 void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit);
+void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit);
 
 void RegisterFoundationTypes() {
     static const bool registered = [] {
@@ -72,6 +73,7 @@ void RegisterFoundationTypes() {
                 .Implements<ILoggerOutputConfigLoader>();
 
             RegisterCoreServiceTypes(unit);
+            RegisterMetadataTypes(unit);
         });
         // The build's digest of the shipped configuration, found by its full name.
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Data", [](Engine::TypeRegistry::Unit& unit) {
