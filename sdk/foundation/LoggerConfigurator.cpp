@@ -1,6 +1,7 @@
 #include "sdk/foundation/LoggerConfigurator.h"
 
 #include "platform/core/Application.h"
+#include "platform/storage/Resources.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/ConfigTools.h"
 #include "sdk/foundation/FoundationTypes.h"
@@ -124,6 +125,9 @@ FilteredLogger::ILoggerOutputConfigLoader::ConfigPointer LoggerConfiguratorOutpu
     // Inside the editor the built-in output stays; this app never runs there.
     if (::Engine::Application::isEditor()) return nullptr;
     listeners->Unwatch();
+    // No configuration shipped: nothing to configure, and nothing to report twice while the logger is made.
+    using ::Engine::Storage::Resources;
+    if (!Resources::Exists("Core/config") && !Resources::Exists("Core/compressed_config")) return nullptr;
     RegisterFoundationTypes();
     const auto config = ConfigTools::LoadConfig();
     // Without its section the node is not part of the configuration, so its defaults are not applied:

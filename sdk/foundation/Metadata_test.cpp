@@ -15,6 +15,8 @@
 #include "sdk/foundation/ConfigTools.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/CoreModuleInfo.h"
+#include "sdk/foundation/FontUtility.h"
+#include "sdk/foundation/UIElementExtensions.h"
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/JsonSchemaAttributes.h"
 #include "sdk/foundation/JsonSchemaGenerator.h"
@@ -277,6 +279,63 @@ TEST_F(MetadataTest, SceneWaitsEndWhenTheSceneHasLoadedOrGone) {
     auto task = run(&loaded, &unloaded);
     EXPECT_TRUE(host.StepUntil([&] { return unloaded; }, 20));
     EXPECT_TRUE(loaded);
+}
+
+TEST_F(MetadataTest, TextsFallBackToTheDefaultFontAtTheFirstMissingGlyph) {
+    using Utility::FontUtility;
+    ::Engine::Storage::Resources::SetRoot(ShippedData());
+    FontUtility::SetDefaultFont(nullptr);
+    const auto defaultFont = FontUtility::DefaultFont();
+    ASSERT_TRUE(defaultFont);
+    EXPECT_EQ(FontUtility::DefaultFont(), defaultFont);
+    const auto source = ::Engine::Text::Font::LoadFromFile(ShippedData() / "LegacyRuntime.ttf");
+    ASSERT_TRUE(source);
+    ASSERT_NE(source, defaultFont);
+
+    EXPECT_EQ(FontUtility::ValidateText(source, "Don\u2019t stop"), source);
+    EXPECT_EQ(FontUtility::ValidateText(source, "tab\tline\nreturn\r\x7f\u00a0"), source);
+    EXPECT_EQ(FontUtility::ValidateText(source, "emoji \U0001F600 skipped"), source);
+    EXPECT_TRUE(log.messages(::Engine::LogType::Warning).empty());
+    // A character the font lacks (a CJK ideograph).
+    EXPECT_EQ(FontUtility::ValidateText(source, "ab\u4e00c"), defaultFont);
+    EXPECT_EQ(log.messages(::Engine::LogType::Warning),
+              std::vector<std::string>{"Unsupported character \u4e00 (19968) in text \"ab\u4e00c\""});
+    for (char32_t always : {U'\t', U'\n', U'\r', char32_t(0x7F), char32_t(0xA0), char32_t(0x2019)})
+        EXPECT_TRUE(FontUtility::FontHasCharacter(*source, always));
+    EXPECT_TRUE(FontUtility::FontHasCharacter(*source, U'A'));
+    EXPECT_FALSE(FontUtility::FontHasCharacter(*source, char32_t(0x4E00)));
+    FontUtility::SetDefaultFont(nullptr);
+}
+
+TEST_F(MetadataTest, ElementShortcutsSetTheirStyleValues) {
+    using namespace UIElementExtensions;
+    ::Engine::UI::VisualElement content;
+    const auto small = AddLabelSmall(&content, "small");
+    EXPECT_EQ(small->text, "small");
+    EXPECT_EQ(small->style.fontSize, 10.0f);
+    EXPECT_EQ(small->style.opacity, 0.65f);
+    EXPECT_EQ(small->style.padding[::Engine::UI::StyleRecord::Left], 4.0f);
+    EXPECT_EQ(small->style.padding[::Engine::UI::StyleRecord::Right], 4.0f);
+    EXPECT_FALSE(small->style.padding[::Engine::UI::StyleRecord::Top]);
+    EXPECT_EQ(AddLabelHeader(&content, "head")->style.fontSize, 16.0f);
+    EXPECT_EQ(AddSpace(&content, 12)->style.height, 12.0f);
+    EXPECT_EQ(content.Children().size(), 3u);
+    EXPECT_EQ(AddLabel(nullptr, "alone")->Parent(), nullptr);
+
+    MakeElementBubble(content);
+    const auto& style = content.style;
+    EXPECT_EQ(style.backgroundColor->r, 0.35f);
+    EXPECT_EQ(style.backgroundColor->a, 0.35f);
+    EXPECT_TRUE(*style.overflowHidden);
+    for (int side = 0; side < 4; ++side) {
+        EXPECT_EQ(style.borderRadius[side], 5.0f);
+        EXPECT_EQ(style.margin[side], 5.0f);
+        const bool horizontal = side == ::Engine::UI::StyleRecord::Left || side == ::Engine::UI::StyleRecord::Right;
+        EXPECT_EQ(style.padding[side], horizontal ? 4.0f : 5.0f);
+    }
+    SetBorderColor(SetBorder(content, 2), ::Engine::Color::red());
+    EXPECT_EQ(content.style.borderWidth[3], 2.0f);
+    EXPECT_EQ(content.style.borderColor[0]->r, 1.0f);
 }
 
 // ---- JSON schema ----
@@ -606,6 +665,12 @@ TEST_F(MetadataTest, ServiceStartsAtOnceAndHandsOutTheLoadedNode) {
     service->Initialize();
     EXPECT_TRUE(service->IsInitialized());
     EXPECT_EQ(service->LoggerOutputConfig(), LoggerConfiguratorOutputLoader::configNode());
+    // Started by the SDK itself: found by its contract, in its slot, at once.
+    Configure(R"({"logger": {}})");
+    std::optional<bool> started;
+    Core::Initialize([&](bool result) { started = result; });
+    EXPECT_EQ(started, true);
+    EXPECT_NE(std::dynamic_pointer_cast<FilteredLoggerConfigurator::LoggerConfiguratorService>(Core::LoggerConfigurator()), nullptr);
     Core::SetServices({service});
     EXPECT_EQ(Core::LoggerConfigurator(), service);
     service->Deinitialize();
