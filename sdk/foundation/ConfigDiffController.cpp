@@ -1,13 +1,12 @@
 #include "sdk/foundation/ConfigDiffController.h"
 
 #include "platform/core/Application.h"
-#include "platform/runtime/CultureInfo.h"
 #include "platform/runtime/Format.h"
-#include "platform/runtime/RegionInfo.h"
 #include "platform/runtime/TextInfo.h"
 #include "platform/storage/Preferences.h"
 #include "sdk/foundation/JsonTypes.h"
 #include "sdk/foundation/Log.h"
+#include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/foundation/TesterModeController.h"
 
 #include <sys/utsname.h>
@@ -108,9 +107,9 @@ std::shared_ptr<PropertyTree> ConfigDiffController::BuildParameters(bool hasCons
         parameters->AddProperty("os-version", std::make_shared<JsonProperty>(OperatingSystemVersion()));
         parameters->AddProperty(
             "culture", std::make_shared<JsonProperty>(
-                           ::Engine::TextInfo::ToLowerInvariant(::Engine::CultureInfo::CurrentCulture().TwoLetterISOLanguageName())));
+                           ::Engine::TextInfo::ToLowerInvariant(SystemLocaleProvider::CultureInfo().TwoLetterISOLanguageName())));
         parameters->AddProperty(
-            "country", std::make_shared<JsonProperty>(::Engine::TextInfo::ToLowerInvariant(::Engine::RegionInfo::CurrentRegion().Name())));
+            "country", std::make_shared<JsonProperty>(::Engine::TextInfo::ToLowerInvariant(SystemLocaleProvider::RegionInfo().Name())));
         parameters->AddProperty(NewUserParameterName, std::make_shared<JsonProperty>(BoolText(isNewUser), JsonObjectType::Boolean));
     }
     return parameters;

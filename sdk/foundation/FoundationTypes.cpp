@@ -12,6 +12,7 @@ namespace Vantorin {
 
 // The start-up engine's contracts, services and configuration nodes (CoreTypes.cpp).
 void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit);
+void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit);
 void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit);
 
 void RegisterFoundationTypes() {
@@ -73,6 +74,7 @@ void RegisterFoundationTypes() {
                 .Implements<ILoggerOutputConfigLoader>();
 
             RegisterCoreServiceTypes(unit);
+            RegisterMetadataTypes(unit);
         });
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.WebConfigurator", RegisterWebConfiguratorTypes);
         // The build's digest of the shipped configuration, found by its full name.

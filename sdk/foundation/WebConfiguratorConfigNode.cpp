@@ -4,6 +4,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Format.h"
 #include "sdk/foundation/Log.h"
+#include "sdk/foundation/Platform.h"
 
 namespace Vantorin::WebConfigurator::Configuration {
 
@@ -30,8 +31,7 @@ std::optional<std::string> PlatformNamesMappings::Find(std::string_view platform
     return std::nullopt;
 }
 
-// The product is built for Android; the desktop run stands in for it.
-std::string WebConfiguratorConfigNode::PlatformName() const { return "Android"; }
+std::string WebConfiguratorConfigNode::PlatformName() const { return Platform::CurrentPlatformName(); }
 
 std::string WebConfiguratorConfigNode::ApplicationVersionName() const {
     if (useCustomVersionName) return customVersionName.value_or("");

@@ -1,6 +1,6 @@
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/foundation/ConfigDiffDownload.h"
-#include "sdk/foundation/JsonDisableRemoteChangesAttribute.h"
+#include "sdk/foundation/JsonSchemaAttributes.h"
 #include "sdk/foundation/JsonTypes.h"
 #include "sdk/foundation/ServiceAttributes.h"
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
@@ -14,6 +14,7 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
     using namespace WebConfigurator;
     using namespace WebConfigurator::Configuration;
     using As = SerializeToJsonAsAttribute;
+    using Serialization::JsonSchema::JsonDisableRemoteChangesAttribute;
 
     // The services the web configurator starts after, when they exist; their implementations are
     // known by these contracts.

@@ -10,7 +10,10 @@
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/FileUtility.h"
 #include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/JsonDisableRemoteChangesAttribute.h"
+#include "sdk/foundation/JsonSchemaAttributes.h"
+#include "sdk/foundation/JsonSchemaGenerator.h"
+#include "sdk/foundation/Platform.h"
+#include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/foundation/Log.h"
 #include "sdk/foundation/ServiceAttributes.h"
 #include "sdk/foundation/TesterModeController.h"
@@ -113,6 +116,8 @@ protected:
         server.Start();
         Core::ResetForTests();
         TesterModeController::ResetCache();
+        Platform::ResetForTests();
+        SystemLocaleProvider::ResetForTests();
         ::Engine::Application::SetVersion("1.4.0");
         Vantorin::Engine::Application::CacheRuntimeValues();
     }
@@ -121,6 +126,8 @@ protected:
         Core::ResetForTests();
         ConfigTools::ResetConfigCache();
         TesterModeController::ResetCache();
+        Platform::ResetForTests();
+        SystemLocaleProvider::ResetForTests();
         gate.Open();
         server.Stop();
     }
@@ -272,11 +279,23 @@ TEST_F(WebConfiguratorTest, NodeUpgradesTableAndSchemaMarks) {
     EXPECT_EQ(PlatformNamesMappings::All(), table);
     EXPECT_EQ(PlatformNamesMappings::Find("PS4"), std::nullopt);
 
+    // The schema of the node marks the address and the endpoints.
+    const auto* nodeType = ::Engine::TypeRegistry::Instance().Of<WebConfiguratorConfigNode>();
     const auto* type = ::Engine::TypeRegistry::Instance().Of<Configuration::WebRequestConfiguration>();
     ASSERT_NE(type, nullptr);
+    const auto schema = Serialization::Json::JsonSchemaGenerator().Generate(nodeType);
+    ASSERT_NE(schema, nullptr);
     std::vector<std::string> marked;
-    for (const auto& field : type->Fields())
-        if (field.HasAttribute<JsonDisableRemoteChangesAttribute>()) marked.push_back(field.Name());
+    for (const auto& field : type->Fields()) {
+        const auto* definition = schema->GetFieldDefinition(field.Name(), type);
+        ASSERT_NE(definition, nullptr) << field.Name();
+        ASSERT_NE(definition->fieldInfo, nullptr);
+        const auto* mark = definition->fieldInfo->GetAttribute<Serialization::JsonSchema::JsonDisableRemoteChangesAttribute>();
+        if (mark) {
+            EXPECT_EQ(mark->SchemaPropertyName(), "disableRemoteChanges");
+            marked.push_back(field.Name());
+        }
+    }
     EXPECT_EQ(marked, (std::vector<std::string>{"requestUrl", "getDiffEndpoint", "getDiffByNameEndpoint",
                                                 "cancelExperimentDiffDistributionEndpoint"}));
 }
@@ -704,7 +723,9 @@ TEST_F(WebConfiguratorTest, CoreStartsTheServiceAfterTheConsentServiceAndItDownl
     resources.Write("Core/config.json", R"({"servicesFacade":{"initializeCoreAutomatically":"false","remoteConfigHandlerTypeName":""},)"
                                         R"("ConfigServiceConfigNode":{"webRequestConfiguration":{"requestUrl":")" +
                                             server.Url("/api/v1/") + R"("}}})");
+    resources.Write("Core/BuildDefines/platformInfo.txt", "3");
     ::Engine::Storage::Resources::SetRoot(resources.path());
+    Platform::ResetForTests();
     ConfigTools::ResetConfigCache();
     Core::LimitServiceDiscoveryTo(std::vector<std::string>{FoundationAssemblyName, "Vantorin.WebConfigurator", "WebConfiguratorTests"});
     ::Engine::Testing::LogCapture log;
