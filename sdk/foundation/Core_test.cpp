@@ -310,6 +310,15 @@ TEST_F(CoreTest, DelayedCallsFollowTheirClockAndFireInALaterFrame) {
     host->CancelInvokeAfter(second);  // already fired
     EXPECT_EQ(log.Count("Could not find delegate. Impossible to cancel invokation."), 1);
 
+    // Scheduled twice, only the later routine can be cancelled; the earlier one still fires.
+    fired.clear();
+    const auto twice = record("twice");
+    host->InvokeAfter(twice, 0.5f);
+    host->InvokeAfter(twice, 0.25f);
+    host->CancelInvokeAfter(twice);
+    this->host.Step(4, quarter);
+    EXPECT_EQ(fired, std::vector<std::string>{"twice"});
+
     // A stopped game clock holds scaled waits, not real-time ones.
     fired.clear();
     ::Engine::Time::SetTimeScale(0.0f);
