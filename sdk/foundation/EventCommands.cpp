@@ -3,6 +3,7 @@
 #include "platform/scene/BoundEvent.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "sdk/foundation/Core.h"
+#include "sdk/foundation/LocalizedText.h"
 #include "sdk/foundation/Log.h"
 #include "sdk/foundation/ServiceContracts.h"
 #include "sdk/foundation/SmartProperty.h"
@@ -100,7 +101,7 @@ void LocaleCommands::SetActiveLanguage(const LanguageParam* langParam) {
 
 std::vector<std::string> EventMethodNames() { return Names(); }
 
-void RegisterEventMethods() {
+void RegisterFoundationSceneTypes() {
     static const bool registered = [] {
         using ::Engine::Component;
         using ::Engine::SceneObject;
@@ -116,6 +117,26 @@ void RegisterEventMethods() {
                 .Field("prefKey", &SetBoolPropertyParam::propertyKey)
                 .Field("propertyValue", &SetBoolPropertyParam::propertyValue)
                 .Field("prefValue", &SetBoolPropertyParam::propertyValue);
+        });
+        using Localization::LocalizedEntry;
+        using Localization::LocalizedText;
+        ComponentRegistry::RegisterStruct<LocalizedEntry>("Vantorin.Localization.LocalizedEntry", [](auto& f) {
+            f.Field("isValueLocalizedStringKey", &LocalizedEntry::isValueLocalizedStringKey)
+                .Field("isLocaleKey", &LocalizedEntry::isValueLocalizedStringKey)
+                .Field("localizedStringKey", &LocalizedEntry::localizedStringKey)
+                .Field("localeKey", &LocalizedEntry::localizedStringKey)
+                .Field("rawString", &LocalizedEntry::rawString);
+        });
+        const auto readParameters = [](LocalizedText& text, const ::Engine::SceneValue& value, ::Engine::FieldReader& reader) {
+            Localization::LocalizedEntryList list;
+            if (::Engine::SceneFields::ReadValue(value, list, reader))
+                text.localizedTextParams = std::make_shared<Localization::LocalizedEntryList>(std::move(list));
+        };
+        ComponentRegistry::RegisterStruct<LocalizedText>("Vantorin.Localization.LocalizedText", [readParameters](auto& f) {
+            f.Field("localizedEntry", &LocalizedText::localizedEntry)
+                .Field("labelText", &LocalizedText::localizedEntry)
+                .Custom("localizedTextParams", readParameters)
+                .Custom("labelTextParams", readParameters);
         });
         ComponentRegistry::Register<Localization::LanguageParam>(
             "Vantorin.Localization.LanguageParam", [](auto& f) { f.Field("language", &Localization::LanguageParam::language); });

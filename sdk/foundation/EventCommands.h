@@ -13,13 +13,14 @@
 namespace Vantorin {
 
 // Marks a static command that event bindings in scene data may call by name. The marked commands are
-// registered with the engine's bound events by RegisterEventMethods.
+// registered with the engine's bound events by RegisterFoundationSceneTypes.
 struct EventMethodAttribute : ::Engine::Attribute {};
 
 // Names by which bindings call the marked commands, in registration order.
 std::vector<std::string> EventMethodNames();
-// Registers every marked command of the SDK's foundation; registering again does nothing.
-void RegisterEventMethods();
+// Registers the marked commands and the foundation's types that scene data holds (command parameters,
+// localized texts), former field names included. Call before loading scenes; again does nothing.
+void RegisterFoundationSceneTypes();
 
 // Base of the components that carry a command's parameters.
 class EventParameterComponent : public ::Engine::Behaviour {

@@ -316,14 +316,16 @@ TEST_F(LocalizedTextTest, LogAndDataCommands) {
     EXPECT_TRUE(data->flags["sound"]->Value());
 }
 
-// A component with an event set in scene data.
+// A component with an event and a localized text set in scene data.
 class Trigger : public ::Engine::Behaviour {
 public:
     ::Engine::BoundEvent onUse;
+    LocalizedText label;
+    std::shared_ptr<LocalizedText> caption;
 };
 
 TEST_F(LocalizedTextTest, SceneBindingsCallTheMarkedCommandsByName) {
-    Vantorin::RegisterEventMethods();
+    Vantorin::RegisterFoundationSceneTypes();
     EXPECT_THAT(Vantorin::EventMethodNames(),
                 ElementsAre("Vantorin.Core.RequestBack", "Vantorin.LogEvents.Info", "Vantorin.LogEvents.Warning",
                             "Vantorin.LogEvents.Error", "Vantorin.Data.DataCommands.SetStringProperty",
@@ -332,7 +334,9 @@ TEST_F(LocalizedTextTest, SceneBindingsCallTheMarkedCommandsByName) {
                             "Vantorin.Localization.LocaleCommands.SetActiveLanguage"));
     for (const auto& name : Vantorin::EventMethodNames()) EXPECT_TRUE(::Engine::BoundEvent::HasCommand(name)) << name;
 
-    ::Engine::ComponentRegistry::Register<Trigger>("Tests.Commands.Trigger", [](auto& f) { f.Field("onUse", &Trigger::onUse); });
+    ::Engine::ComponentRegistry::Register<Trigger>("Tests.Commands.Trigger", [](auto& f) {
+        f.Field("onUse", &Trigger::onUse).Field("label", &Trigger::label).Field("caption", &Trigger::caption);
+    });
     ::Engine::Testing::TestHost host;
     auto data = std::make_shared<FakeData>();
     data->texts["nick"] = std::make_shared<Vantorin::SmartProperty<std::string>>("");
@@ -346,7 +350,11 @@ TEST_F(LocalizedTextTest, SceneBindingsCallTheMarkedCommandsByName) {
         {"command": "Vantorin.LogEvents.Warning", "text": "pressed"},
         {"command": "Vantorin.Localization.LocalizationCommands.SetActiveLanguage", "target": "#lang"},
         {"command": "Vantorin.Data.DataCommands.SetStringProperty", "target": "/Params"},
-        {"command": "Vantorin.Nothing"}]}}]}
+        {"command": "Vantorin.Nothing"}],
+        "label": {"localizedEntry": {"isValueLocalizedStringKey": false, "rawString": "Hi {0}"},
+                  "localizedTextParams": [{"localizedStringKey": "who"}]},
+        "caption": {"labelText": {"isLocaleKey": true, "localeKey": "old"}, "labelTextParams": [{"isLocaleKey": false, "rawString": "p"}]}
+      }}]}
     ]})",
                                                         "scenes/Commands.json", host.scene());
     EXPECT_TRUE(log.Contains("unknown command 'Vantorin.Nothing'")) << log.Text();
@@ -355,7 +363,14 @@ TEST_F(LocalizedTextTest, SceneBindingsCallTheMarkedCommandsByName) {
     EXPECT_THAT(log.messages(LogType::Warning), ElementsAre("pressed"));
     EXPECT_THAT(localization->switched, ElementsAre("French"));
     EXPECT_EQ(data->texts["nick"]->Value(), "Bo");
-    (void)result;
+
+    // Localized texts read from scene data, under their current and their former field names.
+    auto* button = ::Engine::SceneObject::Find("Button")->GetComponent<Trigger>();
+    EXPECT_EQ(button->label.Value(), "Hi <who>");
+    ASSERT_NE(button->caption, nullptr);
+    EXPECT_EQ(button->caption->localizedEntry->localizedStringKey, "old");
+    EXPECT_EQ(button->caption->Value(), "<old> p");
+    EXPECT_EQ(result.errors, 1);
 }
 
 TEST(SmallContracts, FacebookAccessTokenCopiesItsPermissions) {
