@@ -7,6 +7,8 @@
 #include "platform/runtime/Format.h"
 #include "studio/dialogs/Messages.h"
 #include "studio/dialogs/NativeMessagesEvents.h"
+#include "platform/services/MaxSdk.h"
+#include "studio/fennet/AdsNetworkApplovinMaxSdk.h"
 #include "studio/fennet/ConfigurationDownloader.h"
 #include "studio/fennet/ConfigurationParser.h"
 #include "studio/fennet/ContentManager.h"
@@ -242,6 +244,8 @@ void ResetForTests() {
     Logger::EnableErrors = true;
     FennetAdsManager::ResetForTests();
     Ads::AdsManager::ResetForTests();
+    Ads::AdsNetworkApplovinMaxSdk::ResetForTests();
+    Engine::Services::MaxSdk::ResetForTests();
 }
 
 }  // namespace Fennet
