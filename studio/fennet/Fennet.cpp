@@ -40,6 +40,10 @@ struct State {
     Engine::Ref<EngineBehaviours::FennetDataDownloader> _dataDownloader;
     Engine::Ref<EngineBehaviours::FennetCoroutineRunner> _coroutineRunner;
 };
+std::optional<std::string>& ContentPathTemplateOverride() {
+    static std::optional<std::string> pathTemplate;
+    return pathTemplate;
+}
 State& S() {
     static State state;
     return state;
@@ -208,6 +212,7 @@ bool GetAsset(const std::string& id, ContentAsset& asset) {
 }
 
 std::string GetUrlFromFilePath(const std::string& filePath) {
+    if (const auto& pathTemplate = ContentPathTemplateOverride()) return Engine::Format(*pathTemplate, filePath);
     return Engine::Format(S().DebugMode ? FennetSettings::TestServerPathTemplate : FennetSettings::ProductionServerPathTemplate,
                           filePath);
 }
@@ -234,8 +239,11 @@ bool ShowGdprWindow() {
     return true;
 }
 
+void SetContentPathTemplateForTests(std::optional<std::string> pathTemplate) { ContentPathTemplateOverride() = std::move(pathTemplate); }
+
 void ResetForTests() {
     S() = State{};
+    ContentPathTemplateOverride().reset();
     OnInitializationCompleted.Clear();
     OnContentDownloaded.Clear();
     OnCrossPromoReady.Clear();

@@ -99,6 +99,10 @@ bool ShowGdprWindow();
 // The start-up, run when the configuration download has finished.
 void OnDownloadConfigCompleted(const DownloadConfigResult& result);
 
+// Content files from another endpoint ("{0}" takes the file path); none goes back to the built-in
+// ones. The content hosts are placeholders, so tests serve content from a local server (tests).
+void SetContentPathTemplateForTests(std::optional<std::string> pathTemplate);
+
 // Back to the state before the first Initialize, as a new run of the app starts (tests).
 void ResetForTests();
 
