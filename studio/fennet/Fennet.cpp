@@ -40,9 +40,13 @@ struct State {
     Engine::Ref<EngineBehaviours::FennetDataDownloader> _dataDownloader;
     Engine::Ref<EngineBehaviours::FennetCoroutineRunner> _coroutineRunner;
 };
-std::optional<std::string>& ContentPathTemplateOverride() {
-    static std::optional<std::string> pathTemplate;
-    return pathTemplate;
+struct EndpointOverrides {
+    std::optional<std::string> configUrlTemplate;
+    std::optional<std::string> contentPathTemplate;
+};
+EndpointOverrides& Endpoints() {
+    static EndpointOverrides endpoints;
+    return endpoints;
 }
 State& S() {
     static State state;
@@ -212,7 +216,7 @@ bool GetAsset(const std::string& id, ContentAsset& asset) {
 }
 
 std::string GetUrlFromFilePath(const std::string& filePath) {
-    if (const auto& pathTemplate = ContentPathTemplateOverride()) return Engine::Format(*pathTemplate, filePath);
+    if (const auto& pathTemplate = Endpoints().contentPathTemplate) return Engine::Format(*pathTemplate, filePath);
     return Engine::Format(S().DebugMode ? FennetSettings::TestServerPathTemplate : FennetSettings::ProductionServerPathTemplate,
                           filePath);
 }
@@ -239,11 +243,18 @@ bool ShowGdprWindow() {
     return true;
 }
 
-void SetContentPathTemplateForTests(std::optional<std::string> pathTemplate) { ContentPathTemplateOverride() = std::move(pathTemplate); }
+std::string GetConfigUrl(const std::string& appKey) {
+    if (const auto& urlTemplate = Endpoints().configUrlTemplate) return Engine::Format(*urlTemplate, appKey);
+    return Engine::Format(FennetSettings::ConfigUrlTemplate, appKey);
+}
+
+void SetEndpointsForTests(std::optional<std::string> configUrlTemplate, std::optional<std::string> contentPathTemplate) {
+    Endpoints() = {std::move(configUrlTemplate), std::move(contentPathTemplate)};
+}
 
 void ResetForTests() {
     S() = State{};
-    ContentPathTemplateOverride().reset();
+    Endpoints() = {};
     OnInitializationCompleted.Clear();
     OnContentDownloaded.Clear();
     OnCrossPromoReady.Clear();

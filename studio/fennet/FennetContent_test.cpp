@@ -68,7 +68,7 @@ protected:
             res.set_content(std::string(body.begin(), body.end()), "application/octet-stream");
         });
         server.Start();
-        SetContentPathTemplateForTests(server.Url("/{0}"));
+        SetEndpointsForTests(std::nullopt, server.Url("/{0}"));
     }
 
     void Serve(const std::string& name, const std::string& body) {
