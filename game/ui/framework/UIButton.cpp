@@ -1,0 +1,87 @@
+#include "game/ui/framework/UIButton.h"
+
+#include "platform/core/Profiler.h"
+#include "platform/core/Time.h"
+#include "platform/core/Waits.h"
+
+namespace VorlGames::VorlUI::Runtime::Scripts::Components {
+
+using Engine::Input::PointerButton;
+using Engine::UI::SelectionState;
+
+void UIButton::Awake() {
+    UISelectable::Awake();
+    TakeButtonPlaySound();
+}
+
+void UIButton::Press() {
+    if (!IsActive() || !IsInteractable()) return;
+    Engine::Profiler::Mark("UIButton.Press");
+    m_OnClick.Invoke();
+    PlayButtonPressSound();
+}
+
+void UIButton::OnPointerClick(Engine::Input::PointerEventData& data) {
+    if (data.button != PointerButton::Primary) return;
+    Press();
+}
+
+void UIButton::OnSubmit() {
+    Press();
+    if (!IsActive() || !IsInteractable()) return;
+    DoStateTransition(SelectionState::Pressed, false);
+    StartRoutine(OnFinishSubmit());
+}
+
+Engine::Routine UIButton::OnFinishSubmit() {
+    const float fadeTime = colors.fadeDuration;
+    float elapsed = 0;
+    while (elapsed < fadeTime) {
+        elapsed += Engine::Time::unscaledDeltaTime();
+        co_await Engine::Tasks::NextFrame();
+    }
+    DoStateTransition(currentSelectionState(), false);
+}
+
+void UIToggle::Awake() {
+    UISelectable::Awake();
+    TakeButtonPlaySound();
+}
+
+void UIToggle::Set(bool value, bool notify) {
+    const bool previous = m_IsOn;
+    m_IsOn = value;
+    ValueChanged(previous, value, true, notify);
+}
+
+void UIToggle::SetIsOnWithoutNotify(bool value) { Set(value, false); }
+
+void UIToggle::ToggleValue() {
+    const bool previous = m_IsOn;
+    m_IsOn = !m_IsOn;
+    ValueChanged(previous, m_IsOn, true, true);
+}
+
+void UIToggle::ValueChanged(bool previousValue, bool newValue, bool animateChange, bool triggerValueChanged) {
+    (void)previousValue;
+    RefreshState();
+    if (newValue)
+        (animateChange ? onToggleOn : onInstantToggleOn).Invoke();
+    else
+        (animateChange ? onToggleOff : onInstantToggleOff).Invoke();
+    if (triggerValueChanged) onValueChanged.Raise(newValue);
+}
+
+void UIToggle::Activate() {
+    if (!IsActive() || !IsInteractable()) return;
+    ToggleValue();
+    PlayButtonPressSound();
+}
+
+void UIToggle::OnPointerClick(Engine::Input::PointerEventData& data) {
+    if (data.button == PointerButton::Primary) Activate();
+}
+
+void UIToggle::OnSubmit() { Activate(); }
+
+}  // namespace VorlGames::VorlUI::Runtime::Scripts::Components
