@@ -845,3 +845,142 @@ TEST(UISelectionStates, MapByValueAndAboveDisabledIsOutOfRange) {
     for (auto [engine, ui] : cases) EXPECT_EQ(UISelectable::GetUISelectionState(engine), ui);
     EXPECT_THROW(UISelectable::GetUISelectionState(static_cast<SelectionState>(5)), Engine::ArgumentOutOfRangeException);
 }
+
+// ---- back key ----
+
+namespace {
+
+class BackInputTest : public UIFrameworkTest {
+protected:
+    void SetUp() override {
+        const std::string back = R"("_useBackInputFeature": true)";
+        Load(R"({"name": "Back", "components": [{"type": "UIBackInput", "fields": {"cooldown": 0.1}}]}, )" +
+             MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu", )" + back) + ", " +
+                                        Panel("TopBar", "UIView", R"("_identifier": "Ids/TopBar", )" + back, Element("Bar", Move(0.3f))) +
+                                        ", " + Panel("Hud", "UIView", R"("_identifier": "Ids/Hud", )" + back)));
+        host.StepSeconds(1.0f);
+        canvas = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
+        backInput = Misc::UIBackInput::Instance();
+        ASSERT_NE(backInput, nullptr);
+    }
+    UIPanel* Show(const std::string& view, bool instant = true) {
+        UIPanel* panel = PanelAt(view);
+        panel->Show(instant);
+        host.Step();
+        return panel;
+    }
+    // Escape down for one frame.
+    void Back() {
+        Engine::Input::InputInjection::Key("escape", true);
+        host.Step();
+        Engine::Input::InputInjection::Key("escape", false);
+        host.Step();
+    }
+    std::size_t Depth() const { return backInput->onBackInputStack.size(); }
+
+    Misc::UIBackInput* backInput = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BackInputTest, PressesWithinTheCooldownAreDroppedNotQueued) {
+    UIPanel* menu = Show("Menu");
+    UIPanel* hud = Show("Hud");
+    EXPECT_EQ(Depth(), 2u);
+    Back();
+    Back();
+    EXPECT_NE(hud->Visibility, VisibilityState::Visible);
+    EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
+    host.StepSeconds(0.5f);
+    EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
+    EXPECT_EQ(Depth(), 1u);
+    Back();
+    EXPECT_NE(menu->Visibility, VisibilityState::Visible);
+    EXPECT_EQ(Depth(), 0u);
+}
+
+TEST_F(BackInputTest, APressDuringAShowIsIgnoredAndTheNextOneAfterItCloses) {
+    UIPanel* bar = Show("TopBar", false);
+    EXPECT_EQ(bar->Visibility, VisibilityState::Showing);
+    Back();
+    EXPECT_EQ(bar->Visibility, VisibilityState::Showing);
+    host.StepSeconds(0.5f);
+    EXPECT_EQ(bar->Visibility, VisibilityState::Visible);
+    Back();
+    EXPECT_NE(bar->Visibility, VisibilityState::Visible);
+    EXPECT_EQ(Depth(), 0u);
+}
+
+TEST_F(BackInputTest, APanelHiddenBelowTheTopIsMetAgainAndHiddenOnceMoreBeforeThePanelBelowIt) {
+    UIPanel* menu = Show("Menu");
+    UIPanel* bar = Show("TopBar");
+    UIPanel* hud = Show("Hud");
+    bar->Hide(true);
+    host.Step();
+    EXPECT_EQ(Depth(), 3u);
+    Back();
+    EXPECT_EQ(hud->Visibility, VisibilityState::NotVisible);
+    host.StepSeconds(0.2f);
+    Back();  // hides the hidden bar again, taking it off the stack
+    host.StepSeconds(0.2f);
+    EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
+    EXPECT_EQ(Depth(), 1u);
+    Back();
+    EXPECT_NE(menu->Visibility, VisibilityState::Visible);
+}
+
+TEST_F(BackInputTest, ClearingOnShowDestroyedTopsAndAStoppedClock) {
+    Show("Menu");
+    UIPanel* bar = Show("TopBar");
+    bar->_clearBackInputStackOnShow = true;
+    bar->Hide(true);
+    host.Step();
+    Show("TopBar");
+    ASSERT_EQ(Depth(), 1u);
+    EXPECT_EQ(backInput->onBackInputStack.back().get(), bar);
+
+    // A destroyed panel on top stops back handling until one is pushed above it.
+    UIPanel* menu = Show("Menu");
+    Engine::Object::Destroy(&menu->sceneObject());
+    host.Step();
+    Back();
+    EXPECT_EQ(bar->Visibility, VisibilityState::Visible);
+    UIPanel* hud = Show("Hud");
+    Back();
+    EXPECT_NE(hud->Visibility, VisibilityState::Visible);
+    host.StepSeconds(0.2f);
+    Back();
+    EXPECT_EQ(bar->Visibility, VisibilityState::Visible);
+    Misc::UIBackInput::Clear();
+    EXPECT_EQ(Depth(), 0u);
+
+    // With time stopped, one press passes and no other until time runs again.
+    bar->_clearBackInputStackOnShow = false;
+    Show("Hud");
+    Show("TopBar");
+    host.StepSeconds(0.2f);
+    Engine::Time::SetTimeScale(0);
+    Back();
+    EXPECT_EQ(Depth(), 1u);
+    host.StepSeconds(1.0f);
+    Back();
+    EXPECT_EQ(Depth(), 1u);
+    Engine::Time::SetTimeScale(1);
+    host.StepSeconds(0.2f);
+    Back();
+    EXPECT_EQ(Depth(), 0u);
+}
+
+TEST_F(BackInputTest, BlockingTwiceThenRestoringStaysBlocked) {
+    UIPanel* menu = Show("Menu");
+    backInput->SetBlockInput(true);
+    backInput->SetBlockInput(true);
+    backInput->RestoreBlockInput();
+    EXPECT_TRUE(backInput->blockInput);
+    EXPECT_FALSE(Misc::UIBackInput::IsIgnored());
+    Back();
+    EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
+    backInput->SetBlockInput(false);
+    Back();
+    EXPECT_NE(menu->Visibility, VisibilityState::Visible);
+}
