@@ -640,7 +640,7 @@ protected:
             auto& currencies = SceneObject::Create("GameCurrencies");
             currencies.AddComponent<GameCurrencies>().moneyCurrency = money;
             currencies.AddComponent<InitializationHandler>();
-            auto& audio = SceneObject::Create("Audio").AddComponent<VorlGames::VorlAudio::AudioManager>();
+            auto& audio = SceneObject::Create("Audio").AddComponent<VorlGames::VorlAudio::Runtime::Scripts::AudioManager>();
             audio.defaultOneShotSfxCategory = &sfx;
             audio.channels.resize(1);
             audio.channels[0].category = &sfx;
@@ -649,14 +649,14 @@ protected:
         game = GameManager::Instance();
         ASSERT_NE(game, nullptr);
         for (auto* sound : {&game->completePaymentSound, &game->wrongPaymentSound}) {
-            *sound = std::make_shared<VorlGames::VorlAudio::Sound>();
-            (*sound)->audioClipGetAsset.directAsset = VorlGames::VorlAudio::AudioClip::FromText("", "payment");
+            *sound = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::Sound>();
+            (*sound)->audioClipGetAsset.directAsset = VorlGames::VorlAudio::Runtime::Scripts::AudioClip::FromText("", "payment");
         }
         saver = GameDataSaver::Instance();
     }
     void TearDown() override { Vantorin::Core::ClearServices(); }
     int SoundsPlayed() const {
-        auto& audio = *VorlGames::VorlAudio::AudioManager::Instance();
+        auto& audio = *VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance();
         return static_cast<int>(audio.channels[0].source->oneShots().size());
     }
     // One frame that ends at `seconds` of real time.
@@ -664,7 +664,7 @@ protected:
 
     std::shared_ptr<ScriptedAdsService> service = std::make_shared<ScriptedAdsService>();
     std::shared_ptr<MyGameCurrencyType> money = std::make_shared<MyGameCurrencyType>();
-    VorlGames::VorlAudio::AudioCategory sfx{"Sfx"};
+    VorlGames::VorlAudio::Runtime::Scripts::AudioCategory sfx{"Sfx"};
     GameManager* game = nullptr;
     GameDataSaver* saver = nullptr;
 };

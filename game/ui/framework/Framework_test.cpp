@@ -673,18 +673,18 @@ protected:
         {
             Engine::ObjectBuildScope scope;
             auto& audio = host.CreateObject("Audio");
-            auto* manager = &audio.AddComponent<VorlGames::VorlAudio::AudioManager>();
+            auto* manager = &audio.AddComponent<VorlGames::VorlAudio::Runtime::Scripts::AudioManager>();
             manager->defaultMusicCategory = &music;
             manager->defaultOneShotSfxCategory = &sfx;
             manager->channels.resize(2);
             manager->channels[0].category = &music;
             manager->channels[1].category = &sfx;
         }
-        sfxSource = VorlGames::VorlAudio::AudioManager::Instance()->channels[1].source;
+        sfxSource = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()->channels[1].source;
         host.Step();
         control = SceneObject::Find("Canvas")->transform().Find("Control")->GetComponent<UISelectable>();
-        pressSound = std::make_shared<VorlGames::VorlAudio::Sound>();
-        pressSound->audioClipGetAsset.directAsset = std::make_shared<VorlGames::VorlAudio::AudioClip>("ButtonPress", 10.0f);
+        pressSound = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::Sound>();
+        pressSound->audioClipGetAsset.directAsset = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::AudioClip>("ButtonPress", 10.0f);
         control->GetComponent<UIButtonPlaySound>()->onPressSound = pressSound;
     }
     void Click(PointerButton button = PointerButton::Primary) {
@@ -701,9 +701,9 @@ protected:
     std::size_t Presses() const { return sfxSource ? sfxSource->oneShots().size() : 0; }
     Engine::Input::EventSystem* Events() { return SceneObject::Find("Events")->GetComponent<Engine::Input::EventSystem>(); }
 
-    VorlGames::VorlAudio::AudioCategory music{"Music"}, sfx{"Sfx"};
+    VorlGames::VorlAudio::Runtime::Scripts::AudioCategory music{"Music"}, sfx{"Sfx"};
     Engine::Ref<Engine::Audio::AudioSource> sfxSource;
-    std::shared_ptr<VorlGames::VorlAudio::Sound> pressSound;
+    std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound> pressSound;
     UISelectable* control = nullptr;
     std::vector<std::string> order;
 };

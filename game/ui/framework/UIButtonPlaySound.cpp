@@ -6,7 +6,7 @@ namespace VorlGames::VorlUI::Runtime::Scripts::Components {
 
 void UIButtonPlaySound::PlayOnPressSound() {
     if (!onPressSound) return;
-    if (VorlAudio::AudioManager* manager = VorlAudio::AudioManager::Instance()) manager->PlaySfx(onPressSound);
+    if (VorlAudio::Runtime::Scripts::AudioManager* manager = VorlAudio::Runtime::Scripts::AudioManager::Instance()) manager->PlaySfx(onPressSound);
 }
 
 }  // namespace VorlGames::VorlUI::Runtime::Scripts::Components

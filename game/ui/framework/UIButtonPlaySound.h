@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace VorlGames::VorlAudio {
+namespace VorlGames::VorlAudio::Runtime::Scripts {
 class Sound;
 }
 
@@ -13,7 +13,7 @@ namespace VorlGames::VorlUI::Runtime::Scripts::Components {
 // The sound a control plays when pressed, as a one-shot of the default effects channel. One per object.
 class UIButtonPlaySound : public Engine::Behaviour {
 public:
-    std::shared_ptr<VorlAudio::Sound> onPressSound;
+    std::shared_ptr<VorlAudio::Runtime::Scripts::Sound> onPressSound;
 
     void PlayOnPressSound();
 };
