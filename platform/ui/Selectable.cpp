@@ -7,6 +7,7 @@ namespace Engine::UI {
 
 void Selectable::Awake() {
     if (!targetGraphic) targetGraphic = Ref<Graphic>(GetComponent<Graphic>());
+    if (Graphic* graphic = targetGraphic.get()) baseColor_ = graphic->color;
 }
 
 void Selectable::SetInteractable(bool value) {
@@ -59,9 +60,10 @@ void Selectable::DoStateTransition(SelectionState state, bool instant) {
     StartColorTween(tint * colors.colorMultiplier, instant);
 }
 
-void Selectable::StartColorTween(const Color& target, bool instant) {
+void Selectable::StartColorTween(const Color& tint, bool instant) {
     Graphic* graphic = targetGraphic.get();
     if (!graphic) return;
+    const Color target = baseColor_ * tint;
     if (instant || colors.fadeDuration <= 0) {
         graphic->color = target;
         fading_ = false;

@@ -11,7 +11,7 @@ namespace Engine::UI {
 
 enum class SelectionState { Normal = 0, Highlighted = 1, Pressed = 2, Selected = 3, Disabled = 4 };
 
-// The tint of the target graphic in each state, cross-faded over fadeDuration real seconds.
+// The tint of the target graphic in each state (times the graphic's own colour), cross-faded over fadeDuration real seconds.
 struct ColorBlock {
     Color normalColor = Color::white();
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1.0f};
@@ -69,13 +69,14 @@ protected:
 
 private:
     SelectionState Evaluate() const;
-    void StartColorTween(const Color& target, bool instant);
+    void StartColorTween(const Color& tint, bool instant);
 
     bool interactable_ = true;
     bool pointerInside_ = false;
     bool pointerDown_ = false;
     bool hasSelection_ = false;
     SelectionState state_ = SelectionState::Normal;
+    Color baseColor_ = Color::white();  // the graphic's colour when the selectable woke
     // The colour fade in progress, on the unscaled clock.
     Color fadeFrom_, fadeTo_;
     float fadeElapsed_ = 0, fadeDuration_ = 0;
