@@ -102,6 +102,15 @@ case "$case_name" in
     [ "$rc" -eq 1 ] || fail "missing content folder: exit code $rc"
     grep -q "no game content in" "$out" || fail "missing content folder not reported"
     ;;
+  sdk)
+    # The SDK starts with the shipped configuration beside the game and stops cleanly at quit.
+    "$app" --headless --quit-after 0.5 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
+    grep -q "^'Core' initialization finished with success\.$" "$out" || fail "SDK not started"
+    grep -q "^Tollmere: SDK started$" "$out" || fail "Core not started at its first use"
+    grep -q "^Deinitializing Core class of type 'Vantorin.Core'$" "$out" || fail "SDK not deinitialized"
+    grep -q "^Tollmere: SDK stopped$" "$out" || fail "SDK stop not completed"
+    if grep -q "Missing required services\|Exception while initializing services" "$out"; then fail "SDK start reported errors"; fi
+    ;;
   app_values)
     # Product name, version and identifier come from the content folder, the folders from it and --data-dir.
     content="$work/content"

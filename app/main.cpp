@@ -16,6 +16,7 @@
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
+#include "sdk/foundation/Core.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/FrameTimes.h"
 
@@ -245,6 +246,10 @@ int main(int argc, char** argv) {
     }
     Application::SetBatchMode(!window);
     if (options.screenshot && !window) Debug::LogWarning("Tollmere: no window, so no screenshot");
+    // The SDK starts beside the game: its hooks run around the first scene, and this first use of
+    // Core loads the shipped configuration and starts the services it names.
+    Vantorin::RegisterSdkLoadHooks();
+    Debug::Log(std::string("Tollmere: SDK ") + (Vantorin::Core::IsInitialized() ? "started" : "not started"));
     Engine::SceneLoader::RegisterScene("Game");
     Engine::SceneManager::LoadScene("Game");
 
@@ -308,6 +313,7 @@ int main(int argc, char** argv) {
     }
     // Work items finish while the objects they may touch still exist.
     Engine::ThreadPool::ShutdownDefault();
+    Vantorin::Core::Deinitialize([] { Debug::Log("Tollmere: SDK stopped"); });
     Application::Shutdown();
     window.reset();
     // Routines and tasks still waiting (a start-up cut short by a quick quit) go with their waits.

@@ -484,6 +484,12 @@ Scene& Runtime::ActiveScene() {
     return *active_;
 }
 
+Scene& Runtime::CreateScene(std::string name) {
+    ActiveScene();  // the stand-in stays active until a real load
+    scenes_.push_back(std::make_unique<Scene>(Scene::Key{}, std::move(name), nextSceneHandle_++));
+    return *scenes_.back();
+}
+
 Scene& Runtime::DontDestroyScene() {
     if (!keptAcrossLoads_) keptAcrossLoads_ = std::make_unique<Scene>(Scene::Key{}, "KeepAcrossSceneLoads", nextSceneHandle_++);
     return *keptAcrossLoads_;

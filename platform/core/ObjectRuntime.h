@@ -57,6 +57,8 @@ public:
     // ---- scenes ----
     Scene& ActiveScene();
     Scene& DontDestroyScene();
+    Scene& CreateScene(std::string name);
+    bool FirstSceneLoaded() const { return firstSceneLoaded_; }
     int SceneCount() const { return static_cast<int>(scenes_.size()); }
     Scene& SceneAt(int i) { return *scenes_.at(static_cast<std::size_t>(i)); }
     Scene* FindScene(std::string_view name) const;

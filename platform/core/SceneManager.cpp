@@ -80,6 +80,8 @@ SceneOperation SceneManager::UnloadSceneAsync(const Scene& scene) {
 
 void SceneManager::ReloadActiveScene() { detail::Runtime::Get().ReloadActive(); }
 bool SceneManager::isLoadPending() { return detail::Runtime::Get().LoadPending(); }
+Scene& SceneManager::CreateScene(std::string name) { return detail::Runtime::Get().CreateScene(std::move(name)); }
+bool SceneManager::isFirstSceneLoaded() { return detail::Runtime::Get().FirstSceneLoaded(); }
 Scene& SceneManager::GetActiveScene() { return detail::Runtime::Get().ActiveScene(); }
 bool SceneManager::SetActiveScene(Scene& scene) { return detail::Runtime::Get().SetActive(scene); }
 Scene* SceneManager::GetSceneByName(std::string_view name) { return detail::Runtime::Get().FindScene(name); }

@@ -81,6 +81,12 @@ public:
     static SceneOperation UnloadSceneAsync(int buildIndex);
     static SceneOperation UnloadSceneAsync(const Scene& scene);
 
+    // A new empty scene of that name, loaded at once beside the others; the active scene stays. It is
+    // not a scene load: no load hooks, no SceneLoaded.
+    static Scene& CreateScene(std::string name);
+    // Whether the first scene load has happened (its load hooks have run) since start-up.
+    static bool isFirstSceneLoaded();
+
     // Always exists: an empty scene stands in before the first load.
     static Scene& GetActiveScene();
     // Refused (false, with an error line) for a scene that is not loaded.

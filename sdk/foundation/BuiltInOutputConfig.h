@@ -9,7 +9,7 @@ class BuiltInOutputConfig : public ILoggerOutputConfig {
 public:
     std::optional<std::vector<CategoryConfig>> Categories() const override { return std::nullopt; }
     Severity TypeFilter() const override { return SeverityFilterAll; }
-    const Engine::TypeInfo* OutputProviderType() const override;
+    const ::Engine::TypeInfo* OutputProviderType() const override;
     bool DisableBuiltInOutput() const override { return false; }
 };
 

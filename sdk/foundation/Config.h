@@ -30,26 +30,26 @@ public:
     // The key from the type (only JsonConfigNode types have one).
     template <class T>
     std::shared_ptr<T> GetConfigNode() {
-        const auto* type = Engine::TypeRegistry::Instance().Describe<T>();
+        const auto* type = ::Engine::TypeRegistry::Instance().Describe<T>();
         const auto key = GetConfigNodeKey(type);
         if (!key) return As<T>(KeylessDefault(type));
         return GetConfigNode<T>(*key);
     }
     // The object seen as the type made (which madeType receives).
-    std::shared_ptr<void> GetDeserializedPropertyTree(const Engine::TypeInfo* type, std::string_view propertyTreeKey,
-                                                      const Engine::TypeInfo** madeType = nullptr);
+    std::shared_ptr<void> GetDeserializedPropertyTree(const ::Engine::TypeInfo* type, std::string_view propertyTreeKey,
+                                                      const ::Engine::TypeInfo** madeType = nullptr);
     template <class T>
     std::shared_ptr<T> GetDeserializedPropertyTree(std::string_view propertyTreeKey) {
-        return As<T>(Resolve(Engine::TypeRegistry::Instance().Describe<T>(), propertyTreeKey));
+        return As<T>(Resolve(::Engine::TypeRegistry::Instance().Describe<T>(), propertyTreeKey));
     }
-    static std::optional<std::string> GetConfigNodeKey(const Engine::TypeInfo* type);
+    static std::optional<std::string> GetConfigNodeKey(const ::Engine::TypeInfo* type);
     void ClearWeakReferences();
 
     void Update(const PropertyTree& patch) override;
     void OnObjectChanged() override;
 
     // Writes a patch tree into a live object in place (see the .cpp); true when it was applied.
-    static bool UpdateContents(void* target, const Engine::TypeInfo* type, const PropertyTree& patch);
+    static bool UpdateContents(void* target, const ::Engine::TypeInfo* type, const PropertyTree& patch);
 
     // The older container forms; not supported.
     [[noreturn]] void GetDeserializedContainer(std::string_view key) const;
@@ -58,24 +58,24 @@ public:
 private:
     struct Built {
         std::weak_ptr<void> object;
-        const Engine::TypeInfo* type = nullptr;
+        const ::Engine::TypeInfo* type = nullptr;
         std::weak_ptr<PropertyTree> tree;  // tells a section apart from a later one at the same address
     };
     struct Cast {
         std::shared_ptr<void> object;
-        const Engine::TypeInfo* type;
+        const ::Engine::TypeInfo* type;
     };
 
-    Cast DefaultNode(const Engine::TypeInfo* type, const std::string& key);
-    Cast Build(const Engine::TypeInfo* type, const std::shared_ptr<PropertyTree>& section);
-    Cast Resolve(const Engine::TypeInfo* type, std::string_view key);
-    Cast KeylessDefault(const Engine::TypeInfo* type);
+    Cast DefaultNode(const ::Engine::TypeInfo* type, const std::string& key);
+    Cast Build(const ::Engine::TypeInfo* type, const std::shared_ptr<PropertyTree>& section);
+    Cast Resolve(const ::Engine::TypeInfo* type, std::string_view key);
+    Cast KeylessDefault(const ::Engine::TypeInfo* type);
     std::shared_ptr<PropertyTree> WholeTree();
 
     template <class T>
     static std::shared_ptr<T> As(const Cast& cast) {
         if (!cast.object || !cast.type) return nullptr;
-        auto seen = cast.type->CastTo(cast.object, Engine::TypeRegistry::Instance().Of<T>());
+        auto seen = cast.type->CastTo(cast.object, ::Engine::TypeRegistry::Instance().Of<T>());
         return std::static_pointer_cast<T>(seen);
     }
 

@@ -47,7 +47,7 @@ public:
 };
 
 // Marks a field the editor's node writer leaves out; not read at run time.
-struct DontSerializeToConfig : Engine::Attribute {};
+struct DontSerializeToConfig : ::Engine::Attribute {};
 
 // The link of a node to an online spreadsheet, for editor tools.
 struct GoogleSheetsCache {
@@ -60,8 +60,17 @@ struct GoogleSheetsCache {
     std::string PreferredSheetGuid() const;
 };
 
+// Data the project keeps as an asset, as the build's checks see it; configuration nodes are among it.
+class IDataAsset {
+public:
+    virtual ~IDataAsset() = default;
+};
+
 // The base of every module's configuration: built from its section of the configuration by key.
-class ConfigNode : public IExternalUpdateNotifier, public IExternalUpdateController, public IDeserializationCallback {
+class ConfigNode : public IDataAsset,
+                   public IExternalUpdateNotifier,
+                   public IExternalUpdateController,
+                   public IDeserializationCallback {
 public:
     ~ConfigNode() override = default;
 
@@ -70,7 +79,7 @@ public:
     bool isUpToDateWithConfig = true;
     GoogleSheetsCache googleSheetsCache;
 
-    Engine::Event<> UpdatedExternally;
+    ::Engine::Event<> UpdatedExternally;
 
     virtual std::string Key() const = 0;
     virtual bool SupportsCache() const { return true; }
@@ -97,7 +106,7 @@ public:
 // A plain node whose section key is its type name.
 class JsonConfigNode : public IExternalUpdateNotifier, public IExternalUpdateController {
 public:
-    Engine::Event<> UpdatedExternally;
+    ::Engine::Event<> UpdatedExternally;
 
     bool WantsExternalUpdates() const override { return true; }
     void RaiseUpdatedExternally() override {
@@ -107,8 +116,8 @@ public:
     virtual void OnContentExternallyUpdated() {}
 
     // The assembly-qualified name without version, culture and key.
-    static std::string GetConfigKey(const Engine::TypeInfo* type) { return GetTypeName(type); }
-    static std::string GetTypeName(const Engine::TypeInfo* type);
+    static std::string GetConfigKey(const ::Engine::TypeInfo* type) { return GetTypeName(type); }
+    static std::string GetTypeName(const ::Engine::TypeInfo* type);
     static std::string GetConfigKey(std::string text) { return text; }
 };
 

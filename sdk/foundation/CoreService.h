@@ -33,11 +33,11 @@ public:
     using InitializationCallback = std::function<void(bool result)>;
     using DeinitializationCallback = std::function<void()>;
 
-    Engine::Event<>& WillInitialize() final { return willInitialize; }
-    Engine::Event<>& InitializationSucceeded() final { return initializationSucceeded; }
-    Engine::Event<>& InitializationFailed() final { return initializationFailed; }
-    Engine::Event<>& WillDeinitialize() final { return willDeinitialize; }
-    Engine::Event<>& Deinitialized() final { return deinitialized; }
+    ::Engine::Event<>& WillInitialize() final { return willInitialize; }
+    ::Engine::Event<>& InitializationSucceeded() final { return initializationSucceeded; }
+    ::Engine::Event<>& InitializationFailed() final { return initializationFailed; }
+    ::Engine::Event<>& WillDeinitialize() final { return willDeinitialize; }
+    ::Engine::Event<>& Deinitialized() final { return deinitialized; }
 
     bool IsInitialized() const final { return isInitialized.load(); }
     void Initialize() final;
@@ -53,11 +53,11 @@ private:
     void OnDeinitialized();
 
     std::atomic<bool> isInitialized{false};
-    Engine::Event<> willInitialize;
-    Engine::Event<> initializationSucceeded;
-    Engine::Event<> initializationFailed;
-    Engine::Event<> willDeinitialize;
-    Engine::Event<> deinitialized;
+    ::Engine::Event<> willInitialize;
+    ::Engine::Event<> initializationSucceeded;
+    ::Engine::Event<> initializationFailed;
+    ::Engine::Event<> willDeinitialize;
+    ::Engine::Event<> deinitialized;
 };
 
 // Earlier names of the bases; nothing derives from them.

@@ -20,11 +20,11 @@ class ICoreService : public virtual ICoreServiceBase {};
 // A service that finishes starting and stopping later and reports it by these events.
 class IAsyncCoreService : public virtual ICoreService {
 public:
-    virtual Engine::Event<>& WillInitialize() = 0;
-    virtual Engine::Event<>& InitializationSucceeded() = 0;
-    virtual Engine::Event<>& InitializationFailed() = 0;
-    virtual Engine::Event<>& WillDeinitialize() = 0;
-    virtual Engine::Event<>& Deinitialized() = 0;
+    virtual ::Engine::Event<>& WillInitialize() = 0;
+    virtual ::Engine::Event<>& InitializationSucceeded() = 0;
+    virtual ::Engine::Event<>& InitializationFailed() = 0;
+    virtual ::Engine::Event<>& WillDeinitialize() = 0;
+    virtual ::Engine::Event<>& Deinitialized() = 0;
 };
 
 // Earlier names of the contracts, kept for code written against them; nothing derives from them.

@@ -17,7 +17,7 @@ public:
     static constexpr const char* throwExceptionsPropertyPath = "throwExceptions";
 
     // Raised, with the error, in place of raising it.
-    static inline Engine::Event<const std::exception&> WouldThrow;
+    static inline ::Engine::Event<const std::exception&> WouldThrow;
 
     // Follows the "throwExceptions" property of the "diagnostics" tree; without a tree (or without the
     // property) the switch is on.

@@ -67,7 +67,7 @@ std::string ToText(const T& item) {
     else if constexpr (std::is_convertible_v<const T&, std::string_view>)
         return std::string(std::string_view(item));
     else if constexpr (std::is_arithmetic_v<T>)
-        return Engine::FormatArg(item).ToString({}, Engine::CultureInfo::CurrentCulture());  // 1.5 -> "1.5", true -> "True"
+        return ::Engine::FormatArg(item).ToString({}, ::Engine::CultureInfo::CurrentCulture());  // 1.5 -> "1.5", true -> "True"
     else if constexpr (requires(std::ostream& out) { out << item; }) {
         std::ostringstream out;
         out << item;
@@ -153,7 +153,7 @@ public:
     // For each child of the component's object, in child order: its T when it carries one, otherwise
     // the same search below it. The component's own object is not examined.
     template <class T>
-    static std::vector<T*> GetFirstComponents(const Engine::Component& component) {
+    static std::vector<T*> GetFirstComponents(const ::Engine::Component& component) {
         std::vector<T*> found;
         CollectFirstComponents(component.transform(), found);
         return found;
@@ -185,9 +185,9 @@ public:
 
 private:
     template <class T>
-    static void CollectFirstComponents(const Engine::Transform& parent, std::vector<T*>& found) {
+    static void CollectFirstComponents(const ::Engine::Transform& parent, std::vector<T*>& found) {
         for (int i = 0; i < parent.childCount(); ++i) {
-            const Engine::Transform* child = parent.GetChild(i);
+            const ::Engine::Transform* child = parent.GetChild(i);
             if (T* component = child->sceneObject().template GetComponent<T>())
                 found.push_back(component);
             else

@@ -10,6 +10,9 @@
 
 namespace Vantorin {
 
+// The start-up engine's contracts, services and configuration nodes (CoreTypes.cpp).
+void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit);
+
 void RegisterFoundationTypes() {
     static const bool registered = [] {
         Engine::TypeRegistry::Instance().RegisterAssembly(FoundationAssemblyName, [](Engine::TypeRegistry::Unit& unit) {
@@ -67,6 +70,8 @@ void RegisterFoundationTypes() {
             unit.Class<BuiltInOutputConfig>("Vantorin.FilteredLogger.BuiltInOutputConfig").Implements<ILoggerOutputConfig>();
             unit.Class<BuiltInOutputConfigLoader>("Vantorin.FilteredLogger.BuiltInOutputConfigLoader")
                 .Implements<ILoggerOutputConfigLoader>();
+
+            RegisterCoreServiceTypes(unit);
         });
         // The build's digest of the shipped configuration, found by its full name.
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Data", [](Engine::TypeRegistry::Unit& unit) {

@@ -16,9 +16,9 @@ class Json {
 public:
     template <class T>
     static std::string SerializeToString(const T& value, bool prettyPrint = false) {
-        return SerializeToString(&value, Engine::TypeRegistry::Instance().Describe<T>(), prettyPrint);
+        return SerializeToString(&value, ::Engine::TypeRegistry::Instance().Describe<T>(), prettyPrint);
     }
-    static std::string SerializeToString(const void* value, const Engine::TypeInfo* type, bool prettyPrint = false);
+    static std::string SerializeToString(const void* value, const ::Engine::TypeInfo* type, bool prettyPrint = false);
     template <class T>
     static std::shared_ptr<PropertyTree> SerializeToPropertyTree(const T& value) {
         return GetPropertyTreeFromJson(SerializeToString(value));
@@ -31,26 +31,26 @@ public:
         return JsonParser::GetJsonFromPropertyTree(tree, prettyPrint);
     }
 
-    static std::shared_ptr<void> DeserializeFromPropertyTree(const Engine::TypeInfo* type,
+    static std::shared_ptr<void> DeserializeFromPropertyTree(const ::Engine::TypeInfo* type,
                                                              const std::shared_ptr<PropertyTree>& tree,
                                                              StringNullTreatment treatment = StringNullTreatment::Default,
-                                                             const Engine::TypeInfo** madeType = nullptr);
+                                                             const ::Engine::TypeInfo** madeType = nullptr);
     // The object seen as T; a made object that is not a T is a bad cast.
     template <class T>
     static std::shared_ptr<T> DeserializeFromPropertyTree(const std::shared_ptr<PropertyTree>& tree,
                                                           StringNullTreatment treatment = StringNullTreatment::Default) {
-        const Engine::TypeInfo* made = nullptr;
-        auto object = DeserializeFromPropertyTree(Engine::TypeRegistry::Instance().Describe<T>(), tree, treatment, &made);
+        const ::Engine::TypeInfo* made = nullptr;
+        auto object = DeserializeFromPropertyTree(::Engine::TypeRegistry::Instance().Describe<T>(), tree, treatment, &made);
         return As<T>(object, made);
     }
-    static std::shared_ptr<void> DeserializeFromString(const Engine::TypeInfo* type, std::string_view input,
+    static std::shared_ptr<void> DeserializeFromString(const ::Engine::TypeInfo* type, std::string_view input,
                                                        StringNullTreatment treatment = StringNullTreatment::Default,
-                                                       const Engine::TypeInfo** madeType = nullptr);
+                                                       const ::Engine::TypeInfo** madeType = nullptr);
     template <class T>
     static std::shared_ptr<T> DeserializeFromString(std::string_view input,
                                                     StringNullTreatment treatment = StringNullTreatment::Default) {
-        const Engine::TypeInfo* made = nullptr;
-        auto object = DeserializeFromString(Engine::TypeRegistry::Instance().Describe<T>(), input, treatment, &made);
+        const ::Engine::TypeInfo* made = nullptr;
+        auto object = DeserializeFromString(::Engine::TypeRegistry::Instance().Describe<T>(), input, treatment, &made);
         return As<T>(object, made);
     }
 
@@ -62,9 +62,9 @@ public:
 
 private:
     template <class T>
-    static std::shared_ptr<T> As(const std::shared_ptr<void>& object, const Engine::TypeInfo* type) {
+    static std::shared_ptr<T> As(const std::shared_ptr<void>& object, const ::Engine::TypeInfo* type) {
         if (!object || !type) return nullptr;
-        const auto* target = Engine::TypeRegistry::Instance().Of<T>();
+        const auto* target = ::Engine::TypeRegistry::Instance().Of<T>();
         auto cast = type->CastTo(object, target);
         if (!cast) throw std::bad_cast();
         return std::static_pointer_cast<T>(cast);

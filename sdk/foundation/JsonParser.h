@@ -37,8 +37,8 @@ public:
 
     // The fields the serialiser writes and the deserialiser reads, the type's own first, then its
     // bases'; fields carrying an attribute of exactly one of the ignored types are dropped.
-    static std::vector<const Engine::FieldInfo*> GetSerializableFields(
-        const Engine::TypeInfo* type, const std::vector<std::type_index>& ignoredAttributeTypes = {});
+    static std::vector<const ::Engine::FieldInfo*> GetSerializableFields(
+        const ::Engine::TypeInfo* type, const std::vector<std::type_index>& ignoredAttributeTypes = {});
 };
 
 }  // namespace Vantorin

@@ -11,13 +11,13 @@ class JsonSerializer {
 public:
     // Appends the value at `value` (of type `type`; null for no value) to args.builder, after `key`
     // and ":" when a key is given. `field` is the field that holds the value, if any.
-    static void Serialize(const void* value, const Engine::TypeInfo* type, const std::string& key,
-                          const Engine::FieldInfo* field, const JsonSerializationArgs& args);
+    static void Serialize(const void* value, const ::Engine::TypeInfo* type, const std::string& key,
+                          const ::Engine::FieldInfo* field, const JsonSerializationArgs& args);
 
     // The text of a scalar value as written into JSON, unquoted.
-    static std::string ObjectValueToString(const void* value, const Engine::TypeInfo* type);
+    static std::string ObjectValueToString(const void* value, const ::Engine::TypeInfo* type);
     // The type name written as "core_InstanceType".
-    static std::string EncodedTypeName(const Engine::TypeInfo* type);
+    static std::string EncodedTypeName(const ::Engine::TypeInfo* type);
 };
 
 }  // namespace Vantorin

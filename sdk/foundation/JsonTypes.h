@@ -40,30 +40,30 @@ public:
 // ---- Field and type attributes ----
 
 // A non-public field is written and read.
-struct SerializeToJsonAttribute : Engine::Attribute {};
+struct SerializeToJsonAttribute : ::Engine::Attribute {};
 // Read (also under Alias) but never written; makes a non-public field readable.
-struct DeserializeOnlyAttribute : Engine::Attribute {
+struct DeserializeOnlyAttribute : ::Engine::Attribute {
     explicit DeserializeOnlyAttribute(std::string alias = {}) : Alias(std::move(alias)) {}
     std::string Alias;
 };
 // Neither written nor read.
-struct DontSerializeToJsonAttribute : Engine::Attribute {};
+struct DontSerializeToJsonAttribute : ::Engine::Attribute {};
 // Written under Alias; read under the field name or Alias.
-struct SerializeToJsonAsAttribute : Engine::Attribute {
+struct SerializeToJsonAsAttribute : ::Engine::Attribute {
     explicit SerializeToJsonAsAttribute(std::string alias) : Alias(std::move(alias)) {}
     std::string Alias;
 };
 // On a field or an enum type: the value is written quoted (enums by name).
-struct SerializeToJsonAsStringAttribute : Engine::Attribute {};
+struct SerializeToJsonAsStringAttribute : ::Engine::Attribute {};
 // On an enumerable type: written as an object of its fields.
-struct SerializeToJsonDirectlyAttribute : Engine::Attribute {};
+struct SerializeToJsonDirectlyAttribute : ::Engine::Attribute {};
 // On a field or a type: the object is written with its type name.
-struct EncodeInstanceTypeToJsonAttribute : Engine::Attribute {};
+struct EncodeInstanceTypeToJsonAttribute : ::Engine::Attribute {};
 // On a field: the value lives in the generic data of its provider.
-struct GenericObjectAttribute : Engine::Attribute {};
+struct GenericObjectAttribute : ::Engine::Attribute {};
 // On a type: an earlier full name, accepted when a stored type name is resolved. The registry keeps
 // it as a former name (TypeBuilder::FormerlyKnownAs); this form serves declarations read by tools.
-struct FormerlyKnownAsAttribute : Engine::Attribute {
+struct FormerlyKnownAsAttribute : ::Engine::Attribute {
     explicit FormerlyKnownAsAttribute(std::string previousFullName) : PreviousName(std::move(previousFullName)) {}
     std::string PreviousName;
 };
@@ -99,7 +99,7 @@ public:
 // ---- Per-call arguments ----
 
 struct DeserializationArgs {
-    std::unordered_map<const Engine::TypeInfo*, std::vector<const Engine::FieldInfo*>> fieldCache;
+    std::unordered_map<const ::Engine::TypeInfo*, std::vector<const ::Engine::FieldInfo*>> fieldCache;
     StringNullTreatment stringNullTreatment = StringNullTreatment::Default;
 };
 

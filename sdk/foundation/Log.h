@@ -25,22 +25,22 @@ public:
 
     static void Info(LogMessage message) { Write(message, Priority0, Severity::Info, nullptr); }
     static void Info(LogMessage message, std::uint32_t priority) { Write(message, priority, Severity::Info, nullptr); }
-    static void Info(LogMessage message, const Engine::Object* context) { Write(message, Priority0, Severity::Info, context); }
-    static void Info(LogMessage message, std::uint32_t priority, const Engine::Object* context) {
+    static void Info(LogMessage message, const ::Engine::Object* context) { Write(message, Priority0, Severity::Info, context); }
+    static void Info(LogMessage message, std::uint32_t priority, const ::Engine::Object* context) {
         Write(message, priority, Severity::Info, context);
     }
     static void Warning(LogMessage message) { Write(message, Priority0, Severity::Warning, nullptr); }
     static void Warning(LogMessage message, std::uint32_t priority) { Write(message, priority, Severity::Warning, nullptr); }
-    static void Warning(LogMessage message, const Engine::Object* context) {
+    static void Warning(LogMessage message, const ::Engine::Object* context) {
         Write(message, Priority0, Severity::Warning, context);
     }
-    static void Warning(LogMessage message, std::uint32_t priority, const Engine::Object* context) {
+    static void Warning(LogMessage message, std::uint32_t priority, const ::Engine::Object* context) {
         Write(message, priority, Severity::Warning, context);
     }
     static void Error(LogMessage message) { Write(message, Priority0, Severity::Error, nullptr); }
     static void Error(LogMessage message, std::uint32_t priority) { Write(message, priority, Severity::Error, nullptr); }
-    static void Error(LogMessage message, const Engine::Object* context) { Write(message, Priority0, Severity::Error, context); }
-    static void Error(LogMessage message, std::uint32_t priority, const Engine::Object* context) {
+    static void Error(LogMessage message, const ::Engine::Object* context) { Write(message, Priority0, Severity::Error, context); }
+    static void Error(LogMessage message, std::uint32_t priority, const ::Engine::Object* context) {
         Write(message, priority, Severity::Error, context);
     }
 
@@ -57,12 +57,12 @@ public:
     }
     template <class... A>
         requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void InfoFormat(const Engine::Object* context, FormatText format, A&&... args) {
+    static void InfoFormat(const ::Engine::Object* context, FormatText format, A&&... args) {
         WriteFormat(format, Priority0, Severity::Info, context, Pack(format, std::forward<A>(args)...));
     }
     template <class... A>
         requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void InfoFormat(std::uint32_t priority, const Engine::Object* context, FormatText format, A&&... args) {
+    static void InfoFormat(std::uint32_t priority, const ::Engine::Object* context, FormatText format, A&&... args) {
         WriteFormat(format, priority, Severity::Info, context, Pack(format, std::forward<A>(args)...));
     }
     static void InfoFormat(FormatText format, std::vector<FormatArg> args) {
@@ -71,10 +71,10 @@ public:
     static void InfoFormat(std::uint32_t priority, FormatText format, std::vector<FormatArg> args) {
         WriteFormat(format, priority, Severity::Info, nullptr, PackArray(format, std::move(args)));
     }
-    static void InfoFormat(const Engine::Object* context, FormatText format, std::vector<FormatArg> args) {
+    static void InfoFormat(const ::Engine::Object* context, FormatText format, std::vector<FormatArg> args) {
         WriteFormat(format, Priority0, Severity::Info, context, PackArray(format, std::move(args)));
     }
-    static void InfoFormat(std::uint32_t priority, const Engine::Object* context, FormatText format,
+    static void InfoFormat(std::uint32_t priority, const ::Engine::Object* context, FormatText format,
                            std::vector<FormatArg> args) {
         WriteFormat(format, priority, Severity::Info, context, PackArray(format, std::move(args)));
     }
@@ -91,12 +91,12 @@ public:
     }
     template <class... A>
         requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void WarningFormat(const Engine::Object* context, FormatText format, A&&... args) {
+    static void WarningFormat(const ::Engine::Object* context, FormatText format, A&&... args) {
         WriteFormat(format, Priority0, Severity::Warning, context, Pack(format, std::forward<A>(args)...));
     }
     template <class... A>
         requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void WarningFormat(std::uint32_t priority, const Engine::Object* context, FormatText format, A&&... args) {
+    static void WarningFormat(std::uint32_t priority, const ::Engine::Object* context, FormatText format, A&&... args) {
         WriteFormat(format, priority, Severity::Warning, context, Pack(format, std::forward<A>(args)...));
     }
     static void WarningFormat(FormatText format, std::vector<FormatArg> args) {
@@ -105,10 +105,10 @@ public:
     static void WarningFormat(std::uint32_t priority, FormatText format, std::vector<FormatArg> args) {
         WriteFormat(format, priority, Severity::Warning, nullptr, PackArray(format, std::move(args)));
     }
-    static void WarningFormat(const Engine::Object* context, FormatText format, std::vector<FormatArg> args) {
+    static void WarningFormat(const ::Engine::Object* context, FormatText format, std::vector<FormatArg> args) {
         WriteFormat(format, Priority0, Severity::Warning, context, PackArray(format, std::move(args)));
     }
-    static void WarningFormat(std::uint32_t priority, const Engine::Object* context, FormatText format,
+    static void WarningFormat(std::uint32_t priority, const ::Engine::Object* context, FormatText format,
                               std::vector<FormatArg> args) {
         WriteFormat(format, priority, Severity::Warning, context, PackArray(format, std::move(args)));
     }
@@ -125,12 +125,12 @@ public:
     }
     template <class... A>
         requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void ErrorFormat(const Engine::Object* context, FormatText format, A&&... args) {
+    static void ErrorFormat(const ::Engine::Object* context, FormatText format, A&&... args) {
         WriteFormat(format, Priority0, Severity::Error, context, Pack(format, std::forward<A>(args)...));
     }
     template <class... A>
         requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void ErrorFormat(std::uint32_t priority, const Engine::Object* context, FormatText format, A&&... args) {
+    static void ErrorFormat(std::uint32_t priority, const ::Engine::Object* context, FormatText format, A&&... args) {
         WriteFormat(format, priority, Severity::Error, context, Pack(format, std::forward<A>(args)...));
     }
     static void ErrorFormat(FormatText format, std::vector<FormatArg> args) {
@@ -139,10 +139,10 @@ public:
     static void ErrorFormat(std::uint32_t priority, FormatText format, std::vector<FormatArg> args) {
         WriteFormat(format, priority, Severity::Error, nullptr, PackArray(format, std::move(args)));
     }
-    static void ErrorFormat(const Engine::Object* context, FormatText format, std::vector<FormatArg> args) {
+    static void ErrorFormat(const ::Engine::Object* context, FormatText format, std::vector<FormatArg> args) {
         WriteFormat(format, Priority0, Severity::Error, context, PackArray(format, std::move(args)));
     }
-    static void ErrorFormat(std::uint32_t priority, const Engine::Object* context, FormatText format,
+    static void ErrorFormat(std::uint32_t priority, const ::Engine::Object* context, FormatText format,
                             std::vector<FormatArg> args) {
         WriteFormat(format, priority, Severity::Error, context, PackArray(format, std::move(args)));
     }
@@ -181,9 +181,9 @@ private:
         return packed;
     }
     static FilteredLogger::MessageArgs PackArray(const FormatText& format, std::vector<FormatArg> args);
-    static void Write(const LogMessage& message, std::uint32_t priority, Severity severity, const Engine::Object* context);
+    static void Write(const LogMessage& message, std::uint32_t priority, Severity severity, const ::Engine::Object* context);
     static void WriteFormat(const FormatText& format, std::uint32_t priority, Severity severity,
-                            const Engine::Object* context, const FilteredLogger::MessageArgs& args);
+                            const ::Engine::Object* context, const FilteredLogger::MessageArgs& args);
 };
 
 }  // namespace Vantorin

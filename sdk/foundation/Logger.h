@@ -27,7 +27,7 @@ public:
         // Read from config when it was added; a changed configuration is added again by its loader.
         Severity typeFilter = SeverityFilterAll;
         bool disableBuiltInOutput = false;
-        const Engine::TypeInfo* outputProviderType = nullptr;
+        const ::Engine::TypeInfo* outputProviderType = nullptr;
     };
     using ConfigurationPointer = std::shared_ptr<const OutputConfiguration>;
     using LoaderPointer = std::shared_ptr<ILoggerOutputConfigLoader>;
@@ -50,9 +50,9 @@ public:
     bool CanDisplayLog(const ILoggerOutputConfig* config, std::uint32_t priority, Severity severity,
                        LogCategories& categories) const;
 
-    void Log(const LogMessage& message, std::uint32_t priority, Severity severity, const Engine::Object* context,
+    void Log(const LogMessage& message, std::uint32_t priority, Severity severity, const ::Engine::Object* context,
              LogCategories& categories);
-    void LogFormat(const MessageArgs& args, std::uint32_t priority, Severity severity, const Engine::Object* context,
+    void LogFormat(const MessageArgs& args, std::uint32_t priority, Severity severity, const ::Engine::Object* context,
                    LogCategories& categories);
 
     ConfigurationPointer DefaultOutputConfiguration() const;

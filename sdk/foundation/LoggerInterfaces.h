@@ -22,7 +22,7 @@ class ILoggerOutput {
 public:
     virtual ~ILoggerOutput() = default;
     virtual void Log(const std::string& message, std::uint32_t priority, Severity severity,
-                     const Engine::Object* context) = 0;
+                     const ::Engine::Object* context) = 0;
     virtual void Log(const std::string& message, std::uint32_t priority, Severity severity) = 0;
 };
 
@@ -34,7 +34,7 @@ public:
     virtual std::optional<std::vector<CategoryConfig>> Categories() const = 0;
     virtual Severity TypeFilter() const = 0;
     // The registered output class; its instance is made through its parameterless factory.
-    virtual const Engine::TypeInfo* OutputProviderType() const = 0;
+    virtual const ::Engine::TypeInfo* OutputProviderType() const = 0;
     virtual bool DisableBuiltInOutput() const = 0;
 };
 

@@ -8,7 +8,7 @@ namespace Vantorin::FilteredLogger::Output {
 class EngineOutput : public ILoggerOutput {
 public:
     void Log(const std::string& message, std::uint32_t priority, Severity severity,
-             const Engine::Object* context) override;
+             const ::Engine::Object* context) override;
     void Log(const std::string& message, std::uint32_t priority, Severity severity) override;
 };
 
@@ -16,7 +16,7 @@ public:
 class ConsoleOutput : public ILoggerOutput {
 public:
     void Log(const std::string& message, std::uint32_t priority, Severity severity,
-             const Engine::Object* context) override;
+             const ::Engine::Object* context) override;
     void Log(const std::string& message, std::uint32_t priority, Severity severity) override;
 };
 

@@ -45,7 +45,7 @@ public:
     // The value written with a format item's format string ("F2", "0.##"; empty for the default).
     std::string ToString(std::string_view format = {}) const;
     // The runtime formatter's view of the value; valid while this argument lives.
-    Engine::FormatArg AsRuntimeArg() const;
+    ::Engine::FormatArg AsRuntimeArg() const;
 
 private:
     std::variant<std::monostate, bool, long long, unsigned long long, float, double, std::string> value;
@@ -70,6 +70,6 @@ struct MessageArgs {
 // Composite formatting: "{index[,alignment][:format]}" with "{{" and "}}" for braces. A placeholder whose
 // index has no argument, or that is malformed, is written as it stands.
 std::string FormatComposite(std::string_view format, const std::vector<const FormatArg*>& arguments,
-                            const Engine::CultureInfo& culture = Engine::CultureInfo::CurrentCulture());
+                            const ::Engine::CultureInfo& culture = ::Engine::CultureInfo::CurrentCulture());
 
 }  // namespace Vantorin::FilteredLogger

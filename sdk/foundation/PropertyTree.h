@@ -109,7 +109,7 @@ public:
     bool HasSequentialLayout() const { return hasSequentialLayout; }
     void SetHasSequentialLayout(bool value) { hasSequentialLayout = value; }
 
-    Engine::Event<> ObjectChanged;
+    ::Engine::Event<> ObjectChanged;
 
     bool ContainsKey(std::string_view key) const;
     bool ContainsPropertyKey(std::string_view key) const;

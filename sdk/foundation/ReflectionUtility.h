@@ -11,7 +11,7 @@
 
 namespace Vantorin::Utility {
 
-using Type = const Engine::TypeInfo*;
+using Type = const ::Engine::TypeInfo*;
 
 // The SDK's table of types, taken from the engine's type registry: every type by full name except those
 // of ignored units, lookups that also accept former names, and queries for the types deriving from or
@@ -62,7 +62,7 @@ public:
     // A default-made value of a scalar or struct type; null for references, interfaces and no type.
     static std::shared_ptr<void> GetDefaultValue(Type type);
     // The fields declared by the type, then those of its bases, down to the root.
-    static std::vector<const Engine::FieldInfo*> GetAllFieldsForType(Type type);
+    static std::vector<const ::Engine::FieldInfo*> GetAllFieldsForType(Type type);
     static bool IsListOrArray(Type type);
     static bool IsDictionary(Type type);
     // The element type of an array or list; otherwise the argument error "Give type is not an array type".

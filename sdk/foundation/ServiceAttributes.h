@@ -26,7 +26,7 @@ struct ServiceInitializationConfigurationAttribute {
 };
 
 namespace Detail {
-inline std::vector<std::string> FullNames(std::initializer_list<const Engine::TypeInfo*> types) {
+inline std::vector<std::string> FullNames(std::initializer_list<const ::Engine::TypeInfo*> types) {
     std::vector<std::string> names;
     for (const auto* type : types)
         if (type) names.push_back(type->FullName());
@@ -39,7 +39,7 @@ inline std::vector<std::string> FullNames(std::initializer_list<const Engine::Ty
 struct RequiredServicesAttribute {
     RequiredServicesAttribute() = default;
     RequiredServicesAttribute(std::vector<std::string> typeNames) : RequiredServicesTypeNames(std::move(typeNames)) {}
-    RequiredServicesAttribute(std::initializer_list<const Engine::TypeInfo*> types)
+    RequiredServicesAttribute(std::initializer_list<const ::Engine::TypeInfo*> types)
         : RequiredServicesTypeNames(Detail::FullNames(types)) {}
 
     std::vector<std::string> RequiredServicesTypeNames;
@@ -49,7 +49,7 @@ struct RequiredServicesAttribute {
 struct InitializeAfterServicesAttribute {
     InitializeAfterServicesAttribute() = default;
     InitializeAfterServicesAttribute(std::vector<std::string> typeNames) : ServicesTypeNames(std::move(typeNames)) {}
-    InitializeAfterServicesAttribute(std::initializer_list<const Engine::TypeInfo*> types)
+    InitializeAfterServicesAttribute(std::initializer_list<const ::Engine::TypeInfo*> types)
         : ServicesTypeNames(Detail::FullNames(types)) {}
 
     std::vector<std::string> ServicesTypeNames;

@@ -20,8 +20,8 @@ public:
     virtual std::any GetBoxedValue() const = 0;
     // Converts to the cell's type: a value of another type is a bad cast, an empty one a null error.
     virtual void SetBoxedValue(const std::any& value) = 0;
-    virtual Engine::EventToken AddValueChanged(std::function<void(ISmartProperty&)> handler) = 0;
-    virtual bool RemoveValueChanged(Engine::EventToken token) = 0;
+    virtual ::Engine::EventToken AddValueChanged(std::function<void(ISmartProperty&)> handler) = 0;
+    virtual bool RemoveValueChanged(::Engine::EventToken token) = 0;
     virtual std::string ToString() const = 0;
 };
 
@@ -38,9 +38,9 @@ private:
     T storedValue{};
 
 public:
-    Engine::Event<const T&> ValueChanged;
-    Engine::Event<const T&, const T&> ValueChangedFrom;  // new value, previous value
-    Engine::Event<ISmartProperty&> SmartPropertyValueChanged;
+    ::Engine::Event<const T&> ValueChanged;
+    ::Engine::Event<const T&, const T&> ValueChangedFrom;  // new value, previous value
+    ::Engine::Event<ISmartProperty&> SmartPropertyValueChanged;
 
     const T& Value() const { return storedValue; }
     void SetValue(T value) {
@@ -67,14 +67,14 @@ public:
         }
         SetValue(std::any_cast<T>(value));  // std::bad_any_cast for another type
     }
-    Engine::EventToken AddValueChanged(std::function<void(ISmartProperty&)> handler) override {
+    ::Engine::EventToken AddValueChanged(std::function<void(ISmartProperty&)> handler) override {
         return SmartPropertyValueChanged.Add(std::move(handler));
     }
-    bool RemoveValueChanged(Engine::EventToken token) override { return SmartPropertyValueChanged.Remove(token); }
+    bool RemoveValueChanged(::Engine::EventToken token) override { return SmartPropertyValueChanged.Remove(token); }
     std::string ToString() const override {
         if constexpr (std::is_same_v<T, std::string>) return storedValue;
         else if constexpr (std::is_same_v<T, bool>) return storedValue ? "True" : "False";
-        else if constexpr (std::is_arithmetic_v<T>) return Engine::Number::ToString(storedValue);
+        else if constexpr (std::is_arithmetic_v<T>) return ::Engine::Number::ToString(storedValue);
         else return "null";
     }
 

@@ -1,7 +1,8 @@
 #include "sdk/foundation/ThreadUtility.h"
 
-#include "platform/core/FrameHooks.h"
 #include "platform/core/CancellationToken.h"
+#include "platform/core/Application.h"
+#include "platform/core/FrameHooks.h"
 #include "sdk/foundation/Log.h"
 
 #include <chrono>
@@ -13,9 +14,14 @@ namespace {
 
 std::atomic<std::int32_t> nextThreadId{1};
 
-// Until the SDK's per-frame host drains the queue, the engine's Update phase does, once a frame. The
-// first drain also records the main thread when no load hook did.
+// Until the SDK's per-frame host drains the queue, the engine's Update phase does, in the frames the
+// host did not (it drains earlier in the same phase). The first drain also records the main thread
+// when no load hook did.
+// Counts frames for the one-drain-a-frame rule; unlike the engine's frame count it never starts over.
+std::atomic<std::int64_t> frameSerial{0};
+
 const bool drainHooked = [] {
+    ::Engine::FrameHooks::Add(::Engine::FramePhase::BeginFrame, [] { frameSerial.fetch_add(1); });
     ::Engine::FrameHooks::Add(::Engine::FramePhase::Update, [] {
         if (!ThreadUtility::WasDispatched() && !ThreadUtility::IsMainThread()) ThreadUtility::SetMainThreadId();
         ThreadUtility::InvokeAwaitingCallbacks();
@@ -26,6 +32,16 @@ const bool drainHooked = [] {
 void NameThread(const std::string& name) {
     const std::string shortName = name.substr(0, 15);  // the system's limit
     pthread_setname_np(pthread_self(), shortName.c_str());
+}
+
+std::string Describe(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
 }
 
 }  // namespace
@@ -50,21 +66,33 @@ void ThreadUtility::ExecuteOnMainThread(Callback callback) {
         callback();
         return;
     }
-    auto current = AwaitingCallbacks.load();
+    auto current = awaitingCallbacks.load();
     while (true) {
         auto extended = std::make_shared<CallbackList>(*current);
         extended->push_back(callback);
         std::shared_ptr<const CallbackList> replacement = std::move(extended);
-        if (AwaitingCallbacks.compare_exchange_weak(current, replacement)) return;
+        if (awaitingCallbacks.compare_exchange_weak(current, replacement)) return;
     }
 }
 
 void ThreadUtility::InvokeAwaitingCallbacks() {
+    (void)drainHooked;
+    const std::int64_t frame = frameSerial.load();
+    // One drain a frame: what a callback queues during the drain waits for the next frame.
+    if (::Engine::Application::isInFrame() && lastDrainFrame.exchange(frame) == frame) return;
+    if (!::Engine::Application::isInFrame()) lastDrainFrame.store(frame);
     wasDispatched.store(true);
-    auto taken = AwaitingCallbacks.exchange(std::make_shared<const CallbackList>());
-    // A failing callback ends this drain; the rest of its batch is dropped with it.
-    for (const auto& callback : *taken) callback();
+    const auto taken = awaitingCallbacks.exchange(std::make_shared<const CallbackList>());
+    for (const auto& callback : *taken) {
+        try {
+            callback();
+        } catch (...) {
+            Log::ErrorFormat("Exception in a callback handed to the main thread:\n{0}", Describe(std::current_exception()));
+        }
+    }
 }
+
+std::vector<ThreadUtility::Callback> ThreadUtility::AwaitingCallbacks() { return *awaitingCallbacks.load(); }
 
 // The thread procedure of both forms: `run` does the work and answers the result text, or throws.
 static std::thread StartNamedThread(std::string name, std::function<std::string()> run, ThreadUtility::Callback callback) {
@@ -106,6 +134,13 @@ std::thread ThreadUtility::RunMethodInThreadAsync(std::string name, std::functio
         task.GetResult();
         return std::string("Success");
     }, std::move(callback));
+}
+
+void ThreadUtility::ResetForTests() {
+    wasDispatched.store(false);
+    mainThreadId.store(0);
+    lastDrainFrame.store(-1);
+    awaitingCallbacks.store(std::make_shared<const CallbackList>());
 }
 
 }  // namespace Vantorin::Utility

@@ -1,0 +1,52 @@
+#pragma once
+
+// Shared by the SDK's test files: a clean SDK on the engine's fake clock, with its log captured.
+
+#include "platform/core/Random.h"
+#include "platform/core/SystemBrowser.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TestHost.h"
+#include "studio/fennet/ConfigurationDownloader.h"
+#include "studio/fennet/Fennet.h"
+#include "studio/fennet/FennetSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Fennet::Testing {
+
+// A line as the SDK's logger writes it.
+inline std::string Line(std::string_view message) { return std::string(FennetSettings::LoggerPrefix) + " " + std::string(message); }
+
+class FennetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Fennet::ResetForTests();
+        Engine::SystemBrowser::ClearRecord();
+        previousRandom = Engine::Random::SetSource(random);
+    }
+    void TearDown() override {
+        Engine::Random::SetSource(previousRandom);
+        Fennet::ResetForTests();
+    }
+
+    // Runs the start-up on a configuration text as if it had just been downloaded.
+    bool StartWith(std::string_view json) {
+        DownloadConfigResult result;
+        std::string error;
+        result.Success = ReadConfigurationJson(json, result.ConfigurationJson, error);
+        EXPECT_TRUE(result.Success) << error;
+        Fennet::OnDownloadConfigCompleted(result);
+        return Fennet::Initialized();
+    }
+
+    Engine::Testing::TestHost host;
+    Engine::Testing::LogCapture logs;
+    std::shared_ptr<Engine::ScriptedRandom> random = std::make_shared<Engine::ScriptedRandom>();
+    std::shared_ptr<Engine::IRandomSource> previousRandom;
+};
+
+}  // namespace Fennet::Testing
