@@ -17,47 +17,4 @@ private:
     void Press();
 };
 
-// An on/off selectable: a click or a submit flips it. onValueChanged is raised only on a change.
-class Toggle : public Selectable, public Input::IPointerClickHandler, public Input::ISubmitHandler {
-public:
-    Event<bool> onValueChanged;
-
-    bool isOn() const { return isOn_; }
-    void SetIsOn(bool value) { Set(value, true); }
-    void SetIsOnWithoutNotify(bool value) { Set(value, false); }
-
-    void OnPointerClick(Input::PointerEventData& data) override;
-    void OnSubmit() override;
-
-private:
-    void Set(bool value, bool notify);
-    bool isOn_ = false;
-};
-
-// A value between minValue and maxValue, optionally whole numbers.
-class Slider : public Selectable {
-public:
-    float minValue() const { return min_; }
-    float maxValue() const { return max_; }
-    bool wholeNumbers() const { return whole_; }
-    void SetMinValue(float value);
-    void SetMaxValue(float value);
-    void SetWholeNumbers(bool value);
-
-    float value() const { return value_; }
-    // Clamped (and rounded with whole numbers); onValueChanged only on a change.
-    void SetValue(float value) { Set(value, true); }
-    void SetValueWithoutNotify(float value) { Set(value, false); }
-    float normalizedValue() const;
-
-    // Listeners are removable by token.
-    Event<float> onValueChanged;
-
-private:
-    void Set(float value, bool notify);
-    float Clamp(float value) const;
-    float min_ = 0, max_ = 1, value_ = 0;
-    bool whole_ = false;
-};
-
 }  // namespace Engine::UI

@@ -5,6 +5,7 @@
 #include "game/ui/framework/UIButton.h"
 #include "game/ui/framework/UIButtonPlaySound.h"
 #include "game/ui/framework/UISelectableAnimator.h"
+#include "game/ui/framework/UIToggle.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "game/ui/framework/UIPopupIdentifier.h"
 #include "game/ui/framework/Utility.h"
