@@ -14,6 +14,8 @@ namespace Vantorin {
 void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit);
 void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit);
 void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit);
+// The activity service and its configuration (ActivityTypes.cpp).
+void RegisterActivityTypes(::Engine::TypeRegistry::Unit& unit);
 
 void RegisterFoundationTypes() {
     static const bool registered = [] {
@@ -75,6 +77,7 @@ void RegisterFoundationTypes() {
 
             RegisterCoreServiceTypes(unit);
             RegisterMetadataTypes(unit);
+            RegisterActivityTypes(unit);
         });
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.WebConfigurator", RegisterWebConfiguratorTypes);
         // The build's digest of the shipped configuration, found by its full name.
