@@ -668,7 +668,10 @@ TEST_F(MetadataTest, ServiceStartsAtOnceAndHandsOutTheLoadedNode) {
     // Started by the SDK itself: found by its contract, in its slot, at once.
     Configure(R"({"logger": {}})");
     std::optional<bool> started;
+    // The foundation's own services only: other tests of this binary register failing ones.
+    Core::LimitServiceDiscoveryTo(std::vector<std::string>{FoundationAssemblyName});
     Core::Initialize([&](bool result) { started = result; });
+    Core::LimitServiceDiscoveryTo(std::nullopt);
     EXPECT_EQ(started, true);
     EXPECT_NE(std::dynamic_pointer_cast<FilteredLoggerConfigurator::LoggerConfiguratorService>(Core::LoggerConfigurator()), nullptr);
     Core::SetServices({service});
