@@ -4,6 +4,7 @@
 #include "sdk/foundation/JsonTypes.h"
 #include "sdk/foundation/ServiceAttributes.h"
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
+#include "sdk/foundation/WebConfiguratorRemoteConfigHandlers.h"
 #include "sdk/foundation/WebConfiguratorService.h"
 #include "sdk/privacy/ConsentService.h"
 #include "sdk/privacy/FirebaseServices.h"
@@ -97,6 +98,12 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
         .With(RequiredServicesAttribute())
         .With(InitializeAfterServicesAttribute(std::vector<std::string>{
             "Vantorin.Privacy.IFirebaseService", "Vantorin.Privacy.IFirebaseRemoteConfigService", "Vantorin.Privacy.IConsentService"}));
+
+    // Start-up creates the one that "remoteConfigHandlerTypeName" names.
+    unit.Class<WebConfiguratorRemoteConfigHandler>("Vantorin.WebConfigurator.WebConfiguratorRemoteConfigHandler")
+        .Implements<Initialization::IRemoteConfigHandler>();
+    unit.Class<WebConfiguratorAndFirebaseRemoteConfigHandler>("Vantorin.WebConfigurator.WebConfiguratorAndFirebaseRemoteConfigHandler")
+        .Implements<Initialization::IRemoteConfigHandler>();
 }
 
 }  // namespace Vantorin
