@@ -15,6 +15,8 @@ WebConfiguratorService::WebConfiguratorService() : configDiffCache(std::make_sha
     configDiffController = std::make_unique<ConfigDiffController>(
         Core::GetService<Privacy::IConsentService>(), Core::GetService<Privacy::IFirebaseRemoteConfigService>(), configDiffCache,
         std::move(configNode));
+    analyticsHandler = std::make_unique<Analytics::AnalyticsHandler>(
+        std::make_shared<Analytics::AnalyticsWrapper>(Core::GetService<Privacy::IFirebaseService>()));
 }
 
 void WebConfiguratorService::InitializeService() { remoteDiffConfigNode = ReadDiffInfo(); }
@@ -53,8 +55,7 @@ void WebConfiguratorService::ApplyConfigDiff(const std::optional<std::string>& c
 
 std::optional<std::string> WebConfiguratorService::GetLastDownloadedConfigDiff() const { return configDiffCache->GetCachedConfigDiff(); }
 
-// The experiment user properties are set by the analytics handler, which is not part of this build yet.
-void WebConfiguratorService::SetUpConfigAnalytics() {}
+void WebConfiguratorService::SetUpConfigAnalytics() { analyticsHandler->SetUpConfigDiffAnalytics(); }
 
 void WebConfiguratorService::ScheduleNextExperimentDiffCancellation() {
     configDiffController->ConfigDiffCancellationHandler().CancelNextExperimentDiff = true;

@@ -4,6 +4,7 @@
 #include "sdk/foundation/ConfigDiffCache.h"
 #include "sdk/foundation/ConfigDiffController.h"
 #include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/WebConfiguratorAnalytics.h"
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
 
 #include <functional>
@@ -50,6 +51,7 @@ private:
     std::shared_ptr<ConfigDiffCache> configDiffCache;
     std::unique_ptr<ConfigDiffController> configDiffController;
     std::shared_ptr<Configuration::RemoteDiffConfigNode> remoteDiffConfigNode;
+    std::unique_ptr<Analytics::AnalyticsHandler> analyticsHandler;
     bool hasAppliedConfigDiff = false;
 };
 

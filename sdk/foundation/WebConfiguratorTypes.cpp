@@ -104,6 +104,14 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
         .Implements<Initialization::IRemoteConfigHandler>();
     unit.Class<WebConfiguratorAndFirebaseRemoteConfigHandler>("Vantorin.WebConfigurator.WebConfiguratorAndFirebaseRemoteConfigHandler")
         .Implements<Initialization::IRemoteConfigHandler>();
+
+    // The attribution service asks every implementation of this contract for its data.
+    unit.Interface<Attribution::IAttributionAdditionalDataSource>("Vantorin.Attribution.IAttributionAdditionalDataSource");
+    unit.Interface<Attribution::IAttributionAdditionalDataSourceWithTimeout>(
+        "Vantorin.Attribution.IAttributionAdditionalDataSourceWithTimeout");
+    unit.Class<WebConfiguratorAttributionAdditionalDataSource>("Vantorin.WebConfigurator.WebConfiguratorAttributionAdditionalDataSource")
+        .Implements<Attribution::IAttributionAdditionalDataSource>()
+        .Implements<Attribution::IAttributionAdditionalDataSourceWithTimeout>();
 }
 
 }  // namespace Vantorin

@@ -977,3 +977,155 @@ TEST_F(WebConfiguratorTest, CombinedHandlerWithoutFirebaseFinishesWithTheWebSide
 
 }  // namespace
 }  // namespace Vantorin::WebConfigurator
+
+namespace Vantorin::WebConfigurator {
+namespace {
+
+// ---- Analytics and attribution data ----
+
+class FakeFirebaseAnalytics : public Privacy::IFirebaseService {
+public:
+    std::vector<std::pair<std::string, std::string>> properties;
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> events;
+
+    void SetUserPropertyString(const std::string& name, const std::string& value) override { properties.emplace_back(name, value); }
+    void LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters) override {
+        events.emplace_back(name, parameters);
+    }
+    bool IsInitialized() const override { return true; }
+    void Initialize() override {}
+    void Deinitialize() override {}
+};
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(WebConfiguratorTest, AppliedDiffsTellAnalyticsWhichDiffThePlayerRuns) {
+    UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
+    auto analytics = std::make_shared<FakeFirebaseAnalytics>();
+    Core::SetServices({analytics});
+    service = std::make_shared<WebConfiguratorService>();
+    service->Initialize();
+    struct Case {
+        std::string diffInfo;
+        Pairs properties;
+        std::size_t events;
+    };
+    const std::vector<Case> cases{
+        {R"({"diffUuid":"D","experimentUuid":""})", {{"groupDiffUuid", "D"}, {"diffUuid", ""}}, 1},
+        {R"({"diffUuid":"E","experimentUuid":"x"})", {{"diffUuid", "E"}, {"groupDiffUuid", ""}}, 0},
+        {R"({"diffUuid":"","experimentUuid":"x"})", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.diffInfo);
+        analytics->properties.clear();
+        analytics->events.clear();
+        ::Engine::Testing::LogCapture log;
+        service->ApplyConfigDiff(R"({"diffInfo":)" + c.diffInfo + "}");
+        EXPECT_EQ(analytics->properties, c.properties);
+        ASSERT_EQ(analytics->events.size(), c.events);
+        if (c.events) {
+            EXPECT_EQ(analytics->events[0].first, "groupDiff");
+            EXPECT_EQ(analytics->events[0].second, (std::map<std::string, std::string>{{"uuid", "D"}}));
+            EXPECT_TRUE(log.Contains("Analytics Wrapper logged event 'groupDiff' with '1' parameter(s)\n'uuid':'D'"));
+        }
+        if (c.properties.empty()) {
+            EXPECT_EQ(log.Count("Could not set analytics. Diff Uuid in retrieved diff is null or empty. Make sure config and "
+                                "schema are uploaded for current version of the application"),
+                      1);
+        }
+    }
+
+    // Without Firebase the properties are only written to the log.
+    Core::SetServices({});
+    service = std::make_shared<WebConfiguratorService>();
+    service->Initialize();
+    ::Engine::Testing::LogCapture log;
+    service->ApplyConfigDiff(std::string(R"({"diffInfo":{"diffUuid":"G","experimentUuid":""}})"));
+    EXPECT_TRUE(log.Contains("Analytics Wrapper failed to set (Firebase not installed) user property 'diffUuid':''"));
+    EXPECT_TRUE(log.Contains("Analytics Wrapper failed to set (Firebase not installed) user property 'groupDiffUuid':'G'"));
+    EXPECT_TRUE(log.Contains("Analytics Wrapper failed to log event (Firebase not installed) 'groupDiff' with '1' parameter(s)"));
+}
+
+TEST_F(WebConfiguratorTest, AttributionSourceIsEnabledOnlyForTheWebConfiguratorHandlers) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"Vantorin.WebConfigurator.WebConfiguratorRemoteConfigHandler", true},
+        {"Vantorin.WebConfigurator.WebConfiguratorAndFirebaseRemoteConfigHandler", true},
+        {"Game.WebConfiguratorRemoteConfigHandler", true},
+        {"Vantorin.Initialization.PluginsRemoteConfigHandler", false},
+        {"Vantorin.WebConfigurator.WebConfiguratorRemoteConfigHandlerOld", false},
+        {"", false},
+    };
+    Core::SetServices({});
+    for (const auto& [handler, enabled] : cases) {
+        Core::SetConfig(ConfigTools::LoadConfig(R"({"servicesFacade":{"remoteConfigHandlerTypeName":")" + handler + R"("}})"));
+        EXPECT_EQ(WebConfiguratorAttributionAdditionalDataSource().Enabled(), enabled) << handler;
+    }
+}
+
+TEST_F(WebConfiguratorTest, AttributionDataNamesTheExperimentOrOptionallyTheGroupDiff) {
+    struct Case {
+        std::string node, diffInfo;
+        Pairs data;
+    };
+    const std::vector<Case> cases{
+        {"", R"("experimentUuid":"x","experimentDiffShortId":"S","diffUuid":"D")", {{"di", "S"}}},
+        {"", R"("experimentUuid":"","experimentDiffShortId":"","diffUuid":"D")", {}},
+        {R"("sendGroupDiffToAppsFlyer":true)", R"("experimentUuid":"","experimentDiffShortId":"","diffUuid":"D")", {{"di", "D"}}},
+        {R"("sendGroupDiffToAppsFlyer":true)", R"("experimentUuid":"","experimentDiffShortId":"","diffUuid":"")", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node + " " + c.diffInfo);
+        UseConfig(c.node, c.diffInfo);
+        StartAsCoreService();
+        service->ApplyConfigDiff(std::nullopt);
+        WebConfiguratorAttributionAdditionalDataSource source;
+        auto data = source.GetAdditionalDataAsync();
+        ASSERT_TRUE(data.IsCompleted());
+        EXPECT_EQ(data.Result(), c.data);
+    }
+
+    // Without the service: nothing, at once.
+    Core::SetServices({});
+    ::Engine::Testing::LogCapture log;
+    auto none = WebConfiguratorAttributionAdditionalDataSource().GetAdditionalDataAsync();
+    ASSERT_TRUE(none.IsCompleted());
+    EXPECT_TRUE(none.Result().empty());
+    EXPECT_TRUE(log.Contains("WebConfiguratorAttributionAdditionalDataSource Web Configurator service not found "));
+}
+
+TEST_F(WebConfiguratorTest, AttributionDataWaitsForTheFirstApplicationOrGivesUpOnTheNextExperiment) {
+    UseConfig(R"("waitForConsentBeforeDiffDownload":false)", R"("experimentUuid":"exp-old")");
+    StartAsCoreService();
+    {
+        WebConfiguratorAttributionAdditionalDataSource source;
+        auto data = source.GetAdditionalDataAsync();
+        EXPECT_FALSE(data.IsCompleted());
+        service->ApplyConfigDiff(std::string(R"({"diffInfo":{"experimentUuid":"x","experimentDiffShortId":"S1","diffUuid":"D1"}})"));
+        ASSERT_TRUE(data.IsCompleted());
+        EXPECT_EQ(data.Result(), (Pairs{{"di", "S1"}}));
+    }
+    {
+        // A source that goes away while it waits leaves nothing behind on the service.
+        WebConfiguratorService* raw = nullptr;
+        {
+            UseConfig(R"("waitForConsentBeforeDiffDownload":false)", R"("experimentUuid":"exp-old")");
+            StartAsCoreService();
+            raw = service.get();
+            WebConfiguratorAttributionAdditionalDataSource source;
+            (void)source.GetAdditionalDataAsync();
+        }
+        raw->ApplyConfigDiff(std::nullopt);
+    }
+
+    // Out of time: the data as it stands, and the next new experiment is refused.
+    WriteCache(R"({"cached":"1"})");
+    WebConfiguratorAttributionAdditionalDataSource source;
+    EXPECT_EQ(source.GetAdditionalDataAfterTimeout(), (Pairs{{"di", "S1"}}));
+    Answer(200, R"({"diffInfo":{"experimentUuid":"exp-new","diffUuid":"d2"}})");
+    auto outcome = Download();
+    ASSERT_TRUE(Until([&] { return outcome->done; }));
+    EXPECT_EQ(outcome->content, R"({"cached":"1"})");
+}
+
+}  // namespace
+}  // namespace Vantorin::WebConfigurator

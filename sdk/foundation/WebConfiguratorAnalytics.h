@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/core/Event.h"
+#include "platform/core/TaskCompletionSource.h"
+#include "sdk/privacy/AttributionAdditionalData.h"
+#include "sdk/privacy/FirebaseServices.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Vantorin::WebConfigurator {
+class WebConfiguratorService;
+}
+
+namespace Vantorin::WebConfigurator::Analytics {
+
+// Firebase analytics when it is installed; every call is logged either way.
+class AnalyticsWrapper {
+public:
+    explicit AnalyticsWrapper(std::shared_ptr<Privacy::IFirebaseService> firebaseService);
+
+    void SetUserProperty(const std::string& propertyName, const std::string& propertyValue);
+    void TrackEvent(const std::string& eventName, const std::map<std::string, std::string>* parameters);
+
+private:
+    std::shared_ptr<Privacy::IFirebaseService> firebaseService;
+};
+
+// Tells analytics which diff the player runs, after every application.
+class AnalyticsHandler {
+public:
+    static constexpr const char* ExperimentUserPropertyName = "diffUuid";
+    static constexpr const char* GroupUserPropertyName = "groupDiffUuid";
+    static constexpr const char* GroupEventName = "groupDiff";
+
+    explicit AnalyticsHandler(std::shared_ptr<AnalyticsWrapper> analyticsWrapper) : analyticsWrapper(std::move(analyticsWrapper)) {}
+
+    void SetUpConfigDiffAnalytics();
+
+private:
+    std::shared_ptr<AnalyticsWrapper> analyticsWrapper;
+};
+
+}  // namespace Vantorin::WebConfigurator::Analytics
+
+namespace Vantorin::WebConfigurator {
+
+// Gives the attribution service the id of the diff the player runs, once the first one is applied.
+class WebConfiguratorAttributionAdditionalDataSource : public Attribution::IAttributionAdditionalDataSource,
+                                                       public Attribution::IAttributionAdditionalDataSourceWithTimeout {
+public:
+    static constexpr const char* DiffIdentifierKey = "di";
+
+    ~WebConfiguratorAttributionAdditionalDataSource() override;
+
+    Attribution::AdditionalData GetAdditionalDataAfterTimeout() override;
+    bool Enabled() const override { return IsEnabled(); }
+    void Initialize() override {}
+    ::Engine::Task<Attribution::AdditionalData> GetAdditionalDataAsync() override;
+    static bool IsEnabled();
+
+private:
+    static Attribution::AdditionalData GetAdditionalData();
+    void OnConfigDiffApplied();
+    void Unsubscribe();
+
+    std::weak_ptr<WebConfiguratorService> waitedService;
+    ::Engine::EventToken appliedToken = 0;
+    std::optional<::Engine::TaskCompletionSource<Attribution::AdditionalData>> pending;
+};
+
+}  // namespace Vantorin::WebConfigurator
