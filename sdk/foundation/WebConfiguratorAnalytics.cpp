@@ -6,6 +6,8 @@
 #include "sdk/foundation/Log.h"
 #include "sdk/foundation/ServicesFacadeConfigNode.h"
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
+#include "sdk/foundation/WebConfiguratorRemoteConfigHandlers.h"
+#include "platform/core/Waits.h"
 #include "sdk/foundation/WebConfiguratorService.h"
 
 namespace Vantorin::WebConfigurator::Analytics {
@@ -52,6 +54,56 @@ void AnalyticsHandler::SetUpConfigDiffAnalytics() {
     }
     analyticsWrapper->SetUserProperty(ExperimentUserPropertyName, diffInfo->diffUuid);
     analyticsWrapper->SetUserProperty(GroupUserPropertyName, "");
+}
+
+TrackEventsBehaviour::TrackEventsBehaviour(std::shared_ptr<AnalyticsWrapper> analyticsWrapper)
+    : analyticsWrapper(std::move(analyticsWrapper)) {
+    Log::Info("TrackEventsBehaviour");
+    if (Core::IsInitialized()) TrackEvent();
+    // Removed again by the destructor.
+    coreInitializedToken = Core::InitializationSucceeded().Add([this] { OnCoreInitialization(); });
+}
+
+TrackEventsBehaviour::~TrackEventsBehaviour() {
+    Core::InitializationSucceeded().Remove(coreInitializedToken);
+    Unsubscribe();
+}
+
+void TrackEventsBehaviour::OnCoreInitialization() { TrackEvent(); }
+
+void TrackEventsBehaviour::TrackEvent() {
+    handler = std::make_shared<WebConfiguratorRemoteConfigHandler>();
+    Log::Info("AnalyticsBehaviour TrackEvent");
+    const auto diffInfo = ReadDiffInfo();
+    if (diffInfo && !diffInfo->diffUuid.empty()) TrackEventDelay(false);
+    if (diffInfo) {
+        Unsubscribe();
+        watchedNode = diffInfo;
+        updatedToken = diffInfo->UpdatedExternally.Add([this] { TrackEventDelay(); });
+    }
+    handler->Initialize(nullptr);
+}
+
+void TrackEventsBehaviour::Unsubscribe() {
+    if (watchedNode) watchedNode->UpdatedExternally.Remove(updatedToken);
+    watchedNode.reset();
+    updatedToken = 0;
+}
+
+void TrackEventsBehaviour::TrackEventDelay(bool unsubscribeEvent) {
+    if (unsubscribeEvent) Unsubscribe();
+    SetExperimentPropertyLater(alive).Forget();
+}
+
+::Engine::Task<> TrackEventsBehaviour::SetExperimentPropertyLater(std::weak_ptr<TrackEventsBehaviour*> self) {
+    // The node's other listeners finish applying the diff first.
+    co_await ::Engine::Tasks::Delay(0.1);
+    const auto behaviour = self.lock();
+    if (!behaviour) co_return;
+    const auto diffInfo = ReadDiffInfo();
+    if (!diffInfo || diffInfo->experimentUuid.empty()) co_return;
+    if ((*behaviour)->analyticsWrapper) (*behaviour)->analyticsWrapper->SetUserProperty(AnalyticsHandler::ExperimentUserPropertyName, diffInfo->diffUuid);
+    Log::Info("AnalyticsBehaviour SetUserProperty diffUuid: " + diffInfo->diffUuid);
 }
 
 }  // namespace Vantorin::WebConfigurator::Analytics

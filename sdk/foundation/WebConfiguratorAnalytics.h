@@ -3,6 +3,8 @@
 #include "platform/core/Event.h"
 #include "platform/core/TaskCompletionSource.h"
 #include "sdk/privacy/AttributionAdditionalData.h"
+#include "sdk/foundation/ServiceContracts.h"
+#include "sdk/foundation/WebConfiguratorConfigNode.h"
 #include "sdk/privacy/FirebaseServices.h"
 
 #include <map>
@@ -41,6 +43,33 @@ public:
 
 private:
     std::shared_ptr<AnalyticsWrapper> analyticsWrapper;
+};
+
+// Sets the experiment user property once Core runs and again whenever the diff identity changes.
+// Nothing in the SDK creates it; a game that wants it keeps one alive.
+class TrackEventsBehaviour {
+public:
+    explicit TrackEventsBehaviour(std::shared_ptr<AnalyticsWrapper> analyticsWrapper);
+    ~TrackEventsBehaviour();
+    TrackEventsBehaviour(const TrackEventsBehaviour&) = delete;
+    TrackEventsBehaviour& operator=(const TrackEventsBehaviour&) = delete;
+
+    void OnCoreInitialization();
+    void TrackEvent();
+    void TrackEventDelay(bool unsubscribeEvent);
+    void TrackEventDelay() { TrackEventDelay(true); }
+
+private:
+    static ::Engine::Task<> SetExperimentPropertyLater(std::weak_ptr<TrackEventsBehaviour*> self);
+    void Unsubscribe();
+
+    std::shared_ptr<AnalyticsWrapper> analyticsWrapper;
+    std::shared_ptr<Initialization::IRemoteConfigHandler> handler;
+    std::shared_ptr<Configuration::RemoteDiffConfigNode> watchedNode;
+    ::Engine::EventToken coreInitializedToken = 0;
+    ::Engine::EventToken updatedToken = 0;
+    // Lets the delayed step see that the behaviour went away while it waited.
+    std::shared_ptr<TrackEventsBehaviour*> alive = std::make_shared<TrackEventsBehaviour*>(this);
 };
 
 }  // namespace Vantorin::WebConfigurator::Analytics

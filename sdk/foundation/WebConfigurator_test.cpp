@@ -1129,3 +1129,32 @@ TEST_F(WebConfiguratorTest, AttributionDataWaitsForTheFirstApplicationOrGivesUpO
 
 }  // namespace
 }  // namespace Vantorin::WebConfigurator
+
+namespace Vantorin::WebConfigurator {
+namespace {
+
+TEST_F(WebConfiguratorTest, TrackEventsSetsTheExperimentPropertyShortlyAfterTheDiffChanges) {
+    UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
+    Answer(500, "down");
+    StartAsCoreService();
+    ::Engine::Testing::LogCapture log;
+    auto behaviour = std::make_unique<Analytics::TrackEventsBehaviour>(std::make_shared<Analytics::AnalyticsWrapper>(nullptr));
+    Core::InitializationSucceeded().Raise();
+    EXPECT_EQ(log.Count("AnalyticsBehaviour TrackEvent"), 1);
+    EXPECT_TRUE(WebConfiguratorRemoteConfigHandler::IsLoadingRemoteConfig());
+
+    service->ApplyConfigDiff(std::string(R"({"diffInfo":{"experimentUuid":"x","diffUuid":"D7"}})"));
+    host.StepSeconds(0.05f);
+    EXPECT_FALSE(log.Contains("AnalyticsBehaviour SetUserProperty diffUuid: D7"));
+    host.StepSeconds(0.1f);
+    EXPECT_TRUE(log.Contains("AnalyticsBehaviour SetUserProperty diffUuid: D7"));
+
+    // Gone while it waits: nothing is set.
+    service->ApplyConfigDiff(std::string(R"({"diffInfo":{"experimentUuid":"y","diffUuid":"D8"}})"));
+    behaviour.reset();
+    host.StepSeconds(0.2f);
+    EXPECT_FALSE(log.Contains("AnalyticsBehaviour SetUserProperty diffUuid: D8"));
+}
+
+}  // namespace
+}  // namespace Vantorin::WebConfigurator
