@@ -3,6 +3,7 @@
 #include "sdk/foundation/JsonSchemaAttributes.h"
 #include "sdk/foundation/JsonTypes.h"
 #include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/RemoteConfigTesterGui.h"
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
 #include "sdk/foundation/WebConfiguratorRemoteConfigHandlers.h"
 #include "sdk/foundation/WebConfiguratorService.h"
@@ -112,6 +113,7 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
     unit.Class<WebConfiguratorAttributionAdditionalDataSource>("Vantorin.WebConfigurator.WebConfiguratorAttributionAdditionalDataSource")
         .Implements<Attribution::IAttributionAdditionalDataSource>()
         .Implements<Attribution::IAttributionAdditionalDataSourceWithTimeout>();
+    unit.Class<RemoteConfigTesterGui>("Vantorin.WebConfigurator.RemoteConfigTesterGui").Implements<TesterGUI::ITesterGUIFoldout>();
 }
 
 }  // namespace Vantorin

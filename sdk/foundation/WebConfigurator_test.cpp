@@ -15,10 +15,12 @@
 #include "sdk/foundation/Platform.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/foundation/Log.h"
+#include "sdk/foundation/RemoteConfigTesterGui.h"
 #include "sdk/foundation/ServiceAttributes.h"
 #include "sdk/foundation/TesterModeController.h"
 #include "sdk/foundation/WebConfiguratorRemoteConfigHandlers.h"
 #include "sdk/foundation/WebConfiguratorService.h"
+#include "sdk/tester/RecordingElementFactory.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -1154,6 +1156,80 @@ TEST_F(WebConfiguratorTest, TrackEventsSetsTheExperimentPropertyShortlyAfterTheD
     behaviour.reset();
     host.StepSeconds(0.2f);
     EXPECT_FALSE(log.Contains("AnalyticsBehaviour SetUserProperty diffUuid: D8"));
+}
+
+}  // namespace
+}  // namespace Vantorin::WebConfigurator
+
+
+namespace Vantorin::WebConfigurator {
+namespace {
+
+// ---- Tester tools ----
+
+TEST_F(WebConfiguratorTest, TesterModeIsOnOnlyForAStoredOneAndSurvivesARestart) {
+    for (const std::optional<int> stored : {std::optional<int>(), std::optional<int>(2), std::optional<int>(0)}) {
+        Prefs::DeleteKey(TesterModeController::TesterModePrefKey);
+        if (stored) Prefs::SetInt(TesterModeController::TesterModePrefKey, *stored);
+        TesterModeController::ResetCache();
+        EXPECT_FALSE(TesterModeController::IsTesterModeEnabled()) << stored.value_or(-1);
+    }
+    UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
+    StartAsCoreService();
+    RemoteConfigTesterGui gui;
+    EXPECT_EQ(gui.Name(), "Web Configurator");
+    TesterGUI::RecordingElementFactory factory;
+    gui.FillContent(factory);
+    EXPECT_EQ(factory.Lines(), (std::vector<std::string>{"Label: Tester Mode Status: Off", "Button: Toggle Tester Mode",
+                                                         "Button: Download remote config", "Label: Download status: : Unknown",
+                                                         "Label: Apply status: : Unknown"}));
+    const auto button = [&factory](std::size_t at) { return std::dynamic_pointer_cast<TesterGUI::ButtonElement>(factory.elements.at(at)); };
+    button(1)->Press();
+    EXPECT_EQ(factory.Lines()[0], "Label: Tester Mode Status: On");
+    EXPECT_EQ(Prefs::GetInt(TesterModeController::TesterModePrefKey), 1);
+    Prefs::Save();
+    Prefs::Reload();
+    TesterModeController::ResetCache();
+    EXPECT_TRUE(TesterModeController::IsTesterModeEnabled());
+    button(1)->Press();
+    EXPECT_FALSE(TesterModeController::IsTesterModeEnabled());
+}
+
+TEST_F(WebConfiguratorTest, TesterPanelDownloadsOnDemandAndShowsTheResults) {
+    UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
+    StartAsCoreService();
+    TesterGUI::RecordingElementFactory factory;
+    auto gui = std::make_unique<RemoteConfigTesterGui>();
+    gui->FillContent(factory);
+    const auto line = [&factory](std::size_t at) { return factory.Lines().at(at); };
+    const auto press = [&factory](std::size_t at) { std::dynamic_pointer_cast<TesterGUI::ButtonElement>(factory.elements.at(at))->Press(); };
+    const auto starts = [](const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0 && text.back() == ')'; };
+
+    stall = true;
+    Answer(200, "{}");
+    press(2);
+    EXPECT_TRUE(starts(line(3), "Label: Download status: : Downloading... (Started ")) << line(3);
+    ASSERT_TRUE(Until([&] { return !Requests().empty(); }));
+    gate.Open();
+    ASSERT_TRUE(Until([&] { return line(3).find("Success (") != std::string::npos; })) << line(3);
+    EXPECT_TRUE(starts(line(3), "Label: Download status: : Success (")) << line(3);
+    EXPECT_EQ(line(4), "Label: Apply status: : Unknown");  // a download alone applies nothing
+
+    stall = false;
+    Answer(500, "down");
+    press(2);
+    ASSERT_TRUE(Until([&] { return line(3).find("Failure (") != std::string::npos; })) << line(3);
+
+    service->ApplyConfigDiff(std::nullopt);
+    EXPECT_TRUE(starts(line(4), "Label: Apply status: : Success (")) << line(4);
+
+    // The panel closed while a download runs: its end touches nothing that is gone.
+    Answer(200, "{}");
+    press(2);
+    gui.reset();
+    auto outcome = Download();
+    ASSERT_TRUE(Until([&] { return outcome->done; }));
+    service->ApplyConfigDiff(std::nullopt);
 }
 
 }  // namespace
