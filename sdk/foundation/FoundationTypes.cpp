@@ -12,6 +12,10 @@ namespace Vantorin {
 
 // The start-up engine's contracts, services and configuration nodes (CoreTypes.cpp).
 void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit);
+namespace Assets {
+// The asset cache's meta files and the "CoreAssets" configuration (AssetsConfigNode.cpp).
+void RegisterAssetsTypes(::Engine::TypeRegistry::Unit& unit);
+}  // namespace Assets
 
 void RegisterFoundationTypes() {
     static const bool registered = [] {
@@ -72,6 +76,7 @@ void RegisterFoundationTypes() {
                 .Implements<ILoggerOutputConfigLoader>();
 
             RegisterCoreServiceTypes(unit);
+            Assets::RegisterAssetsTypes(unit);
         });
         // The build's digest of the shipped configuration, found by its full name.
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Data", [](Engine::TypeRegistry::Unit& unit) {

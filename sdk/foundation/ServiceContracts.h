@@ -5,6 +5,7 @@
 
 #include "platform/core/Event.h"
 #include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/foundation/IAssetsService.h"
 
 #include <functional>
 #include <memory>
@@ -69,10 +70,6 @@ class ILocalizationService : public virtual ICoreService {};
 namespace Audio {
 class IAudioService : public virtual ICoreService {};
 }  // namespace Audio
-
-namespace Assets {
-class IAssetsService : public virtual ICoreService {};
-}  // namespace Assets
 
 namespace Advertisements {
 class IAdvertsService : public virtual ICoreService {};

@@ -1,0 +1,295 @@
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/testing/TestHost.h"
+#include "sdk/foundation/AssetsConfigNode.h"
+#include "sdk/foundation/AssetsRequestStatusCode.h"
+#include "sdk/foundation/AssetsService.h"
+#include "sdk/foundation/AssetsUtility.h"
+#include "sdk/foundation/Cache.h"
+#include "sdk/foundation/FoundationTypes.h"
+#include "sdk/foundation/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+// Last: Engine inside Vantorin is Vantorin::Engine from here on; this file names the engine ::Engine.
+#include "sdk/foundation/EngineApplication.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Vantorin::Assets;
+using namespace Vantorin::Assets::Config;
+
+// A fresh persistent data folder holding the cache.
+class AssetsCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Vantorin::RegisterFoundationTypes();
+        Vantorin::Engine::Application::CacheRuntimeValues();
+    }
+    fs::path Persistent(std::string_view relative) const {
+        return fs::path(Vantorin::Engine::Application::PersistentDataPath()) / relative;
+    }
+    void Write(std::string_view relative, std::string_view text) const {
+        const auto path = Persistent(relative);
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    bool Exists(std::string_view relative) const { return fs::exists(Persistent(relative)); }
+    // A cache entry: its data file (base + extension) and its meta file.
+    void Entry(const std::string& base, std::uint32_t version, const std::string& mime = "") const {
+        const auto extension = AssetsUtility::GetExtensionForMimeType(mime);
+        Write(base + extension, "data");
+        if (!extension.empty()) {
+            // The meta file is written for the base path, as a download does before it renames.
+            Write(base, "data");
+            Cache::CreateFileMeta(base, version, mime, extension);
+            fs::remove(Persistent(base));
+        } else {
+            Cache::CreateFileMeta(base, version, mime, extension);
+        }
+    }
+    void SetAccessTime(const std::string& relative, ::Engine::TimeSpan age) const {
+        const auto when = (::Engine::DateTime::UtcNow() - age).ToUnixTimeMilliseconds();
+        const timespec times[2] = {{static_cast<time_t>(when / 1000), 0}, {0, UTIME_OMIT}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, Persistent(relative).c_str(), times, 0), 0);
+    }
+    static std::shared_ptr<AssetsResourceVariant> Variant(std::string identifier, std::uint32_t required = 1) {
+        auto variant = std::make_shared<AssetsResourceVariant>();
+        variant->identifier = std::move(identifier);
+        variant->requiredVersion = required;
+        return variant;
+    }
+    static std::shared_ptr<AssetsResource> Resource(std::string identifier,
+                                                    std::vector<std::shared_ptr<AssetsResourceVariant>> variants = {}) {
+        auto resource = std::make_shared<AssetsResource>();
+        resource->identifier = std::move(identifier);
+        resource->defaultVariant = Variant("");
+        resource->variants = std::move(variants);
+        return resource;
+    }
+
+    ::Engine::Testing::TestHost host;
+};
+
+TEST_F(AssetsCacheTest, TemporaryPathsAreNamedByTheUrlsFileAndHash) {
+    EXPECT_EQ(AssetsUtility::GetUrlHash(""), 371857150);
+    EXPECT_EQ(AssetsUtility::GetUrlHash("https://cdn.example.com/banner.png"), 367864941);
+    EXPECT_EQ(AssetsUtility::GetUrlHash("https://cdn.example.com/page.html"), -1420048098);
+    EXPECT_EQ(AssetsUtility::GetTemporaryBasePathForUrl("https://cdn.example.com/banner.png"), "Temp/banner_367864941");
+    EXPECT_EQ(AssetsUtility::GetTemporaryBasePathForUrl("https://cdn.example.com/page.html"), "Temp/page_1420048098");
+    const auto versioned = AssetsUtility::GetTemporaryBasePathForUrl("https://cdn.example.com/img.png?v=2");
+    EXPECT_EQ(versioned.rfind("Temp/img_", 0), 0u) << versioned;
+
+    for (auto [mime, extension] : {std::pair{"video/mp4", ".mp4"}, {"text/html", ".html"}, {"image/png", ".png"},
+                                   {"image/gif", ".gif"}, {"image/jpg", ".jpg"}, {"image/jpeg", ".jpg"}, {"Image/PNG", ""},
+                                   {"image/png; charset=x", ""}, {"", ""}})
+        EXPECT_EQ(AssetsUtility::GetExtensionForMimeType(mime), extension) << mime;
+
+    // After a download answered "image/png": the data file and meta file beside each other.
+    const std::string url = "https://cdn.example.com/banner.png";
+    const auto base = AssetsUtility::GetTemporaryBasePathForUrl(url);
+    Entry(base, 1, "image/png");
+    EXPECT_TRUE(Exists(base + ".png"));
+    const auto meta = Cache::LoadFileMeta(base + ".meta");
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->fileVersion, 1u);
+    EXPECT_EQ(meta->mimeType, "image/png");
+    EXPECT_EQ(meta->fileExtension, ".png");
+    const auto text = Vantorin::Json::GetPropertyTreeFromJson(*Vantorin::Utility::FileUtility::ReadTextFile(
+        base + ".meta", Vantorin::Utility::TargetDirectory::PersistentDataPath));
+    EXPECT_TRUE(text);
+
+    bool upToDate = false;
+    EXPECT_EQ(Cache::GetCachedFilePathForUrl(url, 1, upToDate), base + ".png");
+    EXPECT_TRUE(upToDate);
+    EXPECT_EQ(Cache::GetCachedFilePathForUrl(url, 2, upToDate), base + ".png");
+    EXPECT_FALSE(upToDate);
+    EXPECT_FALSE(Cache::GetCachedFilePathForUrl("https://cdn.example.com/other.png", 1, upToDate));
+}
+
+TEST_F(AssetsCacheTest, UpToDateNeedsBothFilesAndTheVersion) {
+    ::Engine::Testing::LogCapture log;
+    Entry("AssetBundles/ui", 3);
+    EXPECT_TRUE(Cache::IsCachedVersionUpToDate("AssetBundles/ui", 2));
+    EXPECT_TRUE(log.Contains(
+        "Cached resource 'AssetBundles/ui' version is higher than required. It can cause unexpected error in future updates."));
+    EXPECT_TRUE(Cache::IsCachedVersionUpToDate("AssetBundles/ui", 3));
+    EXPECT_FALSE(Cache::IsCachedVersionUpToDate("AssetBundles/ui", 4));
+
+    // An entry whose download added an extension is found through its meta file.
+    Entry("AssetBundles/logo", 1, "image/png");
+    EXPECT_TRUE(Cache::IsCachedVersionUpToDate("AssetBundles/logo", 1));
+    EXPECT_EQ(Cache::GetDataFilePath("AssetBundles/logo"), "AssetBundles/logo.png");
+
+    Write("AssetBundles/bare", "data");
+    EXPECT_FALSE(Cache::IsCachedVersionUpToDate("AssetBundles/bare", 1));
+    EXPECT_FALSE(Cache::ContainsFile("AssetBundles/bare"));
+    Write("AssetBundles/orphan.meta", R"({"fileVersion":5,"mimeType":"","fileExtension":""})");
+    EXPECT_FALSE(Cache::IsCachedVersionUpToDate("AssetBundles/orphan", 1));
+
+    Write("AssetBundles/broken", "data");
+    Write("AssetBundles/broken.meta", "{not json");
+    EXPECT_FALSE(Cache::IsCachedVersionUpToDate("AssetBundles/broken", 1));
+    EXPECT_TRUE(log.Contains("Checking version of file AssetBundles/broken, but it does not exist!"));
+
+    EXPECT_THROW(Cache::CreateFileMeta("AssetBundles/none", 1, "", ""), InvalidOperationException);
+    try {
+        Cache::CreateFileMeta("AssetBundles/none", 1, "", "");
+    } catch (const InvalidOperationException& error) {
+        EXPECT_STREQ(error.what(), "Meta file cannot be created for non existing file: \"AssetBundles/none\".");
+    }
+}
+
+TEST_F(AssetsCacheTest, DeleteTakesEitherNameAndRemovesEmptyFoldersUpToTheTop) {
+    Entry("AssetBundles/ui/hd", 1, "image/png");
+    Cache::DeleteFile("AssetBundles/ui/hd", true);
+    EXPECT_FALSE(Exists("AssetBundles/ui/hd.png"));
+    EXPECT_FALSE(Exists("AssetBundles/ui/hd.meta"));
+    EXPECT_FALSE(Exists("AssetBundles")) << "emptied up to and including the top folder";
+
+    Entry("Temp/page_1", 1, "text/html");
+    Entry("Temp/keep_2", 1);
+    Cache::DeleteFile("Temp/page_1.html", true);
+    EXPECT_FALSE(Exists("Temp/page_1.html"));
+    EXPECT_FALSE(Exists("Temp/page_1.meta"));
+    EXPECT_TRUE(Exists("Temp/keep_2")) << "a folder with entries stays";
+
+    Entry("AssetBundles/a/b", 1);
+    Cache::DeleteFile("AssetBundles/a/b", false);
+    EXPECT_TRUE(Exists("AssetBundles/a"));
+}
+
+TEST_F(AssetsCacheTest, MovingAnEntryTakesItsMetaFileAndRecordedExtension) {
+    Entry("AssetBundles/server/ui.png", 2, "image/png");
+    Cache::MoveFile("AssetBundles/server/ui.png", "AssetBundles/ui/hd");
+    EXPECT_TRUE(Exists("AssetBundles/ui/hd.png"));
+    EXPECT_TRUE(Exists("AssetBundles/ui/hd.meta"));
+    EXPECT_FALSE(Exists("AssetBundles/server/ui.png.meta"));
+    EXPECT_TRUE(Cache::IsCachedVersionUpToDate("AssetBundles/ui/hd", 2));
+
+    Write("AssetBundles/lonely", "data");
+    Cache::MoveFile("AssetBundles/lonely", "AssetBundles/moved");
+    EXPECT_TRUE(Exists("AssetBundles/lonely")) << "nothing moves without a meta file";
+}
+
+TEST_F(AssetsCacheTest, CachePathsStayInsideTheResourcesFolder) {
+    EXPECT_EQ(AssetsUtility::GetFilePathInCache("//banners/ui.png"), "AssetBundles/banners/ui.png");
+    EXPECT_EQ(AssetsUtility::GetVariantCachePath("ui", ""), "AssetBundles/ui");
+    EXPECT_EQ(AssetsUtility::GetVariantCachePath("ui", "hd"), "AssetBundles/ui/hd");
+    EXPECT_EQ(AssetsUtility::GetVariantCachePath("menus/ui", "hd/x"), "AssetBundles/menus/ui/hd/x");
+    Write("outside", "keep");
+    for (auto [resource, variant] : {std::pair{"../outside", ""}, {"ui", "../../outside"}, {"ui", "/outside"},
+                                     {"a/../../outside", "hd"}})
+        EXPECT_THROW(AssetsUtility::GetVariantCachePath(resource, variant), ::Engine::ArgumentException) << resource << variant;
+    EXPECT_THROW(AssetsUtility::GetFilePathInCache("x/../../outside"), ::Engine::ArgumentException);
+    EXPECT_TRUE(Exists("outside"));
+}
+
+TEST_F(AssetsCacheTest, StartUpCleanUpDropsUnconfiguredAndUnusedEntries) {
+    ::Engine::Testing::LogCapture log;
+    AssetsConfigNode node;
+    node.resources = {Resource("logo"), Resource("ui", {Variant("sd"), Variant("hd")})};
+    Entry("AssetBundles/logo", 1, "image/png");
+    Entry("AssetBundles/ui/hd", 1);
+    Entry("AssetBundles/gone", 1);
+    Entry("AssetBundles/ui/old", 1, "text/html");
+    Write("AssetBundles/zz/unreadable.meta", "{broken");
+    Write("AssetBundles/zz/unreadable", "data");
+    Entry("Temp/old_1", 1, "image/png");
+    Entry("Temp/recent_2", 1);
+    SetAccessTime("Temp/old_1.png", ::Engine::TimeSpan::FromDays(8));
+    SetAccessTime("Temp/recent_2", ::Engine::TimeSpan::FromDays(6));
+
+    AssetsService::ClearCache(node);
+    EXPECT_TRUE(Exists("AssetBundles/logo.png")) << "configured, stored with its extension";
+    EXPECT_TRUE(Exists("AssetBundles/ui/hd"));
+    EXPECT_FALSE(Exists("AssetBundles/gone"));
+    EXPECT_FALSE(Exists("AssetBundles/gone.meta"));
+    EXPECT_FALSE(Exists("AssetBundles/ui/old.html"));
+    EXPECT_EQ(log.Count("Removed undefined assets resource from the cache: AssetBundles/gone"), 1);
+    EXPECT_EQ(log.Count("Removed undefined assets resource from the cache: AssetBundles/ui/old.html"), 1);
+    EXPECT_TRUE(Exists("AssetBundles/zz/unreadable")) << "an unreadable meta file is skipped, not acted on";
+    EXPECT_FALSE(Exists("Temp/old_1.png"));
+    EXPECT_FALSE(Exists("Temp/old_1.meta"));
+    EXPECT_EQ(log.Count("Removed unused assets temporary file from the cache: Temp/old_1.png"), 1);
+    EXPECT_TRUE(Exists("Temp/recent_2"));
+
+    node.temporaryResourcesRetention = 0;
+    AssetsConfigNode keepNothing;
+    keepNothing.temporaryResourcesRetention = 0;
+    keepNothing.resources = node.resources;
+    AssetsService::ClearCache(keepNothing);
+    EXPECT_FALSE(Exists("Temp/recent_2"));
+    EXPECT_TRUE(Exists("AssetBundles/logo.png"));
+}
+
+TEST_F(AssetsCacheTest, StatusCodesAndTheirMessages) {
+    const std::vector<std::pair<int, std::string>> table = {
+        {0, "Loading the resource has loaded successfully."},
+        {1, "Unknown assets request error."},
+        {100, "Unknown error while saving the resource on disk."},
+        {101, "Not enough space on disk to save the resource."},
+        {200, "Unknown error while loading the resource to memory."},
+        {400, "Invalid web request. Check settings of the resource variant in the config."},
+        {401, "Web request has been cancelled."},
+        {402, "Already downloading the assets resource by another request."},
+        {499, "Client closed the request."},
+        {500, "Unknown server error."}};
+    for (const auto& [code, message] : table) EXPECT_EQ(AssetsRequestStatusCode::GetMessage(code), message) << code;
+    EXPECT_FALSE(AssetsRequestStatusCode::GetMessage(3));
+    for (auto [from, to] : {std::pair{102, 100}, {2, 1}, {7, 1}, {0, 0}, {1, 1}, {100, 100}, {101, 101}, {400, 400}, {401, 401},
+                            {500, 500}})
+        EXPECT_EQ(AssetsRequestStatusCode::AnalyzeFileDownloaderStatusCode(from), to) << from;
+}
+
+TEST_F(AssetsCacheTest, ResourcesAndVariantsAreResolvedByName) {
+    AssetsConfigNode node;
+    auto first = Resource("ui", {Variant("sd"), Variant("hd")});
+    node.resources = {first, Resource("ui"), Resource("logo")};
+    EXPECT_EQ(node.FindResource("ui"), first);
+    const auto message = [](auto&& call) {
+        try {
+            call();
+        } catch (const ::Engine::ArgumentException& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(message([&] { node.FindResource("x"); }), "Could not find resource named \"x\" in Assets config.");
+    EXPECT_EQ(message([&] { first->GetVariant(std::string_view("xl")); }),
+              "Variant with identifier \"xl\" does not exist in \"ui\" resource.");
+    EXPECT_EQ(message([&] { first->GetVariant(std::vector<std::string>{}); }),
+              "Resource with identifier \"ui\" contains at least one variant. None from default variants were found. Use "
+              "GetVariant with variantName instead.");
+    EXPECT_EQ(first->GetVariant(std::vector<std::string>{"hd", "sd"}), first->variants[0]) << "the resource's order decides";
+    EXPECT_EQ(node.FindResource("logo")->GetVariant(), node.FindResource("logo")->defaultVariant);
+    EXPECT_EQ(node.FindResource("logo")->GetVariants().size(), 1u);
+
+    EXPECT_EQ(AssetsUtility::CombineUri("https://cdn.example.com//", "/path"), "https://cdn.example.com/path");
+    EXPECT_EQ(AssetsUtility::CombineUri("https://cdn.example.com", "a/b.png"), "https://cdn.example.com/a/b.png");
+    EXPECT_EQ(message([] { AssetsUtility::CombineUri("", "a"); }), "Server url cannot be empty.");
+
+    EXPECT_EQ(node.TemporaryResourcesRetentionTimeSpan(), ::Engine::TimeSpan::FromDays(7));
+    EXPECT_EQ(node.timeout, 60000);
+    const auto read = Vantorin::Json::DeserializeFromString<AssetsConfigNode>(
+        R"({"timeout": 5, "serverConfig": {"url": "https://a"}, "resources": [{"identifier": "ui", "variants": [)"
+        R"({"identifier": "hd", "requiredVersion": 2, "serverRelativePath": "p/ui.png", "customServerConfig": {"url": ""}}]}]})");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->timeout, 5);
+    EXPECT_EQ(read->temporaryResourcesRetention, 7);
+    ASSERT_EQ(read->resources.size(), 1u);
+    ASSERT_EQ(read->resources[0]->variants.size(), 1u);
+    EXPECT_EQ(read->resources[0]->variants[0]->requiredVersion, 2u);
+    EXPECT_EQ(read->resources[0]->variants[0]->customServerConfig->url, "");
+}
+
+}  // namespace
