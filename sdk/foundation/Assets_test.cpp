@@ -1,10 +1,16 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/core/Application.h"
+#include "platform/testing/LocalHttpServer.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/TestHost.h"
+#include "sdk/foundation/AssetRequest.h"
 #include "sdk/foundation/AssetsConfigNode.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/Core.h"
 #include "sdk/foundation/AssetsRequestStatusCode.h"
+#include "sdk/foundation/AssetsResourcesLoader.h"
 #include "sdk/foundation/AssetsService.h"
 #include "sdk/foundation/AssetsUtility.h"
 #include "sdk/foundation/Cache.h"
@@ -16,8 +22,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 // Last: Engine inside Vantorin is Vantorin::Engine from here on; this file names the engine ::Engine.
 #include "sdk/foundation/EngineApplication.h"
@@ -27,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Vantorin::Assets;
 using namespace Vantorin::Assets::Config;
+using Vantorin::Utility::TargetDirectory;
 
 // A fresh persistent data folder holding the cache.
 class AssetsCacheTest : public ::testing::Test {
@@ -290,6 +300,299 @@ TEST_F(AssetsCacheTest, ResourcesAndVariantsAreResolvedByName) {
     ASSERT_EQ(read->resources[0]->variants.size(), 1u);
     EXPECT_EQ(read->resources[0]->variants[0]->requiredVersion, 2u);
     EXPECT_EQ(read->resources[0]->variants[0]->customServerConfig->url, "");
+}
+
+
+std::string PngBytes() {
+    ::Engine::Render::Texture2D picture(2, 3, ::Engine::Render::TextureFormat::RGBA32);
+    const auto bytes = picture.EncodeToPNG();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The service on a configuration of its own, against a local content server.
+class AssetsServiceTest : public AssetsCacheTest {
+protected:
+    void SetUp() override {
+        AssetsCacheTest::SetUp();
+        Vantorin::Engine::Application::SetStreamingAssetsPath((resources / "StreamingAssets").string());
+        auto& s = server.server();
+        s.Get(R"(/files/.*\.png)", [this](const httplib::Request&, httplib::Response& res) {
+            ++hits;
+            res.set_content(PngBytes(), "image/png");
+        });
+        s.Get(R"(/files/.*\.bin)", [this](const httplib::Request&, httplib::Response& res) {
+            ++hits;
+            res.set_content("no image at all", "application/octet-stream");
+        });
+        s.Get(R"(/slow/.*)", [this](const httplib::Request&, httplib::Response& res) {
+            ++hits;
+            gate.Wait();
+            res.set_content(PngBytes(), "image/png");
+        });
+        s.Get(R"(/missing/.*)", [this](const httplib::Request&, httplib::Response& res) {
+            ++hits;
+            res.status = 404;
+        });
+        server.Start();
+        host.Step();
+    }
+    void TearDown() override {
+        gate.Open();
+        if (service) Deinitialize();
+        server.Stop();
+        Vantorin::Core::SetConfig(nullptr);
+    }
+    void Start(std::string_view resourcesJson, std::string_view extra = "") {
+        const std::string json = R"({"CoreAssets": {"timeout": 5000, )" + std::string(extra) + R"("serverConfig": {"url": ")" +
+                                 server.Url("/") + R"("}, "resources": )" + std::string(resourcesJson) + "}}";
+        // The first use of Core starts it on the shipped configuration; this test brings its own.
+        Vantorin::Core::Config();
+        Vantorin::Core::Deinitialize();
+        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::Json::GetPropertyTreeFromJson(json)));
+        service = std::make_shared<AssetsService>();
+        service->Initialize();
+    }
+    void Deinitialize() {
+        service->Deinitialize();
+        service.reset();
+    }
+    bool WaitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            host.Step();
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    // Finished events of a request.
+    struct Ends {
+        std::vector<std::pair<bool, int>> calls;
+        std::vector<float> progress;
+        IAssetsService::TextureRequestEvent Ended() {
+            return [this](ITextureRequest& r) { calls.emplace_back(r.IsSuccessful(), r.StatusCode()); };
+        }
+        IAssetsService::TextureRequestEvent Progress() {
+            return [this](ITextureRequest& r) { progress.push_back(r.Progress()); };
+        }
+    };
+
+    ::Engine::Testing::TempFolder resources{"sdk-resources"};
+    ::Engine::Testing::HandlerGate gate;
+    ::Engine::Testing::LocalHttpServer server;
+    std::atomic<int> hits{0};
+    std::shared_ptr<AssetsService> service;
+};
+
+TEST_F(AssetsServiceTest, NamedTexturesDownloadOnceThenLoadFromTheCache) {
+    ::Engine::Testing::LogCapture log;
+    Start(R"([{"identifier": "logo", "defaultVariant": {"requiredVersion": 2, "serverRelativePath": "/files/logo.png"}},
+              {"identifier": "junk", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "files/junk.bin"}},
+              {"identifier": "gone", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "missing/x.png"}}])");
+    Ends ends;
+    auto request = service->LoadTexture("logo", ends.Ended(), ends.Progress());
+    EXPECT_EQ(request->State(), AssetRequestState::Downloading);
+    EXPECT_TRUE(service->IsDownloadingResource("logo"));
+    ASSERT_TRUE(WaitFor([&] { return request->IsDone(); }));
+    EXPECT_EQ(ends.calls, (std::vector<std::pair<bool, int>>{{true, 0}}));
+    ASSERT_FALSE(ends.progress.empty());
+    EXPECT_FLOAT_EQ(ends.progress.back(), 1.0f);
+    ASSERT_TRUE(request->LoadedTexture());
+    EXPECT_EQ(request->LoadedTexture()->width(), 2);
+    EXPECT_FALSE(service->IsDownloadingResource("logo"));
+    EXPECT_TRUE(Exists("AssetBundles/logo.png"));
+    EXPECT_TRUE(service->IsResourceUpToDate("logo"));
+    EXPECT_EQ(service->GetCachedResourcePath("logo"), Persistent("AssetBundles/logo.png").string());
+    EXPECT_TRUE(log.Contains("Downloading resource \"logo\" from remote server..."));
+
+    // Found as cached with its extension, so no second transfer.
+    auto again = service->LoadTexture("logo");
+    EXPECT_TRUE(again->IsDone());
+    EXPECT_TRUE(again->IsSuccessful());
+    EXPECT_EQ(hits, 1);
+    EXPECT_TRUE(log.Contains("Loading resource \"logo\" from local cache..."));
+
+    // Bytes that are no image fail the load instead of becoming a blank texture.
+    auto junk = service->LoadTexture("junk");
+    ASSERT_TRUE(WaitFor([&] { return junk->IsDone(); }));
+    EXPECT_FALSE(junk->IsSuccessful());
+    EXPECT_EQ(junk->StatusCode(), 200);
+    EXPECT_EQ(junk->Error(), "Requested texture cannot be loaded. Make sure it is encoded as jpg or png.");
+    EXPECT_FALSE(junk->LoadedTexture());
+
+    auto gone = service->LoadTexture("gone");
+    ASSERT_TRUE(WaitFor([&] { return gone->IsDone(); }));
+    EXPECT_EQ(gone->StatusCode(), 400);
+    EXPECT_FALSE(Exists("AssetBundles/gone"));
+    EXPECT_FALSE(Exists("AssetBundles/gone.meta"));
+    EXPECT_FALSE(service->IsDownloadingResource("gone"));
+
+    // A missing file is "read as null" and fails the same way.
+    fs::remove(Persistent("AssetBundles/logo.png"));
+    Write("AssetBundles/logo", "");
+    auto temp = std::make_shared<TextureRequest>();
+    AssetsResourcesLoader::LoadTexture(temp, "AssetBundles/nothing.png", TargetDirectory::PersistentDataPath);
+    EXPECT_EQ(temp->StatusCode(), 200);
+    EXPECT_TRUE(log.Contains("Resource \"" + Persistent("AssetBundles/nothing.png").string() +
+                             "\" is read as null, please check if file exist."));
+    Vantorin::Core::SetConfig(nullptr);
+}
+
+TEST_F(AssetsServiceTest, StreamingCopiesAndTheOlderLayoutAreUsedWithoutTheNetwork) {
+    ::Engine::Testing::LogCapture log;
+    const auto png = PngBytes();
+    resources.Write("StreamingAssets/packed/ui.png", png);
+    Start(R"([{"identifier": "ui", "variants": [
+                {"identifier": "sd", "requiredVersion": 2, "serverRelativePath": "files/ui.png",
+                 "streamingAssetsPath": "packed/ui.png", "versionInStreamingAssets": 3},
+                {"identifier": "hd", "requiredVersion": 1, "serverRelativePath": "old/ui-hd.png",
+                 "customServerConfig": {"url": ""}}]}])");
+    EXPECT_THROW(service->LoadTexture("ui"), ::Engine::ArgumentException);
+    service->AddDefaultVariant("hd");
+    service->AddDefaultVariant("sd");
+    auto packed = service->LoadTexture("ui");
+    EXPECT_TRUE(packed->IsSuccessful()) << packed->Error();
+    EXPECT_TRUE(log.Contains("Resource \"ui\" variant \"sd\" version in streaming assets is higher than required. It can cause "
+                             "unexpected error in future updates."));
+    EXPECT_TRUE(log.Contains("Loading resource \"ui\" variant \"sd\" from streaming assets..."));
+
+    Write("AssetBundles/old/ui-hd.png", png);
+    Cache::CreateFileMeta("AssetBundles/old/ui-hd.png", 1, "", "");
+    auto moved = service->LoadTexture("ui", "hd");
+    EXPECT_TRUE(moved->IsSuccessful()) << moved->Error();
+    EXPECT_TRUE(log.Contains("Moving resource \"ui\" variant \"hd\" to the new path..."));
+    EXPECT_TRUE(Exists("AssetBundles/ui/hd"));
+    EXPECT_TRUE(Exists("AssetBundles/ui/hd.meta"));
+    EXPECT_FALSE(Exists("AssetBundles/old/ui-hd.png"));
+    log.Clear();
+    EXPECT_TRUE(service->LoadTexture("ui", "hd")->IsSuccessful());
+    EXPECT_FALSE(log.Contains("Moving resource"));
+    EXPECT_EQ(hits, 0);
+
+    std::vector<std::string> calls;
+    service->DownloadResource(
+        "ui", "hd", [&](float p) { calls.push_back("progress " + std::to_string(p)); },
+        [&](std::shared_ptr<IAssetFileDownloadRequest> r) { calls.push_back("succeeded " + std::to_string(r->StatusCode())); },
+        [&](std::shared_ptr<IAssetFileDownloadRequest>) { calls.push_back("failed"); });
+    EXPECT_EQ(calls, (std::vector<std::string>{"progress 1.000000", "succeeded 0"}));
+    EXPECT_EQ(hits, 0);
+    EXPECT_THROW(service->LoadTexture("ui", "xl"), ::Engine::ArgumentException);
+    EXPECT_THROW(service->LoadTexture("nope"), ::Engine::ArgumentException);
+}
+
+TEST_F(AssetsServiceTest, ACancelledDownloadFinishesOnceAndFreesTheVariant) {
+    ::Engine::Testing::LogCapture log;
+    Start(R"([{"identifier": "ui", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "slow/ui.png"}}])");
+    Ends ends;
+    auto request = service->LoadTexture("ui", ends.Ended());
+    auto second = service->LoadTexture("ui");
+    EXPECT_TRUE(second->IsDone());
+    EXPECT_EQ(second->StatusCode(), 402);
+    EXPECT_EQ(second->Error(), "Another request is already downloading the resource variant. Check if any request is downloading "
+                               "the variant before starting the download. ");
+    std::vector<int> fileOutcomes;
+    service->DownloadResource("ui", {}, {}, [&](std::shared_ptr<IAssetFileDownloadRequest> r) { fileOutcomes.push_back(r->StatusCode()); });
+    EXPECT_EQ(fileOutcomes, std::vector<int>{402});
+
+    service->CancelDownload("ui");
+    EXPECT_EQ(ends.calls, (std::vector<std::pair<bool, int>>{{false, 499}}));
+    EXPECT_EQ(request->Error(), "Client closed the request.");
+    EXPECT_FALSE(service->IsDownloadingResource("ui"));
+    request->CancelDownload();
+    EXPECT_TRUE(log.Contains("Cannot cancel request which is currently not downloading file."));
+    gate.Open();
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(Persistent("AssetBundles/ui")) && hits >= 1; }));
+    host.Step(5);
+    EXPECT_EQ(ends.calls.size(), 1u) << "the transfer's own report raises nothing more";
+    EXPECT_EQ(request->StatusCode(), 499);
+
+    auto retry = service->LoadTexture("ui");
+    ASSERT_TRUE(WaitFor([&] { return retry->IsDone(); }));
+    EXPECT_TRUE(retry->IsSuccessful()) << retry->Error();
+    service->CancelDownload("ui");
+    EXPECT_TRUE(log.Contains("There is no asset download request being active for the resource: ui."));
+}
+
+TEST_F(AssetsServiceTest, DeinitialisingCancelsEveryRunningDownload) {
+    Start(R"([{"identifier": "a", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "slow/a.png"}},
+              {"identifier": "b", "variants": [{"identifier": "x", "requiredVersion": 1, "serverRelativePath": "slow/b.png"}]}])");
+    auto a = service->LoadTexture("a");
+    auto b = service->LoadTexture("b", "x");
+    const auto node = service->ConfigNode();
+    Deinitialize();
+    EXPECT_EQ(a->StatusCode(), 499);
+    EXPECT_EQ(b->StatusCode(), 499);
+    for (const auto& resource : node->resources)
+        for (const auto& variant : resource->GetVariants()) EXPECT_FALSE(variant->IsDownloading());
+}
+
+TEST_F(AssetsServiceTest, TemporaryResourcesAreDownloadedIntoTheirUrlPath) {
+    ::Engine::Testing::LogCapture log;
+    Start("[]");
+    std::vector<std::string> calls;
+    std::shared_ptr<IAssetFileDownloadRequest> last;
+    const auto progress = [&](float p) { calls.push_back("progress " + std::to_string(p)); };
+    const auto succeeded = [&](std::shared_ptr<IAssetFileDownloadRequest> r) {
+        calls.push_back("succeeded");
+        last = r;
+    };
+    const auto failed = [&](std::shared_ptr<IAssetFileDownloadRequest> r) {
+        calls.push_back("failed");
+        last = r;
+    };
+    service->DownloadTemporaryResource("", 1, progress, succeeded, failed);
+    EXPECT_TRUE(log.Contains("Invalid url ``."));
+    EXPECT_EQ(calls, (std::vector<std::string>{"progress 1.000000", "failed"}));
+    EXPECT_TRUE(last->IsDone());
+    EXPECT_FALSE(last->IsSuccessful());
+    EXPECT_EQ(last->Error(), "Request failed during processing.");
+    EXPECT_EQ(last->FileUrl(), "");
+
+    const std::string url = server.Url("/files/banner.png");
+    const std::string base = AssetsUtility::GetTemporaryBasePathForUrl(url);
+    int done = 0;
+    const auto count = [&](std::shared_ptr<IAssetFileDownloadRequest> r) { done += r->IsSuccessful() ? 1 : 100; };
+    service->DownloadTemporaryResource(url, 1, {}, count, count);
+    service->DownloadTemporaryResource(url, 1, {}, count, count);
+    ASSERT_TRUE(WaitFor([&] { return done >= 2; })) << log.Text();
+    EXPECT_EQ(done, 2) << "both succeed";
+    std::ifstream in(Persistent(base + ".png"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), PngBytes());
+    EXPECT_FALSE(Exists(base));
+    EXPECT_EQ(service->GetCachedTemporaryResourcePath(url), Persistent(base + ".png").string());
+
+    calls.clear();
+    service->DownloadTemporaryResource(url, 1, progress, succeeded, failed);
+    EXPECT_EQ(calls, (std::vector<std::string>{"progress 1.000000", "succeeded"}));
+    EXPECT_EQ(last->StatusCode(), 0);
+    EXPECT_EQ(last->DestinationPath(), Persistent(base + ".png").string());
+    EXPECT_EQ(hits, 2);
+
+    auto texture = service->LoadTemporaryTexture(url, 1);
+    EXPECT_TRUE(texture->IsSuccessful());
+    service->DeleteTemporaryResource(url);
+    EXPECT_FALSE(service->GetCachedTemporaryResourcePath(url));
+    EXPECT_FALSE(Exists(base + ".png"));
+}
+
+TEST_F(AssetsServiceTest, FileDownloadsStartOnceAndReportAFailedMetaWrite) {
+    ::Engine::Testing::LogCapture log;
+    Start(R"([{"identifier": "ui", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "files/ui.png"}}])");
+    // A folder where the meta file belongs makes writing it fail.
+    fs::create_directories(Persistent("AssetBundles/ui.meta"));
+    auto request = service->LoadTexture("ui");
+    ASSERT_TRUE(WaitFor([&] { return request->IsDone(); }));
+    EXPECT_FALSE(request->IsSuccessful());
+    EXPECT_EQ(request->StatusCode(), 100) << log.Text();
+    EXPECT_EQ(request->Error(), "Unknown error while saving the resource on disk.");
+    EXPECT_TRUE(log.Contains("Could not create meta file for asset 'AssetBundles/ui' in version '1'. The file might be corrupted."));
+
+    auto download = std::make_shared<AssetFileDownloadRequest>(server.Url("/files/b.png"), "Temp/b", 1, 5000);
+    download->StartDownload();
+    download->StartDownload();
+    EXPECT_TRUE(log.Contains("The download process has already been started"));
+    ASSERT_TRUE(WaitFor([&] { return download->IsDone(); }));
+    EXPECT_EQ(download->DownloadedFileLocation(), "Temp/b.png");
+    download->StartDownload();
+    EXPECT_TRUE(log.Contains("The download process has already been finalized."));
 }
 
 }  // namespace
