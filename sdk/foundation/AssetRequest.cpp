@@ -70,6 +70,20 @@ void TextureRequest::CancelDownload() {
     if (Cancel()) FinishedInternal.Raise(*this);
 }
 
+void BundleRequest::SetProgress(float value) {
+    AssetRequest::SetProgress(value);
+    progressUpdated.Raise(*this);
+}
+
+void BundleRequest::Finish(bool success) {
+    AssetRequest::Finish(success);
+    finished.Raise(*this);
+}
+
+void BundleRequest::CancelDownload() {
+    if (Cancel()) finished.Raise(*this);
+}
+
 AssetFileDownloadRequest::AssetFileDownloadRequest(std::string url, std::string relativeSavePath, std::uint32_t version,
                                                    std::int32_t timeout)
     : fileDownloadRequest(std::make_shared<Web::FileDownloadRequest>(std::move(url), relativeSavePath,

@@ -2,6 +2,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/render/Texture2D.h"
+#include "platform/storage/AssetBundle.h"
 #include "sdk/foundation/AssetsConfigNode.h"
 #include "sdk/foundation/FileDownloadRequest.h"
 
@@ -203,6 +204,29 @@ public:
 
 private:
     std::shared_ptr<::Engine::Render::Texture2D> loadedTexture;
+};
+
+class IBundleRequest : public virtual IAssetRequest {
+public:
+    virtual std::shared_ptr<::Engine::Storage::AssetBundle> Bundle() const = 0;
+    virtual ::Engine::Event<IBundleRequest&>& Finished() = 0;
+    virtual ::Engine::Event<IBundleRequest&>& ProgressUpdated() = 0;
+};
+
+class BundleRequest : public AssetRequest, public virtual IBundleRequest {
+public:
+    std::shared_ptr<::Engine::Storage::AssetBundle> Bundle() const override { return bundle; }
+    void SetBundle(std::shared_ptr<::Engine::Storage::AssetBundle> value) { bundle = std::move(value); }
+    ::Engine::Event<IBundleRequest&>& Finished() override { return finished; }
+    ::Engine::Event<IBundleRequest&>& ProgressUpdated() override { return progressUpdated; }
+    void SetProgress(float value) override;
+    void Finish(bool success) override;
+    void CancelDownload() override;
+
+private:
+    std::shared_ptr<::Engine::Storage::AssetBundle> bundle;
+    ::Engine::Event<IBundleRequest&> finished;
+    ::Engine::Event<IBundleRequest&> progressUpdated;
 };
 
 }  // namespace Vantorin::Assets

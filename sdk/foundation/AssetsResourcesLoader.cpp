@@ -4,6 +4,9 @@
 #include "sdk/foundation/AssetsRequestStatusCode.h"
 #include "sdk/foundation/AssetsUtility.h"
 #include "sdk/foundation/Cache.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/foundation/EngineBehaviourHostService.h"
+#include "platform/core/Waits.h"
 #include "sdk/foundation/Exceptions.h"
 #include "sdk/foundation/Log.h"
 
@@ -71,12 +74,93 @@ void StartDownloadAndLoad(const std::shared_ptr<AssetRequest>& request, const st
         });
 }
 
+// Bundle loads in flight: Core's deinitialisation stops the host's routines, so it ends them itself.
+struct BundleLoading {
+    std::weak_ptr<BundleRequest> request;
+    std::shared_ptr<::Engine::Storage::AssetBundleLoad> load;
+};
+std::vector<BundleLoading>& BundleLoads() {
+    static std::vector<BundleLoading> loads;
+    return loads;
+}
+
+void FailBundleLoad(BundleRequest& request, const ::Engine::Storage::AssetBundleLoad& load) {
+    if (const auto produced = load.assetBundle()) produced->Unload();
+    request.SetProgress(0.0f);
+    request.SetBundle(nullptr);
+    request.Finish(false);
+}
+
+void FailBundleLoadsOnDeinitialize() {
+    auto loads = std::move(BundleLoads());
+    BundleLoads().clear();
+    for (const auto& entry : loads)
+        if (const auto request = entry.request.lock(); request && !request->IsDone()) FailBundleLoad(*request, *entry.load);
+}
+
+void TrackBundleLoad(const std::shared_ptr<BundleRequest>& request, const std::shared_ptr<::Engine::Storage::AssetBundleLoad>& load) {
+    static const bool subscribed = [] {
+        Core::WillDeinitialize().Add(&FailBundleLoadsOnDeinitialize);
+        return true;
+    }();
+    (void)subscribed;
+    std::erase_if(BundleLoads(), [](const BundleLoading& entry) { return entry.request.expired(); });
+    BundleLoads().push_back({request, load});
+}
+
+void UntrackBundleLoad(const BundleRequest* request) {
+    std::erase_if(BundleLoads(), [request](const BundleLoading& entry) {
+        const auto held = entry.request.lock();
+        return !held || held.get() == request;
+    });
+}
+
 }  // namespace
+
+::Engine::Routine AssetsResourcesLoader::LoadBundleFromFile(std::shared_ptr<BundleRequest> request, std::string relativePath,
+                                                            TargetDirectory targetDirectory) {
+    const auto load = ::Engine::Storage::AssetBundleLoad::LoadFromFileAsync(FileUtility::GetGlobalPathToFile(relativePath, targetDirectory));
+    TrackBundleLoad(request, load);
+    while (!request->IsDone()) {
+        if (load->isDone()) {
+            UntrackBundleLoad(request.get());
+            request->SetBundle(load->assetBundle());
+            if (!request->Bundle()) {
+                request->SetError("Requested asset bundle cannot be loaded. Make sure it has not been loaded already.");
+                request->SetStatusCode(AssetsRequestStatusCode::ResourceLoadFailed);
+                request->Finish(false);
+            } else {
+                request->SetStatusCode(AssetsRequestStatusCode::Success);
+                request->Finish(true);
+            }
+            co_return;
+        }
+        if (Core::IsDeinitializing()) {
+            UntrackBundleLoad(request.get());
+            FailBundleLoad(*request, *load);
+            co_return;
+        }
+        request->SetProgress(load->progress());
+        co_await ::Engine::Tasks::NextFrame();
+    }
+    UntrackBundleLoad(request.get());
+}
 
 void AssetsResourcesLoader::LoadResourceFromFile(const std::shared_ptr<AssetRequest>& request, const std::string& relativePath,
                                                  TargetDirectory targetDirectory) {
     request->SetState(AssetRequestState::Loading);
     if (const auto texture = std::dynamic_pointer_cast<TextureRequest>(request)) return LoadTexture(texture, relativePath, targetDirectory);
+    if (const auto bundle = std::dynamic_pointer_cast<BundleRequest>(request)) {
+        const auto host = Core::EngineBehaviourHost();
+        if (host && host->IsInitialized()) {
+            host->StartCoroutine(LoadBundleFromFile(bundle, relativePath, targetDirectory));
+            return;
+        }
+        bundle->SetError("The per-frame host is not running, so the asset bundle cannot be loaded.");
+        bundle->SetStatusCode(AssetsRequestStatusCode::ResourceLoadFailed);
+        bundle->Finish(false);
+        return;
+    }
     request->SetState(AssetRequestState::Idle);
     Exceptions::Throw(::Engine::ArgumentException(std::string("Unsupported AssetRequest type: ") + typeid(*request).name() + "."));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Routine.h"
 #include "sdk/foundation/AssetRequest.h"
 #include "sdk/foundation/AssetsConfigNode.h"
 #include "sdk/foundation/FileUtility.h"
@@ -23,6 +24,8 @@ public:
                                                   const std::shared_ptr<Config::AssetsResourceVariant>& variant, std::int32_t timeout);
     static void LoadTexture(const std::shared_ptr<TextureRequest>& request, const std::string& relativePath,
                             Utility::TargetDirectory targetDirectory);
+    static ::Engine::Routine LoadBundleFromFile(std::shared_ptr<BundleRequest> request, std::string relativePath,
+                                                Utility::TargetDirectory targetDirectory);
     // None when the file cannot be read or is neither PNG nor JPEG.
     static std::shared_ptr<::Engine::Render::Texture2D> LoadTexture(const std::string& texturePath, const ITextureLoadArgs& args);
 };

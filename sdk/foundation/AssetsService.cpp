@@ -356,6 +356,60 @@ std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::
     return request;
 }
 
+std::shared_ptr<BundleRequest> AssetsService::MakeBundleRequest(BundleRequestEvent ended, BundleRequestEvent progressUpdated) {
+    auto request = std::make_shared<BundleRequest>();
+    if (ended) request->Finished().Add(std::move(ended));
+    if (progressUpdated) request->ProgressUpdated().Add(std::move(progressUpdated));
+    return request;
+}
+
+std::shared_ptr<IBundleRequest> AssetsService::LoadBundle(const std::string& res, BundleRequestEvent ended,
+                                                          BundleRequestEvent progressUpdated) {
+    std::shared_ptr<Config::AssetsResource> resource;
+    const auto variant = Resolve(res, nullptr, resource);
+    auto request = MakeBundleRequest(std::move(ended), std::move(progressUpdated));
+    LoadBundle(request, *resource, variant);
+    return request;
+}
+std::shared_ptr<IBundleRequest> AssetsService::LoadBundle(const std::string& res, const std::string& var, BundleRequestEvent ended,
+                                                          BundleRequestEvent progressUpdated) {
+    std::shared_ptr<Config::AssetsResource> resource;
+    const auto variant = Resolve(res, &var, resource);
+    auto request = MakeBundleRequest(std::move(ended), std::move(progressUpdated));
+    LoadBundle(request, *resource, variant);
+    return request;
+}
+void AssetsService::LoadBundle(const std::string& res, const std::shared_ptr<BundleRequest>& request) {
+    std::shared_ptr<Config::AssetsResource> resource;
+    const auto variant = Resolve(res, nullptr, resource);
+    LoadBundle(request, *resource, variant);
+}
+void AssetsService::LoadBundle(const std::string& res, const std::string& var, const std::shared_ptr<BundleRequest>& request) {
+    std::shared_ptr<Config::AssetsResource> resource;
+    const auto variant = Resolve(res, &var, resource);
+    LoadBundle(request, *resource, variant);
+}
+std::shared_ptr<IBundleRequest> AssetsService::LoadTemporaryBundle(const std::string& url, std::uint32_t resourceVersion,
+                                                                   BundleRequestEvent ended, BundleRequestEvent progressUpdated) {
+    auto request = MakeBundleRequest(std::move(ended), std::move(progressUpdated));
+    LoadTemporaryResource(request, url, resourceVersion);
+    return request;
+}
+
+void AssetsService::LoadBundle(const std::shared_ptr<BundleRequest>& request, const Config::AssetsResource& resource,
+                               const std::shared_ptr<Config::AssetsResourceVariant>& variant) {
+    if (!variant->resourceName.empty()) {
+        for (const auto& bundle : ::Engine::Storage::AssetBundle::GetAllLoadedAssetBundles()) {
+            if (bundle->name() != variant->resourceName) continue;
+            Log::InfoFormat("Loading asset bundle \"{0}\" from memory...", bundle->name());
+            request->SetBundle(bundle);
+            request->Finish(true);
+            return;
+        }
+    }
+    LoadResource(request, resource, variant);
+}
+
 void AssetsService::LoadResource(const std::shared_ptr<AssetRequest>& request, const Config::AssetsResource& resource,
                                  const std::shared_ptr<Config::AssetsResourceVariant>& variant) {
     const auto serverConfig = GetServerConfig(*variant, Node());

@@ -56,6 +56,14 @@ public:
     std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
                                                           ::Engine::Render::TextureFormat format, int mipCount, bool linear,
                                                           TextureRequestEvent ended = {}, TextureRequestEvent progressUpdated = {});
+    std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, BundleRequestEvent ended = {},
+                                               BundleRequestEvent progressUpdated = {}) override;
+    std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, const std::string& var, BundleRequestEvent ended = {},
+                                               BundleRequestEvent progressUpdated = {}) override;
+    std::shared_ptr<IBundleRequest> LoadTemporaryBundle(const std::string& url, std::uint32_t resourceVersion,
+                                                        BundleRequestEvent ended = {}, BundleRequestEvent progressUpdated = {}) override;
+    void LoadBundle(const std::string& res, const std::shared_ptr<BundleRequest>& request);
+    void LoadBundle(const std::string& res, const std::string& var, const std::shared_ptr<BundleRequest>& request);
     // Into a request the caller made.
     void LoadTexture(const std::string& res, const std::shared_ptr<TextureRequest>& request);
     void LoadTexture(const std::string& res, const std::string& var, const std::shared_ptr<TextureRequest>& request);
@@ -83,6 +91,9 @@ private:
     bool MoveFromServerPathWhenUpToDate(const Config::AssetsResource& resource, const Config::AssetsResourceVariant& variant);
     void LoadResource(const std::shared_ptr<AssetRequest>& request, const Config::AssetsResource& resource,
                       const std::shared_ptr<Config::AssetsResourceVariant>& variant);
+    void LoadBundle(const std::shared_ptr<BundleRequest>& request, const Config::AssetsResource& resource,
+                    const std::shared_ptr<Config::AssetsResourceVariant>& variant);
+    static std::shared_ptr<BundleRequest> MakeBundleRequest(BundleRequestEvent ended, BundleRequestEvent progressUpdated);
     void LoadTemporaryResource(const std::shared_ptr<AssetRequest>& request, const std::string& url, std::uint32_t resourceVersion);
     static std::shared_ptr<TextureRequest> MakeTextureRequest(std::shared_ptr<ITextureLoadArgs> args, TextureRequestEvent ended,
                                                               TextureRequestEvent progressUpdated);

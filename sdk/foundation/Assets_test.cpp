@@ -340,14 +340,17 @@ protected:
         gate.Open();
         if (service) Deinitialize();
         server.Stop();
+        // The host of Core's routines lives in this test's scene.
+        if (Vantorin::Core::IsInitialized()) Vantorin::Core::Deinitialize();
         Vantorin::Core::SetConfig(nullptr);
     }
     void Start(std::string_view resourcesJson, std::string_view extra = "") {
         const std::string json = R"({"CoreAssets": {"timeout": 5000, )" + std::string(extra) + R"("serverConfig": {"url": ")" +
                                  server.Url("/") + R"("}, "resources": )" + std::string(resourcesJson) + "}}";
-        // The first use of Core starts it on the shipped configuration; this test brings its own.
+        // The first use of Core starts it on the shipped configuration, with the per-frame host the
+        // bundle loads run on; this test's service reads a configuration of its own.
         Vantorin::Core::Config();
-        Vantorin::Core::Deinitialize();
+        if (!Vantorin::Core::IsInitialized()) Vantorin::Core::Initialize();
         Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::Json::GetPropertyTreeFromJson(json)));
         service = std::make_shared<AssetsService>();
         service->Initialize();
@@ -593,6 +596,60 @@ TEST_F(AssetsServiceTest, FileDownloadsStartOnceAndReportAFailedMetaWrite) {
     EXPECT_EQ(download->DownloadedFileLocation(), "Temp/b.png");
     download->StartDownload();
     EXPECT_TRUE(log.Contains("The download process has already been finalized."));
+}
+
+TEST_F(AssetsServiceTest, BundlesLoadOverFramesOnceAndFailWhenCoreStops) {
+    ::Engine::Testing::LogCapture log;
+    Start(R"([{"identifier": "pack", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "slow/pack.png"}},
+              {"identifier": "alias", "defaultVariant": {"resourceName": "pack", "requiredVersion": 1, "serverRelativePath": "x"}},
+              {"identifier": "late", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "slow/late.png"}}])");
+    ASSERT_TRUE(Vantorin::Core::IsInitialized());
+    std::vector<int> firstEnds;
+    auto first = service->LoadBundle("pack", [&](IBundleRequest& r) { firstEnds.push_back(r.StatusCode()); });
+    auto second = service->LoadBundle("pack");
+    EXPECT_TRUE(second->IsDone());
+    EXPECT_EQ(second->StatusCode(), 402);
+    gate.Open();
+    ASSERT_TRUE(WaitFor([&] { return first->IsDone(); })) << static_cast<int>(first->State()) << first->Progress() << log.Text();
+    EXPECT_EQ(firstEnds, std::vector<int>{0}) << first->Error();
+    ASSERT_TRUE(first->Bundle());
+    EXPECT_EQ(first->Bundle()->name(), "pack.png");
+
+    auto again = service->LoadBundle("pack");
+    ASSERT_TRUE(WaitFor([&] { return again->IsDone(); }));
+    EXPECT_EQ(again->StatusCode(), 200);
+    EXPECT_EQ(again->Error(), "Requested asset bundle cannot be loaded. Make sure it has not been loaded already.");
+
+    first->Bundle()->Unload();
+    Write("AssetBundles/late", "bundle bytes");
+    Cache::CreateFileMeta("AssetBundles/late", 1, "", "");
+    std::vector<float> progress;
+    auto late = service->LoadBundle("late", IAssetsService::BundleRequestEvent{}, [&](IBundleRequest& r) { progress.push_back(r.Progress()); });
+    EXPECT_EQ(late->State(), AssetRequestState::Loading);
+    host.Step();
+    Vantorin::Core::Deinitialize();
+    EXPECT_TRUE(late->IsDone());
+    EXPECT_FALSE(late->IsSuccessful());
+    EXPECT_FLOAT_EQ(late->Progress(), 1.0f) << "finishing writes the final progress";
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_FLOAT_EQ(progress[progress.size() - 2], 0.0f);
+    EXPECT_FALSE(late->Bundle());
+    EXPECT_TRUE(::Engine::Storage::AssetBundle::GetAllLoadedAssetBundles().empty());
+}
+
+TEST_F(AssetsServiceTest, ABundleAlreadyInMemoryIsTakenFromThere) {
+    ::Engine::Testing::LogCapture log;
+    Start(R"([{"identifier": "alias", "defaultVariant": {"resourceName": "mem.bin", "requiredVersion": 1, "serverRelativePath": "x"}}])");
+    Write("mem.bin", "bytes");
+    const auto load = ::Engine::Storage::AssetBundleLoad::LoadFromFileAsync(Persistent("mem.bin"));
+    host.Step(::Engine::Storage::AssetBundleLoad::FramesToLoad);
+    ASSERT_TRUE(load->assetBundle());
+    auto request = service->LoadBundle("alias");
+    EXPECT_TRUE(request->IsSuccessful());
+    EXPECT_EQ(request->Bundle(), load->assetBundle());
+    EXPECT_TRUE(log.Contains("Loading asset bundle \"mem.bin\" from memory..."));
+    EXPECT_FALSE(::Engine::Storage::AssetBundleLoad::LoadFromFileAsync(Persistent("mem.bin"))->assetBundle());
+    load->assetBundle()->Unload();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace Vantorin::Assets {
 
 class IAssetRequest;
 class ITextureRequest;
+class IBundleRequest;
 class IAssetFileDownloadRequest;
 
 // Named resources of the "CoreAssets" configuration and URL-addressed temporary resources, fetched
@@ -23,6 +24,7 @@ public:
     using ProgressChanged = std::function<void(float)>;
     using FileRequestDone = std::function<void(std::shared_ptr<IAssetFileDownloadRequest>)>;
     using TextureRequestEvent = std::function<void(ITextureRequest&)>;
+    using BundleRequestEvent = std::function<void(IBundleRequest&)>;
 
     // Duplicates are kept.
     virtual void AddDefaultVariant(const std::string& variantIdentifier) = 0;
@@ -59,6 +61,22 @@ public:
     virtual std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
                                                                   TextureRequestEvent ended = {},
                                                                   TextureRequestEvent progressUpdated = {}) = 0;
+    virtual std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, BundleRequestEvent ended = {},
+                                                       BundleRequestEvent progressUpdated = {}) = 0;
+    virtual std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, const std::string& var, BundleRequestEvent ended = {},
+                                                       BundleRequestEvent progressUpdated = {}) = 0;
+    virtual std::shared_ptr<IBundleRequest> LoadTemporaryBundle(const std::string& url, std::uint32_t resourceVersion,
+                                                                BundleRequestEvent ended = {}, BundleRequestEvent progressUpdated = {}) = 0;
+
+    // Earlier names of the resource operations.
+    [[deprecated]] bool IsBundleUpToDate(const std::string& res) { return IsResourceUpToDate(res); }
+    [[deprecated]] bool IsBundleUpToDate(const std::string& res, const std::string& var) { return IsResourceUpToDate(res, var); }
+    [[deprecated]] void DeleteCachedBundle(const std::string& res) { DeleteCachedResource(res); }
+    [[deprecated]] void DeleteCachedBundle(const std::string& res, const std::string& var) { DeleteCachedResource(res, var); }
+    [[deprecated]] void DownloadBundle(const std::string& res, const std::string& var, ProgressChanged progressChangedTo = {},
+                                       FileRequestDone succeeded = {}, FileRequestDone failed = {}) {
+        DownloadResource(res, var, std::move(progressChangedTo), std::move(succeeded), std::move(failed));
+    }
 };
 
 }  // namespace Vantorin::Assets
