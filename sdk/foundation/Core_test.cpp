@@ -417,11 +417,8 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
     EXPECT_NE(Core::GetService<HostService>(), nullptr);
     EXPECT_EQ(Core::GetService<HostService>(), Core::EngineBehaviourHost());
     EXPECT_NE(Core::Input(), nullptr);
-<<<<<<< HEAD
     EXPECT_NE(Core::Assets(), nullptr);
-=======
     EXPECT_NE(std::dynamic_pointer_cast<Vantorin::ActivityService>(Core::Activity()), nullptr);
->>>>>>> main
     EXPECT_NE(Core::RemoteConfigHandler(), nullptr);
     EXPECT_EQ(Core::States(), nullptr);  // contracts without implementation leave their slots empty
 

@@ -12,15 +12,12 @@ namespace Vantorin {
 
 // The start-up engine's contracts, services and configuration nodes (CoreTypes.cpp).
 void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit);
-<<<<<<< HEAD
 namespace Assets {
 // The asset cache's meta files and the "CoreAssets" configuration (AssetsConfigNode.cpp).
 void RegisterAssetsTypes(::Engine::TypeRegistry::Unit& unit);
 }  // namespace Assets
-=======
 // The activity service and its configuration (ActivityTypes.cpp).
 void RegisterActivityTypes(::Engine::TypeRegistry::Unit& unit);
->>>>>>> main
 
 void RegisterFoundationTypes() {
     static const bool registered = [] {
@@ -81,11 +78,8 @@ void RegisterFoundationTypes() {
                 .Implements<ILoggerOutputConfigLoader>();
 
             RegisterCoreServiceTypes(unit);
-<<<<<<< HEAD
             Assets::RegisterAssetsTypes(unit);
-=======
             RegisterActivityTypes(unit);
->>>>>>> main
         });
         // The build's digest of the shipped configuration, found by its full name.
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Data", [](Engine::TypeRegistry::Unit& unit) {
