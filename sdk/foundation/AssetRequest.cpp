@@ -50,9 +50,6 @@ bool AssetRequest::Cancel() {
     SetProgress(1.0f);
     state = AssetRequestState::Idle;
     isDone = true;
-    // The variant is free for a new download at once; the transfer's late report only cleans up.
-    if (const auto variant = downloadingVariant.lock(); variant && variant->DownloadRequest.get() == this)
-        variant->DownloadRequest.reset();
     return true;
 }
 

@@ -137,9 +137,6 @@ public:
     virtual void Finish(bool success);
     void CancelDownload() override { Cancel(); }
 
-    // The variant this request is downloading, released again when the request is cancelled.
-    void SetDownloadingVariant(const std::shared_ptr<Config::AssetsResourceVariant>& variant) { downloadingVariant = variant; }
-
 protected:
     // True when the request was downloading and is now finished as cancelled.
     bool Cancel();
@@ -151,7 +148,6 @@ private:
     std::string error;
     std::int32_t statusCode = 0;
     float progress = 0.0f;
-    std::weak_ptr<Config::AssetsResourceVariant> downloadingVariant;
 };
 
 class ITextureLoadArgs {

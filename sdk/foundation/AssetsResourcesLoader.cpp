@@ -179,7 +179,6 @@ void AssetsResourcesLoader::DownloadResourceFromRemoteAndLoad(const std::shared_
     const std::string url = AssetsUtility::CombineUri(serverConfig.url, variant->serverRelativePath);
     const std::string path = AssetsUtility::GetVariantCachePath(resource.identifier, variant->identifier);
     variant->DownloadRequest = request;
-    request->SetDownloadingVariant(variant);
     StartDownloadAndLoad(request, path, url, variant->requiredVersion, timeout, variant);
 }
 

@@ -235,7 +235,6 @@ void AssetsService::DownloadResource(const Config::AssetsResource& resource,
     }
     const auto tracking = std::make_shared<AssetRequest>();
     tracking->SetState(AssetRequestState::Downloading);
-    tracking->SetDownloadingVariant(variant);
     variant->DownloadRequest = tracking;
     const auto request = makeRequest();
     tracking->FileDownloadRequest = request;

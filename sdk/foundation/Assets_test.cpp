@@ -333,11 +333,13 @@ protected:
             ++hits;
             res.status = 404;
         });
+        ::Engine::Testing::AddTrickle(server, "/trickle", trickle);
         server.Start();
         host.Step();
     }
     void TearDown() override {
         gate.Open();
+        trickle.Open();
         if (service) Deinitialize();
         server.Stop();
         // The host of Core's routines lives in this test's scene.
@@ -380,6 +382,7 @@ protected:
 
     ::Engine::Testing::TempFolder resources{"sdk-resources"};
     ::Engine::Testing::HandlerGate gate;
+    ::Engine::Testing::HandlerGate trickle;
     ::Engine::Testing::LocalHttpServer server;
     std::atomic<int> hits{0};
     std::shared_ptr<AssetsService> service;
@@ -483,7 +486,7 @@ TEST_F(AssetsServiceTest, StreamingCopiesAndTheOlderLayoutAreUsedWithoutTheNetwo
 
 TEST_F(AssetsServiceTest, ACancelledDownloadFinishesOnceAndFreesTheVariant) {
     ::Engine::Testing::LogCapture log;
-    Start(R"([{"identifier": "ui", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "slow/ui.png"}}])");
+    Start(R"([{"identifier": "ui", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "trickle"}}])");
     Ends ends;
     auto request = service->LoadTexture("ui", ends.Ended());
     auto second = service->LoadTexture("ui");
@@ -495,21 +498,32 @@ TEST_F(AssetsServiceTest, ACancelledDownloadFinishesOnceAndFreesTheVariant) {
     service->DownloadResource("ui", {}, {}, [&](std::shared_ptr<IAssetFileDownloadRequest> r) { fileOutcomes.push_back(r->StatusCode()); });
     EXPECT_EQ(fileOutcomes, std::vector<int>{402});
 
+    // Cancelled while the body arrives.
+    ASSERT_TRUE(WaitFor([&] { return request->Progress() > 0.0f; }));
     service->CancelDownload("ui");
     EXPECT_EQ(ends.calls, (std::vector<std::pair<bool, int>>{{false, 499}}));
+    EXPECT_TRUE(service->IsDownloadingResource("ui")) << "until the transfer reports";
     EXPECT_EQ(request->Error(), "Client closed the request.");
-    EXPECT_FALSE(service->IsDownloadingResource("ui"));
     request->CancelDownload();
     EXPECT_TRUE(log.Contains("Cannot cancel request which is currently not downloading file."));
-    gate.Open();
-    ASSERT_TRUE(WaitFor([&] { return !fs::exists(Persistent("AssetBundles/ui")) && hits >= 1; }));
+    trickle.Open();
+    // The transfer's own report frees the variant and removes what it wrote, raising nothing more.
+    ASSERT_TRUE(WaitFor([&] { return !service->IsDownloadingResource("ui"); }));
+    const auto file = std::dynamic_pointer_cast<TextureRequest>(request)->FileDownloadRequest;
+    ASSERT_TRUE(file && file->IsDone());
+    // A cancel reaches the transfer asynchronously; one that ended whole first keeps a whole entry.
+    if (!file->IsSuccessful()) {
+        EXPECT_EQ(file->StatusCode(), 401);
+        EXPECT_FALSE(Exists("AssetBundles/ui"));
+        EXPECT_FALSE(Exists("AssetBundles/ui.meta"));
+    }
     host.Step(5);
-    EXPECT_EQ(ends.calls.size(), 1u) << "the transfer's own report raises nothing more";
+    EXPECT_EQ(ends.calls.size(), 1u);
     EXPECT_EQ(request->StatusCode(), 499);
 
     auto retry = service->LoadTexture("ui");
     ASSERT_TRUE(WaitFor([&] { return retry->IsDone(); }));
-    EXPECT_TRUE(retry->IsSuccessful()) << retry->Error();
+    EXPECT_EQ(retry->StatusCode(), 200) << "downloaded again, then found to be no image";
     service->CancelDownload("ui");
     EXPECT_TRUE(log.Contains("There is no asset download request being active for the resource: ui."));
 }
