@@ -16,6 +16,8 @@ namespace Assets {
 // The asset cache's meta files and the "CoreAssets" configuration (AssetsConfigNode.cpp).
 void RegisterAssetsTypes(::Engine::TypeRegistry::Unit& unit);
 }  // namespace Assets
+void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit);
+void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit);
 // The activity service and its configuration (ActivityTypes.cpp).
 void RegisterActivityTypes(::Engine::TypeRegistry::Unit& unit);
 
@@ -79,8 +81,10 @@ void RegisterFoundationTypes() {
 
             RegisterCoreServiceTypes(unit);
             Assets::RegisterAssetsTypes(unit);
+            RegisterMetadataTypes(unit);
             RegisterActivityTypes(unit);
         });
+        Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.WebConfigurator", RegisterWebConfiguratorTypes);
         // The build's digest of the shipped configuration, found by its full name.
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Data", [](Engine::TypeRegistry::Unit& unit) {
             using Data::Config::ConfigHash;
