@@ -36,6 +36,9 @@ public:
     using InterstitialSource = GameAnalyticsManager::InterstitialSource;
     using RewardedSource = GameAnalyticsManager::RewardedSource;
 
+    // A premium price as the spend reports give it: whole units, halves to even.
+    static int PremiumSpendAmount(float price);
+
     static constexpr std::string_view ControlsTutorialCompletedKey = "GameManager.ControlsTutorialCompleted";
 
     // Scene settings: the interstitial settings asset, by its resource name. Unset, the first

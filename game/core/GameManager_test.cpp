@@ -2,6 +2,8 @@
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"
+#include "game/world/CityManager.h"
+#include "game/world/PackagesManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/SceneTypes.h"
 #include "game/core/SettingsManager.h"
@@ -251,8 +253,19 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_EQ(GameManager::Instance()->interstitialsSettings->DeliveriesAndPickupsToShowInterstitials, 3);
     EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
-    // Settings, currencies, level, clock, the player and the UI facade, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 6 initializable objects!"), 1);
+    // Settings, currencies, level, clock, the player, the UI facade, the two contract lists, the city,
+    // the customers and the parcels, through their handlers.
+    EXPECT_EQ(log.Count("Initialized 11 initializable objects!"), 1);
+    // A first run places two pick-ups at the city's customer spots, each marked on the map.
+    ASSERT_NE(PackagesManager::Instance(), nullptr);
+    const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
+    EXPECT_EQ(pickups.size(), 2u);
+    for (Package* pickup : pickups) {
+        NpcCityPoint* spot = CityManager::Instance()->FindNpcCityPoint(pickup->DeliveryOrder->CityPointId);
+        ASSERT_NE(spot, nullptr);
+        EXPECT_EQ(spot->GetPackage(), pickup);
+        EXPECT_TRUE(spot->GetGameMinimapItem()->enabled());
+    }
     EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
 
     // The scene's camera follows the graphics setting through its own look-distance updater (the data

@@ -234,3 +234,31 @@ TEST(Scenes, AsynchronousLoadsAndUnloadsKeepTheActiveSceneAndTheSurvivors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Scenes, AMadeSceneStandsBesideTheOthersWithoutCountingAsALoad) {
+    TestHost host;
+    int loadedEvents = 0;
+    const auto token = SceneManager::SceneLoaded().Add([&](Scene&, SceneLoadMode) { ++loadedEvents; });
+    bool hookRan = false;
+    SceneManager::AddLoadHook(LoadHookPoint::AfterFirstScene, [&] { hookRan = true; });
+    Scene& active = SceneManager::GetActiveScene();
+    Scene& made = SceneManager::CreateScene("Side");
+    EXPECT_EQ(&SceneManager::GetActiveScene(), &active);
+    EXPECT_TRUE(made.isLoaded());
+    EXPECT_EQ(made.rootCount(), 0);
+    EXPECT_EQ(SceneManager::GetSceneByName("Side"), &made);
+    EXPECT_EQ(loadedEvents, 0);
+    EXPECT_FALSE(hookRan);
+    EXPECT_FALSE(SceneManager::isFirstSceneLoaded());
+    made.CreateSceneObject("In Side");
+    EXPECT_NE(SceneObject::Find("In Side"), nullptr);
+
+    host.LoadScene("First", [](Scene&) {});
+    EXPECT_TRUE(SceneManager::isFirstSceneLoaded());
+    EXPECT_TRUE(hookRan);
+    SceneManager::SceneLoaded().Remove(token);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "platform/testing/TestHost.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/ConfigTools.h"
+#include "sdk/foundation/ActivityService.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/foundation/EngineApplication.h"
@@ -113,6 +114,7 @@ class FakePlugins : public Vantorin::CoreService,
 public:
     static inline std::string diff;
     ::Engine::Event<>& Initialized() override { return initialized; }
+    Vantorin::Plugins::ISystem* System() override { return nullptr; }
     Vantorin::Plugins::ITracking* Tracking() override { return this; }
     void LogEvent(const std::string& eventName) override { Journal().push_back("event " + eventName); }
     Vantorin::Plugins::IConfig* Config() override { return this; }
@@ -308,6 +310,15 @@ TEST_F(CoreTest, DelayedCallsFollowTheirClockAndFireInALaterFrame) {
     host->CancelInvokeAfter(second);  // already fired
     EXPECT_EQ(log.Count("Could not find delegate. Impossible to cancel invokation."), 1);
 
+    // Scheduled twice, only the later routine can be cancelled; the earlier one still fires.
+    fired.clear();
+    const auto twice = record("twice");
+    host->InvokeAfter(twice, 0.5f);
+    host->InvokeAfter(twice, 0.25f);
+    host->CancelInvokeAfter(twice);
+    this->host.Step(4, quarter);
+    EXPECT_EQ(fired, std::vector<std::string>{"twice"});
+
     // A stopped game clock holds scaled waits, not real-time ones.
     fired.clear();
     ::Engine::Time::SetTimeScale(0.0f);
@@ -400,12 +411,14 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
     EXPECT_EQ(Starts(), (std::vector<std::string>{"Will initialize service synchronously: IApplicationMetadataService",
                                                   "Will initialize service synchronously: EarlyService",
                                                   "Will initialize service asynchronously: ILoggerConfiguratorService",
+                                                  "Will initialize service asynchronously: IActivityService",
                                                   "Will initialize service synchronously: IEngineBehaviourHostService",
                                                   "Will initialize service synchronously: IInputService",
                                                   "Will initialize service synchronously: LateService"}));
     EXPECT_NE(Core::GetService<HostService>(), nullptr);
     EXPECT_EQ(Core::GetService<HostService>(), Core::EngineBehaviourHost());
     EXPECT_NE(Core::Input(), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<Vantorin::ActivityService>(Core::Activity()), nullptr);
     EXPECT_NE(Core::RemoteConfigHandler(), nullptr);
     EXPECT_EQ(Core::States(), nullptr);  // contracts without implementation leave their slots empty
 
@@ -415,6 +428,7 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
     EXPECT_EQ(Starts(), (std::vector<std::string>{"Deinitialize service of type 'Tests.Core.LateService'",
                                                   "Deinitialize service of type 'Vantorin.Input.InputService'",
                                                   "Deinitialize service of type 'Vantorin.Engine.EngineBehaviourHostService'",
+                                                  "Deinitialize service of type 'Vantorin.ActivityService'",
                                                   "Deinitialize service of type 'Vantorin.FilteredLoggerConfigurator.LoggerConfiguratorService'",
                                                   "Deinitialize service of type 'Tests.Core.EarlyService'",
                                                   "Deinitialize service of type 'Vantorin.ApplicationMetadataService'"}));
@@ -648,6 +662,73 @@ TEST_F(CoreTest, DedicatedThreadsReportHowTheirMethodEnded) {
     for (const char* line : {"[Thread / Worker] Started", "[Thread / Worker] Result: Success", "[Thread / Faulty] Result: Unexpected error",
                              "Exception while executing thread:\nbroken", "Target method passed to the thread is null"})
         EXPECT_EQ(log.Count(line), 1) << line;
+}
+
+// Window and state services that only record what Core asks of them.
+class FakeStates : public Recording, public virtual Vantorin::States::IStateService {
+public:
+    void StartUp() override { Journal().push_back("states start-up"); }
+    void ShutDown(std::function<void()> callback) override { callback(); }
+    void ProcessBackRequest() override { Journal().push_back("states back"); }
+    bool IsStarted() const override { return true; }
+    bool IsShuttingDown() const override { return false; }
+    bool IsSwitchingState() const override { return false; }
+    ::Engine::Event<>& StartSucceeded() override { return startSucceeded; }
+    ::Engine::Event<std::shared_ptr<Vantorin::States::IState>, std::shared_ptr<Vantorin::States::IState>>& ActiveStateChanged() override {
+        return activeStateChanged;
+    }
+    void EnterState(const std::string&) override {}
+    void ExitState(const std::shared_ptr<Vantorin::States::IState>&) override {}
+
+private:
+    ::Engine::Event<> startSucceeded;
+    ::Engine::Event<std::shared_ptr<Vantorin::States::IState>, std::shared_ptr<Vantorin::States::IState>> activeStateChanged;
+};
+class PlainWindow : public Vantorin::UI::IWindow {};
+class BackWindow : public Vantorin::UI::IWindow, public Vantorin::UI::IBackRequestHandler {
+public:
+    void ProcessBackRequest() override { Journal().push_back("window back"); }
+};
+class FakeUI : public Recording, public virtual Vantorin::UI::IUIService {
+public:
+    std::shared_ptr<Vantorin::UI::IWindow> focused;
+    std::shared_ptr<Vantorin::UI::IWindow> GetCurrentFocusedWindow() override { return focused; }
+    void HideCurrentFocusedWindow() override { Journal().push_back("ui hide"); }
+    std::shared_ptr<Vantorin::UI::IWindow> GetWindow(const std::type_info&) override { return nullptr; }
+    std::shared_ptr<Vantorin::UI::IWindow> GetWindow(const std::string&) override { return nullptr; }
+};
+
+TEST(CoreLocator, BackRequestsGoToTheFocusedWindowElseTheStateService) {
+    RegisterCoreTestTypes();
+    struct Case {
+        bool ui, states;
+        std::shared_ptr<Vantorin::UI::IWindow> window;
+        const char* expected;
+    };
+    for (const auto& c : std::vector<Case>{{true, true, std::make_shared<BackWindow>(), "window back"},
+                                           {true, true, std::make_shared<PlainWindow>(), "states back"},
+                                           {true, false, std::make_shared<PlainWindow>(), "ui hide"},
+                                           {true, false, nullptr, "ui hide"},
+                                           {false, true, nullptr, "states back"}}) {
+        Core::ResetForTests();
+        Journal().clear();
+        std::vector<std::shared_ptr<Vantorin::ICoreService>> services;
+        if (c.ui) {
+            auto ui = std::make_shared<FakeUI>();
+            ui->focused = c.window;
+            services.push_back(ui);
+        }
+        if (c.states) services.push_back(std::make_shared<FakeStates>());
+        Core::SetServices(services);
+        Core::RequestBack();
+        EXPECT_EQ(Journal(), std::vector<std::string>{c.expected});
+    }
+    Core::ResetForTests();
+    Core::SetServices({});
+    Journal().clear();
+    Core::RequestBack();  // neither: nothing happens
+    EXPECT_TRUE(Journal().empty());
+    Core::ResetForTests();
 }
 
 TEST(CoreLocator, PlacedServicesAnswerInTheirOrder) {

@@ -667,8 +667,10 @@ TEST_F(MetadataTest, ServiceStartsAtOnceAndHandsOutTheLoadedNode) {
     EXPECT_EQ(service->LoggerOutputConfig(), LoggerConfiguratorOutputLoader::configNode());
     // Started by the SDK itself: found by its contract, in its slot, at once.
     Configure(R"({"logger": {}})");
+    Core::LimitServiceDiscoveryTo(std::vector<std::string>{FoundationAssemblyName});
     std::optional<bool> started;
     Core::Initialize([&](bool result) { started = result; });
+    Core::LimitServiceDiscoveryTo(std::nullopt);
     EXPECT_EQ(started, true);
     EXPECT_NE(std::dynamic_pointer_cast<FilteredLoggerConfigurator::LoggerConfiguratorService>(Core::LoggerConfigurator()), nullptr);
     Core::SetServices({service});

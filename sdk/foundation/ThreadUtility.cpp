@@ -3,7 +3,6 @@
 #include "platform/core/CancellationToken.h"
 #include "platform/core/Application.h"
 #include "platform/core/FrameHooks.h"
-#include "platform/core/Time.h"
 #include "sdk/foundation/Log.h"
 
 #include <chrono>
@@ -18,7 +17,11 @@ std::atomic<std::int32_t> nextThreadId{1};
 // Until the SDK's per-frame host drains the queue, the engine's Update phase does, in the frames the
 // host did not (it drains earlier in the same phase). The first drain also records the main thread
 // when no load hook did.
+// Counts frames for the one-drain-a-frame rule; unlike the engine's frame count it never starts over.
+std::atomic<std::int64_t> frameSerial{0};
+
 const bool drainHooked = [] {
+    ::Engine::FrameHooks::Add(::Engine::FramePhase::BeginFrame, [] { frameSerial.fetch_add(1); });
     ::Engine::FrameHooks::Add(::Engine::FramePhase::Update, [] {
         if (!ThreadUtility::WasDispatched() && !ThreadUtility::IsMainThread()) ThreadUtility::SetMainThreadId();
         ThreadUtility::InvokeAwaitingCallbacks();
@@ -74,7 +77,7 @@ void ThreadUtility::ExecuteOnMainThread(Callback callback) {
 
 void ThreadUtility::InvokeAwaitingCallbacks() {
     (void)drainHooked;
-    const std::int64_t frame = ::Engine::Time::frameCount();
+    const std::int64_t frame = frameSerial.load();
     // One drain a frame: what a callback queues during the drain waits for the next frame.
     if (::Engine::Application::isInFrame() && lastDrainFrame.exchange(frame) == frame) return;
     if (!::Engine::Application::isInFrame()) lastDrainFrame.store(frame);
