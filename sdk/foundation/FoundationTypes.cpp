@@ -12,6 +12,7 @@ namespace Vantorin {
 
 // The start-up engine's contracts, services and configuration nodes (CoreTypes.cpp).
 void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit);
+// Build facts, application metadata and the logger configurator (MetadataTypes.cpp).
 void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit);
 void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit);
 // The activity service and its configuration (ActivityTypes.cpp).
