@@ -29,6 +29,7 @@ public:
         if (throws) throw std::runtime_error("plug-in down");
         received.push_back(id + ":" + eventName);
     }
+    void Log(const std::string& eventName, const EventParameters&) override { Log(eventName + "+"); }
 
     std::string id;
     bool throws;
