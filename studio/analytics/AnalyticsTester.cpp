@@ -1,5 +1,6 @@
 #include "studio/analytics/AnalyticsTester.h"
 
+#include "platform/input/InputSystem.h"
 #include "platform/input/Keyboard.h"
 #include "platform/ui/ImmediateGui.h"
 
@@ -9,6 +10,7 @@ using Engine::Input::Keyboard;
 using Engine::UI::ImmediateGui;
 
 void AnalyticsTester::Start() {
+    Engine::Input::InputSystem::EnsureRunning();
     if (!analyticsManager) return;
     analyticsManager->Initialize();
     analyticsManager->UpdateConsent(true);
