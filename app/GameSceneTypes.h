@@ -13,6 +13,7 @@
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/common/SceneTypes.h"
+#include "studio/review/SceneTypes.h"
 
 namespace Tollmere {
 
@@ -23,6 +24,7 @@ inline void RegisterGameSceneTypes() {
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+    VorlGames::VorlReview::Runtime::RegisterSceneTypes();
     VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
     RegisterGameCoreSceneTypes();
     RegisterGameUISceneTypes();

@@ -33,6 +33,9 @@
 #include "platform/testing/Scopes.h"
 #include "platform/testing/TestHost.h"
 #include "platform/net/NetworkReachability.h"
+#include "platform/services/AnalyticsPlugins.h"
+#include "studio/review/ReviewManager.h"
+#include "studio/review/SceneTypes.h"
 #include "sdk/ads/ScriptedAdsService.h"
 #include "sdk/ads/IAdvertisementsService.h"
 #include "sdk/foundation/Core.h"
@@ -226,6 +229,7 @@ void LoadRepositoryGameScene() {
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+    VorlGames::VorlReview::Runtime::RegisterSceneTypes();
     RegisterGameCoreSceneTypes();
     RegisterGameUISceneTypes();
     RegisterGameWorldSceneTypes();
@@ -234,9 +238,22 @@ void LoadRepositoryGameScene() {
 }
 
 TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
+    namespace Services = Engine::Services;
+    Services::GameAnalyticsPlugin::Record().Clear();
+    Services::TenjinPlugin::Reset();
     LogCapture log;
     LoadRepositoryGameScene();
     RunStartUp();
+    // The four analytics plug-ins started, were told consent is given, and the first run's
+    // conversion values were reported once.
+    EXPECT_EQ(VorlGames::VorlAnalytics::Scripts::AnalyticsManager::Instance()->LoggerCount(), 4);
+    EXPECT_THAT(Services::GameAnalyticsPlugin::Record().Calls(), ::testing::IsSupersetOf({"Initialize", "SetEnabledEventSubmission True"}));
+    const auto& tenjin = Services::TenjinPlugin::Record().Calls();
+    EXPECT_EQ(std::count(tenjin.begin(), tenjin.end(), "UpdatePostbackConversionValue 0 low"), 1);
+    EXPECT_EQ(std::count(tenjin.begin(), tenjin.end(), "UpdatePostbackConversionValue 1 low"), 1);
+    EXPECT_EQ(VorlGames::VorlAnalytics::Scripts::Loggers::Tenjin::TenjinAnalytics::GetCV(), 1);
+    EXPECT_TRUE(VorlGames::VorlAds::Runtime::AdsManager::Instance()->bannersEnabled);
+    EXPECT_NE(VorlGames::VorlReview::Runtime::ReviewManager::Instance(), nullptr);
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
     EXPECT_EQ(log.Count(LogType::Exception), 0) << log.Text();
     ASSERT_NE(GameManager::Instance(), nullptr);

@@ -2,7 +2,12 @@
 
 #include "platform/core/Application.h"
 #include "platform/runtime/Format.h"
+#include "platform/core/Debug.h"
+#include "platform/scene/SceneValue.h"
 #include "platform/storage/Preferences.h"
+#include "platform/storage/Resources.h"
+
+#include <map>
 #include "studio/common/Logger.h"
 
 namespace VorlGames::VorlAnalytics::Scripts::Loggers {
@@ -166,5 +171,53 @@ int TenjinAnalytics::GetCV() { return Engine::Storage::Preferences::GetInt(CvKey
 void TenjinAnalytics::SetCV(int value) { Engine::Storage::Preferences::SetInt(CvKey, value); }
 
 }  // namespace Tenjin
+
+namespace {
+std::shared_ptr<AnalyticsLoggerSettings> MakeSettings(std::string_view type) {
+    if (type == "GameAnalyticsSettings") return std::make_shared<GameAnalytics::GameAnalyticsSettings>();
+    if (type == "FacebookSettings") return std::make_shared<Facebook::FacebookSettings>();
+    if (type == "EngineSettings") return std::make_shared<EngineService::EngineSettings>();
+    if (type == "TenjinSettings") return std::make_shared<Tenjin::TenjinSettings>();
+    return nullptr;
+}
+
+bool ReadFlag(const Engine::SceneValue& data, std::string_view key) {
+    const auto* value = data.Find(key);
+    return value && value->IsBool() && value->AsBool();
+}
+
+std::string ReadText(const Engine::SceneValue& data, std::string_view key) {
+    const auto* value = data.Find(key);
+    return value && value->IsString() ? value->AsString() : std::string();
+}
+}  // namespace
+
+std::shared_ptr<AnalyticsLoggerSettings> LoadSettings(std::string_view resource) {
+    static std::map<std::string, std::shared_ptr<AnalyticsLoggerSettings>, std::less<>> loaded;
+    if (auto found = loaded.find(resource); found != loaded.end()) return found->second;
+    const std::string name(resource);
+    auto text = Engine::Storage::Resources::LoadText(resource);
+    if (!text) {
+        Engine::Debug::LogError(name + ": analytics plug-in settings not found");
+        return nullptr;
+    }
+    std::string error;
+    auto data = Engine::SceneValue::Parse(*text, error);
+    const auto* type = data ? data->Find("type") : nullptr;
+    auto settings = type && type->IsString() ? MakeSettings(type->AsString()) : nullptr;
+    if (!settings) {
+        Engine::Debug::LogError(name + ": not analytics plug-in settings" + (error.empty() ? "" : " (" + error + ")"));
+        return nullptr;
+    }
+    settings->CommonEventsLog = ReadFlag(*data, "CommonEventsLog");
+    settings->AdsEventsLog = ReadFlag(*data, "AdsEventsLog");
+    if (auto* tenjin = dynamic_cast<Tenjin::TenjinSettings*>(settings.get())) {
+        tenjin->AndroidSdkKey = ReadText(*data, "AndroidSdkKey");
+        tenjin->IosSdkKey = ReadText(*data, "IosSdkKey");
+    }
+    settings->SetName(name);
+    loaded.emplace(name, settings);
+    return settings;
+}
 
 }  // namespace VorlGames::VorlAnalytics::Scripts::Loggers

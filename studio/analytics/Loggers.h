@@ -114,4 +114,8 @@ private:
 };
 }  // namespace Tenjin
 
+// The settings asset stored under a resource name ({"type": "TenjinSettings", "CommonEventsLog": true, ...});
+// one shared asset per name. None, with an error line, when it is missing or cannot be read.
+std::shared_ptr<AnalyticsLoggerSettings> LoadSettings(std::string_view resource);
+
 }  // namespace VorlGames::VorlAnalytics::Scripts::Loggers
