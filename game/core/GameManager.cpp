@@ -7,6 +7,8 @@
 #include "game/core/GameTimeManager.h"
 #include "game/ui/RateUsManager.h"
 #include "game/ui/UIManager.h"
+#include "game/world/ContractManager.h"
+#include "game/world/PackagesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
@@ -20,6 +22,7 @@
 #include "studio/common/GameInitialization.h"
 #include "studio/common/Logger.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace Tollmere {
@@ -44,11 +47,51 @@ T& Require(const char* what) {
 
 // Operations of managers that are not in the game yet; each does nothing until its manager lands.
 void FixTrucks() {}                    // DeliveryTrucksManager::FixTrucks
-void OnFirstGameStartOfWorld() {}      // PackagesManager::OnFirstGameStart, VehiclesManager::OnFirstGameStart
+void OnFirstGameStartOfWorld() {  // VehiclesManager::OnFirstGameStart joins with the vehicles
+    if (PackagesManager* packages = PackagesManager::Instance()) packages->OnFirstGameStart();
+}
 void PlayDefaultMusic() {
     if (GameAudioManager* audio = GameAudioManager::Instance()) audio->PlayDefaultMusic();
 }
-void SubscribeSpendReporters() {}      // the four ContractManager purchase events
+// A premium price is reported in whole units, halves to even; a contract paid in neither of the two
+// currencies reports no spend.
+template <class C>
+void ReportSpend(const C& contract, float price, GameAnalyticsManager::PremiumSpendSource premiumSource,
+                 GameAnalyticsManager::MoneySpendSource moneySource) {
+    const MyGameCurrencyType* currency = contract.GetUpgradeCurrency();
+    if (!currency) return;
+    if (currency == GameCurrencies::PremiumCurrency.get())
+        GameAnalyticsManager::ReportPremiumSpend(premiumSource, GameManager::PremiumSpendAmount(price));
+    else if (currency == GameCurrencies::MoneyCurrency.get())
+        GameAnalyticsManager::ReportMoneySpend(moneySource, price);
+}
+
+// Attached once: a later start replaces the earlier subscriptions.
+void SubscribeSpendReporters() {
+    using Premium = GameAnalyticsManager::PremiumSpendSource;
+    using Money = GameAnalyticsManager::MoneySpendSource;
+    static Engine::EventToken tokens[4] = {};
+    ContractManager::OnUnlockedUpgradeContract.Remove(tokens[0]);
+    ContractManager::OnUpgradeUpgradeContract.Remove(tokens[1]);
+    ContractManager::OnUnlockedDeliveryContract.Remove(tokens[2]);
+    ContractManager::OnUpgradeDeliveryContract.Remove(tokens[3]);
+    tokens[0] = ContractManager::OnUnlockedUpgradeContract.Add([](UpgradeContract* contract, float price) {
+        if (contract) ReportSpend(*contract, price, Premium::UNLOCK_UPGRADE_CONTRACT, Money::UNLOCK_UPGRADE_CONTRACT);
+    });
+    tokens[1] = ContractManager::OnUpgradeUpgradeContract.Add([](UpgradeContract* contract, float price) {
+        if (!contract) return;
+        ReportSpend(*contract, price, Premium::UPGRADE_UPGRADE_CONTRACT, Money::UPGRADE_UPGRADE_CONTRACT);
+        GameAnalyticsManager::ReportUpgradesUpgrade(contract->id);
+    });
+    tokens[2] = ContractManager::OnUnlockedDeliveryContract.Add([](DeliveryContract* contract, float price) {
+        if (contract) ReportSpend(*contract, price, Premium::UNLOCK_DELIVERY_CONTRACT, Money::UNLOCK_DELIVERY_CONTRACT);
+    });
+    tokens[3] = ContractManager::OnUpgradeDeliveryContract.Add([](DeliveryContract* contract, float price) {
+        if (!contract) return;
+        ReportSpend(*contract, price, Premium::UPGRADE_DELIVERY_CONTRACT, Money::UPGRADE_DELIVERY_CONTRACT);
+        GameAnalyticsManager::ReportDeliveryUpgrade(contract->GetTruckName());
+    });
+}
 void SetGameClockPaused(bool value) {
     if (GameTimeManager* clock = GameTimeManager::Instance()) clock->SetPause(value);
 }
@@ -70,6 +113,8 @@ Engine::Task<> RunAfterInitialization(std::function<void()> action) {
 }  // namespace
 
 Engine::Task<> GameManager::InitializationAndSaveLoaded;
+
+int GameManager::PremiumSpendAmount(float price) { return static_cast<int>(std::nearbyint(static_cast<double>(price))); }
 
 Engine::Task<> GameManager::WaitForInitializationDone() {
     while (!InitializationAndSaveLoaded.IsValid()) co_await Engine::Tasks::NextFrame();
@@ -250,9 +295,9 @@ const InterstitialsSettings& SettingsOrDefaults(const std::shared_ptr<Interstiti
 }
 
 // A sound the scene leaves unset plays nothing.
-void PlaySfx(const std::shared_ptr<VorlGames::VorlAudio::Sound>& sound) {
+void PlaySfx(const std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound>& sound) {
     if (!sound) return;
-    if (auto* audio = VorlGames::VorlAudio::AudioManager::Instance()) audio->PlaySfx(sound);
+    if (auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()) audio->PlaySfx(sound);
 }
 }  // namespace
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/core/Event.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tollmere {
 
@@ -12,7 +15,13 @@ class GameText {
 public:
     using Lookup = std::function<std::string(std::string_view key)>;
 
+    // Raised by the string tables' module after the language changed.
+    static inline Engine::Event<> LanguageChanged;
+
     static std::string Localize(std::string_view key);
+    // The text of `key` with "{0}", "{1}", ... replaced by the arguments in order.
+    static std::string LocalizeParams(std::string_view key, const std::vector<std::string>& args);
+    static std::string FillParams(std::string text, const std::vector<std::string>& args);
     // Returns the lookup installed before (possibly empty), so a caller can put it back.
     static Lookup SetLookup(Lookup lookup);
 };

@@ -1,6 +1,7 @@
 #include "game/ui/UIManager.h"
 
 #include "game/core/GameManager.h"
+#include "game/world/PlayerManager.h"
 #include "platform/core/Time.h"
 #include "platform/runtime/Number.h"
 
@@ -13,6 +14,24 @@ std::string UIManager::IntPriceFormat(float value) { return Engine::Number::ToSt
 
 std::string UIManager::FloatPriceFormat(float value, bool optionalDigits) {
     return Engine::Number::ToString(value, optionalDigits ? "0.##" : "0.00");
+}
+
+void UIManager::ShowPackagesStorage(PackagesStorage* storage, std::function<void(Package*)> onTake) {
+    packagesStorage = storage;
+    packagesStorageTake = std::move(onTake);
+    if (auto* players = PlayerManager::Instance()) players->SetPlayerInputAny(false);
+}
+
+void UIManager::HidePackagesStorage() {
+    if (!packagesStorage) return;
+    packagesStorage = nullptr;
+    packagesStorageTake = nullptr;
+    if (auto* players = PlayerManager::Instance()) players->SetPlayerInputAny(true);
+}
+
+void UIManager::TakeFromPackagesStorage(Package* package) {
+    // The handler may close the window, which drops it: run a copy.
+    if (auto take = packagesStorageTake) take(package);
 }
 
 void UIManager::ShowSplashScreen() { splashScreenVisible = true; }

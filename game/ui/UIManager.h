@@ -10,6 +10,11 @@
 
 namespace Tollmere {
 
+class DeliveryContract;
+class Package;
+class PackagesStorage;
+class UpgradeContract;
+
 // The game's single entry to its screens. Until the master canvas and its panels exist, the facade
 // keeps the visibility of the panels the start-up uses, so the flow can run and be observed.
 class UIManager : public VorlGames::Common::Singleton<UIManager>, public VorlGames::VorlMisc::Initialization::IInitializable {
@@ -57,8 +62,26 @@ public:
 
     float quickInfoDefaultDelay = 3.0f;
 
+    // The storage window: lists the parcels and the capacity; a take runs onTake with the parcel.
+    // Player input is off while it is open.
+    void ShowPackagesStorage(PackagesStorage* storage, std::function<void(Package*)> onTake);
+    void HidePackagesStorage();
+    bool IsPackagesStorageVisible() const { return packagesStorage != nullptr; }
+    PackagesStorage* ShownPackagesStorage() const { return packagesStorage; }
+    // What a tap on a listed parcel does.
+    void TakeFromPackagesStorage(Package* package);
+    // The buy popups of a delivery contract and of an upgrade.
+    void ShowDeliveryContractUpgradeBuy(DeliveryContract* contract) { shownDeliveryContract = contract; }
+    void ShowUpgrade(UpgradeContract* contract) { shownUpgrade = contract; }
+    DeliveryContract* ShownDeliveryContract() const { return shownDeliveryContract; }
+    UpgradeContract* ShownUpgrade() const { return shownUpgrade; }
+
 private:
     std::set<std::string> visibleViews;
+    PackagesStorage* packagesStorage = nullptr;
+    std::function<void(Package*)> packagesStorageTake;
+    DeliveryContract* shownDeliveryContract = nullptr;
+    UpgradeContract* shownUpgrade = nullptr;
     std::string quickInfoText;
     float quickInfoHideTime = -1.0f;
     bool endDayVisible = false;

@@ -2,6 +2,9 @@
 
 #include "game/core/GameAudioManager.h"
 #include "game/world/Grabbable.h"
+#include "game/world/PackagePlace.h"
+#include "game/world/PackagesManager.h"
+#include "game/world/PackagesStorage.h"
 #include "game/world/PlayerCameraController.h"
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerInteractionController.h"
@@ -173,6 +176,46 @@ void PlayerController::TryAutoResetTool() {
     if (!autoResetTool) return;
     autoResetTool = false;
     if (auto* tools = toolsController.get(); tools && autoResetToolType) tools->SetTool(*autoResetToolType);
+}
+
+void PlayerController::PutPackageOnPackagePlace(Package& package, PackagePlace& place) {
+    if (place.TryAddPackage(package, false)) ResetGrabbedObject();
+}
+
+void PlayerController::GetPackageFromPackagePlace(PackagePlace& place) {
+    if (HaveGrabbedObject()) return;
+    Package* package = nullptr;
+    if (place.TryRemovePackage(package) && package) TryGrabObject(*package);
+}
+
+bool PlayerController::TryGiveGrabbedPackageTo(IPackageInput& receiver) {
+    auto* package = dynamic_cast<Package*>(PlayerGrabbingController::CurrentGrabbedObject());
+    if (!package || !receiver.TryAddPackage(*package)) return false;
+    receiver.AddPackageAnim(*package);
+    ResetGrabbedObject();
+    return true;
+}
+
+bool PlayerController::TryGetPackageFrom(IPackageOutput& source, Package& package) {
+    if (HaveGrabbedObject() || !source.TryRemovePackage(package)) return false;
+    package.ResetWorldScale();
+    if (!package.sceneObject().activeSelf()) package.sceneObject().SetActive(true);
+    TryGrabObject(package);
+    return true;
+}
+
+bool PlayerController::TryPutInCurrentGrabbedPackageToCurrentFocusedPackagesStorage() {
+    auto* interaction = interactionController.get();
+    PackagesStorageInteractable* focused = nullptr;
+    if (!dynamic_cast<Package*>(PlayerGrabbingController::CurrentGrabbedObject()) || !interaction || !interaction->HaveFocused(focused))
+        return false;
+    PackagesStorage* storage = focused->PackagesStorage();
+    return storage && TryGiveGrabbedPackageTo(*storage);
+}
+
+void PlayerController::ScanPackage(Package& package) {
+    if (auto* packages = PackagesManager::Instance()) packages->RegisterCompletedPackageScan(package);
+    package.PlayScanSound();
 }
 
 void PlayerController::AddActions(const ActionList& actions) { PlayerInteractionController::AddCurrentActions(actions); }

@@ -16,6 +16,10 @@ class MinimapCamera;
 namespace Tollmere {
 
 class Grabbable;
+class IPackageInput;
+class IPackageOutput;
+class Package;
+class PackagePlace;
 class PlayerCameraController;
 class PlayerGrabbingController;
 class PlayerInteractionController;
@@ -98,6 +102,14 @@ public:
         autoResetTool = true;
     }
     void TryAutoResetTool();
+    // ---- parcels ----
+    void PutPackageOnPackagePlace(Package& package, PackagePlace& place);
+    void GetPackageFromPackagePlace(PackagePlace& place);
+    bool TryGiveGrabbedPackageTo(IPackageInput& receiver);
+    bool TryGetPackageFrom(IPackageOutput& source, Package& package);
+    bool TryPutInCurrentGrabbedPackageToCurrentFocusedPackagesStorage();
+    void ScanPackage(Package& package);
+
     void AddActions(const ActionList& actions);
     void RemoveActions(const ActionList& actions);
     void ClearActions();

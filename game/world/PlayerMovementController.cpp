@@ -1,7 +1,9 @@
 #include "game/world/PlayerMovementController.h"
 
 #include "game/core/SettingsManager.h"
+#include "game/world/ContractManager.h"
 #include "game/world/PlayerCameraController.h"
+#include "game/world/UpgradesContractsManager.h"
 #include "game/world/PlayerInputSystem.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Time.h"
@@ -16,15 +18,20 @@ void PlayerMovementController::Init(PlayerCameraController& cameraController) {
     playerCameraController = Engine::Ref<PlayerCameraController>(cameraController);
     UpdateMoveSpeedFromLevel();
     UpdateRotationSensitivity();
-    // The upgrade of the move speed recomputes it here once the contracts join.
     if (!subscribed) {
         SettingsManager::RotationSensitivityChanged.Add(this, &PlayerMovementController::UpdateRotationSensitivity);
+        ContractManager::OnUpgradeUpgradeContract.Add(this, &PlayerMovementController::OnUpgradeUpgradeContract);
         subscribed = true;
     }
 }
 
 void PlayerMovementController::OnDestroy() {
     SettingsManager::RotationSensitivityChanged.Remove(this, &PlayerMovementController::UpdateRotationSensitivity);
+    ContractManager::OnUpgradeUpgradeContract.Remove(this, &PlayerMovementController::OnUpgradeUpgradeContract);
+}
+
+void PlayerMovementController::OnUpgradeUpgradeContract(UpgradeContract* contract, float) {
+    if (contract && contract == UpgradesContractsManager::MoveSpeedContract()) UpdateMoveSpeedFromLevel();
 }
 
 void PlayerMovementController::UpdateMoveSpeedFromLevel() {

@@ -11,6 +11,7 @@
 namespace Tollmere {
 
 class PlayerCameraController;
+class UpgradeContract;
 
 // Walking (in the fixed step, at the move-speed upgrade's speed) and turning (per pixel of drag).
 class PlayerMovementController final : public Engine::SceneBehaviour {
@@ -56,6 +57,7 @@ private:
     void UpdateRotation();
     void UpdateMovement();
     void UpdateMoveSpeedFromLevel();
+    void OnUpgradeUpgradeContract(UpgradeContract* contract, float price);
 
     bool allowMove = false;
     bool allowRotate = false;

@@ -232,6 +232,7 @@ void RegisterGameWorldSceneTypes() {
     RegisterCarrying();
     RegisterPlayer();
     RegisterWorldObjects();
+    RegisterParcelSceneTypes();
 }
 
 }  // namespace Tollmere

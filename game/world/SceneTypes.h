@@ -5,5 +5,7 @@ namespace Tollmere {
 // Makes the world's components, assets and the physics, input and sound types they use available to
 // scene and template files, and names the world's collision layers.
 void RegisterGameWorldSceneTypes();
+// The parcels, their places, the contracts and the city's customer spots (part of the above).
+void RegisterParcelSceneTypes();
 
 }  // namespace Tollmere

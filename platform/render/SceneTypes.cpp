@@ -4,6 +4,7 @@
 #include "platform/render/CameraRig.h"
 #include "platform/render/Light.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/WorldText.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Engine::Render {
@@ -38,6 +39,10 @@ void RegisterSceneTypes() {
                                                              {"Capsule", MeshShape::Capsule}});
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer", [](auto& f) {
         f.Field("shape", &MeshRenderer::shape).Field("materialColor", &MeshRenderer::materialColor);
+    });
+    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer", [](auto& f) { f.Field("color", &SpriteRenderer::color); });
+    ComponentRegistry::Register<WorldText>("WorldText", [](auto& f) {
+        f.Field("text", &WorldText::text).Field("color", &WorldText::color).Field("fontSize", &WorldText::fontSize);
     });
     ComponentRegistry::Register<CameraRig>("CameraRig", [](auto& f) {
         f.Field("distance", &CameraRig::distance)

@@ -1,0 +1,145 @@
+#include "game/world/CityManager.h"
+
+#include "game/core/MyExtensions.h"
+#include "game/world/PlayerController.h"
+#include "game/world/PlayerManager.h"
+#include "platform/core/Debug.h"
+#include "platform/runtime/Format.h"
+
+#include <algorithm>
+#include <set>
+
+namespace Tollmere {
+
+namespace {
+using PointRef = Engine::Ref<NpcCityPoint>;
+
+bool Contains(const std::vector<PointRef>& list, const NpcCityPoint& point) {
+    return std::any_of(list.begin(), list.end(), [&](const PointRef& p) { return p.get() == &point; });
+}
+void Erase(std::vector<PointRef>& list, const NpcCityPoint& point) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const PointRef& p) { return p.get() == &point; }), list.end());
+}
+
+// The map renderer's highlight list joins with the minimap.
+void AddMinimapItemToHighlight(GameMinimapItem&) {}
+void RemoveMinimapItemOfHighlight(GameMinimapItem&) {}
+}  // namespace
+
+void CityManager::Initialize() {
+    for (const std::string& error : Validate()) Engine::Debug::LogError(error);
+    for (auto& point : npcPoints)
+        if (NpcCityPoint* spot = point.get()) spot->Init();
+    freePoints.clear();
+    for (auto& point : npcPoints)
+        if (point.get()) freePoints.push_back(point);
+    occupiedPoints.clear();
+    if (!subscribed) {
+        PlayerManager::PlayerSpawned.Add(this, &CityManager::OnPlayerSpawned);
+        subscribed = true;
+    }
+}
+
+void CityManager::OnDestroy() {
+    if (subscribed) PlayerManager::PlayerSpawned.Remove(this, &CityManager::OnPlayerSpawned);
+}
+
+void CityManager::OnPlayerSpawned() {
+    auto* manager = PlayerManager::Instance();
+    PlayerController* player = manager ? manager->Player() : nullptr;
+    if (auto* traffic = trafficSystem.get(); traffic && player) traffic->SetPlayer(&player->transform());
+}
+
+std::vector<std::string> CityManager::Validate() const {
+    std::vector<std::string> errors;
+    std::set<int> ids;
+    for (const auto& point : npcPoints) {
+        const NpcCityPoint* spot = point.get();
+        if (!spot) continue;
+        if (!ids.insert(spot->id).second)
+            errors.push_back(Engine::Format("CityManager: the customer spot id {0} is used twice ('{1}')", spot->id,
+                                            spot->sceneObject().name()));
+        if (spot->id == -1)
+            errors.push_back(Engine::Format("CityManager: the customer spot '{0}' has the id -1, which no order can name",
+                                            spot->sceneObject().name()));
+    }
+    return errors;
+}
+
+NpcCityPoint* CityManager::GetPoint(int id) const {
+    for (const auto& point : npcPoints)
+        if (NpcCityPoint* spot = point.get(); spot && spot->id == id) return spot;
+    return nullptr;
+}
+
+NpcCityPoint* CityManager::GetRandomFreePoint() const {
+    std::vector<NpcCityPoint*> free;
+    for (const auto& point : freePoints)
+        if (NpcCityPoint* spot = point.get()) free.push_back(spot);
+    return MyExtensions::PickUpRandom(free);
+}
+
+void CityManager::PreparePointForPackage(Package& parcel) {
+    const int pointId = parcel.DeliveryOrder ? parcel.DeliveryOrder->CityPointId : -1;
+    NpcCityPoint* spot = GetPoint(pointId);
+    if (!spot) {
+        Engine::Debug::Log(Engine::Format("Not found point city point with id: {0}", pointId));
+        return;
+    }
+    RegisterOccupiedPoint(*spot);
+    spot->SetWaitingPackage(&parcel);
+}
+
+void CityManager::RegisterOccupiedPoint(NpcCityPoint& point) {
+    if (!Contains(freePoints, point) || Contains(occupiedPoints, point)) return;
+    Erase(freePoints, point);
+    occupiedPoints.emplace_back(point);
+}
+
+void CityManager::ReleaseOccupiedPoint(NpcCityPoint& point) {
+    if (Contains(freePoints, point) || !Contains(occupiedPoints, point)) return;
+    freePoints.emplace_back(point);
+    Erase(occupiedPoints, point);
+    point.SetWaitingPackage(nullptr);
+}
+
+void CityManager::SetCityPointMinimapItemActiveForPackage(const Package& parcel, bool value) {
+    if (!parcel.DeliveryOrder) return;
+    NpcCityPoint* spot = GetPoint(parcel.DeliveryOrder->CityPointId);
+    if (!spot) return;
+    Engine::Debug::Log(Engine::Format("set package {0} minimapitem enabled {1}", parcel.Id, value ? "True" : "False"));
+    GameMinimapItem* item = spot->GetGameMinimapItem();
+    if (!item) return;
+    item->SetEnabled(value);
+    if (value)
+        AddMinimapItemToHighlight(*item);
+    else
+        RemoveMinimapItemOfHighlight(*item);
+}
+
+void CityManager::SetPlayer(Engine::Transform* placement) {
+    if (auto* traffic = trafficSystem.get()) traffic->SetPlayer(placement);
+}
+
+void CityManager::FillNpcPoints() {
+    npcPoints.clear();
+    if (auto* container = npcPointsContainer.get())
+        for (NpcCityPoint* spot : container->GetComponentsInChildren<NpcCityPoint>(true)) npcPoints.emplace_back(*spot);
+}
+
+void CityManager::FillNpcPointsIds() {
+    for (auto& point : npcPoints) {
+        NpcCityPoint* spot = point.get();
+        if (!spot) continue;
+        int largest = 0;
+        bool any = false;
+        for (auto& other : npcPoints)
+            if (other.get() && other.get() != spot && (!any || other->id > largest)) {
+                largest = other->id;
+                any = true;
+            }
+        spot->id = any ? largest + 1 : 1;
+    }
+}
+
+}  // namespace Tollmere

@@ -1,0 +1,141 @@
+#include "game/world/NpcManager.h"
+
+#include "game/core/GameText.h"
+#include "game/core/GameTimeManager.h"
+#include "game/core/MyExtensions.h"
+#include "game/ui/UIManager.h"
+#include "game/world/CityManager.h"
+#include "platform/core/Debug.h"
+#include "platform/runtime/Format.h"
+
+#include <algorithm>
+#include <set>
+
+namespace Tollmere {
+
+namespace {
+// The tutorial objectives that let each kind of customer appear join with the tutorial; completed
+// until then.
+bool DeliveryNpcTutorialStepCompleted() { return true; }
+bool PickupNpcTutorialStepCompleted() { return true; }
+// The customers and their templates join with the customers.
+Npc* SpawnCustomer(NpcManager&, const std::string&, NpcCityPoint&, Package&) { return nullptr; }
+
+std::string Joined(const std::vector<int>& values) {
+    std::string out;
+    for (std::size_t i = 0; i < values.size(); ++i) out += (i ? ", " : "") + std::to_string(values[i]);
+    return out;
+}
+
+float CurrentClockTime() {
+    const GameTimeManager* clock = GameTimeManager::Instance();
+    return clock ? clock->CurrentTime : 0.0f;
+}
+
+void ShowQuickInfo(const std::string& text) {
+    if (auto* ui = UIManager::Instance()) ui->ShowQuickInfo(text, -1.0f);
+}
+}  // namespace
+
+void NpcManager::Initialize() {
+    for (const std::string& error : Validate()) Engine::Debug::LogError(error);
+    packageNpcList.clear();
+    NpcStartShowText = GameTimeManager::GetTimeLocalized(timeBetweenNpcShow.x);
+    NpcEndShowText = GameTimeManager::GetTimeLocalized(timeBetweenNpcShow.y);
+    if (auto* clock = GameTimeManager::Instance(); clock && !subscribed) {
+        clock->OnDayTimeChanged.Add(this, &NpcManager::CheckMessages);
+        subscribed = true;
+    }
+    ShowDeliveryNpc = DeliveryNpcTutorialStepCompleted();
+    ShowPickupNpc = PickupNpcTutorialStepCompleted();
+}
+
+void NpcManager::OnDestroy() {
+    if (auto* clock = GameTimeManager::Instance()) clock->OnDayTimeChanged.Remove(this, &NpcManager::CheckMessages);
+}
+
+std::vector<std::string> NpcManager::Validate() const {
+    std::vector<std::string> errors;
+    std::set<int> ids;
+    for (const NpcData& data : npcData)
+        if (!ids.insert(data.id).second) errors.push_back(Engine::Format("NpcManager: the figure type id {0} is used twice", data.id));
+    if (!(timeBetweenNpcShow.x < timeBetweenNpcShow.y))
+        errors.push_back(Engine::Format("NpcManager: the customer hours start at {0} and end at {1}", timeBetweenNpcShow.x,
+                                        timeBetweenNpcShow.y));
+    return errors;
+}
+
+bool NpcManager::IsProperTimeForNpc() const {
+    const float t = CurrentClockTime();
+    return timeBetweenNpcShow.x <= t && t < timeBetweenNpcShow.y;
+}
+
+void NpcManager::CheckMessages(float) {
+    const float t = CurrentClockTime();
+    if (!shownNpcEndShowInfo && t >= timeBetweenNpcShow.y) {
+        shownNpcEndShowInfo = true;
+        ShowQuickInfo(GameText::Localize("UI_NPC_END_INFO"));
+        return;
+    }
+    if (!shownNpcStartShowInfo && timeBetweenNpcShow.x <= t && t < timeBetweenNpcShow.y) {
+        shownNpcStartShowInfo = true;
+        ShowQuickInfo(GameText::LocalizeParams("UI_NPC_START_INFO", {NpcStartShowText, NpcEndShowText}));
+    }
+}
+
+void NpcManager::OnDayChanged() {
+    shownNpcStartShowInfo = false;
+    shownNpcEndShowInfo = false;
+}
+
+int NpcManager::GetRandomNpcId() {
+    if (npcDataIds.empty())
+        for (const NpcData& data : npcData) npcDataIds.push_back(data.id);
+    if (nextNpc.empty()) nextNpc = MyExtensions::Randomized(npcDataIds).ToList();
+    int result = 0;
+    if (!nextNpc.empty()) {
+        result = nextNpc.front();
+        nextNpc.erase(nextNpc.begin());
+    }
+    Engine::Debug::Log(Engine::Format("GetRandomNpcId returned: {0}\nnpcDataIds: {1}\nnextNpc: {2}", result, Joined(npcDataIds),
+                                      Joined(nextNpc)));
+    return result;
+}
+
+const NpcData* NpcManager::FindNpcData(int id) const {
+    for (const NpcData& data : npcData)
+        if (data.id == id) return &data;
+    return nullptr;
+}
+
+const NpcData* NpcManager::GetRandomNpc() const {
+    if (npcData.empty()) return nullptr;
+    return &npcData[static_cast<std::size_t>(MyExtensions::RandomValue(IntRange{0, static_cast<int>(npcData.size()) - 1}))];
+}
+
+Npc* NpcManager::SpawnWaitForDeliveryNpc(NpcCityPoint& point, Package& parcel) {
+    const NpcData* data = parcel.DeliveryOrder ? FindNpcData(parcel.DeliveryOrder->NpcId) : nullptr;
+    return data ? SpawnCustomer(*this, data->GetWaitForDeliveryTemplate(), point, parcel) : nullptr;
+}
+
+Npc* NpcManager::SpawnWaitForPickupNpc(NpcCityPoint& point, Package& parcel) {
+    const NpcData* data = parcel.DeliveryOrder ? FindNpcData(parcel.DeliveryOrder->NpcId) : nullptr;
+    return data ? SpawnCustomer(*this, data->GetWaitForPickupTemplate(), point, parcel) : nullptr;
+}
+
+void NpcManager::ReleaseNpcAfterCompletedOrder(IPackageNpc& customer) {
+    if (NpcCityPoint* point = customer.GetPoint())
+        if (auto* city = CityManager::Instance()) city->ReleaseOccupiedPoint(*point);
+    packageNpcList.erase(std::remove(packageNpcList.begin(), packageNpcList.end(), &customer), packageNpcList.end());
+    // The walk to the leave point joins with the customers.
+}
+
+bool NpcManager::DespawnPackageNpc(IPackageNpc* customer) {
+    Npc* figure = customer ? customer->GetNpc() : nullptr;
+    if (!figure) return false;
+    packageNpcList.erase(std::remove(packageNpcList.begin(), packageNpcList.end(), customer), packageNpcList.end());
+    Engine::Object::Destroy(&figure->sceneObject());
+    return true;
+}
+
+}  // namespace Tollmere
