@@ -16,6 +16,7 @@ namespace Assets {
 // The asset cache's meta files and the "CoreAssets" configuration (AssetsConfigNode.cpp).
 void RegisterAssetsTypes(::Engine::TypeRegistry::Unit& unit);
 }  // namespace Assets
+// Build facts, application metadata and the logger configurator (MetadataTypes.cpp).
 void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit);
 void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit);
 // The activity service and its configuration (ActivityTypes.cpp).
