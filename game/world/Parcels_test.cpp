@@ -10,6 +10,7 @@
 #include "game/world/ActionsManager.h"
 #include "game/world/CityManager.h"
 #include "game/world/ContractManager.h"
+#include "game/world/Customers.h"
 #include "game/world/DeliveryContractsManager.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
@@ -913,6 +914,155 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     EXPECT_TRUE(contractB->IsUnlocked());
     EXPECT_EQ(packages->GetActivePickupPackagesInCity().size(), 2u);
     EXPECT_EQ(rackAgain.GetPackagesIdsOnPackagesSlots(), (std::vector<std::string>{"A300", ""}));
+}
+
+// ---- customers ----
+
+// A customer of figure type 1 at the spot of `package`, spawned as the spot does.
+template <class Customer>
+Customer* SpawnAt(CityManager& city, NpcManager& npcs, Package& package) {
+    npcs.npcData = {{1, "NpcWaitForDelivery_1", "NpcWaitForPickup_1"}, {2, "NpcWaitForDelivery_2", "NpcWaitForPickup_2"}};
+    city.PreparePointForPackage(package);
+    NpcCityPoint* spot = city.GetPoint(package.DeliveryOrder->CityPointId);
+    if (!spot) return nullptr;
+    if (!spot->LeavePoint()) {
+        auto& leave = Engine::SceneObject::Create("LeavePoint", spot->transform());
+        leave.transform().SetLocalPosition({0, 0, 3});
+        spot->leavePoint = Engine::Ref<Engine::Transform>(leave.transform());
+    }
+    Npc* figure = package.DeliveryOrder->Type == DeliveryOrderType::PickupFromCity ? npcs.SpawnWaitForPickupNpc(*spot, package)
+                                                                                    : npcs.SpawnWaitForDeliveryNpc(*spot, package);
+    spot->npc = Engine::Ref<Npc>(figure);
+    return dynamic_cast<Customer*>(figure);
+}
+
+TEST_F(ParcelsTest, ADeliveryCustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWithIt) {
+    Start();
+    StartPlayer();
+    Package& awaited = Make(PackageSize::Small, 100, 11, DeliveryOrderType::DeliveryToCity, true);
+    // A decorative parcel with the same id text.
+    Package* lookalike = packages->SpawnPackage(PackageSize::Small);
+    ASSERT_NE(lookalike, nullptr);
+    lookalike->SetDeliveryOrder(*awaited.DeliveryOrder);
+    ASSERT_EQ(lookalike->Id, awaited.Id);
+    auto* customer = SpawnAt<WaitForDeliveryNpc>(*city, *npcs, awaited);
+    ASSERT_NE(customer, nullptr);
+    NpcCityPoint* spot = customer->GetPoint();
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(spot->GetPackage(), &awaited);
+    host.Step();
+    EXPECT_EQ(customer->packageText->GetText(), awaited.Id);
+
+    InteractionInfo info;
+    Carry(*lookalike);
+    EXPECT_FALSE(customer->CanInteract(info));
+    ASSERT_TRUE(customer->ShouldShowCantInteractInfo(info));
+    EXPECT_EQ(info.Text, "UI_WRONG_PACKAGE");
+    EXPECT_FALSE(player->TryGiveGrabbedPackageTo(*customer));
+    player->ResetGrabbedObject();
+    Carry(awaited);
+    ASSERT_TRUE(customer->CanInteract(info));
+    EXPECT_EQ(info.Text, "UI_GIVE_PACKAGE");
+    EXPECT_FALSE(customer->ShouldShowCantInteractInfo(info));
+
+    customer->Interact();
+    EXPECT_FALSE(player->HaveGrabbedObject());
+    EXPECT_TRUE(customer->deliveryDone);
+    EXPECT_FALSE(customer->packageIdCanvas->activeSelf());
+    NpcMoneyInteractable* moneyObject = customer->moneyInteractable.get();
+    ASSERT_NE(moneyObject, nullptr);
+    EXPECT_TRUE(moneyObject->sceneObject().activeSelf());
+    EXPECT_FALSE(moneyObject->canInteract);
+    EXPECT_FALSE(customer->CanInteract(info));
+
+    // Hidden in between: the money still becomes usable exactly a second later.
+    const double before = currencies->GetAmount(money.get());
+    customer->Hide();
+    host.Step(18, 0.05f);
+    EXPECT_FALSE(moneyObject->canInteract);
+    host.Step(3, 0.05f);
+    EXPECT_TRUE(moneyObject->canInteract);
+    customer->sceneObject().SetActive(true);
+
+    moneyObject->Interact();
+    moneyObject->Interact();
+    EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 15.0, 1e-6);
+    EXPECT_EQ(saver->GetDeliveredPackagesCount(), 1);
+    EXPECT_NE(ui->QuickInfoText().find("UI_DELIVERY_PACKAGE_NPC_INFO"), std::string::npos);
+    EXPECT_FALSE(moneyObject->sceneObject().activeSelf());
+    EXPECT_EQ(awaited.transform().parent(), customer->packageHandsPoint.get());
+    EXPECT_FALSE(spot->HasPackage());
+    EXPECT_EQ(packages->FindPackage(awaited.Id), nullptr);
+    EXPECT_FALSE(customer->CanInteract(info));
+    EXPECT_FALSE(customer->ShouldShowCantInteractInfo(info));
+
+    // A second later it walks to the leave point and goes with the parcel.
+    Engine::Ref<WaitForDeliveryNpc> figure(customer);
+    Engine::Ref<Package> delivered(awaited);
+    host.Step(10, 0.05f);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->npcModel->animator->IsInState("Idle_Carrying"));
+    host.StepSeconds(1.0f, 0.05f);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk_Carrying"));
+    host.StepSeconds(10.0f, 0.05f);
+    EXPECT_FALSE(figure);
+    EXPECT_FALSE(delivered);
+}
+
+TEST_F(ParcelsTest, APickupCustomerHandsItsParcelOnlyToEmptyHands) {
+    Start();
+    StartPlayer();
+    Package& held = Make(PackageSize::Small, 200, 11, DeliveryOrderType::PickupFromCity);
+    auto* customer = SpawnAt<WaitForPickupNpc>(*city, *npcs, held);
+    ASSERT_NE(customer, nullptr);
+    host.Step();
+    EXPECT_EQ(held.transform().parent(), customer->packagePoint.get());
+    EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle_Carrying"));
+    customer->PlayAnim(NpcModel::NpcAnimations::Idle);
+    customer->sceneObject().SetActive(false);
+    customer->sceneObject().SetActive(true);
+    EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle_Carrying"));
+
+    Package& other = Make(PackageSize::Small, 201, 11);
+    Carry(other);
+    InteractionInfo info;
+    EXPECT_FALSE(customer->CanInteract(info));
+    ASSERT_TRUE(customer->ShouldShowCantInteractInfo(info));
+    EXPECT_EQ(info.Text, "UI_CANT_TAKE_PACKAGE_WITH_SOMETHING_IN_HANDS");
+    customer->Interact();
+    EXPECT_FALSE(customer->pickupDone);
+    player->ResetGrabbedObject();
+
+    ASSERT_TRUE(customer->CanInteract(info));
+    EXPECT_EQ(info.Text, "UI_TAKE_PACKAGE");
+    customer->Interact();
+    EXPECT_TRUE(customer->pickupDone);
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &held);
+    EXPECT_EQ(held.DeliveryOrder->State, DeliveryOrderState::WaitToBeDelivery);
+    EXPECT_NE(ui->QuickInfoText().find("UI_PICKUP_PACKAGE_NPC_INFO"), std::string::npos);
+    EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle"));
+    EXPECT_FALSE(customer->ShouldShowInteractionInfo());
+    Engine::Ref<WaitForPickupNpc> figure(customer);
+    host.StepSeconds(1.1f, 0.05f);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk"));
+    host.StepSeconds(10.0f, 0.05f);
+    EXPECT_FALSE(figure);
+}
+
+TEST_F(ParcelsTest, FiguresWalkEvenNowhereAndKnowOnlyTheirFiveStates) {
+    EXPECT_THROW(NpcModel::GetAnimationHash(static_cast<NpcModel::NpcAnimations>(5)), std::out_of_range);
+    EXPECT_EQ(NpcModel::GetAnimationHash(NpcModel::NpcAnimations::Give), Engine::Render::Animator::StringToHash("Give"));
+    auto& object = host.CreateObject("Walker");
+    auto& walker = object.AddComponent<Npc>();
+    walker.moveSpeed = 0.5f;
+    int arrived = 0;
+    walker.MoveTo(object.transform(), [&arrived](Npc*) { ++arrived; });
+    host.Step(1, 0.01f);
+    EXPECT_EQ(arrived, 0);
+    host.Step(2, 0.01f);
+    EXPECT_EQ(arrived, 1);
 }
 
 }  // namespace
