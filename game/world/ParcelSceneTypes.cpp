@@ -10,6 +10,7 @@
 #include "game/world/PackagesManager.h"
 #include "game/world/PackagesPlacesContainer.h"
 #include "game/world/PackagesStorage.h"
+#include "game/world/PlayerBase.h"
 #include "game/world/ShowContractInteractables.h"
 #include "game/world/UpgradesContractsManager.h"
 #include "game/world/WaitForPlayerOrDeliveryCarPoint.h"
@@ -202,6 +203,35 @@ void RegisterCustomers() {
     });
 }
 
+void RegisterBase() {
+    ComponentRegistry::RegisterStruct<PlayerBaseWarehouseLevel>("PlayerBaseWarehouseLevel", [](auto& f) {
+        using L = PlayerBaseWarehouseLevel;
+        f.Field("numberOfPlaces", &L::numberOfPlaces)
+            .Field("objectsToActiveOnOwn", &L::objectsToActiveOnOwn)
+            .Field("objectsToInactiveOnOwn", &L::objectsToInactiveOnOwn)
+            .Field("objectsToActiveOnNotOwn", &L::objectsToActiveOnNotOwn)
+            .Field("objectsToInactiveOnNotOwn", &L::objectsToInactiveOnNotOwn);
+    });
+    ComponentRegistry::Register<PlayerBaseWarehouseLevels>("PlayerBaseWarehouseLevels",
+                                                           [](auto& f) { f.Field("levels", &PlayerBaseWarehouseLevels::levels); });
+    ComponentRegistry::Register<PlayerBase>("PlayerBase", [](auto& f) {
+        using B = PlayerBase;
+        f.Field("gameMinimapItem", &B::gameMinimapItem)
+            .Field("minimapItem", &B::minimapItem)
+            .Field("triggerPlayer", &B::triggerPlayer)
+            .Field("triggerDeliveryCar", &B::triggerDeliveryCar)
+            .Field("collidersToSwitchOnPlayerEnterOrExitBase", &B::collidersToSwitchOnPlayerEnterOrExitBase)
+            .Field("packagesPlacesContainer", &B::packagesPlacesContainer)
+            .Field("warehouseLevels", &B::warehouseLevels)
+            .Field("warehouseTrigger", &B::warehouseTrigger);
+    });
+    ComponentRegistry::Register<PackagesSpawner>("PackagesSpawner", [](auto& f) {
+        f.Field("packagesAmount", &PackagesSpawner::packagesAmount)
+            .Field("spawnArea", &PackagesSpawner::spawnArea)
+            .Field("packageTemplates", &PackagesSpawner::packageTemplates);
+    });
+}
+
 void RegisterCity() {
     ComponentRegistry::Register<GameMinimapItem>("GameMinimapItem", [](auto& f) {
         f.Field("type", &GameMinimapItem::type)
@@ -268,6 +298,7 @@ void RegisterParcelSceneTypes() {
     RegisterContracts();
     RegisterParcels();
     RegisterCity();
+    RegisterBase();
 }
 
 }  // namespace Tollmere

@@ -17,6 +17,7 @@
 #include "game/world/PackagesManager.h"
 #include "game/world/PackagesPlacesContainer.h"
 #include "game/world/PackagesStorage.h"
+#include "game/world/PlayerBase.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerInputSystem.h"
@@ -1063,6 +1064,88 @@ TEST_F(ParcelsTest, FiguresWalkEvenNowhereAndKnowOnlyTheirFiveStates) {
     EXPECT_EQ(arrived, 0);
     host.Step(2, 0.01f);
     EXPECT_EQ(arrived, 1);
+}
+
+// ---- the warehouse ----
+
+TEST_F(ParcelsTest, TheWarehouseShowsItsOwnedLevelsCountsStockingAndFindsLooseParcels) {
+    // Three levels, each switching one rack on when owned and off when not.
+    PackagesPlacesContainer& rack0 = MakeRack(1, 1);
+    PackagesPlacesContainer& rack1 = MakeRack(2, 2);
+    PackagesPlacesContainer& rack2 = MakeRack(3, 2);
+    PackagesPlacesContainer& rack3 = MakeRack(4, 2);
+    auto& baseObject = host.CreateObject("Base");
+    auto& levels = baseObject.AddComponent<PlayerBaseWarehouseLevels>();
+    for (PackagesPlacesContainer* rack : {&rack0, &rack1, &rack2, &rack3}) {
+        PlayerBaseWarehouseLevel row;
+        row.numberOfPlaces = rack->GetFreePlacesCount();
+        row.objectsToActiveOnOwn.emplace_back(rack->sceneObject());
+        row.objectsToInactiveOnNotOwn.emplace_back(rack->sceneObject());
+        levels.levels.push_back(row);
+    }
+    auto& base = baseObject.AddComponent<PlayerBase>();
+    base.warehouseLevels = Engine::Ref<PlayerBaseWarehouseLevels>(levels);
+    for (PackagesPlacesContainer* rack : {&rack0, &rack1, &rack2, &rack3}) base.packagesPlacesContainer.emplace_back(*rack);
+    auto& box = host.CreateObject("WarehouseBox").AddComponent<Engine::BoxCollider>();
+    box.transform().SetPosition({0, 0, 0});
+    box.SetSize({100, 20, 100});
+    box.SetIsTrigger(true);
+    base.warehouseTrigger = Engine::Ref<Engine::BoxCollider>(box);
+    upgrades->playerBaseWarehouseContract->level = 2;
+    Start();
+
+    // Rack 0 (one slot) holds a parcel from the save store before the base starts.
+    Package& restored = Make(PackageSize::Small, 100, 11, DeliveryOrderType::DeliveryToCity, true);
+    saver->SetRackData(1, std::make_shared<RackDatabox>(IdList{restored.Id}));
+    int stockedEvents = 0;
+    const auto token = PlayerBase::PackageAddedOnRack.Add([&stockedEvents] { ++stockedEvents; });
+    const int stockedBefore = saver->GetStockedPackagesCount();
+    base.Initialize();
+    host.Step();
+    EXPECT_EQ(rack0.GetPackagesIdsOnPackagesSlots(), (std::vector<std::string>{restored.Id}));
+    EXPECT_EQ(stockedEvents, 0);
+    EXPECT_EQ(saver->GetStockedPackagesCount(), stockedBefore);
+
+    // Level 2 owns levels 0 to 2; level 3 is shown as not owned.
+    EXPECT_TRUE(rack1.sceneObject().activeSelf());
+    EXPECT_TRUE(rack2.sceneObject().activeSelf());
+    EXPECT_FALSE(rack3.sceneObject().activeSelf());
+    EXPECT_FLOAT_EQ(upgrades->GetUpgradeContractLevelValue(*upgrades->playerBaseWarehouseContract, 1), 2.0f);
+    EXPECT_EQ(base.GetFirstPackagesPlaceContainerWithFreePlace(), &rack1);
+    EXPECT_EQ(base.GetFreePackagesPlacesCount(), 4);
+    EXPECT_EQ(base.GetPackagesOnPlacesCount(), 1);
+
+    // A parcel lying loose is inside the warehouse; once on a rack it is held there instead.
+    Package& loose = Make(PackageSize::Small, 101, 11, DeliveryOrderType::DeliveryToCity, true);
+    loose.transform().SetPosition({1, 0.5f, 1});
+    const int mask = PlayerInteractionController::InteractablesLayerMask;
+    PlayerInteractionController::InteractablesLayerMask = 1 << loose.sceneObject().layer();
+    host.Step();
+    auto inside = base.GetPackagesInWarehouseBase();
+    EXPECT_NE(std::find(inside.begin(), inside.end(), &loose), inside.end());
+    ASSERT_TRUE(rack1.TryAddPackageToFirstFreePlace(loose, true));
+    host.Step();
+    inside = base.GetPackagesInWarehouseBase();
+    EXPECT_EQ(std::find(inside.begin(), inside.end(), &loose), inside.end());
+    PlayerInteractionController::InteractablesLayerMask = mask;
+    EXPECT_EQ(stockedEvents, 1);
+    EXPECT_EQ(saver->GetStockedPackagesCount(), stockedBefore + 1);
+
+    // Rack 1 full and rack 2 switched off: the only rack with room left, rack 3, is not owned.
+    Package& more = Make(PackageSize::Small, 102, 11, DeliveryOrderType::DeliveryToCity, true);
+    ASSERT_TRUE(rack1.TryAddPackageToFirstFreePlace(more, true));
+    rack2.sceneObject().SetActive(false);
+    EXPECT_EQ(base.GetFirstPackagesPlaceContainerWithFreePlace(), nullptr);
+    // The upgrade of the warehouse switches its levels again at once; another contract's does not.
+    rack2.sceneObject().SetActive(true);
+    ASSERT_TRUE(rack2.TryAddPackageToFirstFreePlace(*packages->SpawnPackage(PackageSize::Small), true));
+    ASSERT_TRUE(rack2.TryAddPackageToFirstFreePlace(*packages->SpawnPackage(PackageSize::Small), true));
+    upgrades->playerBaseWarehouseContract->level = 3;
+    ContractManager::OnUpgradeUpgradeContract.Raise(upgrades->moveSpeedContract.get(), 10.0f);
+    EXPECT_FALSE(rack3.sceneObject().activeSelf());
+    ContractManager::OnUpgradeUpgradeContract.Raise(upgrades->playerBaseWarehouseContract.get(), 10.0f);
+    EXPECT_EQ(base.GetFirstPackagesPlaceContainerWithFreePlace(), &rack3);
+    PlayerBase::PackageAddedOnRack.Remove(token);
 }
 
 }  // namespace
