@@ -10,6 +10,7 @@
 #include "platform/input/SceneTypes.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/ui/SceneTypes.h"
+#include "sdk/foundation/EventCommands.h"
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/common/SceneTypes.h"
@@ -20,6 +21,7 @@ inline void RegisterGameSceneTypes() {
     Engine::Render::RegisterSceneTypes();
     Engine::UI::RegisterSceneTypes();
     Engine::Input::RegisterSceneTypes();
+    Vantorin::RegisterFoundationSceneTypes();  // the SDK commands scene events may name
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();

@@ -19,6 +19,8 @@
 #include "game/core/TargetFrameRate.h"
 #include "game/core/UpdateCameraLookDistance.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "studio/audio/AudioCategory.h"
+#include "studio/audio/SceneTypes.h"
 
 namespace Tollmere {
 
@@ -82,7 +84,11 @@ void RegisterCoreManagersSceneTypes() {
             .Field("defaultLowGraphicState", &SettingsManager::defaultLowGraphicState)
             .Field("defaultRotationSensitivityState", &SettingsManager::defaultRotationSensitivityState)
             .Field("minRotationSensitivityState", &SettingsManager::minRotationSensitivityState)
-            .Field("maxRotationSensitivityState", &SettingsManager::maxRotationSensitivityState);
+            .Field("maxRotationSensitivityState", &SettingsManager::maxRotationSensitivityState)
+            .Custom("musicAudioCategory", VorlGames::VorlAudio::CategoryField(&SettingsManager::musicAudioCategory,
+                                                                               &SettingsManager::audioCategoryAssets))
+            .Custom("soundAudioCategory", VorlGames::VorlAudio::CategoryField(&SettingsManager::soundAudioCategory,
+                                                                               &SettingsManager::audioCategoryAssets));
     });
     ComponentRegistry::Register<GraphicManager>("GraphicManager", [](auto& f) {
         f.Field("defaultCameraLookDistance", &GraphicManager::defaultCameraLookDistance)

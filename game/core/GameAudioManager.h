@@ -10,8 +10,8 @@ namespace Tollmere {
 class GameAudioManager final : public VorlGames::Common::Singleton<GameAudioManager> {
 public:
     // Scene settings.
-    Engine::Ref<VorlGames::VorlAudio::MusicPlayer> defaultMusic;
-    Engine::Ref<VorlGames::VorlAudio::MusicPlayer> vehicleMusic;
+    Engine::Ref<VorlGames::VorlAudio::Runtime::Scripts::Components::MusicPlayer> defaultMusic;
+    Engine::Ref<VorlGames::VorlAudio::Runtime::Scripts::Components::MusicPlayer> vehicleMusic;
 
     void PlayDefaultMusic() {
         if (auto* player = defaultMusic.get()) player->StartPlay();

@@ -295,9 +295,9 @@ const InterstitialsSettings& SettingsOrDefaults(const std::shared_ptr<Interstiti
 }
 
 // A sound the scene leaves unset plays nothing.
-void PlaySfx(const std::shared_ptr<VorlGames::VorlAudio::Sound>& sound) {
+void PlaySfx(const std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound>& sound) {
     if (!sound) return;
-    if (auto* audio = VorlGames::VorlAudio::AudioManager::Instance()) audio->PlaySfx(sound);
+    if (auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()) audio->PlaySfx(sound);
 }
 }  // namespace
 

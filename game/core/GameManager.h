@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace VorlGames::VorlAudio {
+namespace VorlGames::VorlAudio::Runtime::Scripts {
 class Sound;
 }
 
@@ -46,8 +46,8 @@ public:
     std::string interstitialsSettingsResource;
     // The asset itself, loaded from the resource name at start-up unless already set.
     std::shared_ptr<InterstitialsSettings> interstitialsSettings;
-    std::shared_ptr<VorlGames::VorlAudio::Sound> completePaymentSound;
-    std::shared_ptr<VorlGames::VorlAudio::Sound> wrongPaymentSound;
+    std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound> completePaymentSound;
+    std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound> wrongPaymentSound;
     bool showAdBannerInVehicle = false;
 
     // An interstitial was requested and has not reported back.

@@ -2,6 +2,7 @@
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"
+#include "game/core/GameAudioManager.h"
 #include "game/world/CityManager.h"
 #include "game/world/PackagesManager.h"
 #include "game/world/PlayerBase.h"
@@ -30,6 +31,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneTypes.h"
 #include "game/ui/framework/SceneTypes.h"
+#include "game/ui/framework/UIBackInput.h"
+#include "game/ui/framework/UIButton.h"
 #include "game/core/Utilities.h"
 #include "platform/storage/Database.h"
 #include "platform/storage/Preferences.h"
@@ -313,6 +316,59 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     button.AddComponent<Engine::UI::Image>();
     EXPECT_TRUE(Utilities::IsPositionOverUI({100, 900, 0}));
     EXPECT_FALSE(Utilities::IsPositionOverUI({300, 900, 0}));
+}
+
+TEST_F(StartUpTest, TheGameScenesMusicSettingsAndButtonSoundsComeFromData) {
+    LogCapture log;
+    LoadRepositoryGameScene();
+    RunStartUp();
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+    using namespace VorlGames::VorlAudio::Runtime::Scripts;
+    AudioManager* audio = AudioManager::Instance();
+    ASSERT_NE(audio, nullptr);
+    ASSERT_EQ(audio->channels.size(), 2u);
+    AudioChannel& music = audio->channels[0];
+    AudioChannel& sfx = audio->channels[1];
+    ASSERT_NE(audio->defaultMusicCategory, nullptr);
+    EXPECT_EQ(music.category, audio->defaultMusicCategory);
+    EXPECT_EQ(sfx.category, audio->defaultOneShotSfxCategory);
+    EXPECT_EQ(music.source->sceneObject().name(), "Music");
+    EXPECT_EQ(SettingsManager::Instance()->musicAudioCategory, music.category);
+    EXPECT_EQ(SettingsManager::Instance()->soundAudioCategory, sfx.category);
+
+    // The default music plays from the start; driving swaps it on the same channel and back.
+    ASSERT_NE(music.currentSound, nullptr);
+    EXPECT_EQ(music.source->clip->name(), "VorlGames/VorlAudio/Clips/DefaultMusic");
+    EXPECT_TRUE(music.source->isPlaying());
+    EXPECT_TRUE(music.source->loop);
+    GameAudioManager::Instance()->PlayVehicleMusic();
+    EXPECT_EQ(music.source->clip->name(), "VorlGames/VorlAudio/Clips/DrivingMusic");
+    EXPECT_EQ(sfx.currentSound, nullptr);
+    GameAudioManager::Instance()->PlayDefaultMusic();
+    EXPECT_EQ(music.source->clip->name(), "VorlGames/VorlAudio/Clips/DefaultMusic");
+
+    SettingsManager::Instance()->SetMusic(false);
+    EXPECT_EQ(music.volume, 0.0f);
+    EXPECT_EQ(music.source->volume, 0.0f);
+    SettingsManager::Instance()->SetMusic(true);
+    EXPECT_EQ(music.volume, 1.0f);
+    EXPECT_FLOAT_EQ(music.source->volume, 0.6f);
+
+    // A game button's press: the press sound, once, on the effects channel.
+    using VorlGames::VorlUI::Runtime::Scripts::Components::UIButton;
+    Engine::Transform* action = Engine::SceneObject::Find("MainMasterCanvas")->transform().Find("HUD/PlayerActions/ActionButton0");
+    ASSERT_NE(action, nullptr);
+    action->sceneObject().SetActive(true);
+    auto* button = action->GetComponent<UIButton>();
+    ASSERT_NE(button, nullptr);
+    const std::size_t before = music.source->oneShots().size();
+    button->Press();
+    ASSERT_EQ(sfx.source->oneShots().size(), 1u);
+    EXPECT_EQ(sfx.source->oneShots()[0].clip->name(), "VorlGames/VorlAudio/Clips/ButtonPress");
+    EXPECT_EQ(music.source->oneShots().size(), before);
+
+    ASSERT_NE(VorlGames::VorlUI::Runtime::Scripts::Misc::UIBackInput::Instance(), nullptr);
+    EXPECT_FLOAT_EQ(VorlGames::VorlUI::Runtime::Scripts::Misc::UIBackInput::Instance()->cooldown, 0.1f);
 }
 
 TEST_F(StartUpTest, ANewestSlotThatCannotStartTheGameFallsBackToTheOlderSlotAndLeavesTheSplash) {
@@ -660,7 +716,7 @@ protected:
             auto& currencies = SceneObject::Create("GameCurrencies");
             currencies.AddComponent<GameCurrencies>().moneyCurrency = money;
             currencies.AddComponent<InitializationHandler>();
-            auto& audio = SceneObject::Create("Audio").AddComponent<VorlGames::VorlAudio::AudioManager>();
+            auto& audio = SceneObject::Create("Audio").AddComponent<VorlGames::VorlAudio::Runtime::Scripts::AudioManager>();
             audio.defaultOneShotSfxCategory = &sfx;
             audio.channels.resize(1);
             audio.channels[0].category = &sfx;
@@ -669,14 +725,14 @@ protected:
         game = GameManager::Instance();
         ASSERT_NE(game, nullptr);
         for (auto* sound : {&game->completePaymentSound, &game->wrongPaymentSound}) {
-            *sound = std::make_shared<VorlGames::VorlAudio::Sound>();
-            (*sound)->audioClipGetAsset.directAsset = VorlGames::VorlAudio::AudioClip::FromText("", "payment");
+            *sound = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::Sound>();
+            (*sound)->audioClipGetAsset.directAsset = VorlGames::VorlAudio::Runtime::Scripts::AudioClip::FromText("", "payment");
         }
         saver = GameDataSaver::Instance();
     }
     void TearDown() override { Vantorin::Core::ClearServices(); }
     int SoundsPlayed() const {
-        auto& audio = *VorlGames::VorlAudio::AudioManager::Instance();
+        auto& audio = *VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance();
         return static_cast<int>(audio.channels[0].source->oneShots().size());
     }
     // One frame that ends at `seconds` of real time.
@@ -684,7 +740,7 @@ protected:
 
     std::shared_ptr<ScriptedAdsService> service = std::make_shared<ScriptedAdsService>();
     std::shared_ptr<MyGameCurrencyType> money = std::make_shared<MyGameCurrencyType>();
-    VorlGames::VorlAudio::AudioCategory sfx{"Sfx"};
+    VorlGames::VorlAudio::Runtime::Scripts::AudioCategory sfx{"Sfx"};
     GameManager* game = nullptr;
     GameDataSaver* saver = nullptr;
 };

@@ -9,10 +9,11 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
-namespace VorlGames::VorlAudio {
+namespace VorlGames::VorlAudio::Runtime::Scripts {
 class AudioCategory;
-}  // namespace VorlGames::VorlAudio
+}  // namespace VorlGames::VorlAudio::Runtime::Scripts
 
 namespace Engine::Audio {
 class AudioMixer;
@@ -39,9 +40,11 @@ public:
     // Scene settings.
     Engine::Ref<DevicePerformanceBenchmark> devicePerformanceBenchmark;
     bool defaultMusicState = true;
-    const VorlGames::VorlAudio::AudioCategory* musicAudioCategory = nullptr;
+    const VorlGames::VorlAudio::Runtime::Scripts::AudioCategory* musicAudioCategory = nullptr;
     bool defaultSoundState = true;
-    const VorlGames::VorlAudio::AudioCategory* soundAudioCategory = nullptr;
+    const VorlGames::VorlAudio::Runtime::Scripts::AudioCategory* soundAudioCategory = nullptr;
+    // The categories read from data, kept alive.
+    std::vector<std::shared_ptr<const VorlGames::VorlAudio::Runtime::Scripts::AudioCategory>> audioCategoryAssets;
     std::shared_ptr<Engine::Audio::AudioMixer> vehicleAudioMixer;
     bool defaultLowGraphicState = false;
     float defaultRotationSensitivityState = 1;

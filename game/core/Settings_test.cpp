@@ -22,8 +22,8 @@ namespace Tollmere {
 namespace {
 
 using Engine::Storage::Preferences;
-using VorlGames::VorlAudio::AudioCategory;
-using VorlGames::VorlAudio::AudioManager;
+using VorlGames::VorlAudio::Runtime::Scripts::AudioCategory;
+using VorlGames::VorlAudio::Runtime::Scripts::AudioManager;
 using Engine::Audio::AudioMixer;
 using Engine::Render::QualitySettings;
 

@@ -16,9 +16,9 @@ using Engine::Tweening::Tweens;
 using Engine::Vector3;
 
 namespace {
-void PlaySfx(const std::shared_ptr<VorlGames::VorlAudio::Sound>& sound) {
+void PlaySfx(const std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound>& sound) {
     if (!sound) return;
-    if (auto* audio = VorlGames::VorlAudio::AudioManager::Instance()) audio->PlaySfx(sound);
+    if (auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()) audio->PlaySfx(sound);
 }
 void Run(const Grabbable::Action& action) {
     if (action) action();

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace VorlGames::VorlAudio {
+namespace VorlGames::VorlAudio::Runtime::Scripts {
 class Sound;
 }
 
@@ -29,8 +29,8 @@ public:
     // Scene settings.
     Engine::Ref<Engine::Transform> grabPoint;
     bool destroyRigidbodyOnPickUp = false;
-    std::shared_ptr<VorlGames::VorlAudio::Sound> grabSound;
-    std::shared_ptr<VorlGames::VorlAudio::Sound> throwSound;
+    std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound> grabSound;
+    std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound> throwSound;
 
     // Asks the player to pick the object up.
     void Interact() override;

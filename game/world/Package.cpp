@@ -224,7 +224,7 @@ void Package::UpdatePriorityText() {
 
 void Package::PlayScanSound() {
     if (!scanSound) return;
-    if (auto* audio = VorlGames::VorlAudio::AudioManager::Instance()) audio->PlaySfx(scanSound);
+    if (auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()) audio->PlaySfx(scanSound);
 }
 
 void Package::MoveToPointAndHide(Engine::Transform& point, bool instant) {

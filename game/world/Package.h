@@ -56,7 +56,7 @@ public:
     bool allowBiggerPackagesOnIt = false;
     std::vector<Engine::Ref<Engine::Render::WorldText>> numberTexts;
     Engine::Ref<Engine::Render::WorldText> priorityText;
-    std::shared_ptr<VorlGames::VorlAudio::Sound> scanSound;
+    std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound> scanSound;
     std::vector<Engine::Ref<Engine::Render::Renderer>> idBackgroundsRenderers;
     Engine::Color deliveryPackageBackgroundColor = Engine::Color::white();
     Engine::Color pickupPackageBackgroundColor = Engine::Color::white();

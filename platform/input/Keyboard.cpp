@@ -3,6 +3,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/InputControls.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -48,6 +49,14 @@ bool Keyboard::WentDownThisFrame(std::string_view key) {
 bool Keyboard::WentUpThisFrame(std::string_view key) {
     const KeyState* k = Find(key);
     return k && k->upFrame == Frame();
+}
+
+std::vector<std::string> Keyboard::KeysWentDownThisFrame() {
+    std::vector<std::string> keys;
+    for (const auto& [key, state] : S().keys)
+        if (state.downFrame == Frame()) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 void Keyboard::Enqueue(std::string_view key, bool pressed) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine::Input {
 
@@ -13,6 +15,8 @@ public:
     static bool IsDown(std::string_view key);
     static bool WentDownThisFrame(std::string_view key);
     static bool WentUpThisFrame(std::string_view key);
+    // Every key that went down this frame, by control name, sorted.
+    static std::vector<std::string> KeysWentDownThisFrame();
     // The platform's back button, which arrives as the Escape key.
     static bool BackWentDownThisFrame() { return WentDownThisFrame("escape"); }
 

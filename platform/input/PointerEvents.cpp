@@ -73,10 +73,8 @@ void Sync(PointerState& s) {
 
 template <class T, class F>
 void Send(const Ref<SceneObject>& target, PointerState& s, F&& call) {
-    if (T* h = PointerEvents::GetHandler<T>(target.get())) {
-        Sync(s);
-        call(*h, s.data);
-    }
+    Sync(s);
+    PointerEvents::ForEachHandler<T>(target.get(), [&](T& h) { call(h, s.data); });
 }
 
 void Press(PointerState& s, const Touch& t, PointerButton button = PointerButton::Primary) {

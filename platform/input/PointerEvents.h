@@ -123,6 +123,15 @@ public:
         return nullptr;
     }
 
+    // Every live handler of type T on the object, in component order: a press, release, click or drag
+    // goes to each of them, so a control and a component beside it both hear the same click.
+    template <class T, class F>
+    static void ForEachHandler(SceneObject* go, F&& call) {
+        if (!go) return;
+        for (T* h : go->GetComponents<T>())
+            if (go->activeInHierarchy() && IsLive(h)) call(*h);
+    }
+
     // The pointer id of a mouse button.
     static int MousePointerId(PointerButton button) { return -1 - static_cast<int>(button); }
     // Injection side: queued and seen in the next frame's Process.

@@ -4,10 +4,16 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/FieldReader.h"
 
+#include <map>
 #include <typeindex>
 
 namespace Engine {
 namespace {
+
+std::map<std::string, BoundEvent::Command, std::less<>>& Commands() {
+    static std::map<std::string, BoundEvent::Command, std::less<>> commands;
+    return commands;
+}
 
 Component* FindOn(SceneObject& go, const ComponentRegistry::ComponentType& type) {
     for (int i = 1; i < go.componentCount(); ++i)
@@ -17,10 +23,27 @@ Component* FindOn(SceneObject& go, const ComponentRegistry::ComponentType& type)
 
 }  // namespace
 
+void BoundEvent::RegisterCommand(const std::string& name, Command command) { Commands()[name] = std::move(command); }
+
+bool BoundEvent::HasCommand(const std::string& name) { return Commands().contains(name); }
+
 void BoundEvent::Invoke() {
     // Copied: a handler may change the list.
     std::vector<Call> current = calls;
     for (const Call& call : current) {
+        if (!call.command.empty()) {
+            const auto found = Commands().find(call.command);
+            SceneObject* target = call.target.get();
+            if (call.hasTarget && !target) continue;
+            if (found == Commands().end() || !found->second) {
+                Debug::LogError("Bound command " + call.command + " is not registered");
+                continue;
+            }
+            // Copied: the command may register commands.
+            const Command command = found->second;
+            command(target, call.component.get(), call.text);
+            continue;
+        }
         SceneObject* go = call.target.get();
         if (!go) continue;
         const auto* type = ComponentRegistry::FindComponent(call.componentType);
@@ -61,6 +84,30 @@ bool ReadBoundEvent(const SceneValue& value, BoundEvent& out, FieldReader& reade
             continue;
         }
         BoundEvent::Call& call = out.calls[i];
+        if (const SceneValue* command = item.Find("command")) {
+            for (const auto& [key, v] : item.AsObject())
+                if (key != "target" && key != "command" && key != "text") reader.UnknownField(key);
+            if (!command->IsString() || !BoundEvent::HasCommand(command->AsString())) {
+                reader.Error("unknown command " + (command->IsString() ? "'" + command->AsString() + "'" : "name"));
+                continue;
+            }
+            call.command = command->AsString();
+            if (const SceneValue* text = item.Find("text")) {
+                if (text->IsString())
+                    call.text = text->AsString();
+                else
+                    reader.WrongKind("a text", *text);
+            }
+            if (const SceneValue* target = item.Find("target"); target && !target->IsNull()) {
+                call.hasTarget = true;
+                reader.Reference(*target, [&call](SceneObject* object, Component* c, std::string&) {
+                    call.target = Ref<SceneObject>(object);
+                    call.component = Ref<Component>(c);
+                    return true;
+                });
+            }
+            continue;
+        }
         for (const auto& [key, v] : item.AsObject())
             if (key != "target" && key != "component" && key != "operation") reader.UnknownField(key);
         const SceneValue* component = item.Find("component");

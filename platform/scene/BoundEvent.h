@@ -16,6 +16,11 @@ namespace Engine {
 //
 //   "onComplete": [{"target": "/Canvas/Menu", "component": "MenuView", "operation": "Refresh"}]
 //
+// A call may instead name a static command registered by name (RegisterCommand), with an optional
+// target (typically the component that carries the command's parameters) and an optional text:
+//
+//   "onClick": [{"command": "Vantorin.LogEvents.Warning", "text": "pressed"}]
+//
 // Code may add listeners too; they run after the calls. A call whose object is gone is skipped.
 class BoundEvent {
 public:
@@ -24,7 +29,16 @@ public:
         Ref<Component> component;  // set when the target was an id naming a component
         std::string componentType;
         std::string operation;
+        std::string command;  // set for a call of a registered command
+        std::string text;
+        bool hasTarget = false;
     };
+    // target and component may be null (no target given, or gone).
+    using Command = std::function<void(SceneObject* target, Component* component, const std::string& text)>;
+
+    // Registering a name again replaces its command. Main thread only.
+    static void RegisterCommand(const std::string& name, Command command);
+    static bool HasCommand(const std::string& name);
 
     std::vector<Call> calls;
 

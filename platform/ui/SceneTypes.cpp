@@ -2,6 +2,9 @@
 
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
@@ -17,9 +20,23 @@ void SetVector2(T& target, void (T::*set)(const Vector2&), const SceneValue& val
     if (SceneFields::ReadValue(value, v, reader)) (target.*set)(v);
 }
 
+template <class S>
+void Interactable(S& s, const SceneValue& value, FieldReader& reader) {
+    bool on = true;
+    if (SceneFields::ReadValue(value, on, reader)) s.SetInteractable(on);
+}
+
 }  // namespace
 
 void RegisterSceneTypes() {
+    ComponentRegistry::Register<Button>("Button", [](auto& f) { f.Custom("interactable", &Interactable<Button>).Field("targetGraphic", &Button::targetGraphic); });
+    ComponentRegistry::Register<Toggle>("Toggle", [](auto& f) {
+        f.Custom("interactable", &Interactable<Toggle>).Field("targetGraphic", &Toggle::targetGraphic).Custom("isOn", [](Toggle& t, const SceneValue& v, FieldReader& r) {
+            bool on = false;
+            if (SceneFields::ReadValue(v, on, r)) t.SetIsOnWithoutNotify(on);
+        });
+    });
+    ComponentRegistry::Register<Slider>("Slider", [](auto& f) { f.Custom("interactable", &Interactable<Slider>).Field("targetGraphic", &Slider::targetGraphic); });
     ComponentRegistry::RegisterTransform<RectTransform>("RectTransform", [](auto& f) {
         f.Custom("anchorMin", [](RectTransform& t, const SceneValue& v, FieldReader& r) { SetVector2(t, &RectTransform::SetAnchorMin, v, r); })
             .Custom("anchorMax", [](RectTransform& t, const SceneValue& v, FieldReader& r) { SetVector2(t, &RectTransform::SetAnchorMax, v, r); })

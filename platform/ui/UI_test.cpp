@@ -7,6 +7,9 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/testing/TestHost.h"
 #include "platform/tween/Tweens.h"
+#include "platform/input/Keyboard.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Toggle.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GraphicRaycaster.h"
@@ -247,6 +250,49 @@ TEST_F(UIToolkitTest, RectTransformsAndGraphicsComeFromSceneData) {
     EXPECT_EQ(text->text, "Hi");
     EXPECT_EQ(text->alignment, TextAlignment::Left);
     EXPECT_EQ(GraphicRaycaster::RaycastTopmost({10, 10}), label);
+}
+
+TEST_F(UIToolkitTest, SlidersClampAndNotifyOnlyOnChangesAndTogglesLikewise) {
+    auto& slider = Root().AddComponent<Slider>();
+    slider.SetMaxValue(10);
+    slider.SetWholeNumbers(true);
+    std::vector<float> seen;
+    auto listener = [&seen](float v) { seen.push_back(v); };
+    slider.SetValueWithoutNotify(4.4f);
+    EXPECT_EQ(slider.value(), 4.0f);
+    EXPECT_TRUE(seen.empty());
+    // Removed and added again twice: attached once.
+    auto token = slider.onValueChanged.Add(listener);
+    for (int i = 0; i < 2; ++i) {
+        slider.onValueChanged.Remove(token);
+        token = slider.onValueChanged.Add(listener);
+    }
+    slider.SetValue(12);
+    slider.SetValue(10.2f);
+    slider.SetValue(-3);
+    EXPECT_EQ(seen, (std::vector<float>{10, 0}));
+    EXPECT_EQ(slider.normalizedValue(), 0.0f);
+
+    auto& toggle = Root("Other").AddComponent<Toggle>();
+    int changes = 0;
+    toggle.onValueChanged.Add([&changes](bool) { ++changes; });
+    toggle.SetIsOnWithoutNotify(true);
+    toggle.SetIsOn(true);
+    toggle.SetIsOn(false);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(UIToolkitTest, EscapeIsDownInTheOneFrameItWentDown) {
+    Input::InputInjection::Key("Escape", true);
+    Input::InputInjection::Key("space", true);
+    EXPECT_FALSE(Input::Keyboard::BackWentDownThisFrame());
+    host.Step();
+    EXPECT_TRUE(Input::Keyboard::BackWentDownThisFrame());
+    EXPECT_EQ(Input::Keyboard::KeysWentDownThisFrame(), (std::vector<std::string>{"escape", "space"}));
+    host.Step();
+    EXPECT_FALSE(Input::Keyboard::BackWentDownThisFrame());
+    EXPECT_TRUE(Input::Keyboard::IsDown("escape"));
+    EXPECT_TRUE(Input::Keyboard::KeysWentDownThisFrame().empty());
 }
 
 }  // namespace

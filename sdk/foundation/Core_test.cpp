@@ -6,6 +6,7 @@
 #include "platform/testing/TestHost.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/ConfigTools.h"
+#include "sdk/foundation/ActivityService.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/foundation/EngineApplication.h"
@@ -113,6 +114,7 @@ class FakePlugins : public Vantorin::CoreService,
 public:
     static inline std::string diff;
     ::Engine::Event<>& Initialized() override { return initialized; }
+    Vantorin::Plugins::ISystem* System() override { return nullptr; }
     Vantorin::Plugins::ITracking* Tracking() override { return this; }
     void LogEvent(const std::string& eventName) override { Journal().push_back("event " + eventName); }
     Vantorin::Plugins::IConfig* Config() override { return this; }
@@ -407,12 +409,14 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
     EXPECT_TRUE(log.Contains(::Engine::LogType::Log, "'Core' initialization finished with success."));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"handler start", "start Tests.Core.EarlyService", "start Tests.Core.LateService"}));
     EXPECT_EQ(Starts(), (std::vector<std::string>{"Will initialize service synchronously: EarlyService",
+                                                  "Will initialize service asynchronously: IActivityService",
                                                   "Will initialize service synchronously: IEngineBehaviourHostService",
                                                   "Will initialize service synchronously: IInputService",
                                                   "Will initialize service synchronously: LateService"}));
     EXPECT_NE(Core::GetService<HostService>(), nullptr);
     EXPECT_EQ(Core::GetService<HostService>(), Core::EngineBehaviourHost());
     EXPECT_NE(Core::Input(), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<Vantorin::ActivityService>(Core::Activity()), nullptr);
     EXPECT_NE(Core::RemoteConfigHandler(), nullptr);
     EXPECT_EQ(Core::States(), nullptr);  // contracts without implementation leave their slots empty
 
@@ -422,6 +426,7 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
     EXPECT_EQ(Starts(), (std::vector<std::string>{"Deinitialize service of type 'Tests.Core.LateService'",
                                                   "Deinitialize service of type 'Vantorin.Input.InputService'",
                                                   "Deinitialize service of type 'Vantorin.Engine.EngineBehaviourHostService'",
+                                                  "Deinitialize service of type 'Vantorin.ActivityService'",
                                                   "Deinitialize service of type 'Tests.Core.EarlyService'"}));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"stop Tests.Core.LateService", "stop Tests.Core.EarlyService", "handler stop"}));
     EXPECT_EQ(events, (std::vector<std::string>{"will", "succeeded", "will-stop", "stopped:3"}));
@@ -661,6 +666,19 @@ public:
     void StartUp() override { Journal().push_back("states start-up"); }
     void ShutDown(std::function<void()> callback) override { callback(); }
     void ProcessBackRequest() override { Journal().push_back("states back"); }
+    bool IsStarted() const override { return true; }
+    bool IsShuttingDown() const override { return false; }
+    bool IsSwitchingState() const override { return false; }
+    ::Engine::Event<>& StartSucceeded() override { return startSucceeded; }
+    ::Engine::Event<std::shared_ptr<Vantorin::States::IState>, std::shared_ptr<Vantorin::States::IState>>& ActiveStateChanged() override {
+        return activeStateChanged;
+    }
+    void EnterState(const std::string&) override {}
+    void ExitState(const std::shared_ptr<Vantorin::States::IState>&) override {}
+
+private:
+    ::Engine::Event<> startSucceeded;
+    ::Engine::Event<std::shared_ptr<Vantorin::States::IState>, std::shared_ptr<Vantorin::States::IState>> activeStateChanged;
 };
 class PlainWindow : public Vantorin::UI::IWindow {};
 class BackWindow : public Vantorin::UI::IWindow, public Vantorin::UI::IBackRequestHandler {
@@ -672,6 +690,8 @@ public:
     std::shared_ptr<Vantorin::UI::IWindow> focused;
     std::shared_ptr<Vantorin::UI::IWindow> GetCurrentFocusedWindow() override { return focused; }
     void HideCurrentFocusedWindow() override { Journal().push_back("ui hide"); }
+    std::shared_ptr<Vantorin::UI::IWindow> GetWindow(const std::type_info&) override { return nullptr; }
+    std::shared_ptr<Vantorin::UI::IWindow> GetWindow(const std::string&) override { return nullptr; }
 };
 
 TEST(CoreLocator, BackRequestsGoToTheFocusedWindowElseTheStateService) {

@@ -12,6 +12,8 @@ namespace Vantorin {
 
 // The start-up engine's contracts, services and configuration nodes (CoreTypes.cpp).
 void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit);
+// The activity service and its configuration (ActivityTypes.cpp).
+void RegisterActivityTypes(::Engine::TypeRegistry::Unit& unit);
 
 void RegisterFoundationTypes() {
     static const bool registered = [] {
@@ -72,6 +74,7 @@ void RegisterFoundationTypes() {
                 .Implements<ILoggerOutputConfigLoader>();
 
             RegisterCoreServiceTypes(unit);
+            RegisterActivityTypes(unit);
         });
         // The build's digest of the shipped configuration, found by its full name.
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Data", [](Engine::TypeRegistry::Unit& unit) {

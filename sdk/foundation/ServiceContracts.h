@@ -5,14 +5,34 @@
 
 #include "platform/core/Event.h"
 #include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/foundation/LocalizationContracts.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace Vantorin {
 
-class IActivityService : public virtual ICoreService {};
+template <class T>
+class SmartProperty;
+
+// The counted activity mode: entered by pairs of Enter and Exit, established by the first entry and
+// ended by the last exit. Callbacks answer with the outcome.
+class IActivityService : public virtual ICoreService {
+public:
+    using Callback = std::function<void(bool result)>;
+    virtual bool IsEntered() const = 0;
+    virtual void Enter(bool withTransition, Callback callback) = 0;
+    virtual void Enter(bool withTransition) = 0;
+    virtual void Enter(Callback callback) = 0;
+    virtual void Enter() = 0;
+    virtual void Exit(bool withTransition, Callback callback) = 0;
+    virtual void Exit(Callback callback) = 0;
+    virtual void Exit(bool withTransition) = 0;
+    virtual void Exit() = 0;
+};
+using IActivityModule [[deprecated("Use IActivityService")]] = IActivityService;
 class IDateTimeProviderService : public virtual ICoreService {};
 
 namespace Initialization {
@@ -30,11 +50,28 @@ public:
 }  // namespace Initialization
 
 namespace States {
+// A state of the state machine.
+class IState {
+public:
+    virtual ~IState() = default;
+    virtual std::string Identifier() const = 0;
+    // Raised with the state when it is left.
+    virtual ::Engine::Event<std::shared_ptr<IState>>& Exited() = 0;
+};
+using StateSwitchAction = std::function<void(std::shared_ptr<IState> previousActiveState, std::shared_ptr<IState> currentActiveState)>;
 class IStateService : public virtual ICoreService {
 public:
     virtual void StartUp() = 0;
     virtual void ShutDown(std::function<void()> callback) = 0;
     virtual void ProcessBackRequest() = 0;
+    virtual bool IsStarted() const = 0;
+    virtual bool IsShuttingDown() const = 0;
+    virtual bool IsSwitchingState() const = 0;
+    virtual ::Engine::Event<>& StartSucceeded() = 0;
+    // (previous active state, current active state); either may be null.
+    virtual ::Engine::Event<std::shared_ptr<IState>, std::shared_ptr<IState>>& ActiveStateChanged() = 0;
+    virtual void EnterState(const std::string& stateIdentifier) = 0;
+    virtual void ExitState(const std::shared_ptr<IState>& state) = 0;
 };
 }  // namespace States
 
@@ -50,21 +87,46 @@ public:
     virtual ~IBackRequestHandler() = default;
     virtual void ProcessBackRequest() = 0;
 };
+// What a shown element of the window service offers; callbacks answer when a step ends.
+class IUIElement {
+public:
+    using Callback = std::function<void()>;
+    virtual ~IUIElement() = default;
+    virtual bool IsVisible() const = 0;
+    virtual bool IsHidden() const = 0;
+    virtual bool IsShowing() const = 0;
+    virtual bool IsHiding() const = 0;
+    virtual bool IsRegisteredInShowQueue() const = 0;
+    virtual bool IsRegisteredInHideQueue() const = 0;
+    virtual void Show() = 0;
+    virtual void Show(Callback successCallback, Callback failCallback) = 0;
+    virtual void ShowWithoutTransition() = 0;
+    virtual void ShowWithoutTransition(Callback successCallback, Callback failCallback) = 0;
+    virtual void Hide() = 0;
+    virtual void Hide(Callback successCallback, Callback failCallback) = 0;
+    virtual void HideWithoutTransition() = 0;
+    virtual void HideWithoutTransition(Callback successCallback, Callback failCallback) = 0;
+};
+// The blocking window shown while the activity is entered.
+class IActivityWindow : public virtual IWindow, public virtual IUIElement {};
 class IUIService : public virtual ICoreService {
 public:
     // The focused window, or null.
     virtual std::shared_ptr<IWindow> GetCurrentFocusedWindow() = 0;
     virtual void HideCurrentFocusedWindow() = 0;
+    // The window of that contract, or null.
+    virtual std::shared_ptr<IWindow> GetWindow(const std::type_info& windowContract) = 0;
+    virtual std::shared_ptr<IWindow> GetWindow(const std::string& key) = 0;
+    template <class T>
+    std::shared_ptr<T> GetWindow() {
+        return std::dynamic_pointer_cast<T>(GetWindow(typeid(T)));
+    }
 };
 }  // namespace UI
 
 namespace FilteredLoggerConfigurator {
 class ILoggerConfiguratorService : public virtual ICoreService {};
 }  // namespace FilteredLoggerConfigurator
-
-namespace Localization {
-class ILocalizationService : public virtual ICoreService {};
-}  // namespace Localization
 
 namespace Audio {
 class IAudioService : public virtual ICoreService {};
@@ -79,7 +141,12 @@ class IAdvertsService : public virtual ICoreService {};
 }  // namespace Advertisements
 
 namespace Data {
-class IDataService : public virtual ICoreService {};
+class IDataService : public virtual ICoreService {
+public:
+    // The stored property of that name, or null when the data has none.
+    virtual std::shared_ptr<SmartProperty<std::string>> GetStringProperty(const std::string& propertyKey) = 0;
+    virtual std::shared_ptr<SmartProperty<bool>> GetBoolProperty(const std::string& propertyKey) = 0;
+};
 }  // namespace Data
 
 namespace Plugins {
@@ -95,9 +162,18 @@ public:
     virtual std::string GetParameter(const std::string& key, const std::string& defaultValue) = 0;
     virtual ::Engine::Event<>& NewConfigDownloaded() = 0;
 };
+// The plug-ins' device part.
+class ISystem {
+public:
+    virtual ~ISystem() = default;
+    virtual ::Engine::Event<>& DisableAllTouches() = 0;
+    virtual ::Engine::Event<>& EnableAllTouches() = 0;
+};
 class IPluginsService : public virtual ICoreService {
 public:
     virtual ::Engine::Event<>& Initialized() = 0;
+    // Null when the plug-ins have no device part.
+    virtual ISystem* System() = 0;
     virtual ITracking* Tracking() = 0;
     virtual IConfig* Config() = 0;
 };

@@ -5,7 +5,11 @@
 #include "studio/audio/AudioCategory.h"
 #include "studio/audio/Sound.h"
 
-namespace VorlGames::VorlAudio {
+namespace VorlGames::VorlAudio::Runtime::Scripts {
+
+std::shared_ptr<AudioCategory> AudioCategory::FromText(std::string_view, std::string_view name) {
+    return std::make_shared<AudioCategory>(Engine::ResourceAssets::NameOf(name));
+}
 
 std::string AudioChannel::CategoryName() const { return category ? category->name() : std::string(); }
 
@@ -97,4 +101,4 @@ void AudioChannel::Stop() {
     currentSound.reset();
 }
 
-}  // namespace VorlGames::VorlAudio
+}  // namespace VorlGames::VorlAudio::Runtime::Scripts

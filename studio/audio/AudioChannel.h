@@ -11,7 +11,7 @@ namespace Engine {
 class Transform;
 }
 
-namespace VorlGames::VorlAudio {
+namespace VorlGames::VorlAudio::Runtime::Scripts {
 
 class AudioCategory;
 class Sound;
@@ -21,6 +21,7 @@ class Sound;
 class AudioChannel {
 public:
     const AudioCategory* category = nullptr;
+    std::shared_ptr<const AudioCategory> categoryAsset;  // keeps a category read from data alive
     float volume = 1;
     Engine::Ref<Engine::Audio::AudioSource> source;
     std::shared_ptr<Sound> currentSound;
@@ -42,4 +43,4 @@ private:
     std::string CategoryName() const;
 };
 
-}  // namespace VorlGames::VorlAudio
+}  // namespace VorlGames::VorlAudio::Runtime::Scripts

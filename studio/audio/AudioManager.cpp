@@ -4,7 +4,7 @@
 #include "studio/audio/AudioCategory.h"
 #include "studio/audio/Sound.h"
 
-namespace VorlGames::VorlAudio {
+namespace VorlGames::VorlAudio::Runtime::Scripts {
 
 void AudioManager::Awake() {
     PersistentSingleton::Awake();
@@ -92,4 +92,4 @@ void AudioManager::SetMute(const AudioCategory* category, bool value) {
     if (TryGetChannel(category, channel)) channel->SetMute(value);
 }
 
-}  // namespace VorlGames::VorlAudio
+}  // namespace VorlGames::VorlAudio::Runtime::Scripts

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace VorlGames::VorlAudio {
+namespace VorlGames::VorlAudio::Runtime::Scripts {
 
 class AudioCategory;
 class Sound;
@@ -20,6 +20,7 @@ public:
     const AudioCategory* defaultMusicCategory = nullptr;
     const AudioCategory* defaultOneShotSfxCategory = nullptr;
     std::vector<AudioChannel> channels;
+    std::vector<std::shared_ptr<const AudioCategory>> categoryAssets;  // the defaults read from data, kept alive
 
     // A null category means the default named in each comment.
     void PlaySfx(const std::shared_ptr<Sound>& sound, const AudioCategory* category = nullptr);  // one-shot default
@@ -46,4 +47,4 @@ private:
     std::unordered_map<const AudioCategory*, std::size_t> channelLookup;
 };
 
-}  // namespace VorlGames::VorlAudio
+}  // namespace VorlGames::VorlAudio::Runtime::Scripts

@@ -13,8 +13,10 @@
 
 #include <memory>
 
-namespace VorlGames::VorlAudio {
+namespace VorlGames::VorlAudio::Runtime::Scripts {
 namespace {
+
+using Components::MusicPlayer;
 
 using Engine::Testing::LogCapture;
 
@@ -150,5 +152,43 @@ TEST_F(AudioManagerTest, MusicPlayerStartsOnStartAndSecondManagerGoes) {
     EXPECT_EQ(Engine::SceneObject::Find("Audio2"), nullptr);
 }
 
+TEST_F(AudioManagerTest, AnAsyncLoopWhoseClipFailsEndsWithTheErrorAndLeavesTheChannelSetUp) {
+    LogCapture log;
+    auto sound = std::make_shared<Sound>();
+    sound->audioClipGetAsset = Common::GetAsset<AudioClip>("Audio/missing");
+    sound->defaultVolume = 0.5f;
+    sound->defaultPitch = 1.2f;
+    manager->SetVolumeMusic(0.8f);
+    auto task = manager->PlayMusicAsync(sound);
+    ASSERT_TRUE(task.IsFaulted());
+    EXPECT_THROW(std::rethrow_exception(task.Exception()), std::runtime_error);
+    Engine::Audio::AudioSource& source = Source(0);
+    EXPECT_TRUE(source.loop);
+    EXPECT_FLOAT_EQ(source.pitch, 1.2f);
+    EXPECT_FLOAT_EQ(source.volume, 0.4f);
+    EXPECT_EQ(source.clip, nullptr);
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(manager->channels[0].currentSound, nullptr);
+}
+
+TEST_F(AudioManagerTest, AOneShotOverLoopingMusicScalesByTheChannelAndRetunesTheLoop) {
+    auto theme = MakeSound("theme", 0.8f);
+    manager->PlayMusic(theme);
+    manager->SetVolumeMusic(0.5f);
+    auto ping = std::make_shared<Sound>();
+    ping->audioClipGetAsset.directAsset = std::make_shared<AudioClip>("ping", 2.0f);
+    ping->defaultVolume = 0.6f;
+    ping->defaultPitch = 1.5f;
+    manager->PlayOneShotSound(ping, &music);
+    Engine::Audio::AudioSource& source = Source(0);
+    ASSERT_EQ(source.oneShots().size(), 1u);
+    EXPECT_FLOAT_EQ(source.oneShots()[0].volumeScale, 0.3f);
+    EXPECT_FLOAT_EQ(source.pitch, 1.5f);
+    EXPECT_TRUE(source.loop);
+    EXPECT_EQ(source.clip->name(), "theme");
+    EXPECT_EQ(manager->channels[0].currentSound, theme);
+    EXPECT_FLOAT_EQ(source.volume, 0.4f);
+}
+
 }  // namespace
-}  // namespace VorlGames::VorlAudio
+}  // namespace VorlGames::VorlAudio::Runtime::Scripts

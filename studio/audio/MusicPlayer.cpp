@@ -2,7 +2,7 @@
 
 #include "studio/audio/AudioManager.h"
 
-namespace VorlGames::VorlAudio {
+namespace VorlGames::VorlAudio::Runtime::Scripts::Components {
 
 void MusicPlayer::Start() {
     if (playOnStart) StartPlay();
@@ -14,4 +14,4 @@ void MusicPlayer::ChangeMusic(const std::shared_ptr<Sound>& music) {
     if (AudioManager* manager = AudioManager::Instance()) manager->PlayMusic(music);
 }
 
-}  // namespace VorlGames::VorlAudio
+}  // namespace VorlGames::VorlAudio::Runtime::Scripts::Components

@@ -4,9 +4,11 @@
 
 #include <memory>
 
-namespace VorlGames::VorlAudio {
-
+namespace VorlGames::VorlAudio::Runtime::Scripts {
 class Sound;
+}
+
+namespace VorlGames::VorlAudio::Runtime::Scripts::Components {
 
 // Starts a music sound on the audio manager's default music channel.
 class MusicPlayer final : public Engine::SceneBehaviour {
@@ -21,4 +23,4 @@ protected:
     void Start() override;
 };
 
-}  // namespace VorlGames::VorlAudio
+}  // namespace VorlGames::VorlAudio::Runtime::Scripts::Components

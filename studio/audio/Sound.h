@@ -10,12 +10,17 @@
 #include <string>
 #include <string_view>
 
-namespace VorlGames::VorlAudio {
+namespace VorlGames::VorlAudio::Runtime::Scripts {
 
 class AudioCategory;
 
+// What a clip file holds.
+struct AudioClipFile {
+    float length = 0;
+};
+
 // The engine's clip as a studio asset, so sounds can take it from the resources or addressable
-// content. Audio data is not decoded here: a clip read from a file has an unknown (zero) length.
+// content. Audio data is not decoded here.
 class AudioClip final : public Engine::Audio::AudioClip, public Common::Asset {
 public:
     explicit AudioClip(std::string clipName = {}, float lengthSeconds = 0)
@@ -24,10 +29,8 @@ public:
     }
     using Engine::Audio::AudioClip::name;
 
-    static std::shared_ptr<AudioClip> FromText(std::string_view text, std::string_view name) {
-        (void)text;
-        return std::make_shared<AudioClip>(std::string(name));
-    }
+    // A clip description gives the clip's length: {"length": 1.5}; anything else is audio data of unknown length.
+    static std::shared_ptr<AudioClip> FromText(std::string_view text, std::string_view name);
 };
 
 // A sound asset: which clip, how loud and at which pitch.
@@ -36,6 +39,7 @@ public:
     Common::GetAsset<AudioClip> audioClipGetAsset;
     bool releaseAssetOnStop = false;
     const AudioCategory* audioCategory = nullptr;
+    std::shared_ptr<const AudioCategory> audioCategoryAsset;  // keeps a category read from data alive
     bool useRandomVolume = false;
     float defaultVolume = 1;
     Engine::Vector2 randomRangeVolume{0.9f, 1.0f};
@@ -50,7 +54,8 @@ public:
 
     // None when the clip cannot be resolved.
     std::shared_ptr<AudioClip> GetAudioClip() { return audioClipGetAsset.Get(); }
-    Engine::Task<std::shared_ptr<AudioClip>> GetAudioClipAsync() { return audioClipGetAsset.GetAsync(); }
+    // A clip that cannot be loaded ends the task with the error.
+    Engine::Task<std::shared_ptr<AudioClip>> GetAudioClipAsync();
 
     void ReleaseAsset() { audioClipGetAsset.ReleaseAsset(); }
     void ReleaseAssetOnStopIfNeeded() {
@@ -58,4 +63,4 @@ public:
     }
 };
 
-}  // namespace VorlGames::VorlAudio
+}  // namespace VorlGames::VorlAudio::Runtime::Scripts

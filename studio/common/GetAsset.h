@@ -55,8 +55,18 @@ public:
 
     // Asynchronous resolve: a failure is logged and yields null instead of failing the task.
     Engine::Task<std::shared_ptr<T>> GetAsync() {
-        if (cachedAsset) co_return cachedAsset;
         try {
+            co_return co_await LoadAsync();
+        } catch (const std::exception& e) {
+            Logger::LogException(e);
+        }
+        co_return cachedAsset;
+    }
+
+    // The same, for callers that handle the failure themselves: a load error ends the task with it.
+    Engine::Task<std::shared_ptr<T>> LoadAsync() {
+        if (cachedAsset) co_return cachedAsset;
+        {
             switch (getAssetMethod) {
                 case GetAssetMethod::DirectReference: cachedAsset = directAsset; break;
                 case GetAssetMethod::ByResources: {
@@ -76,8 +86,6 @@ public:
                     break;
                 }
             }
-        } catch (const std::exception& e) {
-            Logger::LogException(e);
         }
         co_return cachedAsset;
     }

@@ -1,4 +1,5 @@
 #include "platform/runtime/TypeRegistry.h"
+#include "studio/fennet/AdsNetworkApplovinMaxSdk.h"
 #include "studio/fennet/IAdsNetwork.h"
 
 namespace Fennet::Ads {
@@ -10,6 +11,8 @@ void RegisterAdsNetworkTypes() {
             unit.Interface<IHasInterstitial>("Fennet.Ads.IHasInterstitial");
             unit.Interface<IHasRewardedVideo>("Fennet.Ads.IHasRewardedVideo");
             unit.Interface<IHasBanner>("Fennet.Ads.IHasBanner");
+            unit.Class<AdsNetworkApplovinMaxSdk>(AdsNetworkApplovinMaxSdk::FullTypeName)
+                .Implements<IAdsNetwork, IHasInterstitial, IHasRewardedVideo, IHasBanner>();
         });
         return true;
     }();

@@ -24,7 +24,7 @@ std::vector<Engine::EventToken> subscriptions;
 Engine::Event<const DownloadConfigResult&> ConfigurationDownloader::OnDownloadConfigCompleted;
 
 void ConfigurationDownloader::Download(const std::string& appKey) {
-    DownloadFromUrl(Engine::Format(FennetSettings::ConfigUrlTemplate, appKey));
+    DownloadFromUrl(Fennet::GetConfigUrl(appKey));
 }
 
 void ConfigurationDownloader::DownloadFromUrl(const std::string& url) {

@@ -7,6 +7,8 @@
 #include "platform/runtime/Format.h"
 #include "studio/dialogs/Messages.h"
 #include "studio/dialogs/NativeMessagesEvents.h"
+#include "platform/services/MaxSdk.h"
+#include "studio/fennet/AdsNetworkApplovinMaxSdk.h"
 #include "studio/fennet/ConfigurationDownloader.h"
 #include "studio/fennet/ConfigurationParser.h"
 #include "studio/fennet/ContentManager.h"
@@ -38,6 +40,14 @@ struct State {
     Engine::Ref<EngineBehaviours::FennetDataDownloader> _dataDownloader;
     Engine::Ref<EngineBehaviours::FennetCoroutineRunner> _coroutineRunner;
 };
+struct EndpointOverrides {
+    std::optional<std::string> configUrlTemplate;
+    std::optional<std::string> contentPathTemplate;
+};
+EndpointOverrides& Endpoints() {
+    static EndpointOverrides endpoints;
+    return endpoints;
+}
 State& S() {
     static State state;
     return state;
@@ -206,6 +216,7 @@ bool GetAsset(const std::string& id, ContentAsset& asset) {
 }
 
 std::string GetUrlFromFilePath(const std::string& filePath) {
+    if (const auto& pathTemplate = Endpoints().contentPathTemplate) return Engine::Format(*pathTemplate, filePath);
     return Engine::Format(S().DebugMode ? FennetSettings::TestServerPathTemplate : FennetSettings::ProductionServerPathTemplate,
                           filePath);
 }
@@ -232,8 +243,18 @@ bool ShowGdprWindow() {
     return true;
 }
 
+std::string GetConfigUrl(const std::string& appKey) {
+    if (const auto& urlTemplate = Endpoints().configUrlTemplate) return Engine::Format(*urlTemplate, appKey);
+    return Engine::Format(FennetSettings::ConfigUrlTemplate, appKey);
+}
+
+void SetEndpointsForTests(std::optional<std::string> configUrlTemplate, std::optional<std::string> contentPathTemplate) {
+    Endpoints() = {std::move(configUrlTemplate), std::move(contentPathTemplate)};
+}
+
 void ResetForTests() {
     S() = State{};
+    Endpoints() = {};
     OnInitializationCompleted.Clear();
     OnContentDownloaded.Clear();
     OnCrossPromoReady.Clear();
@@ -242,6 +263,8 @@ void ResetForTests() {
     Logger::EnableErrors = true;
     FennetAdsManager::ResetForTests();
     Ads::AdsManager::ResetForTests();
+    Ads::AdsNetworkApplovinMaxSdk::ResetForTests();
+    Engine::Services::MaxSdk::ResetForTests();
 }
 
 }  // namespace Fennet

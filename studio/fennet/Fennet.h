@@ -99,6 +99,14 @@ bool ShowGdprWindow();
 // The start-up, run when the configuration download has finished.
 void OnDownloadConfigCompleted(const DownloadConfigResult& result);
 
+// The configuration's address for an application key (production endpoint).
+std::string GetConfigUrl(const std::string& appKey);
+
+// Other endpoints for the configuration ("{0}": the application key) and the content files ("{0}":
+// the file path); none keeps the built-in one. The built-in hosts are placeholders, so tests serve
+// from a local server (tests).
+void SetEndpointsForTests(std::optional<std::string> configUrlTemplate, std::optional<std::string> contentPathTemplate);
+
 // Back to the state before the first Initialize, as a new run of the app starts (tests).
 void ResetForTests();
 

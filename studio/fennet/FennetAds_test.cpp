@@ -1,7 +1,10 @@
 #include "platform/core/Time.h"
 #include "platform/runtime/TypeRegistry.h"
+#include "platform/services/MaxSdk.h"
 #include "studio/fennet/AdsManager.h"
+#include "studio/fennet/AdsNetworkApplovinMaxSdk.h"
 #include "studio/fennet/FennetAdsManager.h"
+#include "studio/fennet/FennetSettings.h"
 #include "studio/fennet/FennetTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -100,6 +103,16 @@ protected:
         RegisterTestNetworks();
         FirstNetwork::script = {};
         SecondNetwork::script = {};
+    }
+
+    // Where the second test network stands among every network the app has (the built-in ones too);
+    // each capability list keeps that order.
+    static int SecondNetworkIndex() {
+        const auto& networks = *Ads::AdsManager::GetCachedComponentsBundle().AdsNetworks;
+        for (std::size_t i = 0; i < networks.size(); ++i)
+            if (dynamic_cast<SecondNetwork*>(networks[i].get())) return static_cast<int>(i);
+        ADD_FAILURE() << "the second test network is not created";
+        return 0;
     }
 
     std::vector<std::string> Picks(int count, std::string_view type = "interstitial") {
@@ -272,7 +285,7 @@ TEST_F(FennetAdsTest, NotInitializedEveryLocationIsPacedAsGameover) {
     EXPECT_EQ(FennetAdsManager::NextInterstitialsTimesMap().count("gameover"), 1u);
 
     host.StepSeconds(60.5f, 0.25f);
-    random->PushInt(1);
+    random->PushInt(SecondNetworkIndex());
     EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "shop"));
     EXPECT_EQ(SecondNetwork::script.interstitials, 1) << "the configuration-free path draws a network";
     EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "menu")) << "gameover now waits its delay";
@@ -363,12 +376,187 @@ TEST_F(FennetAdsTest, TheConfigurationFreeManagerRefusesUntilInitializedThenTrie
     EXPECT_EQ(failed, 1);
     EXPECT_FALSE(Ads::AdsManager::HasRewardedVideo());
 
-    random->PushInt(1);
+    random->PushInt(SecondNetworkIndex());
     EXPECT_TRUE(FennetAdsManager::ShowBanner());
     FennetAdsManager::HideBanner();
     EXPECT_EQ(SecondNetwork::script.bannersShown, 1);
     EXPECT_EQ(FirstNetwork::script.bannersHidden, 1);
     EXPECT_EQ(SecondNetwork::script.bannersHidden, 1);
+}
+
+// --- AppLovin MAX adapter ---------------------------------------------------------------------------
+
+using Ads::AdsNetworkApplovinMaxSdk;
+using Ads::AdsUnits;
+using Engine::Services::MaxSdk;
+
+class MaxAdapterTest : public FennetTest {
+protected:
+    // An adapter whose service has reported ready and has one ad of each kind loaded.
+    void StartAdapter() {
+        AdsNetworkApplovinMaxSdk::OnFinishedSdkInitialization = [this] { ++finishedInitialization; };
+        max.Initialize();
+        EXPECT_FALSE(MaxSdk::IsInitialized()) << "the service answers on a later frame";
+        host.Step(3);
+        ASSERT_TRUE(MaxSdk::IsInitialized());
+        ASSERT_TRUE(max.HasInterstitial());
+        ASSERT_TRUE(max.HasRewardedVideo());
+    }
+
+    AdsNetworkApplovinMaxSdk max;
+    int finishedInitialization = 0;
+    int completed = 0;
+    int failed = 0;
+    Ads::AdCallback onCompleted = [this] { ++completed; };
+    Ads::AdCallback onFailed = [this] { ++failed; };
+};
+
+TEST_F(MaxAdapterTest, TheInitialisedServiceLoadsOneAdOfEachKindAndSubscribesTheNineHandlers) {
+    StartAdapter();
+    EXPECT_EQ(finishedInitialization, 1);
+    EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 1);
+    EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), 1);
+    EXPECT_EQ(MaxSdk::CountCalls("LoadRewardedAd(_rewarded_unit_)"), 1);
+    for (std::size_t count : {MaxSdk::OnInterstitialLoadedEvent.Count(), MaxSdk::OnInterstitialLoadFailedEvent.Count(),
+                              MaxSdk::OnInterstitialAdFailedToDisplayEvent.Count(), MaxSdk::OnInterstitialHiddenEvent.Count(),
+                              MaxSdk::OnRewardedAdLoadedEvent.Count(), MaxSdk::OnRewardedAdLoadFailedEvent.Count(),
+                              MaxSdk::OnRewardedAdFailedToDisplayEvent.Count(), MaxSdk::OnRewardedAdHiddenEvent.Count(),
+                              MaxSdk::OnRewardedAdReceivedRewardEvent.Count()})
+        EXPECT_EQ(count, 1u);
+    const auto lines = logs.messages(LogType::Log);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+                ElementsAre("MaxSDK initialized, preloading ads", "MaxSdk preloading interstitial, ad unit: _interstitial_unit_",
+                            "MaxSdk preloading rewarded video, ad unit: _rewarded_unit_", "[AppLovin] Interstitial ad loaded.",
+                            "[AppLovin] Rewarded ad loaded."))
+        << "straight to the engine console, without the SDK's prefix";
+}
+
+TEST_F(MaxAdapterTest, ARewardedAdEndsInExactlyOneCallback) {
+    StartAdapter();
+    logs.Clear();
+    EXPECT_TRUE(max.ShowRewardedVideo(onCompleted, onFailed));
+    host.Step(2);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(failed, 0) << "the reward came before the close";
+    EXPECT_TRUE(logs.Contains(LogType::Log, "[AppLovin] Rewarded ad receive success."));
+    EXPECT_TRUE(logs.Contains(LogType::Log, "[AppLovin] Rewarded ad hidden."));
+    EXPECT_EQ(MaxSdk::CountCalls("LoadRewardedAd(_rewarded_unit_)"), 2) << "a new ad after the close";
+
+    host.Step(2);
+    MaxSdk::Simulation().grantRewards = false;
+    EXPECT_TRUE(max.ShowRewardedVideo(onCompleted, onFailed));
+    host.Step(2);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(failed, 1) << "closed without a reward";
+
+    host.Step(2);
+    MaxSdk::Simulation().failDisplays = true;
+    logs.Clear();
+    EXPECT_TRUE(max.ShowRewardedVideo(onCompleted, onFailed));
+    host.Step();
+    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(logs.Contains(LogType::Error, "[AppLovin] Couldn't display a rewarded ad. Error Code: Simulated display failure"));
+    EXPECT_EQ(MaxSdk::CountCalls("LoadRewardedAd(_rewarded_unit_)"), 4) << "reloaded after the display failure";
+}
+
+TEST_F(MaxAdapterTest, AnInterstitialCompletesWhenClosedAndFailsWhenItCannotBeDisplayed) {
+    StartAdapter();
+    EXPECT_TRUE(max.ShowInterstitial(onCompleted, onFailed));
+    host.Step();
+    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(logs.Contains(LogType::Log, "[AppLovin] Interstitial ad hidden."));
+
+    host.Step(2);
+    MaxSdk::Simulation().failDisplays = true;
+    EXPECT_TRUE(max.ShowInterstitial(onCompleted, onFailed));
+    host.Step();
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), 3) << "loaded at start, after the close and the failure";
+    EXPECT_EQ(logs.Count(LogType::Error), 1);
+}
+
+TEST_F(MaxAdapterTest, NothingReadyRefusesWithoutCallbacksAndAsksForALoad) {
+    max.Initialize();  // the service has not answered yet
+    MaxSdk::ClearCalls();
+    EXPECT_FALSE(max.ShowInterstitial(onCompleted, onFailed));
+    EXPECT_FALSE(max.ShowRewardedVideo(onCompleted, onFailed));
+    EXPECT_THAT(MaxSdk::Calls(), ElementsAre("IsInterstitialReady(_interstitial_unit_)", "LoadInterstitial(_interstitial_unit_)",
+                                             "IsRewardedAdReady(_rewarded_unit_)", "LoadRewardedAd(_rewarded_unit_)"));
+    EXPECT_TRUE(logs.Contains(LogType::Log, "MaxSdk Interstitial is not ready"));
+    EXPECT_TRUE(logs.Contains(LogType::Log, "MaxSDK Rewarded Video is not ready"));
+    EXPECT_EQ(completed + failed, 0);
+}
+
+TEST_F(MaxAdapterTest, AnAgeRestrictedUserNeverInitialisesTheService) {
+    SetIsAgeRestrictedUser(true);
+    max.Initialize();
+    host.Step(3);
+    EXPECT_TRUE(logs.Contains(LogType::Log, "MaxSdk Is Age Restricted User so ignore initialize"));
+    EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 0);
+    EXPECT_EQ(MaxSdk::OnSdkInitializedEvent.Count(), 1u);
+    EXPECT_EQ(MaxSdk::OnInterstitialHiddenEvent.Count(), 0u);
+    EXPECT_FALSE(max.ShowInterstitial(onCompleted, onFailed));
+    EXPECT_FALSE(max.ShowRewardedVideo(onCompleted, onFailed));
+    EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), 1);
+    EXPECT_EQ(MaxSdk::CountCalls("LoadRewardedAd(_rewarded_unit_)"), 1);
+}
+
+TEST_F(MaxAdapterTest, ALoadFailureAsksForANewLoadAtOnceWithoutRecursing) {
+    MaxSdk::Simulation().failLoads = true;
+    max.Initialize();
+    host.Step(2);  // initialised, first loads asked
+    const int interstitialLoads = MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)");
+    host.Step();
+    EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), interstitialLoads + 1) << "one reload per failure and frame";
+    EXPECT_TRUE(logs.Contains(LogType::Error, "[AppLovin] Couldn't load rewarded ad. Error Code: Simulated load failure"));
+    EXPECT_TRUE(logs.Contains(LogType::Error, "[AppLovin] Couldn't load interstitial ad. Error Code: Simulated load failure"));
+
+    MaxSdk::Simulation().failLoads = false;
+    host.Step(2);
+    EXPECT_TRUE(max.HasInterstitial());
+    EXPECT_TRUE(max.HasRewardedVideo());
+}
+
+TEST_F(MaxAdapterTest, UnitIdsOnlyChangeForTheThreeUnits) {
+    AdsNetworkApplovinMaxSdk::SetIdForAdUnit(static_cast<AdsUnits>(3), "other");
+    AdsNetworkApplovinMaxSdk::SetIdForAdUnit(static_cast<AdsUnits>(-1), "other");
+    EXPECT_EQ(AdsNetworkApplovinMaxSdk::AdUnitId(AdsUnits::Interstitial), "_interstitial_unit_");
+    EXPECT_EQ(AdsNetworkApplovinMaxSdk::AdUnitId(AdsUnits::Rewarded), "_rewarded_unit_");
+    EXPECT_EQ(AdsNetworkApplovinMaxSdk::AdUnitId(AdsUnits::Banner), "_banner_unit_");
+    max.ShowBanner();
+    EXPECT_TRUE(MaxSdk::BannerOf("_banner_unit_").visible);
+
+    AdsNetworkApplovinMaxSdk::SetIdForAdUnit(AdsUnits::Rewarded, "rewarded-id");
+    EXPECT_EQ(AdsNetworkApplovinMaxSdk::AdUnitId(AdsUnits::Rewarded), "rewarded-id");
+    EXPECT_EQ(AdsNetworkApplovinMaxSdk::AdUnitId(AdsUnits::Interstitial), "_interstitial_unit_");
+
+    const std::string& key = AdsNetworkApplovinMaxSdk::SdkKey();
+    EXPECT_EQ(key.size(), 86u);
+    for (char c : key) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') << c;
+    AdsNetworkApplovinMaxSdk::OverrideSdkKey("other-key");
+    EXPECT_EQ(AdsNetworkApplovinMaxSdk::SdkKey(), "other-key");
+    EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 0) << "no key goes to the service";
+}
+
+TEST_F(MaxAdapterTest, HidingDestroysTheBannerAndTheNextShowCreatesItAgainAtTheBottomOnBlack) {
+    max.ShowBanner();
+    max.HideBanner();
+    auto banner = MaxSdk::BannerOf("_banner_unit_");
+    EXPECT_FALSE(banner.exists);
+    EXPECT_FALSE(banner.visible);
+    max.ShowBanner();
+    banner = MaxSdk::BannerOf("_banner_unit_");
+    EXPECT_EQ(banner.created, 2);
+    EXPECT_TRUE(banner.visible);
+    EXPECT_EQ(banner.position, Engine::Services::MaxBannerPosition::BottomCenter);
+    EXPECT_EQ(banner.background, Engine::Color(0, 0, 0, 1));
+    EXPECT_THAT(MaxSdk::Calls(), ElementsAre("CreateBanner(_banner_unit_)", "SetBannerBackgroundColor(_banner_unit_)",
+                                             "ShowBanner(_banner_unit_)", "HideBanner(_banner_unit_)", "DestroyBanner(_banner_unit_)",
+                                             "CreateBanner(_banner_unit_)", "SetBannerBackgroundColor(_banner_unit_)",
+                                             "ShowBanner(_banner_unit_)"));
 }
 
 }  // namespace

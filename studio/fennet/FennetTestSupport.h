@@ -12,14 +12,26 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace Fennet::Testing {
 
 // A line as the SDK's logger writes it.
 inline std::string Line(std::string_view message) { return std::string(FennetSettings::LoggerPrefix) + " " + std::string(message); }
+
+// Frames until the transfer threads have answered; the wait is for the local server, not the clock.
+inline bool StepUntil(Engine::Testing::TestHost& host, const std::function<bool()>& done) {
+    for (int i = 0; i < 5000 && !done(); ++i) {
+        host.Step();
+        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
 
 class FennetTest : public ::testing::Test {
 protected:

@@ -32,6 +32,7 @@ using EngineBehaviours::DownloadedData;
 using EngineBehaviours::FennetDataDownloader;
 using Testing::FennetTest;
 using Testing::Line;
+using Testing::StepUntil;
 using ::testing::ElementsAre;
 
 constexpr std::string_view FullConfig = R"({
@@ -65,14 +66,6 @@ bool ParseText(std::string_view text, Configuration& configuration) {
     return ConfigurationParser::Parse(json, configuration);
 }
 
-// Frames until the transfer threads have answered; the wait is for the local server, not the clock.
-bool StepUntil(Engine::Testing::TestHost& host, const std::function<bool()>& done) {
-    for (int i = 0; i < 5000 && !done(); ++i) {
-        host.Step();
-        if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
 
 class FennetServerTest : public FennetTest {
 protected:
@@ -397,7 +390,8 @@ TEST_F(FennetServerTest, AFailedDownloadUsesTheBackupWithoutWritingItAgain) {
     EXPECT_TRUE(logs.Contains(LogType::Log, Line("Couldn't download config file, trying to reach a backup")));
     EXPECT_EQ(AppKey(), "tollmere-test");
     EXPECT_EQ(ConfigurationBackup::GetLastSavedConfig(), FullConfig);
-    EXPECT_EQ(DataDownloader().OnDataDownloadCompleted.Count(), 0u) << "the download's handler is removed";
+    EXPECT_EQ(DataDownloader().OnDataDownloadCompleted.Count(), 1u)
+        << "the configuration download's handler is removed; only the content downloader listens";
 }
 
 TEST_F(FennetServerTest, TextTheReaderRejectsIsNotBackedUpAndTheBackupIsNotTried) {

@@ -2,6 +2,10 @@
 #include "game/ui/framework/Settings.h"
 #include "game/ui/framework/UIAnimator.h"
 #include "game/ui/framework/UIBackInput.h"
+#include "game/ui/framework/UIButton.h"
+#include "game/ui/framework/UIButtonPlaySound.h"
+#include "game/ui/framework/UISelectableAnimator.h"
+#include "game/ui/framework/UIToggle.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "game/ui/framework/UIPopupIdentifier.h"
 #include "game/ui/framework/Utility.h"
@@ -10,6 +14,7 @@
 #include "platform/input/EventSystem.h"
 #include "platform/input/InputInjection.h"
 #include "platform/input/PointerEvents.h"
+#include "platform/input/SceneTypes.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/ResourceAssets.h"
 #include "platform/scene/SceneLoader.h"
@@ -17,6 +22,9 @@
 #include "platform/testing/TestHost.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/SceneTypes.h"
+#include "studio/audio/AudioCategory.h"
+#include "studio/audio/AudioManager.h"
+#include "studio/audio/Sound.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +120,7 @@ protected:
     UIFrameworkTest() {
         Engine::Storage::Resources::SetRoot(content.path());
         Engine::UI::RegisterSceneTypes();
+        Engine::Input::RegisterSceneTypes();
         RegisterSceneTypes();
         Engine::ComponentRegistry::Register<TapProbe>("TapProbe");
         Engine::ComponentRegistry::Register<CallProbe>(
@@ -637,3 +646,342 @@ TEST_F(ShippedUIContentTest, EveryNamedPanelHasItsIdentifierAndTheSplashTemplate
 }
 
 }  // namespace
+
+// ---- selectables ----
+
+namespace {
+
+using Engine::Input::InputInjection;
+using Engine::Input::PointerButton;
+using Engine::UI::SelectionState;
+
+std::string Fade(float from, float to, float duration) {
+    return R"({"fadeAnimation": {"Enabled": true, "from": "CustomValue", "customFromValue": )" + std::to_string(from) +
+           R"(, "to": "CustomValue", "customToValue": )" + std::to_string(to) + R"(, "duration": )" + std::to_string(duration) + "}}";
+}
+
+// A canvas with one control of `type` in its middle, an event system and an audio manager whose
+// effects channel takes the press sound.
+class SelectableTest : public UIFrameworkTest {
+protected:
+    void LoadControl(const std::string& type, const std::string& fields = "", const std::string& animator = "") {
+        std::string components = R"({"type": "CanvasGroup"}, {"type": "Image"}, {"type": "UIButtonPlaySound"})";
+        if (!animator.empty()) components += R"(, {"type": "UISelectableAnimator", "fields": )" + animator + "}";
+        components += R"(, {"type": ")" + type + R"(", "fields": {)" + fields + "}}";
+        Load(R"({"name": "Events", "components": [{"type": "EventSystem"}, {"type": "InputModule"}]}, )" +
+             MasterCanvas("Canvas", R"({"name": "Control", "transform": {"type": "RectTransform", "sizeDelta": [200, 100]},
+                                        "components": [)" + components + "]}"));
+        {
+            Engine::ObjectBuildScope scope;
+            auto& audio = host.CreateObject("Audio");
+            auto* manager = &audio.AddComponent<VorlGames::VorlAudio::Runtime::Scripts::AudioManager>();
+            manager->defaultMusicCategory = &music;
+            manager->defaultOneShotSfxCategory = &sfx;
+            manager->channels.resize(2);
+            manager->channels[0].category = &music;
+            manager->channels[1].category = &sfx;
+        }
+        sfxSource = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()->channels[1].source;
+        host.Step();
+        control = SceneObject::Find("Canvas")->transform().Find("Control")->GetComponent<UISelectable>();
+        pressSound = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::Sound>();
+        pressSound->audioClipGetAsset.directAsset = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::AudioClip>("ButtonPress", 10.0f);
+        control->GetComponent<UIButtonPlaySound>()->onPressSound = pressSound;
+    }
+    void Click(PointerButton button = PointerButton::Primary) {
+        InputInjection::MouseButton(button, true, {960, 540});
+        host.Step();
+        InputInjection::MouseButton(button, false, {960, 540});
+        host.Step();
+    }
+    void Submit() {
+        InputInjection::Key("enter", true);
+        host.Step();
+        InputInjection::Key("enter", false);
+    }
+    std::size_t Presses() const { return sfxSource ? sfxSource->oneShots().size() : 0; }
+    Engine::Input::EventSystem* Events() { return SceneObject::Find("Events")->GetComponent<Engine::Input::EventSystem>(); }
+
+    VorlGames::VorlAudio::Runtime::Scripts::AudioCategory music{"Music"}, sfx{"Sfx"};
+    Engine::Ref<Engine::Audio::AudioSource> sfxSource;
+    std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound> pressSound;
+    UISelectable* control = nullptr;
+    std::vector<std::string> order;
+};
+
+}  // namespace
+
+TEST_F(SelectableTest, OnlyAPrimaryClickOnAnInteractableButtonRaisesOnClickAndThenPlaysThePressSound) {
+    LoadControl("UIButton");
+    auto* button = static_cast<UIButton*>(control);
+    EXPECT_EQ(button->buttonPlaySound.get(), button->GetComponent<UIButtonPlaySound>());
+    button->onClick().AddListener([&] { order.push_back("click:" + std::to_string(Presses())); });
+
+    Click(PointerButton::Secondary);
+    Click(PointerButton::Middle);
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(Presses(), 0u);
+
+    button->SetInteractable(false);
+    Click();
+    button->Select();
+    Submit();
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(Presses(), 0u);
+    EXPECT_EQ(button->currentUISelectionState, UISelectionState::Disabled);
+
+    button->SetInteractable(true);
+    Click();
+    ASSERT_EQ(order, std::vector<std::string>{"click:0"});
+    ASSERT_EQ(Presses(), 1u);
+    EXPECT_EQ(sfxSource->oneShots()[0].clip, pressSound->GetAudioClip());
+    // Pressed went to Selected and gave the selection up: the mouse still rests on it.
+    EXPECT_EQ(Events()->currentSelection(), nullptr);
+    EXPECT_EQ(button->currentUISelectionState, UISelectionState::Highlighted);
+}
+
+TEST_F(SelectableTest, ASubmitPressesThenShowsPressedUntilTheFadeHasRunInRealTime) {
+    LoadControl("UIButton", R"("deselectAfterPress": false)");
+    auto* button = static_cast<UIButton*>(control);
+    int clicks = 0;
+    button->onClick().AddListener([&] { ++clicks; });
+    button->Select();
+    EXPECT_EQ(button->currentUISelectionState, UISelectionState::Selected);
+    Engine::Time::SetTimeScale(0);
+    Submit();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Presses(), 1u);
+    EXPECT_EQ(button->currentUISelectionState, UISelectionState::Pressed);
+    host.StepSeconds(0.05f);
+    EXPECT_EQ(button->currentUISelectionState, UISelectionState::Pressed);
+    host.StepSeconds(0.1f);
+    EXPECT_EQ(button->currentUISelectionState, UISelectionState::Selected);
+    Engine::Time::SetTimeScale(1);
+}
+
+TEST_F(SelectableTest, TogglesRaiseTheirOnOffEventsAlwaysAndValueChangedOnlyWhenAsked) {
+    LoadControl("UIToggle", R"("m_IsOn": true)");
+    auto* toggle = static_cast<UIToggle*>(control);
+    toggle->onToggleOn.AddListener([&] { order.push_back("on"); });
+    toggle->onToggleOff.AddListener([&] { order.push_back("off"); });
+    toggle->onInstantToggleOn.AddListener([&] { order.push_back("instant on"); });
+    toggle->onValueChanged.Add([&](bool v) { order.push_back(std::string("changed:") + (v ? "true" : "false") + ":" + std::to_string(Presses())); });
+
+    toggle->SetIsOnWithoutNotify(true);
+    EXPECT_EQ(order, std::vector<std::string>{"on"});
+    order.clear();
+    toggle->Set(false, true);
+    EXPECT_EQ(order, (std::vector<std::string>{"off", "changed:false:0"}));
+    EXPECT_FALSE(toggle->IsOn());
+    order.clear();
+    Click(PointerButton::Secondary);
+    EXPECT_TRUE(order.empty());
+    Click();
+    EXPECT_TRUE(toggle->IsOn());
+    EXPECT_EQ(order, (std::vector<std::string>{"on", "changed:true:0"}));
+    EXPECT_EQ(Presses(), 1u);
+}
+
+TEST_F(SelectableTest, StatesRaiseTheirEventThenPlayTheirTransitionAndEmptyTransitionsStopNothing) {
+    LoadControl("UIButton", "", R"({"highlightedTransition": )" + Fade(0, 1, 1) + R"(, "pressedTransition": )" + Fade(0.2f, 0.2f, 0) + "}");
+    auto* animator = control->GetComponent<UISelectableAnimator>();
+    ASSERT_EQ(control->selectableAnimator.get(), animator);
+    auto* group = control->GetComponent<Engine::UI::CanvasGroup>();
+    control->stateHighlightedEvent.AddListener([&] { order.push_back("event:" + std::to_string(group->alpha())); });
+    animator->highlightedTransition.onStart.AddListener([&] { order.push_back("transition"); });
+
+    control->SetState(UISelectionState::Highlighted, false);
+    host.Step();
+    EXPECT_EQ(order, (std::vector<std::string>{"event:" + std::to_string(1.0f), "transition"}));
+    host.StepSeconds(0.5f);
+    const float halfway = group->alpha();
+    EXPECT_GT(halfway, 0.3f);
+    EXPECT_LT(halfway, 0.8f);
+    // Normal has nothing enabled: the fade runs on.
+    control->SetState(UISelectionState::Normal, false);
+    EXPECT_EQ(control->currentUISelectionState, UISelectionState::Normal);
+    host.StepSeconds(0.7f);
+    EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
+
+    // Pressed has an animation: it stops the running fade.
+    control->SetState(UISelectionState::Highlighted, false);
+    host.StepSeconds(0.3f);
+    control->SetState(UISelectionState::Pressed, true);
+    EXPECT_FLOAT_EQ(group->alpha(), 0.2f);
+    host.StepSeconds(1.0f);
+    EXPECT_FLOAT_EQ(group->alpha(), 0.2f);
+
+    int normals = 0, presses = 0;
+    control->OnStateNormal().Add([&] { ++normals; });
+    auto token = control->OnStatePressed().Add([&] { ++presses; });
+    control->RefreshState();
+    EXPECT_EQ(presses, 1);
+    control->OnStatePressed().Remove(token);
+    control->InstantClearState();
+    EXPECT_EQ(control->currentUISelectionState, UISelectionState::Normal);
+    EXPECT_EQ(normals, 1);
+}
+
+TEST_F(SelectableTest, AnAnimatorsTweensStopWhenItIsDestroyed) {
+    LoadControl("UIButton", "", R"({"highlightedTransition": )" + Fade(0, 1, 1) + "}");
+    auto* group = control->GetComponent<Engine::UI::CanvasGroup>();
+    control->SetState(UISelectionState::Highlighted, false);
+    host.StepSeconds(0.3f);
+    Engine::Object::Destroy(control->GetComponent<UISelectableAnimator>());
+    host.Step();
+    const float stopped = group->alpha();
+    host.StepSeconds(1.0f);
+    EXPECT_EQ(group->alpha(), stopped);
+    EXPECT_LT(stopped, 0.6f);
+    // A state change with the animator gone only raises its event.
+    control->SetState(UISelectionState::Pressed, false);
+    EXPECT_EQ(control->currentUISelectionState, UISelectionState::Pressed);
+}
+
+TEST(UISelectionStates, MapByValueAndAboveDisabledIsOutOfRange) {
+    const std::pair<SelectionState, UISelectionState> cases[] = {
+        {SelectionState::Normal, UISelectionState::Normal},     {SelectionState::Highlighted, UISelectionState::Highlighted},
+        {SelectionState::Pressed, UISelectionState::Pressed},   {SelectionState::Selected, UISelectionState::Selected},
+        {SelectionState::Disabled, UISelectionState::Disabled}};
+    for (auto [engine, ui] : cases) EXPECT_EQ(UISelectable::GetUISelectionState(engine), ui);
+    EXPECT_THROW(UISelectable::GetUISelectionState(static_cast<SelectionState>(5)), Engine::ArgumentOutOfRangeException);
+}
+
+// ---- back key ----
+
+namespace {
+
+class BackInputTest : public UIFrameworkTest {
+protected:
+    void SetUp() override {
+        const std::string back = R"("_useBackInputFeature": true)";
+        Load(R"({"name": "Back", "components": [{"type": "UIBackInput", "fields": {"cooldown": 0.1}}]}, )" +
+             MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu", )" + back) + ", " +
+                                        Panel("TopBar", "UIView", R"("_identifier": "Ids/TopBar", )" + back, Element("Bar", Move(0.3f))) +
+                                        ", " + Panel("Hud", "UIView", R"("_identifier": "Ids/Hud", )" + back)));
+        host.StepSeconds(1.0f);
+        canvas = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
+        backInput = Misc::UIBackInput::Instance();
+        ASSERT_NE(backInput, nullptr);
+    }
+    UIPanel* Show(const std::string& view, bool instant = true) {
+        UIPanel* panel = PanelAt(view);
+        panel->Show(instant);
+        host.Step();
+        return panel;
+    }
+    // Escape down for one frame.
+    void Back() {
+        Engine::Input::InputInjection::Key("escape", true);
+        host.Step();
+        Engine::Input::InputInjection::Key("escape", false);
+        host.Step();
+    }
+    std::size_t Depth() const { return backInput->onBackInputStack.size(); }
+
+    Misc::UIBackInput* backInput = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BackInputTest, PressesWithinTheCooldownAreDroppedNotQueued) {
+    UIPanel* menu = Show("Menu");
+    UIPanel* hud = Show("Hud");
+    EXPECT_EQ(Depth(), 2u);
+    Back();
+    Back();
+    EXPECT_NE(hud->Visibility, VisibilityState::Visible);
+    EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
+    host.StepSeconds(0.5f);
+    EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
+    EXPECT_EQ(Depth(), 1u);
+    Back();
+    EXPECT_NE(menu->Visibility, VisibilityState::Visible);
+    EXPECT_EQ(Depth(), 0u);
+}
+
+TEST_F(BackInputTest, APressDuringAShowIsIgnoredAndTheNextOneAfterItCloses) {
+    UIPanel* bar = Show("TopBar", false);
+    EXPECT_EQ(bar->Visibility, VisibilityState::Showing);
+    Back();
+    EXPECT_EQ(bar->Visibility, VisibilityState::Showing);
+    host.StepSeconds(0.5f);
+    EXPECT_EQ(bar->Visibility, VisibilityState::Visible);
+    Back();
+    EXPECT_NE(bar->Visibility, VisibilityState::Visible);
+    EXPECT_EQ(Depth(), 0u);
+}
+
+TEST_F(BackInputTest, APanelHiddenBelowTheTopIsMetAgainAndHiddenOnceMoreBeforeThePanelBelowIt) {
+    UIPanel* menu = Show("Menu");
+    UIPanel* bar = Show("TopBar");
+    UIPanel* hud = Show("Hud");
+    bar->Hide(true);
+    host.Step();
+    EXPECT_EQ(Depth(), 3u);
+    Back();
+    EXPECT_EQ(hud->Visibility, VisibilityState::NotVisible);
+    host.StepSeconds(0.2f);
+    Back();  // hides the hidden bar again, taking it off the stack
+    host.StepSeconds(0.2f);
+    EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
+    EXPECT_EQ(Depth(), 1u);
+    Back();
+    EXPECT_NE(menu->Visibility, VisibilityState::Visible);
+}
+
+TEST_F(BackInputTest, ClearingOnShowDestroyedTopsAndAStoppedClock) {
+    Show("Menu");
+    UIPanel* bar = Show("TopBar");
+    bar->_clearBackInputStackOnShow = true;
+    bar->Hide(true);
+    host.Step();
+    Show("TopBar");
+    ASSERT_EQ(Depth(), 1u);
+    EXPECT_EQ(backInput->onBackInputStack.back().get(), bar);
+
+    // A destroyed panel on top stops back handling until one is pushed above it.
+    UIPanel* menu = Show("Menu");
+    Engine::Object::Destroy(&menu->sceneObject());
+    host.Step();
+    Back();
+    EXPECT_EQ(bar->Visibility, VisibilityState::Visible);
+    UIPanel* hud = Show("Hud");
+    Back();
+    EXPECT_NE(hud->Visibility, VisibilityState::Visible);
+    host.StepSeconds(0.2f);
+    Back();
+    EXPECT_EQ(bar->Visibility, VisibilityState::Visible);
+    Misc::UIBackInput::Clear();
+    EXPECT_EQ(Depth(), 0u);
+
+    // With time stopped, one press passes and no other until time runs again.
+    bar->_clearBackInputStackOnShow = false;
+    Show("Hud");
+    Show("TopBar");
+    host.StepSeconds(0.2f);
+    Engine::Time::SetTimeScale(0);
+    Back();
+    EXPECT_EQ(Depth(), 1u);
+    host.StepSeconds(1.0f);
+    Back();
+    EXPECT_EQ(Depth(), 1u);
+    Engine::Time::SetTimeScale(1);
+    host.StepSeconds(0.2f);
+    Back();
+    EXPECT_EQ(Depth(), 0u);
+}
+
+TEST_F(BackInputTest, BlockingTwiceThenRestoringStaysBlocked) {
+    UIPanel* menu = Show("Menu");
+    backInput->SetBlockInput(true);
+    backInput->SetBlockInput(true);
+    backInput->RestoreBlockInput();
+    EXPECT_TRUE(backInput->blockInput);
+    EXPECT_FALSE(Misc::UIBackInput::IsIgnored());
+    Back();
+    EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
+    backInput->SetBlockInput(false);
+    Back();
+    EXPECT_NE(menu->Visibility, VisibilityState::Visible);
+}

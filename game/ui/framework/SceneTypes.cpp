@@ -2,10 +2,15 @@
 
 #include "game/ui/framework/UIAnimator.h"
 #include "game/ui/framework/UIBackInput.h"
+#include "game/ui/framework/UIButton.h"
+#include "game/ui/framework/UIButtonPlaySound.h"
+#include "game/ui/framework/UISelectableAnimator.h"
+#include "game/ui/framework/UIToggle.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "game/ui/framework/UIPopupIdentifier.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/ResourceAssets.h"
+#include "studio/audio/Sound.h"
 
 namespace VorlGames::VorlUI::Runtime::Scripts {
 namespace {
@@ -59,6 +64,24 @@ void PanelFields(F& f) {
         .Field("_customStartPosition", &P::_customStartPosition)
         .Field("_useBackInputFeature", &P::_useBackInputFeature)
         .Field("_clearBackInputStackOnShow", &P::_clearBackInputStackOnShow);
+}
+
+template <class S, class F>
+void SelectableFields(F& f) {
+    f.Custom("interactable",
+             [](S& s, const SceneValue& v, FieldReader& r) {
+                 bool on = true;
+                 if (Engine::SceneFields::ReadValue(v, on, r)) s.SetInteractable(on);
+             })
+        .Field("targetGraphic", &S::targetGraphic)
+        .Field("deselectAfterPress", &S::deselectAfterPress)
+        .Field("stateNormalEvent", &S::stateNormalEvent)
+        .Field("stateHighlightedEvent", &S::stateHighlightedEvent)
+        .Field("statePressedEvent", &S::statePressedEvent)
+        .Field("stateSelectedEvent", &S::stateSelectedEvent)
+        .Field("stateDisabledEvent", &S::stateDisabledEvent)
+        .Field("selectableAnimator", &S::selectableAnimator)
+        .Field("buttonPlaySound", &S::buttonPlaySound);
 }
 
 void RegisterEnums() {
@@ -146,7 +169,27 @@ void RegisterComponents() {
     ComponentRegistry::Register<UIAnimator>("UIAnimator", [](auto& f) {
         f.Custom("showTransition", InPlace(&UIAnimator::showTransition)).Custom("hideTransition", InPlace(&UIAnimator::hideTransition));
     });
-    ComponentRegistry::Register<Misc::UIBackInput>("UIBackInput");
+    ComponentRegistry::Register<Misc::UIBackInput>("UIBackInput", [](auto& f) { f.Field("cooldown", &Misc::UIBackInput::cooldown); });
+    ComponentRegistry::Register<UISelectableAnimator>("UISelectableAnimator", [](auto& f) {
+        f.Field("normalTransition", &UISelectableAnimator::normalTransition)
+            .Field("highlightedTransition", &UISelectableAnimator::highlightedTransition)
+            .Field("pressedTransition", &UISelectableAnimator::pressedTransition)
+            .Field("selectedTransition", &UISelectableAnimator::selectedTransition)
+            .Field("disabledTransition", &UISelectableAnimator::disabledTransition);
+    });
+    ComponentRegistry::Register<UIButtonPlaySound>("UIButtonPlaySound", [](auto& f) { f.Field("onPressSound", &UIButtonPlaySound::onPressSound); });
+    ComponentRegistry::Register<UIButton>("UIButton", [](auto& f) {
+        SelectableFields<UIButton>(f);
+        f.Field("m_OnClick", &UIButton::m_OnClick);
+    });
+    ComponentRegistry::Register<UIToggle>("UIToggle", [](auto& f) {
+        SelectableFields<UIToggle>(f);
+        f.Field("m_IsOn", &UIToggle::m_IsOn)
+            .Field("onToggleOn", &UIToggle::onToggleOn)
+            .Field("onInstantToggleOn", &UIToggle::onInstantToggleOn)
+            .Field("onToggleOff", &UIToggle::onToggleOff)
+            .Field("onInstantToggleOff", &UIToggle::onInstantToggleOff);
+    });
 }
 
 }  // namespace

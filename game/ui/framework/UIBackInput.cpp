@@ -1,8 +1,17 @@
 #include "game/ui/framework/UIBackInput.h"
 
 #include "game/ui/framework/UIPanel.h"
+#include "platform/core/Time.h"
+#include "platform/input/Keyboard.h"
 
 namespace VorlGames::VorlUI::Runtime::Scripts::Misc {
+
+void UIBackInput::Awake() {
+    PersistentSingleton::Awake();
+    if (IsDuplicate()) return;
+    onBackInputStack.clear();
+    ignore = false;
+}
 
 void UIBackInput::Add(Components::UIPanel* panel) {
     UIBackInput* self = Instance();
@@ -23,6 +32,27 @@ void UIBackInput::RemoveLast() {
 void UIBackInput::Clear() {
     UIBackInput* self = Instance();
     if (self && !self->ignore) self->onBackInputStack.clear();
+}
+
+void UIBackInput::SetBlockInput(bool value) {
+    lastBlockInput = blockInput;
+    blockInput = value;
+}
+
+void UIBackInput::RestoreBlockInput() { blockInput = lastBlockInput; }
+
+void UIBackInput::Update() {
+    if (ignore || blockInput) return;
+    if (!Engine::Input::Keyboard::BackWentDownThisFrame()) return;
+    if (onBackInputStack.empty()) return;
+    // A destroyed panel on top blocks the key until something is pushed above it or the stack clears.
+    Components::UIPanel* top = onBackInputStack.back().get();
+    if (!top) return;
+    using Enums::VisibilityState;
+    if (top->Visibility == VisibilityState::Showing || top->Visibility == VisibilityState::Hiding) return;
+    if (Engine::Time::time() - lastBackInputTime < cooldown) return;
+    lastBackInputTime = Engine::Time::time();
+    top->Hide(false);
 }
 
 }  // namespace VorlGames::VorlUI::Runtime::Scripts::Misc

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/core/Event.h"
+#include "platform/ui/Selectable.h"
+
+namespace Engine::UI {
+
+// A value between minValue and maxValue, optionally whole numbers.
+class Slider : public Selectable {
+public:
+    float minValue() const { return min_; }
+    float maxValue() const { return max_; }
+    bool wholeNumbers() const { return whole_; }
+    void SetMinValue(float value);
+    void SetMaxValue(float value);
+    void SetWholeNumbers(bool value);
+
+    float value() const { return value_; }
+    // Clamped (and rounded with whole numbers); onValueChanged only on a change.
+    void SetValue(float value) { Set(value, true); }
+    void SetValueWithoutNotify(float value) { Set(value, false); }
+    float normalizedValue() const;
+
+    // Listeners are removable by token.
+    Event<float> onValueChanged;
+
+private:
+    void Set(float value, bool notify);
+    float Clamp(float value) const;
+    float min_ = 0, max_ = 1, value_ = 0;
+    bool whole_ = false;
+};
+
+}  // namespace Engine::UI

@@ -1,0 +1,20 @@
+#include "platform/ui/Toggle.h"
+
+namespace Engine::UI {
+
+void Toggle::Set(bool value, bool notify) {
+    if (isOn_ == value) return;
+    isOn_ = value;
+    if (notify) onValueChanged.Raise(isOn_);
+}
+
+void Toggle::OnPointerClick(Input::PointerEventData& data) {
+    if (data.button != Input::PointerButton::Primary || !IsActive() || !IsInteractable()) return;
+    SetIsOn(!isOn_);
+}
+
+void Toggle::OnSubmit() {
+    if (IsActive() && IsInteractable()) SetIsOn(!isOn_);
+}
+
+}  // namespace Engine::UI
