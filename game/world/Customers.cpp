@@ -25,9 +25,9 @@ bool PlayerHasSomethingInHands() {
     PlayerController* player = CurrentPlayer();
     return player ? player->HaveGrabbedObject() : PlayerGrabbingController::CurrentGrabbedObject() != nullptr;
 }
-void PlaySound(const std::shared_ptr<VorlGames::VorlAudio::Sound>& sound) {
+void PlaySound(const std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound>& sound) {
     if (!sound) return;
-    if (auto* audio = VorlGames::VorlAudio::AudioManager::Instance()) audio->PlaySfx(sound);
+    if (auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()) audio->PlaySfx(sound);
 }
 // The planned route of the map joins with the minimap; a spot has nothing to leave until then.
 void RemoveRouteMinimapItem(GameMinimapItem*) {}

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace VorlGames::VorlAudio {
+namespace VorlGames::VorlAudio::Runtime::Scripts {
 class Sound;
 }
 
@@ -24,7 +24,7 @@ public:
     Engine::Ref<Engine::Transform> packagePoint;
     Engine::Ref<Engine::Transform> packageHandsPoint;
     Engine::Ref<NpcMoneyInteractable> moneyInteractable;
-    std::shared_ptr<VorlGames::VorlAudio::Sound> getMoneySound;
+    std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound> getMoneySound;
 
     Engine::Ref<Tollmere::NpcCityPoint> npcCityPoint;
     Engine::Ref<Package> waitForPackage;
@@ -73,7 +73,7 @@ public:
     Engine::Ref<Engine::SceneObject> packageIdCanvas;
     Engine::Ref<Engine::Render::WorldText> packageText;
     Engine::Ref<Engine::Transform> packagePoint;
-    std::shared_ptr<VorlGames::VorlAudio::Sound> getPackageSound;
+    std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound> getPackageSound;
 
     Engine::Ref<Tollmere::NpcCityPoint> npcCityPoint;
     Engine::Ref<Package> package;
