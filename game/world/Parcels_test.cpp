@@ -1066,6 +1066,43 @@ TEST_F(ParcelsTest, FiguresWalkEvenNowhereAndKnowOnlyTheirFiveStates) {
     EXPECT_EQ(arrived, 1);
 }
 
+TEST_F(ParcelsTest, TheHoursLabelFollowsTheLanguageAndAFigureWatchesThePlayerThenTurnsBack) {
+    Start();
+    StartPlayer();
+    GameText::SetLookup([](std::string_view key) {
+        return key == "UI_NOT_PROPER_TIME_TO_SHOW_NPC" ? std::string("Open {0} to {1}") : std::string(key);
+    });
+    npcs->NpcStartShowText = "8:00";
+    npcs->NpcEndShowText = "20:00";
+    auto& labelObject = host.CreateObject("Hours");
+    auto& text = labelObject.AddComponent<Engine::Render::WorldText>();
+    auto& info = labelObject.AddComponent<CantShowNpcInfo>();
+    info.label = Engine::Ref<Engine::Render::WorldText>(text);
+    info.UpdateText();
+    EXPECT_EQ(text.GetText(), "Open 8:00 to 20:00");
+    GameText::SetLookup([](std::string_view key) {
+        return key == "UI_NOT_PROPER_TIME_TO_SHOW_NPC" ? std::string("Ouvert {0}-{1}") : std::string(key);
+    });
+    GameText::LanguageChanged.Raise();
+    EXPECT_EQ(text.GetText(), "Ouvert 8:00-20:00");
+    labelObject.SetActive(false);
+    GameText::SetLookup(nullptr);
+    GameText::LanguageChanged.Raise();
+    EXPECT_EQ(text.GetText(), "Ouvert 8:00-20:00");
+
+    // The figure faces +z at rest; the player stands on its +x side.
+    auto& figureObject = host.CreateObject("Figure");
+    auto& look = figureObject.AddComponent<LookAtPlayerNpc>();
+    host.Step();
+    player->transform().SetPosition({10, 0, 0});
+    look.StartFollow();
+    host.StepSeconds(2.0f, 0.05f);
+    EXPECT_NEAR(figureObject.transform().forward().x, 1.0f, 0.02f);
+    look.StopFollow();
+    host.StepSeconds(0.5f, 0.05f);
+    EXPECT_NEAR(figureObject.transform().forward().z, 1.0f, 1e-3f);
+}
+
 // ---- the warehouse ----
 
 TEST_F(ParcelsTest, TheWarehouseShowsItsOwnedLevelsCountsStockingAndFindsLooseParcels) {
