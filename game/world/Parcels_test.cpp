@@ -1164,6 +1164,20 @@ TEST_F(ParcelsTest, TheWarehouseShowsItsOwnedLevelsCountsStockingAndFindsLoosePa
     host.Step();
     inside = base.GetPackagesInWarehouseBase();
     EXPECT_EQ(std::find(inside.begin(), inside.end(), &loose), inside.end());
+    // At the day change a scanned parcel loose in the warehouse stays; one left on the road goes.
+    Package& loose2 = Make(PackageSize::Small, 103, 11, DeliveryOrderType::DeliveryToCity, true);
+    loose2.transform().SetPosition({-2, 0.5f, 3});
+    Package& onRoad = Make(PackageSize::Small, 104, 11, DeliveryOrderType::DeliveryToCity, true);
+    onRoad.transform().SetPosition({500, 0.5f, 0});
+    Engine::Ref<Package> insideRef(loose2), onRoadRef(onRoad);
+    packages->newDayNewPickupPackagesCountRange = {0, 0};
+    host.Step();
+    clock->CurrentDayNumber = 11;
+    packages->OnDayChange();
+    host.Step();
+    EXPECT_TRUE(insideRef);
+    EXPECT_FALSE(onRoadRef);
+    EXPECT_NE(packages->FindPackage("A103"), nullptr);
     PlayerInteractionController::InteractablesLayerMask = mask;
     EXPECT_EQ(stockedEvents, 1);
     EXPECT_EQ(saver->GetStockedPackagesCount(), stockedBefore + 1);
