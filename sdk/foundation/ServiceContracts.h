@@ -125,7 +125,12 @@ public:
 }  // namespace UI
 
 namespace FilteredLoggerConfigurator {
-class ILoggerConfiguratorService : public virtual ICoreService {};
+class LoggerConfiguratorConfigNode;
+class ILoggerConfiguratorService : public virtual ICoreService {
+public:
+    // The logger configuration node in effect; null before the logger has loaded one.
+    virtual std::shared_ptr<LoggerConfiguratorConfigNode> LoggerOutputConfig() const = 0;
+};
 }  // namespace FilteredLoggerConfigurator
 
 namespace Audio {
