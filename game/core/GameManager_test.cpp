@@ -5,6 +5,8 @@
 #include "game/core/GameAudioManager.h"
 #include "game/world/CityManager.h"
 #include "game/world/PackagesManager.h"
+#include "game/world/PlayerBase.h"
+#include "game/world/UpgradesContractsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/SceneTypes.h"
 #include "game/core/SettingsManager.h"
@@ -275,8 +277,8 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
     // Settings, currencies, level, clock, the player, the UI facade, the two contract lists, the city,
-    // the customers and the parcels, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 11 initializable objects!"), 1);
+    // the customers, the parcels and the player base, through their handlers.
+    EXPECT_EQ(log.Count("Initialized 12 initializable objects!"), 1);
     // A first run places two pick-ups at the city's customer spots, each marked on the map.
     ASSERT_NE(PackagesManager::Instance(), nullptr);
     const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
@@ -288,6 +290,11 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
         EXPECT_TRUE(spot->GetGameMinimapItem()->enabled());
     }
     EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
+    // The base shows the racks of its warehouse level, all empty on a first run.
+    ASSERT_NE(PlayerBase::Instance(), nullptr);
+    const int warehouseLevel = UpgradesContractsManager::PlayerBaseWarehouseContract()->level;
+    EXPECT_EQ(PlayerBase::Instance()->GetFreePackagesPlacesCount(),
+              PlayerBase::Instance()->WarehouseLevels()->GetLevelRacksPlacesNumber(warehouseLevel));
 
     // The scene's camera follows the graphics setting through its own look-distance updater (the data
     // leaves its far clip at the default).
