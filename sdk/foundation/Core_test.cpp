@@ -414,10 +414,12 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
                                                   "Will initialize service asynchronously: IActivityService",
                                                   "Will initialize service synchronously: IEngineBehaviourHostService",
                                                   "Will initialize service synchronously: IInputService",
+                                                  "Will initialize service synchronously: IAssetsService",
                                                   "Will initialize service synchronously: LateService"}));
     EXPECT_NE(Core::GetService<HostService>(), nullptr);
     EXPECT_EQ(Core::GetService<HostService>(), Core::EngineBehaviourHost());
     EXPECT_NE(Core::Input(), nullptr);
+    EXPECT_NE(Core::Assets(), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<Vantorin::ActivityService>(Core::Activity()), nullptr);
     EXPECT_NE(Core::RemoteConfigHandler(), nullptr);
     EXPECT_EQ(Core::States(), nullptr);  // contracts without implementation leave their slots empty
@@ -426,6 +428,7 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
     Journal().clear();
     Core::Deinitialize();
     EXPECT_EQ(Starts(), (std::vector<std::string>{"Deinitialize service of type 'Tests.Core.LateService'",
+                                                  "Deinitialize service of type 'Vantorin.Assets.AssetsService'",
                                                   "Deinitialize service of type 'Vantorin.Input.InputService'",
                                                   "Deinitialize service of type 'Vantorin.Engine.EngineBehaviourHostService'",
                                                   "Deinitialize service of type 'Vantorin.ActivityService'",

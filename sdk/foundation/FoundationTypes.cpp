@@ -12,6 +12,11 @@ namespace Vantorin {
 
 // The start-up engine's contracts, services and configuration nodes (CoreTypes.cpp).
 void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit);
+namespace Assets {
+// The asset cache's meta files and the "CoreAssets" configuration (AssetsConfigNode.cpp).
+void RegisterAssetsTypes(::Engine::TypeRegistry::Unit& unit);
+}  // namespace Assets
+// Build facts, application metadata and the logger configurator (MetadataTypes.cpp).
 void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit);
 void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit);
 // The activity service and its configuration (ActivityTypes.cpp).
@@ -76,6 +81,7 @@ void RegisterFoundationTypes() {
                 .Implements<ILoggerOutputConfigLoader>();
 
             RegisterCoreServiceTypes(unit);
+            Assets::RegisterAssetsTypes(unit);
             RegisterMetadataTypes(unit);
             RegisterActivityTypes(unit);
         });

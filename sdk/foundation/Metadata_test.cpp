@@ -667,6 +667,7 @@ TEST_F(MetadataTest, ServiceStartsAtOnceAndHandsOutTheLoadedNode) {
     EXPECT_EQ(service->LoggerOutputConfig(), LoggerConfiguratorOutputLoader::configNode());
     // Started by the SDK itself: found by its contract, in its slot, at once.
     Configure(R"({"logger": {}})");
+    Core::LimitServiceDiscoveryTo(std::vector<std::string>{FoundationAssemblyName});
     std::optional<bool> started;
     // The foundation's own services only: other tests of this binary register failing ones.
     Core::LimitServiceDiscoveryTo(std::vector<std::string>{FoundationAssemblyName});

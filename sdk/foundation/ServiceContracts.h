@@ -5,6 +5,7 @@
 
 #include "platform/core/Event.h"
 #include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/foundation/IAssetsService.h"
 #include "sdk/foundation/LocalizationContracts.h"
 
 #include <functional>
@@ -136,10 +137,6 @@ public:
 namespace Audio {
 class IAudioService : public virtual ICoreService {};
 }  // namespace Audio
-
-namespace Assets {
-class IAssetsService : public virtual ICoreService {};
-}  // namespace Assets
 
 namespace Advertisements {
 class IAdvertsService : public virtual ICoreService {};
