@@ -60,8 +60,10 @@ TrackEventsBehaviour::TrackEventsBehaviour(std::shared_ptr<AnalyticsWrapper> ana
     : analyticsWrapper(std::move(analyticsWrapper)) {
     Log::Info("TrackEventsBehaviour");
     if (Core::IsInitialized()) TrackEvent();
-    // Removed again by the destructor.
-    coreInitializedToken = Core::InitializationSucceeded().Add([this] { OnCoreInitialization(); });
+    const std::weak_ptr<TrackEventsBehaviour*> weak = alive;
+    coreInitializedToken = Core::InitializationSucceeded().Add([weak] {
+        if (const auto self = weak.lock()) (*self)->OnCoreInitialization();
+    });
 }
 
 TrackEventsBehaviour::~TrackEventsBehaviour() {
@@ -79,7 +81,10 @@ void TrackEventsBehaviour::TrackEvent() {
     if (diffInfo) {
         Unsubscribe();
         watchedNode = diffInfo;
-        updatedToken = diffInfo->UpdatedExternally.Add([this] { TrackEventDelay(); });
+        const std::weak_ptr<TrackEventsBehaviour*> weak = alive;
+        updatedToken = diffInfo->UpdatedExternally.Add([weak] {
+            if (const auto self = weak.lock()) (*self)->TrackEventDelay();
+        });
     }
     handler->Initialize(nullptr);
 }
@@ -144,7 +149,10 @@ bool WebConfiguratorAttributionAdditionalDataSource::IsEnabled() {
     if (!pending) {
         pending.emplace();
         waitedService = service;
-        appliedToken = service->ConfigDiffApplied.Add([this] { OnConfigDiffApplied(); });
+        const std::weak_ptr<WebConfiguratorAttributionAdditionalDataSource*> weak = alive;
+        appliedToken = service->ConfigDiffApplied.Add([weak] {
+            if (const auto self = weak.lock()) (*self)->OnConfigDiffApplied();
+        });
     }
     return pending->Task();
 }

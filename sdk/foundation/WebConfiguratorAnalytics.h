@@ -82,7 +82,10 @@ class WebConfiguratorAttributionAdditionalDataSource : public Attribution::IAttr
 public:
     static constexpr const char* DiffIdentifierKey = "di";
 
+    WebConfiguratorAttributionAdditionalDataSource() = default;
     ~WebConfiguratorAttributionAdditionalDataSource() override;
+    WebConfiguratorAttributionAdditionalDataSource(const WebConfiguratorAttributionAdditionalDataSource&) = delete;
+    WebConfiguratorAttributionAdditionalDataSource& operator=(const WebConfiguratorAttributionAdditionalDataSource&) = delete;
 
     Attribution::AdditionalData GetAdditionalDataAfterTimeout() override;
     bool Enabled() const override { return IsEnabled(); }
@@ -98,6 +101,9 @@ private:
     std::weak_ptr<WebConfiguratorService> waitedService;
     ::Engine::EventToken appliedToken = 0;
     std::optional<::Engine::TaskCompletionSource<Attribution::AdditionalData>> pending;
+    // Lets the subscription see that the source went away.
+    std::shared_ptr<WebConfiguratorAttributionAdditionalDataSource*> alive =
+        std::make_shared<WebConfiguratorAttributionAdditionalDataSource*>(this);
 };
 
 }  // namespace Vantorin::WebConfigurator
