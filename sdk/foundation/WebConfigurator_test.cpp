@@ -1124,9 +1124,11 @@ TEST_F(WebConfiguratorTest, AttributionDataWaitsForTheFirstApplicationOrGivesUpO
     WebConfiguratorAttributionAdditionalDataSource source;
     EXPECT_EQ(source.GetAdditionalDataAfterTimeout(), (Pairs{{"di", "S1"}}));
     Answer(200, R"({"diffInfo":{"experimentUuid":"exp-new","diffUuid":"d2"}})");
+    ::Engine::Testing::LogCapture log;
     auto outcome = Download();
     ASSERT_TRUE(Until([&] { return outcome->done; }));
     EXPECT_EQ(outcome->content, R"({"cached":"1"})");
+    ASSERT_TRUE(Until([&] { return log.Contains("Diff distribution canceled for experiment 'exp-new' diff 'd2'"); }));
 }
 
 }  // namespace
