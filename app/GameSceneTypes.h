@@ -14,6 +14,7 @@
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/common/SceneTypes.h"
+#include "studio/review/SceneTypes.h"
 
 namespace Tollmere {
 
@@ -25,6 +26,7 @@ inline void RegisterGameSceneTypes() {
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+    VorlGames::VorlReview::Runtime::RegisterSceneTypes();
     VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
     RegisterGameCoreSceneTypes();
     RegisterGameUISceneTypes();

@@ -17,6 +17,7 @@
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
 #include "sdk/foundation/Core.h"
+#include "sdk/foundation/SystemLocaleProvider.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/FrameTimes.h"
 
@@ -246,6 +247,8 @@ int main(int argc, char** argv) {
     }
     Application::SetBatchMode(!window);
     if (options.screenshot && !window) Debug::LogWarning("Tollmere: no window, so no screenshot");
+    // The device locale is read once, before any scene and before the SDK starts.
+    Vantorin::SystemLocaleProvider::Initialize();
     // The SDK starts beside the game: its hooks run around the first scene, and this first use of
     // Core loads the shipped configuration and starts the services it names.
     Vantorin::RegisterSdkLoadHooks();

@@ -58,6 +58,9 @@ public:
     std::string TypeName() const override { return "RecordingAnalytics"; }
     bool CommonEventsEnabled() const override { return true; }
     void Log(const std::string& eventName) override { calls_->push_back(eventName); }
+    void Log(const std::string& eventName, const VorlGames::VorlAnalytics::Scripts::EventParameters&) override {
+        calls_->push_back(eventName);
+    }
     bool AdsEventsEnabled() const override { return true; }
     void LogRewardedAdShowFailure(const std::string& source) override { calls_->push_back("rewarded-failure:" + source); }
     void LogRewardedAdShowSuccess(const std::string& source) override { calls_->push_back("rewarded-success:" + source); }

@@ -5,6 +5,8 @@
 #include "game/core/GameAudioManager.h"
 #include "game/world/CityManager.h"
 #include "game/world/PackagesManager.h"
+#include "game/world/PlayerBase.h"
+#include "game/world/UpgradesContractsManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/SceneTypes.h"
 #include "game/core/SettingsManager.h"
@@ -38,6 +40,10 @@
 #include "platform/testing/Scopes.h"
 #include "platform/testing/TestHost.h"
 #include "platform/net/NetworkReachability.h"
+#include "platform/services/AnalyticsPlugins.h"
+#include "studio/review/ReviewManager.h"
+#include "studio/review/SceneTypes.h"
+#include "sdk/ads/ScriptedAdsService.h"
 #include "sdk/ads/IAdvertisementsService.h"
 #include "sdk/foundation/Core.h"
 #include "studio/ads/AdsManager.h"
@@ -230,6 +236,7 @@ void LoadRepositoryGameScene() {
     VorlGames::Common::RegisterSceneTypes();
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+    VorlGames::VorlReview::Runtime::RegisterSceneTypes();
     RegisterGameCoreSceneTypes();
     RegisterGameUISceneTypes();
     RegisterGameWorldSceneTypes();
@@ -238,9 +245,22 @@ void LoadRepositoryGameScene() {
 }
 
 TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
+    namespace Services = Engine::Services;
+    Services::GameAnalyticsPlugin::Record().Clear();
+    Services::TenjinPlugin::Reset();
     LogCapture log;
     LoadRepositoryGameScene();
     RunStartUp();
+    // The four analytics plug-ins started, were told consent is given, and the first run's
+    // conversion values were reported once.
+    EXPECT_EQ(VorlGames::VorlAnalytics::Scripts::AnalyticsManager::Instance()->LoggerCount(), 4);
+    EXPECT_THAT(Services::GameAnalyticsPlugin::Record().Calls(), ::testing::IsSupersetOf({"Initialize", "SetEnabledEventSubmission True"}));
+    const auto& tenjin = Services::TenjinPlugin::Record().Calls();
+    EXPECT_EQ(std::count(tenjin.begin(), tenjin.end(), "UpdatePostbackConversionValue 0 low"), 1);
+    EXPECT_EQ(std::count(tenjin.begin(), tenjin.end(), "UpdatePostbackConversionValue 1 low"), 1);
+    EXPECT_EQ(VorlGames::VorlAnalytics::Scripts::Loggers::Tenjin::TenjinAnalytics::GetCV(), 1);
+    EXPECT_TRUE(VorlGames::VorlAds::Runtime::AdsManager::Instance()->bannersEnabled);
+    EXPECT_NE(VorlGames::VorlReview::Runtime::ReviewManager::Instance(), nullptr);
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
     EXPECT_EQ(log.Count(LogType::Exception), 0) << log.Text();
     ASSERT_NE(GameManager::Instance(), nullptr);
@@ -257,8 +277,8 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
     // Settings, currencies, level, clock, the player, the UI facade, the two contract lists, the city,
-    // the customers and the parcels, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 11 initializable objects!"), 1);
+    // the customers, the parcels and the player base, through their handlers.
+    EXPECT_EQ(log.Count("Initialized 12 initializable objects!"), 1);
     // A first run places two pick-ups at the city's customer spots, each marked on the map.
     ASSERT_NE(PackagesManager::Instance(), nullptr);
     const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
@@ -270,6 +290,11 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
         EXPECT_TRUE(spot->GetGameMinimapItem()->enabled());
     }
     EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
+    // The base shows the racks of its warehouse level, all empty on a first run.
+    ASSERT_NE(PlayerBase::Instance(), nullptr);
+    const int warehouseLevel = UpgradesContractsManager::PlayerBaseWarehouseContract()->level;
+    EXPECT_EQ(PlayerBase::Instance()->GetFreePackagesPlacesCount(),
+              PlayerBase::Instance()->WarehouseLevels()->GetLevelRacksPlacesNumber(warehouseLevel));
 
     // The scene's camera follows the graphics setting through its own look-distance updater (the data
     // leaves its far clip at the default).
@@ -639,62 +664,7 @@ TEST_F(FocusTest, RegainReportsTheTimeAwayFromTwoSecondsOn) {
 
 namespace Ads = Vantorin::Advertisements;
 
-// An ads service whose ad units a test drives: shows are counted, results raised on demand.
-class ScriptedInterstitial final : public Ads::IInterstitialController {
-public:
-    bool ready = true;
-    int shows = 0;
-    bool IsReady() const override { return ready; }
-    void Show() override { ++shows; }
-    void Prepare(std::function<void(bool)> callback) override { callback(false); }
-    Engine::Event<const Ads::IInterstitialAdResult&>& Finished() override { return finished; }
-    Engine::Event<const Ads::IInterstitialAdResult&>& ShowFailed() override { return failed; }
-    void Finish() { finished.Raise(Ads::InterstitialAdResult(Ads::DefaultPlacement)); }
-    void Fail() { failed.Raise(Ads::InterstitialAdResult(Ads::DefaultPlacement)); }
-
-private:
-    Engine::Event<const Ads::IInterstitialAdResult&> finished, failed;
-};
-
-class ScriptedRewarded final : public Ads::IRewardedController {
-public:
-    int shows = 0;
-    bool IsReady() const override { return true; }
-    void Show() override { ++shows; }
-    Engine::Event<const Ads::IRewardedAdResult&>& Finished() override { return finished; }
-    Engine::Event<const Ads::IRewardedAdResult&>& ShowFailed() override { return failed; }
-    void Finish(bool rewarded) {
-        Ads::RewardedAdResult result(Ads::DefaultPlacement);
-        result.wasRewarded = rewarded;
-        finished.Raise(result);
-    }
-
-private:
-    Engine::Event<const Ads::IRewardedAdResult&> finished, failed;
-};
-
-class ScriptedBanner final : public Ads::IBannerController {
-public:
-    int shows = 0, hides = 0;
-    void Show() override { ++shows; }
-    void Hide() override { ++hides; }
-};
-
-class ScriptedAdsService final : public Ads::IAdvertisementsService {
-public:
-    bool IsInitialized() const override { return true; }
-    void Initialize() override {}
-    void Deinitialize() override {}
-    std::shared_ptr<Ads::IRewardedController> GetRewardedController() override { return rewarded; }
-    std::shared_ptr<Ads::IInterstitialController> GetInterstitialController() override { return interstitial; }
-    std::shared_ptr<Ads::IBannerController> GetBannerController() override { return banner; }
-    Engine::Event<bool>& FullscreenAdShown() override { return fullscreen; }
-
-    std::shared_ptr<ScriptedRewarded> rewarded = std::make_shared<ScriptedRewarded>();
-    std::shared_ptr<ScriptedInterstitial> interstitial = std::make_shared<ScriptedInterstitial>();
-    std::shared_ptr<ScriptedBanner> banner = std::make_shared<ScriptedBanner>();
-    Engine::Event<bool> fullscreen;
-};
+using namespace Ads::Testing;
 
 using Source = GameManager::InterstitialSource;
 

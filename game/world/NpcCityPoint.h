@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/world/GameMinimapItem.h"
+#include "game/world/Npc.h"
 #include "game/world/Package.h"
 #include "game/world/Trigger.h"
 #include "platform/core/Event.h"
@@ -11,15 +12,6 @@
 #include <memory>
 
 namespace Tollmere {
-
-// A customer figure serving one order at a spot; the customers themselves join later.
-class Npc : public Engine::SceneBehaviour {
-public:
-    virtual void Hide() { sceneObject().SetActive(false); }
-};
-
-// The label a spot shows outside the customer hours.
-class CantShowNpcInfo : public Engine::SceneBehaviour {};
 
 // A customer spot in the city, named by its id in every city order.
 class NpcCityPoint : public Engine::SceneBehaviour {

@@ -5,7 +5,10 @@
 #include "game/core/MyExtensions.h"
 #include "game/ui/UIManager.h"
 #include "game/world/CityManager.h"
+#include "game/world/Customers.h"
 #include "platform/core/Debug.h"
+#include "platform/core/Tasks.h"
+#include "platform/scene/Templates.h"
 #include "platform/runtime/Format.h"
 
 #include <algorithm>
@@ -18,8 +21,21 @@ namespace {
 // until then.
 bool DeliveryNpcTutorialStepCompleted() { return true; }
 bool PickupNpcTutorialStepCompleted() { return true; }
-// The customers and their templates join with the customers.
-Npc* SpawnCustomer(NpcManager&, const std::string&, NpcCityPoint&, Package&) { return nullptr; }
+template <class Customer>
+Customer* SpawnCustomer(NpcManager& manager, const std::string& templateName, NpcCityPoint& point) {
+    Engine::SceneObject* object =
+        Engine::Templates::Instantiate(templateName, point.transform().position(), point.transform().rotation(), &manager.transform());
+    if (!object) return nullptr;
+    auto* customer = object->GetComponent<Customer>();
+    if (!customer) {
+        Engine::Debug::LogError(Engine::Format("NpcManager: the template {0} holds no customer", templateName));
+        Engine::Object::Destroy(object);
+        return nullptr;
+    }
+    customer->SetPoint(point);
+    manager.packageNpcList.push_back(customer);
+    return customer;
+}
 
 std::string Joined(const std::vector<int>& values) {
     std::string out;
@@ -58,7 +74,12 @@ std::vector<std::string> NpcManager::Validate() const {
     std::vector<std::string> errors;
     std::set<int> ids;
     for (const NpcData& data : npcData)
+    {
         if (!ids.insert(data.id).second) errors.push_back(Engine::Format("NpcManager: the figure type id {0} is used twice", data.id));
+        for (const std::string* name : {&data.waitForDeliveryTemplate, &data.waitForPickupTemplate})
+            if (!name->empty() && !Engine::Templates::Exists(*name))
+                errors.push_back(Engine::Format("NpcManager: the figure type {0} names the missing template {1}", data.id, *name));
+    }
     if (!(timeBetweenNpcShow.x < timeBetweenNpcShow.y))
         errors.push_back(Engine::Format("NpcManager: the customer hours start at {0} and end at {1}", timeBetweenNpcShow.x,
                                         timeBetweenNpcShow.y));
@@ -115,19 +136,39 @@ const NpcData* NpcManager::GetRandomNpc() const {
 
 Npc* NpcManager::SpawnWaitForDeliveryNpc(NpcCityPoint& point, Package& parcel) {
     const NpcData* data = parcel.DeliveryOrder ? FindNpcData(parcel.DeliveryOrder->NpcId) : nullptr;
-    return data ? SpawnCustomer(*this, data->GetWaitForDeliveryTemplate(), point, parcel) : nullptr;
+    auto* customer = data ? SpawnCustomer<WaitForDeliveryNpc>(*this, data->GetWaitForDeliveryTemplate(), point) : nullptr;
+    if (customer) customer->SetWaitForPackage(&parcel);
+    return customer;
 }
 
 Npc* NpcManager::SpawnWaitForPickupNpc(NpcCityPoint& point, Package& parcel) {
     const NpcData* data = parcel.DeliveryOrder ? FindNpcData(parcel.DeliveryOrder->NpcId) : nullptr;
-    return data ? SpawnCustomer(*this, data->GetWaitForPickupTemplate(), point, parcel) : nullptr;
+    auto* customer = data ? SpawnCustomer<WaitForPickupNpc>(*this, data->GetWaitForPickupTemplate(), point) : nullptr;
+    if (customer) customer->SetPackage(&parcel);
+    return customer;
 }
 
 void NpcManager::ReleaseNpcAfterCompletedOrder(IPackageNpc& customer) {
     if (NpcCityPoint* point = customer.GetPoint())
         if (auto* city = CityManager::Instance()) city->ReleaseOccupiedPoint(*point);
     packageNpcList.erase(std::remove(packageNpcList.begin(), packageNpcList.end(), &customer), packageNpcList.end());
-    // The walk to the leave point joins with the customers.
+    Npc* figure = customer.GetNpc();
+    NpcCityPoint* point = customer.GetPoint();
+    if (!figure) return;
+    StartRoutine(LeaveAndDestroy(Engine::Ref<Npc>(*figure), point ? Engine::Ref<Engine::Transform>(point->LeavePoint())
+                                                                  : Engine::Ref<Engine::Transform>()));
+}
+
+Engine::Routine NpcManager::LeaveAndDestroy(Engine::Ref<Npc> figure, Engine::Ref<Engine::Transform> leavePoint) {
+    co_await Engine::Tasks::WaitForSeconds(1.0);
+    Npc* npc = figure.get();
+    if (!npc) co_return;
+    Engine::Transform* target = leavePoint.get();
+    if (!target) {
+        Engine::Object::Destroy(&npc->sceneObject());
+        co_return;
+    }
+    npc->MoveTo(*target, [](Npc* arrived) { Engine::Object::Destroy(&arrived->sceneObject()); });
 }
 
 bool NpcManager::DespawnPackageNpc(IPackageNpc* customer) {

@@ -72,6 +72,7 @@ protected:
 
 private:
     void CheckMessages(float dayFraction);
+    Engine::Routine LeaveAndDestroy(Engine::Ref<Npc> figure, Engine::Ref<Engine::Transform> leavePoint);
     bool subscribed = false;
 };
 

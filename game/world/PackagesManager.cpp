@@ -16,6 +16,7 @@
 #include "game/world/PackagePlace.h"
 #include "game/world/PackagesPlacesContainer.h"
 #include "game/world/PackagesStorage.h"
+#include "game/world/PlayerBase.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerManager.h"
@@ -36,16 +37,20 @@ using Engine::Format;
 
 // Operations of later parts of the world; each answers as an empty world would until it lands.
 std::vector<std::string> PackagesInDeliveryCar() { return {}; }         // DeliveryCarVehicle::GetPackagesIds
-std::vector<Package*> PackagesInWarehouseBase() { return {}; }          // PlayerBase::GetPackagesInWarehouseBase
+std::vector<Package*> PackagesInWarehouseBase() {
+    const PlayerBase* base = PlayerBase::Instance();
+    return base ? base->GetPackagesInWarehouseBase() : std::vector<Package*>{};
+}
 bool IsPositionUnderZeroPoint(const Engine::Vector3&) { return false; }  // EnvironmentManager
 bool AllowShowPickupPoints() { return true; }                            // MinimapManager::GetAllowShowPickupPoints
 void AddNewDeliveryTruckPackages() {}                                    // DeliveryTrucksManager
 void AddFirstRunTruckPackages() {}                                       // DeliveryTrucksManager, first run
 void UpdateAchievement(std::string_view, int) {}                         // "Delivery", "Getting_rich"
 
-// The player base restores its racks once the parcels are registered; until the base joins, the
-// racks of the scene are restored here, so parcels put on them stay there across a load.
+// The player base restores its own racks once the parcels are registered; a scene without a base
+// still gets its racks back here, so parcels put on them stay there across a load.
 void RestoreRacks(GameDataSaver& saver) {
+    if (PlayerBase::Instance()) return;
     for (PackagesPlacesContainer* rack : Engine::Object::FindObjectsOfType<PackagesPlacesContainer>(true))
         rack->LoadPackages(saver.GetRackData(rack->GetId()));
 }

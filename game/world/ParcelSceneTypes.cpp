@@ -2,6 +2,7 @@
 
 #include "game/world/CityManager.h"
 #include "game/world/ContractManager.h"
+#include "game/world/Customers.h"
 #include "game/world/DeliveryContractsManager.h"
 #include "game/world/GameMinimapItem.h"
 #include "game/world/NpcManager.h"
@@ -9,6 +10,7 @@
 #include "game/world/PackagesManager.h"
 #include "game/world/PackagesPlacesContainer.h"
 #include "game/world/PackagesStorage.h"
+#include "game/world/PlayerBase.h"
 #include "game/world/ShowContractInteractables.h"
 #include "game/world/UpgradesContractsManager.h"
 #include "game/world/WaitForPlayerOrDeliveryCarPoint.h"
@@ -167,6 +169,69 @@ void RegisterParcels() {
     });
 }
 
+template <class T>
+void NpcFields(Engine::FieldList<T>& f) {
+    UsableFields(f);
+    f.Field("playerTrigger", &Npc::playerTrigger).Field("npcModel", &Npc::npcModel).Field("moveSpeed", &Npc::moveSpeed);
+}
+
+void RegisterCustomers() {
+    ComponentRegistry::Register<NpcModel>("NpcModel", [](auto& f) { f.Field("animator", &NpcModel::animator); });
+    ComponentRegistry::Register<NpcMoneyInteractable>("NpcMoneyInteractable", [](auto& f) { UsableFields(f); });
+    ComponentRegistry::Register<LookAtPlayerNpc>("LookAtPlayerNpc", [](auto& f) {
+        f.Field("playerTrigger", &LookAtPlayerNpc::playerTrigger).Field("triggerCollider", &LookAtPlayerNpc::triggerCollider);
+    });
+    ComponentRegistry::Register<WaitForDeliveryNpc>("WaitForDeliveryNpc", [](auto& f) {
+        using W = WaitForDeliveryNpc;
+        NpcFields(f);
+        f.Field("intoPoint", &W::intoPoint)
+            .Field("packageIdCanvas", &W::packageIdCanvas)
+            .Field("packageText", &W::packageText)
+            .Field("packagePoint", &W::packagePoint)
+            .Field("packageHandsPoint", &W::packageHandsPoint)
+            .Field("moneyInteractable", &W::moneyInteractable)
+            .Field("getMoneySound", &W::getMoneySound);
+    });
+    ComponentRegistry::Register<WaitForPickupNpc>("WaitForPickupNpc", [](auto& f) {
+        using W = WaitForPickupNpc;
+        NpcFields(f);
+        f.Field("outPoint", &W::outPoint)
+            .Field("packageIdCanvas", &W::packageIdCanvas)
+            .Field("packageText", &W::packageText)
+            .Field("packagePoint", &W::packagePoint)
+            .Field("getPackageSound", &W::getPackageSound);
+    });
+}
+
+void RegisterBase() {
+    ComponentRegistry::RegisterStruct<PlayerBaseWarehouseLevel>("PlayerBaseWarehouseLevel", [](auto& f) {
+        using L = PlayerBaseWarehouseLevel;
+        f.Field("numberOfPlaces", &L::numberOfPlaces)
+            .Field("objectsToActiveOnOwn", &L::objectsToActiveOnOwn)
+            .Field("objectsToInactiveOnOwn", &L::objectsToInactiveOnOwn)
+            .Field("objectsToActiveOnNotOwn", &L::objectsToActiveOnNotOwn)
+            .Field("objectsToInactiveOnNotOwn", &L::objectsToInactiveOnNotOwn);
+    });
+    ComponentRegistry::Register<PlayerBaseWarehouseLevels>("PlayerBaseWarehouseLevels",
+                                                           [](auto& f) { f.Field("levels", &PlayerBaseWarehouseLevels::levels); });
+    ComponentRegistry::Register<PlayerBase>("PlayerBase", [](auto& f) {
+        using B = PlayerBase;
+        f.Field("gameMinimapItem", &B::gameMinimapItem)
+            .Field("minimapItem", &B::minimapItem)
+            .Field("triggerPlayer", &B::triggerPlayer)
+            .Field("triggerDeliveryCar", &B::triggerDeliveryCar)
+            .Field("collidersToSwitchOnPlayerEnterOrExitBase", &B::collidersToSwitchOnPlayerEnterOrExitBase)
+            .Field("packagesPlacesContainer", &B::packagesPlacesContainer)
+            .Field("warehouseLevels", &B::warehouseLevels)
+            .Field("warehouseTrigger", &B::warehouseTrigger);
+    });
+    ComponentRegistry::Register<PackagesSpawner>("PackagesSpawner", [](auto& f) {
+        f.Field("packagesAmount", &PackagesSpawner::packagesAmount)
+            .Field("spawnArea", &PackagesSpawner::spawnArea)
+            .Field("packageTemplates", &PackagesSpawner::packageTemplates);
+    });
+}
+
 void RegisterCity() {
     ComponentRegistry::Register<GameMinimapItem>("GameMinimapItem", [](auto& f) {
         f.Field("type", &GameMinimapItem::type)
@@ -175,7 +240,8 @@ void RegisterCity() {
             .Field("unavailableColor", &GameMinimapItem::unavailableColor);
     });
     ComponentRegistry::Register<Engine::Minimap::TrafficSystem>("TrafficSystem");
-    ComponentRegistry::Register<CantShowNpcInfo>("CantShowNpcInfo");
+    ComponentRegistry::Register<CantShowNpcInfo>("CantShowNpcInfo", [](auto& f) { f.Field("label", &CantShowNpcInfo::label); });
+    RegisterCustomers();
     ComponentRegistry::Register<NpcCityPoint>("NpcCityPoint", [](auto& f) {
         using P = NpcCityPoint;
         f.Field("id", &P::id)
@@ -232,6 +298,7 @@ void RegisterParcelSceneTypes() {
     RegisterContracts();
     RegisterParcels();
     RegisterCity();
+    RegisterBase();
 }
 
 }  // namespace Tollmere

@@ -10,12 +10,14 @@
 #include "game/world/ActionsManager.h"
 #include "game/world/CityManager.h"
 #include "game/world/ContractManager.h"
+#include "game/world/Customers.h"
 #include "game/world/DeliveryContractsManager.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
 #include "game/world/PackagesManager.h"
 #include "game/world/PackagesPlacesContainer.h"
 #include "game/world/PackagesStorage.h"
+#include "game/world/PlayerBase.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerInputSystem.h"
@@ -913,6 +915,288 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     EXPECT_TRUE(contractB->IsUnlocked());
     EXPECT_EQ(packages->GetActivePickupPackagesInCity().size(), 2u);
     EXPECT_EQ(rackAgain.GetPackagesIdsOnPackagesSlots(), (std::vector<std::string>{"A300", ""}));
+}
+
+// ---- customers ----
+
+// A customer of figure type 1 at the spot of `package`, spawned as the spot does.
+template <class Customer>
+Customer* SpawnAt(CityManager& city, NpcManager& npcs, Package& package) {
+    npcs.npcData = {{1, "NpcWaitForDelivery_1", "NpcWaitForPickup_1"}, {2, "NpcWaitForDelivery_2", "NpcWaitForPickup_2"}};
+    city.PreparePointForPackage(package);
+    NpcCityPoint* spot = city.GetPoint(package.DeliveryOrder->CityPointId);
+    if (!spot) return nullptr;
+    if (!spot->LeavePoint()) {
+        auto& leave = Engine::SceneObject::Create("LeavePoint", spot->transform());
+        leave.transform().SetLocalPosition({0, 0, 3});
+        spot->leavePoint = Engine::Ref<Engine::Transform>(leave.transform());
+    }
+    Npc* figure = package.DeliveryOrder->Type == DeliveryOrderType::PickupFromCity ? npcs.SpawnWaitForPickupNpc(*spot, package)
+                                                                                    : npcs.SpawnWaitForDeliveryNpc(*spot, package);
+    spot->npc = Engine::Ref<Npc>(figure);
+    return dynamic_cast<Customer*>(figure);
+}
+
+TEST_F(ParcelsTest, ADeliveryCustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWithIt) {
+    Start();
+    StartPlayer();
+    Package& awaited = Make(PackageSize::Small, 100, 11, DeliveryOrderType::DeliveryToCity, true);
+    // A decorative parcel with the same id text.
+    Package* lookalike = packages->SpawnPackage(PackageSize::Small);
+    ASSERT_NE(lookalike, nullptr);
+    lookalike->SetDeliveryOrder(*awaited.DeliveryOrder);
+    ASSERT_EQ(lookalike->Id, awaited.Id);
+    auto* customer = SpawnAt<WaitForDeliveryNpc>(*city, *npcs, awaited);
+    ASSERT_NE(customer, nullptr);
+    NpcCityPoint* spot = customer->GetPoint();
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(spot->GetPackage(), &awaited);
+    host.Step();
+    EXPECT_EQ(customer->packageText->GetText(), awaited.Id);
+
+    InteractionInfo info;
+    Carry(*lookalike);
+    EXPECT_FALSE(customer->CanInteract(info));
+    ASSERT_TRUE(customer->ShouldShowCantInteractInfo(info));
+    EXPECT_EQ(info.Text, "UI_WRONG_PACKAGE");
+    EXPECT_FALSE(player->TryGiveGrabbedPackageTo(*customer));
+    player->ResetGrabbedObject();
+    Carry(awaited);
+    ASSERT_TRUE(customer->CanInteract(info));
+    EXPECT_EQ(info.Text, "UI_GIVE_PACKAGE");
+    EXPECT_FALSE(customer->ShouldShowCantInteractInfo(info));
+
+    customer->Interact();
+    EXPECT_FALSE(player->HaveGrabbedObject());
+    EXPECT_TRUE(customer->deliveryDone);
+    EXPECT_FALSE(customer->packageIdCanvas->activeSelf());
+    NpcMoneyInteractable* moneyObject = customer->moneyInteractable.get();
+    ASSERT_NE(moneyObject, nullptr);
+    EXPECT_TRUE(moneyObject->sceneObject().activeSelf());
+    EXPECT_FALSE(moneyObject->canInteract);
+    EXPECT_FALSE(customer->CanInteract(info));
+
+    // Hidden in between: the money still becomes usable exactly a second later.
+    const double before = currencies->GetAmount(money.get());
+    customer->Hide();
+    host.Step(18, 0.05f);
+    EXPECT_FALSE(moneyObject->canInteract);
+    host.Step(3, 0.05f);
+    EXPECT_TRUE(moneyObject->canInteract);
+    customer->sceneObject().SetActive(true);
+
+    moneyObject->Interact();
+    moneyObject->Interact();
+    EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 15.0, 1e-6);
+    EXPECT_EQ(saver->GetDeliveredPackagesCount(), 1);
+    EXPECT_NE(ui->QuickInfoText().find("UI_DELIVERY_PACKAGE_NPC_INFO"), std::string::npos);
+    EXPECT_FALSE(moneyObject->sceneObject().activeSelf());
+    EXPECT_EQ(awaited.transform().parent(), customer->packageHandsPoint.get());
+    EXPECT_FALSE(spot->HasPackage());
+    EXPECT_EQ(packages->FindPackage(awaited.Id), nullptr);
+    EXPECT_FALSE(customer->CanInteract(info));
+    EXPECT_FALSE(customer->ShouldShowCantInteractInfo(info));
+
+    // A second later it walks to the leave point and goes with the parcel.
+    Engine::Ref<WaitForDeliveryNpc> figure(customer);
+    Engine::Ref<Package> delivered(awaited);
+    host.Step(10, 0.05f);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->npcModel->animator->IsInState("Idle_Carrying"));
+    host.StepSeconds(1.0f, 0.05f);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk_Carrying"));
+    host.StepSeconds(10.0f, 0.05f);
+    EXPECT_FALSE(figure);
+    EXPECT_FALSE(delivered);
+}
+
+TEST_F(ParcelsTest, APickupCustomerHandsItsParcelOnlyToEmptyHands) {
+    Start();
+    StartPlayer();
+    Package& held = Make(PackageSize::Small, 200, 11, DeliveryOrderType::PickupFromCity);
+    auto* customer = SpawnAt<WaitForPickupNpc>(*city, *npcs, held);
+    ASSERT_NE(customer, nullptr);
+    host.Step();
+    EXPECT_EQ(held.transform().parent(), customer->packagePoint.get());
+    EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle_Carrying"));
+    customer->PlayAnim(NpcModel::NpcAnimations::Idle);
+    customer->sceneObject().SetActive(false);
+    customer->sceneObject().SetActive(true);
+    EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle_Carrying"));
+
+    Package& other = Make(PackageSize::Small, 201, 11);
+    Carry(other);
+    InteractionInfo info;
+    EXPECT_FALSE(customer->CanInteract(info));
+    ASSERT_TRUE(customer->ShouldShowCantInteractInfo(info));
+    EXPECT_EQ(info.Text, "UI_CANT_TAKE_PACKAGE_WITH_SOMETHING_IN_HANDS");
+    customer->Interact();
+    EXPECT_FALSE(customer->pickupDone);
+    player->ResetGrabbedObject();
+
+    ASSERT_TRUE(customer->CanInteract(info));
+    EXPECT_EQ(info.Text, "UI_TAKE_PACKAGE");
+    customer->Interact();
+    EXPECT_TRUE(customer->pickupDone);
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &held);
+    EXPECT_EQ(held.DeliveryOrder->State, DeliveryOrderState::WaitToBeDelivery);
+    EXPECT_NE(ui->QuickInfoText().find("UI_PICKUP_PACKAGE_NPC_INFO"), std::string::npos);
+    EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle"));
+    EXPECT_FALSE(customer->ShouldShowInteractionInfo());
+    Engine::Ref<WaitForPickupNpc> figure(customer);
+    host.StepSeconds(1.1f, 0.05f);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk"));
+    host.StepSeconds(10.0f, 0.05f);
+    EXPECT_FALSE(figure);
+}
+
+TEST_F(ParcelsTest, FiguresWalkEvenNowhereAndKnowOnlyTheirFiveStates) {
+    EXPECT_THROW(NpcModel::GetAnimationHash(static_cast<NpcModel::NpcAnimations>(5)), std::out_of_range);
+    EXPECT_EQ(NpcModel::GetAnimationHash(NpcModel::NpcAnimations::Give), Engine::Render::Animator::StringToHash("Give"));
+    auto& object = host.CreateObject("Walker");
+    auto& walker = object.AddComponent<Npc>();
+    walker.moveSpeed = 0.5f;
+    int arrived = 0;
+    walker.MoveTo(object.transform(), [&arrived](Npc*) { ++arrived; });
+    host.Step(1, 0.01f);
+    EXPECT_EQ(arrived, 0);
+    host.Step(2, 0.01f);
+    EXPECT_EQ(arrived, 1);
+}
+
+TEST_F(ParcelsTest, TheHoursLabelFollowsTheLanguageAndAFigureWatchesThePlayerThenTurnsBack) {
+    Start();
+    StartPlayer();
+    GameText::SetLookup([](std::string_view key) {
+        return key == "UI_NOT_PROPER_TIME_TO_SHOW_NPC" ? std::string("Open {0} to {1}") : std::string(key);
+    });
+    npcs->NpcStartShowText = "8:00";
+    npcs->NpcEndShowText = "20:00";
+    auto& labelObject = host.CreateObject("Hours");
+    auto& text = labelObject.AddComponent<Engine::Render::WorldText>();
+    auto& info = labelObject.AddComponent<CantShowNpcInfo>();
+    info.label = Engine::Ref<Engine::Render::WorldText>(text);
+    info.UpdateText();
+    EXPECT_EQ(text.GetText(), "Open 8:00 to 20:00");
+    GameText::SetLookup([](std::string_view key) {
+        return key == "UI_NOT_PROPER_TIME_TO_SHOW_NPC" ? std::string("Ouvert {0}-{1}") : std::string(key);
+    });
+    GameText::LanguageChanged.Raise();
+    EXPECT_EQ(text.GetText(), "Ouvert 8:00-20:00");
+    labelObject.SetActive(false);
+    GameText::SetLookup(nullptr);
+    GameText::LanguageChanged.Raise();
+    EXPECT_EQ(text.GetText(), "Ouvert 8:00-20:00");
+
+    // The figure faces +z at rest; the player stands on its +x side.
+    auto& figureObject = host.CreateObject("Figure");
+    auto& look = figureObject.AddComponent<LookAtPlayerNpc>();
+    host.Step();
+    player->transform().SetPosition({10, 0, 0});
+    look.StartFollow();
+    host.StepSeconds(2.0f, 0.05f);
+    EXPECT_NEAR(figureObject.transform().forward().x, 1.0f, 0.02f);
+    look.StopFollow();
+    host.StepSeconds(0.5f, 0.05f);
+    EXPECT_NEAR(figureObject.transform().forward().z, 1.0f, 1e-3f);
+}
+
+// ---- the warehouse ----
+
+TEST_F(ParcelsTest, TheWarehouseShowsItsOwnedLevelsCountsStockingAndFindsLooseParcels) {
+    // Three levels, each switching one rack on when owned and off when not.
+    PackagesPlacesContainer& rack0 = MakeRack(1, 1);
+    PackagesPlacesContainer& rack1 = MakeRack(2, 2);
+    PackagesPlacesContainer& rack2 = MakeRack(3, 2);
+    PackagesPlacesContainer& rack3 = MakeRack(4, 2);
+    auto& baseObject = host.CreateObject("Base");
+    auto& levels = baseObject.AddComponent<PlayerBaseWarehouseLevels>();
+    for (PackagesPlacesContainer* rack : {&rack0, &rack1, &rack2, &rack3}) {
+        PlayerBaseWarehouseLevel row;
+        row.numberOfPlaces = rack->GetFreePlacesCount();
+        row.objectsToActiveOnOwn.emplace_back(rack->sceneObject());
+        row.objectsToInactiveOnNotOwn.emplace_back(rack->sceneObject());
+        levels.levels.push_back(row);
+    }
+    auto& base = baseObject.AddComponent<PlayerBase>();
+    base.warehouseLevels = Engine::Ref<PlayerBaseWarehouseLevels>(levels);
+    for (PackagesPlacesContainer* rack : {&rack0, &rack1, &rack2, &rack3}) base.packagesPlacesContainer.emplace_back(*rack);
+    auto& box = host.CreateObject("WarehouseBox").AddComponent<Engine::BoxCollider>();
+    box.transform().SetPosition({0, 0, 0});
+    box.SetSize({100, 20, 100});
+    box.SetIsTrigger(true);
+    base.warehouseTrigger = Engine::Ref<Engine::BoxCollider>(box);
+    upgrades->playerBaseWarehouseContract->level = 2;
+    Start();
+
+    // Rack 0 (one slot) holds a parcel from the save store before the base starts.
+    Package& restored = Make(PackageSize::Small, 100, 11, DeliveryOrderType::DeliveryToCity, true);
+    saver->SetRackData(1, std::make_shared<RackDatabox>(IdList{restored.Id}));
+    int stockedEvents = 0;
+    const auto token = PlayerBase::PackageAddedOnRack.Add([&stockedEvents] { ++stockedEvents; });
+    const int stockedBefore = saver->GetStockedPackagesCount();
+    base.Initialize();
+    host.Step();
+    EXPECT_EQ(rack0.GetPackagesIdsOnPackagesSlots(), (std::vector<std::string>{restored.Id}));
+    EXPECT_EQ(stockedEvents, 0);
+    EXPECT_EQ(saver->GetStockedPackagesCount(), stockedBefore);
+
+    // Level 2 owns levels 0 to 2; level 3 is shown as not owned.
+    EXPECT_TRUE(rack1.sceneObject().activeSelf());
+    EXPECT_TRUE(rack2.sceneObject().activeSelf());
+    EXPECT_FALSE(rack3.sceneObject().activeSelf());
+    EXPECT_FLOAT_EQ(upgrades->GetUpgradeContractLevelValue(*upgrades->playerBaseWarehouseContract, 1), 2.0f);
+    EXPECT_EQ(base.GetFirstPackagesPlaceContainerWithFreePlace(), &rack1);
+    EXPECT_EQ(base.GetFreePackagesPlacesCount(), 4);
+    EXPECT_EQ(base.GetPackagesOnPlacesCount(), 1);
+
+    // A parcel lying loose is inside the warehouse; once on a rack it is held there instead.
+    Package& loose = Make(PackageSize::Small, 101, 11, DeliveryOrderType::DeliveryToCity, true);
+    loose.transform().SetPosition({1, 0.5f, 1});
+    const int mask = PlayerInteractionController::InteractablesLayerMask;
+    PlayerInteractionController::InteractablesLayerMask = 1 << loose.sceneObject().layer();
+    host.Step();
+    auto inside = base.GetPackagesInWarehouseBase();
+    EXPECT_NE(std::find(inside.begin(), inside.end(), &loose), inside.end());
+    ASSERT_TRUE(rack1.TryAddPackageToFirstFreePlace(loose, true));
+    host.Step();
+    inside = base.GetPackagesInWarehouseBase();
+    EXPECT_EQ(std::find(inside.begin(), inside.end(), &loose), inside.end());
+    // At the day change a scanned parcel loose in the warehouse stays; one left on the road goes.
+    Package& loose2 = Make(PackageSize::Small, 103, 11, DeliveryOrderType::DeliveryToCity, true);
+    loose2.transform().SetPosition({-2, 0.5f, 3});
+    Package& onRoad = Make(PackageSize::Small, 104, 11, DeliveryOrderType::DeliveryToCity, true);
+    onRoad.transform().SetPosition({500, 0.5f, 0});
+    Engine::Ref<Package> insideRef(loose2), onRoadRef(onRoad);
+    packages->newDayNewPickupPackagesCountRange = {0, 0};
+    host.Step();
+    clock->CurrentDayNumber = 11;
+    packages->OnDayChange();
+    host.Step();
+    EXPECT_TRUE(insideRef);
+    EXPECT_FALSE(onRoadRef);
+    EXPECT_NE(packages->FindPackage("A103"), nullptr);
+    PlayerInteractionController::InteractablesLayerMask = mask;
+    EXPECT_EQ(stockedEvents, 1);
+    EXPECT_EQ(saver->GetStockedPackagesCount(), stockedBefore + 1);
+
+    // Rack 1 full and rack 2 switched off: the only rack with room left, rack 3, is not owned.
+    Package& more = Make(PackageSize::Small, 102, 11, DeliveryOrderType::DeliveryToCity, true);
+    ASSERT_TRUE(rack1.TryAddPackageToFirstFreePlace(more, true));
+    rack2.sceneObject().SetActive(false);
+    EXPECT_EQ(base.GetFirstPackagesPlaceContainerWithFreePlace(), nullptr);
+    // The upgrade of the warehouse switches its levels again at once; another contract's does not.
+    rack2.sceneObject().SetActive(true);
+    ASSERT_TRUE(rack2.TryAddPackageToFirstFreePlace(*packages->SpawnPackage(PackageSize::Small), true));
+    ASSERT_TRUE(rack2.TryAddPackageToFirstFreePlace(*packages->SpawnPackage(PackageSize::Small), true));
+    upgrades->playerBaseWarehouseContract->level = 3;
+    ContractManager::OnUpgradeUpgradeContract.Raise(upgrades->moveSpeedContract.get(), 10.0f);
+    EXPECT_FALSE(rack3.sceneObject().activeSelf());
+    ContractManager::OnUpgradeUpgradeContract.Raise(upgrades->playerBaseWarehouseContract.get(), 10.0f);
+    EXPECT_EQ(base.GetFirstPackagesPlaceContainerWithFreePlace(), &rack3);
+    PlayerBase::PackageAddedOnRack.Remove(token);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "game/core/MyExtensions.h"
 #include "game/world/GameMinimapItem.h"
 #include "game/world/PackagesStorage.h"
+#include "game/world/PlayerBase.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
@@ -18,9 +19,13 @@ namespace Tollmere {
 namespace {
 // The tutorial step that reveals the upgrade spots on the map; completed until the tutorial joins.
 bool UpgradePointsTutorialStepCompleted() { return true; }
-// The van's fuel table and the base's warehouse table join with the van and the base.
+// The van's fuel table joins with the van.
 float FuelTankCapacity(int) { return 0.0f; }
-float WarehouseRacksPlacesNumber(int) { return 0.0f; }
+float WarehouseRacksPlacesNumber(int level) {
+    const PlayerBase* base = PlayerBase::Instance();
+    const PlayerBaseWarehouseLevels* levels = base ? base->WarehouseLevels() : nullptr;
+    return levels ? static_cast<float>(levels->GetLevelRacksPlacesNumber(level)) : 0.0f;
+}
 }  // namespace
 
 UpgradeContract* UpgradesContractsManager::MoveSpeedContract() {

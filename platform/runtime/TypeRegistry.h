@@ -43,6 +43,7 @@ struct Attribute {
 struct EngineSerializedAttribute : Attribute {};           // a non-public field the engine stores
 struct EngineSerializedReferenceAttribute : Attribute {};  // the same, stored with its concrete type
 struct NotSerializedAttribute : Attribute {};              // a public field the engine does not store
+struct InspectorHiddenAttribute : Attribute {};            // a stored field the editor's inspector does not show
 
 // What a value of a registered type is, for code that walks values without knowing their C++ type.
 // Each scalar kind stands for exactly one C++ type: Text std::string, Boolean bool, Char char16_t,

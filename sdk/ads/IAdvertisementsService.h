@@ -25,14 +25,14 @@ class IInterstitialController : public IFullscreenController {
 public:
     // The callback tells whether an ad is ready when preparing ends.
     virtual void Prepare(std::function<void(bool success)> callback) = 0;
-    virtual Engine::Event<const IInterstitialAdResult&>& Finished() = 0;
-    virtual Engine::Event<const IInterstitialAdResult&>& ShowFailed() = 0;
+    virtual ::Engine::Event<const IInterstitialAdResult&>& Finished() = 0;
+    virtual ::Engine::Event<const IInterstitialAdResult&>& ShowFailed() = 0;
 };
 
 class IRewardedController : public IFullscreenController {
 public:
-    virtual Engine::Event<const IRewardedAdResult&>& Finished() = 0;
-    virtual Engine::Event<const IRewardedAdResult&>& ShowFailed() = 0;
+    virtual ::Engine::Event<const IRewardedAdResult&>& Finished() = 0;
+    virtual ::Engine::Event<const IRewardedAdResult&>& ShowFailed() = 0;
 };
 
 class IBannerController {
@@ -49,7 +49,7 @@ public:
     virtual std::shared_ptr<IInterstitialController> GetInterstitialController() = 0;
     virtual std::shared_ptr<IBannerController> GetBannerController() = 0;
     // True when a fullscreen ad starts showing, false when it stops.
-    virtual Engine::Event<bool>& FullscreenAdShown() = 0;
+    virtual ::Engine::Event<bool>& FullscreenAdShown() = 0;
 };
 
 }  // namespace Vantorin::Advertisements

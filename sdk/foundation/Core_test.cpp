@@ -408,14 +408,18 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
     EXPECT_FALSE(Core::IsInitializing());
     EXPECT_TRUE(log.Contains(::Engine::LogType::Log, "'Core' initialization finished with success."));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"handler start", "start Tests.Core.EarlyService", "start Tests.Core.LateService"}));
-    EXPECT_EQ(Starts(), (std::vector<std::string>{"Will initialize service synchronously: EarlyService",
+    EXPECT_EQ(Starts(), (std::vector<std::string>{"Will initialize service synchronously: IApplicationMetadataService",
+                                                  "Will initialize service synchronously: EarlyService",
+                                                  "Will initialize service asynchronously: ILoggerConfiguratorService",
                                                   "Will initialize service asynchronously: IActivityService",
                                                   "Will initialize service synchronously: IEngineBehaviourHostService",
                                                   "Will initialize service synchronously: IInputService",
+                                                  "Will initialize service synchronously: IAssetsService",
                                                   "Will initialize service synchronously: LateService"}));
     EXPECT_NE(Core::GetService<HostService>(), nullptr);
     EXPECT_EQ(Core::GetService<HostService>(), Core::EngineBehaviourHost());
     EXPECT_NE(Core::Input(), nullptr);
+    EXPECT_NE(Core::Assets(), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<Vantorin::ActivityService>(Core::Activity()), nullptr);
     EXPECT_NE(Core::RemoteConfigHandler(), nullptr);
     EXPECT_EQ(Core::States(), nullptr);  // contracts without implementation leave their slots empty
@@ -424,10 +428,13 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
     Journal().clear();
     Core::Deinitialize();
     EXPECT_EQ(Starts(), (std::vector<std::string>{"Deinitialize service of type 'Tests.Core.LateService'",
+                                                  "Deinitialize service of type 'Vantorin.Assets.AssetsService'",
                                                   "Deinitialize service of type 'Vantorin.Input.InputService'",
                                                   "Deinitialize service of type 'Vantorin.Engine.EngineBehaviourHostService'",
                                                   "Deinitialize service of type 'Vantorin.ActivityService'",
-                                                  "Deinitialize service of type 'Tests.Core.EarlyService'"}));
+                                                  "Deinitialize service of type 'Vantorin.FilteredLoggerConfigurator.LoggerConfiguratorService'",
+                                                  "Deinitialize service of type 'Tests.Core.EarlyService'",
+                                                  "Deinitialize service of type 'Vantorin.ApplicationMetadataService'"}));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"stop Tests.Core.LateService", "stop Tests.Core.EarlyService", "handler stop"}));
     EXPECT_EQ(events, (std::vector<std::string>{"will", "succeeded", "will-stop", "stopped:3"}));
     EXPECT_FALSE(Core::IsInitialized());

@@ -12,6 +12,13 @@ namespace Vantorin {
 
 // The start-up engine's contracts, services and configuration nodes (CoreTypes.cpp).
 void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit);
+namespace Assets {
+// The asset cache's meta files and the "CoreAssets" configuration (AssetsConfigNode.cpp).
+void RegisterAssetsTypes(::Engine::TypeRegistry::Unit& unit);
+}  // namespace Assets
+// Build facts, application metadata and the logger configurator (MetadataTypes.cpp).
+void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit);
+void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit);
 // The activity service and its configuration (ActivityTypes.cpp).
 void RegisterActivityTypes(::Engine::TypeRegistry::Unit& unit);
 
@@ -74,8 +81,11 @@ void RegisterFoundationTypes() {
                 .Implements<ILoggerOutputConfigLoader>();
 
             RegisterCoreServiceTypes(unit);
+            Assets::RegisterAssetsTypes(unit);
+            RegisterMetadataTypes(unit);
             RegisterActivityTypes(unit);
         });
+        Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.WebConfigurator", RegisterWebConfiguratorTypes);
         // The build's digest of the shipped configuration, found by its full name.
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Data", [](Engine::TypeRegistry::Unit& unit) {
             using Data::Config::ConfigHash;

@@ -5,6 +5,7 @@
 
 #include "platform/core/Event.h"
 #include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/foundation/IAssetsService.h"
 #include "sdk/foundation/LocalizationContracts.h"
 
 #include <functional>
@@ -125,16 +126,17 @@ public:
 }  // namespace UI
 
 namespace FilteredLoggerConfigurator {
-class ILoggerConfiguratorService : public virtual ICoreService {};
+class LoggerConfiguratorConfigNode;
+class ILoggerConfiguratorService : public virtual ICoreService {
+public:
+    // The logger configuration node in effect; null before the logger has loaded one.
+    virtual std::shared_ptr<LoggerConfiguratorConfigNode> LoggerOutputConfig() const = 0;
+};
 }  // namespace FilteredLoggerConfigurator
 
 namespace Audio {
 class IAudioService : public virtual ICoreService {};
 }  // namespace Audio
-
-namespace Assets {
-class IAssetsService : public virtual ICoreService {};
-}  // namespace Assets
 
 namespace Advertisements {
 class IAdvertsService : public virtual ICoreService {};

@@ -1,8 +1,8 @@
 #include "studio/ads/AdsManager.h"
 
-#include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "sdk/foundation/Core.h"
+#include "studio/ads/FullscreenWaitHolders.h"
 
 namespace VorlGames::VorlAds::Runtime {
 
@@ -21,7 +21,10 @@ void AdsManager::Start() {
     if (initializeOnStart) Init();
 }
 
-void AdsManager::OnDestroy() { Unsubscribe(); }
+void AdsManager::OnDestroy() {
+    Unsubscribe();
+    FullscreenWaitHolders::Hide(this);
+}
 
 void AdsManager::Init() {
     // A second call would otherwise subscribe every handler twice.
@@ -32,17 +35,23 @@ void AdsManager::Init() {
         Engine::Debug::LogWarning("AdsManager: no advertisements service; ads are not available");
         return;
     }
+    // A missing unit leaves its slot empty, so its requests take the paths for no ad unit.
     rewardedController = advertsService->GetRewardedController();
     if (rewardedController) {
         rewardedController->Finished().Add(this, &AdsManager::OnRewardedFinished);
         rewardedController->ShowFailed().Add(this, &AdsManager::OnRewardedShowFailed);
+    } else {
+        Engine::Debug::LogWarning("AdsManager: the advertisements service has no rewarded controller");
     }
     interstitialController = advertsService->GetInterstitialController();
     if (interstitialController) {
         interstitialController->Finished().Add(this, &AdsManager::OnInterstitialFinished);
         interstitialController->ShowFailed().Add(this, &AdsManager::OnInterstitialShowFailed);
+    } else {
+        Engine::Debug::LogWarning("AdsManager: the advertisements service has no interstitial controller");
     }
     bannerController = advertsService->GetBannerController();
+    if (!bannerController) Engine::Debug::LogWarning("AdsManager: the advertisements service has no banner controller");
     advertsService->FullscreenAdShown().Add(this, &AdsManager::OnFullscreenAdShown);
 }
 
@@ -72,7 +81,7 @@ bool AdsManager::ShowInterstitial(Action onFail, Action onComplete) {
         }
         return true;
     }
-    if (Engine::Application::isEditor()) {
+    if (developmentRunShortcut) {
         RunOnce(interstitialSuccessAction);
         return true;
     }
@@ -87,7 +96,7 @@ bool AdsManager::ShowRewarded(Action onFail, Action onComplete) {
     if (!rewardedController) return false;
     rewardedSuccessAction = std::move(onComplete);
     rewardedFailAction = std::move(onFail);
-    if (Engine::Application::isEditor()) {
+    if (developmentRunShortcut) {
         RewardedAdResult rewarded(DefaultPlacement);
         rewarded.wasRewarded = true;
         OnRewardedFinished(rewarded);
@@ -116,8 +125,10 @@ void AdsManager::RewardedFailed() {
     Engine::Debug::Log("Rewarded Fail");
 }
 
-// The waiting screen that covers a fullscreen ad joins with the game's screens.
-void AdsManager::OnFullscreenAdShown(bool shown) { (void)shown; }
+void AdsManager::OnFullscreenAdShown(bool shown) {
+    if (shown) FullscreenWaitHolders::Show(this);
+    else FullscreenWaitHolders::Hide(this);
+}
 
 bool AdsManager::ShowBanner() {
     if (!bannerController || !bannersEnabled) return false;

@@ -19,6 +19,9 @@ public:
     // Scene settings.
     bool initializeOnStart = false;
     bool bannersEnabled = false;
+    // A development run without an ads service: an interstitial without a unit completes at once and
+    // a rewarded request is rewarded at once without a show. Off in the game.
+    bool developmentRunShortcut = false;
 
     // Takes the service's three ad units from the SDK core and listens to their results.
     void Init();

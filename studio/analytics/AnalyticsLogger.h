@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/services/AnalyticsPlugins.h"
 #include "studio/common/Asset.h"
 
 #include <memory>
@@ -9,6 +10,9 @@
 namespace VorlGames::VorlAnalytics::Scripts {
 
 class AnalyticsLogger;
+
+// Event parameters in the order given; a value may be absent.
+using EventParameters = Engine::Services::Parameters;
 
 // The settings asset of one analytics plug-in; it creates the plug-in's logger, which keeps the asset
 // (shared_from_this: settings are always held by shared pointer).
@@ -41,6 +45,7 @@ public:
     virtual ~ICommonAnalyticsLogger() = default;
     virtual bool CommonEventsEnabled() const = 0;
     virtual void Log(const std::string& eventName) = 0;
+    virtual void Log(const std::string& eventName, const EventParameters& parameters) = 0;
 };
 
 class IAdsAnalyticsLogger {

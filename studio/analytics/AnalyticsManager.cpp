@@ -14,11 +14,17 @@ void AnalyticsManager::Initialize() {
     analyticsLoggers.clear();
     commonEventsAnalyticsLoggers.clear();
     adsAnalyticsLoggers.clear();
+    tenjinAnalytics = nullptr;
+    // A plug-in that cannot start is left out, so the others still start and the lists are built.
     std::vector<AnalyticsLoggerSettings*> seen;
     for (const auto& settings : plugins) {
         if (!settings || std::find(seen.begin(), seen.end(), settings.get()) != seen.end()) continue;
         seen.push_back(settings.get());
-        if (auto logger = settings->CreateLogger()) analyticsLoggers.push_back(std::move(logger));
+        try {
+            if (auto logger = settings->CreateLogger()) analyticsLoggers.push_back(std::move(logger));
+        } catch (...) {
+            Logger::LogException(std::current_exception(), this);
+        }
     }
     std::string names;
     for (const auto& logger : analyticsLoggers) {
@@ -26,12 +32,21 @@ void AnalyticsManager::Initialize() {
         names += logger->TypeName();
     }
     Logger::Log(Engine::Format("Found {0} loggers.\n", static_cast<int>(analyticsLoggers.size())) + names, debugType, this);
-    for (const auto& logger : analyticsLoggers) logger->Initialize();
+    for (auto it = analyticsLoggers.begin(); it != analyticsLoggers.end();) {
+        try {
+            (*it)->Initialize();
+            ++it;
+        } catch (...) {
+            Logger::LogException(std::current_exception(), this);
+            it = analyticsLoggers.erase(it);
+        }
+    }
     for (const auto& logger : analyticsLoggers) {
         if (auto* common = dynamic_cast<ICommonAnalyticsLogger*>(logger.get()); common && common->CommonEventsEnabled())
             commonEventsAnalyticsLoggers.push_back(common);
         if (auto* ads = dynamic_cast<IAdsAnalyticsLogger*>(logger.get()); ads && ads->AdsEventsEnabled())
             adsAnalyticsLoggers.push_back(ads);
+        if (!tenjinAnalytics) tenjinAnalytics = dynamic_cast<Loggers::Tenjin::TenjinAnalytics*>(logger.get());
     }
     initialized = true;
 }
@@ -41,27 +56,36 @@ void AnalyticsManager::UpdateConsent(bool value) {
     for (const auto& logger : analyticsLoggers) logger->UpdateConsent(value);
 }
 
-void AnalyticsManager::LogEvent(const std::string& eventName) {
-    Logger::Log("Log event: " + eventName, debugType, this);
-    for (auto* logger : commonEventsAnalyticsLoggers) {
-        try {
-            logger->Log(eventName);
-        } catch (...) {
-            Logger::LogException(std::current_exception(), this);
-        }
-    }
-}
-
-template <class Call>
-void AnalyticsManager::ForEachAds(const char* line, const std::string& source, Call call) {
-    Logger::Log(line + source, debugType, this);
-    for (auto* logger : adsAnalyticsLoggers) {
+template <class LoggerType, class Call>
+void AnalyticsManager::FanOut(const std::vector<LoggerType*>& loggers, Call call) {
+    for (auto* logger : loggers) {
         try {
             call(*logger);
         } catch (...) {
             Logger::LogException(std::current_exception(), this);
         }
     }
+}
+
+void AnalyticsManager::LogEvent(const std::string& eventName) {
+    Logger::Log("Log event: " + eventName, debugType, this);
+    FanOut(commonEventsAnalyticsLoggers, [&](ICommonAnalyticsLogger& l) { l.Log(eventName); });
+}
+
+void AnalyticsManager::LogEvent(const std::string& eventName, const EventParameters& parameters) {
+    std::string pairs;
+    for (const auto& [key, value] : parameters) {
+        if (!pairs.empty()) pairs += '\n';
+        pairs += Engine::Format("Key: {0}, Value: {1}", key, Engine::Services::ToText(value));
+    }
+    Logger::Log("Log event: " + eventName + "\nparameters: \n" + pairs + "\n", debugType, this);
+    FanOut(commonEventsAnalyticsLoggers, [&](ICommonAnalyticsLogger& l) { l.Log(eventName, parameters); });
+}
+
+template <class Call>
+void AnalyticsManager::ForEachAds(const char* line, const std::string& source, Call call) {
+    Logger::Log(line + source, debugType, this);
+    FanOut(adsAnalyticsLoggers, call);
 }
 
 void AnalyticsManager::LogRewardedAdShowFailureEvent(const std::string& source) {
@@ -81,9 +105,17 @@ void AnalyticsManager::LogInterstitialShowSuccessEvent(const std::string& source
     ForEachAds("Log Interstitial Success: ", source, [&](IAdsAnalyticsLogger& l) { l.LogInterstitialShowSuccess(source); });
 }
 
-// The attribution plug-in joins with the analytics plug-ins; until then there is nothing to report to.
-void AnalyticsManager::ReportTenjinCVOnFirstGameRun() {}
-void AnalyticsManager::ReportTenjinCVOnOtherGameRun() {}
+void AnalyticsManager::ReportTenjinCVOnFirstGameRun() {
+    if (!tenjinAnalytics) return;
+    tenjinAnalytics->ReportCV(0);
+    tenjinAnalytics->ReportCV(Loggers::Tenjin::TenjinAnalytics::CvOnFirstGameRun);
+}
+
+void AnalyticsManager::ReportTenjinCVOnOtherGameRun() {
+    const int stored = Loggers::Tenjin::TenjinAnalytics::GetCV();
+    if (stored > Loggers::Tenjin::TenjinAnalytics::CvOnFirstGameRun || !tenjinAnalytics) return;
+    tenjinAnalytics->ReportCV(stored);
+}
 
 void AnalyticsManager::OnApplicationPause(bool paused) {
     for (const auto& logger : analyticsLoggers) logger->OnApplicationPause(paused);

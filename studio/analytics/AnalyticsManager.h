@@ -1,6 +1,7 @@
 #pragma once
 
 #include "studio/analytics/AnalyticsLogger.h"
+#include "studio/analytics/Loggers.h"
 #include "studio/common/Logger.h"
 #include "studio/common/Singleton.h"
 
@@ -23,12 +24,13 @@ public:
     void Initialize();
     void UpdateConsent(bool value);
     void LogEvent(const std::string& eventName);
+    void LogEvent(const std::string& eventName, const EventParameters& parameters);
     void LogRewardedAdShowFailureEvent(const std::string& source);
     void LogRewardedAdShowSuccessEvent(const std::string& source);
     void LogRewardedAdRewardReceivedEvent(const std::string& source);
     void LogInterstitialAdShowFailureEvent(const std::string& source);
     void LogInterstitialShowSuccessEvent(const std::string& source);
-    // Conversion values of the attribution plug-in; nothing while the game has none.
+    // Conversion values of the attribution plug-in; nothing without one.
     void ReportTenjinCVOnFirstGameRun();
     void ReportTenjinCVOnOtherGameRun();
 
@@ -39,6 +41,8 @@ protected:
     void OnApplicationPause(bool paused) override;
 
 private:
+    template <class LoggerType, class Call>
+    void FanOut(const std::vector<LoggerType*>& loggers, Call call);
     template <class Call>
     void ForEachAds(const char* line, const std::string& source, Call call);
 
@@ -46,6 +50,7 @@ private:
     std::vector<std::unique_ptr<AnalyticsLogger>> analyticsLoggers;
     std::vector<ICommonAnalyticsLogger*> commonEventsAnalyticsLoggers;
     std::vector<IAdsAnalyticsLogger*> adsAnalyticsLoggers;
+    Loggers::Tenjin::TenjinAnalytics* tenjinAnalytics = nullptr;
 };
 
 }  // namespace VorlGames::VorlAnalytics::Scripts

@@ -1,4 +1,11 @@
+#include "platform/core/Application.h"
+#include "platform/input/InputInjection.h"
+#include "platform/runtime/Format.h"
+#include "platform/storage/Preferences.h"
+#include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
+#include "platform/ui/ImmediateGui.h"
+#include "studio/analytics/AnalyticsTester.h"
 #include "studio/analytics/AnalyticsManager.h"
 
 #include <gmock/gmock.h>
@@ -29,6 +36,7 @@ public:
         if (throws) throw std::runtime_error("plug-in down");
         received.push_back(id + ":" + eventName);
     }
+    void Log(const std::string& eventName, const EventParameters&) override { Log(eventName + "+"); }
 
     std::string id;
     bool throws;
@@ -68,6 +76,211 @@ TEST(AnalyticsManager, OneLoggerPerDistinctPluginAndAThrowingOneIsSkipped) {
     EXPECT_THAT(received, ElementsAre("a:DAY_END", "b:DAY_END"));
     EXPECT_EQ(log.Count(Engine::LogType::Exception), 1);
     EXPECT_TRUE(log.Contains("Log event: DAY_END"));
+}
+
+
+// ---- the four plug-ins over the service stand-ins ----
+
+namespace Services = Engine::Services;
+using namespace VorlGames::VorlAnalytics::Scripts::Loggers;
+using VorlGames::VorlAnalytics::Sample::AnalyticsTester;
+
+class PluginsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (auto* record : {&Services::GameAnalyticsPlugin::Record(), &Services::EngineAnalyticsPlugin::Record()}) record->Clear();
+        Services::FacebookPlugin::Reset();
+        Services::TenjinPlugin::Reset();
+        Engine::Application::SetPlatform(Engine::DevicePlatform::Android);
+        tenjin->AndroidSdkKey = "android-key";
+        tenjin->IosSdkKey = "ios-key";
+        for (VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings* s :
+             std::initializer_list<VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings*>{ga.get(), facebook.get(), engine.get(),
+                                                                                               tenjin.get()}) {
+            s->CommonEventsLog = true;
+            s->AdsEventsLog = true;
+        }
+        manager = &host.CreateObject("Analytics").AddComponent<AnalyticsManager>();
+        manager->debugType = VorlGames::Common::LogTypes::Build;
+        manager->plugins = {ga, facebook, engine, tenjin};
+    }
+    void TearDown() override {
+        Engine::Application::SetPlatform(Engine::DevicePlatform::Desktop);
+        Engine::Application::SetPaused(false);
+    }
+    static const std::vector<std::string>& Tenjin() { return Services::TenjinPlugin::Record().Calls(); }
+
+    TestHost host;
+    std::shared_ptr<GameAnalytics::GameAnalyticsSettings> ga = std::make_shared<GameAnalytics::GameAnalyticsSettings>();
+    std::shared_ptr<Facebook::FacebookSettings> facebook = std::make_shared<Facebook::FacebookSettings>();
+    std::shared_ptr<EngineService::EngineSettings> engine = std::make_shared<EngineService::EngineSettings>();
+    std::shared_ptr<Tenjin::TenjinSettings> tenjin = std::make_shared<Tenjin::TenjinSettings>();
+    AnalyticsManager* manager = nullptr;
+};
+
+TEST_F(PluginsTest, EventsReachEachServiceInItsOwnFormAndAdEventsOnlyGameAnalytics) {
+    manager->Initialize();
+    manager->UpdateConsent(true);
+    LogCapture log;
+    manager->LogEvent("plain");
+    manager->LogEvent("with", {{"a", 1}, {"b", 2}});
+    manager->LogEvent("empty", {});
+    EXPECT_TRUE(log.Contains("Log event: with\nparameters: \nKey: a, Value: 1\nKey: b, Value: 2\n"));
+    manager->LogRewardedAdShowFailureEvent("SHIPMENT_DOUBLE_REWARD");
+    manager->LogRewardedAdShowSuccessEvent("s2");
+    manager->LogRewardedAdRewardReceivedEvent("s3");
+    manager->LogInterstitialAdShowFailureEvent("s4");
+    manager->LogInterstitialShowSuccessEvent("s5");
+
+    EXPECT_THAT(Services::GameAnalyticsPlugin::Record().Calls(),
+                ElementsAre("Initialize", "SetEnabledEventSubmission True", "NewDesignEvent plain",
+                            "NewDesignEvent with {a=1, b=2} merge False", "NewDesignEvent empty {} merge False",
+                            "NewAdEvent FailedShow RewardedVideo N/A SHIPMENT_DOUBLE_REWARD", "NewAdEvent Show RewardedVideo N/A s2",
+                            "NewAdEvent RewardReceived RewardedVideo N/A s3", "NewAdEvent FailedShow Interstitial N/A s4",
+                            "NewAdEvent Show Interstitial N/A s5"));
+    // Initialised at once, so the consent call only activates the app again.
+    EXPECT_THAT(Services::FacebookPlugin::Record().Calls(),
+                ElementsAre("Init", "ActivateApp", "ActivateApp", "LogAppEvent plain value none {}",
+                            "LogAppEvent with value 1 {a=1, b=2}", "LogAppEvent empty value 1 {}"));
+    EXPECT_THAT(Services::EngineAnalyticsPlugin::Record().Calls(),
+                ElementsAre("LimitUserTracking False", "CustomEvent plain", "CustomEvent with {a=1, b=2}", "CustomEvent empty {}"));
+    // Consent true right after construction changes nothing for Tenjin: one connect only.
+    EXPECT_THAT(Tenjin(), ElementsAre("OptIn", "SetAppStoreType googleplay", "OptOutParams imei", "Connect", "SendEvent plain",
+                                      "SendEvent with [a, 1]", "SendEvent empty"));
+}
+
+TEST_F(PluginsTest, APluginWithAdEventsOnlyGetsNoNamedEvents) {
+    ga->CommonEventsLog = false;
+    manager->Initialize();
+    Services::GameAnalyticsPlugin::Record().Clear();
+    manager->LogEvent("plain");
+    manager->LogInterstitialShowSuccessEvent("s");
+    EXPECT_THAT(Services::GameAnalyticsPlugin::Record().Calls(), ElementsAre("NewAdEvent Show Interstitial N/A s"));
+}
+
+TEST_F(PluginsTest, APluginThatCannotStartIsLeftOutAndTheOthersWork) {
+    class BrokenSettings : public VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings {
+    public:
+        std::unique_ptr<AnalyticsLogger> CreateLogger() override { throw std::runtime_error("no plug-in"); }
+    };
+    manager->plugins = {std::make_shared<BrokenSettings>(), engine, tenjin};
+    LogCapture log;
+    manager->Initialize();
+    EXPECT_EQ(log.Count(Engine::LogType::Exception), 1);
+    EXPECT_TRUE(log.Contains("Found 2 loggers.\nEngineAnalytics\nTenjinAnalytics"));
+    manager->LogEvent("after");
+    EXPECT_EQ(Services::EngineAnalyticsPlugin::Record().Calls().back(), "CustomEvent after");
+    manager->ReportTenjinCVOnFirstGameRun();  // the Tenjin logger was still found
+    EXPECT_TRUE(log.Contains("Updated conversion value: 1 low"));
+}
+
+TEST_F(PluginsTest, FacebookConsentBeforeItsInitialisationCompletedInitialisesAgain) {
+    Services::FacebookPlugin::HoldInitCompletion(true);
+    manager->Initialize();
+    manager->UpdateConsent(true);
+    Services::FacebookPlugin::CompleteInit();
+    Engine::Application::SetPaused(true);
+    Engine::Application::SetPaused(false);
+    EXPECT_THAT(Services::FacebookPlugin::Record().Calls(),
+                ElementsAre("Init", "Init", "ActivateApp", "ActivateApp", "LimitEventUsage False", "AdvertiserTrackingEnabled True",
+                            "ActivateApp"));
+}
+
+TEST_F(PluginsTest, TenjinConnectsOnEachConsentChangeAndResumeWithTheStoreOfThePlatform) {
+    manager->plugins = {tenjin};
+    Engine::Application::SetPlatform(Engine::DevicePlatform::iOS);
+    manager->Initialize();
+    manager->UpdateConsent(false);
+    Engine::Application::SetPaused(true);
+    Engine::Application::SetPaused(false);
+    EXPECT_THAT(Tenjin(), ElementsAre("OptIn", "SetAppStoreType other", "OptOutParams imei", "Connect",  //
+                                      "OptOut", "SetAppStoreType other", "OptOutParams imei", "Connect",  //
+                                      "OptOut", "SetAppStoreType other", "OptOutParams imei", "Connect"));
+
+    tenjin->IosSdkKey.clear();  // no key: no instance
+    LogCapture log;
+    manager->Initialize();
+    manager->LogEvent("lost");
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "Failed to connect Tenjin"));
+    EXPECT_EQ(Tenjin().size(), 12u);
+}
+
+TEST_F(PluginsTest, ConversionValuesFollowTheStoredValue) {
+    host.CreateObject("none");
+    LogCapture log;
+    manager->Initialize();
+    manager->ReportTenjinCVOnFirstGameRun();
+    EXPECT_EQ(Tenjin::TenjinAnalytics::GetCV(), 1);
+    EXPECT_TRUE(log.Contains("Updated conversion value: 0 low"));
+    EXPECT_TRUE(log.Contains("Updated conversion value: 1 low"));
+
+    struct Case { int stored; bool reported; };
+    for (auto [stored, reported] : {Case{1, true}, Case{0, true}, Case{2, false}, Case{7, false}}) {
+        Tenjin::TenjinAnalytics::SetCV(stored);
+        Services::TenjinPlugin::Record().Clear();
+        manager->ReportTenjinCVOnOtherGameRun();
+        EXPECT_EQ(Tenjin().size(), reported ? 1u : 0u) << stored;
+        if (reported) {
+            EXPECT_EQ(Tenjin().front(), Engine::Format("UpdatePostbackConversionValue {0} low", stored));
+        }
+        EXPECT_EQ(Tenjin::TenjinAnalytics::GetCV(), stored);
+    }
+
+    struct Coarse { int value; Tenjin::CoarseValueType type; };
+    for (auto [value, type] : {Coarse{0, Tenjin::CoarseValueType::LOW}, Coarse{15, Tenjin::CoarseValueType::LOW},
+                               Coarse{16, Tenjin::CoarseValueType::MEDIUM}, Coarse{29, Tenjin::CoarseValueType::MEDIUM},
+                               Coarse{30, Tenjin::CoarseValueType::HIGH}})
+        EXPECT_EQ(Tenjin::TenjinAnalytics::GetCoarseValueType(value), type) << value;
+}
+
+TEST_F(PluginsTest, WithoutTenjinNeitherReportDoesAnything) {
+    manager->plugins = {ga};
+    manager->Initialize();
+    Engine::Storage::Preferences::DeleteKey("tenjin_cv");
+    manager->ReportTenjinCVOnFirstGameRun();
+    manager->ReportTenjinCVOnOtherGameRun();
+    EXPECT_FALSE(Engine::Storage::Preferences::HasKey("tenjin_cv"));
+}
+
+// ---- the sample tester ----
+
+TEST_F(PluginsTest, TheSampleSendsByKeyInTableOrderAndByItsButtons) {
+    manager->plugins = {engine, tenjin};
+    auto& tester = host.CreateObject("Tester").AddComponent<AnalyticsTester>();
+    tester.analyticsManager = manager;
+    host.Step();  // Start initialises the manager
+    ASSERT_TRUE(manager->IsInitialized());
+    Services::EngineAnalyticsPlugin::Record().Clear();
+    Services::TenjinPlugin::Record().Clear();
+
+    Engine::Input::InputInjection::Key("2", true);
+    Engine::Input::InputInjection::Key("1", true);
+    host.Step();
+    EXPECT_THAT(Services::EngineAnalyticsPlugin::Record().Calls(),
+                ElementsAre("CustomEvent This is test event",
+                            "CustomEvent This is test event with parameters {intValue=1, floatValue=1.11, stringValue=parameter, "
+                            "something default=}"));
+    EXPECT_THAT(Tenjin(), ElementsAre("SendEvent This is test event", "SendEvent This is test event with parameters [intValue, 1]"));
+
+    const auto buttons = Engine::UI::ImmediateGui::RecordOf(Engine::UI::GuiElementKind::Button);
+    ASSERT_EQ(buttons.size(), 7u);
+    EXPECT_EQ(buttons[1].text, "LogParametersEvent");
+    EXPECT_EQ(buttons[6].text, "LogRewardedAdRewardReceived");
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_EQ(buttons[i].rect.x, 50);
+        EXPECT_EQ(buttons[i].rect.y, 50 + 125.0f * static_cast<float>(i));
+        EXPECT_EQ(buttons[i].rect.width, 400);
+        EXPECT_EQ(buttons[i].rect.height, 100);
+    }
+    LogCapture log;
+    Engine::UI::ImmediateGui::QueueClick({50 + 200, 50 + 125 * 4 + 50});  // centre of the rewarded failure button
+    host.Step();
+    Engine::UI::ImmediateGui::QueueClick({500, 50 + 125 * 4 + 50});  // beside it
+    host.Step();
+    int failures = 0;
+    for (const auto& line : log.messages())
+        failures += line.ends_with("Log Rewarded Video Failure: This is test rewarded show ad failure event");
+    EXPECT_EQ(failures, 1);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "platform/storage/AssetBundle.h"
+
+#include "platform/core/Time.h"
+#include "platform/storage/FileSystem.h"
+
+#include <algorithm>
+
+namespace Engine::Storage {
+namespace {
+
+std::vector<std::shared_ptr<AssetBundle>>& Loaded() {
+    static std::vector<std::shared_ptr<AssetBundle>> bundles;
+    return bundles;
+}
+
+}  // namespace
+
+void AssetBundle::Unload() {
+    if (!loaded_) return;
+    loaded_ = false;
+    std::erase_if(Loaded(), [this](const std::shared_ptr<AssetBundle>& bundle) { return bundle.get() == this; });
+}
+
+std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles() { return Loaded(); }
+
+std::shared_ptr<AssetBundleLoad> AssetBundleLoad::LoadFromFileAsync(const std::filesystem::path& file) {
+    auto load = std::make_shared<AssetBundleLoad>();
+    load->file_ = file;
+    load->startFrame_ = Time::frameCount();
+    return load;
+}
+
+bool AssetBundleLoad::isDone() const {
+    if (!completed_ && Time::frameCount() - startFrame_ >= FramesToLoad) Complete();
+    return completed_;
+}
+
+float AssetBundleLoad::progress() const {
+    if (isDone()) return 1.0f;
+    return std::clamp(static_cast<float>(Time::frameCount() - startFrame_) / FramesToLoad, 0.0f, 0.9f);
+}
+
+std::shared_ptr<AssetBundle> AssetBundleLoad::assetBundle() const { return isDone() ? bundle_ : nullptr; }
+
+void AssetBundleLoad::Complete() const {
+    completed_ = true;
+    const std::string name = file_.filename().string();
+    const auto& loaded = Loaded();
+    if (std::any_of(loaded.begin(), loaded.end(), [&name](const auto& bundle) { return bundle->name() == name; })) return;
+    auto bytes = FileSystem::ReadBytes(file_);
+    if (!bytes) return;
+    auto bundle = std::make_shared<AssetBundle>();
+    bundle->name_ = name;
+    bundle->bytes_ = std::move(bytes).Value();
+    bundle->loaded_ = true;
+    Loaded().push_back(bundle);
+    bundle_ = bundle;
+}
+
+}  // namespace Engine::Storage

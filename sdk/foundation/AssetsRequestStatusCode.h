@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Vantorin::Assets {
+
+// The outcome of every asset request.
+class AssetsRequestStatusCode {
+public:
+    static constexpr std::int32_t Success = 0;
+    static constexpr std::int32_t UnknownError = 1;
+    static constexpr std::int32_t ResourceSaveFailed = 100;
+    static constexpr std::int32_t NoSpaceOnDisk = 101;
+    static constexpr std::int32_t ResourceLoadFailed = 200;
+    static constexpr std::int32_t BadWebRequest = 400;
+    static constexpr std::int32_t WebRequestCanceled = 401;
+    static constexpr std::int32_t AlreadyDownloading = 402;
+    static constexpr std::int32_t ClientClosedRequest = 499;
+    static constexpr std::int32_t ServerError = 500;
+
+    // None for a value outside the table.
+    static std::optional<std::string> GetMessage(std::int32_t statusCode);
+    // A file download's status in this table's terms.
+    static std::int32_t AnalyzeFileDownloaderStatusCode(std::int32_t fileDownloaderStatusCode);
+};
+
+}  // namespace Vantorin::Assets

@@ -1,0 +1,154 @@
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TestHost.h"
+#include "sdk/ads/ScriptedAdsService.h"
+#include "sdk/foundation/Core.h"
+#include "studio/ads/AdsManager.h"
+#include "studio/ads/FullscreenWaitHolders.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Ads = Vantorin::Advertisements;
+using VorlGames::VorlAds::Runtime::AdsManager;
+using VorlGames::VorlAds::Runtime::FullscreenWaitHolders;
+using Engine::Testing::LogCapture;
+using Engine::Testing::TestHost;
+using ::testing::ElementsAre;
+
+using namespace Vantorin::Advertisements::Testing;
+
+namespace {
+
+class AdsFacadeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FullscreenWaitHolders::ResetForTests();
+        Vantorin::Core::SetServices({service});
+        ads = &host.CreateObject("Ads").AddComponent<AdsManager>();
+        ads->bannersEnabled = true;
+        ads->Init();
+    }
+    void TearDown() override {
+        Vantorin::Core::ClearServices();
+        FullscreenWaitHolders::ResetForTests();
+    }
+    AdsManager::Action Note(std::string text) {
+        return [this, text] { calls.push_back(text); };
+    }
+
+    TestHost host;
+    std::shared_ptr<ScriptedAdsService> service = std::make_shared<ScriptedAdsService>();
+    AdsManager* ads = nullptr;
+    std::vector<std::string> calls;
+};
+
+TEST_F(AdsFacadeTest, InterstitialCallbacksBelongToTheLatestRequestAndEachResultClearsOnlyItsOwn) {
+    auto& unit = *service->interstitial;
+    EXPECT_TRUE(ads->ShowInterstitial(Note("fail 1"), Note("done 1")));
+    EXPECT_TRUE(ads->ShowInterstitial(Note("fail 2"), Note("done 2")));
+    EXPECT_EQ(unit.shows, 2);
+    unit.Fail();
+    unit.Fail();  // the fail callback was cleared
+    unit.Finish();
+    unit.Finish();
+    EXPECT_THAT(calls, ElementsAre("fail 2", "done 2"));
+}
+
+TEST_F(AdsFacadeTest, AnInterstitialThatIsNotReadyIsPreparedThenShownWhateverThePreparationSaid) {
+    auto& unit = *service->interstitial;
+    unit.ready = false;
+    for (bool answer : {false, true}) {
+        unit.prepareAnswer = answer;
+        const int before = unit.shows;
+        EXPECT_TRUE(ads->ShowInterstitial(nullptr, nullptr));
+        EXPECT_EQ(unit.shows, before + 1);
+    }
+    EXPECT_EQ(unit.prepares, 2);
+}
+
+TEST_F(AdsFacadeTest, RewardedResultsRunOneCallbackAndClearBoth) {
+    auto& unit = *service->rewarded;
+    LogCapture log;
+    EXPECT_TRUE(ads->ShowRewarded(Note("fail"), Note("done")));
+    EXPECT_EQ(unit.shows, 1);
+    unit.Finish(true);
+    EXPECT_TRUE(log.Contains("Rewarded Success"));
+    EXPECT_TRUE(ads->ShowRewarded(Note("fail"), Note("done")));
+    unit.Finish(false);
+    unit.Fail();  // nothing left to run
+    EXPECT_THAT(calls, ElementsAre("done", "fail"));
+    EXPECT_EQ(log.Count("Rewarded Fail"), 2);
+    EXPECT_TRUE(ads->ShowRewarded(Note("fail"), Note("done")));
+    unit.Fail();
+    EXPECT_THAT(calls, ElementsAre("done", "fail", "fail"));
+}
+
+TEST_F(AdsFacadeTest, TheBannerShowsOnlyWhenEnabledAndHides) {
+    EXPECT_TRUE(ads->ShowBanner());
+    ads->bannersEnabled = false;
+    EXPECT_FALSE(ads->ShowBanner());
+    ads->HideBanner();
+    EXPECT_EQ(service->banner->shows, 1);
+    EXPECT_EQ(service->banner->hides, 1);
+}
+
+TEST_F(AdsFacadeTest, AFullscreenAdHoldsTheWaitingViewBesideOtherHolders) {
+    std::vector<bool> wanted;
+    FullscreenWaitHolders::ViewWanted() = [&](bool on) { wanted.push_back(on); };
+    service->fullscreen.Raise(true);
+    EXPECT_TRUE(FullscreenWaitHolders::IsShown());
+    service->fullscreen.Raise(false);
+    EXPECT_FALSE(FullscreenWaitHolders::IsShown());
+
+    int other = 0;
+    FullscreenWaitHolders::Show(&other);
+    service->fullscreen.Raise(true);
+    service->fullscreen.Raise(false);
+    EXPECT_TRUE(FullscreenWaitHolders::IsShown());
+    FullscreenWaitHolders::Hide(&other);
+    EXPECT_FALSE(FullscreenWaitHolders::IsShown());
+    EXPECT_THAT(wanted, ElementsAre(true, false, true, false));
+}
+
+TEST(AdsFacade, MissingServiceOrUnitsWarnAndTakeTheNoUnitPaths) {
+    TestHost host;
+    auto partial = std::make_shared<ScriptedAdsService>();
+    partial->rewarded = nullptr;
+    partial->interstitial = nullptr;
+    partial->banner = nullptr;
+    for (bool withService : {false, true}) {
+        if (withService) Vantorin::Core::SetServices({partial});
+        auto& ads = host.CreateObject("Ads").AddComponent<AdsManager>();
+        ads.bannersEnabled = true;
+        LogCapture log;
+        ads.Init();
+        EXPECT_EQ(log.Count(Engine::LogType::Warning), withService ? 3 : 1);
+        std::vector<std::string> calls;
+        EXPECT_FALSE(ads.ShowInterstitial([&] { calls.push_back("fail"); }, [&] { calls.push_back("done"); }));
+        EXPECT_FALSE(ads.ShowRewarded([&] { calls.push_back("fail"); }, [&] { calls.push_back("done"); }));
+        EXPECT_FALSE(ads.ShowBanner());
+        ads.HideBanner();
+        EXPECT_THAT(calls, ElementsAre("fail"));
+
+        // The development-run shortcut stands in for the missing service.
+        ads.developmentRunShortcut = true;
+        calls.clear();
+        EXPECT_TRUE(ads.ShowInterstitial([&] { calls.push_back("fail"); }, [&] { calls.push_back("done"); }));
+        EXPECT_THAT(calls, ElementsAre("done"));
+        Engine::Object::Destroy(&ads.sceneObject());
+        host.Step();
+    }
+    Vantorin::Core::ClearServices();
+}
+
+TEST_F(AdsFacadeTest, TheDevelopmentShortcutRewardsAtOnceWithoutAShow) {
+    ads->developmentRunShortcut = true;
+    EXPECT_TRUE(ads->ShowRewarded(Note("fail"), Note("done")));
+    EXPECT_EQ(service->rewarded->shows, 0);
+    EXPECT_THAT(calls, ElementsAre("done"));
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "platform/services/InAppReview.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TestHost.h"
+#include "platform/ui/ImmediateGui.h"
+#include "studio/review/ReviewManager.h"
+#include "studio/review/Tester.h"
+
+#include <gtest/gtest.h>
+
+using namespace VorlGames::VorlReview;
+using Engine::Services::ReviewServiceSimulation;
+using Engine::Testing::LogCapture;
+using Engine::Testing::TestHost;
+
+namespace {
+
+class ReviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ReviewServiceSimulation::Reset();
+        auto& object = host.CreateObject("Review");
+        manager = &object.AddComponent<Runtime::ReviewManager>();
+        object.AddComponent<Providers::AndroidReviewProvider>();
+    }
+    void TearDown() override { ReviewServiceSimulation::Reset(); }
+    static const Engine::Services::ReviewServiceCounts& Counts() { return ReviewServiceSimulation::Counts(); }
+
+    TestHost host;
+    Runtime::ReviewManager* manager = nullptr;
+};
+
+TEST_F(ReviewTest, ShowReviewWithoutInitRequestsThenLaunchesOnce) {
+    LogCapture log;
+    manager->ShowReview();
+    host.Step(3);
+    EXPECT_TRUE(log.Contains("Try show review Android"));
+    EXPECT_EQ(Counts().requests, 1);
+    EXPECT_EQ(Counts().launches, 1);
+    EXPECT_EQ(Counts().managersCreated, 1);
+    EXPECT_FALSE(manager->IsInitialized());
+}
+
+TEST_F(ReviewTest, InitCompletesOnceAndItsInfoServesTheNextReview) {
+    LogCapture log;
+    manager->Init();
+    EXPECT_TRUE(log.Contains("Start Android review provider initialize"));
+    host.Step(2);
+    EXPECT_TRUE(manager->IsInitialized());
+    manager->Init();
+    host.Step(2);
+    EXPECT_EQ(Counts().requests, 1);
+    manager->ShowReview();
+    host.Step(2);
+    EXPECT_EQ(Counts().requests, 1);
+    EXPECT_EQ(Counts().lastLaunchedInfo, 1);
+    // The info was used up: the next review fetches anew.
+    manager->ShowReview();
+    host.Step(3);
+    EXPECT_EQ(Counts().requests, 2);
+    EXPECT_EQ(Counts().launches, 2);
+}
+
+TEST_F(ReviewTest, ASecondReviewRestartsTheFetchAndEachLaunchTakesWhatIsThere) {
+    ReviewServiceSimulation::HoldCompletion(true);
+    LogCapture log;
+    manager->ShowReview();
+    host.Step();
+    manager->ShowReview();  // cuts the first fetch short
+    host.Step(2);
+    // The first review's wait ended with no info: its launch fails inside the plugin and is logged.
+    EXPECT_EQ(Counts().requests, 2);
+    EXPECT_EQ(log.Count(Engine::LogType::Exception), 1);
+    ReviewServiceSimulation::CompletePending();
+    host.Step(4);
+    EXPECT_EQ(Counts().launches, 1);
+    EXPECT_EQ(Counts().lastLaunchedInfo, 2);
+}
+
+TEST_F(ReviewTest, AThrowingLaunchOrAFailedRequestReachesTheExceptionOutput) {
+    for (bool throwOnLaunch : {false, true}) {
+        ReviewServiceSimulation::ThrowOnLaunch(throwOnLaunch);
+        ReviewServiceSimulation::FailRequests(!throwOnLaunch);
+        LogCapture log;
+        manager->ShowReview();
+        host.Step(3);
+        EXPECT_EQ(log.Count(Engine::LogType::Exception), 1);
+    }
+    EXPECT_EQ(Counts().launches, 0);
+}
+
+TEST(ReviewProviders, EditorAndIosWriteTheirLinesAndNeverCompleteInit) {
+    struct Case { bool ios; const char* init; const char* review; };
+    for (auto [ios, initLine, reviewLine] :
+         {Case{false, "Editor review provider initialize, in editor this is ignored", "Try show review, what is ignored in editor"},
+          Case{true, "Start IOS review provider initialize", "Try show review IOS"}}) {
+        TestHost host;
+        auto& object = host.CreateObject("Review");
+        auto& manager = object.AddComponent<Runtime::ReviewManager>();
+        if (ios) manager.reviewProvider = &object.AddComponent<Providers::IosReviewProvider>();
+        else manager.reviewProvider = &object.AddComponent<Providers::EditorReviewProvider>();
+        LogCapture log;
+        manager.Init();
+        manager.ShowReview();
+        host.Step(3);
+        EXPECT_TRUE(log.Contains(initLine));
+        EXPECT_TRUE(log.Contains(reviewLine));
+        EXPECT_FALSE(manager.IsInitialized());
+    }
+}
+
+TEST_F(ReviewTest, TheSampleButtonsCallInitAndShowReview) {
+    Engine::UI::ImmediateGui::ResetForTests();
+    host.CreateObject("Tester").AddComponent<Sample::Tester>();
+    host.Step();
+    const auto buttons = Engine::UI::ImmediateGui::RecordOf(Engine::UI::GuiElementKind::Button);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0].text, "Init review");
+    EXPECT_EQ(buttons[1].text, "Show review");
+    EXPECT_EQ(buttons[1].rect.y, 300);
+    EXPECT_EQ(buttons[1].rect.width, 300);
+    EXPECT_EQ(buttons[1].rect.height, 75);
+
+    Engine::UI::ImmediateGui::QueueClick({100, 237});  // beside "Init review"
+    host.Step(3);
+    EXPECT_EQ(Counts().requests, 0);
+    Engine::UI::ImmediateGui::QueueClick({350, 237});
+    host.Step(3);
+    EXPECT_TRUE(manager->IsInitialized());
+    Engine::UI::ImmediateGui::QueueClick({350, 337});
+    host.Step(3);
+    EXPECT_EQ(Counts().requests, 1);
+    EXPECT_EQ(Counts().launches, 1);
+}
+
+}  // namespace
