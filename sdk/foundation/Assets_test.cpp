@@ -17,6 +17,7 @@
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/Json.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -534,11 +535,19 @@ TEST_F(AssetsServiceTest, DeinitialisingCancelsEveryRunningDownload) {
     auto a = service->LoadTexture("a");
     auto b = service->LoadTexture("b", "x");
     const auto node = service->ConfigNode();
+    std::vector<std::shared_ptr<IAssetFileDownloadRequest>> transfers;
+    for (const auto& request : {a, b})
+        if (const auto asset = std::dynamic_pointer_cast<AssetRequest>(request); asset && asset->FileDownloadRequest)
+            transfers.push_back(asset->FileDownloadRequest);
     Deinitialize();
     EXPECT_EQ(a->StatusCode(), 499);
     EXPECT_EQ(b->StatusCode(), 499);
     for (const auto& resource : node->resources)
         for (const auto& variant : resource->GetVariants()) EXPECT_FALSE(variant->IsDownloading());
+    // The aborted transfers still report, and only then let their requests go.
+    EXPECT_TRUE(WaitFor([&] {
+        return std::all_of(transfers.begin(), transfers.end(), [](const auto& t) { return t->IsDone(); });
+    }));
 }
 
 TEST_F(AssetsServiceTest, TemporaryResourcesAreDownloadedIntoTheirUrlPath) {
