@@ -1,6 +1,7 @@
 #include "game/ui/SceneTypes.h"
 
 #include "game/ui/UIManager.h"
+#include "game/ui/WaitingAndQuickInfo.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Tollmere {
@@ -8,6 +9,9 @@ namespace Tollmere {
 void RegisterGameUISceneTypes() {
     Engine::ComponentRegistry::Register<UIManager>("UIManager",
                                                    [](auto& f) { f.Field("InitializeOrder", &UIManager::initializeOrder); });
+    Engine::ComponentRegistry::Register<WaitingScreenSystem>("WaitingScreenSystem");
+    Engine::ComponentRegistry::Register<AnimationScaleUI>(
+        "AnimationScaleUI", [](auto& f) { f.Field("scale", &AnimationScaleUI::scale).Field("duration", &AnimationScaleUI::duration); });
 }
 
 }  // namespace Tollmere

@@ -2,6 +2,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/world/PlayerManager.h"
+#include "game/ui/framework/UIMasterCanvas.h"
 #include "platform/core/Time.h"
 #include "platform/runtime/Number.h"
 
@@ -32,6 +33,20 @@ void UIManager::HidePackagesStorage() {
 void UIManager::TakeFromPackagesStorage(Package* package) {
     // The handler may close the window, which drops it: run a copy.
     if (auto take = packagesStorageTake) take(package);
+}
+
+VorlGames::VorlUI::Runtime::Scripts::Components::UIMasterCanvas* UIManager::MainCanvas() {
+    for (const auto& canvas : VorlGames::VorlUI::Runtime::Scripts::Components::UIMasterCanvas::Instances)
+        if (canvas) return canvas.get();
+    return nullptr;
+}
+
+void UIManager::ShowWaitingView(bool instant) {
+    if (auto* canvas = MainCanvas()) canvas->ShowView(waitingView, instant);
+}
+
+void UIManager::HideWaitingView(bool instant) {
+    if (auto* canvas = MainCanvas()) canvas->HideView(waitingView, instant);
 }
 
 void UIManager::ShowSplashScreen() { splashScreenVisible = true; }

@@ -5,8 +5,14 @@
 #include "studio/common/Singleton.h"
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+
+namespace VorlGames::VorlUI::Runtime::Scripts {
+namespace Misc { class UIPanelIdentifier; }
+namespace Components { class UIMasterCanvas; }
+}  // namespace VorlGames::VorlUI::Runtime::Scripts
 
 namespace Tollmere {
 
@@ -61,6 +67,13 @@ public:
     bool IsEndDayVisible() const { return endDayVisible; }
 
     float quickInfoDefaultDelay = 3.0f;
+
+    // The waiting screen, animated unless instant; a show repeats the show even while visible.
+    std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier> waitingView;
+    void ShowWaitingView(bool instant);
+    void HideWaitingView(bool instant);
+    // The first master canvas that is still alive, or none.
+    static VorlGames::VorlUI::Runtime::Scripts::Components::UIMasterCanvas* MainCanvas();
 
     // The storage window: lists the parcels and the capacity; a take runs onTake with the parcel.
     // Player input is off while it is open.

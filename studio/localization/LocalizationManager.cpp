@@ -1,0 +1,94 @@
+#include "studio/localization/LocalizationManager.h"
+
+#include "platform/core/Waits.h"
+
+#include <algorithm>
+
+namespace VorlGames::VorlLocalization::Runtime::Scripts {
+
+namespace {
+using Settings = Engine::Localization::LocalizationSettings;
+
+std::map<std::string, std::shared_ptr<LocalizedString>, std::less<>>& Dictionary() {
+    static std::map<std::string, std::shared_ptr<LocalizedString>, std::less<>> dictionary;
+    return dictionary;
+}
+}  // namespace
+
+std::shared_ptr<LocalizedString> LocalizationManager::FindLocalizedString(std::string_view key) {
+    auto& dictionary = Dictionary();
+    if (auto found = dictionary.find(key); found != dictionary.end()) return found->second;
+    LocalizationManager* manager = Instance();
+    if (!manager) return nullptr;
+    auto handle = std::make_shared<LocalizedString>(manager->localizationTable, std::string(key));
+    dictionary.emplace(std::string(key), handle);
+    return handle;
+}
+
+std::size_t LocalizationManager::CachedHandleCount() { return Dictionary().size(); }
+
+std::string LocalizationManager::GetLocalizedString(std::string_view key) {
+    auto handle = FindLocalizedString(key);
+    return handle ? handle->GetLocalizedString() : std::string(key);
+}
+
+std::string LocalizationManager::GetLocalizedStringParams(std::string_view key, std::span<const Engine::FormatArg> paramVal) {
+    auto handle = FindLocalizedString(key);
+    return handle ? handle->GetLocalizedString(paramVal) : std::string(key);
+}
+
+const Locale* LocalizationManager::GetSelectedLocale(std::shared_ptr<LocaleData>& data) const {
+    const Locale* locale = Settings::SelectedLocale();
+    data = nullptr;
+    if (locale)
+        if (auto found = localeDataPerLocaleId.find(locale->code); found != localeDataPerLocaleId.end()) data = found->second;
+    return locale;
+}
+
+const std::vector<std::shared_ptr<Locale>>& LocalizationManager::GetAllLocales() const { return Settings::AvailableLocales(); }
+
+int LocalizationManager::GetAllLocalesCount() const { return static_cast<int>(Settings::AvailableLocales().size()); }
+
+void LocalizationManager::SetLocale(const Locale* locale) { Settings::SetSelectedLocale(locale); }
+
+void LocalizationManager::LocaleDataValueChanged() {
+    std::vector<std::shared_ptr<LocaleData>> unique;
+    for (auto& entry : localeData)
+        if (std::find(unique.begin(), unique.end(), entry) == unique.end()) unique.push_back(entry);
+    localeData = std::move(unique);
+}
+
+void LocalizationManager::Awake() {
+    PersistentSingleton::Awake();
+    if (IsDuplicate()) return;
+    previousLookup = Tollmere::GameText::SetLookup([](std::string_view key) { return GetLocalizedString(key); });
+    lookupInstalled = true;
+    // The package is set up once per run; a manager made after that finds it ready.
+    if (!Settings::IsInitialized()) packageLoading.emplace(Settings::InitializeAsync());
+    LanguageChanged.Add(this, &LocalizationManager::OnSelectedLocaleChanged);
+}
+
+void LocalizationManager::Start() { StartRoutine(FillLocaleData()); }
+
+void LocalizationManager::OnDestroy() {
+    if (!lookupInstalled) return;
+    LanguageChanged.Remove(this, &LocalizationManager::OnSelectedLocaleChanged);
+    Tollmere::GameText::SetLookup(std::move(previousLookup));
+    lookupInstalled = false;
+}
+
+void LocalizationManager::OnSelectedLocaleChanged(const Locale*) { Tollmere::GameText::LanguageChanged.Raise(); }
+
+Engine::Routine LocalizationManager::FillLocaleData() {
+    co_await Engine::Tasks::WaitUntil([] { return Settings::IsInitialized(); });
+    const auto& locales = Settings::AvailableLocales();
+    for (std::size_t i = 0; i < locales.size(); ++i) {
+        const Locale* locale = locales[i].get();
+        if (!locale) continue;
+        auto match = std::find_if(localeData.begin(), localeData.end(),
+                                  [locale](const std::shared_ptr<LocaleData>& data) { return data && data->localeCode == locale->code; });
+        if (match != localeData.end()) localeDataPerLocaleId.emplace(locale->code, *match);
+    }
+}
+
+}  // namespace VorlGames::VorlLocalization::Runtime::Scripts
