@@ -35,7 +35,7 @@ struct Store {
         saver->LoadData(true);
     }
     ~Store() {
-        Engine::Object::DestroyImmediate(&saver->sceneObject());
+        Engine::Object::DestroyAtOnce(&saver->sceneObject());
         std::filesystem::remove_all(folder);
         Engine::Debug::SetSink(previousSink);
     }

@@ -39,13 +39,13 @@ void DevicePerformanceBenchmark::StartBenchmark() {
 }
 
 Engine::Routine DevicePerformanceBenchmark::Measure() {
-    co_await Engine::Tasks::WaitForSeconds(_startDelay);
+    co_await Engine::Tasks::WaitScaledSeconds(_startDelay);
     double sum = 0;
     for (int i = 0; i < _benchmarkDurationInSeconds; ++i) {
         // A frame of a stopped clock has no rate: the sample waits for the next frame that moves.
         while (Engine::Time::deltaTime() <= 0) co_await Engine::Tasks::NextFrame();
         sum += 1.0 / static_cast<double>(Engine::Time::deltaTime());
-        co_await Engine::Tasks::WaitForSeconds(1);
+        co_await Engine::Tasks::WaitScaledSeconds(1);
     }
     const double average = sum / _benchmarkDurationInSeconds;
     const BenchmarkResultType result = Classify(average);

@@ -30,7 +30,7 @@ Engine::Routine FPSDisplay::MeasureIntervals() {
             color = Engine::Color::yellow();
         accum = 0;
         frames = 0;
-        co_await Engine::Tasks::WaitForSeconds(frequency);
+        co_await Engine::Tasks::WaitScaledSeconds(frequency);
     }
 }
 

@@ -168,7 +168,7 @@ Engine::Task<> GameManager::DoInitialization() {
             // A store made ready before we subscribed raises no second OnDataLoaded.
             return *dataLoaded || (saverRef && saverRef->IsDataLoaded());
         };
-        co_await Engine::Tasks::WaitUntil(loaded);
+        co_await Engine::Tasks::WaitUntilTrue(loaded);
 
         auto& analytics = Require<AnalyticsManager>("AnalyticsManager");
         analytics.Initialize();
@@ -339,7 +339,7 @@ void GameManager::TryShowInterstitialDelayed(float delay, InterstitialSource sou
 }
 
 Engine::Routine GameManager::DelayedAction(float delay, Action action) {
-    co_await Engine::Tasks::WaitForSecondsRealtime(delay);
+    co_await Engine::Tasks::WaitRealSeconds(delay);
     if (action) action();
 }
 

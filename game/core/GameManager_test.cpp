@@ -535,7 +535,7 @@ TEST_F(StartUpTest, OnlyTheFirstRunPreparesTheWorldAndTheNextStartCountsTwoRuns)
     EXPECT_EQ(log.Count("First game run!"), 0);
     EXPECT_EQ(GameDataSaver::Instance()->GetGameRuns(), 2);
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
-    EXPECT_EQ(Engine::Object::FindObjectsOfType<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>().size(), 1u);
+    EXPECT_EQ(Engine::Object::FindAllComponents<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>().size(), 1u);
 }
 
 class FocusTest : public StartUpTest {

@@ -232,7 +232,7 @@ void GameTuning::ApplyToScene() {
         if (auto table = LoadLevelTable()) table->ApplyTo(*levels);
     if (GameplaySetting* setting = GameplaySetting::Instance())
         if (auto values = LoadGameplay()) values->ApplyTo(*setting);
-    if (auto benchmarks = Engine::Object::FindObjectsOfType<DevicePerformanceBenchmark>(true); !benchmarks.empty())
+    if (auto benchmarks = Engine::Object::FindAllComponents<DevicePerformanceBenchmark>(true); !benchmarks.empty())
         if (auto values = LoadBenchmark())
             for (DevicePerformanceBenchmark* benchmark : benchmarks) values->ApplyTo(*benchmark);
     if (GameCurrencies* currencies = GameCurrencies::Instance(); currencies && (!currencies->moneyCurrency || !currencies->premiumCurrency))

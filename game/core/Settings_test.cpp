@@ -62,7 +62,7 @@ protected:
     void Restart() {
         ASSERT_TRUE(Preferences::Save().Ok());
         Preferences::Reload();
-        for (Engine::SceneObject* object : objects) Engine::Object::DestroyImmediate(object);
+        for (Engine::SceneObject* object : objects) Engine::Object::DestroyAtOnce(object);
         Build();
     }
 

@@ -338,7 +338,7 @@ TEST(UtilsTest, PointerThroughTheMainCamera) {
     EXPECT_NEAR((*Utils::GetMouseWorldPos() - expected).magnitude(), 0, 1e-4f);
 
     // A camera that is gone is looked up again.
-    Engine::Object::DestroyImmediate(&cameraObject);
+    Engine::Object::DestroyAtOnce(&cameraObject);
     EXPECT_EQ(Utils::GetMainCamera(), nullptr);
     auto& second = host.CreateObject("Camera2");
     second.SetTag("MainCamera");
@@ -384,8 +384,8 @@ TEST(UtilsTest, OverUIAsksTheCurrentEventSystem) {
     host.Step();
     EXPECT_FALSE(Utils::IsInputOverUI());
     EXPECT_FALSE(Utilities::IsPositionOverUI({300, 10, 0}));
-    Engine::Object::DestroyImmediate(&second.sceneObject());
-    Engine::Object::DestroyImmediate(&first.sceneObject());
+    Engine::Object::DestroyAtOnce(&second.sceneObject());
+    Engine::Object::DestroyAtOnce(&first.sceneObject());
     EXPECT_TRUE(Utilities::IsPositionOverUI({800, 10, 0}));
 }
 
@@ -425,7 +425,7 @@ TEST(GraphicsTest, QualityLevelAndLookDistanceReachTheEngine) {
     EXPECT_TRUE(rig.activeSelf());
 
     // Gone, the updater no longer follows the quality.
-    Engine::Object::DestroyImmediate(&updater);
+    Engine::Object::DestroyAtOnce(&updater);
     graphics.SetLowGraphic(true);
     EXPECT_EQ(camera.farClipPlane, 100);
 }

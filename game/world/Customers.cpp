@@ -114,7 +114,7 @@ void WaitForDeliveryNpc::GiveMoney() {
 }
 
 Engine::Task<> WaitForDeliveryNpc::EnableMoneyAfterDelay() {
-    co_await Engine::Tasks::WaitForSeconds(1.0);
+    co_await Engine::Tasks::WaitScaledSeconds(1.0);
     if (NpcMoneyInteractable* money = moneyInteractable.get()) money->canInteract = true;
 }
 

@@ -184,7 +184,7 @@ void Grabbable::DestroyRigidbody() {
     if (Engine::Rigidbody* body = GetRigidbody()) {
         rigidbody.Reset();
         // At once: a drop right after must find no body and add a fresh one.
-        Engine::Object::DestroyImmediate(body);
+        Engine::Object::DestroyAtOnce(body);
     }
 }
 

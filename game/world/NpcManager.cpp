@@ -160,7 +160,7 @@ void NpcManager::ReleaseNpcAfterCompletedOrder(IPackageNpc& customer) {
 }
 
 Engine::Routine NpcManager::LeaveAndDestroy(Engine::Ref<Npc> figure, Engine::Ref<Engine::Transform> leavePoint) {
-    co_await Engine::Tasks::WaitForSeconds(1.0);
+    co_await Engine::Tasks::WaitScaledSeconds(1.0);
     Npc* npc = figure.get();
     if (!npc) co_return;
     Engine::Transform* target = leavePoint.get();

@@ -51,7 +51,7 @@ void UpdateAchievement(std::string_view, int) {}                         // "Del
 // still gets its racks back here, so parcels put on them stay there across a load.
 void RestoreRacks(GameDataSaver& saver) {
     if (PlayerBase::Instance()) return;
-    for (PackagesPlacesContainer* rack : Engine::Object::FindObjectsOfType<PackagesPlacesContainer>(true))
+    for (PackagesPlacesContainer* rack : Engine::Object::FindAllComponents<PackagesPlacesContainer>(true))
         rack->LoadPackages(saver.GetRackData(rack->GetId()));
 }
 
@@ -400,11 +400,11 @@ void PackagesManager::OnDayChange() {
 }
 
 bool PackagesManager::IsSparedByItsHolder(const Package& package) const {
-    for (PackagePlaceStack* pile : Engine::Object::FindObjectsOfType<PackagePlaceStack>(true)) {
+    for (PackagePlaceStack* pile : Engine::Object::FindAllComponents<PackagePlaceStack>(true)) {
         const auto held = pile->GetPackages();
         if (std::find(held.begin(), held.end(), &package) != held.end()) return true;
     }
-    for (PackagesStorage* storage : Engine::Object::FindObjectsOfType<PackagesStorage>(true))
+    for (PackagesStorage* storage : Engine::Object::FindAllComponents<PackagesStorage>(true))
         if (storage->keepsPackagesOverNight && storage->Contains(package)) return true;
     return false;
 }
@@ -441,13 +441,13 @@ void PackagesManager::RemoveUncollectedPickups() {
 
 void PackagesManager::ReleaseFromHolders(Package& package) {
     if (Tollmere::PackagePlace* place = package.PackagePlace.get()) place->RemovePackage(package);
-    for (PackagePlaceStack* pile : Engine::Object::FindObjectsOfType<PackagePlaceStack>(true)) pile->RemovePackage(package);
-    for (PackagesStorage* storage : Engine::Object::FindObjectsOfType<PackagesStorage>(true)) storage->TryRemovePackage(package, false);
+    for (PackagePlaceStack* pile : Engine::Object::FindAllComponents<PackagePlaceStack>(true)) pile->RemovePackage(package);
+    for (PackagesStorage* storage : Engine::Object::FindAllComponents<PackagesStorage>(true)) storage->TryRemovePackage(package, false);
     if (PlayerGrabbingController::CurrentGrabbedObject() == &package) {
         auto* manager = PlayerManager::Instance();
         if (PlayerController* player = manager ? manager->Player() : nullptr)
             player->ResetGrabbedObject();
-        else if (auto* grabbing = Engine::Object::FindObjectOfType<PlayerGrabbingController>(true))
+        else if (auto* grabbing = Engine::Object::FindFirstComponent<PlayerGrabbingController>(true))
             grabbing->ResetGrabbedObject();
     }
 }

@@ -298,7 +298,7 @@ TEST(Destroy, ComponentsAndImmediateAndDelayed) {
     EXPECT_EQ(go.componentCount(), 2);
 
     Ref<SceneObject> goRef = go;
-    Object::DestroyImmediate(go);
+    Object::DestroyAtOnce(go);
     EXPECT_FALSE(goRef);
 
     // Never awoken (inactive since creation): no OnDestroy either.
@@ -329,11 +329,11 @@ TEST(Destroy, PeersDestroyedInsideCallbacksAreSafe) {
     counters[0]->onUpdate = [&] {
         for (auto& c : counters)
             if (c && c.get() != counters[0].get()) {
-                Object::DestroyImmediate(c->sceneObject());
+                Object::DestroyAtOnce(c->sceneObject());
                 break;
             }
         auto& extra = counters[0]->sceneObject().AddComponent<Greeter>();
-        Object::DestroyImmediate(extra);
+        Object::DestroyAtOnce(extra);
     };
     host.Step(10);
     int alive = 0;
@@ -346,8 +346,8 @@ TEST(Destroy, PeersDestroyedInsideCallbacksAreSafe) {
     auto& child = SceneObject::Create("Child", parent.transform());
     auto& rec = child.AddComponent<Recorder>(j, "C");
     Ref<SceneObject> parentRef = parent;
-    rec.onDestroy = [&] { Object::DestroyImmediate(parentRef.get()); };
-    Object::DestroyImmediate(child);
+    rec.onDestroy = [&] { Object::DestroyAtOnce(parentRef.get()); };
+    Object::DestroyAtOnce(child);
     EXPECT_FALSE(parentRef);
     host.Step();
 }
@@ -414,10 +414,10 @@ TEST(Components, LookupsByTypeInterfaceChildrenAndParents) {
     EXPECT_EQ(leaf.GetComponentInParent<Counter>(), &rootCounter);  // inactive ones skipped
     EXPECT_EQ(leaf.GetComponentInParent<Counter>(true), &c2);
 
-    EXPECT_EQ(Object::FindObjectOfType<Greeter>(), nullptr);
-    EXPECT_EQ(Object::FindObjectsOfType<Greeter>(true).size(), 2u);
-    EXPECT_EQ(Object::FindObjectOfType<Counter>(), &rootCounter);
-    EXPECT_EQ(Object::FindObjectsOfType<IGreeter>(true).front(), &g1);
+    EXPECT_EQ(Object::FindFirstComponent<Greeter>(), nullptr);
+    EXPECT_EQ(Object::FindAllComponents<Greeter>(true).size(), 2u);
+    EXPECT_EQ(Object::FindFirstComponent<Counter>(), &rootCounter);
+    EXPECT_EQ(Object::FindAllComponents<IGreeter>(true).front(), &g1);
 }
 
 TEST(Components, TagsLayersAndNames) {
@@ -452,8 +452,8 @@ public:
     bool sawPeerInAwake = false, sawPeerInStart = false;
 
 protected:
-    void Awake() override { sawPeerInAwake = FindObjectOfType<Greeter>() != nullptr; }
-    void Start() override { sawPeerInStart = FindObjectOfType<Greeter>() != nullptr; }
+    void Awake() override { sawPeerInAwake = FindFirstComponent<Greeter>() != nullptr; }
+    void Start() override { sawPeerInStart = FindFirstComponent<Greeter>() != nullptr; }
 };
 }  // namespace
 
@@ -515,7 +515,7 @@ TEST(Scenes, KeepAcrossSceneLoadsSurvivesReload) {
     EXPECT_TRUE(manager);
     EXPECT_NE(manager->transform().Find("ManagerChild"), nullptr);
     EXPECT_THAT(Only(j, {"OnDestroy", "Awake"}), ElementsAre("L.OnDestroy", "L.Awake"));
-    EXPECT_EQ(Object::FindObjectsOfType<Recorder>().size(), 2u);  // surviving objects are searched too
+    EXPECT_EQ(Object::FindAllComponents<Recorder>().size(), 2u);  // surviving objects are searched too
     host.Step();
     EXPECT_THAT(Only(j, {"Start"}), ElementsAre("L.Start"));
 }
@@ -618,11 +618,11 @@ class Waiter : public SceneBehaviour {
 public:
     std::int64_t scaledDoneAt = 0, realDoneAt = 0;
     static Routine WaitScaled(Waiter* self) {
-        co_await Tasks::WaitForSeconds(1);
+        co_await Tasks::WaitScaledSeconds(1);
         self->scaledDoneAt = Time::frameCount();
     }
     static Routine WaitReal(Waiter* self) {
-        co_await Tasks::WaitForSecondsRealtime(1);
+        co_await Tasks::WaitRealSeconds(1);
         self->realDoneAt = Time::frameCount();
     }
 };
@@ -767,7 +767,7 @@ TEST(TestHostSupport, ResetsBetweenHostsAndProvidesAFolder) {
     EXPECT_EQ(j.back(), "K.OnDestroy");  // even surviving objects go, with their callbacks
     TestHost host;
     EXPECT_EQ(Time::frameCount(), 0);
-    EXPECT_EQ(Object::FindObjectOfType<Recorder>(true), nullptr);
+    EXPECT_EQ(Object::FindFirstComponent<Recorder>(true), nullptr);
     int frames = 0;
     auto& c = host.CreateObject("C").AddComponent<Counter>();
     c.onUpdate = [&] { ++frames; };

@@ -47,9 +47,9 @@ public:
         };
         switch (kind) {
             case WaitKind::NextFrame: co_await Tasks::NextFrame(); break;
-            case WaitKind::ScaledSeconds: co_await Tasks::WaitForSeconds(1); break;
-            case WaitKind::RealSeconds: co_await Tasks::WaitForSecondsRealtime(1); break;
-            case WaitKind::Condition: co_await Tasks::WaitUntil(ready); break;
+            case WaitKind::ScaledSeconds: co_await Tasks::WaitScaledSeconds(1); break;
+            case WaitKind::RealSeconds: co_await Tasks::WaitRealSeconds(1); break;
+            case WaitKind::Condition: co_await Tasks::WaitUntilTrue(ready); break;
             case WaitKind::EndOfFrame: co_await Tasks::EndOfFrame(); break;
             case WaitKind::CompletionSource: co_await source.Task(); break;
             case WaitKind::OtherMemberTask: {
@@ -58,7 +58,7 @@ public:
                 break;
             }
             case WaitKind::WhenAll: {
-                Task<> a = Tasks::WaitForSeconds(1);
+                Task<> a = Tasks::WaitScaledSeconds(1);
                 std::vector<Task<>> both{a, source.Task()};
                 co_await Tasks::WhenAll(both);
                 break;
@@ -79,7 +79,7 @@ public:
     // Destroys its own object before its first wait: the wait must not resume it either.
     Task<> DestroyOwnObjectThenWait() {
         FrameLocal local{&probe->framesDestroyed};
-        Object::DestroyImmediate(&sceneObject());
+        Object::DestroyAtOnce(&sceneObject());
         co_await Tasks::NextFrame();
         ++value;
         ++probe->resumed;
@@ -87,7 +87,7 @@ public:
 
     Routine RoutineThenWrite(TaskCompletionSource<> source) {
         FrameLocal local{&probe->framesDestroyed};
-        co_await Tasks::WaitForSecondsRealtime(0.5);
+        co_await Tasks::WaitRealSeconds(0.5);
         co_await source.Task();
         ++value;
         ++probe->resumed;
@@ -135,7 +135,7 @@ TEST(BoundMembers, DestroyedWhileWaitingIsNeverResumedAndItsAwaitersSeeACancella
 
             // The source's completion is queued for the next Update when the object goes.
             if (dispatched) source.SetResult();
-            Object::DestroyImmediate(&go);
+            Object::DestroyAtOnce(&go);
             EXPECT_FALSE(before);
             const int expectedFrames = kind == WaitKind::OtherMemberTask ? 2 : 1;
             if (!dispatched) {
@@ -198,7 +198,7 @@ TEST(BoundMembers, ARoutineOfADestroyedBehaviourNeverResumes) {
         auto handle = waiter.StartRoutine(waiter.RoutineThenWrite(source));
         host.Step(duringRealtimeWait ? 1 : 10, 0.1f);
         source.SetResult();
-        Object::DestroyImmediate(&waiter.sceneObject());
+        Object::DestroyAtOnce(&waiter.sceneObject());
         EXPECT_FALSE(before);
         host.Step(10, 0.1f);
         EXPECT_EQ(probe.resumed, 0);
@@ -242,7 +242,7 @@ TEST(BoundHandlers, HandlersOfDestroyedObjectsAreSkippedAndDropped) {
     event.Add([&log](int v) { log.push_back("plain " + std::to_string(v)); });
     EXPECT_EQ(event.Count(), 6u);
 
-    Object::DestroyImmediate(&component.sceneObject());
+    Object::DestroyAtOnce(&component.sceneObject());
     Object::Destroy(&owner);  // a component alone, at the end of the frame
     host.Step();
     event.Raise(1);
@@ -265,7 +265,7 @@ TEST(BoundHandlers, AnObjectDestroyedByAnEarlierHandlerIsSkippedInTheSameRaise) 
     auto& victim = host.CreateObject("victim").AddComponent<Listener>();
     victim.log = &log;
     SceneObject* victimObject = &victim.sceneObject();
-    event.Add([&](int) { Object::DestroyImmediate(victimObject); });
+    event.Add([&](int) { Object::DestroyAtOnce(victimObject); });
     event.Add(&victim, &Listener::OnValue);
     victim.Subscribe(event);
     event.Raise(1);

@@ -29,7 +29,7 @@ void Object::Destroy(Object* target, float delaySeconds) {
     if (target) detail::Runtime::Get().ScheduleDestroy(*target, delaySeconds);
 }
 
-void Object::DestroyImmediate(Object* target) {
+void Object::DestroyAtOnce(Object* target) {
     if (target) detail::Runtime::Get().DestroyNow(*target);
 }
 

@@ -51,8 +51,8 @@ public:
         if (T* p = target.get()) Destroy(AsObject(p), delaySeconds);
     }
     // Destroys now. Never call it on the object whose callback is running.
-    static void DestroyImmediate(Object* target);
-    static void DestroyImmediate(Object& target) { DestroyImmediate(&target); }
+    static void DestroyAtOnce(Object* target);
+    static void DestroyAtOnce(Object& target) { DestroyAtOnce(&target); }
     // Keeps the object's whole hierarchy (from its root) alive across scene loads.
     static void KeepAcrossSceneLoads(Object* target);
     static void KeepAcrossSceneLoads(Object& target) { KeepAcrossSceneLoads(&target); }
@@ -60,13 +60,13 @@ public:
     // First / all components of type T (a component class or an interface) in the loaded scenes.
     // Without includeInactive only objects active in the hierarchy are searched.
     template <class T>
-    static T* FindObjectOfType(bool includeInactive = false) {
+    static T* FindFirstComponent(bool includeInactive = false) {
         std::vector<void*> found;
         detail::CollectComponents(includeInactive, true, &CastTo<T>, found);
         return found.empty() ? nullptr : static_cast<T*>(found.front());
     }
     template <class T>
-    static std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    static std::vector<T*> FindAllComponents(bool includeInactive = false) {
         std::vector<void*> found;
         detail::CollectComponents(includeInactive, false, &CastTo<T>, found);
         std::vector<T*> result;

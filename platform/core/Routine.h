@@ -2,7 +2,7 @@
 
 // Engine-driven routines owned by a component.
 //
-//   Routine Blink(Light* light) { while (true) { light->Toggle(); co_await Tasks::WaitForSeconds(0.5); } }
+//   Routine Blink(Light* light) { while (true) { light->Toggle(); co_await Tasks::WaitScaledSeconds(0.5); } }
 //   RoutineHandle h = routines.Start(Blink(light));   // first step runs inside Start
 //   routines.Stop(h);
 //

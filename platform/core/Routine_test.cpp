@@ -57,7 +57,7 @@ Routine Steps(std::vector<std::string>* log) {
     log->push_back("first step");
     co_await Tasks::NextFrame();
     log->push_back("frame " + std::to_string(Time::frameCount()));
-    co_await Tasks::WaitForSeconds(0.3);
+    co_await Tasks::WaitScaledSeconds(0.3);
     log->push_back("after 0.3 s at frame " + std::to_string(Time::frameCount()));
 }
 
@@ -89,10 +89,10 @@ Routine WaitsOn(int kind, TaskCompletionSource<> source, int* destroyed, bool* r
     };
     switch (kind) {
         case 0: co_await Tasks::NextFrame(); break;
-        case 1: co_await Tasks::WaitForSeconds(1); break;
-        case 2: co_await Tasks::WaitForSecondsRealtime(1); break;
+        case 1: co_await Tasks::WaitScaledSeconds(1); break;
+        case 2: co_await Tasks::WaitRealSeconds(1); break;
         case 3: co_await Tasks::EndOfFrame(); break;
-        case 4: co_await Tasks::WaitUntil(never); break;
+        case 4: co_await Tasks::WaitUntilTrue(never); break;
         case 5: co_await source.Task(); break;
         default: {
             Routine inner = WaitsOn(kind - 6, source, destroyed, resumed, predicateCalls);
@@ -202,7 +202,7 @@ TEST_F(RoutineTest, AnEscapingExceptionIsLoggedWithTheHostContextAndEndsTheRouti
 }
 
 Routine Waits(double seconds, std::vector<std::string>* log, std::string name) {
-    co_await Tasks::WaitForSeconds(seconds);
+    co_await Tasks::WaitScaledSeconds(seconds);
     log->push_back(name + " done");
 }
 Routine AwaitsHandle(RoutineHandle other, std::vector<std::string>* log) {
@@ -260,7 +260,7 @@ TEST_F(RoutineTest, ARoutineThatStopsItselfEndsAtItsNextSuspension) {
 
 Routine Forever(int* destroyed, bool* resumed) {
     Tracked local{destroyed};
-    co_await Tasks::WaitForSeconds(100);
+    co_await Tasks::WaitScaledSeconds(100);
     *resumed = true;
 }
 

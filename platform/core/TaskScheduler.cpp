@@ -244,10 +244,10 @@ Task<> EndOfFrame(CancellationToken token) { return MakeWait(WaitKind::EndOfFram
 Task<> Delay(double seconds, bool ignoreTimeScale, CancellationToken token) {
     return MakeWait(ignoreTimeScale ? WaitKind::RealSeconds : WaitKind::ScaledSeconds, seconds, nullptr, token);
 }
-Task<> WaitUntil(std::function<bool()> predicate, CancellationToken token) {
+Task<> WaitUntilTrue(std::function<bool()> predicate, CancellationToken token) {
     return MakeWait(WaitKind::Until, 0, std::move(predicate), token);
 }
-Task<> WaitWhile(std::function<bool()> predicate, CancellationToken token) {
+Task<> WaitWhileTrue(std::function<bool()> predicate, CancellationToken token) {
     return MakeWait(WaitKind::While, 0, std::move(predicate), token);
 }
 

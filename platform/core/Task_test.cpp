@@ -231,8 +231,8 @@ TEST_F(TaskTest, ScaledWaitsStandStillAtTimeScaleZeroAndRealtimeWaitsDoNot) {
     std::int64_t scaledAt = 0, realAt = 0, realDelayAt = 0;
     std::string error;
     Time::SetTimeScale(0);
-    auto scaled = AwaitAndRecord(Tasks::WaitForSeconds(1), &scaledAt, &error);
-    auto real = AwaitAndRecord(Tasks::WaitForSecondsRealtime(1), &realAt, &error);
+    auto scaled = AwaitAndRecord(Tasks::WaitScaledSeconds(1), &scaledAt, &error);
+    auto real = AwaitAndRecord(Tasks::WaitRealSeconds(1), &realAt, &error);
     auto realDelay = AwaitAndRecord(Tasks::Delay(1, true), &realDelayAt, &error);
     Frames(9);
     EXPECT_EQ(realAt, 0);
@@ -282,7 +282,7 @@ TEST_F(TaskTest, WaitUntilAndWaitWhileTestOncePerFrameFromTheNextFrame) {
     std::int64_t untilAt = 0, whileAt = 0;
     std::string error;
     flag = false;  // already true when awaited: still tested first in the next frame
-    auto a = AwaitAndRecord(Tasks::WaitUntil(until), &untilAt, &error);
+    auto a = AwaitAndRecord(Tasks::WaitUntilTrue(until), &untilAt, &error);
     EXPECT_EQ(calls, 0);
     Frame();
     EXPECT_EQ(calls, 1);
@@ -290,8 +290,8 @@ TEST_F(TaskTest, WaitUntilAndWaitWhileTestOncePerFrameFromTheNextFrame) {
 
     flag = true;
     calls = 0;
-    auto b = AwaitAndRecord(Tasks::WaitUntil(until), &untilAt, &error);
-    auto c = AwaitAndRecord(Tasks::WaitWhile(whileFlag), &whileAt, &error);
+    auto b = AwaitAndRecord(Tasks::WaitUntilTrue(until), &untilAt, &error);
+    auto c = AwaitAndRecord(Tasks::WaitWhileTrue(whileFlag), &whileAt, &error);
     Frames(3);
     EXPECT_EQ(calls, 3);
     flag = false;
@@ -301,7 +301,7 @@ TEST_F(TaskTest, WaitUntilAndWaitWhileTestOncePerFrameFromTheNextFrame) {
     EXPECT_EQ(calls, 4);
 
     std::function<bool()> throwing = [] () -> bool { throw std::runtime_error("bad predicate"); };
-    auto d = AwaitAndRecord(Tasks::WaitUntil(throwing), &untilAt, &error);
+    auto d = AwaitAndRecord(Tasks::WaitUntilTrue(throwing), &untilAt, &error);
     Frame();
     EXPECT_EQ(error, "bad predicate");
 }
@@ -312,8 +312,8 @@ TEST_F(TaskTest, AWaitNobodyHoldsIsNoLongerTested) {
         ++calls;
         return false;
     };
-    { auto dropped = Tasks::WaitUntil(predicate); }
-    auto held = Tasks::WaitUntil(predicate);
+    { auto dropped = Tasks::WaitUntilTrue(predicate); }
+    auto held = Tasks::WaitUntilTrue(predicate);
     Frame();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(TaskScheduler::PendingWaitCount(), 1u);

@@ -362,14 +362,14 @@ TEST_F(InputTest, EventSystemMergesRaycastersTopmostFirstAndOneIsCurrent) {
     EXPECT_EQ(EventSystem::current(), &first);
     EventSystem::SetCurrent(&second);  // refused while disabled
     EXPECT_EQ(EventSystem::current(), &first);
-    Object::DestroyImmediate(&first.sceneObject());
+    Object::DestroyAtOnce(&first.sceneObject());
     EXPECT_EQ(EventSystem::current(), nullptr);
     second.SetEnabled(true);
     EXPECT_EQ(EventSystem::current(), &second);
 
     // The canvas's raycaster goes with the canvas; the world one stays until removed.
     EXPECT_EQ(EventSystem::raycasterCount(), 2);
-    Object::DestroyImmediate(&canvas);
+    Object::DestroyAtOnce(&canvas);
     EXPECT_EQ(second.RaycastTop({100, 100}), &world);
     EXPECT_EQ(EventSystem::raycasterCount(), 1);
 }

@@ -20,7 +20,7 @@ void MinimapRoute::Calculate() {
     Transform* from = start_.get();
     Transform* to = destination_.get();
     RoadNetwork* roads = network.get();
-    if (!roads) roads = Object::FindObjectOfType<RoadNetwork>();
+    if (!roads) roads = Object::FindFirstComponent<RoadNetwork>();
     if (!from || !to || !roads || !roads->graph()) return;
     ++calculations_;
     searched_ = true;

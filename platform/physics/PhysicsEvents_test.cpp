@@ -189,7 +189,7 @@ TEST_F(PhysicsEventsTest, SwitchingAColliderOffEndsTheOverlapSilentlyAndOnAgainR
 TEST_F(PhysicsEventsTest, AHandlerMayDestroyTheOtherObjectAtOnce) {
     auto& volume = MakeBox("Volume", {0, 0, 0}, {2, 2, 2}, true);
     auto& log = volume.AddComponent<TriggerLog>();
-    log.onEnter = [](Collider& other) { Object::DestroyImmediate(other.sceneObject()); };
+    log.onEnter = [](Collider& other) { Object::DestroyAtOnce(other.sceneObject()); };
     auto& a = MakeBall("A", {0, 0, 0}, 0, true);
     a.AddComponent<TriggerLog>();
     MakeBall("B", {0, 0.5f, 0}, 0, true);
@@ -349,7 +349,7 @@ TEST_F(CharacterTest, ClimbsLedgesUpToTheStepOffsetAndIsBlockedByHigherOnes) {
             EXPECT_NEAR(position().y, 0.0f, 0.03f);
         }
         EXPECT_TRUE(controller->isGrounded());
-        Object::DestroyImmediate(&ledge);
+        Object::DestroyAtOnce(&ledge);
     }
 }
 

@@ -345,7 +345,7 @@ TEST_F(QueryTest, QueriesSeeChangesOfParentsSettersReparentingAndBodiesAbove) {
     EXPECT_TRUE(hitsAt(40).empty());
     ASSERT_TRUE(Physics::Raycast({50, 0, -10}, {0, 0, 1}, hit, 20.0f));
     EXPECT_EQ(hit.rigidbody(), &body);
-    Object::DestroyImmediate(&body);  // static again, where it stands
+    Object::DestroyAtOnce(&body);  // static again, where it stands
     ASSERT_TRUE(Physics::Raycast({50, 0, -10}, {0, 0, 1}, hit, 20.0f));
     EXPECT_EQ(hit.rigidbody(), nullptr);
 }

@@ -95,7 +95,7 @@ protected:
 
     AllKinds& Load(const std::string& fields) {
         result = SceneLoader::LoadText(SceneWith(fields), "scenes/Fields.json", host.scene());
-        auto* holder = Object::FindObjectOfType<AllKinds>();
+        auto* holder = Object::FindFirstComponent<AllKinds>();
         EXPECT_NE(holder, nullptr);
         return *holder;
     }
@@ -235,7 +235,7 @@ TEST_F(FieldsTest, AmbiguousPathAsksForAnId) {
       {"name": "Twin"}, {"name": "Twin", "id": "second"}
     ]})";
     SceneLoader::LoadText(text, "scenes/Twins.json", host.scene());
-    auto* k = Object::FindObjectOfType<AllKinds>();
+    auto* k = Object::FindFirstComponent<AllKinds>();
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(log.Contains(LogType::Error, "scenes/Twins.json: /Holder: field 'object' on AllKinds: 2 objects have the path '/Twin'"))
         << log.Text();
@@ -423,7 +423,7 @@ TEST_F(SharedDataTest, BoundEventsCallRegisteredOperationsOfTheirTargets) {
     EXPECT_EQ(targets[0]->uses, 2);  // the plain path takes the first Holder; the id names it too
     EXPECT_EQ(targets[1]->uses, 0);
     EXPECT_EQ(listened, 1);
-    Object::DestroyImmediate(&targets[0]->sceneObject());
+    Object::DestroyAtOnce(&targets[0]->sceneObject());
     source->onUse.Invoke();  // a target that is gone is skipped
     EXPECT_EQ(listened, 2);
 }

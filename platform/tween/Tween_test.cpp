@@ -109,7 +109,7 @@ TEST_F(TweenTest, ATweenAndAWaitOfOneLengthStartedTogetherEndInTheSameFrame) {
         Tween tween = Tweens::To([&] { return value; }, [&](float v) { value = v; }, 1.0f, 1.0f);
         if (withDelay) tween.SetDelay(0.5f);
         tween.OnComplete([&] { tweenDone = Time::frameCount(); });
-        Task<> wait = Tasks::WaitForSeconds(withDelay ? 1.5 : 1.0);
+        Task<> wait = Tasks::WaitScaledSeconds(withDelay ? 1.5 : 1.0);
         std::int64_t waitDone = 0;
         while (!wait.IsCompleted() && Time::frameCount() < 200) {
             host.Step(1, 1.0f / 60.0f);

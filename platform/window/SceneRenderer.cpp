@@ -297,12 +297,12 @@ void SceneRenderer::Render(int width, int height) {
         if (c->isActiveAndEnabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
     // Looked up once a frame, as each search walks every object.
-    lights_ = Object::FindObjectsOfType<Render::Light>();
+    lights_ = Object::FindAllComponents<Render::Light>();
     outlines_.clear();
-    for (Render::Outline* outline : Object::FindObjectsOfType<Render::Outline>())
+    for (Render::Outline* outline : Object::FindAllComponents<Render::Outline>())
         if (outline->isActiveAndEnabled() && outline->outlineWidth() > 0.0f) outlines_[&outline->transform()] = outline;
-    maps_ = Object::FindObjectsOfType<Minimap::MinimapRenderer>();
-    routes_ = maps_.empty() ? std::vector<Minimap::MinimapRoute*>{} : Object::FindObjectsOfType<Minimap::MinimapRoute>();
+    maps_ = Object::FindAllComponents<Minimap::MinimapRenderer>();
+    routes_ = maps_.empty() ? std::vector<Minimap::MinimapRoute*>{} : Object::FindAllComponents<Minimap::MinimapRoute>();
     Gl::UseProgram(program_);
     Gl::Uniform1i(uTexture_, 0);
     for (std::size_t i = 0; i < cameras.size(); ++i) RenderCamera(*cameras[i], static_cast<int>(i));

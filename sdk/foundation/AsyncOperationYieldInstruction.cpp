@@ -41,7 +41,7 @@ void AsyncOperationYieldInstruction::UpdateProgress() {
 ::Engine::Task<> AsyncOperationYieldInstruction::Wait() {
     if (!keepWaiting()) co_return;
     auto waiting = [this] { return keepWaiting(); };
-    co_await ::Engine::Tasks::WaitWhile(waiting);
+    co_await ::Engine::Tasks::WaitWhileTrue(waiting);
 }
 
 WaitForSceneLoad::WaitForSceneLoad(const std::string& sceneName, ::Engine::SceneLoadMode loadMode)

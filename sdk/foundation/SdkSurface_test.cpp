@@ -33,7 +33,7 @@ class Relay : public Engine::SceneBehaviour {};
 
 int CountNamed(const std::string& name) {
     int count = 0;
-    for (auto* transform : Engine::Object::FindObjectsOfType<Engine::Transform>(true))
+    for (auto* transform : Engine::Object::FindAllComponents<Engine::Transform>(true))
         if (transform->sceneObject().name() == name) ++count;
     return count;
 }

@@ -22,7 +22,7 @@ bool HidePending(const std::shared_ptr<IUIElement>& window) {
 template <bool (*Pending)(const std::shared_ptr<IUIElement>&)>
 ::Engine::Task<> WaitWhilePending(const std::shared_ptr<IUIElement>& window) {
     if (!Pending(window)) return ::Engine::Tasks::CompletedTask();
-    return ::Engine::Tasks::WaitWhile([window] { return Pending(window); });
+    return ::Engine::Tasks::WaitWhileTrue([window] { return Pending(window); });
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(Singletons, PersistentSingletonSurvivesReloadAndTheReloadedDuplicateGoes) {
     Engine::SceneManager::ReloadActiveScene();
     host.Step(2);
 
-    auto all = Engine::Object::FindObjectsOfType<KeptSingleton>();
+    auto all = Engine::Object::FindAllComponents<KeptSingleton>();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], survivor);
     EXPECT_EQ(KeptSingleton::Instance(), survivor);

@@ -80,7 +80,7 @@ void LocalizationManager::OnDestroy() {
 void LocalizationManager::OnSelectedLocaleChanged(const Locale*) { Tollmere::GameText::LanguageChanged.Raise(); }
 
 Engine::Routine LocalizationManager::FillLocaleData() {
-    co_await Engine::Tasks::WaitUntil([] { return Settings::IsInitialized(); });
+    co_await Engine::Tasks::WaitUntilTrue([] { return Settings::IsInitialized(); });
     const auto& locales = Settings::AvailableLocales();
     for (std::size_t i = 0; i < locales.size(); ++i) {
         const Locale* locale = locales[i].get();

@@ -97,7 +97,7 @@ TEST_F(LocalizationTest, TextsComeFromTheSelectedLocaleThroughOneHandlePerKey) {
     EXPECT_EQ(LocalizationManager::GetLocalizedString("NOT_THERE"), "NOT_THERE");
     EXPECT_EQ(log.messages(Engine::LogType::Warning).size(), 1u);
 
-    Engine::Object::DestroyImmediate(&LocalizationManager::Instance()->sceneObject());
+    Engine::Object::DestroyAtOnce(&LocalizationManager::Instance()->sceneObject());
     EXPECT_EQ(Tollmere::GameText::Localize("HELLO"), "HELLO");
 }
 
@@ -222,7 +222,7 @@ TEST(LocalizationContent, ShippedTablesLoadAndTheWeekdayComesFromThem) {
     EXPECT_EQ(Tollmere::GameText::Localize("DAY_1"), "Monday");
     LocalizationSettings::SetSelectedLocale(LocalizationSettings::FindLocale("de"));
     EXPECT_EQ(Tollmere::GameText::Localize("DAY_7"), "Sonntag");
-    Engine::Object::DestroyImmediate(&LocalizationManager::Instance()->sceneObject());
+    Engine::Object::DestroyAtOnce(&LocalizationManager::Instance()->sceneObject());
     LocalizationSettings::Reset();
 }
 

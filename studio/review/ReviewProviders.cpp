@@ -17,7 +17,7 @@ Engine::Routine AndroidReviewProvider::InitializeRoutine(std::function<void()> o
     if (!_reviewManager) _reviewManager = std::make_unique<Engine::Services::PlayReviewManager>();
     auto request = _reviewManager->RequestReviewFlow();
     auto requestDone = [request] { return request->IsDone(); };
-    if (!request->IsDone()) co_await Engine::Tasks::WaitUntil(requestDone);
+    if (!request->IsDone()) co_await Engine::Tasks::WaitUntilTrue(requestDone);
     _playReviewInfo = request->Result();
     co_await Engine::Tasks::NextFrame();
     if (onComplete) onComplete();
@@ -35,7 +35,7 @@ Engine::Routine AndroidReviewProvider::ReviewRoutine() {
         _coroutine = initialization;
         // Ends when the fetch ends or is cut short by a newer one; the launch takes what is there then.
         auto fetching = [initialization] { return initialization.IsRunning(); };
-        if (initialization.IsRunning()) co_await Engine::Tasks::WaitWhile(fetching);
+        if (initialization.IsRunning()) co_await Engine::Tasks::WaitWhileTrue(fetching);
     }
     std::shared_ptr<Engine::Services::ReviewOperation> launch;
     try {
@@ -46,7 +46,7 @@ Engine::Routine AndroidReviewProvider::ReviewRoutine() {
     }
     if (!launch) co_return;
     auto launchDone = [launch] { return launch->IsDone(); };
-    if (!launch->IsDone()) co_await Engine::Tasks::WaitUntil(launchDone);
+    if (!launch->IsDone()) co_await Engine::Tasks::WaitUntilTrue(launchDone);
     _playReviewInfo.reset();
     co_await Engine::Tasks::NextFrame();
 }

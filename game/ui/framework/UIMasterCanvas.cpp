@@ -186,7 +186,7 @@ void UIMasterCanvas::LateUpdate() {
 }
 
 Engine::Routine UIMasterCanvas::DestroyAfterDelay(Engine::Ref<UIPopup> popup) {
-    co_await Engine::Tasks::WaitForSeconds(popup->DestroyDelay());
+    co_await Engine::Tasks::WaitScaledSeconds(popup->DestroyDelay());
     if (!popup) co_return;
     Engine::Object::Destroy(&popup->sceneObject());
     popup->ReleaseIdentifierAsset();

@@ -137,7 +137,7 @@ Engine::Routine UIPanel::ShowEnumerator(bool instant) {
     OnShowEnumeratorStart();
     OnShowStart.Raise();
     if (!instant)
-        co_await Engine::Tasks::WaitForSecondsRealtime(PlayElements(_uiElementsNotIgnoredShow, true));
+        co_await Engine::Tasks::WaitRealSeconds(PlayElements(_uiElementsNotIgnoredShow, true));
     else
         JumpElements(_uiElementsNotIgnoredShow, true);
     Visibility = VisibilityState::Visible;
@@ -160,7 +160,7 @@ Engine::Routine UIPanel::HideEnumerator(bool instant) {
     OnHideEnumeratorStart();
     OnHideStart.Raise();
     if (!instant)
-        co_await Engine::Tasks::WaitForSecondsRealtime(PlayElements(_uiElementsNotIgnoredHide, false));
+        co_await Engine::Tasks::WaitRealSeconds(PlayElements(_uiElementsNotIgnoredHide, false));
     else
         JumpElements(_uiElementsNotIgnoredHide, false);
     Visibility = VisibilityState::NotVisible;
