@@ -40,9 +40,9 @@ protected:
 
 private:
     void OnInterstitialFinished(const Vantorin::Advertisements::IInterstitialAdResult& result);
-    void OnInterstitialShowFailed(const Vantorin::Advertisements::IInterstitialAdResult& result);
+    void OnInterstitialShowFailed();
     void OnRewardedFinished(const Vantorin::Advertisements::IRewardedAdResult& result);
-    void OnRewardedShowFailed(const Vantorin::Advertisements::IRewardedAdResult& result);
+    void OnRewardedShowFailed();
     void OnFullscreenAdShown(bool shown);
     void Unsubscribe();
     void RewardedFailed();

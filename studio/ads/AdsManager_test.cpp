@@ -151,4 +151,49 @@ TEST_F(AdsFacadeTest, TheDevelopmentShortcutRewardsAtOnceWithoutAShow) {
     EXPECT_THAT(calls, ElementsAre("done"));
 }
 
+TEST(AdsContracts, UnitsAreFoundByTheirResultInterfaceAndOnlyAsTheirOwnContract) {
+    ScriptedAdsService service;
+    EXPECT_EQ(service.GetController<Ads::IRewardedAdResult>(), service.rewarded);
+    EXPECT_EQ(Ads::AdvertisementsServiceExtensions::GetBannerController(service), service.banner);
+    EXPECT_EQ(service.GetAdUnitController<Ads::IAppOpenAdResult>(), nullptr);  // a kind with no unit
+
+    // A unit kept under the wrong kind is not handed out as that kind.
+    class Crossed final : public Ads::IAdvertisementsService {
+    public:
+        bool IsInitialized() const override { return true; }
+        void Initialize() override {}
+        void Deinitialize() override {}
+        std::shared_ptr<Ads::IAdUnitControllerBase> GetAdUnitControllerByType(std::type_index) override { return unit; }
+        Engine::Event<const Ads::IAdImpressionInfo&>& AdImpression() override { return impression; }
+        Engine::Event<bool>& FullscreenAdShown() override { return fullscreen; }
+        std::shared_ptr<ScriptedRewarded> unit = std::make_shared<ScriptedRewarded>();
+        Engine::Event<const Ads::IAdImpressionInfo&> impression;
+        Engine::Event<bool> fullscreen;
+    } crossed;
+    EXPECT_EQ(Ads::AdvertisementsServiceExtensions::GetInterstitialController(crossed), nullptr);
+    EXPECT_EQ(Ads::AdvertisementsServiceExtensions::GetRewardedController(crossed), crossed.unit);
+
+    Ads::RewardedAdResult result("shop");
+    EXPECT_FALSE(result.WasSuccess() || result.WasClicked() || result.WasRewarded());
+    EXPECT_EQ(result.ProviderType(), nullptr);
+    EXPECT_EQ(result.Placement(), "shop");
+
+    Ads::RegisterAdvertisementsContractTypes();
+    const auto& registry = Engine::TypeRegistry::Instance();
+    const struct {
+        const std::type_info& type;
+        const char* name;
+    } units[] = {{typeid(Ads::IBannerAdResult), "Banner"},
+                 {typeid(Ads::IInterstitialAdResult), "Interstitial"},
+                 {typeid(Ads::IRewardedAdResult), "Rewarded"},
+                 {typeid(Ads::IAppOpenAdResult), "AppOpen"}};
+    for (const auto& unit : units) {
+        const auto* type = registry.Of(unit.type);
+        ASSERT_NE(type, nullptr) << unit.name;
+        ASSERT_NE(type->GetAttribute<Ads::AdUnitNameAttribute>(), nullptr) << unit.name;
+        EXPECT_EQ(type->GetAttribute<Ads::AdUnitNameAttribute>()->adUnitName, unit.name);
+        EXPECT_TRUE(registry.Of<Ads::IAdResult>()->IsAssignableFrom(type));
+    }
+}
+
 }  // namespace
