@@ -7,6 +7,7 @@
 #include "game/core/GameTimeManager.h"
 #include "game/ui/RateUsManager.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/WaitingAndQuickInfo.h"
 #include "game/world/ContractManager.h"
 #include "game/world/PackagesManager.h"
 #include "platform/core/Debug.h"
@@ -17,6 +18,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/storage/Preferences.h"
 #include "studio/ads/AdsManager.h"
+#include "studio/ads/WaitingScreenLink.h"
 #include "studio/analytics/AnalyticsManager.h"
 #include "studio/audio/AudioManager.h"
 #include "studio/common/GameInitialization.h"
@@ -178,6 +180,14 @@ Engine::Task<> GameManager::DoInitialization() {
         const float cooldown = interstitialsSettings ? interstitialsSettings->InitialCooldownInterstitials
                                                      : InterstitialsSettings().InitialCooldownInterstitials;
         nextInterstitialTime = Time::realtimeSinceStartup() + cooldown;
+        // The facade holds the game's waiting screen while a fullscreen ad shows.
+        VorlGames::VorlAds::Runtime::WaitingScreenLink::Bind(
+            [](const void* holder) {
+                if (auto* screen = WaitingScreenSystem::Instance()) screen->Show(holder);
+            },
+            [](const void* holder) {
+                if (auto* screen = WaitingScreenSystem::Instance()) screen->Hide(holder);
+            });
         Require<AdsManager>("AdsManager").Init();
 
         co_await Engine::Tasks::Delay(0.5);

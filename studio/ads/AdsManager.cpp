@@ -2,7 +2,7 @@
 
 #include "platform/core/Debug.h"
 #include "sdk/foundation/Core.h"
-#include "studio/ads/FullscreenWaitHolders.h"
+#include "studio/ads/WaitingScreenLink.h"
 
 namespace VorlGames::VorlAds::Runtime {
 
@@ -23,7 +23,7 @@ void AdsManager::Start() {
 
 void AdsManager::OnDestroy() {
     Unsubscribe();
-    FullscreenWaitHolders::Hide(this);
+    WaitingScreenLink::Hide(this);
 }
 
 void AdsManager::Init() {
@@ -126,8 +126,8 @@ void AdsManager::RewardedFailed() {
 }
 
 void AdsManager::OnFullscreenAdShown(bool shown) {
-    if (shown) FullscreenWaitHolders::Show(this);
-    else FullscreenWaitHolders::Hide(this);
+    if (shown) WaitingScreenLink::Show(this);
+    else WaitingScreenLink::Hide(this);
 }
 
 bool AdsManager::ShowBanner() {

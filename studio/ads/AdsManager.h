@@ -11,7 +11,8 @@ namespace VorlGames::VorlAds::Runtime {
 // The game's ads facade over the SDK's advertising service: interstitials, rewarded ads and a banner,
 // one pending pair of callbacks per fullscreen kind (a new request replaces the pair before it).
 // Before Init, or without the service, no ad unit is known: interstitial requests fail at once,
-// rewarded and banner requests answer false.
+// rewarded and banner requests answer false. While a fullscreen ad shows, the facade holds the
+// game's waiting screen.
 class AdsManager : public Common::PersistentSingleton<AdsManager> {
 public:
     using Action = std::function<void()>;

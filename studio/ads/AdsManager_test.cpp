@@ -3,7 +3,7 @@
 #include "sdk/ads/ScriptedAdsService.h"
 #include "sdk/foundation/Core.h"
 #include "studio/ads/AdsManager.h"
-#include "studio/ads/FullscreenWaitHolders.h"
+#include "studio/ads/WaitingScreenLink.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 namespace Ads = Vantorin::Advertisements;
 using VorlGames::VorlAds::Runtime::AdsManager;
-using VorlGames::VorlAds::Runtime::FullscreenWaitHolders;
+using VorlGames::VorlAds::Runtime::WaitingScreenLink;
 using Engine::Testing::LogCapture;
 using Engine::Testing::TestHost;
 using ::testing::ElementsAre;
@@ -22,18 +22,25 @@ using namespace Vantorin::Advertisements::Testing;
 
 namespace {
 
+// What the facade asked of the waiting screen, as "show"/"hide" and whether the facade was the holder.
+std::vector<std::string> waitingCalls;
+const void* facadeHolder = nullptr;
+
 class AdsFacadeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FullscreenWaitHolders::ResetForTests();
+        waitingCalls.clear();
+        WaitingScreenLink::Bind([](const void* holder) { waitingCalls.push_back(holder == facadeHolder ? "show" : "show?"); },
+                                [](const void* holder) { waitingCalls.push_back(holder == facadeHolder ? "hide" : "hide?"); });
         Vantorin::Core::SetServices({service});
         ads = &host.CreateObject("Ads").AddComponent<AdsManager>();
+        facadeHolder = ads;
         ads->bannersEnabled = true;
         ads->Init();
     }
     void TearDown() override {
         Vantorin::Core::ClearServices();
-        FullscreenWaitHolders::ResetForTests();
+        WaitingScreenLink::Unbind();
     }
     AdsManager::Action Note(std::string text) {
         return [this, text] { calls.push_back(text); };
@@ -95,22 +102,14 @@ TEST_F(AdsFacadeTest, TheBannerShowsOnlyWhenEnabledAndHides) {
     EXPECT_EQ(service->banner->hides, 1);
 }
 
-TEST_F(AdsFacadeTest, AFullscreenAdHoldsTheWaitingViewBesideOtherHolders) {
-    std::vector<bool> wanted;
-    FullscreenWaitHolders::ViewWanted() = [&](bool on) { wanted.push_back(on); };
-    service->fullscreen.Raise(true);
-    EXPECT_TRUE(FullscreenWaitHolders::IsShown());
-    service->fullscreen.Raise(false);
-    EXPECT_FALSE(FullscreenWaitHolders::IsShown());
-
-    int other = 0;
-    FullscreenWaitHolders::Show(&other);
+TEST_F(AdsFacadeTest, AFullscreenAdHoldsTheWaitingScreenUntilItEndsOrTheFacadeGoes) {
     service->fullscreen.Raise(true);
     service->fullscreen.Raise(false);
-    EXPECT_TRUE(FullscreenWaitHolders::IsShown());
-    FullscreenWaitHolders::Hide(&other);
-    EXPECT_FALSE(FullscreenWaitHolders::IsShown());
-    EXPECT_THAT(wanted, ElementsAre(true, false, true, false));
+    service->fullscreen.Raise(true);
+    Engine::Object::Destroy(&ads->sceneObject());
+    host.Step();
+    service->fullscreen.Raise(false);  // the destroyed facade no longer listens
+    EXPECT_THAT(waitingCalls, ElementsAre("show", "hide", "show", "hide"));
 }
 
 TEST(AdsFacade, MissingServiceOrUnitsWarnAndTakeTheNoUnitPaths) {
