@@ -121,7 +121,7 @@ private:
     double revenue;
 };
 
-// Registers the result kinds with their ad unit names; later calls do nothing.
+// Registers the service contract and the result kinds with their ad unit names; later calls do nothing.
 void RegisterAdvertisementsContractTypes();
 
 }  // namespace Vantorin::Advertisements

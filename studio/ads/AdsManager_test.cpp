@@ -2,6 +2,7 @@
 #include "platform/testing/TestHost.h"
 #include "sdk/ads/ScriptedAdsService.h"
 #include "sdk/foundation/Core.h"
+#include "sdk/foundation/ServiceAttributes.h"
 #include "studio/ads/AdsManager.h"
 #include "studio/ads/WaitingScreenLink.h"
 
@@ -193,6 +194,8 @@ TEST(AdsContracts, UnitsAreFoundByTheirResultInterfaceAndOnlyAsTheirOwnContract)
         EXPECT_EQ(type->GetAttribute<Ads::AdUnitNameAttribute>()->adUnitName, unit.name);
         EXPECT_TRUE(registry.Of<Ads::IAdResult>()->IsAssignableFrom(type));
     }
+    ASSERT_NE(registry.Of<Ads::IAdvertisementsService>(), nullptr);
+    EXPECT_NE(registry.Of<Ads::IAdvertisementsService>()->GetAttribute<Vantorin::ServiceIdentifyingTypeAttribute>(), nullptr);
 }
 
 }  // namespace
