@@ -57,6 +57,15 @@ public:
     const ::Engine::TypeInfo* ProviderType() const override { return providerType; }
     void SetProviderType(const ::Engine::TypeInfo* value) override { providerType = value; }
 
+    // The record as the controllers' log lines show it.
+    virtual std::string ToString() const;
+
+protected:
+    // The record's own class name.
+    virtual const char* TypeName() const = 0;
+    // The provider class's name, "null" without one.
+    std::string ProviderTypeName() const;
+
 private:
     bool wasSuccess = false;
     std::string errorDescription;
@@ -68,11 +77,17 @@ private:
 class BannerAdResult final : public AdResultBase, public IBannerAdResult {
 public:
     using AdResultBase::AdResultBase;
+
+protected:
+    const char* TypeName() const override { return "BannerAdResult"; }
 };
 
 class InterstitialAdResult final : public AdResultBase, public IInterstitialAdResult {
 public:
     using AdResultBase::AdResultBase;
+
+protected:
+    const char* TypeName() const override { return "InterstitialAdResult"; }
 };
 
 class RewardedAdResult final : public AdResultBase, public IRewardedAdResult {
@@ -80,6 +95,10 @@ public:
     using AdResultBase::AdResultBase;
     bool WasRewarded() const override { return wasRewarded; }
     void SetWasRewarded(bool value) override { wasRewarded = value; }
+    std::string ToString() const override;
+
+protected:
+    const char* TypeName() const override { return "RewardedAdResult"; }
 
 private:
     bool wasRewarded = false;
@@ -88,6 +107,9 @@ private:
 class AppOpenAdResult final : public AdResultBase, public IAppOpenAdResult {
 public:
     using AdResultBase::AdResultBase;
+
+protected:
+    const char* TypeName() const override { return "AppOpenAdResult"; }
 };
 
 // One paid impression, as the network reported it.

@@ -194,6 +194,15 @@ TEST(AdsContracts, UnitsAreFoundByTheirResultInterfaceAndOnlyAsTheirOwnContract)
         EXPECT_EQ(type->GetAttribute<Ads::AdUnitNameAttribute>()->adUnitName, unit.name);
         EXPECT_TRUE(registry.Of<Ads::IAdResult>()->IsAssignableFrom(type));
     }
+    // The text forms of the logs.
+    EXPECT_EQ(result.ToString(), "Result: WasSuccess: False WasRewarded: False Type: RewardedAdResult Provider: null  ");
+    Ads::InterstitialAdResult interstitial("shop");
+    EXPECT_EQ(interstitial.ToString(), "Result: WasSuccess: False Type: InterstitialAdResult Provider: null  ");
+    interstitial.SetWasSuccess(true);
+    interstitial.SetErrorDescription("no fill");
+    interstitial.SetProviderType(registry.Of<Ads::IBannerAdResult>());  // any registered class name will do
+    EXPECT_EQ(interstitial.ToString(), "Result: WasSuccess: True Type: InterstitialAdResult Provider: IBannerAdResult Error: no fill ");
+
     ASSERT_NE(registry.Of<Ads::IAdvertisementsService>(), nullptr);
     EXPECT_NE(registry.Of<Ads::IAdvertisementsService>()->GetAttribute<Vantorin::ServiceIdentifyingTypeAttribute>(), nullptr);
 }
