@@ -1,5 +1,7 @@
 #include "sdk/foundation/AssetsResourcesLoader.h"
 
+#include "platform/core/Application.h"
+#include "platform/net/EngineWebRequest.h"
 #include "platform/runtime/Exceptions.h"
 #include "sdk/foundation/AssetsRequestStatusCode.h"
 #include "sdk/foundation/AssetsUtility.h"
@@ -8,8 +10,10 @@
 #include "sdk/foundation/EngineBehaviourHostService.h"
 #include "platform/core/Waits.h"
 #include "sdk/foundation/Exceptions.h"
+#include "sdk/foundation/EngineApplication.h"
 #include "sdk/foundation/Log.h"
 
+#include <filesystem>
 #include <typeinfo>
 
 namespace Vantorin::Assets {
@@ -19,6 +23,7 @@ using Utility::FileUtility;
 using Utility::TargetDirectory;
 
 const char* const TextureNotLoaded = "Requested texture cannot be loaded. Make sure it is encoded as jpg or png.";
+const char* const BundleNotLoaded = "Requested asset bundle cannot be loaded. Make sure it has not been loaded already.";
 
 std::string FormatName(::Engine::Render::TextureFormat format) {
     switch (format) {
@@ -74,14 +79,39 @@ void StartDownloadAndLoad(const std::shared_ptr<AssetRequest>& request, const st
         });
 }
 
-// Bundle loads in flight: Core's deinitialisation stops the host's routines, so it ends them itself.
-struct BundleLoading {
-    std::weak_ptr<BundleRequest> request;
-    std::shared_ptr<::Engine::Storage::AssetBundleLoad> load;
+// Engine loads in flight: Core's deinitialisation stops the host's routines, so it ends them itself.
+struct RoutineLoad {
+    std::weak_ptr<AssetRequest> request;
+    // Fails the request, letting go of whatever the load produced.
+    std::function<void(AssetRequest&)> fail;
 };
-std::vector<BundleLoading>& BundleLoads() {
-    static std::vector<BundleLoading> loads;
+std::vector<RoutineLoad>& RoutineLoads() {
+    static std::vector<RoutineLoad> loads;
     return loads;
+}
+
+void FailLoadsOnDeinitialize() {
+    auto loads = std::move(RoutineLoads());
+    RoutineLoads().clear();
+    for (const auto& entry : loads)
+        if (const auto request = entry.request.lock(); request && !request->IsDone()) entry.fail(*request);
+}
+
+void TrackLoad(const std::shared_ptr<AssetRequest>& request, std::function<void(AssetRequest&)> fail) {
+    static const bool subscribed = [] {
+        Core::WillDeinitialize().Add(&FailLoadsOnDeinitialize);
+        return true;
+    }();
+    (void)subscribed;
+    std::erase_if(RoutineLoads(), [](const RoutineLoad& entry) { return entry.request.expired(); });
+    RoutineLoads().push_back({request, std::move(fail)});
+}
+
+void UntrackLoad(const AssetRequest* request) {
+    std::erase_if(RoutineLoads(), [request](const RoutineLoad& entry) {
+        const auto held = entry.request.lock();
+        return !held || held.get() == request;
+    });
 }
 
 void FailBundleLoad(BundleRequest& request, const ::Engine::Storage::AssetBundleLoad& load) {
@@ -91,42 +121,99 @@ void FailBundleLoad(BundleRequest& request, const ::Engine::Storage::AssetBundle
     request.Finish(false);
 }
 
-void FailBundleLoadsOnDeinitialize() {
-    auto loads = std::move(BundleLoads());
-    BundleLoads().clear();
-    for (const auto& entry : loads)
-        if (const auto request = entry.request.lock(); request && !request->IsDone()) FailBundleLoad(*request, *entry.load);
+// A read of the streaming assets stopped by Core's deinitialisation.
+void FailStreamingLoad(AssetRequest& request) {
+    request.SetProgress(0.0f);
+    if (auto* bundle = dynamic_cast<BundleRequest*>(&request)) bundle->SetBundle(nullptr);
+    if (auto* texture = dynamic_cast<TextureRequest*>(&request)) texture->SetLoadedTexture(nullptr);
+    request.Finish(false);
 }
 
-void TrackBundleLoad(const std::shared_ptr<BundleRequest>& request, const std::shared_ptr<::Engine::Storage::AssetBundleLoad>& load) {
-    static const bool subscribed = [] {
-        Core::WillDeinitialize().Add(&FailBundleLoadsOnDeinitialize);
-        return true;
-    }();
-    (void)subscribed;
-    std::erase_if(BundleLoads(), [](const BundleLoading& entry) { return entry.request.expired(); });
-    BundleLoads().push_back({request, load});
+void StartOnHost(const std::shared_ptr<AssetRequest>& request, ::Engine::Routine routine) {
+    const auto host = Core::EngineBehaviourHost();
+    if (host && host->IsInitialized()) {
+        host->StartCoroutine(std::move(routine));
+        return;
+    }
+    request->SetError("The per-frame host is not running, so the resource cannot be loaded.");
+    request->SetStatusCode(AssetsRequestStatusCode::ResourceLoadFailed);
+    request->Finish(false);
 }
 
-void UntrackBundleLoad(const BundleRequest* request) {
-    std::erase_if(BundleLoads(), [request](const BundleLoading& entry) {
-        const auto held = entry.request.lock();
-        return !held || held.get() == request;
-    });
+// Packaged files are read through web requests on Android only; elsewhere they are plain files.
+bool ReadsThroughWebRequest(TargetDirectory targetDirectory) {
+    return targetDirectory == TargetDirectory::StreamingAssets && ::Engine::Application::platform() == ::Engine::DevicePlatform::Android;
+}
+
+std::shared_ptr<::Engine::Net::EngineWebRequest> SendStreamingAssetRequest(const std::string& relativePath) {
+    const std::string file = FileUtility::CombinePath(Engine::Application::StreamingAssetsPath(), relativePath);
+    auto request = std::make_shared<::Engine::Net::EngineWebRequest>(FileUtility::FixPathFileProtocol(file));
+    // Polled once per frame below.
+    request->SendWebRequest().Forget();
+    return request;
+}
+
+std::string FileName(const std::string& relativePath) { return std::filesystem::path(relativePath).filename().string(); }
+
+bool StoreBundle(AssetRequest& request, const std::vector<std::uint8_t>& bytes, const std::string& relativePath) {
+    auto& bundleRequest = static_cast<BundleRequest&>(request);
+    bundleRequest.SetBundle(::Engine::Storage::AssetBundle::FromBytes(FileName(relativePath), bytes));
+    return bundleRequest.Bundle() != nullptr;
+}
+
+bool StoreTexture(AssetRequest& request, const std::vector<std::uint8_t>& bytes, const std::string&) {
+    auto& textureRequest = static_cast<TextureRequest&>(request);
+    textureRequest.SetLoadedTexture(Decode(bytes, *textureRequest.TextureLoadArgs));
+    return textureRequest.LoadedTexture() != nullptr;
+}
+
+// Keeps what the received bytes make in the request; false when they make nothing.
+using StoreReceived = bool (*)(AssetRequest&, const std::vector<std::uint8_t>&, const std::string& relativePath);
+
+::Engine::Routine LoadFromStreamingAssets(std::string relativePath, std::shared_ptr<AssetRequest> request, StoreReceived store,
+                                          const char* notLoaded) {
+    const auto webRequest = SendStreamingAssetRequest(relativePath);
+    TrackLoad(request, &FailStreamingLoad);
+    while (!request->IsDone()) {
+        if (webRequest->isDone()) {
+            UntrackLoad(request.get());
+            const bool received = webRequest->result() == ::Engine::Net::WebRequestResult::Success;
+            if (received && store(*request, webRequest->downloadedData(), relativePath)) {
+                request->SetStatusCode(AssetsRequestStatusCode::Success);
+                request->Finish(true);
+            } else {
+                request->SetError(received ? notLoaded : webRequest->error());
+                request->SetStatusCode(AssetsRequestStatusCode::ResourceLoadFailed);
+                request->Finish(false);
+            }
+            co_return;
+        }
+        if (Core::IsDeinitializing()) {
+            UntrackLoad(request.get());
+            FailStreamingLoad(*request);
+            co_return;
+        }
+        request->SetProgress(webRequest->downloadProgress());
+        co_await ::Engine::Tasks::NextFrame();
+    }
+    UntrackLoad(request.get());
 }
 
 }  // namespace
 
 ::Engine::Routine AssetsResourcesLoader::LoadBundleFromFile(std::shared_ptr<BundleRequest> request, std::string relativePath,
                                                             TargetDirectory targetDirectory) {
-    const auto load = ::Engine::Storage::AssetBundleLoad::LoadFromFileAsync(FileUtility::GetGlobalPathToFile(relativePath, targetDirectory));
-    TrackBundleLoad(request, load);
+    std::string file = FileUtility::GetGlobalPathToFile(relativePath, targetDirectory);
+    // A packaged path names no file the load could open.
+    if (targetDirectory == TargetDirectory::StreamingAssets) file = FileUtility::GetPackagedAssetFile(relativePath).value_or(file);
+    const auto load = ::Engine::Storage::AssetBundleLoad::LoadFromFileAsync(file);
+    TrackLoad(request, [load](AssetRequest& failed) { FailBundleLoad(static_cast<BundleRequest&>(failed), *load); });
     while (!request->IsDone()) {
         if (load->isDone()) {
-            UntrackBundleLoad(request.get());
+            UntrackLoad(request.get());
             request->SetBundle(load->assetBundle());
             if (!request->Bundle()) {
-                request->SetError("Requested asset bundle cannot be loaded. Make sure it has not been loaded already.");
+                request->SetError(BundleNotLoaded);
                 request->SetStatusCode(AssetsRequestStatusCode::ResourceLoadFailed);
                 request->Finish(false);
             } else {
@@ -136,31 +223,37 @@ void UntrackBundleLoad(const BundleRequest* request) {
             co_return;
         }
         if (Core::IsDeinitializing()) {
-            UntrackBundleLoad(request.get());
+            UntrackLoad(request.get());
             FailBundleLoad(*request, *load);
             co_return;
         }
         request->SetProgress(load->progress());
         co_await ::Engine::Tasks::NextFrame();
     }
-    UntrackBundleLoad(request.get());
+    UntrackLoad(request.get());
+}
+
+::Engine::Routine AssetsResourcesLoader::LoadBundleFromStreamingAssets(std::string relativeSavePath,
+                                                                       std::shared_ptr<BundleRequest> bundleRequest) {
+    return LoadFromStreamingAssets(std::move(relativeSavePath), std::move(bundleRequest), &StoreBundle, BundleNotLoaded);
+}
+
+::Engine::Routine AssetsResourcesLoader::LoadTextureFromStreamingAssets(std::string relativeSavePath,
+                                                                        std::shared_ptr<TextureRequest> textureRequest) {
+    return LoadFromStreamingAssets(std::move(relativeSavePath), std::move(textureRequest), &StoreTexture, TextureNotLoaded);
 }
 
 void AssetsResourcesLoader::LoadResourceFromFile(const std::shared_ptr<AssetRequest>& request, const std::string& relativePath,
                                                  TargetDirectory targetDirectory) {
     request->SetState(AssetRequestState::Loading);
-    if (const auto texture = std::dynamic_pointer_cast<TextureRequest>(request)) return LoadTexture(texture, relativePath, targetDirectory);
-    if (const auto bundle = std::dynamic_pointer_cast<BundleRequest>(request)) {
-        const auto host = Core::EngineBehaviourHost();
-        if (host && host->IsInitialized()) {
-            host->StartCoroutine(LoadBundleFromFile(bundle, relativePath, targetDirectory));
-            return;
-        }
-        bundle->SetError("The per-frame host is not running, so the asset bundle cannot be loaded.");
-        bundle->SetStatusCode(AssetsRequestStatusCode::ResourceLoadFailed);
-        bundle->Finish(false);
-        return;
+    const bool webRequest = ReadsThroughWebRequest(targetDirectory);
+    if (const auto texture = std::dynamic_pointer_cast<TextureRequest>(request)) {
+        if (!webRequest) return LoadTexture(texture, relativePath, targetDirectory);
+        return StartOnHost(request, LoadTextureFromStreamingAssets(relativePath, texture));
     }
+    if (const auto bundle = std::dynamic_pointer_cast<BundleRequest>(request))
+        return StartOnHost(request, webRequest ? LoadBundleFromStreamingAssets(relativePath, bundle)
+                                               : LoadBundleFromFile(bundle, relativePath, targetDirectory));
     request->SetState(AssetRequestState::Idle);
     Exceptions::Throw(::Engine::ArgumentException(std::string("Unsupported AssetRequest type: ") + typeid(*request).name() + "."));
 }

@@ -347,6 +347,13 @@ std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::
     return request;
 }
 std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
+                                                                     ::Engine::Render::TextureFormat format, TextureRequestEvent ended,
+                                                                     TextureRequestEvent progressUpdated) {
+    auto request = MakeTextureRequest(std::make_shared<TextureLoadArgs>(format), std::move(ended), std::move(progressUpdated));
+    LoadTemporaryResource(request, url, resourceVersion);
+    return request;
+}
+std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
                                                                      ::Engine::Render::TextureFormat format, int mipCount, bool linear,
                                                                      TextureRequestEvent ended, TextureRequestEvent progressUpdated) {
     auto request = MakeTextureRequest(std::make_shared<TextureLoadArgs>(format, mipCount, linear), std::move(ended),
