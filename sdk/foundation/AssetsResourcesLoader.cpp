@@ -5,6 +5,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "sdk/foundation/AssetsRequestStatusCode.h"
 #include "sdk/foundation/AssetsUtility.h"
+#include "sdk/foundation/AsyncOperationYieldInstruction.h"
 #include "sdk/foundation/Cache.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/EngineBehaviourHostService.h"
@@ -129,15 +130,25 @@ void FailStreamingLoad(AssetRequest& request) {
     request.Finish(false);
 }
 
+// The end of a load: what it produced is kept in the request, or the request fails with the text.
+void Conclude(AssetRequest& request, bool produced, const std::string& error) {
+    if (produced) {
+        request.SetStatusCode(AssetsRequestStatusCode::Success);
+        request.Finish(true);
+        return;
+    }
+    request.SetError(error);
+    request.SetStatusCode(AssetsRequestStatusCode::ResourceLoadFailed);
+    request.Finish(false);
+}
+
 void StartOnHost(const std::shared_ptr<AssetRequest>& request, ::Engine::Routine routine) {
     const auto host = Core::EngineBehaviourHost();
     if (host && host->IsInitialized()) {
         host->StartCoroutine(std::move(routine));
         return;
     }
-    request->SetError("The per-frame host is not running, so the resource cannot be loaded.");
-    request->SetStatusCode(AssetsRequestStatusCode::ResourceLoadFailed);
-    request->Finish(false);
+    Conclude(*request, false, "The per-frame host is not running, so the resource cannot be loaded.");
 }
 
 // Packaged files are read through web requests on Android only; elsewhere they are plain files.
@@ -148,55 +159,46 @@ bool ReadsThroughWebRequest(TargetDirectory targetDirectory) {
 std::shared_ptr<::Engine::Net::EngineWebRequest> SendStreamingAssetRequest(const std::string& relativePath) {
     const std::string file = FileUtility::CombinePath(Engine::Application::StreamingAssetsPath(), relativePath);
     auto request = std::make_shared<::Engine::Net::EngineWebRequest>(FileUtility::FixPathFileProtocol(file));
-    // Polled once per frame below.
+    // Followed once per frame, like every engine load here.
     request->SendWebRequest().Forget();
     return request;
 }
 
-std::string FileName(const std::string& relativePath) { return std::filesystem::path(relativePath).filename().string(); }
+using LoadStep = std::function<void(AssetRequest&)>;
 
-bool StoreBundle(AssetRequest& request, const std::vector<std::uint8_t>& bytes, const std::string& relativePath) {
-    auto& bundleRequest = static_cast<BundleRequest&>(request);
-    bundleRequest.SetBundle(::Engine::Storage::AssetBundle::FromBytes(FileName(relativePath), bytes));
-    return bundleRequest.Bundle() != nullptr;
-}
-
-bool StoreTexture(AssetRequest& request, const std::vector<std::uint8_t>& bytes, const std::string&) {
-    auto& textureRequest = static_cast<TextureRequest&>(request);
-    textureRequest.SetLoadedTexture(Decode(bytes, *textureRequest.TextureLoadArgs));
-    return textureRequest.LoadedTexture() != nullptr;
-}
-
-// Keeps what the received bytes make in the request; false when they make nothing.
-using StoreReceived = bool (*)(AssetRequest&, const std::vector<std::uint8_t>&, const std::string& relativePath);
-
-::Engine::Routine LoadFromStreamingAssets(std::string relativePath, std::shared_ptr<AssetRequest> request, StoreReceived store,
-                                          const char* notLoaded) {
-    const auto webRequest = SendStreamingAssetRequest(relativePath);
-    TrackLoad(request, &FailStreamingLoad);
+// Follows an engine operation once per frame until it is done (then `conclude`) or Core is
+// deinitialising (then `fail`), writing its progress on the way.
+::Engine::Routine FollowOperation(std::shared_ptr<AssetRequest> request, AsyncOperation operation, LoadStep conclude, LoadStep fail) {
+    TrackLoad(request, fail);
     while (!request->IsDone()) {
-        if (webRequest->isDone()) {
+        if (operation.isDone()) {
             UntrackLoad(request.get());
-            const bool received = webRequest->result() == ::Engine::Net::WebRequestResult::Success;
-            if (received && store(*request, webRequest->downloadedData(), relativePath)) {
-                request->SetStatusCode(AssetsRequestStatusCode::Success);
-                request->Finish(true);
-            } else {
-                request->SetError(received ? notLoaded : webRequest->error());
-                request->SetStatusCode(AssetsRequestStatusCode::ResourceLoadFailed);
-                request->Finish(false);
-            }
+            conclude(*request);
             co_return;
         }
         if (Core::IsDeinitializing()) {
             UntrackLoad(request.get());
-            FailStreamingLoad(*request);
+            fail(*request);
             co_return;
         }
-        request->SetProgress(webRequest->downloadProgress());
+        request->SetProgress(operation.progress());
         co_await ::Engine::Tasks::NextFrame();
     }
     UntrackLoad(request.get());
+}
+
+// A packaged file read through an engine web request; `store` keeps what the received bytes make and
+// tells whether they made anything.
+::Engine::Routine FollowStreamingAssetRequest(std::shared_ptr<AssetRequest> request, const std::string& relativePath,
+                                              std::function<bool(AssetRequest&, const std::vector<std::uint8_t>&)> store,
+                                              const char* notLoaded) {
+    const auto webRequest = SendStreamingAssetRequest(relativePath);
+    AsyncOperation operation([webRequest] { return webRequest->downloadProgress(); }, [webRequest] { return webRequest->isDone(); });
+    LoadStep conclude = [webRequest, store = std::move(store), notLoaded](AssetRequest& loaded) {
+        if (webRequest->result() != ::Engine::Net::WebRequestResult::Success) return Conclude(loaded, false, webRequest->error());
+        Conclude(loaded, store(loaded, webRequest->downloadedData()), notLoaded);
+    };
+    return FollowOperation(std::move(request), std::move(operation), std::move(conclude), &FailStreamingLoad);
 }
 
 }  // namespace
@@ -207,40 +209,35 @@ using StoreReceived = bool (*)(AssetRequest&, const std::vector<std::uint8_t>&, 
     // A packaged path names no file the load could open.
     if (targetDirectory == TargetDirectory::StreamingAssets) file = FileUtility::GetPackagedAssetFile(relativePath).value_or(file);
     const auto load = ::Engine::Storage::AssetBundleLoad::LoadFromFileAsync(file);
-    TrackLoad(request, [load](AssetRequest& failed) { FailBundleLoad(static_cast<BundleRequest&>(failed), *load); });
-    while (!request->IsDone()) {
-        if (load->isDone()) {
-            UntrackLoad(request.get());
-            request->SetBundle(load->assetBundle());
-            if (!request->Bundle()) {
-                request->SetError(BundleNotLoaded);
-                request->SetStatusCode(AssetsRequestStatusCode::ResourceLoadFailed);
-                request->Finish(false);
-            } else {
-                request->SetStatusCode(AssetsRequestStatusCode::Success);
-                request->Finish(true);
-            }
-            co_return;
-        }
-        if (Core::IsDeinitializing()) {
-            UntrackLoad(request.get());
-            FailBundleLoad(*request, *load);
-            co_return;
-        }
-        request->SetProgress(load->progress());
-        co_await ::Engine::Tasks::NextFrame();
-    }
-    UntrackLoad(request.get());
+    AsyncOperation operation([load] { return load->progress(); }, [load] { return load->isDone(); });
+    LoadStep conclude = [load](AssetRequest& loaded) {
+        auto& bundleRequest = static_cast<BundleRequest&>(loaded);
+        bundleRequest.SetBundle(load->assetBundle());
+        Conclude(loaded, bundleRequest.Bundle() != nullptr, BundleNotLoaded);
+    };
+    LoadStep fail = [load](AssetRequest& failed) { FailBundleLoad(static_cast<BundleRequest&>(failed), *load); };
+    return FollowOperation(std::move(request), std::move(operation), std::move(conclude), std::move(fail));
 }
 
 ::Engine::Routine AssetsResourcesLoader::LoadBundleFromStreamingAssets(std::string relativeSavePath,
                                                                        std::shared_ptr<BundleRequest> bundleRequest) {
-    return LoadFromStreamingAssets(std::move(relativeSavePath), std::move(bundleRequest), &StoreBundle, BundleNotLoaded);
+    const std::string name = std::filesystem::path(relativeSavePath).filename().string();
+    auto store = [name](AssetRequest& loaded, const std::vector<std::uint8_t>& bytes) {
+        auto& request = static_cast<BundleRequest&>(loaded);
+        request.SetBundle(::Engine::Storage::AssetBundle::FromBytes(name, bytes));
+        return request.Bundle() != nullptr;
+    };
+    return FollowStreamingAssetRequest(std::move(bundleRequest), relativeSavePath, std::move(store), BundleNotLoaded);
 }
 
 ::Engine::Routine AssetsResourcesLoader::LoadTextureFromStreamingAssets(std::string relativeSavePath,
                                                                         std::shared_ptr<TextureRequest> textureRequest) {
-    return LoadFromStreamingAssets(std::move(relativeSavePath), std::move(textureRequest), &StoreTexture, TextureNotLoaded);
+    auto store = [](AssetRequest& loaded, const std::vector<std::uint8_t>& bytes) {
+        auto& request = static_cast<TextureRequest&>(loaded);
+        request.SetLoadedTexture(Decode(bytes, *request.TextureLoadArgs));
+        return request.LoadedTexture() != nullptr;
+    };
+    return FollowStreamingAssetRequest(std::move(textureRequest), relativeSavePath, std::move(store), TextureNotLoaded);
 }
 
 void AssetsResourcesLoader::LoadResourceFromFile(const std::shared_ptr<AssetRequest>& request, const std::string& relativePath,
@@ -292,15 +289,8 @@ void AssetsResourcesLoader::LoadTexture(const std::shared_ptr<TextureRequest>& r
     else
         texture = Decode(*bytes, *request->TextureLoadArgs);
     request->SetLoadedTexture(texture);
-    if (!texture) {
-        request->SetError(TextureNotLoaded);
-        request->SetStatusCode(AssetsRequestStatusCode::ResourceLoadFailed);
-        request->Finish(false);
-        return;
-    }
-    Log::InfoFormat("Loaded Texture from path {0}.", path);
-    request->SetStatusCode(AssetsRequestStatusCode::Success);
-    request->Finish(true);
+    if (texture) Log::InfoFormat("Loaded Texture from path {0}.", path);
+    Conclude(*request, texture != nullptr, TextureNotLoaded);
 }
 
 std::shared_ptr<::Engine::Render::Texture2D> AssetsResourcesLoader::LoadTexture(const std::string& texturePath,
