@@ -191,6 +191,8 @@ bool AssetsService::MoveFromServerPathWhenUpToDate(const Config::AssetsResource&
     const std::string cachePath = CachePath(resource, variant);
     if (olderPath != cachePath) {
         Log::InfoFormat("Moving resource \"{0}\"{1} to the new path...", resource.identifier, Label(variant));
+        // An entry already there would block the move and then be served as if it were the one moved.
+        Cache::DeleteFile(cachePath, false);
         Cache::MoveFile(olderPath, cachePath);
     }
     return true;

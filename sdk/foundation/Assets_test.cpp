@@ -468,6 +468,9 @@ TEST_F(AssetsServiceTest, StreamingCopiesAndTheOlderLayoutAreUsedWithoutTheNetwo
 
     Write("AssetBundles/old/ui-hd.png", png);
     Cache::CreateFileMeta("AssetBundles/old/ui-hd.png", 1, "", "");
+    // An outdated entry at the variant's path gives way to the moved one.
+    Write("AssetBundles/ui/hd", "stale");
+    Cache::CreateFileMeta("AssetBundles/ui/hd", 0, "", "");
     auto moved = service->LoadTexture("ui", "hd");
     EXPECT_TRUE(moved->IsSuccessful()) << moved->Error();
     EXPECT_TRUE(log.Contains("Moving resource \"ui\" variant \"hd\" to the new path..."));
