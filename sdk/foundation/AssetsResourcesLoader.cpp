@@ -3,6 +3,7 @@
 #include "platform/core/Application.h"
 #include "platform/net/EngineWebRequest.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/UrlEscape.h"
 #include "sdk/foundation/AssetsRequestStatusCode.h"
 #include "sdk/foundation/AssetsUtility.h"
 #include "sdk/foundation/AsyncOperationYieldInstruction.h"
@@ -156,9 +157,21 @@ bool ReadsThroughWebRequest(TargetDirectory targetDirectory) {
     return targetDirectory == TargetDirectory::StreamingAssets && ::Engine::Application::platform() == ::Engine::DevicePlatform::Android;
 }
 
+// Each part of the path escaped, so that a blank, "#" or "%" in a name stays part of it.
+std::string FileUrl(std::string_view path) {
+    std::string url = "file://";
+    for (std::size_t start = 0;;) {
+        const auto end = path.find('/', start);
+        url += ::Engine::UrlEscape::EscapeDataString(path.substr(start, end - start));
+        if (end == std::string_view::npos) return url;
+        url += '/';
+        start = end + 1;
+    }
+}
+
 std::shared_ptr<::Engine::Net::EngineWebRequest> SendStreamingAssetRequest(const std::string& relativePath) {
     const std::string file = FileUtility::CombinePath(Engine::Application::StreamingAssetsPath(), relativePath);
-    auto request = std::make_shared<::Engine::Net::EngineWebRequest>(FileUtility::FixPathFileProtocol(file));
+    auto request = std::make_shared<::Engine::Net::EngineWebRequest>(FileUrl(file));
     // Followed once per frame, like every engine load here.
     request->SendWebRequest().Forget();
     return request;

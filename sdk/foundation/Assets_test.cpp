@@ -673,7 +673,7 @@ TEST_F(AssetsServiceTest, BundlesLoadOverFramesOnceAndFailWhenCoreStops) {
 
 TEST_F(AssetsServiceTest, PackagedCopiesAreFilesHereAndWebRequestsOnAndroid) {
     ::Engine::Testing::LogCapture log;
-    resources.Write("StreamingAssets/packed/ui.png", PngBytes());
+    resources.Write("StreamingAssets/packed/ui #1.png", PngBytes());
     resources.Write("StreamingAssets/packed/junk.png", "no image at all");
     resources.Write("StreamingAssets/packed/pack.bin", "bundle bytes");
     resources.Write("StreamingAssets/packed/late.bin", "late bytes");
@@ -681,7 +681,7 @@ TEST_F(AssetsServiceTest, PackagedCopiesAreFilesHereAndWebRequestsOnAndroid) {
         return std::string(R"({"identifier": ")") + id + R"(", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "x", )" +
                R"("streamingAssetsPath": ")" + path + R"(", "versionInStreamingAssets": 1}})";
     };
-    Start("[" + packed("ui", "packed/ui.png") + "," + packed("junk", "packed/junk.png") + "," + packed("none", "packed/none.png") +
+    Start("[" + packed("ui", "packed/ui #1.png") + "," + packed("junk", "packed/junk.png") + "," + packed("none", "packed/none.png") +
           "," + packed("pack", "packed/pack.bin") + "," + packed("late", "packed/late.bin") + "]");
 
     // Elsewhere than on Android the packaged bundle is a file the engine loads over frames.
