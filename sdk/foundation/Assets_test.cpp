@@ -622,6 +622,20 @@ TEST_F(AssetsServiceTest, FileDownloadsStartOnceAndReportAFailedMetaWrite) {
     EXPECT_EQ(request->Error(), "Unknown error while saving the resource on disk.");
     EXPECT_TRUE(log.Contains("Could not create meta file for asset 'AssetBundles/ui' in version '1'. The file might be corrupted."));
 
+    // A bare download fails the same way, and so does the request the variant is tracked by.
+    std::vector<int> failures;
+    service->DownloadResource("ui", {}, {}, [&](std::shared_ptr<IAssetFileDownloadRequest> file) {
+        EXPECT_FALSE(service->IsDownloadingResource("ui")) << "released before the caller hears";
+        failures.push_back(file->StatusCode());
+    });
+    const auto tracking = service->GetCurrentDownloadRequest("ui");
+    ASSERT_TRUE(tracking);
+    ASSERT_TRUE(WaitFor([&] { return !failures.empty(); }));
+    EXPECT_EQ(failures, std::vector<int>{100});
+    EXPECT_TRUE(tracking->IsDone());
+    EXPECT_FALSE(tracking->IsSuccessful());
+    EXPECT_EQ(tracking->StatusCode(), 100);
+
     auto download = std::make_shared<AssetFileDownloadRequest>(server.Url("/files/b.png"), "Temp/b", 1, 5000);
     download->StartDownload();
     download->StartDownload();
