@@ -673,16 +673,27 @@ TEST_F(WebConfiguratorTest, FailedCancellationStillRefusesWithTheEmptyText) {
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
     Start();
     cancelStatus = 500;
-    Answer(200, R"({"diffInfo":{"experimentUuid":"exp-x","diffUuid":"dx"}})");
-    service->ScheduleNextExperimentDiffCancellation();
-    ::Engine::Testing::LogCapture log;
-    auto outcome = Download();
-    ASSERT_TRUE(Until([&] { return outcome->done; }));
-    EXPECT_TRUE(outcome->success);
-    EXPECT_EQ(outcome->content, "");
-    ASSERT_TRUE(Until([&] { return log.Contains("Diff distribution canceled for experiment 'exp-x' diff 'dx'"); }));
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "Failure during cancellation of diff distribution '" +
-                                                           server.Url("/api/v1/runtime/cancel-diff-distribution/exp-x/dx") + "'. Error: '"));
+    struct Case {
+        std::string experiment, diff, path;
+    };
+    // The ids come from the server's answer: they stay inside their path segments.
+    const std::vector<Case> cases{
+        {"exp-x", "dx", "exp-x/dx"},
+        {"../admin", "d 2?q", "..%2Fadmin/d%202%3Fq"},
+    };
+    for (const auto& [experiment, diff, path] : cases) {
+        SCOPED_TRACE(path);
+        Answer(200, R"({"diffInfo":{"experimentUuid":")" + experiment + R"(","diffUuid":")" + diff + R"("}})");
+        service->ScheduleNextExperimentDiffCancellation();
+        ::Engine::Testing::LogCapture log;
+        auto outcome = Download();
+        ASSERT_TRUE(Until([&] { return outcome->done; }));
+        EXPECT_TRUE(outcome->success);
+        EXPECT_EQ(outcome->content, "");
+        ASSERT_TRUE(Until([&] { return log.Contains("Diff distribution canceled for experiment '" + experiment + "' diff '" + diff + "'"); }));
+        EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "Failure during cancellation of diff distribution '" +
+                                                               server.Url("/api/v1/runtime/cancel-diff-distribution/" + path) + "'. Error: '"));
+    }
 }
 
 // ---- Firebase switch ----
