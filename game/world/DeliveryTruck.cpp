@@ -34,7 +34,7 @@ using Engine::Format;
 using Engine::Tweening::Tweens;
 
 // Operations of later parts of the game; each answers as the game without them would.
-bool TutorialLetsTalkToDriver() { return true; }                  // TutorialManager: completed or "UI_TUTORIAL_12" finished
+bool TutorialLetsTalkToDriver() { return true; }                  // TutorialManager: completed, or its twelfth step done
 bool DeliveryCarContainsPackage(const Package&) { return false; }  // VehiclesManager::GetDeliveryCar()->ContainsPackage
 void UpdateAchievement(std::string_view, int) {}                   // "Getting_rich"
 

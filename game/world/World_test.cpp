@@ -1,11 +1,13 @@
 #include "game/core/CameraManager.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameText.h"
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/InteractionsButtonsUI.h"
 #include "game/ui/UIManager.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/BoundsInfo.h"
+#include "game/world/DeliveryTrucksManager.h"
 #include "game/world/Door.h"
 #include "game/world/EnterVehicleDoor.h"
 #include "game/world/Grabbable.h"
@@ -16,6 +18,8 @@
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerInputSystem.h"
 #include "game/world/PlayerInteractionController.h"
+#include "game/world/PackagesManager.h"
+#include "game/world/PlayerBase.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
 #include "game/world/RotationAreaUI.h"
@@ -978,6 +982,60 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     EXPECT_EQ(player->MovementController()->movementInput, Engine::Vector2::zero());
     EXPECT_GT(Position().x, 14.0f);
     EXPECT_LT(Position().x, 14.6f);
+}
+
+TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndTheDayEndsOnceItIsShipped) {
+    auto* trucks = DeliveryTrucksManager::Instance();
+    ASSERT_NE(trucks, nullptr);
+    EXPECT_EQ(trucks->Validate(), std::vector<std::string>{});
+    const auto all = trucks->Trucks();
+    ASSERT_EQ(all.size(), 3u);
+    DeliveryTruck& first = *all[0];
+    EXPECT_EQ(first.GetId(), "A");
+    EXPECT_FALSE(first.IsGhostActive());
+    EXPECT_TRUE(first.ComeToday);
+    EXPECT_EQ(first.GetPackagesCountOnStacks(), 6);
+    EXPECT_EQ(first.activeInfoText->GetText(), GameText::Localize("UI_TRUCK_WAIT_UNLOADED"));
+    EXPECT_EQ(first.nameLabels[0]->GetText(), "Northway Freight");
+    EXPECT_FALSE(all[1]->sceneObject().activeSelf()) << "contract B's board comes the day before its seller";
+    EXPECT_FALSE(all[2]->sceneObject().activeSelf());
+    EXPECT_TRUE(trucks->AnyDeliveryPackageOnAnyDeliveryTruck());
+    EXPECT_EQ(trucks->TruckEnterNextDayCount(), 0) << "A comes again on Wednesday; B is not bought";
+
+    // The bed in the base refuses while the truck waits.
+    auto* bed = Engine::Object::FindFirstComponent<NextDayInteractable>(true);
+    InteractionInfo info;
+    ASSERT_NE(bed, nullptr);
+    EXPECT_FALSE(bed->CanInteract(info));
+    bed->ShouldShowCantInteractInfo(info);
+    EXPECT_EQ(info.Text, GameText::Localize("UI_CANT_SLEEP_PACKAGES_ON_TRUCKS"));
+
+    // The racks of the first warehouse level take the parcels: eight slots for six.
+    const auto moved = first.MoveAllPackagesFromStacksToPlayerBaseRacks();
+    EXPECT_EQ(moved.size(), 6u);
+    EXPECT_EQ(PlayerBase::Instance()->GetPackagesOnPlacesCount(), 6);
+    EXPECT_TRUE(first.pickUpPackagesStorageInteractable->sceneObject().activeSelf());
+    EXPECT_EQ(first.activeInfoText->GetText(),
+              GameText::Localize("UI_TRUCK_WAIT_LOAD_AND_SHIPPING") + "\n" + GameText::Localize("UI_CAPACITY") + ": 0/5");
+    EXPECT_TRUE(trucks->AnyActiveAndNotShippedTruck());
+    trucks->AcceptDeliveryTruckShipment(first, 0, 0);
+    EXPECT_FALSE(trucks->AnyActiveAndNotShippedTruck());
+    EXPECT_EQ(trucks->TruckLeaveTodayCount(), 1);
+    EXPECT_TRUE(bed->CanInteract(info));
+
+    // The leave cinematic of the base for the one truck that goes.
+    PlayerBaseTrucksMoveSequence* leave = PlayerBase::Instance()->PlayerBaseLeaveTruckSequence();
+    ASSERT_NE(leave, nullptr);
+    leave->SetEnableSequence(true);
+    leave->PrepareTrucks(1);
+    EXPECT_TRUE(leave->trucks[0]->activeSelf());
+    EXPECT_FALSE(leave->trucks[1]->activeSelf());
+    EXPECT_FALSE(leave->realTrucksContainer->activeSelf());
+    leave->StartRoutine(leave->Play());
+    host.StepSeconds(4.2f, 0.05f);
+    EXPECT_EQ(leave->trucksContainer->localPosition(), leave->endPosition);
+    leave->SetEnableSequence(false);
+    EXPECT_TRUE(leave->realTrucksContainer->activeSelf());
 }
 
 }  // namespace
