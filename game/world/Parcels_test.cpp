@@ -1714,8 +1714,16 @@ TEST_F(TrucksTest, TheBedWaitsForUnloadedAndShippedTrucksAndTheCinematicClampsIt
     bed.Interact();
     EXPECT_TRUE(ui->IsEndDayVisible());
 
-    // The next delivery day the driver is back and the truck may be shipped again.
+    // The next delivery day the driver is back and the truck may be shipped again; a collected
+    // pick-up left on its pile outlives the night.
+    Package& pickup = Make(PackageSize::Small, 900, 11, DeliveryOrderType::PickupFromCity, true);
+    pickup.MarkAsPickedUp();
+    ASSERT_TRUE(truck.packagesStacks[0]->TryAddPackage(pickup, true));
+    packages->newDayNewPickupPackagesCountRange = {0, 0};
     SetDay(7);
+    packages->OnDayChange();
+    EXPECT_EQ(packages->FindPackage("A900"), &pickup);
+    EXPECT_EQ(truck.packagesStacks[0]->GetTopPackage(), &pickup);
     manager->OnDayChange();
     EXPECT_FALSE(truck.Shipped);
     EXPECT_TRUE(truck.deliveryTruckDriverNpc->sceneObject().activeSelf());

@@ -1,6 +1,7 @@
 #include "game/core/CameraManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
+#include "game/core/GameTimeManager.h"
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/InteractionsButtonsUI.h"
@@ -1036,6 +1037,16 @@ TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndThe
     EXPECT_EQ(leave->trucksContainer->localPosition(), leave->endPosition);
     leave->SetEnableSequence(false);
     EXPECT_TRUE(leave->realTrucksContainer->activeSelf());
+
+    // Tuesday: truck A is a ghost that can be called, its driver away with the real truck.
+    auto* clock = GameTimeManager::Instance();
+    clock->CurrentDayNumber = 1;
+    clock->CurrentDayType = GameTimeManager::GetDayType(1);
+    trucks->OnDayChange();
+    EXPECT_TRUE(first.IsGhostActive());
+    EXPECT_TRUE(first.ghostTruckObject->activeInHierarchy());
+    EXPECT_FALSE(first.deliveryTruckDriverNpc->sceneObject().activeInHierarchy());
+    EXPECT_TRUE(trucks->CanBeSummon(first));
 }
 
 }  // namespace
