@@ -1,4 +1,5 @@
 #include "game/core/CameraManager.h"
+#include "game/core/GameCurrencies.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
@@ -39,6 +40,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/services/AnalyticsPlugins.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "platform/tween/Tweens.h"
@@ -1019,7 +1021,33 @@ TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndThe
     EXPECT_EQ(first.activeInfoText->GetText(),
               GameText::Localize("UI_TRUCK_WAIT_LOAD_AND_SHIPPING") + "\n" + GameText::Localize("UI_CAPACITY") + ": 0/5");
     EXPECT_TRUE(trucks->AnyActiveAndNotShippedTruck());
-    trucks->AcceptDeliveryTruckShipment(first, 0, 0);
+    const auto& events = Engine::Services::GameAnalyticsPlugin::Record().Calls();
+    auto shippedEvents = [&events] { return std::count(events.begin(), events.end(), "NewDesignEvent PACKAGE_SHIPPED"); };
+    const auto shipped0 = shippedEvents();
+    // A pick-up of contract A, collected, goes into the hold: the event comes with it.
+    auto* parcels = PackagesManager::Instance();
+    const auto inCity = parcels->GetActivePickupPackagesInCity();
+    ASSERT_FALSE(inCity.empty());
+    Package* pickup = inCity.front();
+    parcels->RegisterCompletedPackagePickup(*pickup);
+    parcels->DisconnectPackageFromItsCityPoint(*pickup);
+    const std::string pickupId = pickup->Id;
+    ASSERT_TRUE(first.pickUpPackagesStorageInteractable->CanPutInPackage(*pickup));
+    ASSERT_TRUE(first.pickUpPackagesStorage->TryAddPackage(*pickup, false));
+    EXPECT_EQ(shippedEvents(), shipped0 + 1);
+    const float reward = first.GetShipmentReward();
+    EXPECT_GT(reward, 0.0f);
+    auto* currencies = GameCurrencies::Instance();
+    const double money0 = currencies->GetAmount(GameCurrencies::MoneyCurrency.get());
+    GameManager::Instance()->nextInterstitialTime = 0;
+    trucks->AcceptDeliveryTruckShipment(first, reward, 1);
+    host.Step(3, 0.02f);
+    EXPECT_NEAR(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()) - money0, reward, 1e-4);
+    EXPECT_EQ(shippedEvents(), shipped0 + 2);
+    EXPECT_NE(std::find(events.begin(), events.end(), "NewDesignEvent SC_REWARD_SHIPMENT"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "NewAdEvent FailedShow Interstitial N/A CLOSE_AND_SHIP_TRUCK"), events.end())
+        << "the interstitial gate is asked";
+    EXPECT_EQ(parcels->FindPackage(pickupId), nullptr);
     EXPECT_FALSE(trucks->AnyActiveAndNotShippedTruck());
     EXPECT_EQ(trucks->TruckLeaveTodayCount(), 1);
     EXPECT_TRUE(bed->CanInteract(info));
