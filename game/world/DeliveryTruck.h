@@ -8,11 +8,14 @@
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneBehaviour.h"
+#include "platform/core/Task.h"
 #include "platform/core/Vector3.h"
 #include "platform/render/WorldText.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace VorlGames::VorlAudio::Runtime::Scripts {
