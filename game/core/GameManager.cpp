@@ -9,6 +9,7 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/world/ContractManager.h"
+#include "game/world/DeliveryTrucksManager.h"
 #include "game/world/PackagesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Time.h"
@@ -48,7 +49,9 @@ T& Require(const char* what) {
 }
 
 // Operations of managers that are not in the game yet; each does nothing until its manager lands.
-void FixTrucks() {}                    // DeliveryTrucksManager::FixTrucks
+void FixTrucks() {
+    if (DeliveryTrucksManager* trucks = DeliveryTrucksManager::Instance()) trucks->FixTrucks();
+}
 void OnFirstGameStartOfWorld() {  // VehiclesManager::OnFirstGameStart joins with the vehicles
     if (PackagesManager* packages = PackagesManager::Instance()) packages->OnFirstGameStart();
 }

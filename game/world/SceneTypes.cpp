@@ -233,6 +233,7 @@ void RegisterGameWorldSceneTypes() {
     RegisterPlayer();
     RegisterWorldObjects();
     RegisterParcelSceneTypes();
+    RegisterTruckSceneTypes();
 }
 
 }  // namespace Tollmere

@@ -7,5 +7,7 @@ namespace Tollmere {
 void RegisterGameWorldSceneTypes();
 // The parcels, their places, the contracts and the city's customer spots (part of the above).
 void RegisterParcelSceneTypes();
+// The delivery trucks, their manager and the base's truck cinematics (part of the above).
+void RegisterTruckSceneTypes();
 
 }  // namespace Tollmere
