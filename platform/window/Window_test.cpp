@@ -21,6 +21,10 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/window/AudioDevice.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/FrameTimes.h"
 #include "platform/window/MeshData.h"
@@ -44,6 +48,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -676,6 +681,65 @@ TEST_F(UiWindowTest, AnImmediateModeButtonIsDrawnAtItsRectangleAndKeepsItsClickF
     Click(80, 130);  // the UI button, outside the GUI's
     EXPECT_EQ(probe.pressed, 1);
     EXPECT_EQ(clicks, 1);
+}
+
+// ---- sound ----
+// SDL's disk driver writes what the device plays into a file; with no delay it plays as fast as it is fed.
+TEST(WindowAudio, WhatPlaysReachesTheDeviceAndAMixerAtMinus80DecibelsLeavesSilence) {
+    Testing::TestHost host;
+    Testing::TempFolder folder;
+    const std::filesystem::path played = folder.path() / "played.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    auto& source = host.CreateObject("Horn").AddComponent<Audio::AudioSource>();
+    auto clip = Audio::AudioClip::Create("Horn", 0.0f);
+    std::vector<float> tone(4800);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(static_cast<float>(i) * 0.1f);
+    clip->SetSamples(tone, 1, 48000);
+    source.clip = clip;
+    source.loop = true;
+    auto mixer = Audio::AudioMixer::Create("Sounds");
+    mixer->ExposeParameter("volume", mixer->master());
+    source.outputAudioMixerGroup = mixer->master();
+
+    auto loudest = [&](float decibels) {
+        mixer->SetFloat("volume", decibels);
+        std::filesystem::remove(played);
+        auto device = AudioDevice::Open();
+        EXPECT_NE(device, nullptr);
+        if (!device) return -1.0f;
+        EXPECT_EQ(device->driver(), "disk");
+        for (int i = 0; i < 5; ++i) {
+            host.Step();
+            device->Pump();
+        }
+        // The device's thread takes what was queued; waiting for it is no timing, only a hand-over.
+        for (int i = 0; i < 5000 && device->queuedFrames() > 0; ++i) SDL_Delay(1);
+        device.reset();
+        std::ifstream file(played, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_GT(bytes.size(), 4800u);
+        float most = 0.0f;
+        for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+            float v;
+            std::memcpy(&v, &bytes[i], 4);
+            most = std::max(most, std::fabs(v));
+        }
+        return most;
+    };
+    EXPECT_GT(loudest(0.0f), 0.3f);
+    EXPECT_EQ(loudest(-80.0f), 0.0f);
+
+    // No device at all: one warning, and the game goes on silent.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Testing::LogCapture log;
+    EXPECT_EQ(AudioDevice::Open(), nullptr);
+    EXPECT_EQ(log.Count(LogType::Warning), 1);
+    EXPECT_TRUE(log.Contains("runs silent"));
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
 }
 
 TEST(WindowParts, ShapesTurnOutwardAndFrameTimesGiveMeanAndPercentile) {
