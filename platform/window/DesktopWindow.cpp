@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 
@@ -45,6 +46,21 @@ std::optional<std::string> KeyName(SDL_Keycode key) {
 }  // namespace
 
 bool DesktopWindow::DisplayAvailable() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER"); }
+
+bool DesktopWindow::OpenUrl(const std::string& url) {
+    std::string scheme = url.substr(0, url.find(':'));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if ((scheme != "http" && scheme != "https") || url.find("://") != scheme.size() ||
+        std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
+        Debug::LogError("Window: not opening '" + url + "': only http and https addresses are handed to the system");
+        return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Debug::LogWarning("Window: the system did not open " + url + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::string* error) {
     auto fail = [&](std::string why) -> std::unique_ptr<DesktopWindow> {

@@ -44,6 +44,9 @@ public:
     // Whether a window could be shown: a display to talk to, or a video driver chosen through
     // SDL_VIDEODRIVER. Looks at the environment only; nothing of SDL starts.
     static bool DisplayAvailable();
+    // Hands a web address to the system (its browser); only http and https addresses, others are
+    // refused with an error line, so that no address from outside opens files or programs.
+    static bool OpenUrl(const std::string& url);
     // Starts SDL's video and opens the window; none, with the reason in `error`, when that fails.
     static std::unique_ptr<DesktopWindow> Open(const Options& options, std::string* error = nullptr);
     ~DesktopWindow();
