@@ -2,10 +2,14 @@
 
 #include "app/GameSceneTypes.h"
 #include "game/core/GameManager.h"
+#include "game/world/Grabbable.h"
+#include "game/world/PlayerCameraController.h"
 #include "game/world/PlayerController.h"
+#include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerInteractionController.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -106,6 +110,47 @@ TEST_F(GameWindow, DraggingTheStickWalksAndDraggingTheLookAreaTurnsThePlayer) {
     Drag(rx, ry, 80, 0, 2);
     const float turned = std::fabs(std::remainder(player->transform().eulerAngles().y - heading, 360.0f));
     EXPECT_GT(turned, 2.0f);
+}
+
+TEST_F(GameWindow, WalkingToABoxAndTappingItsButtonPutsItInTheHand) {
+    auto* box = Engine::SceneObject::Find("World/Base/Warehouse/Boxes/Box1")->GetComponent<Grabbable>();
+    ASSERT_NE(box, nullptr);
+    auto key = [&](SDL_Keycode k, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = k;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    auto walk = [&](int frames) {
+        key(SDLK_w, true);
+        frame(frames);
+        key(SDLK_w, false);
+        frame(2);
+    };
+    auto tap = [&](std::pair<int, int> at) {
+        Mouse(SDL_MOUSEBUTTONDOWN, at.first, at.second);
+        frame();
+        Mouse(SDL_MOUSEBUTTONUP, at.first, at.second);
+        frame(2);
+    };
+    const auto look = WindowPointOf("/MainMasterCanvas/HUD/PlayerMovementInputs/RotationArea");
+    walk(150);  // up to the warehouse door
+    tap(look);  // a tap on the look area opens it
+    frame(35);
+    walk(60);  // into the hall, up to the first box
+    // Look down at it, then tap the label's button.
+    const Engine::Vector3 toBox = box->transform().position() - player->cameraController->transform().position();
+    const float pitch = std::atan2(-toBox.y, toBox.z) * Engine::FloatMath::Rad2Deg;
+    auto* movement = player->MovementController();
+    const float pixels = pitch / (movement->rotationSpeed * movement->rotationSensitivity);
+    // Down the screen is down the window; the offscreen window's points are its pixels.
+    Drag(look.first, look.second, 0, static_cast<int>(std::lround(pixels)), 0);
+    Engine::SceneObject* panel = Engine::SceneObject::Find("/MainMasterCanvas/HUD/InteractionInfo/Panel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->activeInHierarchy());
+    tap(WindowPointOf("/MainMasterCanvas/HUD/InteractionInfo/Panel"));
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), box);
 }
 
 TEST_F(GameWindow, HoldingWWalksThePlayerForward) {
