@@ -115,7 +115,6 @@ void UiRenderer::Begin(int width, int height, bool topLeft) {
     width_ = width;
     height_ = height;
     topLeft_ = topLeft;
-    drawCalls_ = 0;
     Gl::Viewport(0, 0, width, height);
     Gl::Disable(GL_DEPTH_TEST);
     Gl::Disable(GL_CULL_FACE);
@@ -187,6 +186,7 @@ void UiRenderer::Flush() {
 
 void UiRenderer::RenderCanvases(int width, int height) {
     auto graphics = Object::FindAllComponents<UI::Graphic>();
+    drawCalls_ = 0;  // a frame's count starts with its canvases
     Begin(width, height, false);
     for (UI::Graphic* g : graphics) {
         if (!g->IsDrawn()) continue;

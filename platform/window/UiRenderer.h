@@ -55,6 +55,7 @@ public:
     void SetTextSprites(std::vector<std::shared_ptr<Render::Sprite>> sprites);
     UiText& text() { return *text_; }
 
+    // Since the last RenderCanvases began: the canvases' and what was drawn after them (the GUI pass).
     int drawCalls() const { return drawCalls_; }
 
 private:
