@@ -21,6 +21,8 @@
 #include "sdk/foundation/SystemLocaleProvider.h"
 #include "platform/window/AudioDevice.h"
 #include "platform/window/DesktopWindow.h"
+#include "platform/window/UiRenderer.h"
+#include "platform/render/Sprite.h"
 #include "platform/window/FrameTimes.h"
 
 #include <chrono>
@@ -243,6 +245,8 @@ int main(int argc, char** argv) {
             Debug::Log("Tollmere: running headless (no window: " + why + ")");
     }
     if (window) {
+        // The icons of "<sprite=N>" in texts, in the order the currencies' tags count them.
+        window->uiRenderer().SetTextSprites({Engine::Render::Sprite::Load("Sprites/Money"), Engine::Render::Sprite::Load("Sprites/Premium")});
         // Pages the game or the SDK opens go to the system's browser.
         Engine::SystemBrowser::SetLauncher([](const std::string& url) { Engine::Window::DesktopWindow::OpenUrl(url); });
         window->onFocusChanged = [](bool focused) {
