@@ -35,6 +35,7 @@
 #include "platform/testing/TestHost.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImmediateGui.h"
@@ -572,6 +573,7 @@ TEST_F(UiWindowTest, CanvasImagesAndTextsMatchTheirGoldenPictureAndTextsStayInTh
     auto& image = Element<UI::Image>("Image", Rect(140, 8, 64, 64));
     image.sprite = Checker(Color32(250, 200, 40, 255), Color32(200, 40, 40, 255));
     image.SetFillAmount(0.5f);
+    image.sceneObject().AddComponent<UI::CanvasGroup>().SetAlpha(0.7f);
     window->uiRenderer().SetTextSprites({Checker(Color32(40, 220, 90, 255), Color32(20, 90, 40, 255))});
     std::vector<UI::Text*> texts = {
         &Label("Latin", Rect(8, 150, 300, 26), "Parcel 12 delivered"),
@@ -632,6 +634,14 @@ TEST_F(UiWindowTest, RightToLeftLinesAreReorderedAfterWrappingAndArabicIsJoined)
         EXPECT_EQ(q.screen.y == firstLine, q.uv == uvOf("\u05D0"));
         EXPECT_LE(q.screen.xMax(), narrow.xMax() + 1);
     }
+    // A text's layout is kept while nothing it depends on changes.
+    auto& label = Element<UI::Text>("Cached", wide);
+    label.text = "Kept";
+    const auto* first = &text.Layout(label, wide, 20);
+    const auto kept = *first;
+    EXPECT_EQ(&text.Layout(label, wide, 20), first);
+    label.text = "Changed";
+    EXPECT_NE(text.Layout(label, wide, 20).size(), kept.size());
     // A colour tag colours only what it encloses; an unknown tag stays text.
     const auto tagged = text.LayoutString("a<color=#008000>b</color>c<b>", Color::white(), 3, wide, 20);
     ASSERT_EQ(tagged.size(), 6u);
@@ -662,6 +672,8 @@ public:
 protected:
     void OnImmediateGui() override {
         if (UI::ImmediateGui::Button(Rect(100, 60, 120, 40), "Deliver")) ++pressed;
+        // A window with a title and a label, as the frame-rate display draws.
+        UI::ImmediateGui::Window(7, Rect(8, 8, 84, 44), [](int) { UI::ImmediateGui::Label(Rect(4, 22, 76, 18), "60 FPS"); }, "Stats");
     }
 };
 
