@@ -56,6 +56,17 @@ unsigned CompileUi(unsigned kind, const char* source) {
     return shader;
 }
 
+// Cuts a textured rectangle to `clip`, its texture coordinates with it; false when nothing is left.
+bool ClipTo(Rect& screen, Rect& uv, const Rect& clip) {
+    const float x0 = std::max(screen.xMin(), clip.xMin()), x1 = std::min(screen.xMax(), clip.xMax());
+    const float y0 = std::max(screen.yMin(), clip.yMin()), y1 = std::min(screen.yMax(), clip.yMax());
+    if (x0 >= x1 || y0 >= y1 || screen.width <= 0 || screen.height <= 0) return false;
+    const float su = uv.width / screen.width, sv = uv.height / screen.height;
+    uv = Rect::MinMaxRect(uv.x + (x0 - screen.x) * su, uv.y + (y0 - screen.y) * sv, uv.x + (x1 - screen.x) * su, uv.y + (y1 - screen.y) * sv);
+    screen = Rect::MinMaxRect(x0, y0, x1, y1);
+    return true;
+}
+
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
@@ -201,10 +212,13 @@ void UiRenderer::RenderCanvases(int width, int height) {
             const float groups = g->color.a > 0.0f ? alpha / g->color.a : 0.0f;
             const auto& quads = text_->Layout(*text, r, text->fontSize * scale);
             const unsigned atlas = TextureName(text_->atlas());
+            // A text that does not fit is cut at its rectangle, never drawn over its neighbours.
             for (const UiText::Quad& q : quads) {
+                Rect screen = q.screen, uv = q.uv;
+                if (!ClipTo(screen, uv, r)) continue;
                 Color c = q.color;
                 c.a *= groups;
-                Quad(q.screen, q.uv, c, q.texture ? TextureName(q.texture) : atlas);
+                Quad(screen, uv, c, q.texture ? TextureName(q.texture) : atlas);
             }
             continue;
         }

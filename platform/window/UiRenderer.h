@@ -28,8 +28,8 @@ std::uint32_t PackColor(const Color& color);
 // Draws flat textured triangles over the scene, and the 2D UI toolkit's canvases with them: every
 // graphic the canvases draw, in hierarchy order (the order the raycasters hit-test in, so what is
 // seen on top takes the pointer), at its rect transform's screen rectangle. Images show their sprite
-// tinted by their colour, filled from the left to their fill amount; texts go through UiText. Alpha
-// is the graphic's times its canvas groups'.
+// tinted by their colour, filled from the left to their fill amount; texts go through UiText and are
+// cut at their rectangles. Alpha is the graphic's times its canvas groups'.
 class UiRenderer {
 public:
     // Needs a current OpenGL 3.3 core context; textures are the scene renderer's, shared.

@@ -580,6 +580,8 @@ TEST_F(UiWindowTest, CanvasImagesAndTextsMatchTheirGoldenPictureAndTextsStayInTh
         &Label("Hebrew", Rect(8, 124, 300, 26), "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 42"),
         &Label("Arabic", Rect(8, 98, 300, 26), "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
         &Label("Tags", Rect(8, 72, 300, 26), "Paid <color=#008000>42</color> <sprite=0> <color=white>ok</color>"),
+        // Too much for its box: wrapped, and cut where the box ends.
+        &Label("Overflow", Rect(230, 8, 80, 40), "A parcel for the harbour master", 16),
     };
     texts[1]->alignment = UI::TextAlignment::Right;
     texts[2]->alignment = UI::TextAlignment::Right;
