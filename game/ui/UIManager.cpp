@@ -1,9 +1,11 @@
 #include "game/ui/UIManager.h"
 
 #include "game/core/GameManager.h"
+#include "game/world/GasStation.h"
 #include "game/world/PlayerManager.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "platform/core/Time.h"
+#include "platform/core/Waits.h"
 #include "platform/runtime/Number.h"
 
 namespace Tollmere {
@@ -86,5 +88,45 @@ void UIManager::ShowQuickInfo(const std::string& text, float hideDelay) {
 }
 
 bool UIManager::IsQuickInfoVisible() const { return quickInfoHideTime >= 0.0f && Engine::Time::time() < quickInfoHideTime; }
+
+void UIManager::AcceptEndDay() {
+    endDayVisible = false;
+    if (auto* game = GameManager::Instance()) game->EndDay();
+}
+
+Engine::Task<> UIManager::ShowNightBackgroundRoutine() {
+    nightBackgroundVisible = true;
+    // Real time: the fast travel fades in with the game paused.
+    co_await Engine::Tasks::WaitRealSeconds(nightBackgroundShowDuration);
+}
+
+void UIManager::HideNightBackground(bool instant) {
+    (void)instant;
+    nightBackgroundVisible = false;
+}
+
+void UIManager::ShowFueling(GasPump* pump) {
+    fuelingPump = Engine::Ref<GasPump>(pump);
+    openedPopups.push_back("Fueling");
+}
+
+void UIManager::CloseFueling(bool afterPurchase) {
+    if (GasPump* pump = fuelingPump.get(); pump && afterPurchase) pump->SetInteractionCooldown(2.0f);
+    fuelingPump = {};
+}
+
+void UIManager::ShowBuyFuelEmergency(float price) {
+    lastOfferPrice = price;
+    openedPopups.push_back("BuyFuelEmergency");
+}
+
+void UIManager::ShowBuyCarRepairEmergency(float price) {
+    lastOfferPrice = price;
+    openedPopups.push_back("BuyCarRepairEmergency");
+}
+
+void UIManager::ShowBuyCarRepair() { openedPopups.push_back("BuyCarRepair"); }
+
+void UIManager::ShowContextMenu(std::vector<ContextMenuButton> buttons) { contextMenu = std::move(buttons); }
 
 }  // namespace Tollmere

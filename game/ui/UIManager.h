@@ -1,6 +1,8 @@
 #pragma once
 
 #include "game/core/GameInitializables.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Task.h"
 #include "studio/common/IInitializable.h"
 #include "studio/common/Singleton.h"
 
@@ -8,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace VorlGames::VorlUI::Runtime::Scripts {
 namespace Misc { class UIPanelIdentifier; }
@@ -17,6 +20,7 @@ namespace Components { class UIMasterCanvas; }
 namespace Tollmere {
 
 class DeliveryContract;
+class GasPump;
 class Package;
 class PackagesStorage;
 class UpgradeContract;
@@ -62,9 +66,38 @@ public:
     void ShowQuickInfo(const std::string& text, float hideDelay);
     bool IsQuickInfoVisible() const;
     const std::string& QuickInfoText() const { return quickInfoText; }
-    // The end-of-day popup.
+    // The end-of-day popup; its accept hides it and ends the day.
     void ShowEndDay() { endDayVisible = true; }
     bool IsEndDayVisible() const { return endDayVisible; }
+    void AcceptEndDay();
+
+    // The night screen: the routine ends once it is fully shown; hiding animates unless instant.
+    float nightBackgroundShowDuration = 0.5f;  // real seconds
+    Engine::Task<> ShowNightBackgroundRoutine();
+    void HideNightBackground(bool instant);
+    bool IsNightBackgroundVisible() const { return nightBackgroundVisible; }
+    void HideTutorialIfVisible(bool instant) { (void)instant; }
+
+    // The driving and refuelling popups, by name in the order they opened: "Fueling",
+    // "BuyFuelEmergency", "BuyCarRepairEmergency", "BuyCarRepair".
+    void ShowFueling(GasPump* pump);
+    // What the refuelling window does when it closes; after a purchase the pump rests 2 s.
+    void CloseFueling(bool afterPurchase);
+    void ShowBuyFuelEmergency(float price);
+    void ShowBuyCarRepairEmergency(float price);
+    void ShowBuyCarRepair();
+    const std::vector<std::string>& OpenedPopups() const { return openedPopups; }
+    float LastOfferPrice() const { return lastOfferPrice; }
+    void ClearOpenedPopups() { openedPopups.clear(); }
+
+    // A menu of labelled buttons (localisation keys).
+    struct ContextMenuButton {
+        std::string key;
+        std::function<void()> onClick;
+    };
+    void ShowContextMenu(std::vector<ContextMenuButton> buttons);
+    void CloseContextMenu() { contextMenu.clear(); }
+    const std::vector<ContextMenuButton>& ContextMenu() const { return contextMenu; }
 
     float quickInfoDefaultDelay = 3.0f;
 
@@ -98,6 +131,11 @@ private:
     std::string quickInfoText;
     float quickInfoHideTime = -1.0f;
     bool endDayVisible = false;
+    bool nightBackgroundVisible = false;
+    std::vector<std::string> openedPopups;
+    float lastOfferPrice = 0.0f;
+    Engine::Ref<GasPump> fuelingPump;
+    std::vector<ContextMenuButton> contextMenu;
     bool splashScreenVisible = false;
     bool topBarVisible = false;
     bool controlsTutorialVisible = false;

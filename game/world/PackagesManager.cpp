@@ -1,5 +1,9 @@
 #include "game/world/PackagesManager.h"
 
+#include "game/world/DeliveryCarVehicle.h"
+#include "game/world/EnvironmentManager.h"
+#include "game/world/VehiclesManager.h"
+
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
@@ -36,12 +40,19 @@ using Engine::Debug;
 using Engine::Format;
 
 // Operations of later parts of the world; each answers as an empty world would until it lands.
-std::vector<std::string> PackagesInDeliveryCar() { return {}; }         // DeliveryCarVehicle::GetPackagesIds
+std::vector<std::string> PackagesInDeliveryCar() {
+    const VehiclesManager* vehicles = VehiclesManager::Instance();
+    const DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr;
+    return van ? van->GetPackagesIds() : std::vector<std::string>{};
+}
 std::vector<Package*> PackagesInWarehouseBase() {
     const PlayerBase* base = PlayerBase::Instance();
     return base ? base->GetPackagesInWarehouseBase() : std::vector<Package*>{};
 }
-bool IsPositionUnderZeroPoint(const Engine::Vector3&) { return false; }  // EnvironmentManager
+bool IsPositionUnderZeroPoint(const Engine::Vector3& position) {
+    const EnvironmentManager* environment = EnvironmentManager::Instance();
+    return environment && environment->IsPositionUnderZeroPoint(position);
+}
 bool AllowShowPickupPoints() { return true; }                            // MinimapManager::GetAllowShowPickupPoints
 void AddNewDeliveryTruckPackages() {}                                    // DeliveryTrucksManager
 void AddFirstRunTruckPackages() {}                                       // DeliveryTrucksManager, first run

@@ -7,5 +7,7 @@ namespace Tollmere {
 void RegisterGameWorldSceneTypes();
 // The parcels, their places, the contracts and the city's customer spots (part of the above).
 void RegisterParcelSceneTypes();
+// The vehicles, the gas station, fast travel, reset points and the lighting (part of the above).
+void RegisterVehicleSceneTypes();
 
 }  // namespace Tollmere

@@ -22,7 +22,7 @@
 #include "game/world/SceneHelpers.h"
 #include "game/world/SceneTypes.h"
 #include "game/world/Trigger.h"
-#include "game/world/Vehicle.h"
+#include "game/world/DeliveryCarVehicle.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/FloatMath.h"
 #include "platform/core/Time.h"
@@ -791,7 +791,7 @@ TEST_F(WorldTest, VehicleDoorsAndTheBedAnswerWithTheirLabels) {
 
     auto& exit = SceneObject::Create("Exit", van.transform());
     exit.transform().SetLocalPositionAndRotation({-2, 0, 0}, Engine::Quaternion::Euler(10, 45, 0));
-    vehicle.exitPoint = Engine::Ref<Engine::Transform>(exit.transform());
+    vehicle.getOutPoint = Engine::Ref<Engine::Transform>(exit.transform());
     EXPECT_TRUE(manager->TryExitCurrentVehicle());
     EXPECT_FALSE(player->InVehicle());
     EXPECT_EQ(player->transform().parent(), &manager->transform());
