@@ -7,7 +7,12 @@
 #include "game/world/PackagesManager.h"
 #include "game/world/PlayerBase.h"
 #include "game/world/UpgradesContractsManager.h"
+#include "game/core/DayEndTrucks.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameTimeManager.h"
+#include "game/world/EnvironmentManager.h"
+#include "game/world/GasStation.h"
+#include "platform/testing/LogCapture.h"
 #include "game/core/SceneTypes.h"
 #include "game/core/SettingsManager.h"
 #include "game/ui/SceneTypes.h"
@@ -828,6 +833,175 @@ TEST_F(AdGatesTest, SpendingRunsTheActionThenThePaymentSoundAndAFailureChangesNo
     EXPECT_EQ(currencies.GetAmount(money.get()), 0);
     EXPECT_FALSE(game->HaveEnoughCurrency(money.get(), 1));
     EXPECT_FALSE(game->TryShowRateUsPopup());
+}
+
+
+// ---- end of day ----
+
+// The truck side of the day change as a script: it records what the sequence asks of it.
+class ScriptedTrucks final : public IDayEndTrucks, public ITrucksMoveSequence {
+public:
+    std::vector<std::string>* trace = nullptr;
+    int leaving = 0, arriving = 0;
+    bool leaveSequence = true;
+    bool changeCounts = true;
+    std::function<std::string()> stateAtPrepare;
+
+    int TruckLeaveTodayCount() override { return Note("count leaving", leaving); }
+    int TruckEnterNextDayCount() override { return Note("count arriving", arriving); }
+    void OnDayChange() override {
+        trace->push_back("trucks day change");
+        if (changeCounts) leaving = arriving = 99;  // the scenes keep the counts taken before
+    }
+    ITrucksMoveSequence* PlayerBaseLeaveTruckSequence() override {
+        leaveSequence = true;
+        return this;
+    }
+    ITrucksMoveSequence* PlayerBaseEnterTruckSequence() override {
+        leaveSequence = false;
+        return this;
+    }
+    void SetEnableSequence(bool enabled) override { trace->push_back(std::string(enabled ? "enable " : "disable ") + Which()); }
+    void PrepareTrucks(int count) override {
+        trace->push_back("prepare " + std::string(Which()) + " " + std::to_string(count) + (stateAtPrepare ? " " + stateAtPrepare() : ""));
+    }
+    Engine::Task<> Play() override {
+        trace->push_back(std::string("play ") + Which());
+        co_await Engine::Tasks::WaitScaledSeconds(2.0);
+    }
+
+private:
+    int Note(const char* what, int value) {
+        trace->push_back(what);
+        return value;
+    }
+    const char* Which() const { return leaveSequence ? "leave" : "enter"; }
+};
+
+class EndDayTest : public AdGatesTest {
+protected:
+    void SetUp() override {
+        AdGatesTest::SetUp();
+        ui = UIManager::Instance();
+        clock = &SceneObject::Create("Clock").AddComponent<GameTimeManager>();
+        clock->CurrentDayNumber = 4;
+        clock->CurrentTime = 79200;
+        auto& environmentObject = SceneObject::Create("Environment");
+        light = &environmentObject.AddComponent<Engine::Render::Light>();
+        environment = &environmentObject.AddComponent<EnvironmentManager>();
+        environment->mainLight = Engine::Ref<Engine::Render::Light>(light);
+        station = &SceneObject::Create("GasStation").AddComponent<GasStationManager>();
+        station->minFuelPrice = 1;
+        station->maxFuelPrice = 100;
+        trucks.trace = &trace;
+        IDayEndTrucks::Current = [this] { return &trucks; };
+        dayEndToken = GameTimeManager::DayEnd.Add([this] { trace.push_back("clock day end"); });
+        Engine::Storage::Preferences::DeleteKey(GameManager::ReviewRequestCounterKey);
+        lastSaveIndex = GameDataSaver::GetLastSaveIndex();
+        trucks.stateAtPrepare = [this] {
+            const bool written = GameDataSaver::GetLastSaveIndex() != lastSaveIndex;
+            return std::string(written ? "saved" : "unsaved") + (light->colorTemperature == environment->nightLightTemp ? " night" : " day") +
+                   (ui->IsNightBackgroundVisible() ? " screen" : " open");
+        };
+    }
+    void TearDown() override {
+        GameTimeManager::DayEnd.Remove(dayEndToken);
+        IDayEndTrucks::Current = nullptr;
+        AdGatesTest::TearDown();
+    }
+    // Ends the day and steps frames of 0.1 s until the world is handed back; the real seconds it took.
+    double RunEndDay(int maxFrames = 1000, bool started = false) {
+        const double start = Engine::Time::realtimeSinceStartupAsDouble();
+        if (!started) game->EndDay();
+        EXPECT_TRUE(host.StepUntil([&] { return !ui->IsNightBackgroundVisible() && !clock->IsPaused(); }, maxFrames, 0.1f));
+        return Engine::Time::realtimeSinceStartupAsDouble() - start;
+    }
+    // Refuses interstitials for a while.
+    void CoolDown() { game->nextInterstitialTime = Engine::Time::realtimeSinceStartup() + 10000; }
+
+    std::vector<std::string> trace;
+    ScriptedTrucks trucks;
+    Engine::EventToken dayEndToken;
+    UIManager* ui = nullptr;
+    GameTimeManager* clock = nullptr;
+    Engine::Render::Light* light = nullptr;
+    EnvironmentManager* environment = nullptr;
+    GasStationManager* station = nullptr;
+    int lastSaveIndex = 0;
+};
+
+TEST_F(EndDayTest, TheDayChangesBehindTheNightScreenWritesThenPlaysTheLeavingTrucksAndHandsBack) {
+    CoolDown();
+    trucks.leaving = 2;
+    station->SetFuelPrice(-1);
+    trucks.stateAtPrepare = [this, previous = trucks.stateAtPrepare] {
+        return previous() + (station->FuelPrice() >= 1 ? " new price" : " old price") + " day " + std::to_string(clock->CurrentDayNumber);
+    };
+    game->EndDay();
+    host.Step(1, 0.1f);
+    EXPECT_TRUE(ui->IsNightBackgroundVisible());
+    EXPECT_TRUE(trace.empty()) << "nothing is counted before the night screen is fully shown";
+    const double seconds = 0.1 + RunEndDay(1000, true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"count leaving", "count arriving", "clock day end", "trucks day change",
+                                               "enable leave", "prepare leave 2 saved night screen new price day 5", "play leave",
+                                               "disable leave"}));
+    EXPECT_EQ(clock->CurrentDayNumber, 5u);
+    EXPECT_EQ(light->colorTemperature, environment->dayLightTemp) << "day lights at the hand-back";
+    EXPECT_TRUE(ui->IsTopBarVisible());
+    EXPECT_TRUE(ui->IsViewVisible(ui->playerMovementInputs));
+    // 0.5 screen + 1 wait + 2 scene + 0.5 wait + 0.5 screen + 1 refused-ad wait
+    EXPECT_NEAR(seconds, 5.5, 0.25);
+    EXPECT_EQ(Engine::Storage::Preferences::GetInt(GameManager::ReviewRequestCounterKey), 1);
+}
+
+TEST_F(EndDayTest, TheInterstitialWaitEndsOnCloseOnFailureAndAfterItsBound) {
+    // No truck either way: the night screen stays up until the hand-back.
+    trucks.changeCounts = false;
+    CoolDown();
+    EXPECT_NEAR(RunEndDay(), 1.5, 0.15) << "the screen, then 1 s";
+
+    game->nextInterstitialTime = 0;
+    game->EndDay();
+    ASSERT_TRUE(host.StepUntil([&] { return game->interstitialInProgress; }, 100, 0.1f));
+    host.Step(30, 0.1f);
+    EXPECT_TRUE(ui->IsNightBackgroundVisible()) << "while the ad shows";
+    service->interstitial->Finish();
+    double endedAt = Engine::Time::realtimeSinceStartupAsDouble();
+    ASSERT_TRUE(host.StepUntil([&] { return !ui->IsNightBackgroundVisible(); }, 100, 0.1f));
+    EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - endedAt, 1.0, 0.15) << "1 s after the ad";
+
+    game->nextInterstitialTime = 0;
+    game->EndDay();
+    ASSERT_TRUE(host.StepUntil([&] { return game->interstitialInProgress; }, 100, 0.1f));
+    service->interstitial->Fail();
+    endedAt = Engine::Time::realtimeSinceStartupAsDouble();
+    ASSERT_TRUE(host.StepUntil([&] { return !ui->IsNightBackgroundVisible(); }, 100, 0.1f));
+    EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - endedAt, 1.0, 0.15) << "a failed show ends the wait too";
+
+    game->nextInterstitialTime = 0;
+    Engine::Testing::LogCapture log;
+    const double start = Engine::Time::realtimeSinceStartupAsDouble();
+    game->EndDay();
+    ASSERT_TRUE(host.StepUntil([&] { return game->interstitialInProgress; }, 100, 0.1f));
+    RunEndDay(2000, true);
+    EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - start, 0.5 + 60 + 1, 0.3) << "an ad that never reports is waited for 60 s";
+
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "did not report within 60 s"));
+    EXPECT_EQ(clock->CurrentDayNumber, 8u);
+}
+
+TEST_F(EndDayTest, ArrivingTrucksPlayInDayLightAndOnlyTheFirstThreeDayEndsAskForAReview) {
+    CoolDown();
+    trucks.arriving = 1;
+    Engine::Storage::Preferences::SetInt(GameManager::ReviewRequestCounterKey, 2);
+    RunEndDay();
+    EXPECT_EQ(trace.back(), "disable enter");
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "prepare enter 1 saved day screen"), trace.end());
+    EXPECT_EQ(Engine::Storage::Preferences::GetInt(GameManager::ReviewRequestCounterKey), 3);
+    trucks.arriving = 0;
+    CoolDown();
+    RunEndDay();
+    EXPECT_EQ(Engine::Storage::Preferences::GetInt(GameManager::ReviewRequestCounterKey), 3) << "at 3 nothing more";
 }
 
 }  // namespace
