@@ -11,7 +11,9 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameTimeManager.h"
 #include "game/world/EnvironmentManager.h"
+#include "game/world/DeliveryCarVehicle.h"
 #include "game/world/GasStation.h"
+#include "game/world/VehiclesManager.h"
 #include "platform/testing/LogCapture.h"
 #include "game/core/SceneTypes.h"
 #include "game/core/SettingsManager.h"
@@ -281,9 +283,19 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_EQ(GameManager::Instance()->interstitialsSettings->DeliveriesAndPickupsToShowInterstitials, 3);
     EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
-    // Settings, currencies, level, clock, the player, the UI facade, the two contract lists, the city,
-    // the customers, the parcels and the player base, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 12 initializable objects!"), 1);
+    // Settings, currencies, level, clock, the lighting, the player, the UI facade, the two contract
+    // lists, the city, the customers, the parcels, the gas station, the player base and the vehicles,
+    // through their handlers.
+    EXPECT_EQ(log.Count("Initialized 15 initializable objects!"), 1);
+    // The first run's van stands at its spawn with a full tank; the day has its fuel price.
+    ASSERT_NE(VehiclesManager::Instance(), nullptr);
+    DeliveryCarVehicle* van = VehiclesManager::Instance()->GetDeliveryCar();
+    ASSERT_NE(van, nullptr);
+    EXPECT_GT(van->GetFuelTankCapacity(), 0.0f);
+    EXPECT_EQ(van->GetFuelTankAmount(), van->GetFuelTankCapacity());
+    EXPECT_NE(VehiclesManager::Instance()->GetForklift(), nullptr);
+    EXPECT_TRUE(GameDataSaver::Instance()->ExistFuelPrice());
+    EXPECT_GE(GasStationManager::Instance()->FuelPrice(), 1.2f);
     // A first run places two pick-ups at the city's customer spots, each marked on the map.
     ASSERT_NE(PackagesManager::Instance(), nullptr);
     const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();

@@ -43,6 +43,21 @@ bool ExitVehicleCheck::CanExit() {
     return found.empty();
 }
 
+std::vector<std::string> Vehicle::Validate() const {
+    std::vector<std::string> errors;
+    const std::string name = "Vehicle '" + sceneObject().name() + "': ";
+    if (!GetComponent<Engine::Vehicles::CarController>()) errors.push_back(name + "no CarController");
+    if (!getOutPoint) errors.push_back(name + "no getOutPoint");
+    if (!exitVehicleCheck) errors.push_back(name + "no exitVehicleCheck");
+    if (exitVehicleCheckSecond && !getOutPointSecond) errors.push_back(name + "a second exit check without getOutPointSecond");
+    if (!activeCameraPoint) errors.push_back(name + "no activeCameraPoint");
+    if (!customVehicleCameraSetting) errors.push_back(name + "no customVehicleCameraSetting");
+    if (!mainCollider) errors.push_back(name + "no mainCollider");
+    if (useDamage && !(maxDamage > 0.0f)) errors.push_back(name + "maxDamage must be above 0");
+    if (useDamage && damageLevels.empty()) errors.push_back(name + "no damage levels");
+    return errors;
+}
+
 void Vehicle::Init() {
     carController = Engine::Ref<Engine::Vehicles::CarController>(GetComponent<Engine::Vehicles::CarController>());
     Engine::Vehicles::CarController* controller = carController.get();

@@ -11,6 +11,7 @@
 #include "platform/vehicles/CarInputs.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Tollmere {
@@ -104,6 +105,10 @@ public:
     Engine::Transform* ActiveCameraPoint() const { return activeCameraPoint.get(); }
     bool CanResetPosition() const { return canResetPosition; }
     Engine::Collider* GetMainCollider() const { return mainCollider.get(); }
+
+    // What its template lacks: exit points and checks, camera point and setting, a car controller,
+    // damage settings when it takes damage.
+    std::vector<std::string> Validate() const;
 
     // The speed limit for a damage ratio: whole km/h, in single precision, one step per fifth.
     static float DamagedSpeedLimit(float undamagedLimit, float ratio, float penaltyMultiplier);

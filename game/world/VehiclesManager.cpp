@@ -201,6 +201,8 @@ Vehicle* VehiclesManager::SpawnVehicle(const std::string& templateName, const En
     Engine::SceneObject* object = Engine::Templates::Instantiate(templateName, position, rotation, &transform());
     Vehicle* vehicle = object ? object->GetComponent<Vehicle>() : nullptr;
     if (!vehicle) Debug::LogError("VehiclesManager: the template '" + templateName + "' gave no Vehicle");
+    else
+        for (const std::string& error : vehicle->Validate()) Debug::LogError(error);
     return vehicle;
 }
 
