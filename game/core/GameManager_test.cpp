@@ -13,6 +13,11 @@
 #include "game/world/EnvironmentManager.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/GasStation.h"
+#include "game/world/NpcCityPoint.h"
+#include "game/world/Interactable.h"
+#include "game/world/Vehicle.h"
+#include "game/world/PlayerManager.h"
+#include "game/world/PlayerController.h"
 #include "game/world/VehiclesManager.h"
 #include "platform/testing/LogCapture.h"
 #include "game/core/SceneTypes.h"
@@ -351,6 +356,61 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     button.AddComponent<Engine::UI::Image>();
     EXPECT_TRUE(Utilities::IsPositionOverUI({100, 900, 0}));
     EXPECT_FALSE(Utilities::IsPositionOverUI({300, 900, 0}));
+}
+
+TEST_F(StartUpTest, OnTheGameSceneTheVanDrivesOutToACustomerAndBackBurningFuelAndACrashDamagesIt) {
+    LoadRepositoryGameScene();
+    RunStartUp();
+    DeliveryCarVehicle* van = VehiclesManager::Instance()->GetDeliveryCar();
+    ASSERT_NE(van, nullptr);
+    PlayerController* player = PlayerManager::Instance()->Player();
+    ASSERT_NE(player, nullptr);
+    auto* door = van->MainEnterDoor()->GetComponent<Interactable>();
+    ASSERT_NE(door, nullptr);
+    door->Interact();
+    ASSERT_TRUE(player->InVehicleDeliveryCar());
+    const float fuelAtStart = van->GetFuelTankAmount();
+
+    // The driving screen's record, steered towards each point in turn at town speed.
+    const Engine::Vector3 spot = CityManager::Instance()->FindNpcCityPoint(1)->transform().position();
+    float nearest = 1e9f;
+    auto& inputs = *PlayerVehicleController::Inputs();
+    auto driveTo = [&](Engine::Vector3 target, float kmh, int maxFrames) {
+        return host.StepUntil([&] {
+            const Engine::Vector3 at = van->transform().position();
+            nearest = std::min(nearest, (at - spot).magnitude());
+            Engine::Vector3 to = target - at;
+            to.y = 0;
+            if (to.magnitude() < 4.0f) return true;
+            const Engine::Vector3 forward = van->transform().forward();
+            const float angle = Engine::Vector3::SignedAngle({forward.x, 0, forward.z}, to, Engine::Vector3::up());
+            inputs.steerInput = std::clamp(angle / 30.0f, -1.0f, 1.0f);
+            inputs.throttleInput = van->CarController()->speed < kmh ? 1.0f : 0.0f;
+            inputs.brakeInput = 0.0f;
+            return false;
+        }, maxFrames, 0.02f);
+    };
+    ASSERT_TRUE(driveTo({2, 0, -32}, 25, 1500)) << "through the gate";
+    ASSERT_TRUE(driveTo({-2, 0, -40}, 25, 1500)) << "onto the avenue";
+    // A round of the blocks: west past the customer, south, east, north and back along the avenue.
+    const Engine::Vector3 round[] = {{-42, 0, -40}, {-40, 0, -80}, {40, 0, -80}, {40, 0, -40}, {0, 0, -40}};
+    for (const Engine::Vector3& corner : round)
+        ASSERT_TRUE(driveTo(corner, 30, 3000)) << "to " << corner.x << ", " << corner.z << "; at " << van->transform().position().x
+                                               << ", " << van->transform().position().z;
+    EXPECT_LT(nearest, 6.0f) << "the van passed the customer spot";
+    ASSERT_TRUE(driveTo({0, 0, -22}, 25, 1500)) << "back into the yard";
+    EXPECT_LT(van->GetFuelTankAmount(), fuelAtStart);
+    EXPECT_EQ(van->GetDamage(), 0.0f) << "a clean run";
+
+    // Straight into the warehouse wall beside its door, fast.
+    ASSERT_TRUE(driveTo({6, 0, -14}, 20, 1500));
+    host.StepUntil([&] {
+        inputs.steerInput = 0;
+        inputs.throttleInput = 1;
+        return van->GetDamage() > 0.0f;
+    }, 1000, 0.02f);
+    inputs = {};
+    EXPECT_GT(van->GetDamage(), 0.0f);
 }
 
 TEST_F(StartUpTest, TheGameScenesMusicSettingsAndButtonSoundsComeFromData) {
