@@ -18,6 +18,7 @@
 #include "game/world/Vehicle.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerController.h"
+#include "game/world/PackagesStorage.h"
 #include "game/world/VehiclesManager.h"
 #include "platform/testing/LogCapture.h"
 #include "game/core/SceneTypes.h"
@@ -411,6 +412,38 @@ TEST_F(StartUpTest, OnTheGameSceneTheVanDrivesOutToACustomerAndBackBurningFuelAn
     }, 1000, 0.02f);
     inputs = {};
     EXPECT_GT(van->GetDamage(), 0.0f);
+}
+
+TEST_F(StartUpTest, TheVansHoldFuelAndDamageComeBackAfterASaveAndALoad) {
+    LoadRepositoryGameScene();
+    RunStartUp();
+    DeliveryCarVehicle* van = VehiclesManager::Instance()->GetDeliveryCar();
+    ASSERT_NE(van, nullptr);
+    const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
+    ASSERT_EQ(pickups.size(), 2u);
+    for (Package* pickup : pickups) {
+        pickup->MarkAsPickedUp();
+        ASSERT_TRUE(van->GetPackagesStorage()->TryAddPackage(*pickup, false));
+    }
+    const auto ids = van->GetPackagesIds();
+    van->SetFuelAmount(7.5f);
+    van->SetDamage(30);
+    // The focus loss stores fuel and damage, which no hold change did, before it writes.
+    GameManager::Instance()->AfterLostFocus.Raise();
+    EXPECT_EQ(GameDataSaver::Instance()->GetDeliveryCarData()->FuelTankAmount, 7.5f);
+    GameDataSaver::Instance()->SaveData();
+
+    Engine::SceneManager::ReloadActiveScene();
+    RunStartUp();
+    van = VehiclesManager::Instance()->GetDeliveryCar();
+    ASSERT_NE(van, nullptr);
+    auto restored = van->GetPackagesIds();
+    std::sort(restored.begin(), restored.end());
+    auto expected = ids;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(restored, expected);
+    EXPECT_EQ(van->GetFuelTankAmount(), 7.5f);
+    EXPECT_EQ(van->GetDamage(), 30.0f);
 }
 
 TEST_F(StartUpTest, TheGameScenesMusicSettingsAndButtonSoundsComeFromData) {
@@ -1009,7 +1042,9 @@ TEST_F(EndDayTest, TheDayChangesBehindTheNightScreenWritesThenPlaysTheLeavingTru
     trucks.stateAtPrepare = [this, previous = trucks.stateAtPrepare] {
         return previous() + (station->FuelPrice() >= 1 ? " new price" : " old price") + " day " + std::to_string(clock->CurrentDayNumber);
     };
-    game->EndDay();
+    ui->ShowEndDay();
+    ui->AcceptEndDay();  // the popup's accept
+    EXPECT_FALSE(ui->IsEndDayVisible());
     host.Step(1, 0.1f);
     EXPECT_TRUE(ui->IsNightBackgroundVisible());
     EXPECT_TRUE(trace.empty()) << "nothing is counted before the night screen is fully shown";
