@@ -1,10 +1,10 @@
 #include "game/core/GameManager.h"
 
+#include "game/core/DayEndTrucks.h"
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameAudioManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
-#include "game/core/DayEndTrucks.h"
 #include "game/core/GameTimeManager.h"
 #include "game/ui/RateUsManager.h"
 #include "game/ui/UIManager.h"
@@ -429,9 +429,17 @@ void SetLights(bool night) {
 }
 }  // namespace
 
-void GameManager::EndDay() { StartRoutine(EndDayRoutine()); }
+void GameManager::EndDay() {
+    // A second tap while the night screen is up would skip a whole day.
+    if (endDayRunning) {
+        Debug::LogWarning("GameManager: the day is already ending");
+        return;
+    }
+    StartRoutine(EndDayRoutine());
+}
 
 Engine::Routine GameManager::EndDayRoutine() {
+    endDayRunning = true;
     SetPlayerFrozen(true);
     if (auto* ui = UIManager::Instance()) {
         co_await ui->ShowNightBackgroundRoutine();
@@ -465,6 +473,7 @@ Engine::Routine GameManager::EndDayRoutine() {
     ShowTutorialIfActive();
     SetGameClockPaused(false);
     if (auto* shown = UIManager::Instance()) shown->HideNightBackground(false);
+    endDayRunning = false;
     TryShowReviewRequest();
 }
 

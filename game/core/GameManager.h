@@ -137,6 +137,7 @@ private:
     bool initialized = false;
     bool ownsSequence = false;
     bool blockSavingOnLostFocus = false;
+    bool endDayRunning = false;
     float deltaTime = 0.0f;
 };
 

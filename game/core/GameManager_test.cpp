@@ -1045,6 +1045,7 @@ TEST_F(EndDayTest, TheDayChangesBehindTheNightScreenWritesThenPlaysTheLeavingTru
     ui->ShowEndDay();
     ui->AcceptEndDay();  // the popup's accept
     EXPECT_FALSE(ui->IsEndDayVisible());
+    game->EndDay();  // a second tap changes nothing
     host.Step(1, 0.1f);
     EXPECT_TRUE(ui->IsNightBackgroundVisible());
     EXPECT_TRUE(trace.empty()) << "nothing is counted before the night screen is fully shown";

@@ -1,9 +1,5 @@
 #include "game/world/PackagesManager.h"
 
-#include "game/world/DeliveryCarVehicle.h"
-#include "game/world/EnvironmentManager.h"
-#include "game/world/VehiclesManager.h"
-
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
@@ -15,7 +11,9 @@
 #include "game/core/Utilities.h"
 #include "game/ui/UIManager.h"
 #include "game/world/CityManager.h"
+#include "game/world/DeliveryCarVehicle.h"
 #include "game/world/DeliveryContractsManager.h"
+#include "game/world/EnvironmentManager.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
 #include "game/world/PackagesPlacesContainer.h"
@@ -24,6 +22,7 @@
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerManager.h"
+#include "game/world/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
 #include "platform/scene/Templates.h"

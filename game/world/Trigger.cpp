@@ -1,11 +1,10 @@
 #include "game/world/Trigger.h"
 
-#include "game/world/DeliveryCarVehicle.h"
-#include "game/world/VehiclesManager.h"
-
 #include "game/core/MyExtensions.h"
+#include "game/world/DeliveryCarVehicle.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
+#include "game/world/VehiclesManager.h"
 
 #include <algorithm>
 
