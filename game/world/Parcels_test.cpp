@@ -1562,6 +1562,33 @@ TEST_F(VehiclesTest, FastTravelMovesOnFootKeepingTheFacingOrTheVanUprightOnItsHe
     EXPECT_EQ(player->transform().parent(), &van->transform());
 }
 
+TEST_F(VehiclesTest, VanTriggersKnowTheVanAndTheRotorSpinsAndVehiclesHide) {
+    Start();
+    StartVehicles();
+    auto& zone = host.CreateObject("Zone");
+    zone.transform().SetPosition(van->transform().position());
+    zone.AddComponent<Engine::BoxCollider>().SetSize({10, 10, 10});
+    zone.GetComponent<Engine::BoxCollider>()->SetIsTrigger(true);
+    auto& trigger = zone.AddComponent<TriggerDeliveryCar>();
+    trigger.useTriggerEnter = true;
+    int entered = 0;
+    auto token = trigger.TriggerEnter.Add([&entered](Engine::Collider&) { ++entered; });
+    host.Step(3, 0.02f);
+    EXPECT_EQ(entered, 1) << "the van's main collider, once";
+    EXPECT_FALSE(trigger.IsProperTarget(*zone.GetComponent<Engine::BoxCollider>()));
+    trigger.TriggerEnter.Remove(token);
+
+    auto& rotor = host.CreateObject("Rotor").AddComponent<MainRotorRotation>();
+    host.Step(1, 0.05f);
+    EXPECT_NEAR(rotor.transform().localEulerAngles().y, 50.0f, 0.1f);
+
+    vehicles->SetVehiclesActive(false);
+    EXPECT_FALSE(van->sceneObject().activeSelf());
+    EXPECT_FALSE(vehicles->GetForklift()->sceneObject().activeSelf());
+    vehicles->SetVehiclesActive(true);
+    EXPECT_TRUE(van->sceneObject().activeSelf());
+}
+
 TEST_F(VehiclesTest, ResetPointsTheNearestOfTheKindWithTiesToTheFirst) {
     auto& root = host.CreateObject("Reset");
     auto& manager = root.AddComponent<ResetStuckedPlayerManager>();
