@@ -8,7 +8,10 @@ namespace Tollmere {
 
 void RegisterGameUISceneTypes() {
     Engine::ComponentRegistry::Register<UIManager>("UIManager",
-                                                   [](auto& f) { f.Field("InitializeOrder", &UIManager::initializeOrder); });
+                                                   [](auto& f) {
+                                                       f.Field("InitializeOrder", &UIManager::initializeOrder)
+                                                           .Field("nightBackgroundShowDuration", &UIManager::nightBackgroundShowDuration);
+                                                   });
     Engine::ComponentRegistry::Register<WaitingScreenSystem>("WaitingScreenSystem");
     Engine::ComponentRegistry::Register<AnimationScaleUI>(
         "AnimationScaleUI", [](auto& f) { f.Field("scale", &AnimationScaleUI::scale).Field("duration", &AnimationScaleUI::duration); });

@@ -1,6 +1,7 @@
 #include "game/ui/UIManager.h"
 
 #include "game/core/GameManager.h"
+#include "game/world/GasStation.h"
 #include "game/world/PlayerManager.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "platform/core/Time.h"
@@ -116,14 +117,42 @@ void UIManager::ShowDeliveryTruckUnloadAutomatically(DeliveryTruck* truck) {
     SetPlayerInput(false);
 }
 
-Engine::Routine UIManager::ShowNightBackgroundRoutine() {
+void UIManager::AcceptEndDay() {
+    endDayVisible = false;
+    if (auto* game = GameManager::Instance()) game->EndDay();
+}
+
+Engine::Task<> UIManager::ShowNightBackgroundRoutine() {
     nightBackgroundVisible = true;
-    co_await Engine::Tasks::NextFrame();
+    // Real time: the fast travel fades in with the game paused.
+    co_await Engine::Tasks::WaitRealSeconds(nightBackgroundShowDuration);
 }
 
 void UIManager::HideNightBackground(bool instant) {
     (void)instant;
     nightBackgroundVisible = false;
 }
+
+void UIManager::ShowFueling(GasPump* pump) {
+    fuelingPump = Engine::Ref<GasPump>(pump);
+    openedPopups.push_back("Fueling");
+}
+
+void UIManager::CloseFueling(bool afterPurchase) {
+    if (GasPump* pump = fuelingPump.get(); pump && afterPurchase) pump->SetInteractionCooldown(2.0f);
+    fuelingPump = {};
+}
+
+void UIManager::ShowBuyFuelEmergency(float price) {
+    lastOfferPrice = price;
+    openedPopups.push_back("BuyFuelEmergency");
+}
+
+void UIManager::ShowBuyCarRepairEmergency(float price) {
+    lastOfferPrice = price;
+    openedPopups.push_back("BuyCarRepairEmergency");
+}
+
+void UIManager::ShowBuyCarRepair() { openedPopups.push_back("BuyCarRepair"); }
 
 }  // namespace Tollmere

@@ -2,7 +2,8 @@
 
 #include "game/core/GameInitializables.h"
 #include "game/ui/ContextMenuPopup.h"
-#include "platform/core/Routine.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Task.h"
 #include "studio/common/IInitializable.h"
 #include "studio/common/Singleton.h"
 
@@ -21,6 +22,7 @@ namespace Tollmere {
 
 class DeliveryContract;
 class DeliveryTruck;
+class GasPump;
 class Package;
 class PackagesStorage;
 class UpgradeContract;
@@ -66,9 +68,27 @@ public:
     void ShowQuickInfo(const std::string& text, float hideDelay);
     bool IsQuickInfoVisible() const;
     const std::string& QuickInfoText() const { return quickInfoText; }
-    // The end-of-day popup.
+    // The end-of-day popup; its accept hides it and ends the day.
     void ShowEndDay() { endDayVisible = true; }
     bool IsEndDayVisible() const { return endDayVisible; }
+    void AcceptEndDay();
+
+    // The night screen: the routine ends once it is fully shown; hiding animates unless instant.
+    float nightBackgroundShowDuration = 0.5f;  // real seconds
+    Engine::Task<> ShowNightBackgroundRoutine();
+
+    // The driving and refuelling popups, by name in the order they opened: "Fueling",
+    // "BuyFuelEmergency", "BuyCarRepairEmergency", "BuyCarRepair".
+    void ShowFueling(GasPump* pump);
+    // What the refuelling window does when it closes; after a purchase the pump rests 2 s.
+    void CloseFueling(bool afterPurchase);
+    void ShowBuyFuelEmergency(float price);
+    void ShowBuyCarRepairEmergency(float price);
+    void ShowBuyCarRepair();
+    const std::vector<std::string>& OpenedPopups() const { return openedPopups; }
+    float LastOfferPrice() const { return lastOfferPrice; }
+    void ClearOpenedPopups() { openedPopups.clear(); }
+
 
     float quickInfoDefaultDelay = 3.0f;
 
@@ -104,8 +124,6 @@ public:
     DeliveryTruck* ShownDeliveryTruckShipment() const { return shownTruckShipment; }
     DeliveryTruck* ShownDeliveryTruckUnloadAutomatically() const { return shownTruckUnload; }
     DeliveryTruck* ShownBuyDeliveryTruckSummon() const { return shownTruckSummon; }
-    // The night screen: the routine ends one frame after it is fully shown.
-    Engine::Routine ShowNightBackgroundRoutine();
     void HideNightBackground(bool instant = false);
     bool IsNightBackgroundVisible() const { return nightBackgroundVisible; }
     void HideTutorialIfVisible(bool instant) {
@@ -128,6 +146,9 @@ private:
     std::string quickInfoText;
     float quickInfoHideTime = -1.0f;
     bool endDayVisible = false;
+    std::vector<std::string> openedPopups;
+    float lastOfferPrice = 0.0f;
+    Engine::Ref<GasPump> fuelingPump;
     bool splashScreenVisible = false;
     bool topBarVisible = false;
     bool controlsTutorialVisible = false;

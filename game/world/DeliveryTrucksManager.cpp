@@ -102,7 +102,7 @@ void PlayerBaseTrucksMoveSequence::PrepareTrucks(int count) {
         if (auto* truck = trucks[j].get()) truck->SetActive(static_cast<int>(j) < count);
 }
 
-Engine::Routine PlayerBaseTrucksMoveSequence::Play() {
+Engine::Task<> PlayerBaseTrucksMoveSequence::Play() {
     Engine::Transform* container = trucksContainer.get();
     if (!container) co_return;
     auto move = Engine::Tweening::Tweens::LocalMove(*container, endPosition, duration);
@@ -111,6 +111,21 @@ Engine::Routine PlayerBaseTrucksMoveSequence::Play() {
 }
 
 // ---- start-up ----
+
+DeliveryTrucksManager::DeliveryTrucksManager() {
+    // The end of the day finds the scene's manager, or none once it is gone.
+    IDayEndTrucks::Current = [] { return static_cast<IDayEndTrucks*>(DeliveryTrucksManager::Instance()); };
+}
+
+ITrucksMoveSequence* DeliveryTrucksManager::PlayerBaseLeaveTruckSequence() {
+    PlayerBase* base = PlayerBase::Instance();
+    return base ? base->PlayerBaseLeaveTruckSequence() : nullptr;
+}
+
+ITrucksMoveSequence* DeliveryTrucksManager::PlayerBaseEnterTruckSequence() {
+    PlayerBase* base = PlayerBase::Instance();
+    return base ? base->PlayerBaseEnterTruckSequence() : nullptr;
+}
 
 std::vector<DeliveryTruck*> DeliveryTrucksManager::Trucks() const {
     std::vector<DeliveryTruck*> out;

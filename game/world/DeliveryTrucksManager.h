@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/DayEndTrucks.h"
 #include "game/core/GameInitializables.h"
 #include "game/world/DeliveryTruck.h"
 #include "platform/core/Ref.h"
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tollmere {
@@ -24,7 +26,7 @@ public:
 };
 
 // A cinematic of the base: a camera and a row of model trucks that drive in or out.
-class PlayerBaseTrucksMoveSequence : public Engine::SceneBehaviour {
+class PlayerBaseTrucksMoveSequence : public Engine::SceneBehaviour, public ITrucksMoveSequence {
 public:
     // Scene settings.
     Engine::Ref<Engine::SceneObject> camera;
@@ -40,10 +42,10 @@ public:
     Engine::Vector3 endPosition;
     float duration = 0;
 
-    void SetEnableSequence(bool value);
+    void SetEnableSequence(bool value) override;
     // n is clamped into the tables with a warning; the tables' lengths are checked at load.
-    void PrepareTrucks(int count);
-    Engine::Routine Play();
+    void PrepareTrucks(int count) override;
+    Engine::Task<> Play() override;
     // The shortest of the three tables and the model trucks: how many trucks can take part.
     int Capacity() const;
     // Content errors (table lengths against the number of trucks), one line each.
@@ -52,8 +54,10 @@ public:
 
 // Every contract's truck and its day: start-up, day change, summon, shipment and the day-end questions.
 class DeliveryTrucksManager : public VorlGames::Common::Singleton<DeliveryTrucksManager>,
-                              public VorlGames::VorlMisc::Initialization::IInitializable {
+                              public VorlGames::VorlMisc::Initialization::IInitializable,
+                              public IDayEndTrucks {
 public:
+    DeliveryTrucksManager();
     // Scene settings.
     std::vector<Engine::Ref<DeliveryTruck>> deliveryTrucks;
     std::shared_ptr<Tollmere::ShipmentSettings> shipmentSettings;
@@ -65,7 +69,7 @@ public:
     void FixTrucks();
     void AddStartGameDeliveryPackagesOnFirstTruck();
     void AddStartGamePickupPackagesInCity();
-    void OnDayChange();
+    void OnDayChange() override;
     void AddNewDeliveryTruckPackages();
     bool CanBeSummon(const DeliveryTruck& truck) const;
     void StartSummonDeliveryTruckSequence(DeliveryTruck& truck);
@@ -74,6 +78,11 @@ public:
     void RegisterDeliveryContractUnlock(const DeliveryContract& contract);
     int TruckLeaveTodayCount() const;
     int TruckEnterNextDayCount() const;
+    // What the end of the day asks of the trucks.
+    int TruckLeaveTodayCount() override { return std::as_const(*this).TruckLeaveTodayCount(); }
+    int TruckEnterNextDayCount() override { return std::as_const(*this).TruckEnterNextDayCount(); }
+    ITrucksMoveSequence* PlayerBaseLeaveTruckSequence() override;
+    ITrucksMoveSequence* PlayerBaseEnterTruckSequence() override;
     bool AnyDeliveryPackageOnAnyDeliveryTruck() const;
     bool AnyActiveAndNotShippedTruck() const;
     int GetDailyDoubleRewards() const;

@@ -2,15 +2,19 @@
 
 #include "game/core/GameTimeManager.h"
 #include "game/world/NpcManager.h"
-#include "game/world/Vehicle.h"
+#include "game/world/DeliveryCarVehicle.h"
+#include "game/world/VehiclesManager.h"
 
 namespace Tollmere {
 
 namespace {
 // The map's reveal of pick-up spots joins with the minimap; shown until then.
 bool AllowShowPickupPoints() { return true; }
-// The van's hold joins with the vehicles; until then no parcel is in it.
-bool DeliveryCarContainsPackage(const Package&) { return false; }
+bool DeliveryCarContainsPackage(const Package& package) {
+    const VehiclesManager* vehicles = VehiclesManager::Instance();
+    const DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr;
+    return van && van->ContainsPackage(package);
+}
 
 bool InNpcHours() {
     const NpcManager* npcs = NpcManager::Instance();

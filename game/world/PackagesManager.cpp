@@ -11,8 +11,10 @@
 #include "game/core/Utilities.h"
 #include "game/ui/UIManager.h"
 #include "game/world/CityManager.h"
+#include "game/world/DeliveryCarVehicle.h"
 #include "game/world/DeliveryContractsManager.h"
 #include "game/world/DeliveryTrucksManager.h"
+#include "game/world/EnvironmentManager.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
 #include "game/world/PackagesPlacesContainer.h"
@@ -21,6 +23,7 @@
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerManager.h"
+#include "game/world/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
 #include "platform/scene/Templates.h"
@@ -37,12 +40,19 @@ using Engine::Debug;
 using Engine::Format;
 
 // Operations of later parts of the world; each answers as an empty world would until it lands.
-std::vector<std::string> PackagesInDeliveryCar() { return {}; }         // DeliveryCarVehicle::GetPackagesIds
+std::vector<std::string> PackagesInDeliveryCar() {
+    const VehiclesManager* vehicles = VehiclesManager::Instance();
+    const DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr;
+    return van ? van->GetPackagesIds() : std::vector<std::string>{};
+}
 std::vector<Package*> PackagesInWarehouseBase() {
     const PlayerBase* base = PlayerBase::Instance();
     return base ? base->GetPackagesInWarehouseBase() : std::vector<Package*>{};
 }
-bool IsPositionUnderZeroPoint(const Engine::Vector3&) { return false; }  // EnvironmentManager
+bool IsPositionUnderZeroPoint(const Engine::Vector3& position) {
+    const EnvironmentManager* environment = EnvironmentManager::Instance();
+    return environment && environment->IsPositionUnderZeroPoint(position);
+}
 bool AllowShowPickupPoints() { return true; }                            // MinimapManager::GetAllowShowPickupPoints
 void AddNewDeliveryTruckPackages() {
     if (auto* trucks = DeliveryTrucksManager::Instance()) trucks->AddNewDeliveryTruckPackages();

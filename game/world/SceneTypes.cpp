@@ -49,11 +49,6 @@ void InteractableFields(Engine::FieldList<T>& f) {
 }
 
 template <class T>
-void VehicleFields(Engine::FieldList<T>& f) {
-    f.Field("activeCameraPoint", &Vehicle::activeCameraPoint).Field("exitPoint", &Vehicle::exitPoint).Field("mainCollider", &Vehicle::mainCollider);
-}
-
-template <class T>
 void TriggerFields(Engine::FieldList<T>& f) {
     f.Field("layerMask", &Trigger::layerMask)
         .Field("useTriggerEnter", &Trigger::useTriggerEnter)
@@ -201,9 +196,6 @@ void RegisterWorldObjects() {
     });
     ComponentRegistry::Register<EnterVehicleDoor>("EnterVehicleDoor", [](auto& f) { InteractableFields(f); });
     ComponentRegistry::Register<NextDayInteractable>("NextDayInteractable", [](auto& f) { InteractableFields(f); });
-    ComponentRegistry::Register<Vehicle>("Vehicle", [](auto& f) { VehicleFields(f); });
-    ComponentRegistry::Register<ForkliftVehicle>("ForkliftVehicle", [](auto& f) { VehicleFields(f); });
-    ComponentRegistry::Register<DeliveryCarVehicle>("DeliveryCarVehicle", [](auto& f) { VehicleFields(f); });
     ComponentRegistry::Register<Trigger>("Trigger", [](auto& f) { TriggerFields(f); });
     ComponentRegistry::Register<TriggerPlayer>("TriggerPlayer", [](auto& f) { TriggerFields(f); });
     ComponentRegistry::Register<TriggerDeliveryCar>("TriggerDeliveryCar", [](auto& f) { TriggerFields(f); });
@@ -234,6 +226,7 @@ void RegisterGameWorldSceneTypes() {
     RegisterWorldObjects();
     RegisterParcelSceneTypes();
     RegisterTruckSceneTypes();
+    RegisterVehicleSceneTypes();
 }
 
 }  // namespace Tollmere

@@ -9,5 +9,7 @@ void RegisterGameWorldSceneTypes();
 void RegisterParcelSceneTypes();
 // The delivery trucks, their manager and the base's truck cinematics (part of the above).
 void RegisterTruckSceneTypes();
+// The vehicles, the gas station, fast travel, reset points and the lighting (part of the above).
+void RegisterVehicleSceneTypes();
 
 }  // namespace Tollmere

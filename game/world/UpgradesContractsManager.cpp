@@ -9,6 +9,7 @@
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
 #include "game/world/PlayerMovementSpeedLevels.h"
+#include "game/world/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
 
@@ -19,8 +20,11 @@ namespace Tollmere {
 namespace {
 // The tutorial step that reveals the upgrade spots on the map; completed until the tutorial joins.
 bool UpgradePointsTutorialStepCompleted() { return true; }
-// The van's fuel table joins with the van.
-float FuelTankCapacity(int) { return 0.0f; }
+float FuelTankCapacity(int level) {
+    const VehiclesManager* vehicles = VehiclesManager::Instance();
+    const FuelLevels* levels = vehicles ? vehicles->FuelTankLevels() : nullptr;
+    return levels ? levels->GetCapacity(level) : 0.0f;
+}
 float WarehouseRacksPlacesNumber(int level) {
     const PlayerBase* base = PlayerBase::Instance();
     const PlayerBaseWarehouseLevels* levels = base ? base->WarehouseLevels() : nullptr;

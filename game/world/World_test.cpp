@@ -28,7 +28,7 @@
 #include "game/world/SceneHelpers.h"
 #include "game/world/SceneTypes.h"
 #include "game/world/Trigger.h"
-#include "game/world/Vehicle.h"
+#include "game/world/DeliveryCarVehicle.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/FloatMath.h"
 #include "platform/core/Time.h"
@@ -798,7 +798,7 @@ TEST_F(WorldTest, VehicleDoorsAndTheBedAnswerWithTheirLabels) {
 
     auto& exit = SceneObject::Create("Exit", van.transform());
     exit.transform().SetLocalPositionAndRotation({-2, 0, 0}, Engine::Quaternion::Euler(10, 45, 0));
-    vehicle.exitPoint = Engine::Ref<Engine::Transform>(exit.transform());
+    vehicle.getOutPoint = Engine::Ref<Engine::Transform>(exit.transform());
     EXPECT_TRUE(manager->TryExitCurrentVehicle());
     EXPECT_FALSE(player->InVehicle());
     EXPECT_EQ(player->transform().parent(), &manager->transform());
@@ -1060,7 +1060,7 @@ TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndThe
     EXPECT_TRUE(leave->trucks[0]->activeSelf());
     EXPECT_FALSE(leave->trucks[1]->activeSelf());
     EXPECT_FALSE(leave->realTrucksContainer->activeSelf());
-    leave->StartRoutine(leave->Play());
+    auto played = leave->Play();
     host.StepSeconds(4.2f, 0.05f);
     EXPECT_EQ(leave->trucksContainer->localPosition(), leave->endPosition);
     leave->SetEnableSequence(false);
