@@ -9,6 +9,7 @@
 #include "game/ui/UIManager.h"
 #include "game/world/ContractManager.h"
 #include "game/world/PackagesManager.h"
+#include "game/world/TutorialManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
@@ -97,7 +98,9 @@ void SetGameClockPaused(bool value) {
 }
 void ReportControlsIntroShown() { GameAnalyticsManager::ReportControlsIntroShown(); }
 void ReportControlsIntroFinished() { GameAnalyticsManager::ReportControlsIntroFinished(); }
-void TryStartTutorial() {}             // TutorialManager::TryStartTutorial
+void TryStartTutorial() {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->TryStartTutorial();
+}
 
 Engine::Task<> RunAfterInitialization(std::function<void()> action) {
     try {

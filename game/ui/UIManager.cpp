@@ -80,6 +80,11 @@ void UIManager::SetViewVisible(const std::string& canvas, const std::string& vie
         visibleViews.erase(viewId);
 }
 
+void UIManager::ShowTutorialObjective(TutorialObjective* objective) {
+    if (!IsTutorialObjectiveVisible()) SetViewVisible(mainMasterCanvas, tutorial, true, false);
+    tutorialView.SetTutorialObjective(objective);
+}
+
 void UIManager::ShowQuickInfo(const std::string& text, float hideDelay) {
     quickInfoText = text;
     quickInfoHideTime = Engine::Time::time() + (hideDelay > 0.0f ? hideDelay : quickInfoDefaultDelay);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/GameInitializables.h"
+#include "game/ui/TutorialView.h"
 #include "studio/common/IInitializable.h"
 #include "studio/common/Singleton.h"
 
@@ -19,6 +20,7 @@ namespace Tollmere {
 class DeliveryContract;
 class Package;
 class PackagesStorage;
+class TutorialObjective;
 class UpgradeContract;
 
 // The game's single entry to its screens. Until the master canvas and its panels exist, the facade
@@ -88,6 +90,13 @@ public:
     void ShowUpgrade(UpgradeContract* contract) { shownUpgrade = contract; }
     DeliveryContract* ShownDeliveryContract() const { return shownDeliveryContract; }
     UpgradeContract* ShownUpgrade() const { return shownUpgrade; }
+
+    // The tutorial banner: shown when hidden, then handed the objective, which it renders at once.
+    std::string tutorial = "Tutorial";
+    TutorialView tutorialView;
+    void ShowTutorialObjective(TutorialObjective* objective);
+    void HideTutorialObjective() { SetViewVisible(mainMasterCanvas, tutorial, false, false); }
+    bool IsTutorialObjectiveVisible() const { return IsViewVisible(tutorial); }
 
 private:
     std::set<std::string> visibleViews;

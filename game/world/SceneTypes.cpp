@@ -233,6 +233,7 @@ void RegisterGameWorldSceneTypes() {
     RegisterPlayer();
     RegisterWorldObjects();
     RegisterParcelSceneTypes();
+    RegisterRouteAndTutorialSceneTypes();
 }
 
 }  // namespace Tollmere

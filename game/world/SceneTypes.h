@@ -7,5 +7,7 @@ namespace Tollmere {
 void RegisterGameWorldSceneTypes();
 // The parcels, their places, the contracts and the city's customer spots (part of the above).
 void RegisterParcelSceneTypes();
+// The minimap's routes and the tutorial (part of the above).
+void RegisterRouteAndTutorialSceneTypes();
 
 }  // namespace Tollmere
