@@ -12,6 +12,7 @@
 #include "game/ui/UIManager.h"
 #include "game/world/CityManager.h"
 #include "game/world/DeliveryContractsManager.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
 #include "game/world/PackagesPlacesContainer.h"
@@ -42,7 +43,10 @@ std::vector<Package*> PackagesInWarehouseBase() {
     return base ? base->GetPackagesInWarehouseBase() : std::vector<Package*>{};
 }
 bool IsPositionUnderZeroPoint(const Engine::Vector3&) { return false; }  // EnvironmentManager
-bool AllowShowPickupPoints() { return true; }                            // MinimapManager::GetAllowShowPickupPoints
+bool AllowShowPickupPoints() {
+    const MinimapManager* minimap = MinimapManager::Instance();
+    return !minimap || minimap->GetAllowShowPickupPoints();
+}
 void AddNewDeliveryTruckPackages() {}                                    // DeliveryTrucksManager
 void AddFirstRunTruckPackages() {}                                       // DeliveryTrucksManager, first run
 void UpdateAchievement(std::string_view, int) {}                         // "Delivery", "Getting_rich"

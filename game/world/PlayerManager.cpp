@@ -6,6 +6,7 @@
 #include "game/ui/InteractionsButtonsUI.h"
 #include "game/ui/UIManager.h"
 #include "game/world/CrosshairUI.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerInteractionController.h"
 #include "game/world/PlayerMovementController.h"
@@ -70,13 +71,13 @@ void PlayerManager::SetPlayerInputAny(bool value) {
     SetCrosshairVisible(value);
 }
 
-// The heavy-damage hint, the vehicle camera and the minimap's full-screen map join with their
-// systems.
+// The heavy-damage hint and the vehicle camera join with their systems.
 void PlayerManager::EnterVehicle(Vehicle& vehicle) {
     SetPlayerObjectActive(false);
     if (auto* p = player.get()) p->EnterToVehicle(vehicle);
     if (auto* cameras = CameraManager::Instance()) cameras->SetActiveMainCamera(false);
     SetView(VehicleInputs, true);
+    if (auto* minimap = MinimapManager::Instance()) minimap->OnFullScreenMinimapHide();
     if (auto* game = GameManager::Instance(); game && game->ShowAdBannerInVehicle()) game->ShowBannerAd();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/scene/BoundEvent.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,16 @@ public:
     virtual void OnSetActive();
     virtual void Complete();
     virtual std::string GetDescription() const;
+
+    // Runs `handler` once, when the objective completes, unless `owner` is gone by then.
+    template <class Owner>
+    void AddOnCompleteOnce(Owner* owner, std::function<void()> handler) {
+        auto token = std::make_shared<Engine::EventToken>(0);
+        *token = OnComplete.Add(owner, [this, token, handler = std::move(handler)] {
+            OnComplete.Remove(*token);
+            handler();
+        });
+    }
 
     void AddProgress(float value);
     void InvokeOnProgress() { OnProgress.Raise(); }

@@ -3,6 +3,7 @@
 #include "game/core/GameDataSaver.h"
 #include "game/core/MyExtensions.h"
 #include "game/world/GameMinimapItem.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/PackagesStorage.h"
 #include "game/world/PlayerBase.h"
 #include "game/world/PlayerController.h"
@@ -17,8 +18,10 @@
 namespace Tollmere {
 
 namespace {
-// The tutorial step that reveals the upgrade spots on the map; completed until the tutorial joins.
-bool UpgradePointsTutorialStepCompleted() { return true; }
+bool UpgradePointsTutorialStepCompleted() {
+    const MinimapManager* minimap = MinimapManager::Instance();
+    return !minimap || minimap->GetAllowShowUpgradesPoint();
+}
 // The van's fuel table joins with the van.
 float FuelTankCapacity(int) { return 0.0f; }
 float WarehouseRacksPlacesNumber(int level) {
