@@ -1,19 +1,44 @@
+#include "game/core/CameraManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameText.h"
 #include "game/ui/UIManager.h"
+#include "game/world/ActionsManager.h"
+#include "game/world/CityManager.h"
+#include "game/world/FullscreenMinimapVisibilityListener.h"
+#include "game/world/GameMinimapItem.h"
 #include "game/world/Interaction.h"
+#include "game/world/MinimapManager.h"
+#include "game/world/MinimapRouteServices.h"
+#include "game/world/NpcManager.h"
 #include "game/world/Package.h"
 #include "game/world/PackagesManager.h"
+#include "game/world/PackagesStorage.h"
+#include "game/world/PlayerBase.h"
+#include "game/world/PlayerController.h"
+#include "game/world/PlayerInputSystem.h"
+#include "game/world/PlayerInteractionController.h"
+#include "game/world/PlayerManager.h"
+#include "game/world/PlayerMovementController.h"
 #include "game/world/SceneHelpers.h"
 #include "game/world/SceneTypes.h"
 #include "game/world/TutorialDefines.h"
 #include "game/world/TutorialManager.h"
+#include "game/world/UpgradesContractsManager.h"
+#include "game/world/Vehicle.h"
 #include "platform/core/SceneObject.h"
+#include "platform/minimap/MinimapRenderer.h"
+#include "platform/minimap/MinimapRoute.h"
+#include "platform/minimap/RoadGraph.h"
+#include "platform/minimap/RoadNetwork.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Outline.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/storage/Resources.h"
 #include "platform/ui/SceneTypes.h"
 #include "studio/analytics/AnalyticsLogger.h"
 #include "studio/analytics/AnalyticsManager.h"
@@ -392,6 +417,530 @@ TEST_F(TutorialTest, HintsAreShownWhileTheObjectiveIsCurrentAndGoWithIt) {
     EXPECT_TRUE(stranger.activeSelf());
     EXPECT_TRUE(tutorial->worldArrows.empty());
     EXPECT_TRUE(tutorial->uiHands.empty());
+}
+
+// ---- the map's routes ----
+
+// Stands in for the driving side: the van's hold, the gas station's marker, one reset point, and a
+// record of the teleports asked for.
+class TestRouteServices final : public Engine::SceneBehaviour, public IMinimapRouteServices {
+public:
+    struct Travel {
+        Vector3 position;
+        Engine::Quaternion rotation;
+        bool withCar;
+        bool instant;
+    };
+    Engine::Ref<PackagesStorage> hold;
+    Engine::Ref<GameMinimapItem> gasStation;
+    bool hasResetPoint = false;
+    Vector3 resetPosition;
+    Engine::Quaternion resetRotation = Engine::Quaternion::identity();
+    std::vector<std::pair<Vector3, bool>> resetQueries;
+    std::vector<Travel> travels;
+    int gasStationUpdates = 0;
+
+    PackagesStorage* GetDeliveryCarPackagesStorage() override { return hold.get(); }
+    GameMinimapItem* GetGasStationMinimapItem() override { return gasStation.get(); }
+    void UpdateGasStationMinimapPointActive() override { ++gasStationUpdates; }
+    bool GetBestResetPoint(const Vector3& from, bool forVehicle, Vector3& position, Engine::Quaternion& rotation) override {
+        resetQueries.emplace_back(from, forVehicle);
+        position = resetPosition;
+        rotation = resetRotation;
+        return hasResetPoint;
+    }
+    void FastTravelTo(const Vector3& position, const Engine::Quaternion& rotation, bool withCar, bool instant) override {
+        travels.push_back({position, rotation, withCar, instant});
+    }
+};
+
+// The save store, the player of the shipped template at the origin, a city of customer spots (each
+// its own marker) in a row along x, the warehouse's marker, an upgrade "tank" with its marker, the
+// parcel manager, the driving side's stand-in with a van hold of 2, and the minimap manager with
+// `routes` route objects over a straight road along x.
+class MinimapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGameWorldSceneTypes();
+        Engine::Render::RegisterSceneTypes();
+        PlayerInteractionController::CurrentActions.clear();
+        PlayerMovementController::moveSpeedLevelSource = nullptr;
+        GameText::SetLookup(nullptr);
+        saver = &host.CreateObject("Saver").AddComponent<GameDataSaver>();
+        saver->LoadData(true);
+        auto& cameraObject = host.CreateObject("Main Camera");
+        auto* camera = &cameraObject.AddComponent<Engine::Render::Camera>();
+        host.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera);
+        host.CreateObject("UI").AddComponent<UIManager>();
+        host.CreateObject("Input").AddComponent<PlayerInputSystem>();
+        host.CreateObject("Actions").AddComponent<ActionsManager>().ThrowAction = std::make_shared<ThrowAction>();
+        city = &host.CreateObject("City").AddComponent<CityManager>();
+        packages = &host.CreateObject("Packages").AddComponent<PackagesManager>();
+        auto& baseObject = host.CreateObject("Base");
+        auto& basePoint = SceneObject::Create("MapPoint", baseObject.transform());
+        basePoint.transform().SetPosition({-5, 0, 0});
+        home = &basePoint.AddComponent<GameMinimapItem>();
+        home->type = GameMinimapItemTypes::Home;
+        baseObject.AddComponent<PlayerBase>().gameMinimapItem = Engine::Ref<GameMinimapItem>(home);
+        upgrades = &host.CreateObject("Upgrades").AddComponent<UpgradesContractsManager>();
+        tank = std::make_shared<UpgradeContract>();
+        tank->id = "tank";
+        upgrades->contracts = {tank};
+        auto& tankObject = host.CreateObject("TankShop");
+        tankObject.transform().SetPosition({-10, 0, 0});
+        tankItem = &tankObject.AddComponent<GameMinimapItem>();
+        tankItem->type = GameMinimapItemTypes::Upgrade;
+        tank->SetGameMinimapItem(tankItem);
+        auto& servicesObject = host.CreateObject("Driving");
+        services = &servicesObject.AddComponent<TestRouteServices>();
+        van = &SceneObject::Create("VanHold", servicesObject.transform()).AddComponent<PackagesStorage>();
+        van->SetMaxStorage(2);
+        services->hold = Engine::Ref<PackagesStorage>(van);
+        roads = &host.CreateObject("Roads").AddComponent<Engine::Minimap::RoadNetwork>();
+        SetRoads(R"({"nodes": [{"id": "w", "position": [-100, 0, 0]}, {"id": "e", "position": [2000, 0, 0]}],
+                     "edges": [{"from": "w", "to": "e"}]})");
+        auto& spawn = host.CreateObject("Spawn");
+        auto& players = host.CreateObject("PlayerManager").AddComponent<PlayerManager>();
+        players.defaultPlayerSpawnPoint = Engine::Ref<Engine::Transform>(spawn.transform());
+        players.Initialize();
+        player = players.Player();
+        ASSERT_NE(player, nullptr);
+        host.Step(2);
+    }
+    void TearDown() override { GameText::SetLookup(nullptr); }
+
+    void SetRoads(const std::string& json) { roads->SetGraph(Engine::Minimap::RoadGraph::FromJson(json)); }
+    // Customer spots 1..count at x = 10, 20, ... unless placed.
+    void AddSpots(std::vector<Vector3> positions) {
+        for (std::size_t i = 0; i < positions.size(); ++i) {
+            auto& object = host.CreateObject("Spot" + std::to_string(i + 1));
+            object.transform().SetPosition(positions[i]);
+            auto& spot = object.AddComponent<NpcCityPoint>();
+            spot.id = static_cast<int>(i) + 1;
+            auto& item = object.AddComponent<GameMinimapItem>();
+            item.type = GameMinimapItemTypes::Delivery;
+            item.minimapItemIsClickable = true;
+            spot.gameMinimapItem = Engine::Ref<GameMinimapItem>(item);
+            city->npcPoints.emplace_back(spot);
+            spots.push_back(&item);
+        }
+    }
+    void AddSpots(int count) {
+        std::vector<Vector3> positions;
+        for (int i = 1; i <= count; ++i) positions.push_back({10.0f * static_cast<float>(i), 0, 0});
+        AddSpots(positions);
+    }
+    MinimapManager& StartMinimap(int routes = 5) {
+        city->Initialize();
+        auto& object = host.CreateObject("Minimap");
+        minimap = &object.AddComponent<MinimapManager>();
+        for (int i = 0; i < routes; ++i) {
+            auto& route = SceneObject::Create("Route" + std::to_string(i + 1), object.transform()).AddComponent<Engine::Minimap::MinimapRoute>();
+            minimap->minimapRoutes.emplace_back(route);
+        }
+        auto& cameraObject = SceneObject::Create("FullScreenCamera", object.transform());
+        minimap->fullScreenMinimapCamera = Engine::Ref<Engine::Minimap::MinimapCamera>(cameraObject.AddComponent<Engine::Minimap::MinimapCamera>());
+        minimap->minimapRenderer = Engine::Ref<Engine::Minimap::MinimapRenderer>(object.AddComponent<Engine::Minimap::MinimapRenderer>());
+        MinimapManager::RoutesChanged.Add(&object, [this] { ++routesChanged; });
+        MinimapManager::MapItemClicked.Add(&object, [this](GameMinimapItem* item) { clicked.push_back(item); });
+        minimap->Initialize();
+        return *minimap;
+    }
+    // A parcel of `type` waiting for spot `spot`, registered with the parcel manager (a pick-up) or
+    // put in the van's hold (a delivery).
+    Package& Parcel(DeliveryOrderType type, int spot, int number) {
+        auto& package = host.CreateObject("Parcel").AddComponent<Package>();
+        DeliveryOrder order;
+        order.Number = number;
+        order.Type = type;
+        order.CityPointId = spot;
+        order.State = type == DeliveryOrderType::PickupFromCity ? DeliveryOrderState::WaitToBePickup : DeliveryOrderState::WaitToBeDelivery;
+        package.SetDeliveryOrder(order);
+        packages->packages.emplace_back(package);
+        if (type == DeliveryOrderType::DeliveryToCity) van->packages.emplace_back(package);
+        return package;
+    }
+    std::vector<GameMinimapItem*> Chain() const { return minimap->RouteDestinations(); }
+
+    Engine::Testing::TestHost host;
+    GameDataSaver* saver = nullptr;
+    CityManager* city = nullptr;
+    PackagesManager* packages = nullptr;
+    GameMinimapItem* home = nullptr;
+    UpgradesContractsManager* upgrades = nullptr;
+    std::shared_ptr<UpgradeContract> tank;
+    GameMinimapItem* tankItem = nullptr;
+    TestRouteServices* services = nullptr;
+    PackagesStorage* van = nullptr;
+    Engine::Minimap::RoadNetwork* roads = nullptr;
+    PlayerController* player = nullptr;
+    MinimapManager* minimap = nullptr;
+    std::vector<GameMinimapItem*> spots;
+    int routesChanged = 0;
+    std::vector<GameMinimapItem*> clicked;
+};
+
+TEST_F(MinimapTest, TheChainHoldsOneDestinationLessThanThereAreRouteObjects) {
+    AddSpots(5);
+    StartMinimap(5);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(minimap->OnRouteDestinationMinimapClick(spots[i]));
+    EXPECT_EQ(routesChanged, 4);
+    EXPECT_EQ(clicked, std::vector<GameMinimapItem*>(spots.begin(), spots.begin() + 4));
+    EXPECT_FALSE(minimap->OnRouteDestinationMinimapClick(spots[4]));  // a fifth is refused silently
+    EXPECT_EQ(routesChanged, 4);
+    EXPECT_EQ(clicked.size(), 4u);
+    EXPECT_EQ(Chain().size(), 4u);
+
+    // Each leg starts where the one before ends; the first at the player.
+    ASSERT_EQ(minimap->activeMinimapRoutes.size(), 4u);
+    EXPECT_EQ(minimap->activeMinimapRoutes[0]->startPoint(), &player->transform());
+    EXPECT_EQ(minimap->activeMinimapRoutes[0]->destinationPoint(), &spots[0]->transform());
+    EXPECT_EQ(minimap->activeMinimapRoutes[2]->startPoint(), &spots[1]->transform());
+    EXPECT_TRUE(minimap->activeMinimapRoutes[3]->isCalculating());
+
+    EXPECT_TRUE(minimap->OnRouteDestinationMinimapClick(spots[1]));  // a chained point leaves
+    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots[0], spots[2], spots[3]}));
+    EXPECT_EQ(routesChanged, 5);
+    EXPECT_EQ(clicked.back(), spots[1]);
+    EXPECT_EQ(minimap->activeMinimapRoutes[1]->startPoint(), &spots[0]->transform());
+    EXPECT_FALSE(minimap->minimapRoutes[3]->isCalculating());
+    EXPECT_EQ(minimap->minimapRoutes[3]->destinationPoint(), nullptr);
+
+    EXPECT_FALSE(minimap->RemoveRouteMinimapItem(spots[4]));  // not in the chain: no events
+    EXPECT_EQ(routesChanged, 5);
+    EXPECT_TRUE(minimap->RemoveRouteMinimapItem(spots[2]));
+    EXPECT_EQ(routesChanged, 6);
+    EXPECT_EQ(clicked.size(), 6u);
+
+    minimap->ClearRoutes();
+    EXPECT_TRUE(Chain().empty());
+    EXPECT_EQ(routesChanged, 7);
+    EXPECT_EQ(clicked.size(), 6u);  // clearing is no click
+    EXPECT_TRUE(minimap->activeMinimapRoutes.empty());
+    for (const auto& route : minimap->minimapRoutes) {
+        EXPECT_FALSE(route->isCalculating());
+        EXPECT_FALSE(route->isVisible());
+        EXPECT_EQ(route->startPoint(), nullptr);
+    }
+}
+
+TEST_F(MinimapTest, SavedKeysRestoreTheirItemsAndSkipWhatNoLongerResolves) {
+    AddSpots({{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}, {50, 0, 0}, {60, 0, 0}, {70, 0, 0}});
+    saver->SetMinimapRouteTargets({"Home", "NpcPoint_7", "Upgrade", "Upgrade_tank", "NpcPoint_x", "NpcPoint", "NpcPoint_99", "Upgrade_none",
+                                   "GasStation", "Somewhere"});
+    StartMinimap(5);
+    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{home, spots[6], tankItem}));
+    EXPECT_EQ(routesChanged, 3);  // rebuilt through the usual clicks
+
+    // The chain is stored at focus loss only.
+    EXPECT_TRUE(minimap->OnRouteDestinationMinimapClick(spots[0]));
+    EXPECT_EQ(saver->GetMinimapRouteTargets()->size(), 10u);
+    minimap->SaveData();
+    EXPECT_EQ(*saver->GetMinimapRouteTargets(), (std::vector<std::string>{"Home", "NpcPoint_7", "Upgrade_tank", "NpcPoint_1"}));
+}
+
+TEST_F(MinimapTest, EveryMarkerKindHasItsRouteKey) {
+    AddSpots(1);
+    city->Initialize();
+    auto& gas = host.CreateObject("Gas").AddComponent<GameMinimapItem>();
+    gas.type = GameMinimapItemTypes::GasStation;
+    services->gasStation = Engine::Ref<GameMinimapItem>(gas);
+    EXPECT_EQ(spots[0]->GetSaveData(), "NpcPoint_1");
+    spots[0]->SetType(GameMinimapItemTypes::Pickup);
+    EXPECT_EQ(spots[0]->GetSaveData(), "NpcPoint_1");
+    EXPECT_EQ(home->GetSaveData(), "Home");
+    EXPECT_EQ(gas.GetSaveData(), "GasStation");
+    EXPECT_EQ(tankItem->GetSaveData(), "Upgrade_tank");
+    EXPECT_EQ(player->GameMinimapItem()->GetSaveData(), "");
+    spots[0]->SetType(GameMinimapItemTypes::None);
+    EXPECT_EQ(spots[0]->GetSaveData(), "");
+    StartMinimap();
+    EXPECT_EQ(minimap->TryParseTarget("GasStation"), &gas);
+}
+
+TEST_F(MinimapTest, TheFullScreenMapSizesEveryMarkerAndTurnsFlaggedOnes) {
+    AddSpots(2);
+    StartMinimap();
+    spots[1]->changeFollowRotationOnFullscreenMap = true;
+    spots[1]->SetPlayerAlignTo();
+    spots[1]->transform().SetRotation(Engine::Quaternion::Euler({0, 90, 0}));
+    auto& listenerObject = host.CreateObject("Listener");
+    auto& listener = listenerObject.AddComponent<FullscreenMinimapVisibilityListener>();
+    int visible = 0, hidden = 0;
+    listener.onVisible.AddListener([&] { ++visible; });
+    listener.onNotVisible.AddListener([&] { ++hidden; });
+    host.Step();  // markers and the listener start listening
+
+    EXPECT_FALSE(minimap->FullScreenMinimapCamera()->sceneObject().activeSelf());
+    minimap->OnFullScreenMinimapShow();
+    EXPECT_TRUE(minimap->FullScreenMinimapCamera()->sceneObject().activeSelf());
+    for (GameMinimapItem* item : {spots[0], spots[1], home, tankItem, player->GameMinimapItem()})
+        EXPECT_EQ(item->size, Vector3(50, 0, 50));
+    EXPECT_EQ(spots[1]->rotationTarget(), nullptr);
+    EXPECT_NEAR(spots[1]->transform().eulerAngles().y, 0, 1e-3f);  // faces world forward
+    EXPECT_EQ(visible, 1);
+
+    minimap->OnFullScreenMinimapHide();
+    EXPECT_FALSE(minimap->FullScreenMinimapCamera()->sceneObject().activeSelf());
+    for (GameMinimapItem* item : {spots[0], spots[1], home, tankItem, player->GameMinimapItem()})
+        EXPECT_EQ(item->size, Vector3(15, 0, 15));
+    EXPECT_EQ(spots[1]->rotationTarget(), &player->transform());
+    EXPECT_EQ(spots[0]->rotationTarget(), nullptr);  // not flagged: left as it was
+    EXPECT_EQ(hidden, 1);
+
+    minimap->SetFullscreenMinimapRouteLineWidth();
+    EXPECT_FLOAT_EQ(minimap->minimapRoutes[4]->lineWidth, 20);
+    minimap->SetDefaultMinimapRouteLineWidth();
+    EXPECT_FLOAT_EQ(minimap->minimapRoutes[0]->lineWidth, 5);
+}
+
+TEST_F(MinimapTest, AvailabilityGreysAMarkerOnlyWhenTheValueFlips) {
+    AddSpots(1);
+    GameMinimapItem& item = *spots[0];
+    item.color = Engine::Color(0.1f, 0.2f, 0.3f, 1);
+    item.UpdateAvailability(true);  // already available: the colour is left alone
+    EXPECT_EQ(item.color, Engine::Color(0.1f, 0.2f, 0.3f, 1));
+    item.UpdateAvailability(false);
+    EXPECT_EQ(item.color, Engine::Color(0.3f, 0.3f, 0.3f, 1));
+    item.color = Engine::Color(0, 0, 1, 1);
+    item.UpdateAvailability(false);
+    EXPECT_EQ(item.color, Engine::Color(0, 0, 1, 1));
+    item.UpdateAvailability(true);
+    EXPECT_EQ(item.color, Engine::Color::white());
+}
+
+TEST_F(MinimapTest, HighlightedMarkersTurnWithThePlayer) {
+    AddSpots(1);
+    StartMinimap();
+    minimap->AddMinimapItemToHighlight(spots[0]);
+    EXPECT_TRUE(minimap->minimapRenderer->IsHighlighted(*spots[0]));
+    EXPECT_EQ(spots[0]->rotationTarget(), &player->transform());
+    minimap->RemoveMinimapItemOfHighlight(spots[0]);
+    EXPECT_FALSE(minimap->minimapRenderer->IsHighlighted(*spots[0]));
+    minimap->RemoveMinimapItemOfHighlight(spots[0]);  // no longer highlighted: nothing
+}
+
+TEST_F(MinimapTest, TheFuelEstimateDividesTheRoutesLengthByTheDistanceOfOneLitre) {
+    AddSpots({{1850, 0, 0}, {1000, 0, 0}});
+    StartMinimap();
+    EXPECT_FLOAT_EQ(minimap->GetAllRoutesEstimatedFuelUsage(), 0);
+    minimap->OnRouteDestinationMinimapClick(spots[0]);
+    EXPECT_NEAR(minimap->GetAllRoutesDistance(), 1850, 1e-2f);
+    EXPECT_NEAR(minimap->GetAllRoutesEstimatedFuelUsage(), 10, 1e-4f);
+    minimap->OnRouteDestinationMinimapClick(spots[1]);  // and back west
+    EXPECT_NEAR(minimap->GetAllRoutesDistance(), 2700, 1e-2f);
+}
+
+TEST_F(MinimapTest, AFullVanPlansDeliveriesUntilOneFreesRoomForAPickUp) {
+    // Deliveries to spots 1 (x 10) and 2 (x 40); a pick-up at spot 3, nearest of all (x 5).
+    AddSpots({{10, 0, 0}, {40, 0, 0}, {5, 0, 0}});
+    StartMinimap();
+    Parcel(DeliveryOrderType::DeliveryToCity, 1, 101);
+    Parcel(DeliveryOrderType::DeliveryToCity, 2, 102);
+    Parcel(DeliveryOrderType::PickupFromCity, 3, 103);
+    Engine::Testing::LogCapture log;
+    EXPECT_TRUE(minimap->AutoGpsPerform());
+    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots[0], spots[2], spots[1]}));
+    EXPECT_TRUE(log.Contains("start storage state: 2/2"));
+    EXPECT_TRUE(log.Contains("end storage state: 1/2"));
+    EXPECT_TRUE(log.Contains("Selected route with 3 items\nPackage delivery A101\nPackage pickup A103\nPackage delivery A102"));
+    EXPECT_TRUE(log.Contains("break here 3"));
+}
+
+TEST_F(MinimapTest, AnEmptyVanPlansPickUpsUpToItsCapacity) {
+    AddSpots({{30, 0, 0}, {10, 0, 0}, {20, 0, 0}});
+    StartMinimap();
+    for (int spot = 1; spot <= 3; ++spot) Parcel(DeliveryOrderType::PickupFromCity, spot, 100 + spot);
+    EXPECT_TRUE(minimap->AutoGpsPerform());
+    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots[1], spots[2]}));
+}
+
+TEST_F(MinimapTest, AutoGpsStopsAtTheChainLimitAndSkipsHiddenOrVisitedPoints) {
+    AddSpots({{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}, {50, 0, 0}, {60, 0, 0}});
+    StartMinimap();
+    van->SetMaxStorage(10);
+    spots[0]->SetEnabled(false);  // its marker is off: not planned
+    for (int spot = 1; spot <= 6; ++spot) Parcel(DeliveryOrderType::PickupFromCity, spot, 100 + spot);
+    Parcel(DeliveryOrderType::PickupFromCity, 2, 200);  // a second parcel at a point already a stop
+    Engine::Testing::LogCapture log;
+    EXPECT_TRUE(minimap->AutoGpsPerform());
+    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots[1], spots[2], spots[3], spots[4]}));
+    EXPECT_TRUE(log.Contains("break here 1"));
+}
+
+TEST_F(MinimapTest, EqualDistancesKeepTheDeliveryFirst) {
+    AddSpots({{0, 0, 10}, {10, 0, 0}});
+    StartMinimap();
+    van->SetMaxStorage(3);
+    Parcel(DeliveryOrderType::PickupFromCity, 2, 102);
+    Parcel(DeliveryOrderType::DeliveryToCity, 1, 101);
+    EXPECT_TRUE(minimap->AutoGpsPerform());
+    ASSERT_FALSE(Chain().empty());
+    EXPECT_EQ(Chain().front(), spots[0]);
+}
+
+TEST_F(MinimapTest, AutoGpsWithNothingToPlanFailsAndLeavesNoChain) {
+    AddSpots(2);
+    StartMinimap();
+    minimap->OnRouteDestinationMinimapClick(spots[0]);
+    Parcel(DeliveryOrderType::DeliveryToCity, 2, 102).DeliveryOrder->State = DeliveryOrderState::WaitToBePickup;  // not waiting to go out
+    routesChanged = 0;
+    clicked.clear();
+    Engine::Testing::LogCapture log;
+    EXPECT_FALSE(minimap->AutoGpsPerform());
+    EXPECT_TRUE(Chain().empty());
+    EXPECT_EQ(routesChanged, 1);
+    EXPECT_TRUE(clicked.empty());
+    EXPECT_TRUE(log.Contains("break here 10"));
+    services->hold = {};  // no van at all
+    EXPECT_FALSE(minimap->AutoGpsPerform());
+}
+
+TEST_F(MinimapTest, BackToRouteLandsAboveTheGroundUnderTheRouteClampedToTheLimit) {
+    // A road the player joins from the south, turning north at x 100.
+    SetRoads(R"({"nodes": [{"id": "a", "position": [0, 0, 0]}, {"id": "b", "position": [100, 0, 0]}, {"id": "c", "position": [100, 0, 100]}],
+                 "edges": [{"from": "a", "to": "b"}, {"from": "b", "to": "c"}]})");
+    AddSpots({{110, 0, 100}});
+    player->MoveToPosition({0, 0, -10}, false);
+    StartMinimap();
+    minimap->OnRouteDestinationMinimapClick(spots[0]);
+    ASSERT_GE(minimap->activeMinimapRoutes[0]->currentRoute()->points.size(), 4u);
+    auto& ground = host.CreateObject("Ground");
+    auto& box = ground.AddComponent<Engine::BoxCollider>();
+    box.SetSize({400, 1, 400});
+    struct Case {
+        float groundTop;
+        float expectedY;
+    };
+    for (const Case& c : {Case{-40, -39}, Case{-10, -18}}) {
+        ground.transform().SetPosition({0, c.groundTop - 0.5f, 0});
+        host.Step();
+        minimap->MovePlayerToClosestRoutePosition();
+        ASSERT_FALSE(services->travels.empty());
+        const auto& travel = services->travels.back();
+        EXPECT_NEAR(travel.position.x, 0, 1e-3f);
+        EXPECT_NEAR(travel.position.y, c.expectedY, 1e-3f);
+        EXPECT_NEAR(travel.position.z, 0, 1e-3f);
+        EXPECT_NEAR((travel.rotation * Vector3::forward()).x, 1, 1e-3f);  // heading along the road
+        EXPECT_FALSE(travel.withCar);
+        EXPECT_TRUE(travel.instant);
+    }
+    Engine::Object::DestroyAtOnce(&ground);
+    host.Step();
+    minimap->MovePlayerToClosestRoutePosition();  // no ground: high above the point
+    EXPECT_NEAR(services->travels.back().position.y, 100, 1e-3f);
+    EXPECT_TRUE(services->resetQueries.empty());
+}
+
+TEST_F(MinimapTest, BackToRouteWithoutARouteUsesTheNearestResetPoint) {
+    AddSpots(1);
+    StartMinimap();
+    minimap->MovePlayerToClosestRoutePosition();  // no reset point: nothing happens
+    ASSERT_EQ(services->resetQueries.size(), 1u);
+    EXPECT_FALSE(services->resetQueries[0].second);
+    EXPECT_TRUE(services->travels.empty());
+
+    auto& vanObject = host.CreateObject("Van");
+    vanObject.transform().SetPosition({30, 0, 7});
+    auto& vehicle = vanObject.AddComponent<DeliveryCarVehicle>();
+    player->vehicleController->ActiveVehicle = Engine::Ref<Vehicle>(vehicle);
+    services->hasResetPoint = true;
+    services->resetPosition = {5, 0, 5};
+    minimap->MovePlayerToClosestRoutePosition();
+    ASSERT_EQ(services->resetQueries.size(), 2u);
+    EXPECT_EQ(services->resetQueries[1].first, Vector3(30, 0, 7));  // from the vehicle
+    EXPECT_TRUE(services->resetQueries[1].second);
+    ASSERT_EQ(services->travels.size(), 1u);
+    EXPECT_EQ(services->travels[0].position, Vector3(5, 0, 5));
+    EXPECT_TRUE(services->travels[0].withCar);
+    EXPECT_FALSE(services->travels[0].instant);
+
+    // A route too short to have a usable point changes nothing either.
+    minimap->OnRouteDestinationMinimapClick(spots[0]);
+    minimap->MovePlayerToClosestRoutePosition();
+    EXPECT_EQ(services->travels.size(), 1u);
+}
+
+TEST_F(MinimapTest, TutorialObjectivesRevealTheirPointsOnceEach) {
+    AddSpots(2);
+    auto& tutorialObject = host.CreateObject("Tutorial");
+    auto& pickupsStep = SceneObject::Create("Pickups", tutorialObject.transform()).AddComponent<StandInObjective>();
+    auto& gasStep = SceneObject::Create("Gas", tutorialObject.transform()).AddComponent<StandInObjective>();
+    auto& upgradesStep = SceneObject::Create("Upgrades", tutorialObject.transform()).AddComponent<StandInObjective>();
+    auto& deliveryCustomers = SceneObject::Create("Deliveries", tutorialObject.transform()).AddComponent<StandInObjective>();
+    upgradesStep.MarkAsCompleted();
+    auto& object = host.CreateObject("Minimap");
+    minimap = &object.AddComponent<MinimapManager>();
+    minimap->minTutorialStepToShowPickupPoints = Engine::Ref<TutorialObjective>(pickupsStep);
+    minimap->minTutorialStepToShowGasStationPoint = Engine::Ref<TutorialObjective>(gasStep);
+    minimap->minTutorialStepToShowUpgradesPoints = Engine::Ref<TutorialObjective>(upgradesStep);
+    city->Initialize();
+    minimap->Initialize();
+    auto& npcs = host.CreateObject("Npcs").AddComponent<NpcManager>();
+    npcs.minTutorialStepToShowDeliveryNpc = Engine::Ref<TutorialObjective>(deliveryCustomers);
+    npcs.Initialize();
+    EXPECT_FALSE(npcs.ShowDeliveryNpc);
+    EXPECT_TRUE(npcs.ShowPickupNpc);  // no objective: shown at once
+
+    EXPECT_FALSE(minimap->GetAllowShowPickupPoints());
+    EXPECT_FALSE(minimap->GetAllowShowGasStationPoint());
+    EXPECT_TRUE(minimap->GetAllowShowUpgradesPoint());
+    Parcel(DeliveryOrderType::PickupFromCity, 1, 101);
+    spots[0]->SetEnabled(false);
+    pickupsStep.Complete();
+    EXPECT_TRUE(minimap->GetAllowShowPickupPoints());
+    EXPECT_TRUE(spots[0]->enabled());  // the waiting pick-up's spot shows now
+    gasStep.Complete();
+    EXPECT_EQ(services->gasStationUpdates, 1);
+    gasStep.OnComplete.Raise();  // the handler ran once and went
+    EXPECT_EQ(services->gasStationUpdates, 1);
+    deliveryCustomers.Complete();
+    EXPECT_TRUE(npcs.ShowDeliveryNpc);
+}
+
+// The shipped city: its road graph joins the base, every customer spot and the upgrade shops, and
+// routes over it are its shortest paths.
+TEST(MinimapCity, TheAuthoredRoadsReachEveryPointOfTheCity) {
+    Engine::Testing::TestHost host;
+    RegisterGameWorldSceneTypes();
+    Engine::Render::RegisterSceneTypes();
+    Engine::UI::RegisterSceneTypes();
+    auto text = Engine::Storage::Resources::LoadText("scenes/Game.json");
+    ASSERT_TRUE(text);
+    {
+        Engine::Testing::LogCapture quiet;  // the screens' types are not registered here
+        Engine::SceneLoader::LoadText(*text, "scenes/Game.json", host.scene());
+    }
+    auto* roads = Engine::Object::FindFirstComponent<Engine::Minimap::RoadNetwork>();
+    ASSERT_NE(roads, nullptr);
+    ASSERT_TRUE(roads->graph());
+    const Engine::Minimap::RoadGraph& graph = *roads->graph();
+    auto* base = PlayerBase::Instance();
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(base->GameMinimapItem(), nullptr);
+    const Vector3 from = base->GameMinimapItem()->transform().position();
+    auto points = Engine::Object::FindAllComponents<NpcCityPoint>(true);
+    ASSERT_GE(points.size(), 8u);
+    for (NpcCityPoint* point : points) {
+        SCOPED_TRACE(point->id);
+        auto route = graph.FindRoute(from, point->transform().position());
+        ASSERT_TRUE(route);
+        EXPECT_TRUE(point->GetGameMinimapItem()->MinimapItemIsClickable());
+        // The drive is never shorter than the straight line.
+        EXPECT_GE(route->length + 1e-3f, Vector3::Distance(from, point->transform().position()));
+    }
+    for (auto* item : Engine::Object::FindAllComponents<GameMinimapItem>(true)) {
+        if (item->Type() != GameMinimapItemTypes::Upgrade) continue;
+        EXPECT_TRUE(graph.FindRoute(from, item->transform().position()));
+    }
+    // From the base to spot 7 on the main street: out of the gate, along the north avenue, down a side road.
+    auto toSeven = graph.FindRoute(from, Vector3(6, 0, -80));
+    ASSERT_TRUE(toSeven);
+    EXPECT_NEAR(toSeven->length, 34 + 10 + 40 + 40 + 34 + 0, 1.0f);
+    auto* minimap = MinimapManager::Instance();
+    ASSERT_NE(minimap, nullptr);
+    EXPECT_EQ(minimap->minimapRoutes.size(), 5u);
+    EXPECT_GT(minimap->maxPlayerYPositionOnBackToRoute, 0.0f);  // above the roads at height 0
 }
 
 }  // namespace
