@@ -277,8 +277,8 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
     // Settings, currencies, level, clock, the player, the UI facade, the two contract lists, the city,
-    // the customers, the parcels and the player base, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 12 initializable objects!"), 1);
+    // the customers, the parcels, the player base, the tutorial and the minimap, through their handlers.
+    EXPECT_EQ(log.Count("Initialized 14 initializable objects!"), 1);
     // A first run places two pick-ups at the city's customer spots, each marked on the map.
     ASSERT_NE(PackagesManager::Instance(), nullptr);
     const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
