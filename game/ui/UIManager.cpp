@@ -1,6 +1,7 @@
 #include "game/ui/UIManager.h"
 
 #include "game/core/GameManager.h"
+#include "game/core/GameText.h"
 #include "game/world/PlayerManager.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "platform/core/Time.h"
@@ -83,6 +84,12 @@ void UIManager::SetViewVisible(const std::string& canvas, const std::string& vie
 void UIManager::ShowTutorialObjective(TutorialObjective* objective) {
     if (!IsTutorialObjectiveVisible()) SetViewVisible(mainMasterCanvas, tutorial, true, false);
     tutorialView.SetTutorialObjective(objective);
+    GameText::LanguageChanged.Remove(this, &UIManager::RenderTutorialObjective);
+    GameText::LanguageChanged.Add(this, &UIManager::RenderTutorialObjective);
+}
+
+void UIManager::RenderTutorialObjective() {
+    if (IsTutorialObjectiveVisible()) tutorialView.Render();
 }
 
 void UIManager::ShowQuickInfo(const std::string& text, float hideDelay) {

@@ -99,6 +99,12 @@ public:
     bool IsTutorialObjectiveVisible() const { return IsViewVisible(tutorial); }
 
 private:
+    // The shown objective's text follows the language.
+    void RenderTutorialObjective();
+
+public:
+
+private:
     std::set<std::string> visibleViews;
     PackagesStorage* packagesStorage = nullptr;
     std::function<void(Package*)> packagesStorageTake;

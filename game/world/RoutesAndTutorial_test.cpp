@@ -1,6 +1,7 @@
 #include "game/core/CameraManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameText.h"
+#include "game/core/RecordingAnalytics_test.h"
 #include "game/ui/UIManager.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/CityManager.h"
@@ -40,7 +41,6 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/Resources.h"
 #include "platform/ui/SceneTypes.h"
-#include "studio/analytics/AnalyticsLogger.h"
 #include "studio/analytics/AnalyticsManager.h"
 
 #include <gtest/gtest.h>
@@ -55,33 +55,7 @@ namespace {
 
 using Engine::SceneObject;
 using Engine::Vector3;
-using VorlGames::VorlAnalytics::Scripts::AnalyticsLogger;
-using VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings;
 using VorlGames::VorlAnalytics::Scripts::AnalyticsManager;
-using VorlGames::VorlAnalytics::Scripts::ICommonAnalyticsLogger;
-
-// Writes down the names of the events that reach it.
-class EventRecorder final : public AnalyticsLogger, public ICommonAnalyticsLogger {
-public:
-    explicit EventRecorder(std::shared_ptr<std::vector<std::string>> names) : AnalyticsLogger(nullptr), names_(std::move(names)) {}
-    void Initialize() override {}
-    void UpdateConsent(bool) override {}
-    std::string TypeName() const override { return "EventRecorder"; }
-    bool CommonEventsEnabled() const override { return true; }
-    void Log(const std::string& eventName) override { names_->push_back(eventName); }
-    void Log(const std::string& eventName, const VorlGames::VorlAnalytics::Scripts::EventParameters&) override {
-        names_->push_back(eventName);
-    }
-
-private:
-    std::shared_ptr<std::vector<std::string>> names_;
-};
-
-class EventRecorderSettings final : public AnalyticsLoggerSettings {
-public:
-    std::shared_ptr<std::vector<std::string>> names = std::make_shared<std::vector<std::string>>();
-    std::unique_ptr<AnalyticsLogger> CreateLogger() override { return std::make_unique<EventRecorder>(names); }
-};
 
 // An objective kind that waits for nothing: a test completes it or adds progress by hand. It counts
 // how often it was made active and inactive.
@@ -175,11 +149,11 @@ protected:
         tutorial->TryStartTutorial();
     }
     bool Reported(const std::string& name) const {
-        return std::find(recorder->names->begin(), recorder->names->end(), name) != recorder->names->end();
+        return std::find(recorder->calls->begin(), recorder->calls->end(), name) != recorder->calls->end();
     }
 
     Engine::Testing::TestHost host;
-    std::shared_ptr<EventRecorderSettings> recorder = std::make_shared<EventRecorderSettings>();
+    std::shared_ptr<Testing::RecordingAnalyticsSettings> recorder = std::make_shared<Testing::RecordingAnalyticsSettings>();
     GameDataSaver* saver = nullptr;
     AnalyticsManager* analytics = nullptr;
     UIManager* ui = nullptr;
@@ -203,6 +177,9 @@ TEST_F(TutorialTest, ANewSaveStartsAtTheFirstObjectiveWithItsSavedProgress) {
     EXPECT_EQ(ui->tutorialView.LabelText(), "UI_TUTORIAL_1");  // no string tables: the key is the text
     EXPECT_EQ(ui->tutorialView.SoundsPlayed(), 1);
     for (auto* step : steps) EXPECT_FALSE(step->Completed());
+    GameText::SetLookup([](std::string_view key) { return "text of " + std::string(key); });
+    GameText::LanguageChanged.Raise();  // the shown text follows the language
+    EXPECT_EQ(ui->tutorialView.LabelText(), "text of UI_TUTORIAL_1");
 }
 
 class SavedStepOutsideTheList : public TutorialTest, public ::testing::WithParamInterface<int> {};
@@ -334,6 +311,17 @@ TEST_F(TutorialTest, TheLastCompletionFinishesTheTutorial) {
     EXPECT_FALSE(ui->IsTutorialObjectiveVisible());
     tutorial->CompleteCurrentObjective_Test();  // nothing is current any more
     EXPECT_EQ(tutorial->TutorialStep(), TutorialManager::COMPLETED_TUTORIAL);
+}
+
+TEST_F(TutorialTest, StepsCompletedInQuickSuccessionShowOnlyTheStepReached) {
+    auto steps = FiveSteps();
+    Start();
+    tutorial->CompleteCurrentObjective_Test();
+    tutorial->CompleteCurrentObjective_Test();  // step 1, not yet shown
+    host.StepSeconds(0.6f);
+    EXPECT_EQ(tutorial->TutorialStep(), 2);
+    EXPECT_EQ(steps[1]->activations, 0);
+    EXPECT_EQ(steps[2]->activations, 1);
 }
 
 TEST_F(TutorialTest, ObjectiveKeys) {

@@ -155,7 +155,7 @@ void TutorialManager::TryActiveNextTutorialStep() {
             CompleteCurrentStep();
             return;
         }
-        ShowCurrentStepAfter(kNextStepDelay).Forget();
+        ShowStepAfter(kNextStepDelay, currentStep).Forget();
     }
     SaveStep();
 }
@@ -169,9 +169,9 @@ void TutorialManager::SaveStep() {
     saver->SaveData();
 }
 
-Engine::Task<> TutorialManager::ShowCurrentStepAfter(float delay) {
+Engine::Task<> TutorialManager::ShowStepAfter(float delay, int step) {
     co_await Engine::Tasks::WaitScaledSeconds(delay);
-    ShowCurrentStep();
+    if (step == currentStep) ShowCurrentStep();
 }
 
 Engine::Task<> TutorialManager::HideViewAfter(float delay) {

@@ -70,7 +70,8 @@ public:
 private:
     bool StepInList() const { return currentStep >= 0 && currentStep < ObjectivesCount(); }
     void SaveStep();
-    Engine::Task<> ShowCurrentStepAfter(float delay);
+    // Shows the step unless the tutorial has moved past it meanwhile.
+    Engine::Task<> ShowStepAfter(float delay, int step);
     Engine::Task<> HideViewAfter(float delay);
 
     bool tutorialActive = false;
