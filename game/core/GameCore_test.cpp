@@ -6,11 +6,11 @@
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameTestSupport_test.h"
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/GameTuning.h"
 #include "game/core/LevelManager.h"
-#include "game/core/RecordingAnalytics_test.h"
 #include "game/core/Rotate.h"
 #include "game/core/SettingsManager.h"
 #include "game/ui/UIManager.h"
@@ -40,6 +40,7 @@ namespace Tollmere {
 namespace {
 
 using Engine::Testing::LogCapture;
+using Testing::DiskWrites;
 using Testing::RecordingAnalyticsSettings;
 using VorlGames::VorlAnalytics::Scripts::AnalyticsManager;
 using VorlGames::VorlGameResources::GameCurrency;
@@ -47,13 +48,6 @@ using VorlGames::VorlGameResources::GameCurrencyManager;
 using VorlGames::VorlGameResources::GameCurrencyType;
 
 using Engine::Testing::CultureScope;
-
-int DiskWrites(const LogCapture& log) {
-    int writes = 0;
-    for (const std::string& line : log.messages())
-        if (line.find("DATA SAVER : SAVE DATA") != std::string::npos) ++writes;
-    return writes;
-}
 
 // The game core's managers on one object over a fresh save from the template, with a recording
 // analytics plug-in. The clock runs 60 game seconds per second, as the game's tuning does.

@@ -1,7 +1,7 @@
 #include "game/core/CameraManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameText.h"
-#include "game/core/RecordingAnalytics_test.h"
+#include "game/core/GameTestSupport_test.h"
 #include "game/ui/UIManager.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/CityManager.h"
@@ -55,6 +55,7 @@ namespace {
 
 using Engine::SceneObject;
 using Engine::Vector3;
+using Testing::DiskWrites;
 using VorlGames::VorlAnalytics::Scripts::AnalyticsManager;
 
 // An objective kind that waits for nothing: a test completes it or adds progress by hand. It counts
@@ -84,13 +85,6 @@ public:
     float count = 3;
     float RequiredProgress() const override { return count; }
 };
-
-int DiskWrites(const Engine::Testing::LogCapture& log) {
-    int writes = 0;
-    for (const std::string& line : log.messages())
-        if (line.find("DATA SAVER : SAVE DATA") != std::string::npos) ++writes;
-    return writes;
-}
 
 // The save store on the template save, analytics with a recorder, the UI facade, the parcel manager
 // and a tutorial manager whose objectives are stand-ins, one child object each.

@@ -2,6 +2,7 @@
 
 // Test support shared by the game's test files.
 
+#include "platform/testing/LogCapture.h"
 #include "studio/analytics/AnalyticsLogger.h"
 
 #include <memory>
@@ -39,5 +40,13 @@ public:
     std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
     std::unique_ptr<Analytics::AnalyticsLogger> CreateLogger() override { return std::make_unique<RecordingAnalytics>(calls); }
 };
+
+// How many times the save store wrote its file while the capture listened.
+inline int DiskWrites(const Engine::Testing::LogCapture& log) {
+    int writes = 0;
+    for (const std::string& line : log.messages())
+        if (line.find("DATA SAVER : SAVE DATA") != std::string::npos) ++writes;
+    return writes;
+}
 
 }  // namespace Tollmere::Testing
