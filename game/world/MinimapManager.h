@@ -82,6 +82,11 @@ public:
     bool GetAllowShowGasStationPoint() const { return IsCompleted(minTutorialStepToShowGasStationPoint); }
     bool GetAllowShowUpgradesPoint() const { return IsCompleted(minTutorialStepToShowUpgradesPoints); }
 
+    // The same asked of the scene's manager; true in a scene without one.
+    static bool PickupPointsRevealed() { return !Instance() || Instance()->GetAllowShowPickupPoints(); }
+    static bool GasStationPointRevealed() { return !Instance() || Instance()->GetAllowShowGasStationPoint(); }
+    static bool UpgradesPointsRevealed() { return !Instance() || Instance()->GetAllowShowUpgradesPoint(); }
+
     void SaveData();
     // The item a saved route key names; none for a key that no longer resolves.
     GameMinimapItem* TryParseTarget(const std::string& key) const;

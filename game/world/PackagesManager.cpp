@@ -43,10 +43,6 @@ std::vector<Package*> PackagesInWarehouseBase() {
     return base ? base->GetPackagesInWarehouseBase() : std::vector<Package*>{};
 }
 bool IsPositionUnderZeroPoint(const Engine::Vector3&) { return false; }  // EnvironmentManager
-bool AllowShowPickupPoints() {
-    const MinimapManager* minimap = MinimapManager::Instance();
-    return !minimap || minimap->GetAllowShowPickupPoints();
-}
 void AddNewDeliveryTruckPackages() {}                                    // DeliveryTrucksManager
 void AddFirstRunTruckPackages() {}                                       // DeliveryTrucksManager, first run
 void UpdateAchievement(std::string_view, int) {}                         // "Delivery", "Getting_rich"
@@ -188,7 +184,7 @@ void PackagesManager::RegisterPackage(Package& package, bool save) {
         if (IsUncollectedPickup(package)) {
             if (city) {
                 city->PreparePointForPackage(package);
-                city->SetCityPointMinimapItemActiveForPackage(package, AllowShowPickupPoints());
+                city->SetCityPointMinimapItemActiveForPackage(package, MinimapManager::PickupPointsRevealed());
             }
         } else if (package.DeliveryOrder->Type == DeliveryOrderType::DeliveryToCity) {
             if (city) city->PreparePointForPackage(package);
@@ -360,7 +356,7 @@ void PackagesManager::DisconnectPackageFromItsCityPoint(Package& package) {
 void PackagesManager::UpdatePickupPointsOnMinimapVisible() {
     auto* city = CityManager::Instance();
     if (!city) return;
-    for (Package* package : GetActivePickupPackagesInCity()) city->SetCityPointMinimapItemActiveForPackage(*package, AllowShowPickupPoints());
+    for (Package* package : GetActivePickupPackagesInCity()) city->SetCityPointMinimapItemActiveForPackage(*package, MinimapManager::PickupPointsRevealed());
 }
 
 Package* PackagesManager::FindPackage(std::string_view id) const {

@@ -18,10 +18,6 @@
 namespace Tollmere {
 
 namespace {
-bool UpgradePointsTutorialStepCompleted() {
-    const MinimapManager* minimap = MinimapManager::Instance();
-    return !minimap || minimap->GetAllowShowUpgradesPoint();
-}
 // The van's fuel table joins with the van.
 float FuelTankCapacity(int) { return 0.0f; }
 float WarehouseRacksPlacesNumber(int level) {
@@ -108,7 +104,7 @@ void UpgradesContractsManager::CheckPlayerSpeedTable() {
 }
 
 void UpgradesContractsManager::UpdateUpgradesMinimapPointsActive() {
-    const bool show = UpgradePointsTutorialStepCompleted();
+    const bool show = MinimapManager::UpgradesPointsRevealed();
     for (const auto* item : {&moveSpeedContractGameMinimapItem, &deliveryCarFuelTankContractGameMinimapItem,
                              &deliveryCarPackagesStorageCapacityContractGameMinimapItem, &playerBaseWarehouseContractMinimapItem})
         if (GameMinimapItem* marker = item->get()) marker->SetEnabled(show);
