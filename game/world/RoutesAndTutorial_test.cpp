@@ -24,6 +24,7 @@
 #include "game/world/SceneTypes.h"
 #include "game/world/TutorialDefines.h"
 #include "game/world/TutorialManager.h"
+#include "game/world/TutorialObjectiveFields.h"
 #include "game/world/UpgradesContractsManager.h"
 #include "game/world/Vehicle.h"
 #include "platform/core/SceneObject.h"
@@ -399,6 +400,29 @@ TEST_F(TutorialTest, HintsAreShownWhileTheObjectiveIsCurrentAndGoWithIt) {
     EXPECT_TRUE(stranger.activeSelf());
     EXPECT_TRUE(tutorial->worldArrows.empty());
     EXPECT_TRUE(tutorial->uiHands.empty());
+}
+
+TEST_F(TutorialTest, AnObjectiveReadsItsSharedFieldsFromSceneData) {
+    Engine::ComponentRegistry::Register<StandInObjective>("StandInObjective", [](auto& f) { TutorialObjectiveFields(f); });
+    Engine::Testing::LogCapture log;
+    auto result = Engine::SceneLoader::LoadText(R"({"objects": [
+        {"name": "Van"},
+        {"name": "Step", "components": [{"type": "StandInObjective", "fields": {
+            "descriptionLocalizedString": {"table": "Tutorial", "entry": "UI_TUTORIAL_7"},
+            "analyticsStepIndex": 3, "showWorldArrow": true, "showWorldArrowTarget": "/Van",
+            "showWorldArrowTargetOffset": [0, 2, 0], "showOutline": true, "showOutlineTarget": "/Van",
+            "showOutlineSetting": "Settings/DefaultOutline"}}]}]})",
+                                                "scenes/Steps.json", host.scene());
+    EXPECT_EQ(result.errors, 0) << log.Text();
+    auto* objective = Engine::Object::FindFirstComponent<StandInObjective>();
+    ASSERT_NE(objective, nullptr);
+    EXPECT_EQ(objective->GetObjectiveKey(), "UI_TUTORIAL_7");
+    EXPECT_EQ(objective->AnalyticsStepIndex(), 3);
+    EXPECT_TRUE(objective->showWorldArrow);
+    ASSERT_NE(objective->showWorldArrowTarget.get(), nullptr);
+    EXPECT_EQ(objective->showWorldArrowTargetOffset, Vector3(0, 2, 0));
+    ASSERT_NE(objective->showOutlineSetting, nullptr);
+    EXPECT_FLOAT_EQ(objective->showOutlineSetting->Width, 0.2f);
 }
 
 // ---- the map's routes ----
