@@ -7,7 +7,9 @@
 #include "game/core/GameTimeManager.h"
 #include "game/ui/RateUsManager.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/WaitingAndQuickInfo.h"
 #include "game/world/ContractManager.h"
+#include "game/world/DeliveryTrucksManager.h"
 #include "game/world/PackagesManager.h"
 #include "game/world/TutorialManager.h"
 #include "platform/core/Debug.h"
@@ -18,6 +20,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/storage/Preferences.h"
 #include "studio/ads/AdsManager.h"
+#include "studio/ads/WaitingScreenLink.h"
 #include "studio/analytics/AnalyticsManager.h"
 #include "studio/audio/AudioManager.h"
 #include "studio/common/GameInitialization.h"
@@ -47,7 +50,9 @@ T& Require(const char* what) {
 }
 
 // Operations of managers that are not in the game yet; each does nothing until its manager lands.
-void FixTrucks() {}                    // DeliveryTrucksManager::FixTrucks
+void FixTrucks() {
+    if (DeliveryTrucksManager* trucks = DeliveryTrucksManager::Instance()) trucks->FixTrucks();
+}
 void OnFirstGameStartOfWorld() {  // VehiclesManager::OnFirstGameStart joins with the vehicles
     if (PackagesManager* packages = PackagesManager::Instance()) packages->OnFirstGameStart();
 }
@@ -181,6 +186,14 @@ Engine::Task<> GameManager::DoInitialization() {
         const float cooldown = interstitialsSettings ? interstitialsSettings->InitialCooldownInterstitials
                                                      : InterstitialsSettings().InitialCooldownInterstitials;
         nextInterstitialTime = Time::realtimeSinceStartup() + cooldown;
+        // The facade holds the game's waiting screen while a fullscreen ad shows.
+        VorlGames::VorlAds::Runtime::WaitingScreenLink::Bind(
+            [](const void* holder) {
+                if (auto* screen = WaitingScreenSystem::Instance()) screen->Show(holder);
+            },
+            [](const void* holder) {
+                if (auto* screen = WaitingScreenSystem::Instance()) screen->Hide(holder);
+            });
         Require<AdsManager>("AdsManager").Init();
 
         co_await Engine::Tasks::Delay(0.5);

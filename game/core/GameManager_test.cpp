@@ -12,6 +12,9 @@
 #include "game/core/SettingsManager.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/WaitingAndQuickInfo.h"
+#include "game/ui/framework/UIMasterCanvas.h"
+#include "game/ui/framework/UIPanelIdentifier.h"
 #include "game/world/SceneTypes.h"
 #include "platform/core/Debug.h"
 #include "platform/core/SceneObject.h"
@@ -27,6 +30,8 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneTypes.h"
@@ -261,6 +266,7 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_EQ(VorlGames::VorlAnalytics::Scripts::Loggers::Tenjin::TenjinAnalytics::GetCV(), 1);
     EXPECT_TRUE(VorlGames::VorlAds::Runtime::AdsManager::Instance()->bannersEnabled);
     EXPECT_NE(VorlGames::VorlReview::Runtime::ReviewManager::Instance(), nullptr);
+    EXPECT_NE(WaitingScreenSystem::Instance(), nullptr);
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
     EXPECT_EQ(log.Count(LogType::Exception), 0) << log.Text();
     ASSERT_NE(GameManager::Instance(), nullptr);
@@ -277,8 +283,9 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
     // Settings, currencies, level, clock, the player, the UI facade, the two contract lists, the city,
-    // the customers, the parcels, the player base, the tutorial and the minimap, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 14 initializable objects!"), 1);
+    // the customers, the parcels, the player base, the trucks, the tutorial and the minimap, through
+    // their handlers.
+    EXPECT_EQ(log.Count("Initialized 15 initializable objects!"), 1);
     // A first run places two pick-ups at the city's customer spots, each marked on the map.
     ASSERT_NE(PackagesManager::Instance(), nullptr);
     const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
@@ -786,6 +793,46 @@ TEST_F(AdGatesTest, RewardedAdsPlayThePaymentSoundsAndRunTheirActions) {
     EXPECT_FALSE(game->ShowRewardedAd(GameManager::RewardedSource::UNKNOWN, [&] { calls.push_back("done"); },
                                       [&] { calls.push_back("fail"); }));
     EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(AdGatesTest, AFullscreenAdHoldsTheWaitingScreenBesideOtherHolders) {
+    using VorlGames::VorlUI::Runtime::Scripts::Enums::VisibilityState;
+    auto identifier = std::make_shared<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>();
+    WaitingView* view = nullptr;
+    {
+        Engine::ObjectBuildScope scope;
+        auto& canvas = SceneObject::Create("Canvas");
+        canvas.AddComponent<Engine::UI::Canvas>();
+        canvas.AddComponent<Engine::UI::GraphicRaycaster>();
+        canvas.AddComponent<VorlGames::VorlUI::Runtime::Scripts::Components::UIMasterCanvas>();
+        auto& viewObject = SceneObject::Create("WaitingView", canvas.transform());
+        viewObject.AddComponent<Engine::UI::Canvas>();
+        viewObject.AddComponent<Engine::UI::GraphicRaycaster>();
+        view = &viewObject.AddComponent<WaitingView>();
+        view->_identifier = identifier;
+    }
+    UIManager::Instance()->waitingView = identifier;
+    auto& screen = SceneObject::Create("WaitingScreen").AddComponent<WaitingScreenSystem>();
+    view->Hide(true);
+    host.Step();
+    ASSERT_EQ(view->Visibility, VisibilityState::NotVisible);
+
+    service->fullscreen.Raise(true);
+    host.Step(120);
+    EXPECT_EQ(view->Visibility, VisibilityState::Visible);
+    service->fullscreen.Raise(false);
+    host.Step(120);
+    EXPECT_EQ(view->Visibility, VisibilityState::NotVisible);
+
+    int other = 0;
+    screen.Show(&other);
+    service->fullscreen.Raise(true);
+    service->fullscreen.Raise(false);
+    host.Step(120);
+    EXPECT_EQ(view->Visibility, VisibilityState::Visible) << "another holder keeps it";
+    screen.Hide(&other);
+    host.Step(120);
+    EXPECT_EQ(view->Visibility, VisibilityState::NotVisible);
 }
 
 TEST_F(AdGatesTest, TheBannerFollowsTheNetworkAndAnnouncesItsState) {

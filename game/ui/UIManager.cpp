@@ -5,6 +5,7 @@
 #include "game/world/PlayerManager.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "platform/core/Time.h"
+#include "platform/core/Waits.h"
 #include "platform/runtime/Number.h"
 
 namespace Tollmere {
@@ -98,5 +99,43 @@ void UIManager::ShowQuickInfo(const std::string& text, float hideDelay) {
 }
 
 bool UIManager::IsQuickInfoVisible() const { return quickInfoHideTime >= 0.0f && Engine::Time::time() < quickInfoHideTime; }
+
+namespace {
+void SetPlayerInput(bool value) {
+    if (auto* players = PlayerManager::Instance()) players->SetPlayerInputAny(value);
+}
+}  // namespace
+
+void UIManager::ShowContextMenu(std::vector<ContextMenuPopup::ButtonInfo> buttons) {
+    contextMenuButtons = std::move(buttons);
+    contextMenuVisible = true;
+    SetPlayerInput(false);
+}
+
+void UIManager::HideContextMenu() {
+    if (!contextMenuVisible) return;
+    contextMenuVisible = false;
+    SetPlayerInput(true);
+}
+
+void UIManager::ShowDeliveryTruckShipment(DeliveryTruck* truck) {
+    shownTruckShipment = truck;
+    SetPlayerInput(false);
+}
+
+void UIManager::ShowDeliveryTruckUnloadAutomatically(DeliveryTruck* truck) {
+    shownTruckUnload = truck;
+    SetPlayerInput(false);
+}
+
+Engine::Routine UIManager::ShowNightBackgroundRoutine() {
+    nightBackgroundVisible = true;
+    co_await Engine::Tasks::NextFrame();
+}
+
+void UIManager::HideNightBackground(bool instant) {
+    (void)instant;
+    nightBackgroundVisible = false;
+}
 
 }  // namespace Tollmere

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "game/core/GameInitializables.h"
+#include "game/ui/ContextMenuPopup.h"
 #include "game/ui/TutorialView.h"
+#include "platform/core/Routine.h"
 #include "studio/common/IInitializable.h"
 #include "studio/common/Singleton.h"
 
@@ -9,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace VorlGames::VorlUI::Runtime::Scripts {
 namespace Misc { class UIPanelIdentifier; }
@@ -18,6 +21,7 @@ namespace Components { class UIMasterCanvas; }
 namespace Tollmere {
 
 class DeliveryContract;
+class DeliveryTruck;
 class Package;
 class PackagesStorage;
 class TutorialObjective;
@@ -91,20 +95,42 @@ public:
     DeliveryContract* ShownDeliveryContract() const { return shownDeliveryContract; }
     UpgradeContract* ShownUpgrade() const { return shownUpgrade; }
 
+    // The trucks' menu and popups; the menu and the three truck popups switch player input off while open.
+    void ShowContextMenu(std::vector<ContextMenuPopup::ButtonInfo> buttons);
+    void HideContextMenu();
+    const std::vector<ContextMenuPopup::ButtonInfo>& ContextMenuButtons() const { return contextMenuButtons; }
+    bool IsContextMenuVisible() const { return contextMenuVisible; }
+    void ShowDeliveryTruckShipment(DeliveryTruck* truck);
+    void ShowDeliveryTruckUnloadAutomatically(DeliveryTruck* truck);
+    void ShowBuyDeliveryTruckSummon(DeliveryTruck* truck) { shownTruckSummon = truck; }
+    DeliveryTruck* ShownDeliveryTruckShipment() const { return shownTruckShipment; }
+    DeliveryTruck* ShownDeliveryTruckUnloadAutomatically() const { return shownTruckUnload; }
+    DeliveryTruck* ShownBuyDeliveryTruckSummon() const { return shownTruckSummon; }
+    // The night screen: the routine ends one frame after it is fully shown.
+    Engine::Routine ShowNightBackgroundRoutine();
+    void HideNightBackground(bool instant = false);
+    bool IsNightBackgroundVisible() const { return nightBackgroundVisible; }
+
     // The tutorial banner: shown when hidden, then handed the objective, which it renders at once.
     std::string tutorial = "Tutorial";
     TutorialView tutorialView;
     void ShowTutorialObjective(TutorialObjective* objective);
     void HideTutorialObjective() { SetViewVisible(mainMasterCanvas, tutorial, false, false); }
     bool IsTutorialObjectiveVisible() const { return IsViewVisible(tutorial); }
+    void HideTutorialIfVisible(bool instant) {
+        if (IsTutorialObjectiveVisible()) SetViewVisible(mainMasterCanvas, tutorial, false, instant);
+    }
 
 private:
     // The shown objective's text follows the language.
     void RenderTutorialObjective();
 
-public:
-
-private:
+    std::vector<ContextMenuPopup::ButtonInfo> contextMenuButtons;
+    bool contextMenuVisible = false;
+    DeliveryTruck* shownTruckShipment = nullptr;
+    DeliveryTruck* shownTruckUnload = nullptr;
+    DeliveryTruck* shownTruckSummon = nullptr;
+    bool nightBackgroundVisible = false;
     std::set<std::string> visibleViews;
     PackagesStorage* packagesStorage = nullptr;
     std::function<void(Package*)> packagesStorageTake;

@@ -12,6 +12,7 @@
 #include "game/ui/UIManager.h"
 #include "game/world/CityManager.h"
 #include "game/world/DeliveryContractsManager.h"
+#include "game/world/DeliveryTrucksManager.h"
 #include "game/world/MinimapManager.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
@@ -43,8 +44,12 @@ std::vector<Package*> PackagesInWarehouseBase() {
     return base ? base->GetPackagesInWarehouseBase() : std::vector<Package*>{};
 }
 bool IsPositionUnderZeroPoint(const Engine::Vector3&) { return false; }  // EnvironmentManager
-void AddNewDeliveryTruckPackages() {}                                    // DeliveryTrucksManager
-void AddFirstRunTruckPackages() {}                                       // DeliveryTrucksManager, first run
+void AddNewDeliveryTruckPackages() {
+    if (auto* trucks = DeliveryTrucksManager::Instance()) trucks->AddNewDeliveryTruckPackages();
+}
+void AddFirstRunTruckPackages() {
+    if (auto* trucks = DeliveryTrucksManager::Instance()) trucks->AddStartGameDeliveryPackagesOnFirstTruck();
+}
 void UpdateAchievement(std::string_view, int) {}                         // "Delivery", "Getting_rich"
 
 // The player base restores its own racks once the parcels are registered; a scene without a base

@@ -4,6 +4,7 @@
 #include "game/world/ContractManager.h"
 #include "game/world/Customers.h"
 #include "game/world/DeliveryContractsManager.h"
+#include "game/world/DeliveryTrucksManager.h"
 #include "game/world/GameMinimapItem.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
@@ -223,7 +224,9 @@ void RegisterBase() {
             .Field("collidersToSwitchOnPlayerEnterOrExitBase", &B::collidersToSwitchOnPlayerEnterOrExitBase)
             .Field("packagesPlacesContainer", &B::packagesPlacesContainer)
             .Field("warehouseLevels", &B::warehouseLevels)
-            .Field("warehouseTrigger", &B::warehouseTrigger);
+            .Field("warehouseTrigger", &B::warehouseTrigger)
+            .Field("playerBaseLeaveTruckSequence", &B::playerBaseLeaveTruckSequence)
+            .Field("playerBaseEnterTruckSequence", &B::playerBaseEnterTruckSequence);
     });
     ComponentRegistry::Register<PackagesSpawner>("PackagesSpawner", [](auto& f) {
         f.Field("packagesAmount", &PackagesSpawner::packagesAmount)

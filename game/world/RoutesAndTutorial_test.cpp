@@ -5,6 +5,7 @@
 #include "game/ui/UIManager.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/CityManager.h"
+#include "game/world/DeliveryTruck.h"
 #include "game/world/FullscreenMinimapVisibilityListener.h"
 #include "game/world/GameMinimapItem.h"
 #include "game/world/Interaction.h"
@@ -290,6 +291,10 @@ TEST_F(TutorialTest, TheLastCompletionFinishesTheTutorial) {
     EXPECT_TRUE(tutorial->IsFinishedStep("UI_TUTORIAL_1"));
     EXPECT_FALSE(tutorial->IsFinishedStep(TutorialDefines::LoadPackagesIntoDeliveryTruck));  // current
     EXPECT_FALSE(tutorial->IsFinishedStep("NO_SUCH_STEP"));
+    auto& driver = host.CreateObject("Driver").AddComponent<DeliveryTruckDriverNpc>();
+    InteractionInfo info;
+    EXPECT_FALSE(driver.CanInteract(info));  // the driver waits for the truck-loading step
+    EXPECT_TRUE(driver.ShouldShowCantInteractInfo(info));
 
     tutorial->CompleteCurrentObjective_Test();
     EXPECT_TRUE(last.Completed());
@@ -300,6 +305,8 @@ TEST_F(TutorialTest, TheLastCompletionFinishesTheTutorial) {
     EXPECT_EQ(saver->GetTutorialStep(), 2147483647);
     EXPECT_TRUE(tutorial->IsFinishedStep(TutorialDefines::LoadPackagesIntoDeliveryTruck));
     EXPECT_FALSE(tutorial->IsFinishedStep("NO_SUCH_STEP"));
+    EXPECT_TRUE(driver.CanInteract(info));
+    EXPECT_FALSE(driver.ShouldShowCantInteractInfo(info));
     host.StepSeconds(0.9f);
     EXPECT_TRUE(ui->IsTutorialObjectiveVisible());
     host.StepSeconds(0.2f);

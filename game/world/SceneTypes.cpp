@@ -235,6 +235,7 @@ void RegisterGameWorldSceneTypes() {
     RegisterWorldObjects();
     RegisterParcelSceneTypes();
     RegisterRouteAndTutorialSceneTypes();
+    RegisterTruckSceneTypes();
 }
 
 }  // namespace Tollmere

@@ -9,5 +9,7 @@ void RegisterGameWorldSceneTypes();
 void RegisterParcelSceneTypes();
 // The minimap's routes and the tutorial (part of the above).
 void RegisterRouteAndTutorialSceneTypes();
+// The delivery trucks, their manager and the base's truck cinematics (part of the above).
+void RegisterTruckSceneTypes();
 
 }  // namespace Tollmere

@@ -1,11 +1,15 @@
 #include "game/core/CameraManager.h"
+#include "game/core/GameCurrencies.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameText.h"
+#include "game/core/GameTimeManager.h"
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/InteractionsButtonsUI.h"
 #include "game/ui/UIManager.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/BoundsInfo.h"
+#include "game/world/DeliveryTrucksManager.h"
 #include "game/world/Door.h"
 #include "game/world/EnterVehicleDoor.h"
 #include "game/world/Grabbable.h"
@@ -16,6 +20,8 @@
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerInputSystem.h"
 #include "game/world/PlayerInteractionController.h"
+#include "game/world/PackagesManager.h"
+#include "game/world/PlayerBase.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
 #include "game/world/RotationAreaUI.h"
@@ -34,6 +40,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/services/AnalyticsPlugins.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "platform/tween/Tweens.h"
@@ -978,6 +985,96 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     EXPECT_EQ(player->MovementController()->movementInput, Engine::Vector2::zero());
     EXPECT_GT(Position().x, 14.0f);
     EXPECT_LT(Position().x, 14.6f);
+}
+
+TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndTheDayEndsOnceItIsShipped) {
+    auto* trucks = DeliveryTrucksManager::Instance();
+    ASSERT_NE(trucks, nullptr);
+    EXPECT_EQ(trucks->Validate(), std::vector<std::string>{});
+    const auto all = trucks->Trucks();
+    ASSERT_EQ(all.size(), 3u);
+    DeliveryTruck& first = *all[0];
+    EXPECT_EQ(first.GetId(), "A");
+    EXPECT_FALSE(first.IsGhostActive());
+    EXPECT_TRUE(first.ComeToday);
+    EXPECT_EQ(first.GetPackagesCountOnStacks(), 6);
+    EXPECT_EQ(first.activeInfoText->GetText(), GameText::Localize("UI_TRUCK_WAIT_UNLOADED"));
+    EXPECT_EQ(first.nameLabels[0]->GetText(), "Northway Freight");
+    EXPECT_FALSE(all[1]->sceneObject().activeSelf()) << "contract B's board comes the day before its seller";
+    EXPECT_FALSE(all[2]->sceneObject().activeSelf());
+    EXPECT_TRUE(trucks->AnyDeliveryPackageOnAnyDeliveryTruck());
+    EXPECT_EQ(trucks->TruckEnterNextDayCount(), 0) << "A comes again on Wednesday; B is not bought";
+
+    // The bed in the base refuses while the truck waits.
+    auto* bed = Engine::Object::FindFirstComponent<NextDayInteractable>(true);
+    InteractionInfo info;
+    ASSERT_NE(bed, nullptr);
+    EXPECT_FALSE(bed->CanInteract(info));
+    bed->ShouldShowCantInteractInfo(info);
+    EXPECT_EQ(info.Text, GameText::Localize("UI_CANT_SLEEP_PACKAGES_ON_TRUCKS"));
+
+    // The racks of the first warehouse level take the parcels: eight slots for six.
+    const auto moved = first.MoveAllPackagesFromStacksToPlayerBaseRacks();
+    EXPECT_EQ(moved.size(), 6u);
+    EXPECT_EQ(PlayerBase::Instance()->GetPackagesOnPlacesCount(), 6);
+    EXPECT_TRUE(first.pickUpPackagesStorageInteractable->sceneObject().activeSelf());
+    EXPECT_EQ(first.activeInfoText->GetText(),
+              GameText::Localize("UI_TRUCK_WAIT_LOAD_AND_SHIPPING") + "\n" + GameText::Localize("UI_CAPACITY") + ": 0/5");
+    EXPECT_TRUE(trucks->AnyActiveAndNotShippedTruck());
+    const auto& events = Engine::Services::GameAnalyticsPlugin::Record().Calls();
+    auto shippedEvents = [&events] { return std::count(events.begin(), events.end(), "NewDesignEvent PACKAGE_SHIPPED"); };
+    const auto shipped0 = shippedEvents();
+    // A pick-up of contract A, collected, goes into the hold: the event comes with it.
+    auto* parcels = PackagesManager::Instance();
+    const auto inCity = parcels->GetActivePickupPackagesInCity();
+    ASSERT_FALSE(inCity.empty());
+    Package* pickup = inCity.front();
+    parcels->RegisterCompletedPackagePickup(*pickup);
+    parcels->DisconnectPackageFromItsCityPoint(*pickup);
+    const std::string pickupId = pickup->Id;
+    ASSERT_TRUE(first.pickUpPackagesStorageInteractable->CanPutInPackage(*pickup));
+    ASSERT_TRUE(first.pickUpPackagesStorage->TryAddPackage(*pickup, false));
+    EXPECT_EQ(shippedEvents(), shipped0 + 1);
+    const float reward = first.GetShipmentReward();
+    EXPECT_GT(reward, 0.0f);
+    auto* currencies = GameCurrencies::Instance();
+    const double money0 = currencies->GetAmount(GameCurrencies::MoneyCurrency.get());
+    GameManager::Instance()->nextInterstitialTime = 0;
+    trucks->AcceptDeliveryTruckShipment(first, reward, 1);
+    host.Step(3, 0.02f);
+    EXPECT_NEAR(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()) - money0, reward, 1e-4);
+    EXPECT_EQ(shippedEvents(), shipped0 + 2);
+    EXPECT_NE(std::find(events.begin(), events.end(), "NewDesignEvent SC_REWARD_SHIPMENT"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "NewAdEvent FailedShow Interstitial N/A CLOSE_AND_SHIP_TRUCK"), events.end())
+        << "the interstitial gate is asked";
+    EXPECT_EQ(parcels->FindPackage(pickupId), nullptr);
+    EXPECT_FALSE(trucks->AnyActiveAndNotShippedTruck());
+    EXPECT_EQ(trucks->TruckLeaveTodayCount(), 1);
+    EXPECT_TRUE(bed->CanInteract(info));
+
+    // The leave cinematic of the base for the one truck that goes.
+    PlayerBaseTrucksMoveSequence* leave = PlayerBase::Instance()->PlayerBaseLeaveTruckSequence();
+    ASSERT_NE(leave, nullptr);
+    leave->SetEnableSequence(true);
+    leave->PrepareTrucks(1);
+    EXPECT_TRUE(leave->trucks[0]->activeSelf());
+    EXPECT_FALSE(leave->trucks[1]->activeSelf());
+    EXPECT_FALSE(leave->realTrucksContainer->activeSelf());
+    leave->StartRoutine(leave->Play());
+    host.StepSeconds(4.2f, 0.05f);
+    EXPECT_EQ(leave->trucksContainer->localPosition(), leave->endPosition);
+    leave->SetEnableSequence(false);
+    EXPECT_TRUE(leave->realTrucksContainer->activeSelf());
+
+    // Tuesday: truck A is a ghost that can be called, its driver away with the real truck.
+    auto* clock = GameTimeManager::Instance();
+    clock->CurrentDayNumber = 1;
+    clock->CurrentDayType = GameTimeManager::GetDayType(1);
+    trucks->OnDayChange();
+    EXPECT_TRUE(first.IsGhostActive());
+    EXPECT_TRUE(first.ghostTruckObject->activeInHierarchy());
+    EXPECT_FALSE(first.deliveryTruckDriverNpc->sceneObject().activeInHierarchy());
+    EXPECT_TRUE(trucks->CanBeSummon(first));
 }
 
 }  // namespace
