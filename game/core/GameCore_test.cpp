@@ -6,6 +6,7 @@
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameTestSupport_test.h"
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/GameTuning.h"
@@ -39,53 +40,14 @@ namespace Tollmere {
 namespace {
 
 using Engine::Testing::LogCapture;
-using VorlGames::VorlAnalytics::Scripts::AnalyticsLogger;
-using VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings;
+using Testing::DiskWrites;
+using Testing::RecordingAnalyticsSettings;
 using VorlGames::VorlAnalytics::Scripts::AnalyticsManager;
-using VorlGames::VorlAnalytics::Scripts::IAdsAnalyticsLogger;
-using VorlGames::VorlAnalytics::Scripts::ICommonAnalyticsLogger;
 using VorlGames::VorlGameResources::GameCurrency;
 using VorlGames::VorlGameResources::GameCurrencyManager;
 using VorlGames::VorlGameResources::GameCurrencyType;
 
-// An analytics plug-in that writes down what reaches it: "NAME" for named events and
-// "kind:SOURCE" for ad events.
-class RecordingAnalytics final : public AnalyticsLogger, public ICommonAnalyticsLogger, public IAdsAnalyticsLogger {
-public:
-    explicit RecordingAnalytics(std::shared_ptr<std::vector<std::string>> calls) : AnalyticsLogger(nullptr), calls_(std::move(calls)) {}
-    void Initialize() override {}
-    void UpdateConsent(bool) override {}
-    std::string TypeName() const override { return "RecordingAnalytics"; }
-    bool CommonEventsEnabled() const override { return true; }
-    void Log(const std::string& eventName) override { calls_->push_back(eventName); }
-    void Log(const std::string& eventName, const VorlGames::VorlAnalytics::Scripts::EventParameters&) override {
-        calls_->push_back(eventName);
-    }
-    bool AdsEventsEnabled() const override { return true; }
-    void LogRewardedAdShowFailure(const std::string& source) override { calls_->push_back("rewarded-failure:" + source); }
-    void LogRewardedAdShowSuccess(const std::string& source) override { calls_->push_back("rewarded-success:" + source); }
-    void LogRewardedAdRewardReceived(const std::string& source) override { calls_->push_back("rewarded-reward:" + source); }
-    void LogInterstitialAdShowFailure(const std::string& source) override { calls_->push_back("interstitial-failure:" + source); }
-    void LogInterstitialShowSuccess(const std::string& source) override { calls_->push_back("interstitial-success:" + source); }
-
-private:
-    std::shared_ptr<std::vector<std::string>> calls_;
-};
-
-class RecordingAnalyticsSettings final : public AnalyticsLoggerSettings {
-public:
-    std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
-    std::unique_ptr<AnalyticsLogger> CreateLogger() override { return std::make_unique<RecordingAnalytics>(calls); }
-};
-
 using Engine::Testing::CultureScope;
-
-int DiskWrites(const LogCapture& log) {
-    int writes = 0;
-    for (const std::string& line : log.messages())
-        if (line.find("DATA SAVER : SAVE DATA") != std::string::npos) ++writes;
-    return writes;
-}
 
 // The game core's managers on one object over a fresh save from the template, with a recording
 // analytics plug-in. The clock runs 60 game seconds per second, as the game's tuning does.

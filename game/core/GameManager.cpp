@@ -19,6 +19,7 @@
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
 #include "game/world/VehiclesManager.h"
+#include "game/world/TutorialManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
@@ -112,7 +113,9 @@ void SetGameClockPaused(bool value) {
 }
 void ReportControlsIntroShown() { GameAnalyticsManager::ReportControlsIntroShown(); }
 void ReportControlsIntroFinished() { GameAnalyticsManager::ReportControlsIntroFinished(); }
-void TryStartTutorial() {}             // TutorialManager::TryStartTutorial
+void TryStartTutorial() {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->TryStartTutorial();
+}
 
 Engine::Task<> RunAfterInitialization(std::function<void()> action) {
     try {

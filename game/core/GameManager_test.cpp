@@ -12,7 +12,10 @@
 #include "game/core/GameTimeManager.h"
 #include "game/world/EnvironmentManager.h"
 #include "game/world/DeliveryCarVehicle.h"
+#include "game/world/GameMinimapItem.h"
 #include "game/world/GasStation.h"
+#include "game/world/MinimapManager.h"
+#include "game/world/MinimapRouteServices.h"
 #include "game/world/NpcCityPoint.h"
 #include "game/world/Interactable.h"
 #include "game/world/Vehicle.h"
@@ -296,9 +299,9 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
     // Settings, currencies, level, clock, the lighting, the player, the UI facade, the two contract
-    // lists, the city, the customers, the parcels, the gas station, the player base, the trucks and
-    // the vehicles, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 16 initializable objects!"), 1);
+    // lists, the city, the customers, the parcels, the gas station, the player base, the trucks, the
+    // vehicles, the tutorial and the minimap, through their handlers.
+    EXPECT_EQ(log.Count("Initialized 18 initializable objects!"), 1);
     // The first run's van stands at its spawn with a full tank; the day has its fuel price.
     ASSERT_NE(VehiclesManager::Instance(), nullptr);
     DeliveryCarVehicle* van = VehiclesManager::Instance()->GetDeliveryCar();
@@ -308,6 +311,15 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_NE(VehiclesManager::Instance()->GetForklift(), nullptr);
     EXPECT_TRUE(GameDataSaver::Instance()->ExistFuelPrice());
     EXPECT_GE(GasStationManager::Instance()->FuelPrice(), 1.2f);
+    // The map's routes reach the van's hold, the gas station's marker and the reset points.
+    IMinimapRouteServices* routes = MinimapManager::RouteServices();
+    ASSERT_NE(routes, nullptr);
+    EXPECT_EQ(routes->GetDeliveryCarPackagesStorage(), van->GetPackagesStorage());
+    ASSERT_NE(routes->GetGasStationMinimapItem(), nullptr);
+    EXPECT_EQ(routes->GetGasStationMinimapItem()->type, GameMinimapItemTypes::GasStation);
+    Engine::Vector3 resetPosition;
+    Engine::Quaternion resetRotation;
+    EXPECT_TRUE(routes->GetBestResetPoint(van->transform().position(), true, resetPosition, resetRotation));
     // A first run places two pick-ups at the city's customer spots, each marked on the map.
     ASSERT_NE(PackagesManager::Instance(), nullptr);
     const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();

@@ -2,6 +2,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/world/GasStation.h"
+#include "game/core/GameText.h"
 #include "game/world/PlayerManager.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "platform/core/Time.h"
@@ -80,6 +81,17 @@ void UIManager::SetViewVisible(const std::string& canvas, const std::string& vie
         visibleViews.insert(viewId);
     else
         visibleViews.erase(viewId);
+}
+
+void UIManager::ShowTutorialObjective(TutorialObjective* objective) {
+    if (!IsTutorialObjectiveVisible()) SetViewVisible(mainMasterCanvas, tutorial, true, false);
+    tutorialView.SetTutorialObjective(objective);
+    GameText::LanguageChanged.Remove(this, &UIManager::RenderTutorialObjective);
+    GameText::LanguageChanged.Add(this, &UIManager::RenderTutorialObjective);
+}
+
+void UIManager::RenderTutorialObjective() {
+    if (IsTutorialObjectiveVisible()) tutorialView.Render();
 }
 
 void UIManager::ShowQuickInfo(const std::string& text, float hideDelay) {

@@ -4,6 +4,8 @@
 #include "game/ui/ContextMenuPopup.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Task.h"
+#include "game/ui/TutorialView.h"
+#include "platform/core/Routine.h"
 #include "studio/common/IInitializable.h"
 #include "studio/common/Singleton.h"
 
@@ -25,6 +27,7 @@ class DeliveryTruck;
 class GasPump;
 class Package;
 class PackagesStorage;
+class TutorialObjective;
 class UpgradeContract;
 
 // The game's single entry to its screens. Until the master canvas and its panels exist, the facade
@@ -126,12 +129,21 @@ public:
     DeliveryTruck* ShownBuyDeliveryTruckSummon() const { return shownTruckSummon; }
     void HideNightBackground(bool instant = false);
     bool IsNightBackgroundVisible() const { return nightBackgroundVisible; }
+
+    // The tutorial banner: shown when hidden, then handed the objective, which it renders at once.
+    std::string tutorial = "Tutorial";
+    TutorialView tutorialView;
+    void ShowTutorialObjective(TutorialObjective* objective);
+    void HideTutorialObjective() { SetViewVisible(mainMasterCanvas, tutorial, false, false); }
+    bool IsTutorialObjectiveVisible() const { return IsViewVisible(tutorial); }
     void HideTutorialIfVisible(bool instant) {
-        if (IsViewVisible(tutorialView)) SetViewVisible(mainMasterCanvas, tutorialView, false, instant);
+        if (IsTutorialObjectiveVisible()) SetViewVisible(mainMasterCanvas, tutorial, false, instant);
     }
-    std::string tutorialView = "Tutorial";
 
 private:
+    // The shown objective's text follows the language.
+    void RenderTutorialObjective();
+
     std::vector<ContextMenuPopup::ButtonInfo> contextMenuButtons;
     bool contextMenuVisible = false;
     DeliveryTruck* shownTruckShipment = nullptr;

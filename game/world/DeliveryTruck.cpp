@@ -15,6 +15,8 @@
 #include "game/world/PackagesPlacesContainer.h"
 #include "game/world/PlayerBase.h"
 #include "game/world/PlayerGrabbingController.h"
+#include "game/world/TutorialDefines.h"
+#include "game/world/TutorialManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Random.h"
 #include "platform/core/Waits.h"
@@ -34,7 +36,13 @@ using Engine::Format;
 using Engine::Tweening::Tweens;
 
 // Operations of later parts of the game; each answers as the game without them would.
-bool TutorialLetsTalkToDriver() { return true; }                  // TutorialManager: completed, or its twelfth step done
+// The driver talks once the tutorial is over or past its truck-loading step; a scene without a
+// tutorial, or with no steps in it, holds nothing back.
+bool TutorialLetsTalkToDriver() {
+    const TutorialManager* tutorial = TutorialManager::Instance();
+    return !tutorial || tutorial->ObjectivesCount() == 0 || tutorial->IsCompleted() ||
+           tutorial->IsFinishedStep(TutorialDefines::LoadPackagesIntoDeliveryTruck);
+}
 bool DeliveryCarContainsPackage(const Package&) { return false; }  // VehiclesManager::GetDeliveryCar()->ContainsPackage
 void UpdateAchievement(std::string_view, int) {}                   // "Getting_rich"
 

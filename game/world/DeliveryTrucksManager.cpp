@@ -10,6 +10,7 @@
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
+#include "game/world/TutorialManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Waits.h"
 #include "platform/runtime/Format.h"
@@ -26,8 +27,13 @@ using Engine::Format;
 
 // Operations of later parts of the game; each does what the game without them would.
 void SetVehiclesActive(bool) {}      // VehiclesManager::SetVehiclesActive
-bool IsTutorialActive() { return false; }  // TutorialManager
-void UpdateTutorialLabels() {}      // TutorialManager::UpdateTutorialLabels
+bool IsTutorialActive() {
+    const TutorialManager* tutorial = TutorialManager::Instance();
+    return tutorial && tutorial->TutorialActive();
+}
+void UpdateTutorialLabels() {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->UpdateTutorialLabels();
+}
 
 bool HasFreeCustomerSpot() {
     const CityManager* city = CityManager::Instance();

@@ -8,6 +8,7 @@
 #include "game/world/ContractManager.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/GameMinimapItem.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/Trigger.h"
 #include "game/world/UpgradesContractsManager.h"
 #include "game/world/VehiclesManager.h"
@@ -18,8 +19,8 @@
 namespace Tollmere {
 
 namespace {
-// The minimap's tutorial reveal joins later; shown until then.
-bool AllowShowGasStationPoint() { return true; }
+// Shown once the tutorial step that reveals it is done (at once without a minimap).
+bool AllowShowGasStationPoint() { return MinimapManager::GasStationPointRevealed(); }
 
 DeliveryCarVehicle* Van() {
     const VehiclesManager* manager = VehiclesManager::Instance();

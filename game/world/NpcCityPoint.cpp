@@ -1,6 +1,7 @@
 #include "game/world/NpcCityPoint.h"
 
 #include "game/core/GameTimeManager.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/NpcManager.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/VehiclesManager.h"
@@ -8,8 +9,6 @@
 namespace Tollmere {
 
 namespace {
-// The map's reveal of pick-up spots joins with the minimap; shown until then.
-bool AllowShowPickupPoints() { return true; }
 bool DeliveryCarContainsPackage(const Package& package) {
     const VehiclesManager* vehicles = VehiclesManager::Instance();
     const DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr;
@@ -136,7 +135,7 @@ void NpcCityPoint::ShowNpc() {
     if (!InNpcHours() || !parcel || !parcel->DeliveryOrder) return;
     const auto& order = *parcel->DeliveryOrder;
     if (order.Type == DeliveryOrderType::PickupFromCity && order.State == DeliveryOrderState::WaitToBePickup &&
-        !AllowShowPickupPoints())
+        !MinimapManager::PickupPointsRevealed())
         return;
     if (Tollmere::Npc* figure = npc.get()) {
         figure->sceneObject().SetActive(true);

@@ -15,6 +15,7 @@
 #include "game/world/DeliveryContractsManager.h"
 #include "game/world/DeliveryTrucksManager.h"
 #include "game/world/EnvironmentManager.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
 #include "game/world/PackagesPlacesContainer.h"
@@ -53,7 +54,6 @@ bool IsPositionUnderZeroPoint(const Engine::Vector3& position) {
     const EnvironmentManager* environment = EnvironmentManager::Instance();
     return environment && environment->IsPositionUnderZeroPoint(position);
 }
-bool AllowShowPickupPoints() { return true; }                            // MinimapManager::GetAllowShowPickupPoints
 void AddNewDeliveryTruckPackages() {
     if (auto* trucks = DeliveryTrucksManager::Instance()) trucks->AddNewDeliveryTruckPackages();
 }
@@ -199,7 +199,7 @@ void PackagesManager::RegisterPackage(Package& package, bool save) {
         if (IsUncollectedPickup(package)) {
             if (city) {
                 city->PreparePointForPackage(package);
-                city->SetCityPointMinimapItemActiveForPackage(package, AllowShowPickupPoints());
+                city->SetCityPointMinimapItemActiveForPackage(package, MinimapManager::PickupPointsRevealed());
             }
         } else if (package.DeliveryOrder->Type == DeliveryOrderType::DeliveryToCity) {
             if (city) city->PreparePointForPackage(package);
@@ -371,7 +371,7 @@ void PackagesManager::DisconnectPackageFromItsCityPoint(Package& package) {
 void PackagesManager::UpdatePickupPointsOnMinimapVisible() {
     auto* city = CityManager::Instance();
     if (!city) return;
-    for (Package* package : GetActivePickupPackagesInCity()) city->SetCityPointMinimapItemActiveForPackage(*package, AllowShowPickupPoints());
+    for (Package* package : GetActivePickupPackagesInCity()) city->SetCityPointMinimapItemActiveForPackage(*package, MinimapManager::PickupPointsRevealed());
 }
 
 Package* PackagesManager::FindPackage(std::string_view id) const {

@@ -6,6 +6,7 @@
 #include "game/ui/InteractionsButtonsUI.h"
 #include "game/ui/UIManager.h"
 #include "game/world/CrosshairUI.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerInteractionController.h"
 #include "game/world/PlayerMovementController.h"
@@ -72,7 +73,6 @@ void PlayerManager::SetPlayerInputAny(bool value) {
     SetCrosshairVisible(value);
 }
 
-// The minimap's full-screen map joins with the minimap.
 void PlayerManager::EnterVehicle(Vehicle& vehicle) {
     SetPlayerObjectActive(false);
     if (auto* p = player.get()) p->EnterToVehicle(vehicle);
@@ -80,6 +80,7 @@ void PlayerManager::EnterVehicle(Vehicle& vehicle) {
     if (auto* camera = VehicleCamera::Instance()) camera->StickCameraToVehicle(&vehicle, vehicle.ActiveCameraPoint());
     if (auto* cameras = CameraManager::Instance()) cameras->SetActiveMainCamera(false);
     SetView(VehicleInputs, true);
+    if (auto* minimap = MinimapManager::Instance()) minimap->OnFullScreenMinimapHide();
     if (auto* game = GameManager::Instance(); game && game->ShowAdBannerInVehicle()) game->ShowBannerAd();
 }
 

@@ -140,7 +140,8 @@ void RegisterPlayer() {
             .Field("grabbingController", &P::grabbingController)
             .Field("vehicleController", &P::vehicleController)
             .Field("minimapController", &P::minimapController)
-            .Field("toolsController", &P::toolsController);
+            .Field("toolsController", &P::toolsController)
+            .Field("gameMinimapItem", &P::gameMinimapItem);
     });
     ComponentRegistry::Register<PlayerMovementController>("PlayerMovementController", [](auto& f) {
         f.Field("characterController", &PlayerMovementController::characterController)
@@ -225,6 +226,7 @@ void RegisterGameWorldSceneTypes() {
     RegisterPlayer();
     RegisterWorldObjects();
     RegisterParcelSceneTypes();
+    RegisterRouteAndTutorialSceneTypes();
     RegisterTruckSceneTypes();
     RegisterVehicleSceneTypes();
 }

@@ -3,6 +3,7 @@
 #include "game/core/GameDataSaver.h"
 #include "game/core/MyExtensions.h"
 #include "game/world/GameMinimapItem.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/PackagesStorage.h"
 #include "game/world/PlayerBase.h"
 #include "game/world/PlayerController.h"
@@ -18,8 +19,6 @@
 namespace Tollmere {
 
 namespace {
-// The tutorial step that reveals the upgrade spots on the map; completed until the tutorial joins.
-bool UpgradePointsTutorialStepCompleted() { return true; }
 float FuelTankCapacity(int level) {
     const VehiclesManager* vehicles = VehiclesManager::Instance();
     const FuelLevels* levels = vehicles ? vehicles->FuelTankLevels() : nullptr;
@@ -109,7 +108,7 @@ void UpgradesContractsManager::CheckPlayerSpeedTable() {
 }
 
 void UpgradesContractsManager::UpdateUpgradesMinimapPointsActive() {
-    const bool show = UpgradePointsTutorialStepCompleted();
+    const bool show = MinimapManager::UpgradesPointsRevealed();
     for (const auto* item : {&moveSpeedContractGameMinimapItem, &deliveryCarFuelTankContractGameMinimapItem,
                              &deliveryCarPackagesStorageCapacityContractGameMinimapItem, &playerBaseWarehouseContractMinimapItem})
         if (GameMinimapItem* marker = item->get()) marker->SetEnabled(show);

@@ -1,6 +1,7 @@
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/EnvironmentManager.h"
 #include "game/world/FastTravelManager.h"
+#include "game/world/WorldRouteServices.h"
 #include "game/world/ForkliftVehicle.h"
 #include "game/world/GameMinimapItem.h"
 #include "game/world/GasStation.h"
@@ -148,6 +149,7 @@ void RegisterTravelAndLighting() {
         f.Field("playerPoint", &FastTravelPoint::playerPoint).Field("vehiclePoint", &FastTravelPoint::vehiclePoint);
     });
     ComponentRegistry::Register<FastTravelManager>("FastTravelManager");
+    ComponentRegistry::Register<WorldRouteServices>("WorldRouteServices");
     ComponentRegistry::RegisterEnum<ResetPointTypes>("ResetPointTypes",
                                                      {{"Player", ResetPointTypes::Player}, {"Vehicle", ResetPointTypes::Vehicle}});
     ComponentRegistry::Register<ResetPoint>("ResetPoint", [](auto& f) { f.Field("Type", &ResetPoint::Type); });
