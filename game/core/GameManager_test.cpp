@@ -282,9 +282,11 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_EQ(GameManager::Instance()->interstitialsSettings->DeliveriesAndPickupsToShowInterstitials, 3);
     EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
-    // Settings, currencies, level, clock, the player, the UI facade, the two contract lists, the city,
-    // the customers, the parcels, the player base and the trucks, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 13 initializable objects!"), 1);
+    // Settings, currencies, level, clock, the achievements, the player, the UI facade, the two contract
+    // lists, the city, the customers, the parcels, the player base and the trucks, through their handlers.
+    EXPECT_EQ(log.Count("Initialized 14 initializable objects!"), 1);
+    // No game-services service runs here: the achievements say so and the start-up goes on.
+    EXPECT_TRUE(log.Contains(LogType::Warning, "[Achievements] GameServices service is missing")) << log.Text();
     // A first run places two pick-ups at the city's customer spots, each marked on the map.
     ASSERT_NE(PackagesManager::Instance(), nullptr);
     const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();

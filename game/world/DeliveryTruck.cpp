@@ -1,5 +1,6 @@
 #include "game/world/DeliveryTruck.h"
 
+#include "game/core/AchievementsManager.h"
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
@@ -36,7 +37,9 @@ using Engine::Tweening::Tweens;
 // Operations of later parts of the game; each answers as the game without them would.
 bool TutorialLetsTalkToDriver() { return true; }                  // TutorialManager: completed, or its twelfth step done
 bool DeliveryCarContainsPackage(const Package&) { return false; }  // VehiclesManager::GetDeliveryCar()->ContainsPackage
-void UpdateAchievement(std::string_view, int) {}                   // "Getting_rich"
+void UpdateAchievement(std::string_view id, int count) {
+    if (auto* achievements = AchievementsManager::Instance()) achievements->UpdateAchievement(std::string(id), count);
+}
 
 bool Carrying() { return PlayerGrabbingController::CurrentGrabbedObject() != nullptr; }
 
