@@ -1,3 +1,4 @@
+#include "game/core/AchievementsManager.h"
 #include "game/core/CameraManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"
@@ -37,6 +38,8 @@
 #include "platform/render/SceneTypes.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/privacy/ScriptedGameServicesService.h"
 
 #include <gtest/gtest.h>
 
@@ -892,7 +895,7 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     packages->RegisterCompletedPackageScan(scanned);
     PackagesPlacesContainer& rack = MakeRack(5, 2);
     host.Step();
-    ASSERT_TRUE(rack.TryAddPackageToFirstFreePlace(scanned, true));
+    EXPECT_TRUE(rack.TryAddPackageToFirstFreePlace(scanned, true));
     BUY_ERROR error;
     currencies->Set(money.get(), 500);
     ASSERT_TRUE(ContractManager::BuyUnlock(*contractB, error));
@@ -918,6 +921,34 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     EXPECT_TRUE(contractB->IsUnlocked());
     EXPECT_EQ(packages->GetActivePickupPackagesInCity().size(), 2u);
     EXPECT_EQ(rackAgain.GetPackagesIdsOnPackagesSlots(), (std::vector<std::string>{"A300", ""}));
+}
+
+TEST_F(ParcelsTest, DeliveriesScansAndStockingReportTheirAchievementCounters) {
+    auto service = std::make_shared<Vantorin::GameServices::Testing::ScriptedGameServicesService>();
+    service->loggedIn = true;
+    Vantorin::Core::SetServices({service});
+    host.CreateObject("Achievements").AddComponent<AchievementsManager>().Initialize();
+    Start();
+    saver->SetEarnedMoneyFromDelivery(980.0f);
+    Package& delivered = Make(PackageSize::Medium, 100, 11, DeliveryOrderType::DeliveryToCity, true);
+    packages->RegisterCompletedPackageDelivery(delivered);
+    Package& scanned = Make(PackageSize::Big, 300, 11);
+    packages->RegisterCompletedPackageScan(scanned);
+    saver->SetStockedPackagesCount(2);
+    PackagesPlacesContainer& rack = MakeRack(1, 1);
+    auto& base = host.CreateObject("Base").AddComponent<PlayerBase>();
+    base.packagesPlacesContainer.emplace_back(rack);
+    base.Initialize();
+    host.Step();
+    EXPECT_TRUE(rack.TryAddPackageToFirstFreePlace(scanned, true));
+    using Report = std::pair<std::string, float>;
+    // The catch-up at the start sees day 10; then the three counters.
+    EXPECT_EQ(service->reports, (std::vector<Report>{{"New_Day", 100.0f},
+                                                     {"Delivery", 10.0f},
+                                                     {"Getting_rich", 99.5f},
+                                                     {"Getting_rich", 99.7f},
+                                                     {"Stocking", 100.0f}}));
+    Vantorin::Core::ClearServices();
 }
 
 // ---- customers ----
