@@ -895,7 +895,7 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     packages->RegisterCompletedPackageScan(scanned);
     PackagesPlacesContainer& rack = MakeRack(5, 2);
     host.Step();
-    EXPECT_TRUE(rack.TryAddPackageToFirstFreePlace(scanned, true));
+    ASSERT_TRUE(rack.TryAddPackageToFirstFreePlace(scanned, true));
     BUY_ERROR error;
     currencies->Set(money.get(), 500);
     ASSERT_TRUE(ContractManager::BuyUnlock(*contractB, error));
@@ -1557,6 +1557,27 @@ TEST_F(TrucksTest, UnloadingRacksTheParcelsScannedWithoutRewardAndTheMenuFollows
     Carry(mine);
     EXPECT_FALSE(driver.CanInteract(info));
     EXPECT_FALSE(info.CanInteract);
+}
+
+TEST_F(TrucksTest, APaidShipmentReportsTheEarningsRoundedDown) {
+    auto service = std::make_shared<Vantorin::GameServices::Testing::ScriptedGameServicesService>();
+    service->loggedIn = true;
+    Vantorin::Core::SetServices({service});
+    auto& achievements = host.CreateObject("Achievements").AddComponent<AchievementsManager>();
+    achievements.Initialize();
+    Start();
+    ContractAComesMondayAndThursday();
+    saver->SetEarnedMoneyFromDelivery(100.0f);
+    DeliveryTruck& truck = MakeTruck(contractA);
+    MakeManager();
+    SetDay(3);
+    manager->Initialize();
+    service->reports.clear();
+    LogCapture log;
+    manager->AcceptDeliveryTruckShipment(truck, 12.5f, 0);
+    EXPECT_EQ(service->reports.size(), 1u);
+    EXPECT_EQ(log.Count("[ReportAchievement] GameServices achievementId=Getting_rich percent=11.2"), 1) << log.Text();
+    Vantorin::Core::ClearServices();
 }
 
 TEST_F(TrucksTest, AShipmentPaysTheSettledRewardOnceEmptiesTheHoldAndSendsTheDriverAway) {
