@@ -9,6 +9,9 @@
 #include "sdk/privacy/IGameServicesService.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace Tollmere {
 
