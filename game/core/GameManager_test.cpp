@@ -298,10 +298,12 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_EQ(GameManager::Instance()->interstitialsSettings->DeliveriesAndPickupsToShowInterstitials, 3);
     EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
-    // Settings, currencies, level, clock, the lighting, the player, the UI facade, the two contract
-    // lists, the city, the customers, the parcels, the gas station, the player base, the trucks, the
-    // vehicles, the tutorial and the minimap, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 18 initializable objects!"), 1);
+    // Settings, currencies, level, clock, the achievements, the lighting, the player, the UI facade,
+    // the two contract lists, the city, the customers, the parcels, the gas station, the player base,
+    // the trucks, the vehicles, the tutorial and the minimap, through their handlers.
+    EXPECT_EQ(log.Count("Initialized 19 initializable objects!"), 1);
+    // No game-services service runs here: the achievements say so and the start-up goes on.
+    EXPECT_TRUE(log.Contains(LogType::Warning, "[Achievements] GameServices service is missing")) << log.Text();
     // The first run's van stands at its spawn with a full tank; the day has its fuel price.
     ASSERT_NE(VehiclesManager::Instance(), nullptr);
     DeliveryCarVehicle* van = VehiclesManager::Instance()->GetDeliveryCar();

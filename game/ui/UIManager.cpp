@@ -1,5 +1,6 @@
 #include "game/ui/UIManager.h"
 
+#include "game/core/AchievementsManager.h"
 #include "game/core/GameManager.h"
 #include "game/world/GasStation.h"
 #include "game/core/GameText.h"
@@ -71,7 +72,7 @@ void UIManager::CompleteControlsTutorial() {
     if (onComplete) onComplete();
     controlsTutorialVisible = false;
     GameManager::SetControlsTutorialCompleted();
-    // The "First_Steps" achievement is reported here once the achievements join.
+    if (auto* achievements = AchievementsManager::Instance()) achievements->ReportAchievement(AchievementConsts::First_Steps, 100);
 }
 
 void UIManager::SetViewVisible(const std::string& canvas, const std::string& viewId, bool visible, bool instant) {

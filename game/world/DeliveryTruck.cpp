@@ -1,5 +1,6 @@
 #include "game/world/DeliveryTruck.h"
 
+#include "game/core/AchievementsManager.h"
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
@@ -44,7 +45,9 @@ bool TutorialLetsTalkToDriver() {
            tutorial->IsFinishedStep(TutorialDefines::LoadPackagesIntoDeliveryTruck);
 }
 bool DeliveryCarContainsPackage(const Package&) { return false; }  // VehiclesManager::GetDeliveryCar()->ContainsPackage
-void UpdateAchievement(std::string_view, int) {}                   // "Getting_rich"
+void UpdateAchievement(std::string_view id, int count) {
+    if (auto* achievements = AchievementsManager::Instance()) achievements->UpdateAchievement(std::string(id), count);
+}
 
 bool Carrying() { return PlayerGrabbingController::CurrentGrabbedObject() != nullptr; }
 

@@ -1,5 +1,6 @@
 #include "game/world/PackagesManager.h"
 
+#include "game/core/AchievementsManager.h"
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
@@ -60,7 +61,9 @@ void AddNewDeliveryTruckPackages() {
 void AddFirstRunTruckPackages() {
     if (auto* trucks = DeliveryTrucksManager::Instance()) trucks->AddStartGameDeliveryPackagesOnFirstTruck();
 }
-void UpdateAchievement(std::string_view, int) {}                         // "Delivery", "Getting_rich"
+void UpdateAchievement(std::string_view id, int count) {
+    if (auto* achievements = AchievementsManager::Instance()) achievements->UpdateAchievement(std::string(id), count);
+}
 
 // The player base restores its own racks once the parcels are registered; a scene without a base
 // still gets its racks back here, so parcels put on them stay there across a load.

@@ -1,3 +1,4 @@
+#include "game/core/AchievementsManager.h"
 #include "game/core/CameraManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"
@@ -49,6 +50,8 @@
 #include "platform/render/SceneTypes.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/privacy/ScriptedGameServicesService.h"
 
 #include <gtest/gtest.h>
 
@@ -933,6 +936,34 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     EXPECT_EQ(rackAgain.GetPackagesIdsOnPackagesSlots(), (std::vector<std::string>{"A300", ""}));
 }
 
+TEST_F(ParcelsTest, DeliveriesScansAndStockingReportTheirAchievementCounters) {
+    auto service = std::make_shared<Vantorin::GameServices::Testing::ScriptedGameServicesService>();
+    service->loggedIn = true;
+    Vantorin::Core::SetServices({service});
+    host.CreateObject("Achievements").AddComponent<AchievementsManager>().Initialize();
+    Start();
+    saver->SetEarnedMoneyFromDelivery(980.0f);
+    Package& delivered = Make(PackageSize::Medium, 100, 11, DeliveryOrderType::DeliveryToCity, true);
+    packages->RegisterCompletedPackageDelivery(delivered);
+    Package& scanned = Make(PackageSize::Big, 300, 11);
+    packages->RegisterCompletedPackageScan(scanned);
+    saver->SetStockedPackagesCount(2);
+    PackagesPlacesContainer& rack = MakeRack(1, 1);
+    auto& base = host.CreateObject("Base").AddComponent<PlayerBase>();
+    base.packagesPlacesContainer.emplace_back(rack);
+    base.Initialize();
+    host.Step();
+    EXPECT_TRUE(rack.TryAddPackageToFirstFreePlace(scanned, true));
+    using Report = std::pair<std::string, float>;
+    // The catch-up at the start sees day 10; then the three counters.
+    EXPECT_EQ(service->reports, (std::vector<Report>{{"New_Day", 100.0f},
+                                                     {"Delivery", 10.0f},
+                                                     {"Getting_rich", 99.5f},
+                                                     {"Getting_rich", 99.7f},
+                                                     {"Stocking", 100.0f}}));
+    Vantorin::Core::ClearServices();
+}
+
 // ---- customers ----
 
 // A customer of figure type 1 at the spot of `package`, spawned as the spot does.
@@ -1541,6 +1572,27 @@ TEST_F(TrucksTest, UnloadingRacksTheParcelsScannedWithoutRewardAndTheMenuFollows
     EXPECT_FALSE(info.CanInteract);
 }
 
+TEST_F(TrucksTest, APaidShipmentReportsTheEarningsRoundedDown) {
+    auto service = std::make_shared<Vantorin::GameServices::Testing::ScriptedGameServicesService>();
+    service->loggedIn = true;
+    Vantorin::Core::SetServices({service});
+    auto& achievements = host.CreateObject("Achievements").AddComponent<AchievementsManager>();
+    achievements.Initialize();
+    Start();
+    ContractAComesMondayAndThursday();
+    saver->SetEarnedMoneyFromDelivery(100.0f);
+    DeliveryTruck& truck = MakeTruck(contractA);
+    MakeManager();
+    SetDay(3);
+    manager->Initialize();
+    service->reports.clear();
+    LogCapture log;
+    manager->AcceptDeliveryTruckShipment(truck, 12.5f, 0);
+    EXPECT_EQ(service->reports.size(), 1u);
+    EXPECT_EQ(log.Count("[ReportAchievement] GameServices achievementId=Getting_rich percent=11.2"), 1) << log.Text();
+    Vantorin::Core::ClearServices();
+}
+
 TEST_F(TrucksTest, AShipmentPaysTheSettledRewardOnceEmptiesTheHoldAndSendsTheDriverAway) {
     Start();
     ContractAComesMondayAndThursday();
@@ -1974,9 +2026,10 @@ TEST_F(VehiclesTest, RepairCostsRoundHalfToEvenAndRepairingReportsMaintenance) {
         EXPECT_FLOAT_EQ(vehicles->GetVehicleRepairMoneyCost(*van), c.cost) << c.damage;
     }
     van->SetDamage(0);
+    host.CreateObject("Achievements").AddComponent<AchievementsManager>();
     LogCapture log;
     van->Repair();
-    EXPECT_TRUE(log.Contains(Engine::LogType::Log, "ReportAchievement Maintenance 100"));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "achievementId=Maintenance percent=100")) << log.Text();
 }
 
 TEST_F(VehiclesTest, TheHeavyDamageHintComesFirstThenAtMostOnceAMinute) {

@@ -1,5 +1,6 @@
 #include "game/world/Vehicle.h"
 
+#include "game/core/AchievementsManager.h"
 #include "game/core/GameplaySetting.h"
 #include "game/ui/UIManager.h"
 #include "game/world/DeliveryCarVehicle.h"
@@ -20,9 +21,8 @@ namespace {
 using Engine::Debug;
 using Engine::Format;
 
-// The achievements join later; until then the report is a log line.
 void ReportAchievement(std::string_view id, int progress) {
-    Debug::Log(Format("ReportAchievement {0} {1}", std::string(id), progress));
+    if (auto* achievements = AchievementsManager::Instance()) achievements->ReportAchievement(std::string(id), static_cast<float>(progress));
 }
 
 float PenaltyMultiplier() {
