@@ -35,6 +35,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SceneTypes.h"
+#include "platform/runtime/Format.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 
@@ -752,6 +753,16 @@ TEST_F(ParcelsTest, FigureTypesComeInPairsAndASpotPreparedTwiceHoldsTheLaterParc
     one.DeliveryOrder->CityPointId = 1;
     city->PreparePointForPackage(lost);
     EXPECT_TRUE(log.Contains("Not found point city point with id: 99"));
+
+    // A spot whose trigger reports no arrivals would never show its customer: the check says so.
+    auto& trigger = SceneObject::Create("Trigger", city->GetPoint(1)->transform()).AddComponent<TriggerPlayer>();
+    trigger.useTriggerEnter = trigger.useTriggerExit = true;
+    city->GetPoint(1)->triggerPlayer = Engine::Ref<TriggerPlayer>(trigger);
+    auto& deaf = SceneObject::Create("Trigger", city->GetPoint(2)->transform()).AddComponent<TriggerPlayer>();
+    deaf.useTriggerEnter = true;
+    city->GetPoint(2)->triggerPlayer = Engine::Ref<TriggerPlayer>(deaf);
+    const char* line = "CityManager: the customer spot 'Spot{0}' has no player trigger reporting arrivals and departures";
+    EXPECT_EQ(city->Validate(), (std::vector<std::string>{Engine::Format(line, 2), Engine::Format(line, 3)}));
 }
 
 TEST_F(ParcelsTest, OrdersGetFreeNumbersAndFreeSpotsAndEndWhenNoNumberIsLeft) {

@@ -1,5 +1,6 @@
 #include "game/core/CameraManager.h"
 #include "game/core/GameCurrencies.h"
+#include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
@@ -9,6 +10,8 @@
 #include "game/ui/UIManager.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/BoundsInfo.h"
+#include "game/world/CityManager.h"
+#include "game/world/Customers.h"
 #include "game/world/DeliveryTrucksManager.h"
 #include "game/world/Door.h"
 #include "game/world/EnterVehicleDoor.h"
@@ -20,7 +23,9 @@
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerInputSystem.h"
 #include "game/world/PlayerInteractionController.h"
+#include "game/world/PackagePlace.h"
 #include "game/world/PackagesManager.h"
+#include "game/world/PackagesStorage.h"
 #include "game/world/PlayerBase.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
@@ -40,6 +45,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/storage/Database.h"
 #include "platform/services/AnalyticsPlugins.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
@@ -901,8 +907,27 @@ protected:
         InputInjection::TouchUp(4, from + by);
         host.Step(2, 0.02f);
     }
+    // Turns the player and its camera, by a drag of the look-around area, until the view's centre
+    // points at `target`.
+    void LookAt(const Vector3& target) {
+        const Vector3 eye = player->cameraController->transform().position();
+        const Vector3 to = target - eye;
+        const Vector3 forward = player->cameraController->transform().forward();
+        auto yaw = [](const Vector3& v) { return std::atan2(v.x, v.z) * Engine::FloatMath::Rad2Deg; };
+        auto down = [](const Vector3& v) { return std::atan2(-v.y, std::hypot(v.x, v.z)) * Engine::FloatMath::Rad2Deg; };
+        float turn = yaw(to) - yaw(forward);
+        if (turn > 180.0f) turn -= 360.0f;
+        if (turn < -180.0f) turn += 360.0f;
+        auto* movement = player->MovementController();
+        const float perPixel = movement->rotationSpeed * movement->rotationSensitivity;
+        Drag(kLookArea, {turn / perPixel, -(down(to) - down(forward)) / perPixel});
+    }
     Interactable* Focused() const { return player->interactionController->currentFocused.get(); }
     Vector3 Position() const { return player->transform().position(); }
+    static std::size_t Count(std::string_view call) {
+        const auto& calls = Engine::Services::GameAnalyticsPlugin::Record().Calls();
+        return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
+    }
 
     static constexpr Engine::Vector2 kLookArea{1300, 700};
     static constexpr Engine::Vector2 kThrowButton{1740, 360};
@@ -985,6 +1010,167 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     EXPECT_EQ(player->MovementController()->movementInput, Engine::Vector2::zero());
     EXPECT_GT(Position().x, 14.0f);
     EXPECT_LT(Position().x, 14.6f);
+}
+
+TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWithIt) {
+    GameTimeManager::Instance()->CurrentTime = 36000;  // 10:00, within the customer hours
+    auto* saver = GameDataSaver::Instance();
+    saver->SetDeliveredPackagesCount(5);  // past the deliveries an interstitial waits for
+    GameManager::Instance()->nextInterstitialTime = 0;
+    auto* parcels = PackagesManager::Instance();
+    auto* city = CityManager::Instance();
+    EXPECT_EQ(city->Validate(), std::vector<std::string>{});
+    float handedOver = -1, collected = -1, collectedReal = -1;
+    const auto gaveToken = WaitForDeliveryNpc::OnGivePackageEvent.Add([&handedOver] { handedOver = Engine::Time::time(); });
+    const auto paidToken = WaitForDeliveryNpc::OnGetMoneyEvent.Add([&collected, &collectedReal] {
+        collected = Engine::Time::time();
+        collectedReal = Engine::Time::realtimeSinceStartup();
+    });
+
+    // Truck A's parcels go onto the racks; the customer of the first one is visited.
+    DeliveryTruck& truck = *DeliveryTrucksManager::Instance()->Trucks()[0];
+    const auto racked = truck.MoveAllPackagesFromStacksToPlayerBaseRacks();
+    ASSERT_GE(racked.size(), 2u);
+    Package& awaited = *racked[0];
+    Package& other = *racked[1];
+    NpcCityPoint* spot = city->GetPoint(awaited.DeliveryOrder->CityPointId);
+    ASSERT_NE(spot, nullptr);
+    ASSERT_EQ(spot->GetPackage(), &awaited);
+    // A scattered decorative parcel of the base given the same id text.
+    Package* lookalike = nullptr;
+    for (Package* parcel : Engine::Object::FindAllComponents<Package>())
+        if (!parcel->DeliveryOrder) lookalike = parcel;
+    ASSERT_NE(lookalike, nullptr);
+    lookalike->SetLetterAndNumber(awaited.Letter, awaited.Number);
+    ASSERT_EQ(lookalike->Id, awaited.Id);
+
+    // With another parcel from the rack in the hands, the player walks up to the spot from its
+    // leave side: the customer appears and refuses it.
+    player->GetPackageFromPackagePlace(*other.PackagePlace);
+    host.StepSeconds(0.5f, 0.02f);
+    ASSERT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &other);
+    auto& approach = SceneObject::Create("Approach");
+    approach.transform().SetPositionAndRotation(spot->transform().position() + Vector3(0, 0, 6), Engine::Quaternion::Euler(0, 180, 0));
+    player->MoveToPoint(approach.transform(), true);
+    host.Step(2, 0.02f);
+    EXPECT_FALSE(spot->IsNpcActive());
+    Hold("w", 1.2f);
+    ASSERT_TRUE(spot->IsNpcActive());
+    auto* customer = dynamic_cast<WaitForDeliveryNpc*>(spot->npc.get());
+    ASSERT_NE(customer, nullptr);
+    EXPECT_EQ(customer->packageText->GetText(), awaited.Id);
+    LookAt(customer->transform().position() + Vector3(0, 1.2f, 0));
+    ASSERT_EQ(Focused(), customer);
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_WRONG_PACKAGE"));
+    Tap(kLookArea);
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &other);
+    EXPECT_FALSE(customer->deliveryDone);
+
+    // The lookalike is refused too (the label is asked again, as when the focus comes anew); the
+    // awaited parcel itself, taken off its rack slot, is accepted.
+    player->DropCurrentGrabbedObject();
+    player->grabbingController->TryGrab(*lookalike, true);
+    player->ResetCurrentInteractable();
+    host.Step(2, 0.02f);
+    ASSERT_EQ(Focused(), customer);
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_WRONG_PACKAGE"));
+    Tap(kLookArea);
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), lookalike);
+    EXPECT_FALSE(customer->deliveryDone);
+    player->DropCurrentGrabbedObject();
+    PackagePlace* slot = awaited.PackagePlace.get();
+    ASSERT_NE(slot, nullptr);
+    player->GetPackageFromPackagePlace(*slot);
+    host.StepSeconds(0.5f, 0.02f);
+    ASSERT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &awaited);
+    EXPECT_FALSE(slot->HaveAnyPackage());
+    player->ResetCurrentInteractable();
+    host.Step(2, 0.02f);
+    ASSERT_EQ(Focused(), customer);
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_GIVE_PACKAGE"));
+    auto* currencies = GameCurrencies::Instance();
+    const double money0 = currencies->GetAmount(GameCurrencies::MoneyCurrency.get());
+    const float reward = awaited.GetCompleteDeliveryOrderReward();
+    Tap(kLookArea);
+    ASSERT_TRUE(customer->deliveryDone);
+    EXPECT_GE(handedOver, 0.0f);
+    EXPECT_FALSE(player->HaveGrabbedObject());
+    EXPECT_EQ(awaited.transform().parent(), customer->packagePoint.get());
+    NpcMoneyInteractable* moneyObject = customer->moneyInteractable.get();
+    ASSERT_TRUE(moneyObject->sceneObject().activeSelf());
+    EXPECT_FALSE(moneyObject->canInteract);
+
+    // The player backs off out of the spot, which hides the customer; the money becomes usable
+    // 1 s of game time after the hand-over all the same.
+    InputInjection::Key("s", true);
+    ASSERT_TRUE(host.StepUntil([spot] { return !spot->IsNpcActive(); }, 50, 0.02f));
+    InputInjection::Key("s", false);
+    host.StepUntil([&] { return Engine::Time::time() - handedOver >= 0.97f; }, 100, 0.02f);
+    EXPECT_FALSE(moneyObject->canInteract);
+    host.StepUntil([&] { return Engine::Time::time() - handedOver >= 1.01f; }, 100, 0.02f);
+    EXPECT_TRUE(moneyObject->canInteract);
+    EXPECT_FALSE(spot->IsNpcActive());
+    // Back in, the customer shows again, holding out the money.
+    InputInjection::Key("w", true);
+    ASSERT_TRUE(host.StepUntil([spot] { return spot->IsNpcActive(); }, 50, 0.02f));
+    host.StepSeconds(0.2f, 0.02f);
+    InputInjection::Key("w", false);
+    host.Step(2, 0.02f);
+
+    // Collecting the money pays once, reports, writes the save and frees the spot.
+    const std::size_t rewards0 = Count("NewDesignEvent SC_REWARD_DELIVERY");
+    const std::size_t delivered0 = Count("NewDesignEvent PACKAGE_DELIVERED");
+    const int freeSpots0 = city->GetFreePointsCount();
+    const int slot0 = GameDataSaver::GetLastSaveIndex();
+    LookAt(moneyObject->transform().position());
+    ASSERT_EQ(Focused(), moneyObject);
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_USE"));
+    Tap(kLookArea);
+    ASSERT_GE(collected, 0.0f);
+    host.StepSeconds(0.2f, 0.02f);
+    Tap(kLookArea);
+    moneyObject->Interact();
+    EXPECT_NEAR(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()) - money0, reward, 1e-4);
+    EXPECT_FALSE(moneyObject->sceneObject().activeSelf());
+    EXPECT_EQ(Count("NewDesignEvent SC_REWARD_DELIVERY"), rewards0 + 1);
+    EXPECT_EQ(Count("NewDesignEvent PACKAGE_DELIVERED"), delivered0 + 1);
+    EXPECT_EQ(saver->GetDeliveredPackagesCount(), 6);
+    EXPECT_EQ(parcels->FindPackage(awaited.Id), nullptr);
+    EXPECT_FALSE(spot->HasPackage());
+    EXPECT_EQ(city->GetFreePointsCount(), freeSpots0 + 1);
+    EXPECT_NE(GameDataSaver::GetLastSaveIndex(), slot0);
+    Engine::Storage::Database onDisk;
+    ASSERT_TRUE(onDisk.LoadFile(GameDataSaver::GetPath(GameDataSaver::GetLastSaveIndex())));
+    EXPECT_EQ(onDisk.GetInt(saver->mainTableId, saver->playerEntryId, saver->deliveredPackagesCount), 6);
+    const auto savedIds = onDisk.GetStringList(saver->packagesTableId, saver->packagesEntryId, saver->packagesIdsField);
+    ASSERT_NE(savedIds, nullptr);
+    EXPECT_EQ(std::find(savedIds->begin(), savedIds->end(), awaited.Id), savedIds->end());
+    EXPECT_NE(std::find(savedIds->begin(), savedIds->end(), other.Id), savedIds->end());
+
+    // A second after collecting, the customer walks to the spot's leave point with the parcel in its
+    // hands and is gone with it on arrival.
+    Engine::Ref<WaitForDeliveryNpc> figure(customer);
+    Engine::Ref<Package> delivered(awaited);
+    const float walk = (spot->LeavePoint()->position() - customer->transform().position()).magnitude() / customer->moveSpeed;
+    host.StepUntil([&] { return Engine::Time::time() - collected >= 0.9f; }, 100, 0.02f);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->npcModel->animator->IsInState("Idle_Carrying"));
+    EXPECT_EQ(awaited.transform().parent(), figure->packageHandsPoint.get());
+    host.StepUntil([&] { return Engine::Time::time() - collected >= 1.1f; }, 100, 0.02f);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk_Carrying"));
+    // The rate-us stand-in says no, so 2 s of real time after collecting the interstitial gate is asked.
+    const std::string asked = "NewAdEvent FailedShow Interstitial N/A DELIVERY_PACKAGE_TO_NPC";
+    const std::size_t asked0 = Count(asked);
+    host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - collectedReal >= 1.97f; }, 100, 0.02f);
+    EXPECT_EQ(Count(asked), asked0);
+    host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - collectedReal >= 2.01f; }, 100, 0.02f);
+    EXPECT_EQ(Count(asked), asked0 + 1);
+    ASSERT_TRUE(host.StepUntil([&] { return !figure; }, 400, 0.02f));
+    EXPECT_FALSE(delivered);
+    EXPECT_NEAR(Engine::Time::time() - collected, 1.0f + walk, 0.05f);
+    WaitForDeliveryNpc::OnGivePackageEvent.Remove(gaveToken);
+    WaitForDeliveryNpc::OnGetMoneyEvent.Remove(paidToken);
 }
 
 TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndTheDayEndsOnceItIsShipped) {
