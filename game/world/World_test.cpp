@@ -63,7 +63,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -876,6 +878,10 @@ protected:
         PlayerInteractionController::DefaultOutlineSetting.reset();
         PlayerMovementController::moveSpeedLevelSource = nullptr;
         Engine::SceneLoader::RegisterScene("Game");
+        StartGame();
+    }
+    // Loads the scene and runs its start-up, as the app does on every start.
+    void StartGame() {
         ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
         ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
         ASSERT_NE(PlayerManager::Instance(), nullptr);
@@ -924,6 +930,13 @@ protected:
     }
     Interactable* Focused() const { return player->interactionController->currentFocused.get(); }
     Vector3 Position() const { return player->transform().position(); }
+    // The slot the save store wrote last, read back from the disk.
+    static Engine::Storage::Database NewestSlotOnDisk() {
+        Engine::Storage::Database onDisk;
+        const auto status = onDisk.LoadFile(GameDataSaver::GetPath(GameDataSaver::GetLastSaveIndex()));
+        EXPECT_TRUE(status) << status.Error();
+        return onDisk;
+    }
     static std::size_t Count(std::string_view call) {
         const auto& calls = Engine::Services::GameAnalyticsPlugin::Record().Calls();
         return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
@@ -1139,8 +1152,7 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     EXPECT_FALSE(spot->HasPackage());
     EXPECT_EQ(city->GetFreePointsCount(), freeSpots0 + 1);
     EXPECT_NE(GameDataSaver::GetLastSaveIndex(), slot0);
-    Engine::Storage::Database onDisk;
-    ASSERT_TRUE(onDisk.LoadFile(GameDataSaver::GetPath(GameDataSaver::GetLastSaveIndex())));
+    const Engine::Storage::Database onDisk = NewestSlotOnDisk();
     EXPECT_EQ(onDisk.GetInt(saver->mainTableId, saver->playerEntryId, saver->deliveredPackagesCount), 6);
     const auto savedIds = onDisk.GetStringList(saver->packagesTableId, saver->packagesEntryId, saver->packagesIdsField);
     ASSERT_NE(savedIds, nullptr);
@@ -1171,6 +1183,86 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     EXPECT_NEAR(Engine::Time::time() - collected, 1.0f + walk, 0.05f);
     WaitForDeliveryNpc::OnGivePackageEvent.Remove(gaveToken);
     WaitForDeliveryNpc::OnGetMoneyEvent.Remove(paidToken);
+}
+
+// Where each registered parcel lies (rack slot, truck pile, truck hold, customer spot) and its order.
+std::map<std::string, std::string> Whereabouts() {
+    std::map<std::string, std::string> where;
+    for (const auto& ref : PlayerBase::Instance()->packagesPlacesContainer) {
+        const auto ids = ref->GetPackagesIdsOnPackagesSlots();
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (!ids[i].empty()) where[ids[i]] = "rack " + std::to_string(ref->GetId()) + " slot " + std::to_string(i);
+    }
+    for (DeliveryTruck* truck : DeliveryTrucksManager::Instance()->Trucks()) {
+        const auto& piles = truck->GetPackagesStacks();
+        for (std::size_t p = 0; p < piles.size(); ++p) {
+            const auto onPile = piles[p]->GetPackages();
+            for (std::size_t k = 0; k < onPile.size(); ++k)
+                where[onPile[k]->Id] += "truck " + truck->GetId() + " pile " + std::to_string(p) + " #" + std::to_string(k);
+        }
+        for (const std::string& id : truck->GetPackagesInsideIds()) where[id] += "truck " + truck->GetId() + " hold";
+    }
+    for (Package* parcel : PackagesManager::Instance()->GetPackages()) {
+        const DeliveryOrder& order = *parcel->DeliveryOrder;
+        const NpcCityPoint* spot = CityManager::Instance()->GetPoint(order.CityPointId);
+        std::ostringstream text;
+        text << (where.count(parcel->Id) ? where[parcel->Id] : std::string("loose")) << "; order "
+             << static_cast<int>(order.Type) << " state " << static_cast<int>(order.State) << " scanned " << order.Scanned
+             << " size " << order.Size << " reward " << order.BaseReward << "+" << order.ExtraReward << " due " << order.ExpireDay
+             << " figure " << order.NpcId << " contract " << order.DeliveryContractId << " spot " << order.CityPointId
+             << (spot && spot->GetPackage() == parcel ? " (held)" : " (not held)");
+        where[parcel->Id] = text.str();
+    }
+    return where;
+}
+
+TEST_F(PlayThroughTest, AfterASaveAndALoadMidDayEveryParcelIsWhereItWasWithItsOrder) {
+    DeliveryTruck& truck = *DeliveryTrucksManager::Instance()->Trucks()[0];
+    // Two parcels taken off truck A's first pile, scanned and put on the racks by hand.
+    PackagePlaceStack& pile = *truck.GetPackagesStacks()[0];
+    for (int i = 0; i < 2; ++i) {
+        player->GetPackageFromPackagePlace(pile);
+        host.StepSeconds(0.5f, 0.02f);
+        auto* carried = dynamic_cast<Package*>(PlayerGrabbingController::CurrentGrabbedObject());
+        ASSERT_NE(carried, nullptr);
+        player->ScanPackage(*carried);
+        PackagesPlacesContainer* rack = PlayerBase::Instance()->GetFirstPackagesPlaceContainerWithFreePlace();
+        ASSERT_NE(rack, nullptr);
+        player->PutPackageOnPackagePlace(*carried, *rack->GetFirstFreePlace());
+        host.StepSeconds(0.5f, 0.02f);
+        ASSERT_FALSE(player->HaveGrabbedObject());
+    }
+    // One of the two pick-ups collected and put into truck A's hold; the other waits at its spot.
+    auto* parcels = PackagesManager::Instance();
+    const auto inCity = parcels->GetActivePickupPackagesInCity();
+    ASSERT_EQ(inCity.size(), 2u);
+    Package& collected = *inCity.front();
+    parcels->RegisterCompletedPackagePickup(collected);
+    parcels->DisconnectPackageFromItsCityPoint(collected);
+    ASSERT_TRUE(truck.pickUpPackagesStorage->TryAddPackage(collected, false));
+    host.StepSeconds(1.0f, 0.02f);
+
+    const auto before = Whereabouts();
+    ASSERT_EQ(before.size(), 8u);
+    auto count = [&before](std::string_view what) {
+        return std::count_if(before.begin(), before.end(), [what](const auto& entry) { return entry.second.find(what) != std::string::npos; });
+    };
+    EXPECT_EQ(count("rack "), 2);
+    EXPECT_EQ(count(" pile "), 4);
+    EXPECT_EQ(count(" hold;"), 1);
+    EXPECT_EQ(count("loose; order 1 state 1"), 1) << "the pick-up waiting at its spot";
+    EXPECT_EQ(count("(held)"), 7) << "every parcel but the collected pick-up keeps its spot";
+
+    // The game loses the focus, which saves; then it starts again from the disk.
+    host.StepUntil([] { return Engine::Time::time() > 6.0f; }, 400, 0.02f);
+    const int slot0 = GameDataSaver::GetLastSaveIndex();
+    host.SetFocus(false);
+    host.Step(2, 0.02f);
+    EXPECT_NE(GameDataSaver::GetLastSaveIndex(), slot0);
+    StartGame();
+    EXPECT_EQ(GameDataSaver::Instance()->GetGameRuns(), 2);
+    EXPECT_EQ(GameTimeManager::Instance()->CurrentDayNumber, 0u) << "the same day";
+    EXPECT_EQ(Whereabouts(), before);
 }
 
 TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndTheDayEndsOnceItIsShipped) {
@@ -1226,8 +1318,23 @@ TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndThe
     auto* currencies = GameCurrencies::Instance();
     const double money0 = currencies->GetAmount(GameCurrencies::MoneyCurrency.get());
     GameManager::Instance()->nextInterstitialTime = 0;
+    auto* saver = GameDataSaver::Instance();
+    const int shippedTrucks0 = saver->GetShippedDeliveryTrucksCount();
+    const int slot0 = GameDataSaver::GetLastSaveIndex();
     trucks->AcceptDeliveryTruckShipment(first, reward, 1);
     host.Step(3, 0.02f);
+    // The shipment is on the disk: the count, the truck's record and the parcel list without the pick-up.
+    EXPECT_NE(GameDataSaver::GetLastSaveIndex(), slot0);
+    const Engine::Storage::Database onDisk = NewestSlotOnDisk();
+    EXPECT_EQ(onDisk.GetInt(saver->mainTableId, saver->playerEntryId, saver->shippedDeliveryTrucksCount), shippedTrucks0 + 1);
+    const auto truckRecord = onDisk.GetRecord<DeliveryTruckDatabox>(saver->environmentTableId, saver->deliveryEntryId,
+                                                                    saver->deliveryTruckPrefixField + "A");
+    ASSERT_NE(truckRecord, nullptr);
+    EXPECT_TRUE(truckRecord->Shipped);
+    EXPECT_TRUE(truckRecord->PackagesInside.empty());
+    const auto savedIds = onDisk.GetStringList(saver->packagesTableId, saver->packagesEntryId, saver->packagesIdsField);
+    ASSERT_NE(savedIds, nullptr);
+    EXPECT_EQ(std::find(savedIds->begin(), savedIds->end(), pickupId), savedIds->end());
     EXPECT_NEAR(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()) - money0, reward, 1e-4);
     EXPECT_EQ(shippedEvents(), shipped0 + 2);
     EXPECT_NE(std::find(events.begin(), events.end(), "NewDesignEvent SC_REWARD_SHIPMENT"), events.end());
