@@ -889,9 +889,13 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     Start();
     Package& expired = Make(PackageSize::Medium, 100, 9, DeliveryOrderType::DeliveryToCity, true);
     const double before = currencies->GetAmount(money.get());
+    GameText::SetLookup([](std::string_view key) {
+        return key == "UI_DELIVERY_PACKAGE_NPC_INFO_EXPIRED" ? std::string("Late: {0}") : std::string(key);
+    });
     packages->RegisterCompletedPackageDelivery(expired);
+    GameText::SetLookup(nullptr);
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 7.5, 1e-6);
-    EXPECT_NE(ui->QuickInfoText().find("\nUI_DELIVERY_PACKAGE_NPC_INFO_EXPIRED"), std::string::npos);
+    EXPECT_NE(ui->QuickInfoText().find("\nLate: -50%"), std::string::npos) << ui->QuickInfoText();
     packages->RegisterCompletedPackageDelivery(expired);
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 7.5, 1e-6);
     EXPECT_EQ(saver->GetDeliveredPackagesCount(), 1);

@@ -928,6 +928,16 @@ protected:
         const float perPixel = movement->rotationSpeed * movement->rotationSensitivity;
         Drag(kLookArea, {turn / perPixel, -(down(to) - down(forward)) / perPixel});
     }
+    // From 6 m off a customer spot on its leave side, the player walks 4 m towards it.
+    void WalkUpTo(const NpcCityPoint& spot) {
+        auto& approach = SceneObject::Create("Approach");
+        approach.transform().SetPositionAndRotation(spot.transform().position() + Vector3(0, 0, 6), Engine::Quaternion::Euler(0, 180, 0));
+        player->MoveToPoint(approach.transform(), true);
+        Engine::Object::Destroy(&approach);
+        host.Step(2, 0.02f);
+        EXPECT_FALSE(spot.IsNpcActive());
+        Hold("w", 1.2f);
+    }
     Interactable* Focused() const { return player->interactionController->currentFocused.get(); }
     Vector3 Position() const { return player->transform().position(); }
     // The slot the save store wrote last, read back from the disk.
@@ -1062,12 +1072,7 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     player->GetPackageFromPackagePlace(*other.PackagePlace);
     host.StepSeconds(0.5f, 0.02f);
     ASSERT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &other);
-    auto& approach = SceneObject::Create("Approach");
-    approach.transform().SetPositionAndRotation(spot->transform().position() + Vector3(0, 0, 6), Engine::Quaternion::Euler(0, 180, 0));
-    player->MoveToPoint(approach.transform(), true);
-    host.Step(2, 0.02f);
-    EXPECT_FALSE(spot->IsNpcActive());
-    Hold("w", 1.2f);
+    WalkUpTo(*spot);
     ASSERT_TRUE(spot->IsNpcActive());
     auto* customer = dynamic_cast<WaitForDeliveryNpc*>(spot->npc.get());
     ASSERT_NE(customer, nullptr);
@@ -1263,6 +1268,79 @@ TEST_F(PlayThroughTest, AfterASaveAndALoadMidDayEveryParcelIsWhereItWasWithItsOr
     EXPECT_EQ(GameDataSaver::Instance()->GetGameRuns(), 2);
     EXPECT_EQ(GameTimeManager::Instance()->CurrentDayNumber, 0u) << "the same day";
     EXPECT_EQ(Whereabouts(), before);
+}
+
+TEST_F(PlayThroughTest, APickupCustomerHandsItsParcelOnlyToEmptyHandsAndTheGateIsAskedASecondLater) {
+    GameTimeManager::Instance()->CurrentTime = 36000;
+    GameDataSaver::Instance()->SetDeliveredPackagesCount(5);
+    GameManager::Instance()->nextInterstitialTime = 0;
+    auto* parcels = PackagesManager::Instance();
+    const auto inCity = parcels->GetActivePickupPackagesInCity();
+    ASSERT_FALSE(inCity.empty());
+    Package& held = *inCity.front();
+    NpcCityPoint* spot = CityManager::Instance()->GetPoint(held.DeliveryOrder->CityPointId);
+    ASSERT_NE(spot, nullptr);
+
+    // With a parcel from truck A in the hands the customer, holding its own, says the hands are full.
+    DeliveryTruck& truck = *DeliveryTrucksManager::Instance()->Trucks()[0];
+    player->GetPackageFromPackagePlace(*truck.GetPackagesStacks()[0]);
+    host.StepSeconds(0.5f, 0.02f);
+    ASSERT_TRUE(player->HaveGrabbedObject());
+    WalkUpTo(*spot);
+    ASSERT_TRUE(spot->IsNpcActive());
+    auto* customer = dynamic_cast<WaitForPickupNpc*>(spot->npc.get());
+    ASSERT_NE(customer, nullptr);
+    EXPECT_EQ(held.transform().parent(), customer->packagePoint.get());
+    EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle_Carrying"));
+    LookAt(customer->transform().position() + Vector3(0, 1.5f, 0));
+    ASSERT_EQ(Focused(), customer);
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_CANT_TAKE_PACKAGE_WITH_SOMETHING_IN_HANDS"));
+    Tap(kLookArea);
+    EXPECT_FALSE(customer->pickupDone);
+
+    // Hidden by stepping off the spot and shown again by coming back, it still holds its parcel out.
+    InputInjection::Key("s", true);
+    ASSERT_TRUE(host.StepUntil([spot] { return !spot->IsNpcActive(); }, 50, 0.02f));
+    InputInjection::Key("s", false);
+    customer->PlayAnim(NpcModel::NpcAnimations::Idle);
+    InputInjection::Key("w", true);
+    ASSERT_TRUE(host.StepUntil([spot] { return spot->IsNpcActive(); }, 50, 0.02f));
+    host.StepSeconds(0.2f, 0.02f);
+    InputInjection::Key("w", false);
+    host.Step(2, 0.02f);
+    EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle_Carrying"));
+
+    // Empty hands take it: collected, said so, and the interstitial gate asked 1 s of real time later.
+    player->DropCurrentGrabbedObject();
+    player->ResetCurrentInteractable();
+    host.Step(2, 0.02f);
+    ASSERT_EQ(Focused(), customer);
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_TAKE_PACKAGE"));
+    const std::string asked = "NewAdEvent FailedShow Interstitial N/A PICKUP_PACKAGE_FROM_NPC";
+    const std::size_t asked0 = Count(asked);
+    const int pickedUp0 = GameDataSaver::Instance()->GetPickedUpPackagesCount();
+    InputInjection::TouchDown(3, kLookArea);
+    host.Step(1, 0.02f);
+    InputInjection::TouchUp(3, kLookArea);
+    host.Step(1, 0.02f);
+    const float tookReal = Engine::Time::realtimeSinceStartup();
+    ASSERT_TRUE(customer->pickupDone);
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &held);
+    EXPECT_EQ(held.DeliveryOrder->State, DeliveryOrderState::WaitToBeDelivery);
+    EXPECT_EQ(GameDataSaver::Instance()->GetPickedUpPackagesCount(), pickedUp0 + 1);
+    EXPECT_EQ(UIManager::Instance()->QuickInfoText(), GameText::LocalizeParams("UI_PICKUP_PACKAGE_NPC_INFO", {held.Id}));
+    EXPECT_FALSE(spot->HasPackage());
+    host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - tookReal >= 0.95f; }, 100, 0.02f);
+    EXPECT_EQ(Count(asked), asked0);
+    host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - tookReal >= 1.03f; }, 100, 0.02f);
+    EXPECT_EQ(Count(asked), asked0 + 1);
+    // It walks off with empty hands and is gone; the parcel stays with the player.
+    Engine::Ref<WaitForPickupNpc> figure(customer);
+    host.StepSeconds(0.2f, 0.02f);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk"));
+    ASSERT_TRUE(host.StepUntil([&] { return !figure; }, 400, 0.02f));
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &held);
 }
 
 TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndTheDayEndsOnceItIsShipped) {
