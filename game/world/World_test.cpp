@@ -59,6 +59,7 @@
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/common/SceneTypes.h"
+#include "studio/review/SceneTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -871,6 +872,7 @@ protected:
         VorlGames::Common::RegisterSceneTypes();
         VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
         VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+        VorlGames::VorlReview::Runtime::RegisterSceneTypes();
         RegisterGameCoreSceneTypes();
         RegisterGameUISceneTypes();
         RegisterGameWorldSceneTypes();
@@ -1036,6 +1038,7 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
 }
 
 TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWithIt) {
+    Engine::Testing::LogCapture log;
     GameTimeManager::Instance()->CurrentTime = 36000;  // 10:00, within the customer hours
     auto* saver = GameDataSaver::Instance();
     saver->SetDeliveredPackagesCount(5);  // past the deliveries an interstitial waits for
@@ -1188,6 +1191,7 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     EXPECT_NEAR(Engine::Time::time() - collected, 1.0f + walk, 0.05f);
     WaitForDeliveryNpc::OnGivePackageEvent.Remove(gaveToken);
     WaitForDeliveryNpc::OnGetMoneyEvent.Remove(paidToken);
+    EXPECT_EQ(log.Count(Engine::LogType::Error) + log.Count(Engine::LogType::Exception), 0) << log.Text();
 }
 
 // Where each registered parcel lies (rack slot, truck pile, truck hold, customer spot) and its order.
@@ -1271,6 +1275,7 @@ TEST_F(PlayThroughTest, AfterASaveAndALoadMidDayEveryParcelIsWhereItWasWithItsOr
 }
 
 TEST_F(PlayThroughTest, APickupCustomerHandsItsParcelOnlyToEmptyHandsAndTheGateIsAskedASecondLater) {
+    Engine::Testing::LogCapture log;
     GameTimeManager::Instance()->CurrentTime = 36000;
     GameDataSaver::Instance()->SetDeliveredPackagesCount(5);
     GameManager::Instance()->nextInterstitialTime = 0;
@@ -1341,6 +1346,7 @@ TEST_F(PlayThroughTest, APickupCustomerHandsItsParcelOnlyToEmptyHandsAndTheGateI
     EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk"));
     ASSERT_TRUE(host.StepUntil([&] { return !figure; }, 400, 0.02f));
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &held);
+    EXPECT_EQ(log.Count(Engine::LogType::Error) + log.Count(Engine::LogType::Exception), 0) << log.Text();
 }
 
 TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndTheDayEndsOnceItIsShipped) {
