@@ -5,6 +5,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
+#include "game/core/GameplaySetting.h"
 #include "game/core/LevelManager.h"
 #include "game/ui/UIManager.h"
 #include "game/world/ActionsManager.h"
@@ -1552,7 +1553,10 @@ TEST_F(TrucksTest, AShipmentPaysTheSettledRewardOnceEmptiesTheHoldAndSendsTheDri
         double paid;
         int exp;
         const char* message;
-    } cases[] = {{0.0f, 3, 0.0, 10, "UI_TRUCK_EMPTY_SHIPPED_INFO"}, {12.5f, 0, 12.5, 0, "UI_TRUCK_SHIPPED_INFO"}};
+    } cases[] = {{0.0f, 3, 0.0, 10, "UI_TRUCK_EMPTY_SHIPPED_INFO"}, {12.5f, 0, 12.5, 3, "UI_TRUCK_SHIPPED_INFO"}};
+    auto& setting = host.CreateObject("Gameplay").AddComponent<GameplaySetting>();
+    setting.Exp.ExpForShipmentTruck = 10;
+    setting.Exp.ExpForShipmentTruckEmpty = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reward);
         trucks.clear();
