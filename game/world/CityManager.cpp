@@ -67,6 +67,9 @@ std::vector<std::string> CityManager::Validate() const {
         if (!trigger || !trigger->useTriggerEnter || !trigger->useTriggerExit)
             errors.push_back(Engine::Format("CityManager: the customer spot '{0}' has no player trigger reporting arrivals and departures",
                                             spot->sceneObject().name()));
+        if (!spot->LeavePoint())
+            errors.push_back(Engine::Format("CityManager: the customer spot '{0}' has no leave point; its customers vanish where they stand",
+                                            spot->sceneObject().name()));
     }
     return errors;
 }

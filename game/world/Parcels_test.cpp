@@ -762,8 +762,13 @@ TEST_F(ParcelsTest, FigureTypesComeInPairsAndASpotPreparedTwiceHoldsTheLaterParc
     auto& deaf = SceneObject::Create("Trigger", city->GetPoint(2)->transform()).AddComponent<TriggerPlayer>();
     deaf.useTriggerEnter = true;
     city->GetPoint(2)->triggerPlayer = Engine::Ref<TriggerPlayer>(deaf);
-    const char* line = "CityManager: the customer spot 'Spot{0}' has no player trigger reporting arrivals and departures";
-    EXPECT_EQ(city->Validate(), (std::vector<std::string>{Engine::Format(line, 2), Engine::Format(line, 3)}));
+    // So does one without a leave point.
+    city->GetPoint(1)->leavePoint = Engine::Ref<Engine::Transform>(SceneObject::Create("Leave", city->GetPoint(1)->transform()).transform());
+    city->GetPoint(2)->leavePoint = Engine::Ref<Engine::Transform>(SceneObject::Create("Leave", city->GetPoint(2)->transform()).transform());
+    const char* deafLine = "CityManager: the customer spot 'Spot{0}' has no player trigger reporting arrivals and departures";
+    const char* stuckLine = "CityManager: the customer spot 'Spot{0}' has no leave point; its customers vanish where they stand";
+    EXPECT_EQ(city->Validate(), (std::vector<std::string>{Engine::Format(deafLine, 2), Engine::Format(deafLine, 3),
+                                                          Engine::Format(stuckLine, 3)}));
 }
 
 TEST_F(ParcelsTest, OrdersGetFreeNumbersAndFreeSpotsAndEndWhenNoNumberIsLeft) {
