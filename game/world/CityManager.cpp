@@ -66,6 +66,14 @@ std::vector<std::string> CityManager::Validate() const {
         if (spot->id == -1)
             errors.push_back(Engine::Format("CityManager: the customer spot '{0}' has the id -1, which no order can name",
                                             spot->sceneObject().name()));
+        // A spot whose trigger reports no arrival never shows its customer.
+        const TriggerPlayer* trigger = spot->triggerPlayer.get();
+        if (!trigger || !trigger->useTriggerEnter || !trigger->useTriggerExit)
+            errors.push_back(Engine::Format("CityManager: the customer spot '{0}' has no player trigger reporting arrivals and departures",
+                                            spot->sceneObject().name()));
+        if (!spot->LeavePoint())
+            errors.push_back(Engine::Format("CityManager: the customer spot '{0}' has no leave point; its customers vanish where they stand",
+                                            spot->sceneObject().name()));
     }
     return errors;
 }

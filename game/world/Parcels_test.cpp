@@ -6,6 +6,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
+#include "game/core/GameplaySetting.h"
 #include "game/core/LevelManager.h"
 #include "game/ui/UIManager.h"
 #include "game/world/ActionsManager.h"
@@ -48,6 +49,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SceneTypes.h"
+#include "platform/runtime/Format.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "sdk/foundation/Core.h"
@@ -768,6 +770,21 @@ TEST_F(ParcelsTest, FigureTypesComeInPairsAndASpotPreparedTwiceHoldsTheLaterParc
     one.DeliveryOrder->CityPointId = 1;
     city->PreparePointForPackage(lost);
     EXPECT_TRUE(log.Contains("Not found point city point with id: 99"));
+
+    // A spot whose trigger reports no arrivals would never show its customer: the check says so.
+    auto& trigger = SceneObject::Create("Trigger", city->GetPoint(1)->transform()).AddComponent<TriggerPlayer>();
+    trigger.useTriggerEnter = trigger.useTriggerExit = true;
+    city->GetPoint(1)->triggerPlayer = Engine::Ref<TriggerPlayer>(trigger);
+    auto& deaf = SceneObject::Create("Trigger", city->GetPoint(2)->transform()).AddComponent<TriggerPlayer>();
+    deaf.useTriggerEnter = true;
+    city->GetPoint(2)->triggerPlayer = Engine::Ref<TriggerPlayer>(deaf);
+    // So does one without a leave point.
+    city->GetPoint(1)->leavePoint = Engine::Ref<Engine::Transform>(SceneObject::Create("Leave", city->GetPoint(1)->transform()).transform());
+    city->GetPoint(2)->leavePoint = Engine::Ref<Engine::Transform>(SceneObject::Create("Leave", city->GetPoint(2)->transform()).transform());
+    const char* deafLine = "CityManager: the customer spot 'Spot{0}' has no player trigger reporting arrivals and departures";
+    const char* stuckLine = "CityManager: the customer spot 'Spot{0}' has no leave point; its customers vanish where they stand";
+    EXPECT_EQ(city->Validate(), (std::vector<std::string>{Engine::Format(deafLine, 2), Engine::Format(deafLine, 3),
+                                                          Engine::Format(stuckLine, 3)}));
 }
 
 TEST_F(ParcelsTest, OrdersGetFreeNumbersAndFreeSpotsAndEndWhenNoNumberIsLeft) {
@@ -894,9 +911,13 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     Start();
     Package& expired = Make(PackageSize::Medium, 100, 9, DeliveryOrderType::DeliveryToCity, true);
     const double before = currencies->GetAmount(money.get());
+    GameText::SetLookup([](std::string_view key) {
+        return key == "UI_DELIVERY_PACKAGE_NPC_INFO_EXPIRED" ? std::string("Late: {0}") : std::string(key);
+    });
     packages->RegisterCompletedPackageDelivery(expired);
+    GameText::SetLookup(nullptr);
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 7.5, 1e-6);
-    EXPECT_NE(ui->QuickInfoText().find("\nUI_DELIVERY_PACKAGE_NPC_INFO_EXPIRED"), std::string::npos);
+    EXPECT_NE(ui->QuickInfoText().find("\nLate: -50%"), std::string::npos) << ui->QuickInfoText();
     packages->RegisterCompletedPackageDelivery(expired);
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 7.5, 1e-6);
     EXPECT_EQ(saver->GetDeliveredPackagesCount(), 1);
@@ -1602,7 +1623,10 @@ TEST_F(TrucksTest, AShipmentPaysTheSettledRewardOnceEmptiesTheHoldAndSendsTheDri
         double paid;
         int exp;
         const char* message;
-    } cases[] = {{0.0f, 3, 0.0, 10, "UI_TRUCK_EMPTY_SHIPPED_INFO"}, {12.5f, 0, 12.5, 0, "UI_TRUCK_SHIPPED_INFO"}};
+    } cases[] = {{0.0f, 3, 0.0, 10, "UI_TRUCK_EMPTY_SHIPPED_INFO"}, {12.5f, 0, 12.5, 3, "UI_TRUCK_SHIPPED_INFO"}};
+    auto& setting = host.CreateObject("Gameplay").AddComponent<GameplaySetting>();
+    setting.Exp.ExpForShipmentTruck = 10;
+    setting.Exp.ExpForShipmentTruckEmpty = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reward);
         trucks.clear();

@@ -1,5 +1,6 @@
 #include "game/core/CameraManager.h"
 #include "game/core/GameCurrencies.h"
+#include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
@@ -9,6 +10,8 @@
 #include "game/ui/UIManager.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/BoundsInfo.h"
+#include "game/world/CityManager.h"
+#include "game/world/Customers.h"
 #include "game/world/DeliveryTrucksManager.h"
 #include "game/world/Door.h"
 #include "game/world/EnterVehicleDoor.h"
@@ -20,7 +23,9 @@
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerInputSystem.h"
 #include "game/world/PlayerInteractionController.h"
+#include "game/world/PackagePlace.h"
 #include "game/world/PackagesManager.h"
+#include "game/world/PackagesStorage.h"
 #include "game/world/PlayerBase.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
@@ -40,6 +45,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/storage/Database.h"
 #include "platform/services/AnalyticsPlugins.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
@@ -53,11 +59,14 @@
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/common/SceneTypes.h"
+#include "studio/review/SceneTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -863,6 +872,7 @@ protected:
         VorlGames::Common::RegisterSceneTypes();
         VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
         VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+        VorlGames::VorlReview::Runtime::RegisterSceneTypes();
         RegisterGameCoreSceneTypes();
         RegisterGameUISceneTypes();
         RegisterGameWorldSceneTypes();
@@ -870,6 +880,10 @@ protected:
         PlayerInteractionController::DefaultOutlineSetting.reset();
         PlayerMovementController::moveSpeedLevelSource = nullptr;
         Engine::SceneLoader::RegisterScene("Game");
+        StartGame();
+    }
+    // Loads the scene and runs its start-up, as the app does on every start.
+    void StartGame() {
         ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
         ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
         ASSERT_NE(PlayerManager::Instance(), nullptr);
@@ -901,8 +915,44 @@ protected:
         InputInjection::TouchUp(4, from + by);
         host.Step(2, 0.02f);
     }
+    // Turns the player and its camera, by a drag of the look-around area, until the view's centre
+    // points at `target`.
+    void LookAt(const Vector3& target) {
+        const Vector3 eye = player->cameraController->transform().position();
+        const Vector3 to = target - eye;
+        const Vector3 forward = player->cameraController->transform().forward();
+        auto yaw = [](const Vector3& v) { return std::atan2(v.x, v.z) * Engine::FloatMath::Rad2Deg; };
+        auto down = [](const Vector3& v) { return std::atan2(-v.y, std::hypot(v.x, v.z)) * Engine::FloatMath::Rad2Deg; };
+        float turn = yaw(to) - yaw(forward);
+        if (turn > 180.0f) turn -= 360.0f;
+        if (turn < -180.0f) turn += 360.0f;
+        auto* movement = player->MovementController();
+        const float perPixel = movement->rotationSpeed * movement->rotationSensitivity;
+        Drag(kLookArea, {turn / perPixel, -(down(to) - down(forward)) / perPixel});
+    }
+    // From 6 m off a customer spot on its leave side, the player walks 4 m towards it.
+    void WalkUpTo(const NpcCityPoint& spot) {
+        auto& approach = SceneObject::Create("Approach");
+        approach.transform().SetPositionAndRotation(spot.transform().position() + Vector3(0, 0, 6), Engine::Quaternion::Euler(0, 180, 0));
+        player->MoveToPoint(approach.transform(), true);
+        Engine::Object::Destroy(&approach);
+        host.Step(2, 0.02f);
+        EXPECT_FALSE(spot.IsNpcActive());
+        Hold("w", 1.2f);
+    }
     Interactable* Focused() const { return player->interactionController->currentFocused.get(); }
     Vector3 Position() const { return player->transform().position(); }
+    // The slot the save store wrote last, read back from the disk.
+    static Engine::Storage::Database NewestSlotOnDisk() {
+        Engine::Storage::Database onDisk;
+        const auto status = onDisk.LoadFile(GameDataSaver::GetPath(GameDataSaver::GetLastSaveIndex()));
+        EXPECT_TRUE(status) << status.Error();
+        return onDisk;
+    }
+    static std::size_t Count(std::string_view call) {
+        const auto& calls = Engine::Services::GameAnalyticsPlugin::Record().Calls();
+        return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
+    }
 
     static constexpr Engine::Vector2 kLookArea{1300, 700};
     static constexpr Engine::Vector2 kThrowButton{1740, 360};
@@ -987,6 +1037,318 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     EXPECT_LT(Position().x, 14.6f);
 }
 
+TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWithIt) {
+    Engine::Testing::LogCapture log;
+    GameTimeManager::Instance()->CurrentTime = 36000;  // 10:00, within the customer hours
+    auto* saver = GameDataSaver::Instance();
+    saver->SetDeliveredPackagesCount(5);  // past the deliveries an interstitial waits for
+    GameManager::Instance()->nextInterstitialTime = 0;
+    auto* parcels = PackagesManager::Instance();
+    auto* city = CityManager::Instance();
+    EXPECT_EQ(city->Validate(), std::vector<std::string>{});
+    float handedOver = -1, collected = -1, collectedReal = -1;
+    const auto gaveToken = WaitForDeliveryNpc::OnGivePackageEvent.Add([&handedOver] { handedOver = Engine::Time::time(); });
+    const auto paidToken = WaitForDeliveryNpc::OnGetMoneyEvent.Add([&collected, &collectedReal] {
+        collected = Engine::Time::time();
+        collectedReal = Engine::Time::realtimeSinceStartup();
+    });
+
+    // Truck A's parcels go onto the racks; the customer of the first one is visited.
+    DeliveryTruck& truck = *DeliveryTrucksManager::Instance()->Trucks()[0];
+    const auto racked = truck.MoveAllPackagesFromStacksToPlayerBaseRacks();
+    ASSERT_GE(racked.size(), 2u);
+    Package& awaited = *racked[0];
+    Package& other = *racked[1];
+    NpcCityPoint* spot = city->GetPoint(awaited.DeliveryOrder->CityPointId);
+    ASSERT_NE(spot, nullptr);
+    ASSERT_EQ(spot->GetPackage(), &awaited);
+    // A scattered decorative parcel of the base given the same id text.
+    Package* lookalike = nullptr;
+    for (Package* parcel : Engine::Object::FindAllComponents<Package>())
+        if (!parcel->DeliveryOrder) lookalike = parcel;
+    ASSERT_NE(lookalike, nullptr);
+    lookalike->SetLetterAndNumber(awaited.Letter, awaited.Number);
+    ASSERT_EQ(lookalike->Id, awaited.Id);
+
+    // With another parcel from the rack in the hands, the player walks up to the spot from its
+    // leave side: the customer appears and refuses it.
+    player->GetPackageFromPackagePlace(*other.PackagePlace);
+    host.StepSeconds(0.5f, 0.02f);
+    ASSERT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &other);
+    WalkUpTo(*spot);
+    ASSERT_TRUE(spot->IsNpcActive());
+    auto* customer = dynamic_cast<WaitForDeliveryNpc*>(spot->npc.get());
+    ASSERT_NE(customer, nullptr);
+    EXPECT_EQ(customer->packageText->GetText(), awaited.Id);
+    LookAt(customer->transform().position() + Vector3(0, 1.2f, 0));
+    ASSERT_EQ(Focused(), customer);
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_WRONG_PACKAGE"));
+    Tap(kLookArea);
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &other);
+    EXPECT_FALSE(customer->deliveryDone);
+
+    // The lookalike is refused too (the label is asked again, as when the focus comes anew); the
+    // awaited parcel itself, taken off its rack slot, is accepted.
+    player->DropCurrentGrabbedObject();
+    player->grabbingController->TryGrab(*lookalike, true);
+    player->ResetCurrentInteractable();
+    host.Step(2, 0.02f);
+    ASSERT_EQ(Focused(), customer);
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_WRONG_PACKAGE"));
+    Tap(kLookArea);
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), lookalike);
+    EXPECT_FALSE(customer->deliveryDone);
+    player->DropCurrentGrabbedObject();
+    PackagePlace* slot = awaited.PackagePlace.get();
+    ASSERT_NE(slot, nullptr);
+    player->GetPackageFromPackagePlace(*slot);
+    host.StepSeconds(0.5f, 0.02f);
+    ASSERT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &awaited);
+    EXPECT_FALSE(slot->HaveAnyPackage());
+    player->ResetCurrentInteractable();
+    host.Step(2, 0.02f);
+    ASSERT_EQ(Focused(), customer);
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_GIVE_PACKAGE"));
+    auto* currencies = GameCurrencies::Instance();
+    const double money0 = currencies->GetAmount(GameCurrencies::MoneyCurrency.get());
+    const float reward = awaited.GetCompleteDeliveryOrderReward();
+    Tap(kLookArea);
+    ASSERT_TRUE(customer->deliveryDone);
+    EXPECT_GE(handedOver, 0.0f);
+    EXPECT_FALSE(player->HaveGrabbedObject());
+    EXPECT_EQ(awaited.transform().parent(), customer->packagePoint.get());
+    NpcMoneyInteractable* moneyObject = customer->moneyInteractable.get();
+    ASSERT_TRUE(moneyObject->sceneObject().activeSelf());
+    EXPECT_FALSE(moneyObject->canInteract);
+
+    // The player backs off out of the spot, which hides the customer; the money becomes usable
+    // 1 s of game time after the hand-over all the same.
+    InputInjection::Key("s", true);
+    ASSERT_TRUE(host.StepUntil([spot] { return !spot->IsNpcActive(); }, 50, 0.02f));
+    InputInjection::Key("s", false);
+    host.StepUntil([&] { return Engine::Time::time() - handedOver >= 0.97f; }, 100, 0.02f);
+    EXPECT_FALSE(moneyObject->canInteract);
+    host.StepUntil([&] { return Engine::Time::time() - handedOver >= 1.01f; }, 100, 0.02f);
+    EXPECT_TRUE(moneyObject->canInteract);
+    EXPECT_FALSE(spot->IsNpcActive());
+    // Back in, the customer shows again, holding out the money.
+    InputInjection::Key("w", true);
+    ASSERT_TRUE(host.StepUntil([spot] { return spot->IsNpcActive(); }, 50, 0.02f));
+    host.StepSeconds(0.2f, 0.02f);
+    InputInjection::Key("w", false);
+    host.Step(2, 0.02f);
+
+    // Collecting the money pays once, reports, writes the save and frees the spot.
+    const std::size_t rewards0 = Count("NewDesignEvent SC_REWARD_DELIVERY");
+    const std::size_t delivered0 = Count("NewDesignEvent PACKAGE_DELIVERED");
+    const int freeSpots0 = city->GetFreePointsCount();
+    const int slot0 = GameDataSaver::GetLastSaveIndex();
+    LookAt(moneyObject->transform().position());
+    ASSERT_EQ(Focused(), moneyObject);
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_USE"));
+    Tap(kLookArea);
+    ASSERT_GE(collected, 0.0f);
+    host.StepSeconds(0.2f, 0.02f);
+    Tap(kLookArea);
+    moneyObject->Interact();
+    EXPECT_NEAR(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()) - money0, reward, 1e-4);
+    EXPECT_FALSE(moneyObject->sceneObject().activeSelf());
+    EXPECT_EQ(Count("NewDesignEvent SC_REWARD_DELIVERY"), rewards0 + 1);
+    EXPECT_EQ(Count("NewDesignEvent PACKAGE_DELIVERED"), delivered0 + 1);
+    EXPECT_EQ(saver->GetDeliveredPackagesCount(), 6);
+    EXPECT_EQ(parcels->FindPackage(awaited.Id), nullptr);
+    EXPECT_FALSE(spot->HasPackage());
+    EXPECT_EQ(city->GetFreePointsCount(), freeSpots0 + 1);
+    EXPECT_NE(GameDataSaver::GetLastSaveIndex(), slot0);
+    const Engine::Storage::Database onDisk = NewestSlotOnDisk();
+    EXPECT_EQ(onDisk.GetInt(saver->mainTableId, saver->playerEntryId, saver->deliveredPackagesCount), 6);
+    const auto savedIds = onDisk.GetStringList(saver->packagesTableId, saver->packagesEntryId, saver->packagesIdsField);
+    ASSERT_NE(savedIds, nullptr);
+    EXPECT_EQ(std::find(savedIds->begin(), savedIds->end(), awaited.Id), savedIds->end());
+    EXPECT_NE(std::find(savedIds->begin(), savedIds->end(), other.Id), savedIds->end());
+
+    // A second after collecting, the customer walks to the spot's leave point with the parcel in its
+    // hands and is gone with it on arrival.
+    Engine::Ref<WaitForDeliveryNpc> figure(customer);
+    Engine::Ref<Package> delivered(awaited);
+    const float walk = (spot->LeavePoint()->position() - customer->transform().position()).magnitude() / customer->moveSpeed;
+    host.StepUntil([&] { return Engine::Time::time() - collected >= 0.9f; }, 100, 0.02f);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->npcModel->animator->IsInState("Idle_Carrying"));
+    EXPECT_EQ(awaited.transform().parent(), figure->packageHandsPoint.get());
+    host.StepUntil([&] { return Engine::Time::time() - collected >= 1.1f; }, 100, 0.02f);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk_Carrying"));
+    // The rate-us stand-in says no, so 2 s of real time after collecting the interstitial gate is asked.
+    const std::string asked = "NewAdEvent FailedShow Interstitial N/A DELIVERY_PACKAGE_TO_NPC";
+    const std::size_t asked0 = Count(asked);
+    host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - collectedReal >= 1.97f; }, 100, 0.02f);
+    EXPECT_EQ(Count(asked), asked0);
+    host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - collectedReal >= 2.01f; }, 100, 0.02f);
+    EXPECT_EQ(Count(asked), asked0 + 1);
+    ASSERT_TRUE(host.StepUntil([&] { return !figure; }, 400, 0.02f));
+    EXPECT_FALSE(delivered);
+    EXPECT_NEAR(Engine::Time::time() - collected, 1.0f + walk, 0.05f);
+    WaitForDeliveryNpc::OnGivePackageEvent.Remove(gaveToken);
+    WaitForDeliveryNpc::OnGetMoneyEvent.Remove(paidToken);
+    EXPECT_EQ(log.Count(Engine::LogType::Error) + log.Count(Engine::LogType::Exception), 0) << log.Text();
+}
+
+// Where each registered parcel lies (rack slot, truck pile, truck hold, customer spot) and its order.
+std::map<std::string, std::string> Whereabouts() {
+    std::map<std::string, std::string> where;
+    for (const auto& ref : PlayerBase::Instance()->packagesPlacesContainer) {
+        const auto ids = ref->GetPackagesIdsOnPackagesSlots();
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (!ids[i].empty()) where[ids[i]] = "rack " + std::to_string(ref->GetId()) + " slot " + std::to_string(i);
+    }
+    for (DeliveryTruck* truck : DeliveryTrucksManager::Instance()->Trucks()) {
+        const auto& piles = truck->GetPackagesStacks();
+        for (std::size_t p = 0; p < piles.size(); ++p) {
+            const auto onPile = piles[p]->GetPackages();
+            for (std::size_t k = 0; k < onPile.size(); ++k)
+                where[onPile[k]->Id] += "truck " + truck->GetId() + " pile " + std::to_string(p) + " #" + std::to_string(k);
+        }
+        for (const std::string& id : truck->GetPackagesInsideIds()) where[id] += "truck " + truck->GetId() + " hold";
+    }
+    for (Package* parcel : PackagesManager::Instance()->GetPackages()) {
+        const DeliveryOrder& order = *parcel->DeliveryOrder;
+        const NpcCityPoint* spot = CityManager::Instance()->GetPoint(order.CityPointId);
+        std::ostringstream text;
+        text << (where.count(parcel->Id) ? where[parcel->Id] : std::string("loose")) << "; order "
+             << static_cast<int>(order.Type) << " state " << static_cast<int>(order.State) << " scanned " << order.Scanned
+             << " size " << order.Size << " reward " << order.BaseReward << "+" << order.ExtraReward << " due " << order.ExpireDay
+             << " figure " << order.NpcId << " contract " << order.DeliveryContractId << " spot " << order.CityPointId
+             << (spot && spot->GetPackage() == parcel ? " (held)" : " (not held)");
+        where[parcel->Id] = text.str();
+    }
+    return where;
+}
+
+TEST_F(PlayThroughTest, AfterASaveAndALoadMidDayEveryParcelIsWhereItWasWithItsOrder) {
+    DeliveryTruck& truck = *DeliveryTrucksManager::Instance()->Trucks()[0];
+    // Two parcels taken off truck A's first pile, scanned and put on the racks by hand.
+    PackagePlaceStack& pile = *truck.GetPackagesStacks()[0];
+    for (int i = 0; i < 2; ++i) {
+        player->GetPackageFromPackagePlace(pile);
+        host.StepSeconds(0.5f, 0.02f);
+        auto* carried = dynamic_cast<Package*>(PlayerGrabbingController::CurrentGrabbedObject());
+        ASSERT_NE(carried, nullptr);
+        player->ScanPackage(*carried);
+        PackagesPlacesContainer* rack = PlayerBase::Instance()->GetFirstPackagesPlaceContainerWithFreePlace();
+        ASSERT_NE(rack, nullptr);
+        player->PutPackageOnPackagePlace(*carried, *rack->GetFirstFreePlace());
+        host.StepSeconds(0.5f, 0.02f);
+        ASSERT_FALSE(player->HaveGrabbedObject());
+    }
+    // One of the two pick-ups collected and put into truck A's hold; the other waits at its spot.
+    auto* parcels = PackagesManager::Instance();
+    const auto inCity = parcels->GetActivePickupPackagesInCity();
+    ASSERT_EQ(inCity.size(), 2u);
+    Package& collected = *inCity.front();
+    parcels->RegisterCompletedPackagePickup(collected);
+    parcels->DisconnectPackageFromItsCityPoint(collected);
+    ASSERT_TRUE(truck.pickUpPackagesStorage->TryAddPackage(collected, false));
+    host.StepSeconds(1.0f, 0.02f);
+
+    const auto before = Whereabouts();
+    ASSERT_EQ(before.size(), 8u);
+    auto count = [&before](std::string_view what) {
+        return std::count_if(before.begin(), before.end(), [what](const auto& entry) { return entry.second.find(what) != std::string::npos; });
+    };
+    EXPECT_EQ(count("rack "), 2);
+    EXPECT_EQ(count(" pile "), 4);
+    EXPECT_EQ(count(" hold;"), 1);
+    EXPECT_EQ(count("loose; order 1 state 1"), 1) << "the pick-up waiting at its spot";
+    EXPECT_EQ(count("(held)"), 7) << "every parcel but the collected pick-up keeps its spot";
+
+    // The game loses the focus, which saves; then it starts again from the disk.
+    host.StepUntil([] { return Engine::Time::time() > 6.0f; }, 400, 0.02f);
+    const int slot0 = GameDataSaver::GetLastSaveIndex();
+    host.SetFocus(false);
+    host.Step(2, 0.02f);
+    EXPECT_NE(GameDataSaver::GetLastSaveIndex(), slot0);
+    StartGame();
+    EXPECT_EQ(GameDataSaver::Instance()->GetGameRuns(), 2);
+    EXPECT_EQ(GameTimeManager::Instance()->CurrentDayNumber, 0u) << "the same day";
+    EXPECT_EQ(Whereabouts(), before);
+}
+
+TEST_F(PlayThroughTest, APickupCustomerHandsItsParcelOnlyToEmptyHandsAndTheGateIsAskedASecondLater) {
+    Engine::Testing::LogCapture log;
+    GameTimeManager::Instance()->CurrentTime = 36000;
+    GameDataSaver::Instance()->SetDeliveredPackagesCount(5);
+    GameManager::Instance()->nextInterstitialTime = 0;
+    auto* parcels = PackagesManager::Instance();
+    const auto inCity = parcels->GetActivePickupPackagesInCity();
+    ASSERT_FALSE(inCity.empty());
+    Package& held = *inCity.front();
+    NpcCityPoint* spot = CityManager::Instance()->GetPoint(held.DeliveryOrder->CityPointId);
+    ASSERT_NE(spot, nullptr);
+
+    // With a parcel from truck A in the hands the customer, holding its own, says the hands are full.
+    DeliveryTruck& truck = *DeliveryTrucksManager::Instance()->Trucks()[0];
+    player->GetPackageFromPackagePlace(*truck.GetPackagesStacks()[0]);
+    host.StepSeconds(0.5f, 0.02f);
+    ASSERT_TRUE(player->HaveGrabbedObject());
+    WalkUpTo(*spot);
+    ASSERT_TRUE(spot->IsNpcActive());
+    auto* customer = dynamic_cast<WaitForPickupNpc*>(spot->npc.get());
+    ASSERT_NE(customer, nullptr);
+    EXPECT_EQ(held.transform().parent(), customer->packagePoint.get());
+    EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle_Carrying"));
+    LookAt(customer->transform().position() + Vector3(0, 1.5f, 0));
+    ASSERT_EQ(Focused(), customer);
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_CANT_TAKE_PACKAGE_WITH_SOMETHING_IN_HANDS"));
+    Tap(kLookArea);
+    EXPECT_FALSE(customer->pickupDone);
+
+    // Hidden by stepping off the spot and shown again by coming back, it still holds its parcel out.
+    InputInjection::Key("s", true);
+    ASSERT_TRUE(host.StepUntil([spot] { return !spot->IsNpcActive(); }, 50, 0.02f));
+    InputInjection::Key("s", false);
+    customer->PlayAnim(NpcModel::NpcAnimations::Idle);
+    InputInjection::Key("w", true);
+    ASSERT_TRUE(host.StepUntil([spot] { return spot->IsNpcActive(); }, 50, 0.02f));
+    host.StepSeconds(0.2f, 0.02f);
+    InputInjection::Key("w", false);
+    host.Step(2, 0.02f);
+    EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle_Carrying"));
+
+    // Empty hands take it: collected, said so, and the interstitial gate asked 1 s of real time later.
+    player->DropCurrentGrabbedObject();
+    player->ResetCurrentInteractable();
+    host.Step(2, 0.02f);
+    ASSERT_EQ(Focused(), customer);
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_TAKE_PACKAGE"));
+    const std::string asked = "NewAdEvent FailedShow Interstitial N/A PICKUP_PACKAGE_FROM_NPC";
+    const std::size_t asked0 = Count(asked);
+    const int pickedUp0 = GameDataSaver::Instance()->GetPickedUpPackagesCount();
+    InputInjection::TouchDown(3, kLookArea);
+    host.Step(1, 0.02f);
+    InputInjection::TouchUp(3, kLookArea);
+    host.Step(1, 0.02f);
+    const float tookReal = Engine::Time::realtimeSinceStartup();
+    ASSERT_TRUE(customer->pickupDone);
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &held);
+    EXPECT_EQ(held.DeliveryOrder->State, DeliveryOrderState::WaitToBeDelivery);
+    EXPECT_EQ(GameDataSaver::Instance()->GetPickedUpPackagesCount(), pickedUp0 + 1);
+    EXPECT_EQ(UIManager::Instance()->QuickInfoText(), GameText::LocalizeParams("UI_PICKUP_PACKAGE_NPC_INFO", {held.Id}));
+    EXPECT_FALSE(spot->HasPackage());
+    host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - tookReal >= 0.95f; }, 100, 0.02f);
+    EXPECT_EQ(Count(asked), asked0);
+    host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - tookReal >= 1.03f; }, 100, 0.02f);
+    EXPECT_EQ(Count(asked), asked0 + 1);
+    // It walks off with empty hands and is gone; the parcel stays with the player.
+    Engine::Ref<WaitForPickupNpc> figure(customer);
+    host.StepSeconds(0.2f, 0.02f);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk"));
+    ASSERT_TRUE(host.StepUntil([&] { return !figure; }, 400, 0.02f));
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &held);
+    EXPECT_EQ(log.Count(Engine::LogType::Error) + log.Count(Engine::LogType::Exception), 0) << log.Text();
+}
+
 TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndTheDayEndsOnceItIsShipped) {
     auto* trucks = DeliveryTrucksManager::Instance();
     ASSERT_NE(trucks, nullptr);
@@ -1040,8 +1402,23 @@ TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndThe
     auto* currencies = GameCurrencies::Instance();
     const double money0 = currencies->GetAmount(GameCurrencies::MoneyCurrency.get());
     GameManager::Instance()->nextInterstitialTime = 0;
+    auto* saver = GameDataSaver::Instance();
+    const int shippedTrucks0 = saver->GetShippedDeliveryTrucksCount();
+    const int slot0 = GameDataSaver::GetLastSaveIndex();
     trucks->AcceptDeliveryTruckShipment(first, reward, 1);
     host.Step(3, 0.02f);
+    // The shipment is on the disk: the count, the truck's record and the parcel list without the pick-up.
+    EXPECT_NE(GameDataSaver::GetLastSaveIndex(), slot0);
+    const Engine::Storage::Database onDisk = NewestSlotOnDisk();
+    EXPECT_EQ(onDisk.GetInt(saver->mainTableId, saver->playerEntryId, saver->shippedDeliveryTrucksCount), shippedTrucks0 + 1);
+    const auto truckRecord = onDisk.GetRecord<DeliveryTruckDatabox>(saver->environmentTableId, saver->deliveryEntryId,
+                                                                    saver->deliveryTruckPrefixField + "A");
+    ASSERT_NE(truckRecord, nullptr);
+    EXPECT_TRUE(truckRecord->Shipped);
+    EXPECT_TRUE(truckRecord->PackagesInside.empty());
+    const auto savedIds = onDisk.GetStringList(saver->packagesTableId, saver->packagesEntryId, saver->packagesIdsField);
+    ASSERT_NE(savedIds, nullptr);
+    EXPECT_EQ(std::find(savedIds->begin(), savedIds->end(), pickupId), savedIds->end());
     EXPECT_NEAR(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()) - money0, reward, 1e-4);
     EXPECT_EQ(shippedEvents(), shipped0 + 2);
     EXPECT_NE(std::find(events.begin(), events.end(), "NewDesignEvent SC_REWARD_SHIPMENT"), events.end());
