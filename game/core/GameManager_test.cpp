@@ -62,6 +62,7 @@
 #include "platform/testing/TestHost.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/services/AnalyticsPlugins.h"
+#include "platform/services/InAppReview.h"
 #include "studio/review/ReviewManager.h"
 #include "studio/review/SceneTypes.h"
 #include "sdk/ads/ScriptedAdsService.h"
@@ -377,6 +378,25 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     button.AddComponent<Engine::UI::Image>();
     EXPECT_TRUE(Utilities::IsPositionOverUI({100, 900, 0}));
     EXPECT_FALSE(Utilities::IsPositionOverUI({300, 900, 0}));
+}
+
+TEST_F(StartUpTest, OnTheGameSceneTheFirstThreeDayEndsLaunchTheStoreReviewAndTheFourthDoesNot) {
+    Engine::Services::ReviewServiceSimulation::Reset();
+    LoadRepositoryGameScene();
+    RunStartUp();
+    Engine::Storage::Preferences::DeleteKey(GameManager::ReviewRequestCounterKey);
+    GameTimeManager* clock = GameTimeManager::Instance();
+    ASSERT_NE(clock, nullptr);
+    const auto& counts = Engine::Services::ReviewServiceSimulation::Counts();
+    for (int dayEnd = 1; dayEnd <= 4; ++dayEnd) {
+        SCOPED_TRACE(dayEnd);
+        const unsigned int day = clock->CurrentDayNumber;
+        GameManager::Instance()->EndDay();
+        // The day ends behind the night screen, the trucks play, and the clock runs again.
+        ASSERT_TRUE(host.StepUntil([&] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 3000, 0.05f));
+        host.StepSeconds(2.0f, 0.05f);
+        EXPECT_EQ(counts.launches, std::min(dayEnd, 3));
+    }
 }
 
 TEST_F(StartUpTest, OnTheGameSceneTheVanDrivesOutToACustomerAndBackBurningFuelAndACrashDamagesIt) {
