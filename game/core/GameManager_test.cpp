@@ -320,7 +320,8 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     Engine::Vector3 resetPosition;
     Engine::Quaternion resetRotation;
     EXPECT_TRUE(routes->GetBestResetPoint(van->transform().position(), true, resetPosition, resetRotation));
-    // A first run places two pick-ups at the city's customer spots, each marked on the map.
+    // A first run places two pick-ups at the city's customer spots; their markers wait for the
+    // tutorial's reveal of pick-up spots.
     ASSERT_NE(PackagesManager::Instance(), nullptr);
     const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
     EXPECT_EQ(pickups.size(), 2u);
@@ -328,7 +329,7 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
         NpcCityPoint* spot = CityManager::Instance()->FindNpcCityPoint(pickup->DeliveryOrder->CityPointId);
         ASSERT_NE(spot, nullptr);
         EXPECT_EQ(spot->GetPackage(), pickup);
-        EXPECT_TRUE(spot->GetGameMinimapItem()->enabled());
+        EXPECT_FALSE(spot->GetGameMinimapItem()->enabled());
     }
     EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
     // The base shows the racks of its warehouse level, all empty on a first run.

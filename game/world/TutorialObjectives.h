@@ -4,6 +4,7 @@
 #include "platform/core/Ref.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 namespace Engine {
@@ -28,7 +29,7 @@ class Vehicle;
 
 class BuyUnlockDeliveryContractObjective final : public TutorialObjective {
 public:
-    Engine::Ref<DeliveryContract> deliveryContract;
+    std::shared_ptr<DeliveryContract> deliveryContract;
     void SetActive() override;
     void SetInactive() override;
     std::string GetDescription() const override;
@@ -42,7 +43,7 @@ private:
 
 class BuyUpgradeObjective final : public TutorialObjective {
 public:
-    Engine::Ref<UpgradeContract> upgradeContract;
+    std::shared_ptr<UpgradeContract> upgradeContract;
     int requiredLevel = 0;
     void SetActive() override;
     void SetInactive() override;
