@@ -27,6 +27,14 @@
 #include "game/world/TutorialDefines.h"
 #include "game/world/TutorialManager.h"
 #include "game/world/TutorialObjectiveFields.h"
+#include "game/world/TutorialObjectives.h"
+#include "game/world/ContractManager.h"
+#include "game/world/Customers.h"
+#include "game/world/PackagePlace.h"
+#include "game/world/PlayerGrabbingController.h"
+#include "game/core/GameTimeManager.h"
+#include "game/ui/FuelingUIPopup.h"
+#include "game/ui/MenuViewMapScreen.h"
 #include "game/world/UpgradesContractsManager.h"
 #include "game/world/Vehicle.h"
 #include "platform/core/SceneObject.h"
@@ -49,6 +57,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -467,6 +476,239 @@ public:
         travels.push_back({position, rotation, withCar, instant});
     }
 };
+
+// --- the objective kinds ---
+
+// The kinds run as the first of two steps, so that their completion moves on to a stand-in.
+class ObjectiveKindsTest : public TutorialTest {
+public:
+    template <class Kind>
+    Kind& Kind0(const std::string& key = "KIND") {
+        auto& kind = AddObjective<Kind>(key);
+        AddObjective("AFTER");
+        return kind;
+    }
+
+protected:
+    Engine::Testing::LogCapture log;
+};
+
+struct PlainKindCase {
+    const char* name;
+    std::function<TutorialObjective&(ObjectiveKindsTest&)> make;
+    std::function<void()> raise;
+    const char* achievement;  // nullptr: none
+};
+
+class PlainObjectiveKinds : public ObjectiveKindsTest, public ::testing::WithParamInterface<PlainKindCase> {};
+
+TEST_P(PlainObjectiveKinds, CompleteOnTheirEventOnlyWhileCurrentAndReportTheirAchievement) {
+    const PlainKindCase& c = GetParam();
+    TutorialObjective& objective = c.make(*this);
+    c.raise();  // not current yet: nothing listens
+    EXPECT_FALSE(objective.Completed());
+    Start();
+    EXPECT_FALSE(objective.Completed());
+    c.raise();
+    EXPECT_TRUE(objective.Completed());
+    EXPECT_EQ(tutorial->TutorialStep(), 1);
+    const std::string report = std::string("ReportAchievement ") + (c.achievement ? c.achievement : "") + " 100";
+    EXPECT_EQ(log.Count(report), c.achievement ? 1 : 0) << log.Text();
+    c.raise();  // inactive again: no second report
+    EXPECT_EQ(log.Count(report), c.achievement ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlainObjectiveKinds,
+    ::testing::Values(
+        PlainKindCase{"Scan", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<ScanPackageObjective>(); },
+                      [] { PackagesManager::PackageScanned.Raise(); }, nullptr},
+        PlainKindCase{"Rack", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<PutInPackageIntoPlayerBaseRack>(); },
+                      [] { PlayerBase::PackageAddedOnRack.Raise(); }, nullptr},
+        PlainKindCase{"Van", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<PutInPackageIntoDeliveryCarStorage>(); },
+                      [] { DeliveryCarVehicle::PackageAdded.Raise(); }, "Full_Van"},
+        PlainKindCase{"Refuel", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<RefuelDeliveryCarObjective>(); },
+                      [] { FuelingUIPopup::OnRefuelComplete.Raise(); }, "Refuel"},
+        PlainKindCase{"Map", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<OpenMinimapObjective>(); },
+                      [] { MenuViewMapScreen::Shown.Raise(); }, "GPS_Navigation"},
+        PlainKindCase{"Sleep", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<GoSleepObjective>(); },
+                      [] { GameTimeManager::DayBegin.Raise(); }, "New_Day"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ObjectiveKindsTest, GoSleepIsAlreadyDoneOnADayOtherThanTheFirst) {
+    auto& clock = host.CreateObject("Clock").AddComponent<GameTimeManager>();
+    clock.CurrentDayNumber = 1;
+    auto& sleep = Kind0<GoSleepObjective>();
+    Start();
+    EXPECT_EQ(log.Count("ReportAchievement New_Day 100"), 1);
+    EXPECT_FALSE(sleep.Completed());
+    host.StepSeconds(0.4f);
+    EXPECT_FALSE(sleep.Completed());
+    host.StepSeconds(0.2f);
+    EXPECT_TRUE(sleep.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, DeliveriesCountFromTheSavedCounterSaveEachStepAndWriteWholeCounts) {
+    saver->SetDeliveredPackagesCount(1);
+    auto& deliver = Kind0<DeliverPackagesObjective>("Deliver");
+    Start();
+    EXPECT_EQ(deliver.Progress(), 1.0f);
+    EXPECT_EQ(deliver.GetDescription(), "Deliver: 1/3 <sprite=\"MapTags\" index=2>");
+    const int writes = DiskWrites(log);
+    PackagesManager::PackageDeliveryComplete.Raise();
+    EXPECT_EQ(deliver.GetDescription(), "Deliver: 2/3 <sprite=\"MapTags\" index=2>");
+    EXPECT_EQ(saver->GetTutorialStepProgress(), 2.0f);
+    EXPECT_EQ(DiskWrites(log), writes + 1);
+    EXPECT_FALSE(deliver.Completed());
+    PackagesManager::PackageDeliveryComplete.Raise();
+    EXPECT_TRUE(deliver.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, PickUpsAlreadyMadeCompleteHalfASecondAfterActivation) {
+    saver->SetPickedUpPackagesCount(3);
+    auto& pickups = Kind0<PickupPackagesObjective>("Pick");
+    Start();
+    EXPECT_EQ(pickups.GetDescription(), "Pick: 3/3 <sprite=\"MapTags\" index=3>");
+    PackagesManager::PackagePickupComplete.Raise();  // not listened to
+    EXPECT_FALSE(pickups.Completed());
+    host.StepSeconds(0.6f);
+    EXPECT_TRUE(pickups.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, TruckLoadingCountsFromTheRestoredProgressForItsOwnTruckOnly) {
+    auto& truck = host.CreateObject("TruckA").AddComponent<DeliveryTruck>();
+    auto& other = host.CreateObject("TruckB").AddComponent<DeliveryTruck>();
+    auto& load = Kind0<LoadPackagesIntoDeliveryTruckPackageStorage>("Load");
+    load.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
+    Saved(0, 1);
+    Start();
+    EXPECT_EQ(load.GetDescription(), "Load: 1/3");
+    other.PlayerPutInPackageIntoPackagesStorage.Raise();
+    truck.PlayerPutInPackageIntoPackagesStorage.Raise();
+    EXPECT_EQ(load.GetDescription(), "Load: 2/3");
+    truck.PlayerPutInPackageIntoPackagesStorage.Raise();
+    EXPECT_TRUE(load.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, VanLoadingFromAWarehouseThatCannotSupplyEnoughCompletesWithoutLoading) {
+    auto& count = Kind0<PutInPackageIntoDeliveryCarStorageCount>("Van");
+    Start();  // no parcel in the warehouse, 3 needed
+    EXPECT_EQ(count.GetDescription(), "Van: 0/3");
+    EXPECT_TRUE(log.Contains("tutorial PutInPackageIntoDeliveryCarStorageCount packagesInWarehouse: 0, needCount: 3"));
+    EXPECT_TRUE(log.Contains("tutorial PutInPackageIntoDeliveryCarStorageCount complete immediately"));
+    host.StepSeconds(0.4f);
+    EXPECT_FALSE(count.Completed());
+    host.StepSeconds(0.2f);
+    EXPECT_TRUE(count.Completed());
+    EXPECT_EQ(count.Progress(), 0.0f);
+}
+
+TEST_F(ObjectiveKindsTest, BuyingAnUpgradeReportsUpgradesForAnyContractAndCompletesForItsOwn) {
+    auto own = std::make_shared<UpgradeContract>();
+    own->levels.resize(3);
+    auto other = std::make_shared<UpgradeContract>();
+    auto& buy = Kind0<BuyUpgradeObjective>();
+    buy.upgradeContract = own;
+    buy.requiredLevel = 1;
+    Start();
+    ContractManager::OnUpgradeUpgradeContract.Raise(other.get(), 10.0f);
+    EXPECT_EQ(log.Count("ReportAchievement Upgrades 100"), 1);
+    EXPECT_FALSE(buy.Completed());
+    ContractManager::OnUpgradeUpgradeContract.Raise(own.get(), 10.0f);
+    EXPECT_EQ(log.Count("ReportAchievement Upgrades 100"), 2);
+    EXPECT_TRUE(buy.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, AnUpgradeAlreadyAtItsLevelReportsAndCompletesLater) {
+    auto own = std::make_shared<UpgradeContract>();
+    own->levels.resize(3);
+    own->level = 2;
+    auto& buy = Kind0<BuyUpgradeObjective>();
+    buy.upgradeContract = own;
+    buy.requiredLevel = 1;
+    Start();
+    EXPECT_EQ(log.Count("ReportAchievement Upgrades 100"), 1);
+    host.StepSeconds(0.6f);
+    EXPECT_TRUE(buy.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, BuyingADeliveryContractCompletesOnlyForItsOwn) {
+    auto own = std::make_shared<DeliveryContract>();
+    auto other = std::make_shared<DeliveryContract>();
+    auto& buy = Kind0<BuyUnlockDeliveryContractObjective>();
+    buy.deliveryContract = own;
+    Start();
+    ContractManager::OnUnlockedDeliveryContract.Raise(other.get(), 300.0f);
+    EXPECT_FALSE(buy.Completed());
+    ContractManager::OnUnlockedDeliveryContract.Raise(own.get(), 300.0f);
+    EXPECT_TRUE(buy.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, ClickingAMapItemCompletesOnlyForASpotWithTheRightKindOfParcel) {
+    auto spotWith = [this](DeliveryOrderType type) {
+        auto& spotObject = host.CreateObject("Spot");
+        auto& spot = spotObject.AddComponent<NpcCityPoint>();
+        auto& item = SceneObject::Create("Marker", spotObject.transform()).AddComponent<GameMinimapItem>();
+        auto& parcel = host.CreateObject("Parcel").AddComponent<Package>();
+        DeliveryOrder order;
+        order.Type = type;
+        parcel.SetDeliveryOrder(order);
+        spot.package = Engine::Ref<Package>(parcel);
+        return &item;
+    };
+    GameMinimapItem* delivery = spotWith(DeliveryOrderType::DeliveryToCity);
+    GameMinimapItem* pickup = spotWith(DeliveryOrderType::PickupFromCity);
+    auto& bare = host.CreateObject("Home").AddComponent<GameMinimapItem>();
+    auto& clickDelivery = AddObjective<ClickDeliveryMinimapItemObjective>("D");
+    auto& clickPickup = AddObjective<ClickPickupMinimapItemObjective>("P");
+    AddObjective("AFTER");
+    Start();
+    MinimapManager::MapItemClicked.Raise(&bare);
+    MinimapManager::MapItemClicked.Raise(pickup);
+    EXPECT_FALSE(clickDelivery.Completed());
+    MinimapManager::MapItemClicked.Raise(delivery);
+    EXPECT_TRUE(clickDelivery.Completed());
+    host.StepSeconds(0.6f);  // the next step shows
+    MinimapManager::MapItemClicked.Raise(delivery);
+    EXPECT_FALSE(clickPickup.Completed());
+    MinimapManager::MapItemClicked.Raise(pickup);
+    EXPECT_TRUE(clickPickup.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, AnEmptyTruckCompletesTheUnloadingAtActivationAndLeavesNoHints) {
+    auto& truck = host.CreateObject("Truck").AddComponent<DeliveryTruck>();
+    auto& wait = Kind0<WaitForEmptyDeliveryTruckCargo>();
+    wait.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
+    wait.showWorldArrow = true;
+    wait.showWorldArrowTarget = Engine::Ref<Engine::Transform>(truck.transform());
+    Start();
+    EXPECT_TRUE(wait.Completed());
+    EXPECT_EQ(wait.WorldArrow(), nullptr);
+    EXPECT_TRUE(tutorial->worldArrows.empty());
+}
+
+TEST_F(ObjectiveKindsTest, UnloadingCompletesWhenTheLastTruckParcelIsPutDownNotWhenItIsTaken) {
+    auto& truck = host.CreateObject("Truck").AddComponent<DeliveryTruck>();
+    auto& stack = host.CreateObject("Stack").AddComponent<PackagePlaceStack>();
+    truck.packagesStacks.emplace_back(stack);
+    auto& first = host.CreateObject("P1").AddComponent<Package>();
+    auto& second = host.CreateObject("P2").AddComponent<Package>();
+    stack.packages = {Engine::Ref<Package>(first), Engine::Ref<Package>(second)};
+    auto& wait = Kind0<WaitForEmptyDeliveryTruckCargo>();
+    wait.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
+    Start();
+    EXPECT_FALSE(wait.Completed());
+    stack.packages.pop_back();
+    truck.PlayerGrabPackageOnStacks.Raise();
+    PlayerGrabbingController::GrabbedChanged.Raise();  // one parcel still on the stacks
+    EXPECT_FALSE(wait.Completed());
+    stack.packages.clear();
+    truck.PlayerGrabPackageOnStacks.Raise();  // the last one is taken
+    EXPECT_FALSE(wait.Completed());
+    PlayerGrabbingController::GrabbedChanged.Raise();  // and put down
+    EXPECT_TRUE(wait.Completed());
+}
+
 
 // The save store, the player of the shipped template at the origin, a city of customer spots (each
 // its own marker) in a row along x, the warehouse's marker, an upgrade "tank" with its marker, the
