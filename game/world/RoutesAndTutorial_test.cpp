@@ -32,6 +32,7 @@
 #include "game/world/Customers.h"
 #include "game/world/PackagePlace.h"
 #include "game/world/PlayerGrabbingController.h"
+#include "game/world/VehiclesManager.h"
 #include "game/core/GameTimeManager.h"
 #include "game/ui/FuelingUIPopup.h"
 #include "game/ui/MenuViewMapScreen.h"
@@ -707,6 +708,100 @@ TEST_F(ObjectiveKindsTest, UnloadingCompletesWhenTheLastTruckParcelIsPutDownNotW
     EXPECT_FALSE(wait.Completed());
     PlayerGrabbingController::GrabbedChanged.Raise();  // and put down
     EXPECT_TRUE(wait.Completed());
+}
+
+
+// A van with its hold, back door and doors, as the vehicle manager hands it out.
+class VanObjectivesTest : public ObjectiveKindsTest {
+protected:
+    void SetUp() override {
+        ObjectiveKindsTest::SetUp();
+        auto& vanObject = host.CreateObject("Van");
+        van = &vanObject.AddComponent<DeliveryCarVehicle>();
+        storage = &SceneObject::Create("Hold", vanObject.transform()).AddComponent<PackagesStorage>();
+        van->packagesStorage = Engine::Ref<PackagesStorage>(*storage);
+        backdoor = &SceneObject::Create("Backdoor", vanObject.transform()).transform();
+        van->backdoor = Engine::Ref<Engine::Transform>(*backdoor);
+        door = &SceneObject::Create("Door", vanObject.transform());
+        van->mainEnterDoor = Engine::Ref<SceneObject>(*door);
+        van->enterDoors = {Engine::Ref<Engine::Transform>(door->transform())};
+        host.CreateObject("Vehicles").AddComponent<VehiclesManager>().deliveryCarVehicle = Engine::Ref<Vehicle>(*van);
+    }
+    // A customer spot on the map holding a parcel of the given kind.
+    NpcCityPoint& Spot(DeliveryOrderType type, const std::string& id) {
+        auto& spotObject = host.CreateObject("Spot" + id);
+        auto& spot = spotObject.AddComponent<NpcCityPoint>();
+        spot.gameMinimapItem = Engine::Ref<GameMinimapItem>(SceneObject::Create("Marker", spotObject.transform()).AddComponent<GameMinimapItem>());
+        auto& parcel = host.CreateObject("Parcel" + id).AddComponent<Package>();
+        parcel.Id = id;
+        DeliveryOrder order;
+        order.Type = type;
+        parcel.SetDeliveryOrder(order);
+        spot.package = Engine::Ref<Package>(parcel);
+        return spot;
+    }
+
+    DeliveryCarVehicle* van = nullptr;
+    PackagesStorage* storage = nullptr;
+    Engine::Transform* backdoor = nullptr;
+    SceneObject* door = nullptr;
+};
+
+TEST_F(VanObjectivesTest, EnteringTheVanPointsAtItsDoorsFromActivation) {
+    auto& enter = Kind0<EnterVehicleObjective>();
+    enter.showWorldArrow = true;
+    Start();
+    EXPECT_EQ(enter.showWorldArrowTarget.get(), &door->transform());
+    EXPECT_EQ(enter.showOutlineTarget.get(), &door->transform());
+    EXPECT_NE(enter.WorldArrow(), nullptr);
+    van->OnEnter.Raise();
+    EXPECT_TRUE(enter.Completed());
+    EXPECT_EQ(enter.WorldArrow(), nullptr);
+}
+
+TEST_F(VanObjectivesTest, TheFirstDeliveryGoesThroughItsStagesAndIgnoresSpotsWhoseParcelIsNotInTheVan) {
+    NpcCityPoint& pickupSpot = Spot(DeliveryOrderType::PickupFromCity, "A100");
+    NpcCityPoint& notLoaded = Spot(DeliveryOrderType::DeliveryToCity, "A101");
+    notLoaded.GetGameMinimapItem()->SetEnabled(false);
+    NpcCityPoint& spot = Spot(DeliveryOrderType::DeliveryToCity, "A102");
+    auto& otherParcel = host.CreateObject("Other").AddComponent<Package>();
+    otherParcel.Id = "A103";
+    AddObjective("BEFORE");
+    auto& drive = AddObjective<DriveToNpcCityPointAndCompleteDeliveryObjective>("DRIVE");
+    AddObjective("AFTER");
+    Saved(1);
+    Start();  // step 1
+    EXPECT_EQ(drive.GetDescription(), "UI_TUTORIAL_DRIVE_TO_NPC_CITY_POINT");
+    NpcCityPoint::PlayerEnterPoint.Raise(&pickupSpot);
+    NpcCityPoint::PlayerEnterPoint.Raise(&notLoaded);
+    EXPECT_EQ(drive.tempProgress, 0);
+    EXPECT_FALSE(Reported("TUTORIAL_1_COMPLETE"));
+
+    NpcCityPoint::PlayerEnterPoint.Raise(&spot);
+    EXPECT_EQ(drive.tempProgress, 1);
+    EXPECT_EQ(drive.GetDescription(), "UI_TUTORIAL_TAKE_OUT_PACKAGE_FROM_DELIVERY_CAR");
+    EXPECT_TRUE(Reported("TUTORIAL_1_COMPLETE"));
+    EXPECT_EQ(tutorial->TutorialStep(), 1);
+    EXPECT_EQ(saver->GetTutorialStepProgress(), 0.0f);  // the stage is not saved
+
+    van->OnExit.Raise();
+    EXPECT_TRUE(Reported("TUTORIAL_2_COMPLETE"));
+    EXPECT_EQ(drive.showWorldArrowTarget.get(), backdoor);
+    storage->PackageRemoved.Raise(&otherParcel);
+    EXPECT_EQ(drive.tempProgress, 1);
+    storage->PackageRemoved.Raise(spot.GetPackage());
+    EXPECT_EQ(drive.tempProgress, 2);
+    EXPECT_TRUE(Reported("TUTORIAL_3_COMPLETE"));
+    EXPECT_EQ(drive.GetDescription(), "UI_TUTORIAL_GIVE_PACKAGE_TO_NPC");
+
+    WaitForDeliveryNpc::OnGivePackageEvent.Raise();  // from any customer
+    EXPECT_EQ(drive.tempProgress, 3);
+    EXPECT_EQ(log.Count("ReportAchievement First_Parcel 100"), 1);
+    EXPECT_FALSE(drive.Completed());
+    WaitForDeliveryNpc::OnGetMoneyEvent.Raise();
+    EXPECT_EQ(log.Count("ReportAchievement First_Pay 100"), 1);
+    EXPECT_TRUE(drive.Completed());
+    EXPECT_EQ(tutorial->TutorialStep(), 2);
 }
 
 
