@@ -676,6 +676,26 @@ TEST_F(ObjectiveKindsTest, ClickingAMapItemCompletesOnlyForASpotWithTheRightKind
     EXPECT_TRUE(clickPickup.Completed());
 }
 
+TEST_F(ObjectiveKindsTest, ShippingCompletesForItsOwnTruckOrIsAlreadyDoneAfterAnyShipment) {
+    auto& truck = host.CreateObject("TruckA").AddComponent<DeliveryTruck>();
+    auto& other = host.CreateObject("TruckB").AddComponent<DeliveryTruck>();
+    auto& ship = AddObjective<ShipDeliveryTruckObjective>("SHIP");
+    ship.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
+    auto& again = AddObjective<ShipDeliveryTruckObjective>("AGAIN");
+    again.deliveryTruck = Engine::Ref<DeliveryTruck>(other);
+    AddObjective("AFTER");
+    Start();
+    other.PlayerShipTruck.Raise();
+    EXPECT_FALSE(ship.Completed());
+    truck.PlayerShipTruck.Raise();
+    EXPECT_TRUE(ship.Completed());
+    saver->SetShippedDeliveryTrucksCount(1);
+    host.StepSeconds(0.6f);  // the next one shows and finds a shipment made
+    EXPECT_FALSE(again.Completed());
+    host.StepSeconds(0.6f);
+    EXPECT_TRUE(again.Completed());
+}
+
 TEST_F(ObjectiveKindsTest, AnEmptyTruckCompletesTheUnloadingAtActivationAndLeavesNoHints) {
     auto& truck = host.CreateObject("Truck").AddComponent<DeliveryTruck>();
     auto& wait = Kind0<WaitForEmptyDeliveryTruckCargo>();
