@@ -500,6 +500,7 @@ struct PlainKindCase {
     std::function<void()> raise;
     const char* achievement;  // nullptr: none
 };
+void PrintTo(const PlainKindCase& c, std::ostream* os) { *os << c.name; }
 
 class PlainObjectiveKinds : public ObjectiveKindsTest, public ::testing::WithParamInterface<PlainKindCase> {};
 
