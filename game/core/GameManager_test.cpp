@@ -23,6 +23,12 @@
 #include "game/world/PlayerController.h"
 #include "game/world/PackagesStorage.h"
 #include "game/world/VehiclesManager.h"
+#include "game/world/DeliveryTruck.h"
+#include "game/world/Trigger.h"
+#include "game/world/TutorialDefines.h"
+#include "game/world/TutorialManager.h"
+#include "game/world/TutorialObjectives.h"
+#include "platform/input/InputInjection.h"
 #include "platform/testing/LogCapture.h"
 #include "game/core/SceneTypes.h"
 #include "game/core/SettingsManager.h"
@@ -323,7 +329,8 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     Engine::Vector3 resetPosition;
     Engine::Quaternion resetRotation;
     EXPECT_TRUE(routes->GetBestResetPoint(van->transform().position(), true, resetPosition, resetRotation));
-    // A first run places two pick-ups at the city's customer spots, each marked on the map.
+    // A first run places two pick-ups at the city's customer spots; their markers wait for the
+    // tutorial's reveal of pick-up spots.
     ASSERT_NE(PackagesManager::Instance(), nullptr);
     const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
     EXPECT_EQ(pickups.size(), 2u);
@@ -331,7 +338,7 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
         NpcCityPoint* spot = CityManager::Instance()->FindNpcCityPoint(pickup->DeliveryOrder->CityPointId);
         ASSERT_NE(spot, nullptr);
         EXPECT_EQ(spot->GetPackage(), pickup);
-        EXPECT_TRUE(spot->GetGameMinimapItem()->enabled());
+        EXPECT_FALSE(spot->GetGameMinimapItem()->enabled());
     }
     EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
     // The base shows the racks of its warehouse level, all empty on a first run.
@@ -397,6 +404,97 @@ TEST_F(StartUpTest, OnTheGameSceneTheFirstThreeDayEndsLaunchTheStoreReviewAndThe
         host.StepSeconds(2.0f, 0.05f);
         EXPECT_EQ(counts.launches, std::min(dayEnd, 3));
     }
+}
+
+TEST_F(StartUpTest, TheGameScenesTutorialHoldsItsStepsInOrderAndAFreshPlayerWalksIntoTheFirst) {
+    LogCapture log;
+    LoadRepositoryGameScene();
+    RunStartUp();
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+    TutorialManager* tutorial = TutorialManager::Instance();
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_EQ(tutorial->ObjectivesCount(), 24);
+    auto at = [tutorial](int index) { return tutorial->objectives[static_cast<std::size_t>(index)].get(); };
+    using D = TutorialDefines;
+    auto is = [&](int index, auto* kind) {
+        using Kind = std::remove_pointer_t<decltype(kind)>;
+        return dynamic_cast<Kind*>(at(index));
+    };
+    auto* goToPackages = is(D::GoToPackagesStepIndex, (EnterPlayerTriggerObjective*)nullptr);
+    ASSERT_NE(goToPackages, nullptr);
+    EXPECT_NE(goToPackages->triggerPlayer.get(), nullptr);
+    auto* scanner = is(D::GetScannerToHandIndex, (SetToolObjective*)nullptr);
+    ASSERT_NE(scanner, nullptr);
+    EXPECT_EQ(scanner->wantedPlayerToolId, "scanner");
+    EXPECT_NE(is(D::ScanFirstPackageStepIndex, (ScanPackageObjective*)nullptr), nullptr);
+    EXPECT_EQ(at(D::ScanFirstPackageStepIndex)->GetObjectiveKey(), "UI_TUTORIAL_2");
+    EXPECT_NE(is(D::PutPackageToVanStepIndex, (PutInPackageIntoDeliveryCarStorage*)nullptr), nullptr);
+    EXPECT_NE(is(D::ScanSecondPackageStepIndex, (ScanPackageObjective*)nullptr), nullptr);
+    EXPECT_EQ(at(D::ScanSecondPackageStepIndex)->GetObjectiveKey(), "UI_TUTORIAL_4");
+    EXPECT_NE(is(D::PutPackageToWarehouseStepIndex, (PutInPackageIntoPlayerBaseRack*)nullptr), nullptr);
+    auto* unload = is(D::UnloadDeliveryTruckStepIndex, (WaitForEmptyDeliveryTruckCargo*)nullptr);
+    ASSERT_NE(unload, nullptr);
+    EXPECT_NE(unload->deliveryTruck.get(), nullptr);
+    auto* van = is(D::GoToVanStepIndex, (EnterVehicleObjective*)nullptr);
+    ASSERT_NE(van, nullptr);
+    EXPECT_EQ(van->vehicleType, EnterVehicleObjective::Vehicles::DeliveryCar);
+    EXPECT_NE(is(D::OpenMinimapStepIndex, (OpenMinimapObjective*)nullptr), nullptr);
+    EXPECT_NE(is(D::SetDeliveryGPSTrackingStepIndex, (ClickDeliveryMinimapItemObjective*)nullptr), nullptr);
+    EXPECT_NE(is(D::DeliverFirstPackageStepIndex, (DriveToNpcCityPointAndCompleteDeliveryObjective*)nullptr), nullptr);
+    auto* deliver = is(D::DeliverMorePackagesStepIndex, (DeliverPackagesObjective*)nullptr);
+    ASSERT_NE(deliver, nullptr);
+    EXPECT_EQ(deliver->RequiredProgress(), 3.0f);
+    EXPECT_NE(is(D::RefuelTheVanStepIndex, (RefuelDeliveryCarObjective*)nullptr), nullptr);
+    EXPECT_NE(is(D::SetPickupGPSTrackingStepIndex, (ClickPickupMinimapItemObjective*)nullptr), nullptr);
+    // Day 0 brings only the first run's two pick-ups, so the pick-up and truck-loading steps ask for two.
+    auto* pickups = is(D::PickupPackagesStepIndex, (PickupPackagesObjective*)nullptr);
+    ASSERT_NE(pickups, nullptr);
+    EXPECT_EQ(pickups->RequiredProgress(), 2.0f);
+    auto* load = is(D::LoadPackagesIntoDeliveryTruckStepIndex, (LoadPackagesIntoDeliveryTruckPackageStorage*)nullptr);
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->GetObjectiveKey(), "UI_TUTORIAL_12");
+    EXPECT_EQ(load->deliveryTruck.get(), unload->deliveryTruck.get());
+    EXPECT_EQ(load->RequiredProgress(), 2.0f);
+    auto* ship = is(D::ShipDeliveryTruckStepIndex, (ShipDeliveryTruckObjective*)nullptr);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->deliveryTruck.get(), unload->deliveryTruck.get());
+    EXPECT_NE(is(D::GoSleepStepIndex, (GoSleepObjective*)nullptr), nullptr);
+    EXPECT_NE(is(D::GetPackagesFromWarehouseToVanStepIndex, (PutInPackageIntoDeliveryCarStorageCount*)nullptr), nullptr);
+    for (int index : {D::BuyMovingSpeedUpgradeStepIndex, D::BuyFuelSizeUpgradeStepIndex, D::BuyWarehouseSizeUpgradeStepIndex,
+                      D::BuyVanCapacityUpgradeStepIndex}) {
+        auto* buy = is(index, (BuyUpgradeObjective*)nullptr);
+        ASSERT_NE(buy, nullptr) << index;
+        EXPECT_NE(buy->upgradeContract, nullptr) << index;
+        EXPECT_EQ(buy->requiredLevel, 1) << index;
+    }
+    EXPECT_EQ(is(D::BuyMovingSpeedUpgradeStepIndex, (BuyUpgradeObjective*)nullptr)->upgradeContract.get(),
+              UpgradesContractsManager::MoveSpeedContract());
+    auto* contract = is(D::BuyNextDeliveryContractStepIndex, (BuyUnlockDeliveryContractObjective*)nullptr);
+    ASSERT_NE(contract, nullptr);
+    ASSERT_NE(contract->deliveryContract, nullptr);
+    EXPECT_FALSE(contract->deliveryContract->IsUnlocked());
+    // The first delivery reports its three stages under its own step and the two after it.
+    for (int index = 0; index < 24; ++index)
+        EXPECT_EQ(at(index)->AnalyticsStepIndex(), index < D::DeliverFirstPackageStepIndex ? 0 : 3) << index;
+
+    // A fresh player: the controls intro is answered, the first step shows and points at the parcels.
+    EXPECT_FALSE(tutorial->TutorialActive());
+    UIManager::Instance()->CompleteControlsTutorial();
+    EXPECT_TRUE(tutorial->TutorialActive());
+    EXPECT_EQ(tutorial->TutorialStep(), D::GoToPackagesStepIndex);
+    EXPECT_NE(goToPackages->WorldArrow(), nullptr);
+    host.StepSeconds(0.6f, 0.02f);
+    EXPECT_FALSE(goToPackages->Completed());  // the spawn is outside the parcels' area
+    // Walking forward from the spawn reaches them.
+    Engine::Input::InputInjection::Key("w", true);
+    const bool reached = host.StepUntil([&] { return goToPackages->Completed(); }, 600, 0.02f);
+    Engine::Input::InputInjection::Key("w", false);
+    ASSERT_TRUE(reached);
+    EXPECT_EQ(goToPackages->WorldArrow(), nullptr);
+    host.StepSeconds(0.6f);
+    EXPECT_EQ(tutorial->TutorialStep(), D::GetScannerToHandIndex);
+    EXPECT_EQ(GameDataSaver::Instance()->GetTutorialStep(), D::GetScannerToHandIndex);
+    EXPECT_NE(scanner->UIHand(), nullptr);
 }
 
 TEST_F(StartUpTest, OnTheGameSceneTheVanDrivesOutToACustomerAndBackBurningFuelAndACrashDamagesIt) {

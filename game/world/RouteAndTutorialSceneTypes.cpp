@@ -3,10 +3,86 @@
 #include "game/world/MinimapManager.h"
 #include "game/world/TutorialManager.h"
 #include "game/world/TutorialObjectiveFields.h"
+#include "game/world/TutorialObjectives.h"
+#include "game/world/DeliveryContract.h"
+#include "game/world/DeliveryTruck.h"
+#include "game/world/Interaction.h"
+#include "game/world/Trigger.h"
+#include "game/world/UpgradeContract.h"
+#include "game/world/Vehicle.h"
 #include "platform/minimap/SceneTypes.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Tollmere {
+
+namespace {
+// An objective kind with no fields of its own beyond the shared ones.
+template <class Kind>
+void RegisterPlainObjective(std::string_view name) {
+    Engine::ComponentRegistry::Register<Kind>(name, [](auto& f) { TutorialObjectiveFields(f); });
+}
+
+void RegisterTutorialObjectiveKinds() {
+    using Engine::ComponentRegistry;
+    ComponentRegistry::RegisterEnum<EnterVehicleObjective::Vehicles>(
+        "EnterVehicleObjective.Vehicles",
+        {{"Forklift", EnterVehicleObjective::Vehicles::Forklift}, {"DeliveryCar", EnterVehicleObjective::Vehicles::DeliveryCar}});
+    ComponentRegistry::Register<BuyUnlockDeliveryContractObjective>("BuyUnlockDeliveryContractObjective", [](auto& f) {
+        TutorialObjectiveFields(f);
+        f.Field("deliveryContract", &BuyUnlockDeliveryContractObjective::deliveryContract);
+    });
+    ComponentRegistry::Register<BuyUpgradeObjective>("BuyUpgradeObjective", [](auto& f) {
+        TutorialObjectiveFields(f);
+        f.Field("upgradeContract", &BuyUpgradeObjective::upgradeContract).Field("requiredLevel", &BuyUpgradeObjective::requiredLevel);
+    });
+    ComponentRegistry::Register<DeliverPackagesObjective>("DeliverPackagesObjective", [](auto& f) {
+        TutorialObjectiveFields(f);
+        f.Field("requiredCount", &DeliverPackagesObjective::requiredCount);
+    });
+    ComponentRegistry::Register<EnterPlayerTriggerObjective>("EnterPlayerTriggerObjective", [](auto& f) {
+        TutorialObjectiveFields(f);
+        f.Field("triggerPlayer", &EnterPlayerTriggerObjective::triggerPlayer);
+    });
+    ComponentRegistry::Register<EnterVehicleObjective>("EnterVehicleObjective", [](auto& f) {
+        TutorialObjectiveFields(f);
+        f.Field("vehicleType", &EnterVehicleObjective::vehicleType);
+    });
+    ComponentRegistry::Register<LoadPackagesIntoDeliveryTruckPackageStorage>("LoadPackagesIntoDeliveryTruckPackageStorage", [](auto& f) {
+        TutorialObjectiveFields(f);
+        f.Field("deliveryTruck", &LoadPackagesIntoDeliveryTruckPackageStorage::deliveryTruck)
+            .Field("requiredCount", &LoadPackagesIntoDeliveryTruckPackageStorage::requiredCount);
+    });
+    ComponentRegistry::Register<PickupPackagesObjective>("PickupPackagesObjective", [](auto& f) {
+        TutorialObjectiveFields(f);
+        f.Field("requiredCount", &PickupPackagesObjective::requiredCount);
+    });
+    ComponentRegistry::Register<SetToolObjective>("SetToolObjective", [](auto& f) {
+        TutorialObjectiveFields(f);
+        f.Field("wantedPlayerToolId", &SetToolObjective::wantedPlayerToolId);
+    });
+    ComponentRegistry::Register<ShipDeliveryTruckObjective>("ShipDeliveryTruckObjective", [](auto& f) {
+        TutorialObjectiveFields(f);
+        f.Field("deliveryTruck", &ShipDeliveryTruckObjective::deliveryTruck);
+    });
+    ComponentRegistry::Register<WaitForEmptyDeliveryTruckCargo>("WaitForEmptyDeliveryTruckCargo", [](auto& f) {
+        TutorialObjectiveFields(f);
+        f.Field("deliveryTruck", &WaitForEmptyDeliveryTruckCargo::deliveryTruck);
+    });
+    ComponentRegistry::Register<PutInPackageIntoDeliveryCarStorageCount>("PutInPackageIntoDeliveryCarStorageCount", [](auto& f) {
+        TutorialObjectiveFields(f);
+        f.Field("requiredCount", &PutInPackageIntoDeliveryCarStorageCount::requiredCount);
+    });
+    RegisterPlainObjective<ClickDeliveryMinimapItemObjective>("ClickDeliveryMinimapItemObjective");
+    RegisterPlainObjective<ClickPickupMinimapItemObjective>("ClickPickupMinimapItemObjective");
+    RegisterPlainObjective<GoSleepObjective>("GoSleepObjective");
+    RegisterPlainObjective<OpenMinimapObjective>("OpenMinimapObjective");
+    RegisterPlainObjective<PutInPackageIntoDeliveryCarStorage>("PutInPackageIntoDeliveryCarStorage");
+    RegisterPlainObjective<PutInPackageIntoPlayerBaseRack>("PutInPackageIntoPlayerBaseRack");
+    RegisterPlainObjective<RefuelDeliveryCarObjective>("RefuelDeliveryCarObjective");
+    RegisterPlainObjective<ScanPackageObjective>("ScanPackageObjective");
+    RegisterPlainObjective<DriveToNpcCityPointAndCompleteDeliveryObjective>("DriveToNpcCityPointAndCompleteDeliveryObjective");
+}
+}  // namespace
 
 void RegisterRouteAndTutorialSceneTypes() {
     using Engine::ComponentRegistry;
@@ -43,6 +119,7 @@ void RegisterRouteAndTutorialSceneTypes() {
         f.Field("worldTutorialArrowTemplate", &TutorialManager::worldTutorialArrowTemplate)
             .Field("uiTutorialArrowTemplate", &TutorialManager::uiTutorialArrowTemplate);
     });
+    RegisterTutorialObjectiveKinds();
 }
 
 }  // namespace Tollmere

@@ -1,3 +1,4 @@
+#include "game/core/AchievementsManager.h"
 #include "game/core/CameraManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameText.h"
@@ -27,6 +28,15 @@
 #include "game/world/TutorialDefines.h"
 #include "game/world/TutorialManager.h"
 #include "game/world/TutorialObjectiveFields.h"
+#include "game/world/TutorialObjectives.h"
+#include "game/world/ContractManager.h"
+#include "game/world/Customers.h"
+#include "game/world/PackagePlace.h"
+#include "game/world/PlayerGrabbingController.h"
+#include "game/world/VehiclesManager.h"
+#include "game/core/GameTimeManager.h"
+#include "game/ui/FuelingUIPopup.h"
+#include "game/ui/MenuViewMapScreen.h"
 #include "game/world/UpgradesContractsManager.h"
 #include "game/world/Vehicle.h"
 #include "platform/core/SceneObject.h"
@@ -49,6 +59,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +115,8 @@ protected:
         analytics = &game.AddComponent<AnalyticsManager>();
         analytics->plugins = {recorder};
         analytics->Initialize();
+        // No game-services service here: a report reaches the manager and is dropped with a line naming it.
+        game.AddComponent<AchievementsManager>();
         ui = &host.CreateObject("UI").AddComponent<UIManager>();
         packages = &host.CreateObject("Packages").AddComponent<PackagesManager>();
         tutorialObject = &host.CreateObject("Tutorial");
@@ -467,6 +480,355 @@ public:
         travels.push_back({position, rotation, withCar, instant});
     }
 };
+
+// --- the objective kinds ---
+
+// The kinds run as the first of two steps, so that their completion moves on to a stand-in.
+class ObjectiveKindsTest : public TutorialTest {
+public:
+    template <class Kind>
+    Kind& Kind0(const std::string& key = "KIND") {
+        auto& kind = AddObjective<Kind>(key);
+        AddObjective("AFTER");
+        return kind;
+    }
+
+protected:
+    Engine::Testing::LogCapture log;
+};
+
+struct PlainKindCase {
+    const char* name;
+    std::function<TutorialObjective&(ObjectiveKindsTest&)> make;
+    std::function<void()> raise;
+    const char* achievement;  // nullptr: none
+};
+void PrintTo(const PlainKindCase& c, std::ostream* os) { *os << c.name; }
+
+class PlainObjectiveKinds : public ObjectiveKindsTest, public ::testing::WithParamInterface<PlainKindCase> {};
+
+TEST_P(PlainObjectiveKinds, CompleteOnTheirEventOnlyWhileCurrentAndReportTheirAchievement) {
+    const PlainKindCase& c = GetParam();
+    TutorialObjective& objective = c.make(*this);
+    c.raise();  // not current yet: nothing listens
+    EXPECT_FALSE(objective.Completed());
+    Start();
+    EXPECT_FALSE(objective.Completed());
+    c.raise();
+    EXPECT_TRUE(objective.Completed());
+    EXPECT_EQ(tutorial->TutorialStep(), 1);
+    const std::string report =
+        std::string("[ReportAchievement] GameServices is missing. achievementId=") + (c.achievement ? c.achievement : "") + " percent=100";
+    EXPECT_EQ(log.Count(report), c.achievement ? 1 : 0) << log.Text();
+    c.raise();  // inactive again: no second report
+    EXPECT_EQ(log.Count(report), c.achievement ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlainObjectiveKinds,
+    ::testing::Values(
+        PlainKindCase{"Scan", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<ScanPackageObjective>(); },
+                      [] { PackagesManager::PackageScanned.Raise(); }, nullptr},
+        PlainKindCase{"Rack", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<PutInPackageIntoPlayerBaseRack>(); },
+                      [] { PlayerBase::PackageAddedOnRack.Raise(); }, nullptr},
+        PlainKindCase{"Van", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<PutInPackageIntoDeliveryCarStorage>(); },
+                      [] { DeliveryCarVehicle::PackageAdded.Raise(); }, "Full_Van"},
+        PlainKindCase{"Refuel", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<RefuelDeliveryCarObjective>(); },
+                      [] { FuelingUIPopup::OnRefuelComplete.Raise(); }, "Refuel"},
+        PlainKindCase{"Map", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<OpenMinimapObjective>(); },
+                      [] { MenuViewMapScreen::Shown.Raise(); }, "GPS_Navigation"},
+        PlainKindCase{"Sleep", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<GoSleepObjective>(); },
+                      [] { GameTimeManager::DayBegin.Raise(); }, "New_Day"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ObjectiveKindsTest, GoSleepIsAlreadyDoneOnADayOtherThanTheFirst) {
+    auto& clock = host.CreateObject("Clock").AddComponent<GameTimeManager>();
+    clock.CurrentDayNumber = 1;
+    auto& sleep = Kind0<GoSleepObjective>();
+    Start();
+    EXPECT_EQ(log.Count("[ReportAchievement] GameServices is missing. achievementId=New_Day percent=100"), 1);
+    EXPECT_FALSE(sleep.Completed());
+    host.StepSeconds(0.4f);
+    EXPECT_FALSE(sleep.Completed());
+    host.StepSeconds(0.2f);
+    EXPECT_TRUE(sleep.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, DeliveriesCountFromTheSavedCounterSaveEachStepAndWriteWholeCounts) {
+    saver->SetDeliveredPackagesCount(1);
+    auto& deliver = Kind0<DeliverPackagesObjective>("Deliver");
+    Start();
+    EXPECT_EQ(deliver.Progress(), 1.0f);
+    EXPECT_EQ(deliver.GetDescription(), "Deliver: 1/3 <sprite=\"MapTags\" index=2>");
+    const int writes = DiskWrites(log);
+    PackagesManager::PackageDeliveryComplete.Raise();
+    EXPECT_EQ(deliver.GetDescription(), "Deliver: 2/3 <sprite=\"MapTags\" index=2>");
+    EXPECT_EQ(saver->GetTutorialStepProgress(), 2.0f);
+    EXPECT_EQ(DiskWrites(log), writes + 1);
+    EXPECT_FALSE(deliver.Completed());
+    PackagesManager::PackageDeliveryComplete.Raise();
+    EXPECT_TRUE(deliver.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, PickUpsAlreadyMadeCompleteHalfASecondAfterActivation) {
+    saver->SetPickedUpPackagesCount(3);
+    auto& pickups = Kind0<PickupPackagesObjective>("Pick");
+    Start();
+    EXPECT_EQ(pickups.GetDescription(), "Pick: 3/3 <sprite=\"MapTags\" index=3>");
+    PackagesManager::PackagePickupComplete.Raise();  // not listened to
+    EXPECT_FALSE(pickups.Completed());
+    host.StepSeconds(0.6f);
+    EXPECT_TRUE(pickups.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, TruckLoadingCountsFromTheRestoredProgressForItsOwnTruckOnly) {
+    auto& truck = host.CreateObject("TruckA").AddComponent<DeliveryTruck>();
+    auto& other = host.CreateObject("TruckB").AddComponent<DeliveryTruck>();
+    auto& load = Kind0<LoadPackagesIntoDeliveryTruckPackageStorage>("Load");
+    load.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
+    Saved(0, 1);
+    Start();
+    EXPECT_EQ(load.GetDescription(), "Load: 1/3");
+    other.PlayerPutInPackageIntoPackagesStorage.Raise();
+    truck.PlayerPutInPackageIntoPackagesStorage.Raise();
+    EXPECT_EQ(load.GetDescription(), "Load: 2/3");
+    truck.PlayerPutInPackageIntoPackagesStorage.Raise();
+    EXPECT_TRUE(load.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, VanLoadingFromAWarehouseThatCannotSupplyEnoughCompletesWithoutLoading) {
+    auto& count = Kind0<PutInPackageIntoDeliveryCarStorageCount>("Van");
+    Start();  // no parcel in the warehouse, 3 needed
+    EXPECT_EQ(count.GetDescription(), "Van: 0/3");
+    EXPECT_TRUE(log.Contains("tutorial PutInPackageIntoDeliveryCarStorageCount packagesInWarehouse: 0, needCount: 3"));
+    EXPECT_TRUE(log.Contains("tutorial PutInPackageIntoDeliveryCarStorageCount complete immediately"));
+    host.StepSeconds(0.4f);
+    EXPECT_FALSE(count.Completed());
+    host.StepSeconds(0.2f);
+    EXPECT_TRUE(count.Completed());
+    EXPECT_EQ(count.Progress(), 0.0f);
+}
+
+TEST_F(ObjectiveKindsTest, BuyingAnUpgradeReportsUpgradesForAnyContractAndCompletesForItsOwn) {
+    auto own = std::make_shared<UpgradeContract>();
+    own->levels.resize(3);
+    auto other = std::make_shared<UpgradeContract>();
+    auto& buy = Kind0<BuyUpgradeObjective>();
+    buy.upgradeContract = own;
+    buy.requiredLevel = 1;
+    Start();
+    ContractManager::OnUpgradeUpgradeContract.Raise(other.get(), 10.0f);
+    EXPECT_EQ(log.Count("[ReportAchievement] GameServices is missing. achievementId=Upgrades percent=100"), 1);
+    EXPECT_FALSE(buy.Completed());
+    ContractManager::OnUpgradeUpgradeContract.Raise(own.get(), 10.0f);
+    EXPECT_EQ(log.Count("[ReportAchievement] GameServices is missing. achievementId=Upgrades percent=100"), 2);
+    EXPECT_TRUE(buy.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, AnUpgradeAlreadyAtItsLevelReportsAndCompletesLater) {
+    auto own = std::make_shared<UpgradeContract>();
+    own->levels.resize(3);
+    own->level = 2;
+    auto& buy = Kind0<BuyUpgradeObjective>();
+    buy.upgradeContract = own;
+    buy.requiredLevel = 1;
+    Start();
+    EXPECT_EQ(log.Count("[ReportAchievement] GameServices is missing. achievementId=Upgrades percent=100"), 1);
+    host.StepSeconds(0.6f);
+    EXPECT_TRUE(buy.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, BuyingADeliveryContractCompletesOnlyForItsOwn) {
+    auto own = std::make_shared<DeliveryContract>();
+    auto other = std::make_shared<DeliveryContract>();
+    auto& buy = Kind0<BuyUnlockDeliveryContractObjective>();
+    buy.deliveryContract = own;
+    Start();
+    ContractManager::OnUnlockedDeliveryContract.Raise(other.get(), 300.0f);
+    EXPECT_FALSE(buy.Completed());
+    ContractManager::OnUnlockedDeliveryContract.Raise(own.get(), 300.0f);
+    EXPECT_TRUE(buy.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, ClickingAMapItemCompletesOnlyForASpotWithTheRightKindOfParcel) {
+    auto spotWith = [this](DeliveryOrderType type) {
+        auto& spotObject = host.CreateObject("Spot");
+        auto& spot = spotObject.AddComponent<NpcCityPoint>();
+        auto& item = SceneObject::Create("Marker", spotObject.transform()).AddComponent<GameMinimapItem>();
+        auto& parcel = host.CreateObject("Parcel").AddComponent<Package>();
+        DeliveryOrder order;
+        order.Type = type;
+        parcel.SetDeliveryOrder(order);
+        spot.package = Engine::Ref<Package>(parcel);
+        return &item;
+    };
+    GameMinimapItem* delivery = spotWith(DeliveryOrderType::DeliveryToCity);
+    GameMinimapItem* pickup = spotWith(DeliveryOrderType::PickupFromCity);
+    auto& bare = host.CreateObject("Home").AddComponent<GameMinimapItem>();
+    auto& clickDelivery = AddObjective<ClickDeliveryMinimapItemObjective>("D");
+    auto& clickPickup = AddObjective<ClickPickupMinimapItemObjective>("P");
+    AddObjective("AFTER");
+    Start();
+    MinimapManager::MapItemClicked.Raise(&bare);
+    MinimapManager::MapItemClicked.Raise(pickup);
+    EXPECT_FALSE(clickDelivery.Completed());
+    MinimapManager::MapItemClicked.Raise(delivery);
+    EXPECT_TRUE(clickDelivery.Completed());
+    host.StepSeconds(0.6f);  // the next step shows
+    MinimapManager::MapItemClicked.Raise(delivery);
+    EXPECT_FALSE(clickPickup.Completed());
+    MinimapManager::MapItemClicked.Raise(pickup);
+    EXPECT_TRUE(clickPickup.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, ShippingCompletesForItsOwnTruckOrIsAlreadyDoneAfterAnyShipment) {
+    auto& truck = host.CreateObject("TruckA").AddComponent<DeliveryTruck>();
+    auto& other = host.CreateObject("TruckB").AddComponent<DeliveryTruck>();
+    auto& ship = AddObjective<ShipDeliveryTruckObjective>("SHIP");
+    ship.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
+    auto& again = AddObjective<ShipDeliveryTruckObjective>("AGAIN");
+    again.deliveryTruck = Engine::Ref<DeliveryTruck>(other);
+    AddObjective("AFTER");
+    Start();
+    other.PlayerShipTruck.Raise();
+    EXPECT_FALSE(ship.Completed());
+    truck.PlayerShipTruck.Raise();
+    EXPECT_TRUE(ship.Completed());
+    saver->SetShippedDeliveryTrucksCount(1);
+    host.StepSeconds(0.6f);  // the next one shows and finds a shipment made
+    EXPECT_FALSE(again.Completed());
+    host.StepSeconds(0.6f);
+    EXPECT_TRUE(again.Completed());
+}
+
+TEST_F(ObjectiveKindsTest, AnEmptyTruckCompletesTheUnloadingAtActivationAndLeavesNoHints) {
+    auto& truck = host.CreateObject("Truck").AddComponent<DeliveryTruck>();
+    auto& wait = Kind0<WaitForEmptyDeliveryTruckCargo>();
+    wait.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
+    wait.showWorldArrow = true;
+    wait.showWorldArrowTarget = Engine::Ref<Engine::Transform>(truck.transform());
+    Start();
+    EXPECT_TRUE(wait.Completed());
+    EXPECT_EQ(wait.WorldArrow(), nullptr);
+    EXPECT_TRUE(tutorial->worldArrows.empty());
+}
+
+TEST_F(ObjectiveKindsTest, UnloadingCompletesWhenTheLastTruckParcelIsPutDownNotWhenItIsTaken) {
+    auto& truck = host.CreateObject("Truck").AddComponent<DeliveryTruck>();
+    auto& stack = host.CreateObject("Stack").AddComponent<PackagePlaceStack>();
+    truck.packagesStacks.emplace_back(stack);
+    auto& first = host.CreateObject("P1").AddComponent<Package>();
+    auto& second = host.CreateObject("P2").AddComponent<Package>();
+    stack.packages = {Engine::Ref<Package>(first), Engine::Ref<Package>(second)};
+    auto& wait = Kind0<WaitForEmptyDeliveryTruckCargo>();
+    wait.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
+    Start();
+    EXPECT_FALSE(wait.Completed());
+    stack.packages.pop_back();
+    truck.PlayerGrabPackageOnStacks.Raise();
+    PlayerGrabbingController::GrabbedChanged.Raise();  // one parcel still on the stacks
+    EXPECT_FALSE(wait.Completed());
+    stack.packages.clear();
+    truck.PlayerGrabPackageOnStacks.Raise();  // the last one is taken
+    EXPECT_FALSE(wait.Completed());
+    PlayerGrabbingController::GrabbedChanged.Raise();  // and put down
+    EXPECT_TRUE(wait.Completed());
+}
+
+
+// A van with its hold, back door and doors, as the vehicle manager hands it out.
+class VanObjectivesTest : public ObjectiveKindsTest {
+protected:
+    void SetUp() override {
+        ObjectiveKindsTest::SetUp();
+        auto& vanObject = host.CreateObject("Van");
+        van = &vanObject.AddComponent<DeliveryCarVehicle>();
+        storage = &SceneObject::Create("Hold", vanObject.transform()).AddComponent<PackagesStorage>();
+        van->packagesStorage = Engine::Ref<PackagesStorage>(*storage);
+        backdoor = &SceneObject::Create("Backdoor", vanObject.transform()).transform();
+        van->backdoor = Engine::Ref<Engine::Transform>(*backdoor);
+        door = &SceneObject::Create("Door", vanObject.transform());
+        van->mainEnterDoor = Engine::Ref<SceneObject>(*door);
+        van->enterDoors = {Engine::Ref<Engine::Transform>(door->transform())};
+        host.CreateObject("Vehicles").AddComponent<VehiclesManager>().deliveryCarVehicle = Engine::Ref<Vehicle>(*van);
+    }
+    // A customer spot on the map holding a parcel of the given kind.
+    NpcCityPoint& Spot(DeliveryOrderType type, const std::string& id) {
+        auto& spotObject = host.CreateObject("Spot" + id);
+        auto& spot = spotObject.AddComponent<NpcCityPoint>();
+        spot.gameMinimapItem = Engine::Ref<GameMinimapItem>(SceneObject::Create("Marker", spotObject.transform()).AddComponent<GameMinimapItem>());
+        auto& parcel = host.CreateObject("Parcel" + id).AddComponent<Package>();
+        parcel.Id = id;
+        DeliveryOrder order;
+        order.Type = type;
+        parcel.SetDeliveryOrder(order);
+        spot.package = Engine::Ref<Package>(parcel);
+        return spot;
+    }
+
+    DeliveryCarVehicle* van = nullptr;
+    PackagesStorage* storage = nullptr;
+    Engine::Transform* backdoor = nullptr;
+    SceneObject* door = nullptr;
+};
+
+TEST_F(VanObjectivesTest, EnteringTheVanPointsAtItsDoorsFromActivation) {
+    auto& enter = Kind0<EnterVehicleObjective>();
+    enter.showWorldArrow = true;
+    Start();
+    EXPECT_EQ(enter.showWorldArrowTarget.get(), &door->transform());
+    EXPECT_EQ(enter.showOutlineTarget.get(), &door->transform());
+    EXPECT_NE(enter.WorldArrow(), nullptr);
+    van->OnEnter.Raise();
+    EXPECT_TRUE(enter.Completed());
+    EXPECT_EQ(enter.WorldArrow(), nullptr);
+}
+
+TEST_F(VanObjectivesTest, TheFirstDeliveryGoesThroughItsStagesAndIgnoresSpotsWhoseParcelIsNotInTheVan) {
+    NpcCityPoint& pickupSpot = Spot(DeliveryOrderType::PickupFromCity, "A100");
+    NpcCityPoint& notLoaded = Spot(DeliveryOrderType::DeliveryToCity, "A101");
+    notLoaded.GetGameMinimapItem()->SetEnabled(false);
+    NpcCityPoint& spot = Spot(DeliveryOrderType::DeliveryToCity, "A102");
+    auto& otherParcel = host.CreateObject("Other").AddComponent<Package>();
+    otherParcel.Id = "A103";
+    AddObjective("BEFORE");
+    auto& drive = AddObjective<DriveToNpcCityPointAndCompleteDeliveryObjective>("DRIVE");
+    AddObjective("AFTER");
+    Saved(1);
+    Start();  // step 1
+    EXPECT_EQ(drive.GetDescription(), "UI_TUTORIAL_DRIVE_TO_NPC_CITY_POINT");
+    NpcCityPoint::PlayerEnterPoint.Raise(&pickupSpot);
+    NpcCityPoint::PlayerEnterPoint.Raise(&notLoaded);
+    EXPECT_EQ(drive.tempProgress, 0);
+    EXPECT_FALSE(Reported("TUTORIAL_1_COMPLETE"));
+
+    NpcCityPoint::PlayerEnterPoint.Raise(&spot);
+    EXPECT_EQ(drive.tempProgress, 1);
+    EXPECT_EQ(drive.GetDescription(), "UI_TUTORIAL_TAKE_OUT_PACKAGE_FROM_DELIVERY_CAR");
+    EXPECT_TRUE(Reported("TUTORIAL_1_COMPLETE"));
+    EXPECT_EQ(tutorial->TutorialStep(), 1);
+    EXPECT_EQ(saver->GetTutorialStepProgress(), 0.0f);  // the stage is not saved
+
+    van->OnExit.Raise();
+    EXPECT_TRUE(Reported("TUTORIAL_2_COMPLETE"));
+    EXPECT_EQ(drive.showWorldArrowTarget.get(), backdoor);
+    storage->PackageRemoved.Raise(&otherParcel);
+    EXPECT_EQ(drive.tempProgress, 1);
+    storage->PackageRemoved.Raise(spot.GetPackage());
+    EXPECT_EQ(drive.tempProgress, 2);
+    EXPECT_TRUE(Reported("TUTORIAL_3_COMPLETE"));
+    EXPECT_EQ(drive.GetDescription(), "UI_TUTORIAL_GIVE_PACKAGE_TO_NPC");
+
+    WaitForDeliveryNpc::OnGivePackageEvent.Raise();  // from any customer
+    EXPECT_EQ(drive.tempProgress, 3);
+    EXPECT_EQ(log.Count("[ReportAchievement] GameServices is missing. achievementId=First_Parcel percent=100"), 1);
+    EXPECT_FALSE(drive.Completed());
+    WaitForDeliveryNpc::OnGetMoneyEvent.Raise();
+    EXPECT_EQ(log.Count("[ReportAchievement] GameServices is missing. achievementId=First_Pay percent=100"), 1);
+    EXPECT_TRUE(drive.Completed());
+    EXPECT_EQ(tutorial->TutorialStep(), 2);
+}
+
 
 // The save store, the player of the shipped template at the origin, a city of customer spots (each
 // its own marker) in a row along x, the warehouse's marker, an upgrade "tank" with its marker, the

@@ -11,9 +11,12 @@
 namespace Tollmere {
 
 void TutorialObjective::OnSetActive() {
-    ShowWorldTutorialArrow();
-    ShowUITutorialArrow();
-    ShowTutorialOutline();
+    // A kind may complete inside its own activation; hints shown now would never be hidden.
+    if (!completed) {
+        ShowWorldTutorialArrow();
+        ShowUITutorialArrow();
+        ShowTutorialOutline();
+    }
     OnSetActiveEvent.Invoke();
 }
 

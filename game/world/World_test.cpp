@@ -8,6 +8,7 @@
 #include "game/ui/SceneTypes.h"
 #include "game/ui/InteractionsButtonsUI.h"
 #include "game/ui/UIManager.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/BoundsInfo.h"
 #include "game/world/CityManager.h"
@@ -890,6 +891,12 @@ protected:
         player = PlayerManager::Instance()->Player();
         ASSERT_NE(player, nullptr);
     }
+    // Customers show once the tutorial has passed its customer steps; these tests start beyond them.
+    static void PastTheCustomerSteps() {
+        NpcManager::Instance()->ShowDeliveryNpc = true;
+        NpcManager::Instance()->ShowPickupNpc = true;
+        MinimapManager::Instance()->minTutorialStepToShowPickupPoints = {};
+    }
     // Keys held for `seconds` of 50 fps frames.
     void Hold(std::string_view key, float seconds) {
         InputInjection::Key(key, true);
@@ -1039,6 +1046,7 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
 
 TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWithIt) {
     Engine::Testing::LogCapture log;
+    PastTheCustomerSteps();
     GameTimeManager::Instance()->CurrentTime = 36000;  // 10:00, within the customer hours
     auto* saver = GameDataSaver::Instance();
     saver->SetDeliveredPackagesCount(5);  // past the deliveries an interstitial waits for
@@ -1276,6 +1284,7 @@ TEST_F(PlayThroughTest, AfterASaveAndALoadMidDayEveryParcelIsWhereItWasWithItsOr
 
 TEST_F(PlayThroughTest, APickupCustomerHandsItsParcelOnlyToEmptyHandsAndTheGateIsAskedASecondLater) {
     Engine::Testing::LogCapture log;
+    PastTheCustomerSteps();
     GameTimeManager::Instance()->CurrentTime = 36000;
     GameDataSaver::Instance()->SetDeliveredPackagesCount(5);
     GameManager::Instance()->nextInterstitialTime = 0;
