@@ -13,6 +13,7 @@
 #include "game/core/Rotate.h"
 #include "game/core/SettingsManager.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/testing/GameUIFixture.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/runtime/CultureInfo.h"
@@ -861,7 +862,7 @@ protected:
             managers.AddComponent<GameTimeManager>()._timeMultiplier = 60;
             managers.AddComponent<InitializationHandler>();
             auto& ui = Engine::SceneObject::Create("UIManager");
-            ui.AddComponent<UIManager>();
+            Tollmere::Testing::BuildGameUI(ui.AddComponent<UIManager>());
             ui.AddComponent<InitializationHandler>();
             Engine::SceneObject::Create("GameManager").AddComponent<GameManager>();
         });
@@ -881,7 +882,7 @@ protected:
 TEST_F(StartUpWithClockTest, ControlsIntroHoldsTheClockUntilCompleted) {
     LoadGame();
     GameTimeManager& clock = *GameTimeManager::Instance();
-    EXPECT_TRUE(UIManager::Instance()->IsControlsTutorialVisible());
+    EXPECT_TRUE(VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(UIManager::Instance()->controlsTutorialPopup));
     EXPECT_TRUE(clock.IsPaused());
     EXPECT_TRUE(Sent("TUTORIAL_CONTROLS_INTRO_SHOWN"));
     EXPECT_FALSE(Sent("TUTORIAL_CONTROLS_INTRO_FINISHED"));
@@ -889,7 +890,8 @@ TEST_F(StartUpWithClockTest, ControlsIntroHoldsTheClockUntilCompleted) {
     host.Step(120, 0.02f);
     EXPECT_EQ(clock.CurrentTime, held);
 
-    UIManager::Instance()->CompleteControlsTutorial();
+    UIManager* ui = UIManager::Instance();
+    ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
     EXPECT_FALSE(clock.IsPaused());
     EXPECT_TRUE(Sent("TUTORIAL_CONTROLS_INTRO_FINISHED"));
     host.Step(10, 0.02f);

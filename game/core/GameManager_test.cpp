@@ -12,6 +12,7 @@
 #include "game/core/SettingsManager.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/testing/GameUIFixture.h"
 #include "game/world/SceneTypes.h"
 #include "platform/core/Debug.h"
 #include "platform/core/SceneObject.h"
@@ -110,7 +111,7 @@ void BuildGameScene(const std::vector<ManagerSetup>& managers) {
     SceneObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>();
     SceneObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
     auto& ui = SceneObject::Create("UIManager");
-    ui.AddComponent<UIManager>();
+    Tollmere::Testing::BuildGameUI(ui.AddComponent<UIManager>());
     ui.AddComponent<InitializationHandler>();
     SceneObject::Create("GameManager").AddComponent<GameManager>();
     for (const auto& m : managers) {
@@ -118,6 +119,19 @@ void BuildGameScene(const std::vector<ManagerSetup>& managers) {
         go.AddComponent<FakeManager>(m.name, m.order, m.throws);
         go.AddComponent<InitializationHandler>();
     }
+}
+
+// What the facade shows, read from the panels.
+bool PanelShown(const std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>& id) {
+    return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(id);
+}
+bool SplashShown() { return PanelShown(UIManager::Instance()->splashScreen); }
+bool TopBarShown() { return PanelShown(UIManager::Instance()->topBar); }
+bool ControlsIntroShown() { return PanelShown(UIManager::Instance()->controlsTutorialPopup); }
+// The player goes through the controls intro.
+void CompleteControlsIntro() {
+    UIManager* ui = UIManager::Instance();
+    ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
 }
 
 class StartUpTest : public ::testing::Test {
@@ -144,14 +158,14 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
     LoadGame({{"parcels", -1000}, {"settings", -10000}, {"clock", -4000}});
     host.Step(1, 0.02f);
     ASSERT_NE(UIManager::Instance(), nullptr);
-    EXPECT_TRUE(UIManager::Instance()->IsSplashScreenVisible());
+    EXPECT_TRUE(SplashShown());
     EXPECT_TRUE(GameManager::InitializationAndSaveLoaded.IsValid());  // published in the starting frame
 
     int afterSaveLoaded = 0;
     bool splashUpAtAfterSaveLoaded = false, firstRunLoggedAtAfterSaveLoaded = false;
     GameManager::Instance()->AfterSaveLoaded.Add([&] {
         ++afterSaveLoaded;
-        splashUpAtAfterSaveLoaded = UIManager::Instance()->IsSplashScreenVisible();
+        splashUpAtAfterSaveLoaded = SplashShown();
         firstRunLoggedAtAfterSaveLoaded = log.Count("First game run!") == 1;
     });
 
@@ -216,8 +230,8 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
     EXPECT_EQ(afterSaveLoaded, 1);
     EXPECT_TRUE(splashUpAtAfterSaveLoaded);
     EXPECT_TRUE(firstRunLoggedAtAfterSaveLoaded);
-    EXPECT_FALSE(UIManager::Instance()->IsSplashScreenVisible());
-    EXPECT_TRUE(UIManager::Instance()->IsTopBarVisible());
+    EXPECT_FALSE(SplashShown());
+    EXPECT_TRUE(TopBarShown());
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
     EXPECT_TRUE(GameManager::InitializationAndSaveLoaded.IsCompletedSuccessfully());
     EXPECT_TRUE(VorlGames::VorlAnalytics::Scripts::AnalyticsManager::Instance()->IsInitialized());
@@ -411,7 +425,7 @@ TEST_F(StartUpTest, ANewestSlotThatCannotStartTheGameFallsBackToTheOlderSlotAndL
     EXPECT_TRUE(log.Contains(LogType::Warning, "DataSaver: slot save_2 lacks Main/Player/DateTime_Time"));
     ASSERT_NE(GameManager::Instance(), nullptr);
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
-    EXPECT_FALSE(UIManager::Instance()->IsSplashScreenVisible());
+    EXPECT_FALSE(SplashShown());
     EXPECT_EQ(GameDataSaver::Instance()->GetLevel(), 4);
     EXPECT_EQ(GameDataSaver::Instance()->GetGameRuns(), 4);
     EXPECT_FALSE(log.Contains("First game run!"));
@@ -429,7 +443,7 @@ TEST_F(StartUpTest, AThrowingAfterSaveLoadedSubscriberFailsTheWaiters) {
     EXPECT_THROW(std::rethrow_exception(waiter.Exception()), std::runtime_error);
     EXPECT_TRUE(GameManager::InitializationAndSaveLoaded.IsFaulted());
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
-    EXPECT_TRUE(UIManager::Instance()->IsSplashScreenVisible());  // the sequence ended before hiding it
+    EXPECT_TRUE(SplashShown());  // the sequence ended before hiding it
     EXPECT_FALSE(log.Contains("initialization failed with exception"));
 }
 
@@ -472,10 +486,10 @@ TEST_F(StartUpTest, AThrowingManagerLeavesTheSplashUpAndReleasesTheWaiters) {
     EXPECT_THAT(errors[0], ::testing::StartsWith("GameManager: initialization failed with exception!\n"));
     EXPECT_THAT(errors[0], ::testing::EndsWith("runtime_error: clock cannot start"));
     EXPECT_TRUE(log.Contains("GameManager: after initialization, time: "));
-    EXPECT_TRUE(UIManager::Instance()->IsSplashScreenVisible());
+    EXPECT_TRUE(SplashShown());
     EXPECT_FALSE(GameManager::Instance()->IsInitialized());
     EXPECT_EQ(afterSaveLoaded, 0);
-    EXPECT_FALSE(UIManager::Instance()->IsTopBarVisible());
+    EXPECT_FALSE(TopBarShown());
 
     // No focus handling in the failed state.
     host.StepSeconds(5.0f, 0.25f);
@@ -509,13 +523,13 @@ TEST(StartUp, TheControlsIntroShowsUnlessThePreferenceHoldsOne) {
         ASSERT_TRUE(caseHost.StepUntil(
             [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
             600, 0.02f));
-        EXPECT_EQ(UIManager::Instance()->IsControlsTutorialVisible(), c.introShown);
+        EXPECT_EQ(ControlsIntroShown(), c.introShown);
         EXPECT_EQ(log.Count(c.introShown ? "isControlsTutorialCompleted: False" : "isControlsTutorialCompleted: True"), 1);
         EXPECT_EQ(GameManager::IsControlsTutorialCompleted(), !c.introShown);
         if (c.introShown) {
             // The player completes the intro: it hides and is remembered, on disk too.
-            UIManager::Instance()->CompleteControlsTutorial();
-            EXPECT_FALSE(UIManager::Instance()->IsControlsTutorialVisible());
+            CompleteControlsIntro();
+            EXPECT_FALSE(ControlsIntroShown());
             Preferences::Reload();
             EXPECT_TRUE(GameManager::IsControlsTutorialCompleted());
         }

@@ -37,7 +37,7 @@ protected:
         auto& canvasObject = host.CreateObject("Canvas");
         canvasObject.AddComponent<Engine::UI::Canvas>();
         canvasObject.AddComponent<Engine::UI::GraphicRaycaster>();
-        canvasObject.AddComponent<UIMasterCanvas>();
+        auto& canvas = canvasObject.AddComponent<UIMasterCanvas>();
         auto& viewObject = Engine::SceneObject::Create("View", canvasObject.transform());
         viewObject.AddComponent<Engine::UI::Canvas>();
         viewObject.AddComponent<Engine::UI::GraphicRaycaster>();
@@ -46,6 +46,7 @@ protected:
         auto& managerObject = host.CreateObject("UI");
         manager = &managerObject.AddComponent<UIManager>();
         manager->waitingView = identifier;
+        manager->mainMasterCanvas = Engine::Ref<UIMasterCanvas>(canvas);
         return view;
     }
 

@@ -7,6 +7,7 @@
 #include "game/core/GameTimeManager.h"
 #include "game/core/LevelManager.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/testing/GameUIFixture.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/CityManager.h"
 #include "game/world/ContractManager.h"
@@ -85,6 +86,10 @@ std::shared_ptr<UpgradeContract> MakeUpgrade(std::string id, std::vector<int> pr
     return contract;
 }
 
+bool PanelShown(const std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>& id) {
+    return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(id);
+}
+
 // The save store on the template save, the clock on day 10 at 10:00, currencies, the level, the UI
 // facade, a city of `spots` customer spots, two figure types, contracts A and B, the four upgrades,
 // the parcel manager with the shipped parcel templates and, when asked, the player of the shipped
@@ -94,6 +99,11 @@ protected:
     void SetUp() override {
         RegisterGameWorldSceneTypes();
         Engine::Render::RegisterSceneTypes();
+        // The screens first, started by a frame of no length of their own, so the facade serves from
+        // the start and the clock is untouched.
+        ui = &host.CreateObject("UI").AddComponent<UIManager>();
+        gameUI = Testing::BuildGameUI(*ui);
+        host.Step(1, 0.0f);
         RegisterSaveRecords();
         PlayerInteractionController::CurrentActions.clear();
         PlayerMovementController::moveSpeedLevelSource = nullptr;
@@ -111,7 +121,6 @@ protected:
         currencies->premiumCurrency = premium;
         currencies->Initialize();
         levels = &host.CreateObject("Level").AddComponent<LevelManager>();
-        ui = &host.CreateObject("UI").AddComponent<UIManager>();
         host.CreateObject("ContractManager").AddComponent<ContractManager>();
         deliveries = &host.CreateObject("Deliveries").AddComponent<DeliveryContractsManager>();
         contractA = MakeContract("A", u'A', {0, 100, 200});
@@ -218,6 +227,7 @@ protected:
     GameCurrencies* currencies = nullptr;
     LevelManager* levels = nullptr;
     UIManager* ui = nullptr;
+    Testing::GameUI gameUI;
     DeliveryContractsManager* deliveries = nullptr;
     UpgradesContractsManager* upgrades = nullptr;
     std::shared_ptr<DeliveryContract> contractA, contractB;
@@ -476,13 +486,13 @@ TEST_F(ParcelsTest, AScanPaysTheContractsRewardOrOneAndSaysWhetherTheParcelIsDue
     Package& big = Make(PackageSize::Big, 100, 10);
     packages->RegisterCompletedPackageScan(big);
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 1.0, 1e-6);
-    EXPECT_NE(ui->QuickInfoText().find("UI_PACKAGE_SCAN_INFO\n"), std::string::npos);
-    EXPECT_NE(ui->QuickInfoText().find("UI_PACKAGE_SCAN_INFO_PRIORITY"), std::string::npos);
+    EXPECT_NE(Testing::QuickInfoText(gameUI).find("UI_PACKAGE_SCAN_INFO\n"), std::string::npos);
+    EXPECT_NE(Testing::QuickInfoText(gameUI).find("UI_PACKAGE_SCAN_INFO_PRIORITY"), std::string::npos);
 
     contractA->PackageScanRewardPerSize.Set(PackageSize::Small, 0);
     Package& small = Make(PackageSize::Small, 101, 12);
     packages->RegisterCompletedPackageScan(small);
-    EXPECT_EQ(ui->QuickInfoText(), "UI_PACKAGE_SCAN_INFO_NO_PRIORITY");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_PACKAGE_SCAN_INFO_NO_PRIORITY");
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 1.0, 1e-6);
 }
 
@@ -502,10 +512,10 @@ TEST_F(ParcelsTest, TheStorageWindowTakesAParcelIntoTheHandsAndPopupsOpenFromThe
     EXPECT_TRUE(opening.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_OPEN");
     opening.Interact();
-    ASSERT_TRUE(ui->IsPackagesStorageVisible());
+    ASSERT_TRUE(PanelShown(ui->packagesStoragePopup));
     EXPECT_FALSE(player->MovementController()->AllowMove());
-    ui->TakeFromPackagesStorage(&package);
-    EXPECT_FALSE(ui->IsPackagesStorageVisible());
+    Testing::ShownPopup<PackagesStoragePopup>(gameUI, ui->packagesStoragePopup)->Take(&package);
+    EXPECT_FALSE(PanelShown(ui->packagesStoragePopup));
     EXPECT_TRUE(player->MovementController()->AllowMove());
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &package);
     EXPECT_TRUE(package.sceneObject().activeSelf());
@@ -522,13 +532,13 @@ TEST_F(ParcelsTest, TheStorageWindowTakesAParcelIntoTheHandsAndPopupsOpenFromThe
     EXPECT_TRUE(upgradeSpot.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_TAP_TO_UPGRADE");
     upgradeSpot.Interact();
-    EXPECT_EQ(ui->ShownUpgrade(), upgrades->moveSpeedContract.get());
+    EXPECT_EQ(Testing::ShownPopup<UpgradePopup>(gameUI, ui->upgrade)->upgradeContract, upgrades->moveSpeedContract.get());
     auto& seller = host.CreateObject("Seller").AddComponent<ShowDeliveryContractUpgradeInteractable>();
     seller.deliveryContract = contractB;
     EXPECT_TRUE(seller.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_TAP_TO_BUY_DELIVERY_CONTRACT");
     seller.Interact();
-    EXPECT_EQ(ui->ShownDeliveryContract(), contractB.get());
+    EXPECT_EQ(Testing::ShownPopup<DeliveryContractUpgradeBuyPopup>(gameUI, ui->deliveryContractUpgradeBuy)->deliveryContract, contractB.get());
 }
 
 // ---- contracts and upgrades ----
@@ -667,22 +677,22 @@ TEST_F(ParcelsTest, CustomerHoursShowEachMessageOncePerDay) {
     };
     tick(28000);
     EXPECT_FALSE(npcs->IsProperTimeForNpc());
-    EXPECT_EQ(ui->QuickInfoText(), "");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "");
     tick(28800);
     EXPECT_TRUE(npcs->IsProperTimeForNpc());
-    EXPECT_EQ(ui->QuickInfoText(), "UI_NPC_START_INFO");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_NPC_START_INFO");
     ui->ShowQuickInfo("", -1);
     tick(50000);
-    EXPECT_EQ(ui->QuickInfoText(), "");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "");
     tick(72000);
     EXPECT_FALSE(npcs->IsProperTimeForNpc());
-    EXPECT_EQ(ui->QuickInfoText(), "UI_NPC_END_INFO");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_NPC_END_INFO");
     ui->ShowQuickInfo("", -1);
     tick(73000);
-    EXPECT_EQ(ui->QuickInfoText(), "");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "");
     npcs->OnDayChanged();
     tick(30000);
-    EXPECT_EQ(ui->QuickInfoText(), "UI_NPC_START_INFO");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_NPC_START_INFO");
 }
 
 TEST_F(ParcelsTest, OutsideTheHoursAPickupSpotShowsItsHoursLabelAndRetriesOnTheClock) {
@@ -877,7 +887,7 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     const double before = currencies->GetAmount(money.get());
     packages->RegisterCompletedPackageDelivery(expired);
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 7.5, 1e-6);
-    EXPECT_NE(ui->QuickInfoText().find("\nUI_DELIVERY_PACKAGE_NPC_INFO_EXPIRED"), std::string::npos);
+    EXPECT_NE(Testing::QuickInfoText(gameUI).find("\nUI_DELIVERY_PACKAGE_NPC_INFO_EXPIRED"), std::string::npos);
     packages->RegisterCompletedPackageDelivery(expired);
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 7.5, 1e-6);
     EXPECT_EQ(saver->GetDeliveredPackagesCount(), 1);
@@ -989,7 +999,7 @@ TEST_F(ParcelsTest, ADeliveryCustomerTakesOnlyItsParcelPaysASecondLaterAndWalksO
     moneyObject->Interact();
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 15.0, 1e-6);
     EXPECT_EQ(saver->GetDeliveredPackagesCount(), 1);
-    EXPECT_NE(ui->QuickInfoText().find("UI_DELIVERY_PACKAGE_NPC_INFO"), std::string::npos);
+    EXPECT_NE(Testing::QuickInfoText(gameUI).find("UI_DELIVERY_PACKAGE_NPC_INFO"), std::string::npos);
     EXPECT_FALSE(moneyObject->sceneObject().activeSelf());
     EXPECT_EQ(awaited.transform().parent(), customer->packageHandsPoint.get());
     EXPECT_FALSE(spot->HasPackage());
@@ -1041,7 +1051,7 @@ TEST_F(ParcelsTest, APickupCustomerHandsItsParcelOnlyToEmptyHands) {
     EXPECT_TRUE(customer->pickupDone);
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &held);
     EXPECT_EQ(held.DeliveryOrder->State, DeliveryOrderState::WaitToBeDelivery);
-    EXPECT_NE(ui->QuickInfoText().find("UI_PICKUP_PACKAGE_NPC_INFO"), std::string::npos);
+    EXPECT_NE(Testing::QuickInfoText(gameUI).find("UI_PICKUP_PACKAGE_NPC_INFO"), std::string::npos);
     EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle"));
     EXPECT_FALSE(customer->ShouldShowInteractionInfo());
     Engine::Ref<WaitForPickupNpc> figure(customer);

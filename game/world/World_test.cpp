@@ -4,6 +4,7 @@
 #include "game/ui/SceneTypes.h"
 #include "game/ui/InteractionsButtonsUI.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/testing/GameUIFixture.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/BoundsInfo.h"
 #include "game/world/Door.h"
@@ -91,12 +92,21 @@ public:
     void Perform() override { ++performed; }
 };
 
+bool PanelShown(const std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>& id) {
+    return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(id);
+}
+
 // A floor, the main camera, the UI facade, the label, the action buttons and the player of the
 // shipped template, spawned by its manager at the origin facing +z. Time starts at 1 s.
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Render::RegisterSceneTypes();  // the templates carry their visuals
+        // The screens first, started by a frame of no length of their own, so the facade serves from
+        // the start and the clock is untouched.
+        ui = &host.CreateObject("UI").AddComponent<UIManager>();
+        gameUI = Testing::BuildGameUI(*ui);
+        host.Step(1, 0.0f);
         RegisterGameWorldSceneTypes();
         PlayerInteractionController::CurrentActions.clear();
         PlayerInteractionController::DefaultOutlineSetting.reset();
@@ -108,7 +118,6 @@ protected:
         auto& cameraObject = host.CreateObject("Main Camera");
         camera = &cameraObject.AddComponent<Engine::Render::Camera>();
         host.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera);
-        ui = &host.CreateObject("UI").AddComponent<UIManager>();
         auto& labelObject = host.CreateObject("Label");
         label = &labelObject.AddComponent<InteractionInfoUI>();
         auto& panel = SceneObject::Create("Panel", labelObject.transform());
@@ -163,6 +172,7 @@ protected:
     Engine::Testing::TestHost host;
     Engine::Render::Camera* camera = nullptr;
     UIManager* ui = nullptr;
+    Testing::GameUI gameUI;
     InteractionInfoUI* label = nullptr;
     InteractionsButtonsUI* buttons = nullptr;
     ActionsManager* actions = nullptr;
@@ -183,7 +193,7 @@ TEST_F(WorldTest, SpawnedPlayerIsOnWithItsCameraInTheHead) {
     EXPECT_TRUE(movement->AllowRotate());
     EXPECT_EQ(player->Camera(), &camera->sceneObject());
     EXPECT_EQ(camera->transform().parent(), &head->transform());
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerMovementInputs));
+    EXPECT_TRUE(PanelShown(ui->playerMovementInputs));
     EXPECT_TRUE(player->IsCurrentTool("hands"));
     EXPECT_EQ(player->transform().parent(), &manager->transform());
 }
@@ -236,10 +246,10 @@ TEST_F(WorldTest, WithNothingUsableOnlyTheNearestWithFocusActionsOrACannotUseLab
     host.Step();
     EXPECT_EQ(Focused(), &near);
     ASSERT_EQ(PlayerInteractionController::CurrentActions.size(), 1u);
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_TRUE(PanelShown(ui->playerActions));
     interaction->ClearCurrentInteractable();
     EXPECT_TRUE(PlayerInteractionController::CurrentActions.empty());
-    EXPECT_FALSE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_FALSE(PanelShown(ui->playerActions));
 }
 
 TEST_F(WorldTest, ANearerObstacleClearsTheFocusAlsoOfAnObjectAlreadyFocused) {
@@ -582,17 +592,17 @@ TEST_F(WorldTest, TheThrowButtonComesWhenTheBoxArrivesInTheHandAndGoesWithTheRel
     EXPECT_FALSE(ThrowOffered());
     host.Step(1, 0.1f);
     EXPECT_FALSE(ThrowOffered());
-    EXPECT_FALSE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_FALSE(PanelShown(ui->playerActions));
     host.Step(2, 0.06f);
     EXPECT_TRUE(ThrowOffered());
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_TRUE(PanelShown(ui->playerActions));
     EXPECT_EQ(buttons->ActionAt(0), actions->ThrowAction.get());
     EXPECT_EQ(box.transform().parent(), grabbing->carriableObjectSocket.get());
     EXPECT_EQ(box.sceneObject().layer(), PlayerInteractionController::GrabbedLayer);
 
     player->DropCurrentGrabbedObject();
     EXPECT_FALSE(ThrowOffered());
-    EXPECT_FALSE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_FALSE(PanelShown(ui->playerActions));
     EXPECT_EQ(box.transform().parent(), nullptr);
     EXPECT_EQ(box.sceneObject().layer(), PlayerInteractionController::InteractablesLayer);
     EXPECT_TRUE(box.canInteract);
@@ -728,16 +738,16 @@ TEST_F(WorldTest, TheActionButtonsViewHidesWithTheLastActionAndShowsWithTheNext)
     StartPlayer();
     auto a = std::make_shared<CountingAction>();
     manager->AddActions({a});
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_TRUE(PanelShown(ui->playerActions));
     EXPECT_TRUE(buttons->buttons[0]->activeSelf());
     EXPECT_FALSE(buttons->buttons[1]->activeSelf());
     buttons->OnButtonClicked(0);
     EXPECT_EQ(a->performed, 1);
     manager->RemoveActions({a});
-    EXPECT_FALSE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_FALSE(PanelShown(ui->playerActions));
     EXPECT_FALSE(buttons->buttons[0]->activeSelf());
     manager->AddActions({a});
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_TRUE(PanelShown(ui->playerActions));
     manager->AddActions({});  // nothing for an empty list
     EXPECT_EQ(PlayerInteractionController::CurrentActions.size(), 1u);
 }
@@ -786,8 +796,8 @@ TEST_F(WorldTest, VehicleDoorsAndTheBedAnswerWithTheirLabels) {
     EXPECT_EQ(player->transform().parent(), &van.transform());
     EXPECT_FALSE(movement->AllowMove());
     EXPECT_FALSE(camera->sceneObject().activeInHierarchy());
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerVehicleInputs));
-    EXPECT_FALSE(ui->IsViewVisible(ui->playerMovementInputs));
+    EXPECT_TRUE(PanelShown(ui->playerVehicleInputs));
+    EXPECT_FALSE(PanelShown(ui->playerMovementInputs));
 
     auto& exit = SceneObject::Create("Exit", van.transform());
     exit.transform().SetLocalPositionAndRotation({-2, 0, 0}, Engine::Quaternion::Euler(10, 45, 0));
@@ -809,7 +819,7 @@ TEST_F(WorldTest, VehicleDoorsAndTheBedAnswerWithTheirLabels) {
     EXPECT_TRUE(bed.ShouldShowCantInteractInfo(info));
     EXPECT_TRUE(info.Text.empty()) << "nothing keeps the player awake, so no label";
     bed.Interact();
-    EXPECT_TRUE(ui->IsEndDayVisible());
+    EXPECT_TRUE(PanelShown(ui->endDay));
 }
 
 TEST_F(WorldTest, FollowersLookersAndEndlessTweens) {
