@@ -243,6 +243,7 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
 
 // The game scene of the repository's data, as the app loads it.
 void LoadRepositoryGameScene() {
+    Tollmere::Testing::ClearPanelLists();
     Engine::Render::RegisterSceneTypes();
     Engine::UI::RegisterSceneTypes();
     VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
@@ -264,7 +265,15 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     Services::TenjinPlugin::Reset();
     LogCapture log;
     LoadRepositoryGameScene();
+    host.Step(1, 0.02f);
+    EXPECT_TRUE(SplashShown()) << "from the first frame";
     RunStartUp();
+    // The splash goes with its animation once the start-up is through.
+    EXPECT_FALSE(SplashShown());
+    Engine::Ref<VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup> splash(
+        UIManager::Instance()->mainMasterCanvas->GetPopup(UIManager::Instance()->splashScreen));
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(splash->Visibility, VorlGames::VorlUI::Runtime::Scripts::Enums::VisibilityState::Hiding);
     // The four analytics plug-ins started, were told consent is given, and the first run's
     // conversion values were reported once.
     EXPECT_EQ(VorlGames::VorlAnalytics::Scripts::AnalyticsManager::Instance()->LoggerCount(), 4);
@@ -335,7 +344,12 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(static_cast<Engine::UI::RectTransform&>(canvas->transform()).screenRect(),
               Engine::Rect(0, 0, static_cast<float>(Engine::Render::Screen::width()), static_cast<float>(Engine::Render::Screen::height())));
-    // Above the joystick's area and left of the look-around area the screen is empty.
+    // Above the joystick's area and left of the look-around area the screen is empty, once the
+    // splash and the controls intro are gone.
+    CompleteControlsIntro();
+    host.StepSeconds(2.0f, 0.02f);
+    EXPECT_FALSE(SplashShown());
+    EXPECT_FALSE(ControlsIntroShown());
     EXPECT_FALSE(Utilities::IsPositionOverUI({100, 900, 0}));
     auto& button = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Button", &canvas->transform());
     button.SetLayer(Engine::LayerMask::NameToLayer("UI"));
@@ -390,6 +404,7 @@ TEST_F(StartUpTest, TheGameScenesMusicSettingsAndButtonSoundsComeFromData) {
     using VorlGames::VorlUI::Runtime::Scripts::Components::UIButton;
     Engine::Transform* action = Engine::SceneObject::Find("MainMasterCanvas")->transform().Find("HUD/PlayerActions/ActionButton0");
     ASSERT_NE(action, nullptr);
+    UIManager::Instance()->SetPlayerActionsVisible(true);
     action->sceneObject().SetActive(true);
     auto* button = action->GetComponent<UIButton>();
     ASSERT_NE(button, nullptr);

@@ -869,12 +869,20 @@ protected:
         RegisterGameCoreSceneTypes();
         RegisterGameUISceneTypes();
         RegisterGameWorldSceneTypes();
+        Testing::ClearPanelLists();
         PlayerInteractionController::CurrentActions.clear();
         PlayerInteractionController::DefaultOutlineSetting.reset();
         PlayerMovementController::moveSpeedLevelSource = nullptr;
         Engine::SceneLoader::RegisterScene("Game");
         ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
         ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        // A first run: the player goes through the controls intro, which covers the screen.
+        UIManager* ui = UIManager::Instance();
+        auto* intro = ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup);
+        ASSERT_TRUE(PanelShown(ui->controlsTutorialPopup));
+        intro->OnComplete.Raise();
+        host.StepSeconds(1.5f, 0.02f);
+        ASSERT_FALSE(PanelShown(ui->controlsTutorialPopup));
         ASSERT_NE(PlayerManager::Instance(), nullptr);
         player = PlayerManager::Instance()->Player();
         ASSERT_NE(player, nullptr);
