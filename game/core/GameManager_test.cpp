@@ -840,6 +840,23 @@ TEST_F(AdGatesTest, TheBannerFollowsTheNetworkAndAnnouncesItsState) {
     GameManager::BannerAdActiveChanged.Remove(token);
 }
 
+// On foot: the menu takes the banner down while it covers the screen and does not ask for it again.
+TEST_F(AdGatesTest, TheMenuTakesTheDrivingBannerDownAndOnFootLeavesItDown) {
+    VorlGames::VorlAds::Runtime::AdsManager::Instance()->bannersEnabled = true;
+    game->showAdBannerInVehicle = true;
+    Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::ViaCarrierData);
+    ASSERT_TRUE(game->ShowBannerAd());
+    UIManager* ui = UIManager::Instance();
+    ui->SetMenuVisible(true, 1);
+    EXPECT_FALSE(GameManager::BannerAdActive());
+    EXPECT_EQ(service->banner->hides, 1);
+    const int shows = service->banner->shows;
+    ui->HideMenu();
+    EXPECT_FALSE(PanelShown(ui->menu));
+    EXPECT_FALSE(GameManager::BannerAdActive());
+    EXPECT_EQ(service->banner->shows, shows);
+}
+
 TEST_F(AdGatesTest, SpendingRunsTheActionThenThePaymentSoundAndAFailureChangesNothing) {
     auto& currencies = *GameCurrencies::Instance();
     currencies.Set(money.get(), 25);

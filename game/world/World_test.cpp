@@ -24,6 +24,10 @@
 #include "game/world/SceneTypes.h"
 #include "game/world/Trigger.h"
 #include "game/world/Vehicle.h"
+#include "game/world/PackagesStorage.h"
+#include "game/world/DeliveryContract.h"
+#include "game/world/UpgradeContract.h"
+#include "game/ui/framework/UIPopupIdentifier.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/FloatMath.h"
 #include "platform/core/Time.h"
@@ -765,6 +769,156 @@ TEST_F(WorldTest, PlayerInputAnyTakesAndGivesBackControl) {
     manager->SetPlayerInputAny(true);
     host.Step();
     EXPECT_EQ(Focused(), &target);
+}
+
+// ---- the UI facade with a player ----
+
+TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheOthersLeaveThemAlone) {
+    StartPlayer();
+    Engine::Testing::LogCapture log;
+    // Passed through to the popups, never read by the facade.
+    int token = 0;
+    auto* truck = reinterpret_cast<DeliveryTruck*>(&token);
+    auto* pump = reinterpret_cast<GasPump*>(&token);
+    auto upgradeContract = std::make_shared<UpgradeContract>();
+    auto deliveryContract = std::make_shared<DeliveryContract>();
+    auto& storageObject = host.CreateObject("Storage");
+    auto& storage = storageObject.AddComponent<PackagesStorage>();
+    storage.maxStorage = 7;
+    Package* taken = nullptr;
+
+    struct Blocking {
+        const char* name;
+        std::function<void()> show;
+        std::function<bool()> handedOver;
+        std::function<void()> hide;
+        const UIManager::PopupId& id;
+    };
+    const Blocking blocking[] = {
+        {"storage", [&] { ui->ShowPackagesStorage(&storage, [&](Package* p) { taken = p; }); },
+         [&] {
+             auto* popup = Testing::ShownPopup<PackagesStoragePopup>(gameUI, ui->packagesStoragePopup);
+             popup->Take(nullptr);
+             return popup->Capacity() == 7 && popup->hideAction && taken == nullptr;
+         },
+         [&] { ui->HidePackagesStorage(); }, ui->packagesStoragePopup},
+        {"fueling", [&] { ui->ShowFueling(pump); },
+         [&] { return Testing::ShownPopup<FuelingUIPopup>(gameUI, ui->fuelingPopup)->clickedGasPump == pump; },
+         [&] { ui->HideFueling(); }, ui->fuelingPopup},
+        {"shipment", [&] { ui->ShowDeliveryTruckShipment(truck); },
+         [&] { return Testing::ShownPopup<DeliveryTruckShipmentPopup>(gameUI, ui->deliveryTruckShipment)->deliveryTruck == truck; },
+         [&] { ui->HideDeliveryTruckShipment(); }, ui->deliveryTruckShipment},
+        {"unload", [&] { ui->ShowDeliveryTruckUnloadAutomatically(truck); },
+         [&] {
+             return Testing::ShownPopup<DeliveryTruckUnloadAutomaticallyPopup>(gameUI, ui->deliveryTruckUnloadAutomatically)
+                        ->deliveryTruck == truck;
+         },
+         [&] { ui->HideDeliveryTruckUnloadAutomatically(); }, ui->deliveryTruckUnloadAutomatically},
+        {"upgrade", [&] { ui->ShowUpgrade(upgradeContract.get()); },
+         [&] {
+             auto* popup = Testing::ShownPopup<UpgradePopup>(gameUI, ui->upgrade);
+             return popup->upgradeContract == upgradeContract.get() && popup->RenderCount() == 1;
+         },
+         [&] { ui->HideUpgradeContract(); }, ui->upgrade},
+        {"contract", [&] { ui->ShowDeliveryContractUpgradeBuy(deliveryContract.get()); },
+         [&] {
+             return Testing::ShownPopup<DeliveryContractUpgradeBuyPopup>(gameUI, ui->deliveryContractUpgradeBuy)->deliveryContract ==
+                    deliveryContract.get();
+         },
+         [&] { ui->HideDeliveryContractUpgradeBuy(); }, ui->deliveryContractUpgradeBuy},
+        {"context menu", [&] { ui->ShowContextMenu({ButtonInfo{"UI_SHIP_TRUCK", nullptr}, ButtonInfo{"UI_UPGRADE_CONTRACT", nullptr}}); },
+         [&] {
+             const auto& infos = Testing::ShownPopup<ContextMenuPopup>(gameUI, ui->contextMenu)->buttonInfos;
+             return infos.size() == 2 && infos[1].LocalizationKey == "UI_UPGRADE_CONTRACT";
+         },
+         [&] { ui->HideContextMenu(); }, ui->contextMenu},
+    };
+    for (const Blocking& popup : blocking) {
+        SCOPED_TRACE(popup.name);
+        popup.show();
+        EXPECT_TRUE(PanelShown(popup.id));
+        EXPECT_TRUE(popup.handedOver());
+        EXPECT_FALSE(movement->AllowMove());
+        popup.hide();
+        EXPECT_FALSE(PanelShown(popup.id));
+        EXPECT_TRUE(movement->AllowMove());
+    }
+
+    struct Other {
+        const char* name;
+        std::function<void()> show;
+        const UIManager::PopupId& id;
+    };
+    const Other others[] = {
+        {"reset car", [&] { ui->ShowResetCar(); }, ui->resetCar},
+        {"fuel emergency", [&] { ui->ShowBuyFuelEmergency(5); }, ui->buyFuelEmergency},
+        {"repair emergency", [&] { ui->ShowBuyCarRepairEmergency(6); }, ui->buyCarRepairEmergency},
+        {"repair", [&] { ui->ShowBuyCarRepair(); }, ui->buyCarRepair},
+        {"auto gps", [&] { ui->ShowBuyAutoGpsConfirm(7); }, ui->buyAutoGpsConfirm},
+        {"summon", [&] { ui->ShowBuyDeliveryTruckSummon(truck); }, ui->buyDeliveryTruckSummon},
+        {"rate us", [&] { ui->ShowRateUsPopup(); }, ui->rateUsPopup},
+        {"settings", [&] { ui->ShowSettings(); }, ui->settingsPopup},
+        {"end day", [&] { ui->ShowEndDay(); }, ui->endDay},
+        {"prolong", [&] { ui->ShowPackagesProlongPriority(); }, ui->packagesProlongPriority},
+    };
+    for (const Other& popup : others) {
+        SCOPED_TRACE(popup.name);
+        popup.show();
+        EXPECT_TRUE(PanelShown(popup.id));
+        EXPECT_TRUE(movement->AllowMove());
+        ui->HidePopup(gameUI.canvas->GetPopup(popup.id));
+        EXPECT_FALSE(PanelShown(popup.id));
+    }
+    EXPECT_EQ(Testing::ShownPopup<BuyFuelEmergencyPopup>(gameUI, ui->buyFuelEmergency), nullptr);
+    ui->ShowBuyFuelEmergency(5);
+    EXPECT_EQ(Testing::ShownPopup<BuyFuelEmergencyPopup>(gameUI, ui->buyFuelEmergency)->premiumCost, 5);
+    ui->ShowBuyAutoGpsConfirm(7);
+    EXPECT_EQ(Testing::ShownPopup<BuyAutoGPSConfirmPopup>(gameUI, ui->buyAutoGpsConfirm)->premiumCost, 7);
+    ui->ShowBuyDeliveryTruckSummon(truck);
+    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI, ui->buyDeliveryTruckSummon)->deliveryTruck, truck);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+
+    // A popup the canvas cannot make: logged there, nothing handed over, and the controls stay on,
+    // since no hide would ever give them back.
+    ui->fuelingPopup = VorlGames::VorlUI::Runtime::Scripts::Misc::UIPopupIdentifier::FromText(
+        R"({"prefabGetAsset": {"getAssetMethod": "ByResources", "assetPath": "VorlGames/VorlUI/Popups/Missing"}})", "Missing");
+    ui->ShowFueling(pump);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Not found popup with Id"));
+    EXPECT_TRUE(movement->AllowMove());
+}
+
+TEST_F(WorldTest, TheMenuSwapsTheControlsOfTheCurrentModeAndAClosedMenuStillGivesThemBack) {
+    StartPlayer();
+    auto* menu = gameUI.menu;
+    int hides = 0;
+    menu->OnHideStart.Add([&] { ++hides; });
+    ui->HideMenu();
+    EXPECT_EQ(hides, 0) << "closed: nothing";
+
+    auto action = std::make_shared<CountingAction>();
+    manager->AddActions({action});
+    ASSERT_TRUE(PanelShown(ui->playerActions));
+    ui->ShowMenuWithTab(1);
+    EXPECT_TRUE(PanelShown(ui->menu));
+    EXPECT_EQ(menu->ActiveTab(), 1);
+    EXPECT_FALSE(PanelShown(ui->playerMovementInputs));
+    EXPECT_FALSE(PanelShown(ui->playerActions));
+    EXPECT_FALSE(movement->AllowMove());
+    ui->ShowMenuWithTab(2);  // open: only the tab
+    EXPECT_EQ(menu->ActiveTab(), 2);
+    EXPECT_FALSE(movement->AllowMove());
+    EXPECT_FALSE(PanelShown(ui->playerActions));
+    ui->HideMenu();
+    EXPECT_FALSE(PanelShown(ui->menu));
+    EXPECT_TRUE(PanelShown(ui->playerMovementInputs));
+    EXPECT_TRUE(PanelShown(ui->playerActions)) << "the action buttons are filled again";
+    EXPECT_TRUE(movement->AllowMove());
+
+    manager->SetPlayerInputAny(false);
+    ui->SetViewVisible(gameUI.canvas, ui->playerActions, false);
+    ui->SetMenuVisible(false, -1);
+    EXPECT_TRUE(movement->AllowMove());
+    EXPECT_TRUE(PanelShown(ui->playerActions));
 }
 
 TEST_F(WorldTest, VehicleDoorsAndTheBedAnswerWithTheirLabels) {
