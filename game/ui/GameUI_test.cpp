@@ -1,4 +1,5 @@
 #include "game/core/GameManager.h"
+#include "game/ui/FontsAndRightToLeft.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/testing/GameUIFixture.h"
 #include "game/ui/WaitingAndQuickInfo.h"
@@ -11,6 +12,7 @@
 #include "platform/storage/Preferences.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
+#include "platform/text/FontFallbacks.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GraphicRaycaster.h"
 
@@ -328,5 +330,148 @@ TEST_F(UIManagerTest, TheControlsIntroRunsTheCallbackThenHidesThenStoresItsCompl
     intro->OnComplete.Raise();  // answered once
     EXPECT_EQ(calls, 1);
 }
+
+}  // namespace
+
+// ---- fonts and right-to-left texts ----
+
+namespace {
+
+using Engine::Text::Font;
+using Engine::Text::FontFallbacks;
+
+std::vector<std::string> FallbackNames() {
+    std::vector<std::string> names;
+    for (const auto& font : FontFallbacks::List()) names.push_back(font ? font->name() : "none");
+    return names;
+}
+
+// A built-in fallback and one left by an earlier run in the global list; the shipped fonts as content.
+class FontFallbacksTest : public ::testing::Test {
+protected:
+    FontFallbacksTest() {
+        builtIn = Font::LoadResource("LegacyRuntime.ttf");
+        stale = Font::LoadResource("Fonts/Lohit-Devanagari.ttf");
+        FontFallbacks::List() = {builtIn, stale};
+    }
+    ~FontFallbacksTest() override { FontFallbacks::List().clear(); }
+    FontFallbacksManager& Manager(std::vector<std::string> keys) {
+        auto& manager = host.CreateObject("Fonts").AddComponent<FontFallbacksManager>();
+        manager.builtInFallbackFonts = {"LegacyRuntime"};
+        manager.addressablesFallbackFonts = std::move(keys);
+        return manager;
+    }
+
+    Engine::Testing::TestHost host;
+    std::shared_ptr<Font> builtIn, stale;
+};
+
+TEST_F(FontFallbacksTest, TheListHoldsTheBuiltInsThenTheLoadedFontsInKeyOrderAndAMissingKeyIsSkipped) {
+    Engine::Testing::LogCapture log;
+    Manager({"Fonts/Lohit-Devanagari", "Fonts/NoSuchFont", "LegacyRuntime"});
+    host.Step(10);
+    EXPECT_EQ(FallbackNames(), (std::vector<std::string>{"LegacyRuntime", "Lohit-Devanagari", "LegacyRuntime"}));
+    EXPECT_EQ(FontFallbacks::List()[0], builtIn);
+    EXPECT_NE(FontFallbacks::List()[1], stale) << "the earlier run's font went; a fresh one was loaded";
+    // The loaded font gives the script the main font lacks.
+    EXPECT_FALSE(builtIn->HasCharacter(U'\u0915'));
+    EXPECT_EQ(FontFallbacks::FindFor(U'\u0915'), FontFallbacks::List()[1].get());
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+}
+
+TEST_F(FontFallbacksTest, NoKeysLeaveTheBuiltInsAndQuittingMidLoadStopsIt) {
+    Manager({});
+    host.Step(5);
+    EXPECT_EQ(FallbackNames(), std::vector<std::string>{"LegacyRuntime"});
+
+    FontFallbacks::List() = {builtIn, stale};
+    Engine::Object::DestroyAtOnce(&FontFallbacksManager::Instance()->sceneObject());
+    EXPECT_EQ(FallbackNames(), std::vector<std::string>{"LegacyRuntime"}) << "cleaned up when destroyed";
+    Manager({"Fonts/Lohit-Devanagari", "LegacyRuntime"});
+    host.Step();  // started: the first load is under way
+    host.Quit();
+    host.Step(10);
+    EXPECT_EQ(FallbackNames(), std::vector<std::string>{"LegacyRuntime"});
+}
+
+struct MigratorCase {
+    const char* name;
+    bool threeD;
+};
+
+class MigratorTest : public ::testing::TestWithParam<MigratorCase> {
+protected:
+    Engine::Testing::TestHost host;
+};
+
+template <class T>
+void Fill(T& text) {
+    text.text = "\u05E9\u05DC\u05D5\u05DD <sprite=0>";
+    text.color = Engine::Color(1, 0, 0, 1);
+    text.fontSize = 30;
+    text.alignment = Engine::UI::TextAlignment::BottomRight;
+    text.enableAutoSizing = true;
+    text.fontSizeMin = 11;
+    text.fontSizeMax = 44;
+    text.font = Font::LoadResource("LegacyRuntime.ttf");
+    text.fontStyle = Engine::UI::FontStyles::Italic;
+    text.raycastTarget = false;
+    text.raycastPadding = Engine::Vector4(1, 2, 3, 4);
+    text.margin = Engine::Vector4(5, 6, 7, 8);
+    text.lineSpacing = 1;
+    text.characterSpacing = 2;
+    text.wordSpacing = 3;
+    text.paragraphSpacing = 4;
+    text.spriteAsset = std::make_shared<Engine::UI::TextSpriteAsset>();
+    text.styleSheet = std::make_shared<Engine::UI::TextStyleSheet>();
+}
+
+template <class From, class To, class Migrator>
+void CheckMigration(Engine::Testing::TestHost& host) {
+    auto& bare = host.CreateObject("Bare");
+    auto& idle = bare.AddComponent<Migrator>();
+    EXPECT_FALSE(idle.TryMigrate()) << "no text";
+    EXPECT_NE(bare.GetComponent<Migrator>(), nullptr) << "and it stays";
+
+    auto& object = host.CreateObject("Label");
+    From& original = object.AddComponent<From>();
+    Fill(original);
+    const auto font = original.font;
+    const auto sprites = original.spriteAsset;
+    const auto styles = original.styleSheet;
+    auto& migrator = object.AddComponent<Migrator>();
+    EXPECT_TRUE(migrator.TryMigrate());
+    EXPECT_EQ(object.GetComponent<Migrator>(), nullptr);
+    To* migrated = object.GetComponent<To>();
+    ASSERT_NE(migrated, nullptr);
+    EXPECT_EQ(object.GetComponents<From>().size(), 1u) << "the right-to-left text is the only text";
+    EXPECT_EQ(migrated->text, "\u05E9\u05DC\u05D5\u05DD <sprite=0>");
+    EXPECT_EQ(migrated->color, Engine::Color(1, 0, 0, 1));
+    EXPECT_FLOAT_EQ(migrated->fontSize, 30);
+    EXPECT_EQ(migrated->alignment, Engine::UI::TextAlignment::BottomRight);
+    EXPECT_TRUE(migrated->enableAutoSizing);
+    EXPECT_FLOAT_EQ(migrated->fontSizeMin, 11);
+    EXPECT_FLOAT_EQ(migrated->fontSizeMax, 44);
+    EXPECT_EQ(migrated->font, font);
+    EXPECT_EQ(migrated->fontStyle, Engine::UI::FontStyles::Italic);
+    EXPECT_FALSE(migrated->raycastTarget);
+    EXPECT_EQ(migrated->raycastPadding, Engine::Vector4(1, 2, 3, 4));
+    EXPECT_EQ(migrated->margin, Engine::Vector4(5, 6, 7, 8));
+    EXPECT_EQ(migrated->lineSpacing * 1000 + migrated->characterSpacing * 100 + migrated->wordSpacing * 10 + migrated->paragraphSpacing,
+              1234);
+    EXPECT_EQ(migrated->spriteAsset, sprites);
+    EXPECT_EQ(migrated->styleSheet, styles);
+    EXPECT_EQ(migrated->DisplayText(), "<sprite=0> \u05DD\u05D5\u05DC\u05E9");
+}
+
+TEST_P(MigratorTest, KeepsEveryFieldRemovesItselfAndRefusesWithoutAText) {
+    if (GetParam().threeD)
+        CheckMigration<Engine::UI::Text3D, Engine::UI::RightToLeftText3D, TmpToRtlTmpMigrator3D>(host);
+    else
+        CheckMigration<Engine::UI::Text, Engine::UI::RightToLeftText, TmpToRtlTmpMigratorUI>(host);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MigratorTest, ::testing::Values(MigratorCase{"UI", false}, MigratorCase{"World", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/ui/SceneTypes.h"
 
+#include "game/ui/FontsAndRightToLeft.h"
 #include "game/ui/Screens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
@@ -93,6 +94,12 @@ void RegisterGameUISceneTypes() {
             .Field("rateUsPopup", &UIManager::rateUsPopup);
     });
     ComponentRegistry::Register<WaitingScreenSystem>("WaitingScreenSystem");
+    ComponentRegistry::Register<FontFallbacksManager>("FontFallbacksManager", [](auto& f) {
+        f.Field("builtInFallbackFonts", &FontFallbacksManager::builtInFallbackFonts)
+            .Field("addressablesFallbackFonts", &FontFallbacksManager::addressablesFallbackFonts);
+    });
+    ComponentRegistry::Register<TmpToRtlTmpMigratorUI>("TmpToRtlTmpMigratorUI");
+    ComponentRegistry::Register<TmpToRtlTmpMigrator3D>("TmpToRtlTmpMigrator3D");
     ComponentRegistry::Register<AnimationScaleUI>(
         "AnimationScaleUI", [](auto& f) { f.Field("scale", &AnimationScaleUI::scale).Field("duration", &AnimationScaleUI::duration); });
 }
