@@ -13,6 +13,10 @@
 #include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/testing/GameUIFixture.h"
+#include "studio/localization/LocalizationManager.h"
+#include "studio/localization/SceneTypes.h"
+#include "game/ui/WaitingAndQuickInfo.h"
+#include "game/core/GameText.h"
 #include "game/world/SceneTypes.h"
 #include "platform/core/Debug.h"
 #include "platform/core/SceneObject.h"
@@ -252,6 +256,7 @@ void LoadRepositoryGameScene() {
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
     VorlGames::VorlReview::Runtime::RegisterSceneTypes();
+    VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
     RegisterGameCoreSceneTypes();
     RegisterGameUISceneTypes();
     RegisterGameWorldSceneTypes();
@@ -274,6 +279,14 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
         UIManager::Instance()->mainMasterCanvas->GetPopup(UIManager::Instance()->splashScreen));
     ASSERT_TRUE(splash);
     EXPECT_EQ(splash->Visibility, VorlGames::VorlUI::Runtime::Scripts::Enums::VisibilityState::Hiding);
+    // The scene's texts come from the string tables, with one language asset per table.
+    auto* localization = VorlGames::VorlLocalization::Runtime::Scripts::LocalizationManager::Instance();
+    ASSERT_NE(localization, nullptr);
+    ASSERT_EQ(localization->localeData.size(), 3u);
+    EXPECT_EQ(localization->localeData[2]->LocaleCode(), "ar");
+    EXPECT_EQ(localization->localeData[2]->DisplayName().EntryReference(), "LANGUAGE_AR");
+    EXPECT_NE(localization->localeData[2]->DisplayIcon(), nullptr);
+    EXPECT_EQ(GameText::Localize("UI_OPEN"), "Open");
     // The four analytics plug-ins started, were told consent is given, and the first run's
     // conversion values were reported once.
     EXPECT_EQ(VorlGames::VorlAnalytics::Scripts::AnalyticsManager::Instance()->LoggerCount(), 4);
@@ -362,6 +375,18 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     button.AddComponent<Engine::UI::Image>();
     EXPECT_TRUE(Utilities::IsPositionOverUI({100, 900, 0}));
     EXPECT_FALSE(Utilities::IsPositionOverUI({300, 900, 0}));
+
+    // The scene's quick-info strip shows a message and hides it after its default delay.
+    UIManager* ui = UIManager::Instance();
+    ui->ShowQuickInfo(GameText::Localize("UI_DESTINATION_REACHED"));
+    auto* quickInfo = ui->mainMasterCanvas->FindView<QuickInfoView>(ui->quickInfoView);
+    ASSERT_NE(quickInfo, nullptr);
+    EXPECT_TRUE(PanelShown(ui->quickInfoView));
+    EXPECT_EQ(quickInfo->label->text, GameText::Localize("UI_DESTINATION_REACHED"));
+    host.StepSeconds(quickInfo->defaultHideDelay - 0.5f, 0.02f);
+    EXPECT_EQ(quickInfo->Visibility, VorlGames::VorlUI::Runtime::Scripts::Enums::VisibilityState::Visible);
+    host.StepSeconds(1.5f, 0.02f);
+    EXPECT_FALSE(PanelShown(ui->quickInfoView));
 }
 
 TEST_F(StartUpTest, TheGameScenesMusicSettingsAndButtonSoundsComeFromData) {

@@ -5,6 +5,7 @@
 #include "game/ui/InteractionsButtonsUI.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/testing/GameUIFixture.h"
+#include "studio/localization/SceneTypes.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/BoundsInfo.h"
 #include "game/world/Door.h"
@@ -1020,6 +1021,7 @@ protected:
         VorlGames::Common::RegisterSceneTypes();
         VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
         VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+        VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
         RegisterGameCoreSceneTypes();
         RegisterGameUISceneTypes();
         RegisterGameWorldSceneTypes();
@@ -1111,7 +1113,8 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     Drag(kLookArea, {0, -pitch / (movement->rotationSpeed * movement->rotationSensitivity)});
     EXPECT_LT(player->cameraController->transform().forward().y, -0.5f);
     ASSERT_EQ(Focused(), box);
-    ASSERT_EQ(InteractionInfoUI::Instance()->infoText, "UI_PICK_UP");
+    // The scene reads its texts from the English table ("Pick up"); the label writes them in capitals.
+    ASSERT_EQ(InteractionInfoUI::Instance()->infoText, "PICK UP");
     Tap(kLabel);  // this time through the label's own button
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), box);
     host.StepSeconds(0.3f, 0.02f);
