@@ -234,6 +234,23 @@ TEST_F(UIManagerTest, InitializePreparesTheMenuOnceAndTheTabsFollowTheMenusState
     EXPECT_FALSE(UIPanel::IsVisible(ui->menu));
 }
 
+TEST_F(UIManagerTest, ATutorialObjectiveOnAVisibleTutorialOnlyReplacesTheObjective) {
+    int token = 0;
+    auto* first = reinterpret_cast<TutorialObjective*>(&token);
+    auto* second = reinterpret_cast<TutorialObjective*>(&token + 1);
+    int shows = 0;
+    built.tutorial->OnShowStart.Add([&] { ++shows; });
+    ui->ShowTutorialObjective(first);
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(built.tutorial->ShownObjective(), first);
+    ui->ShowTutorialObjective(second);
+    EXPECT_EQ(shows, 1) << "not restarted";
+    EXPECT_EQ(built.tutorial->ShownObjective(), second);
+    ui->HideTutorialIfVisible(true);
+    EXPECT_FALSE(UIPanel::IsVisible(ui->tutorial));
+    EXPECT_EQ(built.tutorial->Visibility, VisibilityState::NotVisible) << "instantly";
+}
+
 TEST_F(UIManagerTest, QuickInfoTakesTheDefaultDelayUnlessAPositiveOneIsGivenAndANewMessageRestartsIt) {
     built.quickInfo->defaultHideDelay = 3.0f;
     for (float given : {-1.0f, 0.0f, -5.0f}) {

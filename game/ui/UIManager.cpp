@@ -90,7 +90,7 @@ void UIManager::HideTutorialIfVisible(bool instant) {
 void UIManager::ShowQuickInfo(const std::string& text, float hideDelay) {
     QuickInfoView* view = SetViewVisible<QuickInfoView>(Canvas(), quickInfoView, true);
     if (!view) return;
-    if (hideDelay == -1.0f || hideDelay <= 0.0f) hideDelay = view->defaultHideDelay;
+    if (hideDelay <= 0.0f) hideDelay = view->defaultHideDelay;  // -1 included
     view->hideDelay = hideDelay;
     view->SetText(text);
     view->hideTime = Engine::Time::time() + hideDelay;

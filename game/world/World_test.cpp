@@ -838,6 +838,8 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
         SCOPED_TRACE(popup.name);
         popup.show();
         EXPECT_TRUE(PanelShown(popup.id));
+        // A back-key hide would bypass the facade and leave the controls off.
+        EXPECT_FALSE(gameUI.canvas->GetPopup(popup.id)->UseBackInputFeature());
         EXPECT_TRUE(popup.handedOver());
         EXPECT_FALSE(movement->AllowMove());
         popup.hide();
