@@ -3,7 +3,13 @@
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameAudioManager.h"
+#include "game/world/ActionsManager.h"
+#include "game/world/ThrowAction.h"
 #include "game/world/CityManager.h"
+#include "game/world/PlayerController.h"
+#include "game/world/PlayerInputSystem.h"
+#include "game/world/PlayerManager.h"
+#include "game/world/Vehicle.h"
 #include "game/world/PackagesManager.h"
 #include "game/world/PlayerBase.h"
 #include "game/world/UpgradesContractsManager.h"
@@ -880,6 +886,44 @@ TEST_F(AdGatesTest, TheMenuTakesTheDrivingBannerDownAndOnFootLeavesItDown) {
     EXPECT_FALSE(PanelShown(ui->menu));
     EXPECT_FALSE(GameManager::BannerAdActive());
     EXPECT_EQ(service->banner->shows, shows);
+}
+
+// Driving: the menu takes the banner down while it covers the screen and asks for it again on closing.
+TEST_F(AdGatesTest, TheMenuWhileDrivingTakesTheBannerDownAndAsksForItAgain) {
+    Engine::Render::RegisterSceneTypes();
+    RegisterGameWorldSceneTypes();
+    VorlGames::VorlAds::Runtime::AdsManager::Instance()->bannersEnabled = true;
+    game->showAdBannerInVehicle = true;
+    Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::ViaCarrierData);
+    PlayerManager* players = nullptr;
+    DeliveryCarVehicle* van = nullptr;
+    {
+        Engine::ObjectBuildScope scope;
+        auto& cameraObject = SceneObject::Create("Main Camera");
+        auto* camera = &cameraObject.AddComponent<Engine::Render::Camera>();
+        SceneObject::Create("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera);
+        SceneObject::Create("Input").AddComponent<PlayerInputSystem>();
+        SceneObject::Create("Actions").AddComponent<ActionsManager>().ThrowAction = std::make_shared<ThrowAction>();
+        players = &SceneObject::Create("PlayerManager").AddComponent<PlayerManager>();
+        van = &SceneObject::Create("Van").AddComponent<DeliveryCarVehicle>();
+    }
+    host.Step();
+    players->Initialize();
+    ASSERT_NE(players->Player(), nullptr);
+    players->EnterVehicle(*van);
+    ASSERT_TRUE(players->Player()->InVehicle());
+    ASSERT_TRUE(GameManager::BannerAdActive());
+    UIManager* ui = UIManager::Instance();
+    ASSERT_TRUE(PanelShown(ui->playerVehicleInputs));
+
+    ui->ShowMenuWithTab(2);
+    EXPECT_FALSE(GameManager::BannerAdActive());
+    EXPECT_FALSE(PanelShown(ui->playerVehicleInputs)) << "the driving controls make way";
+    const int shows = service->banner->shows;
+    ui->HideMenu();
+    EXPECT_TRUE(PanelShown(ui->playerVehicleInputs));
+    EXPECT_TRUE(GameManager::BannerAdActive());
+    EXPECT_EQ(service->banner->shows, shows + 1);
 }
 
 TEST_F(AdGatesTest, SpendingRunsTheActionThenThePaymentSoundAndAFailureChangesNothing) {
