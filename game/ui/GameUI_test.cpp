@@ -2,6 +2,7 @@
 #include "game/ui/FontsAndRightToLeft.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/testing/GameUIFixture.h"
+#include "game/ui/framework/UIButton.h"
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "game/ui/framework/UIPanelIdentifier.h"
@@ -338,7 +339,10 @@ TEST_F(UIManagerTest, TheControlsIntroRunsTheCallbackThenHidesThenStoresItsCompl
     auto* intro = built.canvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup);
     ASSERT_NE(intro, nullptr);
     EXPECT_TRUE(UIPanel::IsVisible(ui->controlsTutorialPopup));
-    intro->OnComplete.Raise();
+    // A tap on the popup's own button completes it.
+    auto* button = intro->transform().Find("Content")->GetComponent<VorlGames::VorlUI::Runtime::Scripts::Components::UIButton>();
+    ASSERT_NE(button, nullptr);
+    button->Press();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(shownInCallback);
     EXPECT_FALSE(storedInCallback);

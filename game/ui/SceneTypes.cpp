@@ -33,7 +33,10 @@ void RegisterScreens() {
         ViewFields<QuickInfoView>(f);
         f.Field("label", &QuickInfoView::label).Field("defaultHideDelay", &QuickInfoView::defaultHideDelay);
     });
-    RegisterPopup<ControlsTutorialPopup>("ControlsTutorialPopup");
+    ComponentRegistry::Register<ControlsTutorialPopup>("ControlsTutorialPopup", [](auto& f) {
+        PopupFields<ControlsTutorialPopup>(f);
+        f.Operation("Complete", &ControlsTutorialPopup::Complete);
+    });
     RegisterPopup<PackagesStoragePopup>("PackagesStoragePopup");
     RegisterPopup<FuelingUIPopup>("FuelingUIPopup");
     RegisterPopup<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup");

@@ -50,6 +50,8 @@ class ControlsTutorialPopup : public VorlGames::VorlUI::Runtime::Scripts::Compon
 public:
     // Raised when the player has gone through the intro.
     Engine::Event<> OnComplete;
+    // What the popup's own button does: the intro is through.
+    void Complete() { OnComplete.Raise(); }
 };
 
 class PackagesStoragePopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
