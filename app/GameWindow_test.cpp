@@ -2,15 +2,20 @@
 
 #include "app/GameSceneTypes.h"
 #include "game/core/GameManager.h"
+#include "game/world/Grabbable.h"
+#include "game/world/PlayerCameraController.h"
 #include "game/world/PlayerController.h"
+#include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerInteractionController.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/testing/TestHost.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/window/DesktopWindow.h"
 
 #include <SDL.h>
@@ -24,29 +29,139 @@
 namespace Tollmere {
 namespace {
 
-TEST(GameWindow, HoldingWWalksThePlayerForward) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+struct GameWindow : ::testing::Test {
+    static constexpr int kWidth = 640, kHeight = 360;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        window = Engine::Window::DesktopWindow::Open({kWidth, kHeight, "Tollmere test", false}, &error);
+        ASSERT_NE(window, nullptr) << error;
+        RegisterGameSceneTypes();
+        // What an earlier game scene of this process left in the player's shared state.
+        PlayerInteractionController::CurrentActions.clear();
+        PlayerInteractionController::DefaultOutlineSetting.reset();
+        PlayerMovementController::moveSpeedLevelSource = nullptr;
+        Engine::SceneLoader::RegisterScene("Game");
+        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
+        for (int i = 0; i < 600 && !(GameManager::Instance() && GameManager::Instance()->IsInitialized()); ++i) frame();
+        ASSERT_NE(PlayerManager::Instance(), nullptr);
+        player = PlayerManager::Instance()->Player();
+        ASSERT_NE(player, nullptr);
+        // A first run opens with the controls intro over the whole screen; a tap on it lets play begin.
+        if (!GameManager::IsControlsTutorialCompleted()) {
+            Mouse(SDL_MOUSEBUTTONDOWN, kWidth / 2, kHeight / 2);
+            frame();
+            Mouse(SDL_MOUSEBUTTONUP, kWidth / 2, kHeight / 2);
+            frame(2);
+            ASSERT_TRUE(GameManager::IsControlsTutorialCompleted());
+        }
+    }
+    void frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            window->PumpEvents();
+            host.Step(1, 0.02f);
+            window->Render();
+            window->Present();
+        }
+    }
+    // The centre of a UI element, in window points from the top left.
+    std::pair<int, int> WindowPointOf(const char* path) {
+        Engine::SceneObject* go = Engine::SceneObject::Find(path);
+        EXPECT_NE(go, nullptr) << path;
+        auto* rt = go ? dynamic_cast<Engine::UI::RectTransform*>(&go->transform()) : nullptr;
+        if (!rt) return {0, 0};
+        const Engine::Vector2 c = rt->screenRect().center();
+        return {static_cast<int>(c.x), kHeight - static_cast<int>(c.y)};
+    }
+    void Mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT, e.button.x = x, e.button.y = y;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    // Press, move to (x + dx, y + dy) in steps, hold there for `hold` frames, release.
+    void Drag(int x, int y, int dx, int dy, int hold) {
+        Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        frame();
+        for (int i = 1; i <= 5; ++i) {
+            Mouse(SDL_MOUSEMOTION, x + dx * i / 5, y + dy * i / 5);
+            frame();
+        }
+        frame(hold);
+        Mouse(SDL_MOUSEBUTTONUP, x + dx, y + dy);
+        frame(5);
+    }
+
     Engine::Testing::TestHost host;
-    std::string error;
-    auto window = Engine::Window::DesktopWindow::Open({640, 360, "Tollmere test", false}, &error);
-    ASSERT_NE(window, nullptr) << error;
-    RegisterGameSceneTypes();
-    // What an earlier game scene of this process left in the player's shared state.
-    PlayerInteractionController::CurrentActions.clear();
-    PlayerInteractionController::DefaultOutlineSetting.reset();
-    PlayerMovementController::moveSpeedLevelSource = nullptr;
-    Engine::SceneLoader::RegisterScene("Game");
-    ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
-    auto frame = [&] {
-        window->PumpEvents();
-        host.Step(1, 0.02f);
-        window->Render();
-        window->Present();
+    std::unique_ptr<Engine::Window::DesktopWindow> window;
+    PlayerController* player = nullptr;
+};
+
+TEST_F(GameWindow, DraggingTheStickWalksAndDraggingTheLookAreaTurnsThePlayer) {
+    const Engine::Vector3 start = player->transform().position();
+    const Engine::Vector3 forward = player->transform().forward();
+    // The floating stick lies over the lower left; dragging up walks forward.
+    const auto [sx, sy] = WindowPointOf("/MainMasterCanvas/HUD/PlayerMovementInputs/Joystick");
+    Drag(sx, sy, 0, -40, 25);
+    const Engine::Vector3 moved = player->transform().position() - start;
+    EXPECT_GT(Engine::Vector3::Dot(moved, forward), 0.3f);
+
+    // A sideways drag over the look area turns the player about the vertical.
+    const float heading = player->transform().eulerAngles().y;
+    const auto [rx, ry] = WindowPointOf("/MainMasterCanvas/HUD/PlayerMovementInputs/RotationArea");
+    Drag(rx, ry, 80, 0, 2);
+    const float turned = std::fabs(std::remainder(player->transform().eulerAngles().y - heading, 360.0f));
+    EXPECT_GT(turned, 2.0f);
+}
+
+TEST_F(GameWindow, WalkingToABoxAndTappingItsButtonPutsItInTheHand) {
+    auto* box = Engine::SceneObject::Find("World/Base/Warehouse/Boxes/Box1")->GetComponent<Grabbable>();
+    ASSERT_NE(box, nullptr);
+    auto key = [&](SDL_Keycode k, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = k;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
     };
-    for (int i = 0; i < 600 && !(GameManager::Instance() && GameManager::Instance()->IsInitialized()); ++i) frame();
-    ASSERT_NE(PlayerManager::Instance(), nullptr);
-    PlayerController* player = PlayerManager::Instance()->Player();
-    ASSERT_NE(player, nullptr);
+    auto walk = [&](int frames) {
+        key(SDLK_w, true);
+        frame(frames);
+        key(SDLK_w, false);
+        frame(2);
+    };
+    auto tap = [&](std::pair<int, int> at) {
+        Mouse(SDL_MOUSEBUTTONDOWN, at.first, at.second);
+        frame();
+        Mouse(SDL_MOUSEBUTTONUP, at.first, at.second);
+        frame(2);
+    };
+    const auto look = WindowPointOf("/MainMasterCanvas/HUD/PlayerMovementInputs/RotationArea");
+    walk(150);  // up to the warehouse door
+    tap(look);  // a tap on the look area opens it
+    frame(35);
+    walk(60);  // into the hall, up to the first box
+    // Look down at it, then tap the label's button.
+    const Engine::Vector3 toBox = box->transform().position() - player->cameraController->transform().position();
+    const float pitch = std::atan2(-toBox.y, toBox.z) * Engine::FloatMath::Rad2Deg;
+    auto* movement = player->MovementController();
+    const float pixels = pitch / (movement->rotationSpeed * movement->rotationSensitivity);
+    // Down the screen is down the window; the offscreen window's points are its pixels.
+    Drag(look.first, look.second, 0, static_cast<int>(std::lround(pixels)), 0);
+    Engine::SceneObject* panel = Engine::SceneObject::Find("/MainMasterCanvas/HUD/InteractionInfo/Panel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->activeInHierarchy());
+    tap(WindowPointOf("/MainMasterCanvas/HUD/InteractionInfo/Panel"));
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), box);
+}
+
+TEST_F(GameWindow, HoldingWWalksThePlayerForward) {
     const Engine::Vector3 start = player->transform().position();
     const Engine::Vector3 forward = player->transform().forward();
 
@@ -55,18 +170,18 @@ TEST(GameWindow, HoldingWWalksThePlayerForward) {
     key.key.state = SDL_PRESSED;
     key.key.keysym.sym = SDLK_w;
     ASSERT_EQ(SDL_PushEvent(&key), 1);
-    for (int i = 0; i < 25; ++i) frame();  // half a second
+    frame(25);  // half a second
     key.type = SDL_KEYUP;
     key.key.state = SDL_RELEASED;
     ASSERT_EQ(SDL_PushEvent(&key), 1);
-    for (int i = 0; i < 5; ++i) frame();
+    frame(5);
 
     const Engine::Vector3 moved = player->transform().position() - start;
     EXPECT_GT(Engine::Vector3::Dot(moved, forward), 0.5f);
     EXPECT_LT(std::abs(Engine::Vector3::Dot(moved, player->transform().right())), 0.1f);
     // Let go: it stands.
     const Engine::Vector3 stopped = player->transform().position();
-    for (int i = 0; i < 10; ++i) frame();
+    frame(10);
     EXPECT_LT((player->transform().position() - stopped).magnitude(), 0.01f);
 }
 

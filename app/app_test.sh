@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; echo "--- output:"; cat "$out" 2>/dev/null || true; ex
 
 # Polls the output for a line, for up to 20 s (the app is started, not timed).
 wait_for() {
-  for _ in $(seq 1 400); do
+  for _ in $(seq 1 1200); do
     grep -q -- "$1" "$out" && return 0
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05

@@ -8,6 +8,7 @@
 #include "platform/core/Debug.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/SystemBrowser.h"
 #include "platform/core/TaskScheduler.h"
 #include "platform/runtime/ThreadPool.h"
 #include "platform/scene/SceneLoader.h"
@@ -18,7 +19,10 @@
 #include "platform/storage/Resources.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
+#include "platform/window/AudioDevice.h"
 #include "platform/window/DesktopWindow.h"
+#include "platform/window/UiRenderer.h"
+#include "platform/render/Sprite.h"
 #include "platform/window/FrameTimes.h"
 
 #include <chrono>
@@ -61,7 +65,8 @@ constexpr std::string_view kUsage =
     "Usage: tollmere [options]\n"
     "\n"
     "Runs the game: in a window when a display exists (W, A, S, D or the arrow keys move, the left\n"
-    "mouse button is a finger, Escape is the back key; closing the window quits), headless otherwise.\n"
+    "mouse button is a finger, Escape is the back key; closing the window quits; sound plays through\n"
+    "the default audio device, SDL_AUDIODRIVER picks another), headless and silent otherwise.\n"
     "\n"
     "Options:\n"
     "  --headless            run without a window, even where a display exists (nothing of the\n"
@@ -240,11 +245,18 @@ int main(int argc, char** argv) {
             Debug::Log("Tollmere: running headless (no window: " + why + ")");
     }
     if (window) {
+        // The icons of "<sprite=N>" in texts, in the order the currencies' tags count them.
+        window->uiRenderer().SetTextSprites({Engine::Render::Sprite::Load("Sprites/Money"), Engine::Render::Sprite::Load("Sprites/Premium")});
+        // Pages the game or the SDK opens go to the system's browser.
+        Engine::SystemBrowser::SetLauncher([](const std::string& url) { Engine::Window::DesktopWindow::OpenUrl(url); });
         window->onFocusChanged = [](bool focused) {
             Debug::Log(focused ? "Tollmere: focus regained" : "Tollmere: focus lost");
             if (!focused) SavePreferences();
         };
     }
+    // Sound with the window: a headless run starts nothing of SDL. Without a device the game runs silent.
+    std::unique_ptr<Engine::Window::AudioDevice> audio;
+    if (window) audio = Engine::Window::AudioDevice::Open();
     Application::SetBatchMode(!window);
     if (options.screenshot && !window) Debug::LogWarning("Tollmere: no window, so no screenshot");
     // The device locale is read once, before any scene and before the SDK starts.
@@ -287,6 +299,7 @@ int main(int argc, char** argv) {
         Application::Step(std::chrono::duration<double>(now - last).count());
         last = now;
         ++frames;
+        if (audio) audio->Pump();
         if (window && !Application::isQuitting()) {
             window->Render();
             window->Present();
@@ -318,6 +331,7 @@ int main(int argc, char** argv) {
     Engine::ThreadPool::ShutdownDefault();
     Vantorin::Core::Deinitialize([] { Debug::Log("Tollmere: SDK stopped"); });
     Application::Shutdown();
+    audio.reset();
     window.reset();
     // Routines and tasks still waiting (a start-up cut short by a quick quit) go with their waits.
     Engine::TaskScheduler::Reset();

@@ -1,5 +1,5 @@
 // Frames drawn into an offscreen window at 1280 x 720 on the software rasteriser: the game scene as
-// data/ builds it, and a crowded one (as many boxes as a stocked warehouse, with lamps).
+// data/ builds it with its UI over it, and a crowded one (as many boxes as a stocked warehouse, with lamps).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -19,6 +19,7 @@
 #include "platform/storage/Resources.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/SceneRenderer.h"
+#include "platform/window/UiRenderer.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +71,8 @@ struct OffscreenGame {
         const auto& counts = window->renderer().lastFrame();
         state.counters["objects"] = counts.objects;
         state.counters["drawCalls"] = counts.drawCalls;
+        // The canvases' and the GUI pass's, which are drawn over the scene in every frame.
+        state.counters["uiDrawCalls"] = window->uiRenderer().drawCalls();
     }
 
     std::filesystem::path folder;

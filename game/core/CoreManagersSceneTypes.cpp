@@ -1,5 +1,6 @@
 #include "game/core/CoreManagersSceneTypes.h"
 
+#include "game/core/AchievementsManager.h"
 #include "game/core/CameraManager.h"
 #include "game/core/DevCenter.h"
 #include "game/core/DevHelper.h"
@@ -70,6 +71,12 @@ void RegisterCoreManagersSceneTypes() {
     });
     ComponentRegistry::Register<LevelManager>("LevelManager", [](auto& f) {
         f.Field("baseXP", &LevelManager::baseXP).Field("xpIncrement", &LevelManager::xpIncrement);
+    });
+    ComponentRegistry::Register<AchievementsManager>("AchievementsManager", [](auto& f) {
+        f.Field("InitializeOrder", &AchievementsManager::initializeOrder)
+            .Field("deliveryCountRequirements", &AchievementsManager::deliveryCountRequirements)
+            .Field("gettingRichCountRequirements", &AchievementsManager::gettingRichCountRequirements)
+            .Field("stockingCountRequirements", &AchievementsManager::stockingCountRequirements);
     });
     ComponentRegistry::Register<GameplaySetting>("GameplaySetting", [](auto& f) {
         f.Field("Exp", &GameplaySetting::Exp).Field("Money", &GameplaySetting::Money).Field("Premium", &GameplaySetting::Premium);

@@ -1,3 +1,4 @@
+#include "game/core/AchievementsManager.h"
 #include "game/core/DevCenter.h"
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/SceneTypes.h"
@@ -6,6 +7,7 @@
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameTestSupport_test.h"
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/GameTuning.h"
@@ -22,6 +24,8 @@
 #include "platform/testing/Scopes.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/privacy/ScriptedGameServicesService.h"
 #include "studio/analytics/AnalyticsLogger.h"
 #include "studio/analytics/AnalyticsManager.h"
 #include "studio/ads/AdsManager.h"
@@ -40,53 +44,14 @@ namespace Tollmere {
 namespace {
 
 using Engine::Testing::LogCapture;
-using VorlGames::VorlAnalytics::Scripts::AnalyticsLogger;
-using VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings;
+using Testing::DiskWrites;
+using Testing::RecordingAnalyticsSettings;
 using VorlGames::VorlAnalytics::Scripts::AnalyticsManager;
-using VorlGames::VorlAnalytics::Scripts::IAdsAnalyticsLogger;
-using VorlGames::VorlAnalytics::Scripts::ICommonAnalyticsLogger;
 using VorlGames::VorlGameResources::GameCurrency;
 using VorlGames::VorlGameResources::GameCurrencyManager;
 using VorlGames::VorlGameResources::GameCurrencyType;
 
-// An analytics plug-in that writes down what reaches it: "NAME" for named events and
-// "kind:SOURCE" for ad events.
-class RecordingAnalytics final : public AnalyticsLogger, public ICommonAnalyticsLogger, public IAdsAnalyticsLogger {
-public:
-    explicit RecordingAnalytics(std::shared_ptr<std::vector<std::string>> calls) : AnalyticsLogger(nullptr), calls_(std::move(calls)) {}
-    void Initialize() override {}
-    void UpdateConsent(bool) override {}
-    std::string TypeName() const override { return "RecordingAnalytics"; }
-    bool CommonEventsEnabled() const override { return true; }
-    void Log(const std::string& eventName) override { calls_->push_back(eventName); }
-    void Log(const std::string& eventName, const VorlGames::VorlAnalytics::Scripts::EventParameters&) override {
-        calls_->push_back(eventName);
-    }
-    bool AdsEventsEnabled() const override { return true; }
-    void LogRewardedAdShowFailure(const std::string& source) override { calls_->push_back("rewarded-failure:" + source); }
-    void LogRewardedAdShowSuccess(const std::string& source) override { calls_->push_back("rewarded-success:" + source); }
-    void LogRewardedAdRewardReceived(const std::string& source) override { calls_->push_back("rewarded-reward:" + source); }
-    void LogInterstitialAdShowFailure(const std::string& source) override { calls_->push_back("interstitial-failure:" + source); }
-    void LogInterstitialShowSuccess(const std::string& source) override { calls_->push_back("interstitial-success:" + source); }
-
-private:
-    std::shared_ptr<std::vector<std::string>> calls_;
-};
-
-class RecordingAnalyticsSettings final : public AnalyticsLoggerSettings {
-public:
-    std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
-    std::unique_ptr<AnalyticsLogger> CreateLogger() override { return std::make_unique<RecordingAnalytics>(calls); }
-};
-
 using Engine::Testing::CultureScope;
-
-int DiskWrites(const LogCapture& log) {
-    int writes = 0;
-    for (const std::string& line : log.messages())
-        if (line.find("DATA SAVER : SAVE DATA") != std::string::npos) ++writes;
-    return writes;
-}
 
 // The game core's managers on one object over a fresh save from the template, with a recording
 // analytics plug-in. The clock runs 60 game seconds per second, as the game's tuning does.
@@ -829,6 +794,8 @@ TEST(GameCoreSceneTypesTest, DataScenesSetTheCoreFields) {
             {"type": "GameTimeManager", "fields": {"_timeMultiplier": 30, "_dayEndTime": 72000,
                 "timeOfDayDatas": [{"TimeOfDayType": "Noon", "NormalizedStartTime": 0.4}]}},
             {"type": "LevelManager", "fields": {"baseXP": 80, "xpIncrement": 0}},
+            {"type": "AchievementsManager", "fields": {"InitializeOrder": 5, "deliveryCountRequirements": 12,
+                "gettingRichCountRequirements": 500, "stockingCountRequirements": 4}},
             {"type": "GameplaySetting", "fields": {"Premium": {"PremiumCostForAutoGPS": 7}}}]},
         {"name": "Spinner", "components": [{"type": "Rotate", "fields": {"directions": [0, 5, 0], "space": "World"}}]}
     ]})", "test", host.scene());
@@ -839,9 +806,172 @@ TEST(GameCoreSceneTypesTest, DataScenesSetTheCoreFields) {
     ASSERT_EQ(GameTimeManager::Instance()->timeOfDayDatas.size(), 1u);
     EXPECT_EQ(GameTimeManager::Instance()->timeOfDayDatas[0].TimeOfDayType, TimeOfDayType::Noon);
     EXPECT_EQ(LevelManager::Instance()->baseXP, 80);
+    const AchievementsManager& achievements = *AchievementsManager::Instance();
+    EXPECT_EQ(achievements.InitializeOrder(), 5);
+    EXPECT_EQ(achievements.deliveryCountRequirements, 12);
+    EXPECT_EQ(achievements.gettingRichCountRequirements, 500);
+    EXPECT_EQ(achievements.stockingCountRequirements, 4);
     EXPECT_EQ(GameplaySetting::Instance()->Premium.PremiumCostForAutoGPS, 7);
     EXPECT_EQ(GameplaySetting::Instance()->Premium.PremiumCostForSummonDeliveryTruck, 10);
     EXPECT_EQ(Engine::SceneObject::Find("Spinner")->GetComponent<VorlGames::VorlMisc::Rotate>()->space, Engine::Space::World);
+}
+
+// ---- achievements ----
+
+using Vantorin::GameServices::Testing::ScriptedGameServicesService;
+using Report = std::pair<std::string, float>;
+
+// The core managers with the achievements beside them and a scripted game-services service in the SDK
+// core; Start() runs the achievements' initialisation.
+class AchievementsTest : public GameCoreTest {
+protected:
+    void SetUp() override {
+        GameCoreTest::SetUp();
+        Vantorin::Core::SetServices({service});
+        Engine::ObjectBuildScope scope;
+        achievements = &host.CreateObject("Achievements").AddComponent<AchievementsManager>();
+    }
+    void TearDown() override { Vantorin::Core::ClearServices(); }
+    void Start() { achievements->Initialize(); }
+    std::vector<std::string> Completed() const { return saver->GetAchievementsData()->CompletedAchievements; }
+
+    std::shared_ptr<ScriptedGameServicesService> service = std::make_shared<ScriptedGameServicesService>();
+    AchievementsManager* achievements = nullptr;
+};
+
+TEST_F(AchievementsTest, SignedOutReportsAreDroppedWithAWarning) {
+    Start();
+    EXPECT_EQ(service->logIns, 1);
+    LogCapture log;
+    achievements->UpdateAchievement(AchievementConsts::Delivery, 5);
+    achievements->ReportAchievement(AchievementConsts::First_Steps, 100);
+    EXPECT_EQ(log.messages(Engine::LogType::Warning),
+              (std::vector<std::string>{"[ReportAchievement] GameServices is not logged in. achievementId=Delivery percent=50",
+                                        "[ReportAchievement] GameServices is not logged in. achievementId=First_Steps percent=100"}));
+    EXPECT_TRUE(service->reports.empty());
+    EXPECT_TRUE(Completed().empty());
+    EXPECT_FALSE(saver->IsSaveRequested());
+}
+
+TEST_F(AchievementsTest, CountersBecomePercentagesAndCompletionsAreStoredOnce) {
+    service->loggedIn = true;
+    Start();
+    EXPECT_EQ(service->logIns, 0);
+    LogCapture log;
+    achievements->UpdateAchievement(AchievementConsts::Delivery, 20);
+    EXPECT_EQ(log.messages(Engine::LogType::Warning),
+              std::vector<std::string>{"[ReportAchievement] GameServices achievementId=Delivery percent=200"});
+    EXPECT_TRUE(saver->IsSaveRequested());
+    achievements->UpdateAchievement(AchievementConsts::Delivery, 21);  // stored and reached: silent
+    achievements->UpdateAchievement(AchievementConsts::Getting_rich, 250);
+    achievements->UpdateAchievement(AchievementConsts::Getting_rich, 500);
+    achievements->UpdateAchievement(AchievementConsts::Stocking, 3);
+    achievements->UpdateAchievement(AchievementConsts::Refuel, 50);  // not a counted achievement
+    achievements->ReportAchievement(AchievementConsts::Upgrades, 99.5f);
+    EXPECT_EQ(service->reports, (std::vector<Report>{{"Delivery", 200.0f},
+                                                     {"Getting_rich", 25.0f},
+                                                     {"Getting_rich", 50.0f},
+                                                     {"Stocking", 100.0f},
+                                                     {"Upgrades", 99.5f}}));
+    EXPECT_EQ(Completed(), (std::vector<std::string>{"Delivery", "Stocking"}));
+    EXPECT_TRUE(achievements->IsAchievementCompleted("Stocking"));
+    EXPECT_FALSE(achievements->IsAchievementCompleted("stocking"));
+    EXPECT_FALSE(achievements->IsAchievementCompleted("Upgrades"));
+}
+
+TEST_F(AchievementsTest, SaveAndServiceDisagreeingReportsAgainWithoutASecondEntry) {
+    service->loggedIn = true;
+    Start();
+    auto record = saver->GetAchievementsData();
+    record->CompletedAchievements = {"Refuel"};
+    saver->SetAchievementsData(record);
+    service->reached = {"New_Day"};
+
+    achievements->ReportAchievement(AchievementConsts::Refuel, 100);   // in the save, not known to the service
+    achievements->ReportAchievement(AchievementConsts::New_Day, 100);  // known to the service, not in the save
+    achievements->ReportAchievement(AchievementConsts::Refuel, 100);   // now both: silent
+    EXPECT_EQ(service->reports, (std::vector<Report>{{"Refuel", 100.0f}, {"New_Day", 100.0f}}));
+    EXPECT_EQ(Completed(), (std::vector<std::string>{"Refuel", "New_Day"}));
+}
+
+TEST_F(AchievementsTest, CatchUpAfterSignInReportsWhatTheSaveShowsInOrder) {
+    // Each counter exactly at its requirement, the tutorial one step short of every threshold.
+    struct Case {
+        int step, stocked;
+        float earned;
+        int day, delivered;
+        bool controls;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {3, 3, 1000.0f, 0, 10, false, {}},
+        {9, 4, 1000.5f, 1, 11, true, {"First_Steps", "Full_Van", "Stocking", "Getting_rich", "New_Day", "Delivery"}},
+        {12, 0, 0, 0, 0, false, {"Full_Van", "GPS_Navigation", "First_Parcel", "First_Pay"}},
+        {std::numeric_limits<std::int32_t>::max(), 0, 0, 0, 0, false,
+         {"Full_Van", "GPS_Navigation", "First_Parcel", "First_Pay", "Refuel", "Upgrades"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        Engine::Storage::Preferences::SetInt(GameManager::ControlsTutorialCompletedKey, c.controls ? 1 : 0);
+        saver->SetTutorialStep(c.step);
+        saver->SetStockedPackagesCount(c.stocked);
+        saver->SetEarnedMoneyFromDelivery(c.earned);
+        clock->CurrentDayNumber = static_cast<unsigned int>(c.day);
+        saver->SetDeliveredPackagesCount(c.delivered);
+        saver->SetAchievementsData(std::make_shared<AchievementsDatabox>());
+        service->loggedIn = false;
+        service->reached.clear();
+        service->reports.clear();
+        Start();
+        EXPECT_TRUE(service->reports.empty());
+        LogCapture log;
+        service->SucceedLogIn();
+        EXPECT_TRUE(log.Contains(Engine::LogType::Log, "[Achievements] GameServices login success"));
+        std::vector<std::string> reported;
+        for (const auto& [id, percent] : service->reports) {
+            reported.push_back(id);
+            EXPECT_EQ(percent, 100.0f);
+        }
+        EXPECT_EQ(reported, c.expected);
+        EXPECT_EQ(Completed(), c.expected);
+        // The handlers went with the sign-in: a second answer runs no second catch-up.
+        service->SucceedLogIn();
+        EXPECT_EQ(service->reports.size(), c.expected.size());
+    }
+}
+
+TEST_F(AchievementsTest, TenDeliveriesWhileSignedOutCompleteWithTheEleventh) {
+    Start();
+    saver->SetDeliveredPackagesCount(10);
+    achievements->UpdateAchievement(AchievementConsts::Delivery, 10);  // dropped: signed out
+    service->SucceedLogIn();
+    EXPECT_TRUE(service->reports.empty());
+    achievements->UpdateAchievement(AchievementConsts::Delivery, 11);
+    EXPECT_EQ(service->reports, (std::vector<Report>{{"Delivery", 110.0f}}));
+    EXPECT_EQ(Completed(), std::vector<std::string>{"Delivery"});
+}
+
+TEST_F(AchievementsTest, AFailedSignInIsNotRetried) {
+    saver->SetTutorialStep(20);
+    Start();
+    LogCapture log;
+    service->FailLogIn();
+    EXPECT_TRUE(log.Contains(Engine::LogType::Log, "[Achievements] GameServices login failed"));
+    // A later sign-in of the player's own is not this start's: no catch-up.
+    service->SucceedLogIn();
+    EXPECT_TRUE(service->reports.empty());
+    EXPECT_EQ(service->logIns, 1);
+}
+
+TEST_F(AchievementsTest, WithoutAServiceReportsAreDroppedWithAWarning) {
+    Vantorin::Core::ClearServices();
+    Vantorin::Core::SetServices({});
+    LogCapture log;
+    Start();
+    achievements->ReportAchievement(AchievementConsts::Maintenance, 100);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "[Achievements] GameServices service is missing"));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "achievementId=Maintenance percent=100"));
+    EXPECT_TRUE(Completed().empty());
 }
 
 // ---- start-up ----
@@ -849,9 +979,9 @@ TEST(GameCoreSceneTypesTest, DataScenesSetTheCoreFields) {
 // The game scene with the real core managers behind the ordered start-up.
 class StartUpWithClockTest : public ::testing::Test {
 protected:
-    void LoadGame() {
+    void LoadGame(bool withAchievements = false) {
         auto plugin = recording;
-        host.LoadScene("Game", [plugin](Engine::Scene&) {
+        host.LoadScene("Game", [plugin, withAchievements](Engine::Scene&) {
             using VorlGames::VorlMisc::Initialization::InitializationHandler;
             Engine::SceneObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
             Engine::SceneObject::Create("AnalyticsManager").AddComponent<AnalyticsManager>().plugins = {plugin};
@@ -860,6 +990,7 @@ protected:
             managers.AddComponent<SettingsManager>();
             managers.AddComponent<LevelManager>();
             managers.AddComponent<GameTimeManager>()._timeMultiplier = 60;
+            if (withAchievements) managers.AddComponent<AchievementsManager>();
             managers.AddComponent<InitializationHandler>();
             auto& ui = Engine::SceneObject::Create("UIManager");
             Tollmere::Testing::BuildGameUI(ui.AddComponent<UIManager>());
@@ -904,6 +1035,28 @@ TEST_F(StartUpWithClockTest, CompletedIntroNeverPausesTheClock) {
     EXPECT_FALSE(GameTimeManager::Instance()->IsPaused());
     EXPECT_FALSE(Sent("TUTORIAL_CONTROLS_INTRO_SHOWN"));
     EXPECT_GT(GameTimeManager::Instance()->CurrentTime, 21600);  // the template's 06:00, running since its start
+}
+
+TEST_F(StartUpWithClockTest, CompletingTheIntroReportsFirstSteps) {
+    auto service = std::make_shared<ScriptedGameServicesService>();
+    service->loggedIn = true;
+    Vantorin::Core::SetServices({service});
+    LoadGame(true);
+    EXPECT_TRUE(service->reports.empty());
+    UIManager* ui = UIManager::Instance();
+    ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
+    EXPECT_EQ(service->reports, (std::vector<Report>{{"First_Steps", 100.0f}}));
+    EXPECT_TRUE(AchievementsManager::Instance()->IsAchievementCompleted(AchievementConsts::First_Steps));
+    Vantorin::Core::ClearServices();
+}
+
+TEST_F(StartUpWithClockTest, WithoutAGameServicesServiceTheSplashHidesAsUsual) {
+    Vantorin::Core::SetServices({});
+    LoadGame(true);
+    using VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel;
+    EXPECT_FALSE(UIPanel::IsVisible(UIManager::Instance()->splashScreen));
+    EXPECT_TRUE(UIPanel::IsVisible(UIManager::Instance()->controlsTutorialPopup));
+    Vantorin::Core::ClearServices();
 }
 
 }  // namespace

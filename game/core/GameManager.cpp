@@ -1,5 +1,6 @@
 #include "game/core/GameManager.h"
 
+#include "game/core/DayEndTrucks.h"
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameAudioManager.h"
 #include "game/core/GameCurrencies.h"
@@ -7,8 +8,18 @@
 #include "game/core/GameTimeManager.h"
 #include "game/ui/RateUsManager.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/WaitingAndQuickInfo.h"
 #include "game/world/ContractManager.h"
+#include "game/world/DeliveryTrucksManager.h"
+#include "game/world/EnvironmentManager.h"
+#include "game/world/GasStation.h"
+#include "game/world/NpcManager.h"
 #include "game/world/PackagesManager.h"
+#include "game/world/PlayerController.h"
+#include "game/world/PlayerManager.h"
+#include "game/world/PlayerMovementController.h"
+#include "game/world/VehiclesManager.h"
+#include "game/world/TutorialManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
@@ -17,10 +28,12 @@
 #include "platform/runtime/Format.h"
 #include "platform/storage/Preferences.h"
 #include "studio/ads/AdsManager.h"
+#include "studio/ads/WaitingScreenLink.h"
 #include "studio/analytics/AnalyticsManager.h"
 #include "studio/audio/AudioManager.h"
 #include "studio/common/GameInitialization.h"
 #include "studio/common/Logger.h"
+#include "studio/review/ReviewManager.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -45,10 +58,13 @@ T& Require(const char* what) {
     throw std::runtime_error(std::string("GameManager: no ") + what + " in the scene");
 }
 
-// Operations of managers that are not in the game yet; each does nothing until its manager lands.
-void FixTrucks() {}                    // DeliveryTrucksManager::FixTrucks
-void OnFirstGameStartOfWorld() {  // VehiclesManager::OnFirstGameStart joins with the vehicles
+// Operations of the world managers; each does nothing when its manager is not in the scene.
+void FixTrucks() {
+    if (DeliveryTrucksManager* trucks = DeliveryTrucksManager::Instance()) trucks->FixTrucks();
+}
+void OnFirstGameStartOfWorld() {
     if (PackagesManager* packages = PackagesManager::Instance()) packages->OnFirstGameStart();
+    if (VehiclesManager* vehicles = VehiclesManager::Instance()) vehicles->OnFirstGameStart();
 }
 void PlayDefaultMusic() {
     if (GameAudioManager* audio = GameAudioManager::Instance()) audio->PlayDefaultMusic();
@@ -97,7 +113,9 @@ void SetGameClockPaused(bool value) {
 }
 void ReportControlsIntroShown() { GameAnalyticsManager::ReportControlsIntroShown(); }
 void ReportControlsIntroFinished() { GameAnalyticsManager::ReportControlsIntroFinished(); }
-void TryStartTutorial() {}             // TutorialManager::TryStartTutorial
+void TryStartTutorial() {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->TryStartTutorial();
+}
 
 Engine::Task<> RunAfterInitialization(std::function<void()> action) {
     try {
@@ -178,6 +196,14 @@ Engine::Task<> GameManager::DoInitialization() {
         const float cooldown = interstitialsSettings ? interstitialsSettings->InitialCooldownInterstitials
                                                      : InterstitialsSettings().InitialCooldownInterstitials;
         nextInterstitialTime = Time::realtimeSinceStartup() + cooldown;
+        // The facade holds the game's waiting screen while a fullscreen ad shows.
+        VorlGames::VorlAds::Runtime::WaitingScreenLink::Bind(
+            [](const void* holder) {
+                if (auto* screen = WaitingScreenSystem::Instance()) screen->Show(holder);
+            },
+            [](const void* holder) {
+                if (auto* screen = WaitingScreenSystem::Instance()) screen->Hide(holder);
+            });
         Require<AdsManager>("AdsManager").Init();
 
         co_await Engine::Tasks::Delay(0.5);
@@ -398,6 +424,126 @@ bool GameManager::TryShowRateUsPopup() {
     auto* rateUs = RateUsManager::Instance();
     auto* saver = GameDataSaver::Instance();
     return rateUs && saver && rateUs->TryShowRateUs(saver->GetDeliveredPackagesCount());
+}
+
+// ---- end of day ----
+
+namespace {
+// The tutorial joins later; until then no step is active.
+void ShowTutorialIfActive() {}
+
+void SetPlayerFrozen(bool frozen) {
+    auto* players = PlayerManager::Instance();
+    PlayerController* player = players ? players->Player() : nullptr;
+    if (!player) return;
+    if (auto* movement = player->MovementController()) movement->SetAllowMoveAndRotate(!frozen, !frozen);
+    player->SetInteractionsEnabled(!frozen);
+}
+
+void SetLights(bool night) {
+    if (auto* environment = EnvironmentManager::Instance()) night ? environment->SetNightLights() : environment->SetDayLights();
+}
+}  // namespace
+
+void GameManager::EndDay() {
+    // A second tap while the night screen is up would skip a whole day.
+    if (endDayRunning) {
+        Debug::LogWarning("GameManager: the day is already ending");
+        return;
+    }
+    StartRoutine(EndDayRoutine());
+}
+
+Engine::Routine GameManager::EndDayRoutine() {
+    endDayRunning = true;
+    SetPlayerFrozen(true);
+    if (auto* ui = UIManager::Instance()) {
+        co_await ui->ShowNightBackgroundRoutine();
+        ui->SetPlayerMovementInputsVisible(false);
+        ui->SetTopBarVisible(false, true);
+        ui->HideTutorialIfVisible(true);
+    }
+
+    IDayEndTrucks* trucks = IDayEndTrucks::Find();
+    const int leaving = trucks ? trucks->TruckLeaveTodayCount() : 0;
+    const int arriving = trucks ? trucks->TruckEnterNextDayCount() : 0;
+
+    SetGameClockPaused(true);
+    if (auto* clock = GameTimeManager::Instance()) clock->SetNextDay();
+    if (auto* npcs = NpcManager::Instance()) npcs->OnDayChanged();
+    if (IDayEndTrucks* current = IDayEndTrucks::Find()) current->OnDayChange();
+    if (auto* packages = PackagesManager::Instance()) packages->OnDayChange();
+    if (auto* gasStation = GasStationManager::Instance()) gasStation->OnDayChange();
+    if (auto* saver = GameDataSaver::Instance()) saver->SaveData();
+
+    if (leaving > 0) co_await LeaveTrucksRoutine(leaving);
+    if (arriving > 0) co_await EnterTrucksRoutine(arriving);
+    co_await WaitForShowInterstitialOnNextDay(1.0f);
+
+    SetLights(false);
+    SetPlayerFrozen(false);
+    if (auto* shown = UIManager::Instance()) {
+        shown->SetPlayerMovementInputsVisible(true);
+        shown->SetTopBarVisible(true, true);
+    }
+    ShowTutorialIfActive();
+    SetGameClockPaused(false);
+    if (auto* shown = UIManager::Instance()) shown->HideNightBackground(false);
+    endDayRunning = false;
+    TryShowReviewRequest();
+}
+
+Engine::Routine GameManager::LeaveTrucksRoutine(int trucksCount) { co_await TrucksRoutine(trucksCount, true); }
+Engine::Routine GameManager::EnterTrucksRoutine(int trucksCount) { co_await TrucksRoutine(trucksCount, false); }
+
+Engine::Routine GameManager::TrucksRoutine(int trucksCount, bool leaving) {
+    co_await Engine::Tasks::WaitScaledSeconds(1.0);
+    SetLights(leaving);
+    IDayEndTrucks* trucks = IDayEndTrucks::Find();
+    ITrucksMoveSequence* sequence =
+        trucks ? (leaving ? trucks->PlayerBaseLeaveTruckSequence() : trucks->PlayerBaseEnterTruckSequence()) : nullptr;
+    if (sequence) {
+        sequence->SetEnableSequence(true);
+        sequence->PrepareTrucks(trucksCount);
+    }
+    if (auto* ui = UIManager::Instance()) ui->HideNightBackground(false);
+    if (sequence) co_await sequence->Play();
+    co_await Engine::Tasks::WaitScaledSeconds(0.5);
+    if (auto* ui = UIManager::Instance()) co_await ui->ShowNightBackgroundRoutine();
+    // Looked up again: the scene may have outlived its provider.
+    IDayEndTrucks* after = IDayEndTrucks::Find();
+    if (ITrucksMoveSequence* done = after ? (leaving ? after->PlayerBaseLeaveTruckSequence() : after->PlayerBaseEnterTruckSequence())
+                                          : nullptr)
+        done->SetEnableSequence(false);
+}
+
+Engine::Routine GameManager::WaitForShowInterstitialOnNextDay(float defaultWaitTime) {
+    auto adEnded = std::make_shared<bool>(false);
+    const bool showing = ShowInterstitialAd(InterstitialSource::NEXT_DAY, [adEnded] { *adEnded = true; });
+    if (showing) {
+        // A failed show clears interstitialInProgress; an ads facade that never reports is waited for
+        // only so long.
+        const float deadline = Time::realtimeSinceStartup() + interstitialWaitBound;
+        Engine::Ref<GameManager> self(this);
+        auto over = [adEnded, self, deadline] {
+            const GameManager* manager = self.get();
+            return *adEnded || !manager || !manager->interstitialInProgress || Time::realtimeSinceStartup() >= deadline;
+        };
+        co_await Engine::Tasks::WaitUntilTrue(over);
+        if (!*adEnded && interstitialInProgress)
+            Debug::LogWarning(Format("GameManager: the next-day interstitial did not report within {0} s; the day goes on",
+                                     interstitialWaitBound));
+    }
+    co_await Engine::Tasks::WaitScaledSeconds(defaultWaitTime);
+}
+
+void GameManager::TryShowReviewRequest() {
+    using Engine::Storage::Preferences;
+    const int counter = Preferences::HasKey(ReviewRequestCounterKey) ? Preferences::GetInt(ReviewRequestCounterKey) : 0;
+    if (counter > 2) return;
+    if (auto* review = VorlGames::VorlReview::Runtime::ReviewManager::Instance()) review->ShowReview();
+    Preferences::SetInt(ReviewRequestCounterKey, counter + 1);
+    if (auto status = Preferences::Save(); !status) Debug::LogWarning("GameManager: preferences not saved: " + status.Error());
 }
 
 }  // namespace Tollmere

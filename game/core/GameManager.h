@@ -78,6 +78,18 @@ public:
     // True when the rate-us popup was shown.
     bool TryShowRateUsPopup();
 
+    // ---- end of day ----
+    static constexpr std::string_view ReviewRequestCounterKey = "REVIEW_REQUEST_COUNTER";
+    // Real seconds the day change waits for an accepted interstitial to report before it goes on.
+    float interstitialWaitBound = 60.0f;
+    // Plays the change of day behind the night screen, over frames.
+    void EndDay();
+    Engine::Routine EndDayRoutine();
+    Engine::Routine LeaveTrucksRoutine(int trucksCount);
+    Engine::Routine EnterTrucksRoutine(int trucksCount);
+    Engine::Routine WaitForShowInterstitialOnNextDay(float defaultWaitTime);
+    void TryShowReviewRequest();
+
     // Raised once, after a successful start-up and the first-run preparation, before the splash hides.
     Engine::Event<> AfterSaveLoaded;
     // Raised on focus loss after the exit time is stored, before the save is written.
@@ -118,12 +130,14 @@ private:
     void ShowStartGameUI();
     void SaveOnExit();
     void UpdateTimePassed();
+    Engine::Routine TrucksRoutine(int trucksCount, bool leaving);
 
     static inline bool bannerAdActive = false;
 
     bool initialized = false;
     bool ownsSequence = false;
     bool blockSavingOnLostFocus = false;
+    bool endDayRunning = false;
     float deltaTime = 0.0f;
 };
 

@@ -13,7 +13,23 @@
 #include "game/world/PackagesManager.h"
 #include "game/world/PlayerBase.h"
 #include "game/world/UpgradesContractsManager.h"
+#include "game/core/DayEndTrucks.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameTimeManager.h"
+#include "game/world/EnvironmentManager.h"
+#include "game/world/DeliveryCarVehicle.h"
+#include "game/world/GameMinimapItem.h"
+#include "game/world/GasStation.h"
+#include "game/world/MinimapManager.h"
+#include "game/world/MinimapRouteServices.h"
+#include "game/world/NpcCityPoint.h"
+#include "game/world/Interactable.h"
+#include "game/world/Vehicle.h"
+#include "game/world/PlayerManager.h"
+#include "game/world/PlayerController.h"
+#include "game/world/PackagesStorage.h"
+#include "game/world/VehiclesManager.h"
+#include "platform/testing/LogCapture.h"
 #include "game/core/SceneTypes.h"
 #include "game/core/SettingsManager.h"
 #include "game/ui/SceneTypes.h"
@@ -23,6 +39,8 @@
 #include "studio/localization/SceneTypes.h"
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/core/GameText.h"
+#include "game/ui/framework/UIMasterCanvas.h"
+#include "game/ui/framework/UIPanelIdentifier.h"
 #include "game/world/SceneTypes.h"
 #include "platform/core/Debug.h"
 #include "platform/core/SceneObject.h"
@@ -38,6 +56,8 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneTypes.h"
@@ -303,6 +323,7 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_EQ(VorlGames::VorlAnalytics::Scripts::Loggers::Tenjin::TenjinAnalytics::GetCV(), 1);
     EXPECT_TRUE(VorlGames::VorlAds::Runtime::AdsManager::Instance()->bannersEnabled);
     EXPECT_NE(VorlGames::VorlReview::Runtime::ReviewManager::Instance(), nullptr);
+    EXPECT_NE(WaitingScreenSystem::Instance(), nullptr);
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
     EXPECT_EQ(log.Count(LogType::Exception), 0) << log.Text();
     ASSERT_NE(GameManager::Instance(), nullptr);
@@ -318,9 +339,30 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_EQ(GameManager::Instance()->interstitialsSettings->DeliveriesAndPickupsToShowInterstitials, 3);
     EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
     EXPECT_GT(GameManager::Instance()->nextInterstitialTime, 30.0f);
-    // Settings, currencies, level, clock, the player, the UI facade, the two contract lists, the city,
-    // the customers, the parcels and the player base, through their handlers.
-    EXPECT_EQ(log.Count("Initialized 12 initializable objects!"), 1);
+    // Settings, currencies, level, clock, the achievements, the lighting, the player, the UI facade,
+    // the two contract lists, the city, the customers, the parcels, the gas station, the player base,
+    // the trucks, the vehicles, the tutorial and the minimap, through their handlers.
+    EXPECT_EQ(log.Count("Initialized 19 initializable objects!"), 1);
+    // No game-services service runs here: the achievements say so and the start-up goes on.
+    EXPECT_TRUE(log.Contains(LogType::Warning, "[Achievements] GameServices service is missing")) << log.Text();
+    // The first run's van stands at its spawn with a full tank; the day has its fuel price.
+    ASSERT_NE(VehiclesManager::Instance(), nullptr);
+    DeliveryCarVehicle* van = VehiclesManager::Instance()->GetDeliveryCar();
+    ASSERT_NE(van, nullptr);
+    EXPECT_GT(van->GetFuelTankCapacity(), 0.0f);
+    EXPECT_EQ(van->GetFuelTankAmount(), van->GetFuelTankCapacity());
+    EXPECT_NE(VehiclesManager::Instance()->GetForklift(), nullptr);
+    EXPECT_TRUE(GameDataSaver::Instance()->ExistFuelPrice());
+    EXPECT_GE(GasStationManager::Instance()->FuelPrice(), 1.2f);
+    // The map's routes reach the van's hold, the gas station's marker and the reset points.
+    IMinimapRouteServices* routes = MinimapManager::RouteServices();
+    ASSERT_NE(routes, nullptr);
+    EXPECT_EQ(routes->GetDeliveryCarPackagesStorage(), van->GetPackagesStorage());
+    ASSERT_NE(routes->GetGasStationMinimapItem(), nullptr);
+    EXPECT_EQ(routes->GetGasStationMinimapItem()->type, GameMinimapItemTypes::GasStation);
+    Engine::Vector3 resetPosition;
+    Engine::Quaternion resetRotation;
+    EXPECT_TRUE(routes->GetBestResetPoint(van->transform().position(), true, resetPosition, resetRotation));
     // A first run places two pick-ups at the city's customer spots, each marked on the map.
     ASSERT_NE(PackagesManager::Instance(), nullptr);
     const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
@@ -393,6 +435,93 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_EQ(quickInfo->Visibility, VorlGames::VorlUI::Runtime::Scripts::Enums::VisibilityState::Visible);
     host.StepSeconds(1.5f, 0.02f);
     EXPECT_FALSE(PanelShown(ui->quickInfoView));
+}
+
+TEST_F(StartUpTest, OnTheGameSceneTheVanDrivesOutToACustomerAndBackBurningFuelAndACrashDamagesIt) {
+    LoadRepositoryGameScene();
+    RunStartUp();
+    DeliveryCarVehicle* van = VehiclesManager::Instance()->GetDeliveryCar();
+    ASSERT_NE(van, nullptr);
+    PlayerController* player = PlayerManager::Instance()->Player();
+    ASSERT_NE(player, nullptr);
+    auto* door = van->MainEnterDoor()->GetComponent<Interactable>();
+    ASSERT_NE(door, nullptr);
+    door->Interact();
+    ASSERT_TRUE(player->InVehicleDeliveryCar());
+    const float fuelAtStart = van->GetFuelTankAmount();
+
+    // The driving screen's record, steered towards each point in turn at town speed.
+    const Engine::Vector3 spot = CityManager::Instance()->FindNpcCityPoint(1)->transform().position();
+    float nearest = 1e9f;
+    auto& inputs = *PlayerVehicleController::Inputs();
+    auto driveTo = [&](Engine::Vector3 target, float kmh, int maxFrames) {
+        return host.StepUntil([&] {
+            const Engine::Vector3 at = van->transform().position();
+            nearest = std::min(nearest, (at - spot).magnitude());
+            Engine::Vector3 to = target - at;
+            to.y = 0;
+            if (to.magnitude() < 4.0f) return true;
+            const Engine::Vector3 forward = van->transform().forward();
+            const float angle = Engine::Vector3::SignedAngle({forward.x, 0, forward.z}, to, Engine::Vector3::up());
+            inputs.steerInput = std::clamp(angle / 30.0f, -1.0f, 1.0f);
+            inputs.throttleInput = van->CarController()->speed < kmh ? 1.0f : 0.0f;
+            inputs.brakeInput = 0.0f;
+            return false;
+        }, maxFrames, 0.02f);
+    };
+    ASSERT_TRUE(driveTo({2, 0, -32}, 25, 1500)) << "through the gate";
+    ASSERT_TRUE(driveTo({-2, 0, -40}, 25, 1500)) << "onto the avenue";
+    // A round of the blocks: west past the customer, south, east, north and back along the avenue.
+    const Engine::Vector3 round[] = {{-42, 0, -40}, {-40, 0, -80}, {40, 0, -80}, {40, 0, -40}, {0, 0, -40}};
+    for (const Engine::Vector3& corner : round)
+        ASSERT_TRUE(driveTo(corner, 30, 3000)) << "to " << corner.x << ", " << corner.z << "; at " << van->transform().position().x
+                                               << ", " << van->transform().position().z;
+    EXPECT_LT(nearest, 6.0f) << "the van passed the customer spot";
+    ASSERT_TRUE(driveTo({0, 0, -22}, 25, 1500)) << "back into the yard";
+    EXPECT_LT(van->GetFuelTankAmount(), fuelAtStart);
+    EXPECT_EQ(van->GetDamage(), 0.0f) << "a clean run";
+
+    // Straight into the warehouse wall beside its door, fast.
+    ASSERT_TRUE(driveTo({6, 0, -14}, 20, 1500));
+    host.StepUntil([&] {
+        inputs.steerInput = 0;
+        inputs.throttleInput = 1;
+        return van->GetDamage() > 0.0f;
+    }, 1000, 0.02f);
+    inputs = {};
+    EXPECT_GT(van->GetDamage(), 0.0f);
+}
+
+TEST_F(StartUpTest, TheVansHoldFuelAndDamageComeBackAfterASaveAndALoad) {
+    LoadRepositoryGameScene();
+    RunStartUp();
+    DeliveryCarVehicle* van = VehiclesManager::Instance()->GetDeliveryCar();
+    ASSERT_NE(van, nullptr);
+    const auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
+    ASSERT_EQ(pickups.size(), 2u);
+    for (Package* pickup : pickups) {
+        pickup->MarkAsPickedUp();
+        ASSERT_TRUE(van->GetPackagesStorage()->TryAddPackage(*pickup, false));
+    }
+    const auto ids = van->GetPackagesIds();
+    van->SetFuelAmount(7.5f);
+    van->SetDamage(30);
+    // The focus loss stores fuel and damage, which no hold change did, before it writes.
+    GameManager::Instance()->AfterLostFocus.Raise();
+    EXPECT_EQ(GameDataSaver::Instance()->GetDeliveryCarData()->FuelTankAmount, 7.5f);
+    GameDataSaver::Instance()->SaveData();
+
+    Engine::SceneManager::ReloadActiveScene();
+    RunStartUp();
+    van = VehiclesManager::Instance()->GetDeliveryCar();
+    ASSERT_NE(van, nullptr);
+    auto restored = van->GetPackagesIds();
+    std::sort(restored.begin(), restored.end());
+    auto expected = ids;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(restored, expected);
+    EXPECT_EQ(van->GetFuelTankAmount(), 7.5f);
+    EXPECT_EQ(van->GetDamage(), 30.0f);
 }
 
 TEST_F(StartUpTest, TheGameScenesMusicSettingsAndButtonSoundsComeFromData) {
@@ -848,6 +977,35 @@ TEST_F(AdGatesTest, RewardedAdsPlayThePaymentSoundsAndRunTheirActions) {
     EXPECT_EQ(calls.size(), 2u);
 }
 
+TEST_F(AdGatesTest, AFullscreenAdHoldsTheWaitingScreenBesideOtherHolders) {
+    using VorlGames::VorlUI::Runtime::Scripts::Enums::VisibilityState;
+    // The scene's waiting screen on its main master canvas.
+    UIManager* ui = UIManager::Instance();
+    WaitingView* view = ui->mainMasterCanvas->FindView<WaitingView>(ui->waitingView);
+    ASSERT_NE(view, nullptr);
+    auto& screen = SceneObject::Create("WaitingScreen").AddComponent<WaitingScreenSystem>();
+    view->Hide(true);
+    host.Step();
+    ASSERT_EQ(view->Visibility, VisibilityState::NotVisible);
+
+    service->fullscreen.Raise(true);
+    host.Step(120);
+    EXPECT_EQ(view->Visibility, VisibilityState::Visible);
+    service->fullscreen.Raise(false);
+    host.Step(120);
+    EXPECT_EQ(view->Visibility, VisibilityState::NotVisible);
+
+    int other = 0;
+    screen.Show(&other);
+    service->fullscreen.Raise(true);
+    service->fullscreen.Raise(false);
+    host.Step(120);
+    EXPECT_EQ(view->Visibility, VisibilityState::Visible) << "another holder keeps it";
+    screen.Hide(&other);
+    host.Step(120);
+    EXPECT_EQ(view->Visibility, VisibilityState::NotVisible);
+}
+
 TEST_F(AdGatesTest, TheBannerFollowsTheNetworkAndAnnouncesItsState) {
     auto* ads = VorlGames::VorlAds::Runtime::AdsManager::Instance();
     ads->bannersEnabled = true;
@@ -943,6 +1101,178 @@ TEST_F(AdGatesTest, SpendingRunsTheActionThenThePaymentSoundAndAFailureChangesNo
     EXPECT_EQ(currencies.GetAmount(money.get()), 0);
     EXPECT_FALSE(game->HaveEnoughCurrency(money.get(), 1));
     EXPECT_FALSE(game->TryShowRateUsPopup());
+}
+
+
+// ---- end of day ----
+
+// The truck side of the day change as a script: it records what the sequence asks of it.
+class ScriptedTrucks final : public IDayEndTrucks, public ITrucksMoveSequence {
+public:
+    std::vector<std::string>* trace = nullptr;
+    int leaving = 0, arriving = 0;
+    bool leaveSequence = true;
+    bool changeCounts = true;
+    std::function<std::string()> stateAtPrepare;
+
+    int TruckLeaveTodayCount() override { return Note("count leaving", leaving); }
+    int TruckEnterNextDayCount() override { return Note("count arriving", arriving); }
+    void OnDayChange() override {
+        trace->push_back("trucks day change");
+        if (changeCounts) leaving = arriving = 99;  // the scenes keep the counts taken before
+    }
+    ITrucksMoveSequence* PlayerBaseLeaveTruckSequence() override {
+        leaveSequence = true;
+        return this;
+    }
+    ITrucksMoveSequence* PlayerBaseEnterTruckSequence() override {
+        leaveSequence = false;
+        return this;
+    }
+    void SetEnableSequence(bool enabled) override { trace->push_back(std::string(enabled ? "enable " : "disable ") + Which()); }
+    void PrepareTrucks(int count) override {
+        trace->push_back("prepare " + std::string(Which()) + " " + std::to_string(count) + (stateAtPrepare ? " " + stateAtPrepare() : ""));
+    }
+    Engine::Task<> Play() override {
+        trace->push_back(std::string("play ") + Which());
+        co_await Engine::Tasks::WaitScaledSeconds(2.0);
+    }
+
+private:
+    int Note(const char* what, int value) {
+        trace->push_back(what);
+        return value;
+    }
+    const char* Which() const { return leaveSequence ? "leave" : "enter"; }
+};
+
+class EndDayTest : public AdGatesTest {
+protected:
+    void SetUp() override {
+        AdGatesTest::SetUp();
+        ui = UIManager::Instance();
+        clock = &SceneObject::Create("Clock").AddComponent<GameTimeManager>();
+        clock->CurrentDayNumber = 4;
+        clock->CurrentTime = 79200;
+        auto& environmentObject = SceneObject::Create("Environment");
+        light = &environmentObject.AddComponent<Engine::Render::Light>();
+        environment = &environmentObject.AddComponent<EnvironmentManager>();
+        environment->mainLight = Engine::Ref<Engine::Render::Light>(light);
+        station = &SceneObject::Create("GasStation").AddComponent<GasStationManager>();
+        station->minFuelPrice = 1;
+        station->maxFuelPrice = 100;
+        trucks.trace = &trace;
+        IDayEndTrucks::Current = [this] { return &trucks; };
+        dayEndToken = GameTimeManager::DayEnd.Add([this] { trace.push_back("clock day end"); });
+        Engine::Storage::Preferences::DeleteKey(GameManager::ReviewRequestCounterKey);
+        lastSaveIndex = GameDataSaver::GetLastSaveIndex();
+        trucks.stateAtPrepare = [this] {
+            const bool written = GameDataSaver::GetLastSaveIndex() != lastSaveIndex;
+            return std::string(written ? "saved" : "unsaved") + (light->colorTemperature == environment->nightLightTemp ? " night" : " day") +
+                   (PanelShown(ui->nightBackground) ? " screen" : " open");
+        };
+    }
+    void TearDown() override {
+        GameTimeManager::DayEnd.Remove(dayEndToken);
+        IDayEndTrucks::Current = nullptr;
+        AdGatesTest::TearDown();
+    }
+    // Ends the day and steps frames of 0.1 s until the world is handed back; the real seconds it took.
+    double RunEndDay(int maxFrames = 1000, bool started = false) {
+        const double start = Engine::Time::realtimeSinceStartupAsDouble();
+        if (!started) game->EndDay();
+        EXPECT_TRUE(host.StepUntil([&] { return !PanelShown(ui->nightBackground) && !clock->IsPaused(); }, maxFrames, 0.1f));
+        return Engine::Time::realtimeSinceStartupAsDouble() - start;
+    }
+    // Refuses interstitials for a while.
+    void CoolDown() { game->nextInterstitialTime = Engine::Time::realtimeSinceStartup() + 10000; }
+
+    std::vector<std::string> trace;
+    ScriptedTrucks trucks;
+    Engine::EventToken dayEndToken;
+    UIManager* ui = nullptr;
+    GameTimeManager* clock = nullptr;
+    Engine::Render::Light* light = nullptr;
+    EnvironmentManager* environment = nullptr;
+    GasStationManager* station = nullptr;
+    int lastSaveIndex = 0;
+};
+
+TEST_F(EndDayTest, TheDayChangesBehindTheNightScreenWritesThenPlaysTheLeavingTrucksAndHandsBack) {
+    CoolDown();
+    trucks.leaving = 2;
+    station->SetFuelPrice(-1);
+    trucks.stateAtPrepare = [this, previous = trucks.stateAtPrepare] {
+        return previous() + (station->FuelPrice() >= 1 ? " new price" : " old price") + " day " + std::to_string(clock->CurrentDayNumber);
+    };
+    ui->ShowEndDay();
+    ui->mainMasterCanvas->GetPopup<EndDayPopup>(ui->endDay)->OnAcceptClick();
+    EXPECT_FALSE(PanelShown(ui->endDay));
+    game->EndDay();  // a second tap changes nothing
+    host.Step(1, 0.1f);
+    EXPECT_TRUE(PanelShown(ui->nightBackground));
+    EXPECT_TRUE(trace.empty()) << "nothing is counted before the night screen is fully shown";
+    const double seconds = 0.1 + RunEndDay(1000, true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"count leaving", "count arriving", "clock day end", "trucks day change",
+                                               "enable leave", "prepare leave 2 saved night screen new price day 5", "play leave",
+                                               "disable leave"}));
+    EXPECT_EQ(clock->CurrentDayNumber, 5u);
+    EXPECT_EQ(light->colorTemperature, environment->dayLightTemp) << "day lights at the hand-back";
+    EXPECT_TRUE(PanelShown(ui->topBar));
+    EXPECT_TRUE(PanelShown(ui->playerMovementInputs));
+    // 0.5 screen + 1 wait + 2 scene + 0.5 wait + 0.5 screen + 1 refused-ad wait
+    EXPECT_NEAR(seconds, 5.5, 0.25);
+    EXPECT_EQ(Engine::Storage::Preferences::GetInt(GameManager::ReviewRequestCounterKey), 1);
+}
+
+TEST_F(EndDayTest, TheInterstitialWaitEndsOnCloseOnFailureAndAfterItsBound) {
+    // No truck either way: the night screen stays up until the hand-back.
+    trucks.changeCounts = false;
+    CoolDown();
+    EXPECT_NEAR(RunEndDay(), 1.5, 0.15) << "the screen, then 1 s";
+
+    game->nextInterstitialTime = 0;
+    game->EndDay();
+    ASSERT_TRUE(host.StepUntil([&] { return game->interstitialInProgress; }, 100, 0.1f));
+    host.Step(30, 0.1f);
+    EXPECT_TRUE(PanelShown(ui->nightBackground)) << "while the ad shows";
+    service->interstitial->Finish();
+    double endedAt = Engine::Time::realtimeSinceStartupAsDouble();
+    ASSERT_TRUE(host.StepUntil([&] { return !PanelShown(ui->nightBackground); }, 100, 0.1f));
+    EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - endedAt, 1.0, 0.15) << "1 s after the ad";
+
+    game->nextInterstitialTime = 0;
+    game->EndDay();
+    ASSERT_TRUE(host.StepUntil([&] { return game->interstitialInProgress; }, 100, 0.1f));
+    service->interstitial->Fail();
+    endedAt = Engine::Time::realtimeSinceStartupAsDouble();
+    ASSERT_TRUE(host.StepUntil([&] { return !PanelShown(ui->nightBackground); }, 100, 0.1f));
+    EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - endedAt, 1.0, 0.15) << "a failed show ends the wait too";
+
+    game->nextInterstitialTime = 0;
+    Engine::Testing::LogCapture log;
+    const double start = Engine::Time::realtimeSinceStartupAsDouble();
+    game->EndDay();
+    ASSERT_TRUE(host.StepUntil([&] { return game->interstitialInProgress; }, 100, 0.1f));
+    RunEndDay(2000, true);
+    EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - start, 0.5 + 60 + 1, 0.3) << "an ad that never reports is waited for 60 s";
+
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "did not report within 60 s"));
+    EXPECT_EQ(clock->CurrentDayNumber, 8u);
+}
+
+TEST_F(EndDayTest, ArrivingTrucksPlayInDayLightAndOnlyTheFirstThreeDayEndsAskForAReview) {
+    CoolDown();
+    trucks.arriving = 1;
+    Engine::Storage::Preferences::SetInt(GameManager::ReviewRequestCounterKey, 2);
+    RunEndDay();
+    EXPECT_EQ(trace.back(), "disable enter");
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "prepare enter 1 saved day screen"), trace.end());
+    EXPECT_EQ(Engine::Storage::Preferences::GetInt(GameManager::ReviewRequestCounterKey), 3);
+    trucks.arriving = 0;
+    CoolDown();
+    RunEndDay();
+    EXPECT_EQ(Engine::Storage::Preferences::GetInt(GameManager::ReviewRequestCounterKey), 3) << "at 3 nothing more";
 }
 
 }  // namespace

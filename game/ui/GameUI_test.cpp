@@ -6,6 +6,8 @@
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "game/ui/framework/UIPanelIdentifier.h"
+#include "game/world/PackagesManager.h"
+#include "game/world/TutorialObjective.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/runtime/CultureInfo.h"
@@ -235,18 +237,27 @@ TEST_F(UIManagerTest, InitializePreparesTheMenuOnceAndTheTabsFollowTheMenusState
     EXPECT_FALSE(UIPanel::IsVisible(ui->menu));
 }
 
+// An objective that waits for nothing; only the banner reads it.
+class BannerObjective : public TutorialObjective {
+public:
+    void SetActive() override {}
+    void SetInactive() override {}
+
+protected:
+    std::string_view KindName() const override { return "BannerObjective"; }
+};
+
 TEST_F(UIManagerTest, ATutorialObjectiveOnAVisibleTutorialOnlyReplacesTheObjective) {
-    int token = 0;
-    auto* first = reinterpret_cast<TutorialObjective*>(&token);
-    auto* second = reinterpret_cast<TutorialObjective*>(&token + 1);
+    auto* first = &host.CreateObject("First").AddComponent<BannerObjective>();
+    auto* second = &host.CreateObject("Second").AddComponent<BannerObjective>();
     int shows = 0;
     built.tutorial->OnShowStart.Add([&] { ++shows; });
     ui->ShowTutorialObjective(first);
     EXPECT_EQ(shows, 1);
-    EXPECT_EQ(built.tutorial->ShownObjective(), first);
+    EXPECT_EQ(built.tutorial->Objective(), first);
     ui->ShowTutorialObjective(second);
     EXPECT_EQ(shows, 1) << "not restarted";
-    EXPECT_EQ(built.tutorial->ShownObjective(), second);
+    EXPECT_EQ(built.tutorial->Objective(), second);
     ui->HideTutorialIfVisible(true);
     EXPECT_FALSE(UIPanel::IsVisible(ui->tutorial));
     EXPECT_EQ(built.tutorial->Visibility, VisibilityState::NotVisible) << "instantly";
@@ -307,6 +318,26 @@ TEST_F(UIManagerTest, TheSplashShowsAtOnceAndTheDialogIsFilledBeforeItsShow) {
     ui->HideDialog();
     EXPECT_FALSE(UIPanel::IsVisible(ui->dialogPopup));
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+}
+
+TEST_F(UIManagerTest, TheEndOfDayAcceptOffersToProlongParcelsDueTodayFirst) {
+    auto& packages = host.CreateObject("Packages").AddComponent<PackagesManager>();
+    auto& due = host.CreateObject("Parcel").AddComponent<Package>();
+    DeliveryOrder order;
+    order.ExpireDay = 0;  // without a clock today is day 0
+    due.SetDeliveryOrder(order);
+    packages.packages.emplace_back(due);
+    ui->ShowEndDay();
+    auto* endDay = built.canvas->GetPopup<EndDayPopup>(ui->endDay);
+    ASSERT_NE(endDay, nullptr);
+    endDay->OnAcceptClick();
+    EXPECT_TRUE(UIPanel::IsVisible(ui->packagesProlongPriority));
+    EXPECT_TRUE(UIPanel::IsVisible(ui->endDay)) << "the day goes on until the player chooses";
+    ui->HidePackagesProlongPriority();
+    packages.packages.clear();
+    endDay->OnAcceptClick();
+    EXPECT_FALSE(UIPanel::IsVisible(ui->packagesProlongPriority));
+    EXPECT_FALSE(UIPanel::IsVisible(ui->endDay));
 }
 
 TEST_F(UIManagerTest, TheNightBackgroundRoutinesEndAFrameAfterThePopupArrived) {

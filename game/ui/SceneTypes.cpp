@@ -52,7 +52,10 @@ void RegisterScreens() {
     RegisterPopup<BuyDeliveryTruckSummonPopup>("BuyDeliveryTruckSummonPopup");
     RegisterPopup<RateUsPopup>("RateUsPopup");
     RegisterPopup<SettingsPopup>("SettingsPopup");
-    RegisterPopup<EndDayPopup>("EndDayPopup");
+    ComponentRegistry::Register<EndDayPopup>("EndDayPopup", [](auto& f) {
+        PopupFields<EndDayPopup>(f);
+        f.Operation("OnAcceptClick", &EndDayPopup::OnAcceptClick);
+    });
     RegisterPopup<PackagesProlongPriorityPopup>("PackagesProlongPriorityPopup");
     RegisterPopup<DialogPopup>("DialogPopup");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/TutorialView.h"
 #include "game/ui/framework/UIPopup.h"
 #include "game/ui/framework/UIView.h"
 #include "platform/core/Event.h"
@@ -37,15 +38,6 @@ private:
     int preparedCount = 0;
 };
 
-class TutorialView : public VorlGames::VorlUI::Runtime::Scripts::Components::UIView {
-public:
-    void SetTutorialObjective(TutorialObjective* objective) { shownObjective = objective; }
-    TutorialObjective* ShownObjective() const { return shownObjective; }
-
-private:
-    TutorialObjective* shownObjective = nullptr;
-};
-
 class ControlsTutorialPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:
     // Raised when the player has gone through the intro.
@@ -79,7 +71,13 @@ private:
 
 class FuelingUIPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:
-    GasPump* clickedGasPump = nullptr;
+    // Raised after each paid refill.
+    static inline Engine::Event<> OnRefuelComplete;
+    Engine::Ref<GasPump> clickedGasPump;
+
+    // Closes the window; after a purchase the pump rests a moment, so its "enough fuel" hint does not
+    // show at once.
+    void HidePopup(bool setCooldown);
 };
 
 class DeliveryTruckShipmentPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
@@ -140,7 +138,11 @@ class ResetCarPositionPopup : public VorlGames::VorlUI::Runtime::Scripts::Compon
 class BuyCarRepairPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class RateUsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class SettingsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
-class EndDayPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
+class EndDayPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
+public:
+    // With priority parcels due today the prolong offer comes first; otherwise the day ends.
+    void OnAcceptClick();
+};
 class PackagesProlongPriorityPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 
 // Two buttons whose texts come from functions, so they follow language changes.

@@ -1,7 +1,9 @@
 #include "game/ui/UIManager.h"
 
+#include "game/core/AchievementsManager.h"
 #include "game/core/GameManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
+#include "game/world/GasStation.h"
 #include "game/world/PackagesStorage.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
@@ -24,8 +26,6 @@ bool PlayerInVehicle() {
     PlayerController* player = players ? players->Player() : nullptr;
     return player && player->InVehicle();
 }
-// Achievements join later; the intro's "First_Steps" at 100 goes here then.
-void ReportAchievement(std::string_view, float) {}
 }  // namespace
 
 void UIManager::Initialize() {
@@ -201,7 +201,7 @@ void UIManager::OnControlsTutorialComplete() {
     if (onComplete) onComplete();
     HidePopupById(controlsTutorialPopup);
     GameManager::SetControlsTutorialCompleted();
-    ReportAchievement("First_Steps", 100.0f);
+    if (auto* achievements = AchievementsManager::Instance()) achievements->ReportAchievement(AchievementConsts::First_Steps, 100);
 }
 
 void UIManager::ShowPackagesStorage(PackagesStorage* packagesStorage, std::function<void(Package*)> onTake) {
@@ -219,7 +219,7 @@ void UIManager::HidePackagesStorage() { HideAndUnblock(packagesStoragePopup); }
 
 void UIManager::ShowFueling(GasPump* gasPump) {
     auto* popup = ShowPopup<FuelingUIPopup>(fuelingPopup);
-    if (popup) popup->clickedGasPump = gasPump;
+    if (popup) popup->clickedGasPump = Engine::Ref<GasPump>(gasPump);
     BlockControls(popup);
 }
 void UIManager::HideFueling() { HideAndUnblock(fuelingPopup); }

@@ -1,6 +1,7 @@
 #include "game/world/CityManager.h"
 
 #include "game/core/MyExtensions.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
 #include "platform/core/Debug.h"
@@ -21,9 +22,12 @@ void Erase(std::vector<PointRef>& list, const NpcCityPoint& point) {
     list.erase(std::remove_if(list.begin(), list.end(), [&](const PointRef& p) { return p.get() == &point; }), list.end());
 }
 
-// The map renderer's highlight list joins with the minimap.
-void AddMinimapItemToHighlight(GameMinimapItem&) {}
-void RemoveMinimapItemOfHighlight(GameMinimapItem&) {}
+void AddMinimapItemToHighlight(GameMinimapItem& item) {
+    if (MinimapManager* minimap = MinimapManager::Instance()) minimap->AddMinimapItemToHighlight(&item);
+}
+void RemoveMinimapItemOfHighlight(GameMinimapItem& item) {
+    if (MinimapManager* minimap = MinimapManager::Instance()) minimap->RemoveMinimapItemOfHighlight(&item);
+}
 }  // namespace
 
 void CityManager::Initialize() {

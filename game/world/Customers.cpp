@@ -3,6 +3,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/world/CityManager.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/PackagesManager.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerGrabbingController.h"
@@ -29,8 +30,9 @@ void PlaySound(const std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sou
     if (!sound) return;
     if (auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()) audio->PlaySfx(sound);
 }
-// The planned route of the map joins with the minimap; a spot has nothing to leave until then.
-void RemoveRouteMinimapItem(GameMinimapItem*) {}
+void RemoveRouteMinimapItem(GameMinimapItem* item) {
+    if (MinimapManager* minimap = MinimapManager::Instance()) minimap->RemoveRouteMinimapItem(item);
+}
 
 void SetLabel(Engine::SceneObject* canvas, Engine::Render::WorldText* text, const Package* parcel, bool on) {
     const bool shown = on && parcel;

@@ -2,6 +2,7 @@
 
 #include "game/core/GameText.h"
 #include "game/ui/UIManager.h"
+#include "game/world/DeliveryTrucksManager.h"
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/Vehicle.h"
@@ -11,9 +12,14 @@ namespace Tollmere {
 namespace {
 bool Carrying() { return PlayerGrabbingController::CurrentGrabbedObject() != nullptr; }
 
-// The delivery trucks' two questions; the trucks join with the main road.
-bool AnyDeliveryPackageOnAnyDeliveryTruck() { return false; }
-bool AnyActiveAndNotShippedTruck() { return false; }
+bool AnyDeliveryPackageOnAnyDeliveryTruck() {
+    const auto* trucks = DeliveryTrucksManager::Instance();
+    return trucks && trucks->AnyDeliveryPackageOnAnyDeliveryTruck();
+}
+bool AnyActiveAndNotShippedTruck() {
+    const auto* trucks = DeliveryTrucksManager::Instance();
+    return trucks && trucks->AnyActiveAndNotShippedTruck();
+}
 }  // namespace
 
 void EnterVehicleDoor::Start() {

@@ -1,16 +1,19 @@
 #include "game/world/NpcCityPoint.h"
 
 #include "game/core/GameTimeManager.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/NpcManager.h"
-#include "game/world/Vehicle.h"
+#include "game/world/DeliveryCarVehicle.h"
+#include "game/world/VehiclesManager.h"
 
 namespace Tollmere {
 
 namespace {
-// The map's reveal of pick-up spots joins with the minimap; shown until then.
-bool AllowShowPickupPoints() { return true; }
-// The van's hold joins with the vehicles; until then no parcel is in it.
-bool DeliveryCarContainsPackage(const Package&) { return false; }
+bool DeliveryCarContainsPackage(const Package& package) {
+    const VehiclesManager* vehicles = VehiclesManager::Instance();
+    const DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr;
+    return van && van->ContainsPackage(package);
+}
 
 bool InNpcHours() {
     const NpcManager* npcs = NpcManager::Instance();
@@ -132,7 +135,7 @@ void NpcCityPoint::ShowNpc() {
     if (!InNpcHours() || !parcel || !parcel->DeliveryOrder) return;
     const auto& order = *parcel->DeliveryOrder;
     if (order.Type == DeliveryOrderType::PickupFromCity && order.State == DeliveryOrderState::WaitToBePickup &&
-        !AllowShowPickupPoints())
+        !MinimapManager::PickupPointsRevealed())
         return;
     if (Tollmere::Npc* figure = npc.get()) {
         figure->sceneObject().SetActive(true);

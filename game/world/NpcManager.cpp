@@ -17,10 +17,6 @@
 namespace Tollmere {
 
 namespace {
-// The tutorial objectives that let each kind of customer appear join with the tutorial; completed
-// until then.
-bool DeliveryNpcTutorialStepCompleted() { return true; }
-bool PickupNpcTutorialStepCompleted() { return true; }
 template <class Customer>
 Customer* SpawnCustomer(NpcManager& manager, const std::string& templateName, NpcCityPoint& point) {
     Engine::SceneObject* object =
@@ -62,8 +58,12 @@ void NpcManager::Initialize() {
         clock->OnDayTimeChanged.Add(this, &NpcManager::CheckMessages);
         subscribed = true;
     }
-    ShowDeliveryNpc = DeliveryNpcTutorialStepCompleted();
-    ShowPickupNpc = PickupNpcTutorialStepCompleted();
+    TutorialObjective* delivery = minTutorialStepToShowDeliveryNpc.get();
+    ShowDeliveryNpc = !delivery || delivery->Completed();
+    if (!ShowDeliveryNpc) delivery->AddOnCompleteOnce(this, [this] { ShowDeliveryNpc = true; });
+    TutorialObjective* pickup = minTutorialStepToShowPickupNpc.get();
+    ShowPickupNpc = !pickup || pickup->Completed();
+    if (!ShowPickupNpc) pickup->AddOnCompleteOnce(this, [this] { ShowPickupNpc = true; });
 }
 
 void NpcManager::OnDestroy() {

@@ -2,6 +2,7 @@
 
 #include "game/core/GameInitializables.h"
 #include "game/world/NpcCityPoint.h"
+#include "game/world/TutorialObjective.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Vector2.h"
 #include "studio/common/IInitializable.h"
@@ -46,6 +47,9 @@ public:
     bool shownNpcStartShowInfo = false;
     bool shownNpcEndShowInfo = false;
     std::vector<int> nextNpc;
+    // Customers of each kind appear once these objectives are completed (at once without one).
+    Engine::Ref<TutorialObjective> minTutorialStepToShowDeliveryNpc;
+    Engine::Ref<TutorialObjective> minTutorialStepToShowPickupNpc;
     bool ShowDeliveryNpc = false;
     bool ShowPickupNpc = false;
 

@@ -1,5 +1,6 @@
 #include "game/world/PackagesManager.h"
 
+#include "game/core/AchievementsManager.h"
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
@@ -11,7 +12,11 @@
 #include "game/core/Utilities.h"
 #include "game/ui/UIManager.h"
 #include "game/world/CityManager.h"
+#include "game/world/DeliveryCarVehicle.h"
 #include "game/world/DeliveryContractsManager.h"
+#include "game/world/DeliveryTrucksManager.h"
+#include "game/world/EnvironmentManager.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
 #include "game/world/PackagesPlacesContainer.h"
@@ -20,6 +25,7 @@
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerManager.h"
+#include "game/world/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
 #include "platform/scene/Templates.h"
@@ -36,16 +42,28 @@ using Engine::Debug;
 using Engine::Format;
 
 // Operations of later parts of the world; each answers as an empty world would until it lands.
-std::vector<std::string> PackagesInDeliveryCar() { return {}; }         // DeliveryCarVehicle::GetPackagesIds
+std::vector<std::string> PackagesInDeliveryCar() {
+    const VehiclesManager* vehicles = VehiclesManager::Instance();
+    const DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr;
+    return van ? van->GetPackagesIds() : std::vector<std::string>{};
+}
 std::vector<Package*> PackagesInWarehouseBase() {
     const PlayerBase* base = PlayerBase::Instance();
     return base ? base->GetPackagesInWarehouseBase() : std::vector<Package*>{};
 }
-bool IsPositionUnderZeroPoint(const Engine::Vector3&) { return false; }  // EnvironmentManager
-bool AllowShowPickupPoints() { return true; }                            // MinimapManager::GetAllowShowPickupPoints
-void AddNewDeliveryTruckPackages() {}                                    // DeliveryTrucksManager
-void AddFirstRunTruckPackages() {}                                       // DeliveryTrucksManager, first run
-void UpdateAchievement(std::string_view, int) {}                         // "Delivery", "Getting_rich"
+bool IsPositionUnderZeroPoint(const Engine::Vector3& position) {
+    const EnvironmentManager* environment = EnvironmentManager::Instance();
+    return environment && environment->IsPositionUnderZeroPoint(position);
+}
+void AddNewDeliveryTruckPackages() {
+    if (auto* trucks = DeliveryTrucksManager::Instance()) trucks->AddNewDeliveryTruckPackages();
+}
+void AddFirstRunTruckPackages() {
+    if (auto* trucks = DeliveryTrucksManager::Instance()) trucks->AddStartGameDeliveryPackagesOnFirstTruck();
+}
+void UpdateAchievement(std::string_view id, int count) {
+    if (auto* achievements = AchievementsManager::Instance()) achievements->UpdateAchievement(std::string(id), count);
+}
 
 // The player base restores its own racks once the parcels are registered; a scene without a base
 // still gets its racks back here, so parcels put on them stay there across a load.
@@ -184,7 +202,7 @@ void PackagesManager::RegisterPackage(Package& package, bool save) {
         if (IsUncollectedPickup(package)) {
             if (city) {
                 city->PreparePointForPackage(package);
-                city->SetCityPointMinimapItemActiveForPackage(package, AllowShowPickupPoints());
+                city->SetCityPointMinimapItemActiveForPackage(package, MinimapManager::PickupPointsRevealed());
             }
         } else if (package.DeliveryOrder->Type == DeliveryOrderType::DeliveryToCity) {
             if (city) city->PreparePointForPackage(package);
@@ -356,7 +374,7 @@ void PackagesManager::DisconnectPackageFromItsCityPoint(Package& package) {
 void PackagesManager::UpdatePickupPointsOnMinimapVisible() {
     auto* city = CityManager::Instance();
     if (!city) return;
-    for (Package* package : GetActivePickupPackagesInCity()) city->SetCityPointMinimapItemActiveForPackage(*package, AllowShowPickupPoints());
+    for (Package* package : GetActivePickupPackagesInCity()) city->SetCityPointMinimapItemActiveForPackage(*package, MinimapManager::PickupPointsRevealed());
 }
 
 Package* PackagesManager::FindPackage(std::string_view id) const {

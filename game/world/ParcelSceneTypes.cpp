@@ -4,6 +4,7 @@
 #include "game/world/ContractManager.h"
 #include "game/world/Customers.h"
 #include "game/world/DeliveryContractsManager.h"
+#include "game/world/DeliveryTrucksManager.h"
 #include "game/world/GameMinimapItem.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
@@ -223,7 +224,9 @@ void RegisterBase() {
             .Field("collidersToSwitchOnPlayerEnterOrExitBase", &B::collidersToSwitchOnPlayerEnterOrExitBase)
             .Field("packagesPlacesContainer", &B::packagesPlacesContainer)
             .Field("warehouseLevels", &B::warehouseLevels)
-            .Field("warehouseTrigger", &B::warehouseTrigger);
+            .Field("warehouseTrigger", &B::warehouseTrigger)
+            .Field("playerBaseLeaveTruckSequence", &B::playerBaseLeaveTruckSequence)
+            .Field("playerBaseEnterTruckSequence", &B::playerBaseEnterTruckSequence);
     });
     ComponentRegistry::Register<PackagesSpawner>("PackagesSpawner", [](auto& f) {
         f.Field("packagesAmount", &PackagesSpawner::packagesAmount)
@@ -234,10 +237,13 @@ void RegisterBase() {
 
 void RegisterCity() {
     ComponentRegistry::Register<GameMinimapItem>("GameMinimapItem", [](auto& f) {
-        f.Field("type", &GameMinimapItem::type)
+        using G = GameMinimapItem;
+        f.Field("type", &G::type)
             .Field("size", &Engine::Minimap::MinimapItem::size)
-            .Field("availableColor", &GameMinimapItem::availableColor)
-            .Field("unavailableColor", &GameMinimapItem::unavailableColor);
+            .Field("defaultMinimapItemSize", &G::defaultMinimapItemSize)
+            .Field("onFullscreenMinimapItemSize", &G::onFullscreenMinimapItemSize)
+            .Field("minimapItemIsClickable", &G::minimapItemIsClickable)
+            .Field("changeFollowRotationOnFullscreenMap", &G::changeFollowRotationOnFullscreenMap);
     });
     ComponentRegistry::Register<Engine::Minimap::TrafficSystem>("TrafficSystem");
     ComponentRegistry::Register<CantShowNpcInfo>("CantShowNpcInfo", [](auto& f) { f.Field("label", &CantShowNpcInfo::label); });
@@ -262,7 +268,10 @@ void RegisterCity() {
             .Field("waitForPickupTemplate", &NpcData::waitForPickupTemplate);
     });
     ComponentRegistry::Register<NpcManager>("NpcManager", [](auto& f) {
-        f.Field("npcData", &NpcManager::npcData).Field("timeBetweenNpcShow", &NpcManager::timeBetweenNpcShow);
+        f.Field("npcData", &NpcManager::npcData)
+            .Field("timeBetweenNpcShow", &NpcManager::timeBetweenNpcShow)
+            .Field("minTutorialStepToShowDeliveryNpc", &NpcManager::minTutorialStepToShowDeliveryNpc)
+            .Field("minTutorialStepToShowPickupNpc", &NpcManager::minTutorialStepToShowPickupNpc);
     });
     ComponentRegistry::Register<WaitForPlayerOrDeliveryCarPoint>("WaitForPlayerOrDeliveryCarPoint", [](auto& f) {
         using W = WaitForPlayerOrDeliveryCarPoint;
@@ -291,10 +300,12 @@ void RegisterParcelSceneTypes() {
     ComponentRegistry::RegisterEnum<ContractCurrency>("ContractCurrency",
                                                       {{"Money", ContractCurrency::Money}, {"Premium", ContractCurrency::Premium}});
     ComponentRegistry::RegisterEnum<GameMinimapItemTypes>("GameMinimapItemTypes", {{"None", GameMinimapItemTypes::None},
+                                                                                   {"Player", GameMinimapItemTypes::Player},
                                                                                    {"Delivery", GameMinimapItemTypes::Delivery},
                                                                                    {"Pickup", GameMinimapItemTypes::Pickup},
-                                                                                   {"Upgrade", GameMinimapItemTypes::Upgrade},
-                                                                                   {"Destination", GameMinimapItemTypes::Destination}});
+                                                                                   {"Home", GameMinimapItemTypes::Home},
+                                                                                   {"GasStation", GameMinimapItemTypes::GasStation},
+                                                                                   {"Upgrade", GameMinimapItemTypes::Upgrade}});
     RegisterContracts();
     RegisterParcels();
     RegisterCity();

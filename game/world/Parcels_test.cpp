@@ -1,3 +1,4 @@
+#include "game/core/AchievementsManager.h"
 #include "game/core/CameraManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"
@@ -10,9 +11,18 @@
 #include "game/ui/testing/GameUIFixture.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/CityManager.h"
+#include "game/world/DeliveryCarVehicle.h"
+#include "game/world/EnvironmentManager.h"
+#include "game/world/FastTravelManager.h"
+#include "game/world/ForkliftVehicle.h"
+#include "game/world/GasStation.h"
+#include "game/core/GameplaySetting.h"
 #include "game/world/ContractManager.h"
 #include "game/world/Customers.h"
 #include "game/world/DeliveryContractsManager.h"
+#include "game/world/DeliveryTruck.h"
+#include "game/world/DeliveryTrucksManager.h"
+#include "game/world/EnterVehicleDoor.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
 #include "game/world/PackagesManager.h"
@@ -29,15 +39,24 @@
 #include "game/world/SceneTypes.h"
 #include "game/world/ShowContractInteractables.h"
 #include "game/world/UpgradesContractsManager.h"
+#include "game/world/VehicleCamera.h"
+#include "game/world/VehiclesManager.h"
+#include "platform/core/Time.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/render/CameraRig.h"
+#include "platform/render/Light.h"
 #include "platform/core/Debug.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/privacy/ScriptedGameServicesService.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -228,6 +247,11 @@ protected:
     LevelManager* levels = nullptr;
     UIManager* ui = nullptr;
     Testing::GameUI gameUI;
+    // The buttons of the context menu while it shows; none otherwise.
+    std::vector<ButtonInfo> MenuButtons() const {
+        auto* menu = Testing::ShownPopup<ContextMenuPopup>(gameUI, ui->contextMenu);
+        return menu ? menu->buttonInfos : std::vector<ButtonInfo>{};
+    }
     DeliveryContractsManager* deliveries = nullptr;
     UpgradesContractsManager* upgrades = nullptr;
     std::shared_ptr<DeliveryContract> contractA, contractB;
@@ -927,6 +951,34 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     EXPECT_EQ(rackAgain.GetPackagesIdsOnPackagesSlots(), (std::vector<std::string>{"A300", ""}));
 }
 
+TEST_F(ParcelsTest, DeliveriesScansAndStockingReportTheirAchievementCounters) {
+    auto service = std::make_shared<Vantorin::GameServices::Testing::ScriptedGameServicesService>();
+    service->loggedIn = true;
+    Vantorin::Core::SetServices({service});
+    host.CreateObject("Achievements").AddComponent<AchievementsManager>().Initialize();
+    Start();
+    saver->SetEarnedMoneyFromDelivery(980.0f);
+    Package& delivered = Make(PackageSize::Medium, 100, 11, DeliveryOrderType::DeliveryToCity, true);
+    packages->RegisterCompletedPackageDelivery(delivered);
+    Package& scanned = Make(PackageSize::Big, 300, 11);
+    packages->RegisterCompletedPackageScan(scanned);
+    saver->SetStockedPackagesCount(2);
+    PackagesPlacesContainer& rack = MakeRack(1, 1);
+    auto& base = host.CreateObject("Base").AddComponent<PlayerBase>();
+    base.packagesPlacesContainer.emplace_back(rack);
+    base.Initialize();
+    host.Step();
+    EXPECT_TRUE(rack.TryAddPackageToFirstFreePlace(scanned, true));
+    using Report = std::pair<std::string, float>;
+    // The catch-up at the start sees day 10; then the three counters.
+    EXPECT_EQ(service->reports, (std::vector<Report>{{"New_Day", 100.0f},
+                                                     {"Delivery", 10.0f},
+                                                     {"Getting_rich", 99.5f},
+                                                     {"Getting_rich", 99.7f},
+                                                     {"Stocking", 100.0f}}));
+    Vantorin::Core::ClearServices();
+}
+
 // ---- customers ----
 
 // A customer of figure type 1 at the spot of `package`, spawned as the spot does.
@@ -1207,6 +1259,1034 @@ TEST_F(ParcelsTest, TheWarehouseShowsItsOwnedLevelsCountsStockingAndFindsLoosePa
     ContractManager::OnUpgradeUpgradeContract.Raise(upgrades->playerBaseWarehouseContract.get(), 10.0f);
     EXPECT_EQ(base.GetFirstPackagesPlaceContainerWithFreePlace(), &rack3);
     PlayerBase::PackageAddedOnRack.Remove(token);
+}
+
+// ---- delivery trucks ----
+
+// Contract A's truck with two piles of four, a hold with its door, five fill indicators, texts,
+// both models, board, seller, pivots and a driver who walks 3 m to his exit; and the manager.
+class TrucksTest : public ParcelsTest {
+protected:
+    DeliveryTruck& MakeTruck(const std::shared_ptr<DeliveryContract>& contract) {
+        auto& root = host.CreateObject("Truck" + contract->id);
+        root.transform().SetPosition({30, 0, static_cast<float>(trucks.size()) * 10});
+        auto& truck = root.AddComponent<DeliveryTruck>();
+        truck.deliveryContract = contract;
+        auto child = [&root](const char* name) -> SceneObject& { return SceneObject::Create(name, root.transform()); };
+        for (int i = 0; i < 2; ++i) {
+            auto& pile = child("Pile").AddComponent<PackagePlaceStack>();
+            pile.transform().SetLocalPosition({static_cast<float>(i), 0, 0});
+            pile.maxPackagesCount = 4;
+            truck.packagesStacks.emplace_back(pile);
+        }
+        auto& hold = child("Hold").AddComponent<PackagesStorage>();
+        hold.keepsPackagesOverNight = true;
+        truck.pickUpPackagesStorage = Engine::Ref<PackagesStorage>(hold);
+        auto& door = child("HoldDoor").AddComponent<PackagesStorageInteractable>();
+        door.packagesStorage = Engine::Ref<PackagesStorage>(hold);
+        truck.pickUpPackagesStorageInteractable = Engine::Ref<PackagesStorageInteractable>(door);
+        for (int i = 0; i < 5; ++i) truck.fillStorageStates.emplace_back(child("Fill"));
+        truck.activeInfoText = Engine::Ref<Engine::Render::WorldText>(child("Info").AddComponent<Engine::Render::WorldText>());
+        truck.nameLabels.emplace_back(child("Name").AddComponent<Engine::Render::WorldText>());
+        truck.activeTruckObject = Engine::Ref<SceneObject>(child("Active"));
+        truck.ghostTruckObject = Engine::Ref<SceneObject>(child("Ghost"));
+        truck.boardBeforeContractSeller = Engine::Ref<SceneObject>(child("Board"));
+        truck.contractSellerNpc = Engine::Ref<SceneObject>(child("Seller"));
+        truck.leftDoorPivot = Engine::Ref<Engine::Transform>(child("LeftDoor").transform());
+        truck.leftDoorOpenLocalEulerAngles = {0, -90, 0};
+        truck.rightDoorPivot = Engine::Ref<Engine::Transform>(child("RightDoor").transform());
+        truck.rightDoorOpenLocalEulerAngles = {0, 90, 0};
+        truck.elevatorPivot = Engine::Ref<Engine::Transform>(child("Lift").transform());
+        truck.elevatorCloseLocalPosition = {0, 1, 0};
+        truck.elevatorCloseLocalEulerAngles = {0, 0, 90};
+        auto& point = child("DriverPoint");
+        point.transform().SetLocalPosition({0, 0, 2});
+        auto& exit = child("DriverExit");
+        exit.transform().SetLocalPosition({3, 0, 2});
+        auto& driverObject = child("Driver");
+        auto& body = SceneObject::Create("Body", driverObject.transform());
+        auto& driver = driverObject.AddComponent<DeliveryTruckDriverNpc>();
+        driver.npcModel = Engine::Ref<NpcModel>(body.AddComponent<NpcModel>());
+        driver.lookAtPlayerNpc = Engine::Ref<LookAtPlayerNpc>(body.AddComponent<LookAtPlayerNpc>());
+        driver.moveSpeed = 1.5f;
+        driver.defaultPoint = Engine::Ref<Engine::Transform>(point.transform());
+        driver.exitPoint = Engine::Ref<Engine::Transform>(exit.transform());
+        driver.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
+        truck.deliveryTruckDriverNpc = Engine::Ref<DeliveryTruckDriverNpc>(driver);
+        trucks.emplace_back(truck);
+        return truck;
+    }
+    DeliveryTrucksManager& MakeManager() {
+        manager = &host.CreateObject("TrucksManager").AddComponent<DeliveryTrucksManager>();
+        manager->deliveryTrucks = trucks;
+        manager->shipmentSettings = std::make_shared<ShipmentSettings>();
+        return *manager;
+    }
+    void SetDay(unsigned int day) {
+        clock->CurrentDayNumber = day;
+        clock->CurrentDayType = GameTimeManager::GetDayType(day);
+    }
+    // Contract A comes on Monday and Thursday with one priority and one other parcel.
+    void ContractAComesMondayAndThursday() {
+        contractA->newPackagesDays = {DayType::Monday, DayType::Thursday};
+        for (auto& row : contractA->levels) {
+            row.EverydayNewDeliveryPackagesPriorityCountRange = {1, 1};
+            row.EverydayNewDeliveryPackagesNonPriorityCountRange = {1, 1};
+            row.maxShipmentPackagesCount = 5;
+        }
+    }
+    // A rack of `slots` in a player base whose enter cinematic has one entry.
+    PlayerBase& MakeBase(int slots) {
+        PackagesPlacesContainer& rack = MakeRack(7, slots);
+        auto& object = host.CreateObject("Base");
+        auto& base = object.AddComponent<PlayerBase>();
+        base.packagesPlacesContainer.emplace_back(rack);
+        auto& sequenceObject = host.CreateObject("EnterSequence");
+        auto& sequence = sequenceObject.AddComponent<PlayerBaseTrucksMoveSequence>();
+        auto& models = SceneObject::Create("Models", sequenceObject.transform());
+        sequence.trucksContainer = Engine::Ref<Engine::Transform>(models.transform());
+        sequence.trucks.emplace_back(SceneObject::Create("Model", models.transform()));
+        sequence.trucksStartPosition = {{50, 0, 0}};
+        sequence.trucksEndPosition = {{30, 0, 0}};
+        sequence.trucksMoveDuration = {2.0f};
+        sequence.camera = Engine::Ref<SceneObject>(SceneObject::Create("Camera", sequenceObject.transform()));
+        base.playerBaseEnterTruckSequence = Engine::Ref<PlayerBaseTrucksMoveSequence>(sequence);
+        base.playerBaseLeaveTruckSequence = Engine::Ref<PlayerBaseTrucksMoveSequence>(sequence);
+        return base;
+    }
+    std::vector<std::string> Ids(const std::vector<Package*>& parcels) const {
+        std::vector<std::string> ids;
+        for (const Package* parcel : parcels) ids.push_back(parcel->Id);
+        return ids;
+    }
+    std::vector<bool> Indicators(const DeliveryTruck& truck) const {
+        std::vector<bool> shown;
+        for (const auto& ref : truck.fillStorageStates) shown.push_back(ref->activeSelf());
+        return shown;
+    }
+    std::vector<std::string> MenuKeys() const {
+        std::vector<std::string> keys;
+        for (const auto& button : MenuButtons()) keys.push_back(button.LocalizationKey);
+        return keys;
+    }
+
+    std::vector<Engine::Ref<DeliveryTruck>> trucks;
+    DeliveryTrucksManager* manager = nullptr;
+};
+
+TEST_F(TrucksTest, ATruckComesOnItsDaysAGhostIsSummonedOnceAndStaysRealAfterARestart) {
+    Start();
+    StartPlayer();
+    ContractAComesMondayAndThursday();
+    MakeBase(4);
+    DeliveryTruck& truck = MakeTruck(contractA);
+    MakeManager();
+    SetDay(3);
+    manager->Initialize();
+    EXPECT_FALSE(truck.IsGhostActive());
+    EXPECT_TRUE(truck.activeTruckObject->activeSelf());
+    EXPECT_TRUE(truck.ComeToday);
+    EXPECT_EQ(truck.nameLabels[0]->GetText(), "Truck A");
+    EXPECT_FALSE(manager->CanBeSummon(truck));
+    EXPECT_EQ(manager->TruckEnterNextDayCount(), 0);
+
+    // Friday: a ghost that may be summoned, and the ghost's menu offers exactly that.
+    SetDay(4);
+    manager->OnDayChange();
+    EXPECT_TRUE(truck.IsGhostActive());
+    EXPECT_TRUE(truck.ghostTruckObject->activeSelf());
+    EXPECT_FALSE(truck.activeTruckObject->activeSelf());
+    EXPECT_EQ(truck.activeInfoText->GetText(), "UI_TRUCK_WILL_RETURN_ON");
+    EXPECT_FALSE(truck.ComeToday);
+    ASSERT_TRUE(manager->CanBeSummon(truck));
+    auto& ghost = truck.ghostTruckObject->AddComponent<DeliveryTruckGhostInteractable>();
+    ghost.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
+    InteractionInfo info;
+    EXPECT_TRUE(ghost.CanInteract(info));
+    EXPECT_EQ(info.Text, "UI_SUMMON_TRUCK");
+    ghost.Interact();
+    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI, ui->buyDeliveryTruckSummon)->deliveryTruck, &truck);
+
+    // The summon on the fake clock: frozen, clock paused, a night screen and the cinematic, then back.
+    PlayerBaseTrucksMoveSequence* sequence = PlayerBase::Instance()->PlayerBaseEnterTruckSequence();
+    ui->SetPlayerMovementInputsVisible(true);
+    ui->SetTopBarVisible(true, true);
+    manager->StartSummonDeliveryTruckSequence(truck);
+    EXPECT_FALSE(player->MovementController()->AllowMove());
+    EXPECT_FALSE(player->interactionController->enabled());
+    // The night screen fades in over real time first.
+    ASSERT_TRUE(host.StepUntil([&] { return clock->IsPaused(); }, 40, 0.05f));
+    EXPECT_FALSE(PanelShown(ui->topBar));
+    EXPECT_FALSE(PanelShown(ui->playerMovementInputs));
+    host.StepSeconds(1.5f, 0.05f);
+    EXPECT_TRUE(sequence->trucks[0]->activeSelf());
+    EXPECT_FALSE(PanelShown(ui->nightBackground));
+    EXPECT_TRUE(truck.IsGhostActive()) << "the truck comes only when the cinematic is over";
+    ASSERT_TRUE(host.StepUntil([this] { return !manager->IsSummonSequenceRunning(); }, 200, 0.05f));
+    EXPECT_FALSE(truck.IsGhostActive());
+    EXPECT_TRUE(truck.Summoned);
+    EXPECT_TRUE(truck.ComeToday);
+    EXPECT_EQ(truck.GetPackagesCountOnStacks(), 2);
+    EXPECT_FALSE(sequence->trucks[0]->activeSelf());
+    EXPECT_FALSE(clock->IsPaused());
+    EXPECT_TRUE(player->MovementController()->AllowMove());
+    EXPECT_TRUE(player->interactionController->enabled());
+    EXPECT_TRUE(PanelShown(ui->topBar));
+    EXPECT_TRUE(PanelShown(ui->playerMovementInputs));
+    EXPECT_FALSE(PanelShown(ui->nightBackground));
+    EXPECT_FALSE(manager->CanBeSummon(truck));
+    EXPECT_FALSE(manager->SummonDeliveryTruck(truck));
+    EXPECT_EQ(truck.GetPackagesCountOnStacks(), 2);
+
+    // A collected pick-up in the hold too; then the game restarts on the same day.
+    Package& pickup = Make(PackageSize::Small, 500, 6, DeliveryOrderType::PickupFromCity, true);
+    pickup.MarkAsPickedUp();
+    ASSERT_TRUE(truck.pickUpPackagesStorage->TryAddPackage(pickup, false));
+    truck.UpdateSaveData();
+    const auto pileIds = truck.packagesStacks[0]->GetPackagesIdsOnPackagesSlots();
+    const auto pileIds2 = truck.packagesStacks[1]->GetPackagesIdsOnPackagesSlots();
+    packages->SaveData(true);
+    saver->SaveData();
+    host.LoadScene("Again", [](Engine::Scene&) {});
+    host.Step();
+    trucks.clear();
+    freshSave = false;
+    SetUp();
+    Start();
+    ContractAComesMondayAndThursday();
+    DeliveryTruck& again = MakeTruck(contractA);
+    MakeManager();
+    SetDay(4);
+    manager->Initialize();
+    EXPECT_FALSE(again.IsGhostActive());
+    EXPECT_TRUE(again.Summoned);
+    EXPECT_TRUE(again.ComeToday);
+    EXPECT_FALSE(manager->CanBeSummon(again));
+    EXPECT_EQ(again.packagesStacks[0]->GetPackagesIdsOnPackagesSlots(), pileIds);
+    EXPECT_EQ(again.packagesStacks[1]->GetPackagesIdsOnPackagesSlots(), pileIds2);
+    EXPECT_EQ(again.GetPackagesInsideIds(), (std::vector<std::string>{"A500"}));
+    for (Package* parcel : again.GetPackagesOnStacks()) {
+        ASSERT_TRUE(parcel->DeliveryOrder);
+        EXPECT_EQ(parcel->DeliveryOrder->Type, DeliveryOrderType::DeliveryToCity);
+        EXPECT_EQ(city->GetPoint(parcel->DeliveryOrder->CityPointId)->GetPackage(), parcel);
+    }
+}
+
+TEST_F(TrucksTest, ArrivalsStopAtTheLastFreeSpotAndLeaveTheirParcelsLoose) {
+    Start(3);
+    ContractAComesMondayAndThursday();
+    DeliveryTruck& truck = MakeTruck(contractA);
+    MakeManager();
+    SetDay(3);
+    manager->Initialize();
+    LogCapture log;
+    truck.AddNewOrdersAndSpawnTheirPackages(3, 2);
+    EXPECT_EQ(packages->GetPackages().size(), 3u);
+    EXPECT_TRUE(truck.IsEmpty());
+    EXPECT_FALSE(log.Contains("AddNewOrdersAndSpawnTheirPackages"));
+    EXPECT_FALSE(log.Contains("PackagesStackOnPackagesChanged"));
+    EXPECT_EQ(truck.activeInfoText->GetText(), "UI_TRUCK_WAIT_LOAD_AND_SHIPPING\nUI_CAPACITY: 0/5");
+
+    // No spot left: the truck of the day still opens, without parcels.
+    truck.SetTruckOpen(false, true);
+    manager->AddNewDeliveryTruckPackages();
+    EXPECT_TRUE(truck.IsEmpty());
+    EXPECT_EQ(truck.leftDoorPivot->localEulerAngles(), Vector3(0, 270, 0));
+}
+
+TEST_F(TrucksTest, TheFirstGameFillsTruckZeroAndPilesKeepSmallerOnBigger) {
+    Start(10);
+    ContractAComesMondayAndThursday();
+    DeliveryTruck& truck = MakeTruck(contractA);
+    MakeManager();
+    SetDay(0);
+    manager->Initialize();
+    packages->OnFirstGameStart();
+    const auto onPiles = truck.GetPackagesOnStacks();
+    ASSERT_EQ(onPiles.size(), 6u);
+    int priority = 0;
+    for (Package* parcel : onPiles) priority += parcel->IsPriority() ? 1 : 0;
+    EXPECT_EQ(priority, 3);
+    for (const auto& pile : truck.packagesStacks) {
+        const auto parcels = pile->GetPackages();
+        for (std::size_t i = 1; i < parcels.size(); ++i) EXPECT_LE(parcels[i]->size, parcels[i - 1]->size);
+    }
+    EXPECT_TRUE(truck.ComeToday);
+    EXPECT_EQ(packages->GetActivePickupPackagesInCity().size(), 2u);
+    auto record = saver->GetDeliveryTruckData("A");
+    EXPECT_TRUE(record->ComeToday);
+    ASSERT_EQ(record->PackagesStacks.size(), 2u);
+    EXPECT_EQ(record->PackagesStacks[0]->PackagesInside, truck.packagesStacks[0]->GetPackagesIdsOnPackagesSlots());
+}
+
+TEST_F(TrucksTest, UnloadingRacksTheParcelsScannedWithoutRewardAndTheMenuFollowsThePiles) {
+    Start();
+    StartPlayer();
+    ContractAComesMondayAndThursday();
+    PlayerBase& base = MakeBase(3);
+    base.Initialize();
+    DeliveryTruck& truck = MakeTruck(contractA);
+    MakeManager();
+    SetDay(3);
+    manager->Initialize();
+    truck.AddNewOrdersAndSpawnTheirPackages({PackageSize::Big, PackageSize::Small}, {PackageSize::Medium, PackageSize::Small});
+    ASSERT_EQ(truck.GetPackagesCountOnStacks(), 4);
+    EXPECT_EQ(truck.activeInfoText->GetText(), "UI_TRUCK_WAIT_UNLOADED");
+    EXPECT_FALSE(truck.pickUpPackagesStorageInteractable->sceneObject().activeSelf());
+    EXPECT_TRUE(truck.packagesStacks[0]->sceneObject().activeSelf());
+
+    // The driver's menu offers unloading while a delivery parcel is on the piles.
+    DeliveryTruckDriverNpc& driver = *truck.deliveryTruckDriverNpc;
+    InteractionInfo info;
+    EXPECT_TRUE(driver.CanInteract(info));
+    EXPECT_EQ(info.Text, "UI_TALK");
+    driver.Interact();
+    EXPECT_EQ(MenuKeys(), (std::vector<std::string>{"UI_UNLOAD_TRUCK", "UI_UPGRADE_CONTRACT"}));
+    EXPECT_FALSE(player->MovementController()->AllowMove());
+    MenuButtons()[0].Action();
+    EXPECT_FALSE(PanelShown(ui->contextMenu));
+    auto* unload = Testing::ShownPopup<DeliveryTruckUnloadAutomaticallyPopup>(gameUI, ui->deliveryTruckUnloadAutomatically);
+    ASSERT_NE(unload, nullptr);
+    EXPECT_EQ(unload->deliveryTruck, &truck);
+
+    const double money0 = currencies->GetAmount(money.get());
+    const int exp0 = levels->GetExp();
+    int grabbed = 0;
+    truck.PlayerGrabPackageOnStacks.Add([&grabbed] { ++grabbed; });
+    const auto moved = truck.MoveAllPackagesFromStacksToPlayerBaseRacks();
+    ASSERT_EQ(moved.size(), 3u) << "three slots";
+    EXPECT_EQ(grabbed, 3);
+    for (Package* parcel : moved) {
+        EXPECT_TRUE(parcel->IsScanned());
+        EXPECT_NE(parcel->PackagePlace.get(), nullptr);
+    }
+    EXPECT_EQ(currencies->GetAmount(money.get()), money0);
+    EXPECT_EQ(levels->GetExp(), exp0);
+    EXPECT_EQ(truck.GetPackagesCountOnStacks(), 1);
+    EXPECT_TRUE(truck.MoveAllPackagesFromStacksToPlayerBaseRacks().empty()) << "the rack is full";
+    EXPECT_TRUE(manager->AnyDeliveryPackageOnAnyDeliveryTruck());
+
+    // The last one by hand: the piles hide, the hold opens to contract A's pick-ups, the menu ships.
+    Package* last = truck.GetPackagesOnStacks()[0];
+    truck.packagesStacks[0]->RemovePackage(*last);
+    truck.packagesStacks[1]->RemovePackage(*last);
+    EXPECT_FALSE(truck.AnyDeliveryToCityPackage());
+    EXPECT_FALSE(truck.packagesStacks[0]->sceneObject().activeSelf());
+    PackagesStorageInteractable& door = *truck.pickUpPackagesStorageInteractable;
+    EXPECT_TRUE(door.sceneObject().activeSelf());
+    Package& mine = Make(PackageSize::Small, 600, 11, DeliveryOrderType::PickupFromCity, true);
+    Package& other = Make(PackageSize::Small, 601, 11, DeliveryOrderType::PickupFromCity, true, u'B', "B");
+    EXPECT_TRUE(door.CanPutInPackage(mine));
+    EXPECT_FALSE(door.CanPutInPackage(other));
+    EXPECT_FALSE(door.CanPutInPackage(*last));
+    driver.Interact();
+    EXPECT_EQ(MenuKeys(), (std::vector<std::string>{"UI_SHIP_TRUCK", "UI_UPGRADE_CONTRACT"}));
+    MenuButtons()[1].Action();
+    auto* buy = Testing::ShownPopup<DeliveryContractUpgradeBuyPopup>(gameUI, ui->deliveryContractUpgradeBuy);
+    ASSERT_NE(buy, nullptr);
+    EXPECT_EQ(buy->deliveryContract, contractA.get());
+    EXPECT_FALSE(player->MovementController()->AllowMove()) << "the buy popup holds the controls in turn";
+    ui->HideDeliveryContractUpgradeBuy();
+    EXPECT_TRUE(player->MovementController()->AllowMove());
+    Carry(mine);
+    EXPECT_FALSE(driver.CanInteract(info));
+    EXPECT_FALSE(info.CanInteract);
+}
+
+TEST_F(TrucksTest, APaidShipmentReportsTheEarningsRoundedDown) {
+    auto service = std::make_shared<Vantorin::GameServices::Testing::ScriptedGameServicesService>();
+    service->loggedIn = true;
+    Vantorin::Core::SetServices({service});
+    auto& achievements = host.CreateObject("Achievements").AddComponent<AchievementsManager>();
+    achievements.Initialize();
+    Start();
+    ContractAComesMondayAndThursday();
+    saver->SetEarnedMoneyFromDelivery(100.0f);
+    DeliveryTruck& truck = MakeTruck(contractA);
+    MakeManager();
+    SetDay(3);
+    manager->Initialize();
+    service->reports.clear();
+    LogCapture log;
+    manager->AcceptDeliveryTruckShipment(truck, 12.5f, 0);
+    EXPECT_EQ(service->reports.size(), 1u);
+    EXPECT_EQ(log.Count("[ReportAchievement] GameServices achievementId=Getting_rich percent=11.2"), 1) << log.Text();
+    Vantorin::Core::ClearServices();
+}
+
+TEST_F(TrucksTest, AShipmentPaysTheSettledRewardOnceEmptiesTheHoldAndSendsTheDriverAway) {
+    Start();
+    ContractAComesMondayAndThursday();
+    struct Case {
+        float reward;
+        int parcels;
+        double paid;
+        int exp;
+        const char* message;
+    } cases[] = {{0.0f, 3, 0.0, 10, "UI_TRUCK_EMPTY_SHIPPED_INFO"}, {12.5f, 0, 12.5, 0, "UI_TRUCK_SHIPPED_INFO"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reward);
+        trucks.clear();
+        saver->SetDeliveryTruckData("A", std::make_shared<DeliveryTruckDatabox>());
+        DeliveryTruck& truck = MakeTruck(contractA);
+        MakeManager();
+        SetDay(3);
+        manager->Initialize();
+        std::vector<Engine::Ref<Package>> inHold;
+        for (int i = 0; i < c.parcels; ++i) {
+            Package& parcel = Make(PackageSize::Small, 700 + i + static_cast<int>(c.reward), 11, DeliveryOrderType::PickupFromCity, true);
+            parcel.MarkAsPickedUp();
+            ASSERT_TRUE(truck.pickUpPackagesStorage->TryAddPackage(parcel, false));
+            inHold.emplace_back(parcel);
+        }
+        if (c.parcels == 3) {
+            EXPECT_EQ(Indicators(truck), (std::vector<bool>{true, true, true, false, false}));
+            EXPECT_EQ(truck.activeInfoText->GetText(), "UI_TRUCK_WAIT_LOAD_AND_SHIPPING\nUI_CAPACITY: 3/5");
+            EXPECT_EQ(saver->GetDeliveryTruckData("A")->PackagesInside.size(), 3u);
+        }
+        EXPECT_TRUE(manager->AnyActiveAndNotShippedTruck());
+        const double money0 = currencies->GetAmount(money.get());
+        const int exp0 = levels->GetExp();
+        const int shipped0 = saver->GetShippedDeliveryTrucksCount();
+        int shipEvents = 0;
+        truck.PlayerShipTruck.Add([&shipEvents] { ++shipEvents; });
+        manager->AcceptDeliveryTruckShipment(truck, c.reward, c.parcels);
+        EXPECT_NEAR(currencies->GetAmount(money.get()) - money0, c.paid, 1e-6);
+        EXPECT_EQ(levels->GetExp() - exp0, c.exp);
+        EXPECT_EQ(Testing::QuickInfoText(gameUI).rfind(c.message, 0), 0u) << Testing::QuickInfoText(gameUI);
+        EXPECT_NE(Testing::QuickInfoText(gameUI).find("\nUI_TRUCK_WILL_RETURN_ON"), std::string::npos);
+        EXPECT_TRUE(truck.pickUpPackagesStorage->IsEmpty());
+        EXPECT_EQ(Indicators(truck), std::vector<bool>(5, false));
+        EXPECT_EQ(saver->GetShippedDeliveryTrucksCount(), shipped0 + 1);
+        EXPECT_TRUE(saver->GetDeliveryTruckData("A")->Shipped);
+        EXPECT_TRUE(saver->GetDeliveryTruckData("A")->PackagesInside.empty());
+        EXPECT_EQ(shipEvents, 1);
+        EXPECT_EQ(truck.activeInfoText->GetText(), "UI_TRUCK_SHIPPED");
+        EXPECT_FALSE(truck.pickUpPackagesStorageInteractable->sceneObject().activeSelf());
+        EXPECT_FALSE(truck.deliveryTruckDriverNpc->canInteract);
+        EXPECT_FALSE(manager->AnyActiveAndNotShippedTruck());
+        EXPECT_EQ(manager->TruckLeaveTodayCount(), 1);
+        host.Step();
+        for (const auto& parcel : inHold) EXPECT_FALSE(parcel) << "unregistered and gone with the truck";
+        EXPECT_EQ(packages->FindPackage("A700"), nullptr);
+        // The doors close over the animation time; the driver walks 3 m and is hidden.
+        host.StepSeconds(0.4f, 0.05f);
+        EXPECT_EQ(truck.leftDoorPivot->localEulerAngles(), Vector3(0, 0, 0));
+        EXPECT_TRUE(truck.deliveryTruckDriverNpc->sceneObject().activeSelf());
+        host.StepSeconds(2.0f, 0.05f);
+        EXPECT_FALSE(truck.deliveryTruckDriverNpc->sceneObject().activeSelf());
+        Engine::Object::DestroyAtOnce(&manager->sceneObject());
+        Engine::Object::DestroyAtOnce(&truck.sceneObject());
+    }
+}
+
+TEST_F(TrucksTest, TheHoldFollowsItsOwnContractsUpgradeAndTheIndicatorsItsFill) {
+    Start();
+    ContractAComesMondayAndThursday();
+    contractA->levels[1].maxShipmentPackagesCount = 7;
+    DeliveryTruck& truck = MakeTruck(contractA);
+    MakeManager();
+    SetDay(3);
+    manager->Initialize();
+    EXPECT_EQ(truck.GetMaxPackagesInsideCapacity(), 5);
+    for (int n : {2, 5}) {
+        while (truck.pickUpPackagesStorage->GetPackagesInsideCount() < n) {
+            Package& parcel = Make(PackageSize::Small, 800 + truck.pickUpPackagesStorage->GetPackagesInsideCount(), 11,
+                                   DeliveryOrderType::PickupFromCity, true);
+            ASSERT_TRUE(truck.pickUpPackagesStorage->TryAddPackage(parcel, false));
+        }
+        std::vector<bool> expected(5, false);
+        for (int i = 0; i < n; ++i) expected[static_cast<std::size_t>(i)] = true;
+        EXPECT_EQ(Indicators(truck), expected);
+    }
+    ContractManager::OnUpgradeDeliveryContract.Raise(contractB.get(), 50.0f);
+    EXPECT_EQ(truck.GetMaxPackagesInsideCapacity(), 5);
+    contractA->level = 1;
+    ContractManager::OnUpgradeDeliveryContract.Raise(contractA.get(), 100.0f);
+    EXPECT_EQ(truck.GetMaxPackagesInsideCapacity(), 7);
+    EXPECT_EQ(truck.activeInfoText->GetText(), "UI_TRUCK_WAIT_LOAD_AND_SHIPPING\nUI_CAPACITY: 5/7");
+
+    // The doubled rewards left today.
+    manager->shipmentSettings->MaxDailyAdDoubleRewards = 3;
+    saver->GetAdsLimitsData()->TodaysShipmentRewardDoublers = 1;
+    EXPECT_EQ(manager->GetDailyDoubleRewards(), 3);
+    EXPECT_EQ(manager->GetDoubleRewardsLeft(), 2);
+}
+
+TEST_F(TrucksTest, TheStartUpRepairMovesScannedPileParcelsToTheBaseAndSkipsUnknownIds) {
+    Start();
+    ContractAComesMondayAndThursday();
+    Package& scanned = Make(PackageSize::Small, 101, 11, DeliveryOrderType::DeliveryToCity, true);
+    Package& waiting = Make(PackageSize::Small, 102, 11);
+    saver->SetDeliveryTruckData("A", std::make_shared<DeliveryTruckDatabox>(
+                                         std::vector<IdList>{{"A102", "A101", "", ""}, {"A999", "", "", ""}, {"A101"}}, IdList{},
+                                         false, false, false));
+    DeliveryTruck& truck = MakeTruck(contractA);
+    MakeManager();
+    SetDay(3);
+    manager->Initialize();
+    EXPECT_EQ(Ids(truck.packagesStacks[0]->GetPackages()), (std::vector<std::string>{"A102", "A101"}));
+    EXPECT_EQ(truck.packagesStacks[1]->Count(), 0);
+
+    LogCapture log;
+    manager->FixTrucks();
+    EXPECT_EQ(Ids(truck.GetPackagesOnStacks()), (std::vector<std::string>{"A102"}));
+    EXPECT_TRUE(log.Contains("FixPackages truck A issuePackagesWithDeliveryCar: 0 () issuePackagesWithScannedStatus: 1 (A101)"));
+    EXPECT_EQ(scanned.transform().position(), packages->packageSpawner->transform().position());
+    EXPECT_EQ(saver->GetDeliveryTruckData("A")->PackagesStacks[0]->PackagesInside,
+              (std::vector<std::string>{"A102", "", "", ""}));
+    (void)waiting;
+}
+
+TEST_F(TrucksTest, ALockedTruckShowsTheBoardTheDayBeforeItsSellerAndNothingEarlier) {
+    Start();
+    struct Case {
+        bool board;
+        int sellerDay;
+        unsigned int day;
+        bool shown, boardShown, sellerShown;
+    } cases[] = {{true, 5, 3, false, false, false}, {true, 5, 4, true, true, false}, {true, 5, 5, true, false, true},
+                 {true, 5, 9, true, false, true},   {false, 5, 4, false, false, false}, {false, 0, 0, true, false, true},
+                 {true, 0, 0, true, false, true}};
+    DeliveryTruck& truck = MakeTruck(contractB);
+    MakeManager();
+    ASSERT_FALSE(contractB->IsUnlocked());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.board << " " << c.sellerDay << " day " << c.day);
+        contractB->showBoardOneDayBeforeContractSeller = c.board;
+        contractB->beginShowContractSellerDayNumber = c.sellerDay;
+        SetDay(c.day);
+        manager->OnDayChange();
+        EXPECT_EQ(truck.sceneObject().activeSelf(), c.shown);
+        if (!c.shown) continue;
+        EXPECT_EQ(truck.boardBeforeContractSeller->activeSelf(), c.boardShown);
+        EXPECT_EQ(truck.contractSellerNpc->activeSelf(), c.sellerShown);
+        EXPECT_FALSE(truck.activeTruckObject->activeSelf());
+        EXPECT_FALSE(truck.ghostTruckObject->activeSelf());
+        EXPECT_FALSE(truck.deliveryTruckDriverNpc->sceneObject().activeSelf());
+        EXPECT_FALSE(truck.activeInfoText->sceneObject().activeSelf());
+    }
+    // Bought: the seller goes at once, the truck itself comes with the next day change.
+    manager->RegisterDeliveryContractUnlock(*contractB);
+    EXPECT_FALSE(truck.contractSellerNpc->activeSelf());
+    EXPECT_EQ(manager->TruckEnterNextDayCount(), 0);
+    contractB->Unlock();
+    contractB->newPackagesDays = {GameTimeManager::GetDayType(1)};
+    EXPECT_EQ(manager->TruckEnterNextDayCount(), 1);
+}
+
+TEST_F(TrucksTest, TheBedWaitsForUnloadedAndShippedTrucksAndTheCinematicClampsItsCount) {
+    Start();
+    StartPlayer();
+    ContractAComesMondayAndThursday();
+    DeliveryTruck& truck = MakeTruck(contractA);
+    MakeManager();
+    SetDay(3);
+    manager->Initialize();
+    truck.AddNewOrdersAndSpawnTheirPackages({PackageSize::Small}, {});
+    auto& bed = host.CreateObject("Bed").AddComponent<NextDayInteractable>();
+    InteractionInfo info;
+    EXPECT_FALSE(bed.CanInteract(info));
+    ASSERT_TRUE(bed.ShouldShowCantInteractInfo(info));
+    EXPECT_EQ(info.Text, "UI_CANT_SLEEP_PACKAGES_ON_TRUCKS");
+    Package* parcel = truck.GetPackagesOnStacks()[0];
+    for (const auto& pile : truck.packagesStacks) pile->RemovePackage(*parcel);
+    EXPECT_FALSE(bed.CanInteract(info));
+    bed.ShouldShowCantInteractInfo(info);
+    EXPECT_EQ(info.Text, "UI_CANT_SLEEP_NOT_SHIPPED_TRUCKS");
+    manager->AcceptDeliveryTruckShipment(truck, 0, 0);
+    ASSERT_TRUE(bed.CanInteract(info));
+    EXPECT_EQ(info.Text, "UI_GO_SLEEP");
+    bed.Interact();
+    EXPECT_TRUE(PanelShown(ui->endDay));
+
+    // The next delivery day the driver is back and the truck may be shipped again; a collected
+    // pick-up left on its pile outlives the night.
+    Package& pickup = Make(PackageSize::Small, 900, 11, DeliveryOrderType::PickupFromCity, true);
+    pickup.MarkAsPickedUp();
+    ASSERT_TRUE(truck.packagesStacks[0]->TryAddPackage(pickup, true));
+    packages->newDayNewPickupPackagesCountRange = {0, 0};
+    SetDay(7);
+    packages->OnDayChange();
+    EXPECT_EQ(packages->FindPackage("A900"), &pickup);
+    EXPECT_EQ(truck.packagesStacks[0]->GetTopPackage(), &pickup);
+    manager->OnDayChange();
+    EXPECT_FALSE(truck.Shipped);
+    EXPECT_TRUE(truck.deliveryTruckDriverNpc->sceneObject().activeSelf());
+    EXPECT_TRUE(truck.deliveryTruckDriverNpc->canInteract);
+    EXPECT_TRUE(truck.pickUpPackagesStorageInteractable->sceneObject().activeSelf());
+    EXPECT_FALSE(saver->GetDeliveryTruckData("A")->Shipped);
+
+    // A cinematic asked for more trucks than its tables hold takes the last entry and says so.
+    PlayerBase& base = MakeBase(1);
+    PlayerBaseTrucksMoveSequence& sequence = *base.PlayerBaseLeaveTruckSequence();
+    LogCapture log;
+    sequence.PrepareTrucks(3);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "3 trucks asked, 1 can be shown"));
+    EXPECT_EQ(sequence.trucksContainer->localPosition(), Vector3(50, 0, 0));
+    EXPECT_EQ(sequence.Validate(3).size(), 4u);
+}
+
+// ---- vehicles ----
+
+// The parcels' world with a floor, the tuning, the vehicle camera and the vehicles manager on the
+// shipped van templates (four cargo levels) and the forklift; started by Start() then StartVehicles().
+class VehiclesTest : public ParcelsTest {
+protected:
+    void SetUp() override {
+        ParcelsTest::SetUp();
+        auto& floor = host.CreateObject("Floor");
+        floor.transform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<Engine::BoxCollider>().SetSize({400, 1, 400});
+        host.CreateObject("Tuning").AddComponent<GameplaySetting>();
+        auto& rigObject = host.CreateObject("Rig");
+        rig = &rigObject.AddComponent<Engine::Render::CameraRig>();
+        host.CreateObject("VehicleCamera").AddComponent<VehicleCamera>().cameraRig = Engine::Ref<Engine::Render::CameraRig>(rig);
+        upgrades->deliveryCarFuelTankContract->levels.resize(4);
+        upgrades->deliveryCarPackagesStorageCapacityContract->levels.resize(4);
+        auto& tables = host.CreateObject("Tables");
+        fuelLevels = &tables.AddComponent<FuelLevels>();
+        fuelLevels->fuelCapacity = {20, 40, 60, 80};
+        cargoLevels = &tables.AddComponent<PackagesStorageCapacityLevels>();
+        cargoLevels->levels = {2, 4, 6, 8};
+        auto& spawn = host.CreateObject("VanSpawn");
+        spawn.transform().SetPosition({0, 0.4f, 30});
+        auto& forkliftSpawn = host.CreateObject("ForkliftSpawn");
+        forkliftSpawn.transform().SetPosition({20, 0.4f, 0});
+        vehicles = &host.CreateObject("Vehicles").AddComponent<VehiclesManager>();
+        vehicles->deliveryCarTemplates = {"DeliveryCar_0", "DeliveryCar_1", "DeliveryCar_2", "DeliveryCar_3"};
+        vehicles->forkliftTemplate = "Forklift";
+        vehicles->deliveryCarSpawnPoint = Engine::Ref<Engine::Transform>(spawn.transform());
+        vehicles->forkliftSpawnPoint = Engine::Ref<Engine::Transform>(forkliftSpawn.transform());
+        vehicles->DeliveryCarFuelLevels = Engine::Ref<FuelLevels>(fuelLevels);
+        vehicles->DeliveryCarPackagesStorageCapacityLevels = Engine::Ref<PackagesStorageCapacityLevels>(cargoLevels);
+        vehicles->fuelRefillSettings = std::make_shared<VehicleFuelRefillSettings>();
+    }
+    void StartVehicles() {
+        vehicles->Initialize();
+        van = vehicles->GetDeliveryCar();
+        ASSERT_NE(van, nullptr);
+        host.Step(50, 0.02f);  // settles on its springs
+    }
+    ExitVehicleCheck& CheckOf(Engine::Ref<ExitVehicleCheck> check) { return *check; }
+    // A wall where the side's exit sphere is.
+    void Block(ExitVehicleCheck& check) {
+        auto& wall = host.CreateObject("Wall");
+        wall.transform().SetPosition(check.transform().position());
+        wall.AddComponent<Engine::BoxCollider>().SetSize({0.6f, 0.6f, 0.6f});
+    }
+
+    Engine::Render::CameraRig* rig = nullptr;
+    FuelLevels* fuelLevels = nullptr;
+    PackagesStorageCapacityLevels* cargoLevels = nullptr;
+    VehiclesManager* vehicles = nullptr;
+    DeliveryCarVehicle* van = nullptr;
+};
+
+TEST(VehicleSpeed, DamageLowersTheTopSpeedInFifthsInSinglePrecision) {
+    const struct {
+        float ratio, limit;
+    } cases[] = {{0, 100}, {0.1f, 100}, {0.19f, 100}, {0.2f, 85}, {0.5f, 70}, {0.6f, 54}, {0.9f, 39}, {1.0f, 25}};
+    for (const auto& c : cases) EXPECT_EQ(Vehicle::DamagedSpeedLimit(100, c.ratio, 0.75f), c.limit) << c.ratio;
+}
+
+TEST_F(VehiclesTest, TheVanStartsFromItsRecordSizedByItsUpgradesAndStoresEveryHoldChange) {
+    Start();
+    upgrades->deliveryCarFuelTankContract->level = 1;
+    upgrades->deliveryCarPackagesStorageCapacityContract->level = 2;
+    Package& first = Make(PackageSize::Small, 1, 12, DeliveryOrderType::DeliveryToCity, true);
+    Package& second = Make(PackageSize::Small, 2, 12, DeliveryOrderType::PickupFromCity, true);
+    second.MarkAsPickedUp();
+    saver->SetDeliveryCarData(std::make_shared<DeliveryCarDatabox>(IdList{"A2", "GONE", "A1"}, 55.0f, 250.0f));
+    StartVehicles();
+    EXPECT_EQ(van->sceneObject().name(), "DeliveryCar_2");
+    EXPECT_EQ(van->GetFuelTankCapacity(), 40.0f);
+    EXPECT_EQ(van->GetFuelTankAmount(), 40.0f) << "clamped to the tank";
+    EXPECT_EQ(van->GetPackagesStorage()->GetMaxStorage(), 6);
+    auto ids = van->GetPackagesIds();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"A1", "A2"})) << "an unknown id drops out";
+    EXPECT_TRUE(van->ContainsPackage(first));
+    EXPECT_EQ(van->GetDamage(), 100.0f) << "clamped to maxDamage";
+    EXPECT_FLOAT_EQ(van->CarController()->maxSpeed, 22.0f) << "90 km/h at full damage";
+    ASSERT_NE(vehicles->GetForklift(), nullptr);
+    EXPECT_FALSE(vehicles->GetForklift()->npcOnSeat->activeSelf());
+
+    int added = 0;
+    auto token = DeliveryCarVehicle::PackageAdded.Add([&added] { ++added; });
+    van->GetPackagesStorage()->TryRemovePackage(second, false);
+    van->GetPackagesStorage()->TryRemovePackage(first, false);
+    van->GetPackagesStorage()->TryAddPackage(first, false);
+    EXPECT_EQ(saver->GetDeliveryCarData()->PackagesInside, (IdList{"A1"}));
+    van->SetFuelAmount(12.5f);
+    van->GetPackagesStorage()->TryAddPackage(second, false);
+    EXPECT_EQ(added, 2);
+    const auto record = saver->GetDeliveryCarData();
+    EXPECT_EQ(record->PackagesInside, (IdList{"A1", "A2"}));
+    EXPECT_EQ(record->FuelTankAmount, 12.5f);
+    EXPECT_EQ(record->Damage, 100.0f);
+    DeliveryCarVehicle::PackageAdded.Remove(token);
+
+    // The parcels in the van survive the day change.
+    packages->newDayNewPickupPackagesCountRange = {0, 0};
+    clock->CurrentDayNumber = 11;
+    packages->OnDayChange();
+    host.Step();
+    EXPECT_TRUE(packages->PackageExist("A1"));
+    EXPECT_TRUE(packages->PackageExist("A2"));
+}
+
+TEST_F(VehiclesTest, FuelRefillsAndTheTwoUpgradesKeepWhatTheyShould) {
+    Start();
+    StartVehicles();
+    EXPECT_EQ(van->GetFuelTankAmount(), 0.0f) << "a fresh record holds no fuel";
+    vehicles->OnFirstGameStart();
+    EXPECT_EQ(van->GetFuelTankAmount(), 20.0f);
+
+    const struct {
+        float start, amount, after;
+    } cases[] = {{3, 10, 13}, {15, 10, 20}, {3, -1, 20}, {0, 5, 5}};
+    for (const auto& c : cases) {
+        van->SetFuelAmount(c.start);
+        vehicles->fuelRefillSettings->EmergencyRefillAmount = c.amount;
+        vehicles->MakeEmergencyRefill();
+        EXPECT_EQ(van->GetFuelTankAmount(), c.after) << c.start << " + " << c.amount;
+        EXPECT_TRUE(van->CarController()->engineRunning()) << "started at once";
+    }
+    van->SetFuelAmount(30);
+    EXPECT_EQ(van->GetFuelTankAmount(), 20.0f);
+    van->AddFuelAmount(-50);
+    EXPECT_EQ(van->GetFuelTankAmount(), 0.0f);
+
+    ASSERT_TRUE(ContractManager::Upgrade(*upgrades->deliveryCarFuelTankContract, 0));
+    EXPECT_EQ(van->GetFuelTankCapacity(), 40.0f);
+    EXPECT_EQ(van->GetFuelTankAmount(), 40.0f) << "the bigger tank comes full";
+    EXPECT_EQ(upgrades->GetUpgradeContractLevelValue(*upgrades->deliveryCarFuelTankContract, 3), 80.0f);
+
+    Package& parcel = Make(PackageSize::Small, 1, 12, DeliveryOrderType::DeliveryToCity, true);
+    van->SetPackages({&parcel});
+    van->SetFuelAmount(17);
+    van->SetDamage(60);
+    const Vector3 where = van->transform().position();
+    ASSERT_TRUE(ContractManager::Upgrade(*upgrades->deliveryCarPackagesStorageCapacityContract, 0));
+    DeliveryCarVehicle* bigger = vehicles->GetDeliveryCar();
+    ASSERT_NE(bigger, van);
+    EXPECT_EQ(bigger->sceneObject().name(), "DeliveryCar_1");
+    EXPECT_EQ(bigger->GetPackagesIds(), (std::vector<std::string>{"A1"}));
+    EXPECT_EQ(bigger->GetFuelTankAmount(), 17.0f);
+    EXPECT_EQ(bigger->GetDamage(), 0.0f);
+    EXPECT_EQ(bigger->GetPackagesStorage()->GetMaxStorage(), 4);
+    EXPECT_NEAR((bigger->transform().position() - where).magnitude(), 0.0f, 1e-4f);
+    host.Step();
+    EXPECT_EQ(Engine::Object::FindAllComponents<DeliveryCarVehicle>(true).size(), 1u);
+}
+
+TEST_F(VehiclesTest, TheCargoUpgradeBoughtWhileDrivingSeatsTheDriverInTheNewVan) {
+    Start();
+    StartPlayer();
+    StartVehicles();
+    PlayerManager::Instance()->EnterVehicle(*van);
+    ASSERT_TRUE(player->InVehicleDeliveryCar());
+    EXPECT_EQ(rig->target(), &van->transform());
+    ASSERT_TRUE(ContractManager::Upgrade(*upgrades->deliveryCarPackagesStorageCapacityContract, 0));
+    host.Step();
+    DeliveryCarVehicle* bigger = vehicles->GetDeliveryCar();
+    ASSERT_NE(Engine::Object::FindFirstComponent<PlayerController>(true), nullptr) << "the driver outlived the old van";
+    EXPECT_EQ(player->ActiveVehicle(), bigger);
+    EXPECT_EQ(player->transform().parent(), &bigger->transform());
+    EXPECT_TRUE(bigger->playerIn);
+    EXPECT_EQ(rig->target(), &bigger->transform());
+    EXPECT_TRUE(PanelShown(ui->playerVehicleInputs));
+}
+
+TEST_F(VehiclesTest, GettingOutTakesTheFirstFreeSideOrKeepsThePlayerIn) {
+    Start();
+    StartPlayer();
+    StartVehicles();
+    auto* manager = PlayerManager::Instance();
+    manager->EnterVehicle(*van);
+    Block(CheckOf(van->exitVehicleCheck));
+    host.Step(2, 0.02f);
+    ASSERT_TRUE(manager->TryExitCurrentVehicle());
+    EXPECT_NEAR((player->transform().position() - van->GetOutPointSecond()->position()).magnitude(), 0.0f, 1e-3f);
+    EXPECT_FALSE(rig->sceneObject().activeSelf());
+
+    manager->EnterVehicle(*van);
+    Block(CheckOf(van->exitVehicleCheckSecond));
+    host.Step(2, 0.02f);
+    LogCapture log;
+    EXPECT_FALSE(manager->TryExitCurrentVehicle());
+    EXPECT_TRUE(player->InVehicle());
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_CANT_EXIT_VEHICLE_INFO");
+    EXPECT_TRUE(PanelShown(ui->playerVehicleInputs));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Log, "Wall"));
+}
+
+TEST_F(VehiclesTest, ThrottleOnAnEmptyWreckOpensBothOffersFuelFirstAndOnlyForAFuelledVan) {
+    Start();
+    StartVehicles();
+    van->SetFuelAmount(0);
+    van->SetDamage(100);
+    PlayerVehicleController::ThorttleInputDown(van);
+    auto* fuel = Testing::ShownPopup<BuyFuelEmergencyPopup>(gameUI, ui->buyFuelEmergency);
+    auto* repair = Testing::ShownPopup<BuyCarRepairEmergencyPopup>(gameUI, ui->buyCarRepairEmergency);
+    ASSERT_NE(fuel, nullptr);
+    ASSERT_NE(repair, nullptr);
+    EXPECT_EQ(fuel->premiumCost, 5);
+    EXPECT_EQ(repair->premiumCost, 5);
+    const auto& shown = VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::VisiblePanelsIdentifiers;
+    const auto at = [&shown](const UIManager::PopupId& id) { return std::find(shown.begin(), shown.end(), id) - shown.begin(); };
+    EXPECT_LT(at(ui->buyFuelEmergency), at(ui->buyCarRepairEmergency)) << "fuel first";
+    ui->HideBuyFuelEmergency();
+    ui->HidePopup(repair);
+    PlayerVehicleController::ThorttleInputDown(vehicles->GetForklift());
+    van->useFuel = false;
+    PlayerVehicleController::ThorttleInputDown(van);
+    EXPECT_FALSE(PanelShown(ui->buyFuelEmergency));
+    EXPECT_FALSE(PanelShown(ui->buyCarRepairEmergency));
+}
+
+TEST_F(VehiclesTest, RepairCostsRoundHalfToEvenAndRepairingReportsMaintenance) {
+    Start();
+    StartVehicles();
+    const struct {
+        float damage, cost;
+    } cases[] = {{50, 25}, {0.25f, 0.12f}, {1.25f, 0.62f}, {0.75f, 0.38f}, {100, 50}};
+    for (const auto& c : cases) {
+        van->SetDamage(c.damage);
+        EXPECT_FLOAT_EQ(vehicles->GetVehicleRepairMoneyCost(*van), c.cost) << c.damage;
+    }
+    van->SetDamage(0);
+    host.CreateObject("Achievements").AddComponent<AchievementsManager>();
+    LogCapture log;
+    van->Repair();
+    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "achievementId=Maintenance percent=100")) << log.Text();
+}
+
+TEST_F(VehiclesTest, TheHeavyDamageHintComesFirstThenAtMostOnceAMinute) {
+    Start();
+    StartVehicles();
+    van->SetDamage(40);
+    vehicles->TryShowHeavilyDamagedCarInfo(van);
+    EXPECT_FALSE(PanelShown(ui->quickInfoView)) << "below half damage";
+    van->SetDamage(50);
+    vehicles->TryShowHeavilyDamagedCarInfo(van);
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_HEAVILY_DAMAGED_CAR_INFO");
+    const float first = vehicles->lastTimeShowHeavilyDamagedCarInfo;
+    ui->ShowQuickInfo("", 0.01f);
+    host.StepSeconds(59.0f, 0.1f);
+    vehicles->TryShowHeavilyDamagedCarInfo(van);
+    EXPECT_EQ(vehicles->lastTimeShowHeavilyDamagedCarInfo, first);
+    host.StepSeconds(1.5f, 0.1f);
+    vehicles->TryShowHeavilyDamagedCarInfo(van);
+    EXPECT_GT(vehicles->lastTimeShowHeavilyDamagedCarInfo, first + 60.0f);
+}
+
+TEST_F(VehiclesTest, ThePumpAndTheMechanicAnswerAndTheFuelPriceKeepsItsDay) {
+    Start();
+    StartVehicles();
+    auto& stationObject = host.CreateObject("GasStation");
+    auto& station = stationObject.AddComponent<GasStationManager>();
+    station.minFuelPrice = 1.2f;
+    station.maxFuelPrice = 1.8f;
+    station.Initialize();
+    const float price = station.FuelPrice();
+    EXPECT_GE(price, 1.2f);
+    EXPECT_LE(price, 1.8f);
+    EXPECT_EQ(saver->GetFuelPrice(), price);
+    station.SetFuelPrice(0);
+    station.Initialize();
+    EXPECT_EQ(station.FuelPrice(), price) << "the stored price comes back";
+    for (int day = 0; day < 5 && station.FuelPrice() == price; ++day) station.OnDayChange();
+    EXPECT_NE(station.FuelPrice(), price);
+    EXPECT_EQ(saver->GetFuelPrice(), station.FuelPrice());
+
+    auto& pump = stationObject.AddComponent<GasPump>();
+    InteractionInfo info;
+    EXPECT_FALSE(pump.CanInteract(info));
+    ASSERT_TRUE(pump.ShouldShowCantInteractInfo(info));
+    EXPECT_EQ(info.Text, "UI_NO_DELIVERY_CAR_IN_GAS_STATION");
+    pump.DeliveryCarOnTriggerEnter(*van->GetMainCollider());
+    van->SetFuelAmount(5);
+    EXPECT_TRUE(pump.CanInteract(info));
+    EXPECT_EQ(info.Text, "UI_FUEL_CAR");
+    pump.Interact();
+    auto* fueling = Testing::ShownPopup<FuelingUIPopup>(gameUI, ui->fuelingPopup);
+    ASSERT_NE(fueling, nullptr);
+    EXPECT_EQ(fueling->clickedGasPump, &pump);
+    van->SetFuelAmount(van->GetFuelTankCapacity() - 0.5f);
+    fueling->HidePopup(true);  // after a purchase
+    EXPECT_FALSE(PanelShown(ui->fuelingPopup));
+    EXPECT_FALSE(pump.CanInteract(info));
+    EXPECT_FALSE(pump.ShouldShowCantInteractInfo(info)) << "the cooldown hides the notice";
+    host.StepSeconds(2.1f, 0.1f);
+    ASSERT_TRUE(pump.ShouldShowCantInteractInfo(info));
+    EXPECT_EQ(info.Text, "UI_DELIVERY_CAR_ENOUGH_FUEL");
+
+    auto& mechanic = stationObject.AddComponent<MechanicInteractable>();
+    EXPECT_TRUE(mechanic.CanInteract(info));
+    EXPECT_EQ(info.Text, "UI_TALK");
+    mechanic.Interact();
+    ASSERT_EQ(MenuButtons().size(), 2u);
+    EXPECT_EQ(MenuButtons()[0].LocalizationKey, "UI_REPAIR_VEHICLE");
+    EXPECT_EQ(MenuButtons()[1].LocalizationKey, "UI_UPGRADE_VEHICLE");
+    auto upgrade = MenuButtons()[1].Action;
+    upgrade();
+    EXPECT_TRUE(!PanelShown(ui->contextMenu));
+    auto* upgradePopup = Testing::ShownPopup<UpgradePopup>(gameUI, ui->upgrade);
+    ASSERT_NE(upgradePopup, nullptr);
+    EXPECT_EQ(upgradePopup->upgradeContract, upgrades->deliveryCarFuelTankContract.get());
+    mechanic.Interact();
+    auto repair = MenuButtons()[0].Action;
+    repair();
+    EXPECT_TRUE(PanelShown(ui->buyCarRepair));
+}
+
+TEST_F(VehiclesTest, TheDailyAdDiscountStopsAfterItsCountAndDealerCarsFollowTheCargoLevel) {
+    Start();
+    StartVehicles();
+    EXPECT_TRUE(vehicles->IsFuelingDiscountAvailable());
+    saver->IncrementAdLimitsTodaysFuelDiscounts();
+    EXPECT_EQ(vehicles->GetFuelingDiscountsLeft(), 1);
+    saver->IncrementAdLimitsTodaysFuelDiscounts();
+    EXPECT_FALSE(vehicles->IsFuelingDiscountAvailable());
+    saver->GetAdsLimitsData()->LastRefreshDateUTC = (Engine::DateTime::UtcNow() - Engine::TimeSpan::FromDays(1)).ToString("o");
+    EXPECT_TRUE(vehicles->IsFuelingDiscountAvailable()) << "a day later";
+
+    auto& dealer = host.CreateObject("Dealer").AddComponent<CarDealerCars>();
+    for (int i = 0; i < 4; ++i) dealer.cars.emplace_back(host.CreateObject("Display" + std::to_string(i)));
+    host.Step();
+    upgrades->deliveryCarPackagesStorageCapacityContract->level = 1;
+    ASSERT_TRUE(ContractManager::Upgrade(*upgrades->deliveryCarPackagesStorageCapacityContract, 0));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dealer.cars[static_cast<std::size_t>(i)]->activeSelf(), i >= 2) << i;
+}
+
+TEST_F(VehiclesTest, FastTravelMovesOnFootKeepingTheFacingOrTheVanUprightOnItsHeading) {
+    Start();
+    StartPlayer();
+    StartVehicles();
+    auto& travel = host.CreateObject("FastTravel").AddComponent<FastTravelManager>();
+    player->transform().SetRotation(Engine::Quaternion::Euler(0, 30, 0));
+    travel.FastTravelTo({5, 0, 5}, Engine::Quaternion::Euler(0, 120, 0), false, false);
+    host.Step(1, 0.02f);
+    host.StepUntil([&] { return PanelShown(ui->nightBackground) && Engine::Time::timeScale() == 0.0f; }, 200, 0.02f);
+    EXPECT_EQ(Engine::Time::timeScale(), 0.0f);
+    EXPECT_FALSE(player->MovementController()->AllowMove());
+    host.StepSeconds(0.9f, 0.1f);
+    EXPECT_EQ(Engine::Time::timeScale(), 0.0f) << "paused for one real second";
+    host.StepSeconds(0.2f, 0.1f);
+    EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
+    EXPECT_FALSE(PanelShown(ui->nightBackground));
+    EXPECT_TRUE(player->MovementController()->AllowMove());
+    EXPECT_NEAR(player->transform().position().x, 5.0f, 1e-3f);
+    EXPECT_NEAR(player->transform().eulerAngles().y, 30.0f, 1e-2f);
+
+    PlayerManager::Instance()->EnterVehicle(*van);
+    van->transform().SetRotation(Engine::Quaternion::Euler(0, 0, 20));
+    travel.FastTravelTo({40, 1, 40}, Engine::Quaternion::Euler(15, 200, 10), true, true);
+    EXPECT_NEAR(van->transform().position().x, 40.0f, 1e-3f);
+    const Vector3 angles = van->transform().eulerAngles();
+    EXPECT_NEAR(angles.x, 0.0f, 1e-2f);
+    EXPECT_NEAR(angles.z, 0.0f, 1e-2f);
+    EXPECT_NEAR(angles.y, 200.0f, 1e-2f);
+    EXPECT_EQ(player->transform().parent(), &van->transform());
+}
+
+TEST_F(VehiclesTest, VanTriggersKnowTheVanAndTheRotorSpinsAndVehiclesHide) {
+    Start();
+    StartVehicles();
+    auto& zone = host.CreateObject("Zone");
+    zone.transform().SetPosition(van->transform().position());
+    zone.AddComponent<Engine::BoxCollider>().SetSize({10, 10, 10});
+    zone.GetComponent<Engine::BoxCollider>()->SetIsTrigger(true);
+    auto& trigger = zone.AddComponent<TriggerDeliveryCar>();
+    trigger.useTriggerEnter = true;
+    int entered = 0;
+    auto token = trigger.TriggerEnter.Add([&entered](Engine::Collider&) { ++entered; });
+    host.Step(3, 0.02f);
+    EXPECT_EQ(entered, 1) << "the van's main collider, once";
+    EXPECT_FALSE(trigger.IsProperTarget(*zone.GetComponent<Engine::BoxCollider>()));
+    trigger.TriggerEnter.Remove(token);
+
+    auto& rotor = host.CreateObject("Rotor").AddComponent<MainRotorRotation>();
+    host.Step(1, 0.05f);
+    EXPECT_NEAR(rotor.transform().localEulerAngles().y, 50.0f, 0.1f);
+
+    vehicles->SetVehiclesActive(false);
+    EXPECT_FALSE(van->sceneObject().activeSelf());
+    EXPECT_FALSE(vehicles->GetForklift()->sceneObject().activeSelf());
+    vehicles->SetVehiclesActive(true);
+    EXPECT_TRUE(van->sceneObject().activeSelf());
+}
+
+TEST_F(VehiclesTest, ResetPointsTheNearestOfTheKindWithTiesToTheFirst) {
+    auto& root = host.CreateObject("Reset");
+    auto& manager = root.AddComponent<ResetStuckedPlayerManager>();
+    EXPECT_EQ(manager.GetBestPoint({0, 0, 0}, ResetPointTypes::Player), nullptr);
+    const struct {
+        Vector3 at;
+        ResetPointTypes type;
+    } points[] = {{{10, 0, 0}, ResetPointTypes::Player}, {{-10, 0, 0}, ResetPointTypes::Player}, {{3, 0, 0}, ResetPointTypes::Vehicle}};
+    for (const auto& p : points) {
+        auto& object = SceneObject::Create("Point", root.transform());
+        object.transform().SetPosition(p.at);
+        object.AddComponent<ResetPoint>().Type = p.type;
+    }
+    manager.FillResetPoints();
+    EXPECT_EQ(manager.GetBestPoint({0, 0, 0}, ResetPointTypes::Player), &manager.playerResetPoints[0]->transform());
+    EXPECT_EQ(manager.GetBestPoint({-1, 0, 0}, ResetPointTypes::Player), &manager.playerResetPoints[1]->transform());
+    EXPECT_EQ(manager.GetBestPoint({-50, 0, 0}, ResetPointTypes::Vehicle), &manager.vehicleResetPoints[0]->transform());
+}
+
+TEST_F(VehiclesTest, LightsFollowTheSecondHalfOfTheDayInStepsAboveAHundredth) {
+    auto& object = host.CreateObject("Environment");
+    auto& light = object.AddComponent<Engine::Render::Light>();
+    auto& environment = object.AddComponent<EnvironmentManager>();
+    environment.mainLight = Engine::Ref<Engine::Render::Light>(light);
+    environment.nightLightIntense = 1.0f;
+    environment.skyboxMaterial = Engine::Render::Material::Create("Sky", "Skybox");
+    auto sky = [&] { return environment.skyboxMaterial->GetFloat(EnvironmentManager::Exposure()); };
+    environment.UpdateLights(0.25f, true);
+    EXPECT_EQ(light.colorTemperature, 5000.0f);
+    EXPECT_EQ(light.intensity, 3.0f);
+    EXPECT_EQ(sky(), 1.0f);
+    environment.UpdateLights(0.75f, false);
+    EXPECT_FLOAT_EQ(light.colorTemperature, 4000.0f);
+    EXPECT_FLOAT_EQ(sky(), 0.65f);
+    EXPECT_FLOAT_EQ(light.intensity, 2.0f);
+    environment.UpdateLights(0.755f, false);
+    environment.UpdateLights(0.76f, false);
+    EXPECT_FLOAT_EQ(light.colorTemperature, 4000.0f) << "0.01 of the day is not enough";
+    environment.UpdateLights(0.7651f, false);
+    EXPECT_LT(light.colorTemperature, 4000.0f);
+    environment.SetNightLights();
+    EXPECT_EQ(light.colorTemperature, 3000.0f);
+    EXPECT_EQ(sky(), 0.3f);
+    environment.SetDayLights();
+    EXPECT_EQ(light.colorTemperature, 5000.0f);
+
+    auto& zero = host.CreateObject("Zero");
+    zero.transform().SetPosition({0, -20, 0});
+    environment.zeroYPoint = Engine::Ref<Engine::Transform>(zero.transform());
+    EXPECT_TRUE(environment.IsPositionUnderZeroPoint({3, -20, 0}));
+    EXPECT_FALSE(environment.IsPositionUnderZeroPoint({3, -19.9f, 0}));
+}
+
+TEST_F(VehiclesTest, TheDrivenVanBurnsFuelAndAHardCrashDamagesIt) {
+    Start();
+    StartPlayer();
+    StartVehicles();
+    van->SetMaxFuelAmount();
+    auto& wall = host.CreateObject("Wall");
+    wall.transform().SetPosition({0, 1, 80});
+    wall.AddComponent<Engine::BoxCollider>().SetSize({20, 4, 1});
+    PlayerManager::Instance()->EnterVehicle(*van);
+    PlayerVehicleController::Inputs()->throttleInput = 1.0f;
+    host.StepUntil([&] { return van->GetDamage() > 0.0f; }, 1000, 0.02f);
+    PlayerVehicleController::Inputs()->throttleInput = 0.0f;
+    EXPECT_LT(van->GetFuelTankAmount(), 20.0f);
+    EXPECT_GT(van->GetDamage(), 0.0f);
+    EXPECT_LT(van->CarController()->maxSpeed, 90.0f + 1) << "the limit follows the damage";
 }
 
 }  // namespace

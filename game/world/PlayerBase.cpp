@@ -1,5 +1,6 @@
 #include "game/world/PlayerBase.h"
 
+#include "game/core/AchievementsManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/MyExtensions.h"
 #include "game/world/ContractManager.h"
@@ -17,8 +18,9 @@ void SetActive(const std::vector<Engine::Ref<Engine::SceneObject>>& objects, boo
     for (const auto& ref : objects)
         if (Engine::SceneObject* object = ref.get()) object->SetActive(value);
 }
-// Achievements join later.
-void UpdateAchievement(std::string_view, int) {}
+void UpdateAchievement(std::string_view id, int count) {
+    if (auto* achievements = AchievementsManager::Instance()) achievements->UpdateAchievement(std::string(id), count);
+}
 }  // namespace
 
 void PlayerBaseWarehouseLevels::SetLevel(int level) {

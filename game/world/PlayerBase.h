@@ -16,6 +16,7 @@
 
 namespace Tollmere {
 
+class PlayerBaseTrucksMoveSequence;
 class UpgradeContract;
 
 // What one warehouse-size level switches, owned or not.
@@ -50,6 +51,8 @@ public:
     std::vector<Engine::Ref<PackagesPlacesContainer>> packagesPlacesContainer;
     Engine::Ref<PlayerBaseWarehouseLevels> warehouseLevels;
     Engine::Ref<Engine::BoxCollider> warehouseTrigger;
+    Engine::Ref<Tollmere::PlayerBaseTrucksMoveSequence> playerBaseLeaveTruckSequence;
+    Engine::Ref<Tollmere::PlayerBaseTrucksMoveSequence> playerBaseEnterTruckSequence;
 
     static inline Engine::Event<> PackageAddedOnRack;
 
@@ -59,6 +62,8 @@ public:
     PlayerBaseWarehouseLevels* WarehouseLevels() const { return warehouseLevels.get(); }
     Tollmere::GameMinimapItem* GameMinimapItem() const { return gameMinimapItem.get(); }
     Engine::Minimap::MinimapItem* MinimapItem() const { return minimapItem.get(); }
+    Tollmere::PlayerBaseTrucksMoveSequence* PlayerBaseLeaveTruckSequence() const { return playerBaseLeaveTruckSequence.get(); }
+    Tollmere::PlayerBaseTrucksMoveSequence* PlayerBaseEnterTruckSequence() const { return playerBaseEnterTruckSequence.get(); }
 
     std::vector<Package*> GetPackagesInWarehouseBase() const;
     PackagesPlacesContainer* GetFirstPackagesPlaceContainerWithFreePlace() const;

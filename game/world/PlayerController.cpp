@@ -10,7 +10,8 @@
 #include "game/world/PlayerInteractionController.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
-#include "game/world/Vehicle.h"
+#include "game/world/DeliveryCarVehicle.h"
+#include "game/world/ForkliftVehicle.h"
 
 namespace Tollmere {
 

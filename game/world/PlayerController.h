@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/world/GameMinimapItem.h"
 #include "game/world/Interaction.h"
 #include "game/world/PlayerToolsController.h"
 #include "platform/core/Ref.h"
@@ -48,6 +49,8 @@ public:
     Engine::Ref<PlayerVehicleController> vehicleController;
     Engine::Ref<PlayerMinimapController> minimapController;
     Engine::Ref<PlayerToolsController> toolsController;
+    // The player's point on the map.
+    Engine::Ref<Tollmere::GameMinimapItem> gameMinimapItem;
     bool autoResetTool = false;
     const std::type_info* autoResetToolType = nullptr;
 
@@ -58,6 +61,7 @@ public:
     PlayerMovementSpeedLevels* SpeedLevels() const;
     Engine::SceneObject* Camera() const;
     Engine::Minimap::MinimapCamera* MinimapCamera() const;
+    Tollmere::GameMinimapItem* GameMinimapItem() const { return gameMinimapItem.get(); }
     PlayerTool* CurrentTool() const;
     bool InVehicle() const { return ActiveVehicle() != nullptr; }
     Vehicle* ActiveVehicle() const;

@@ -6,10 +6,13 @@
 #include "game/ui/InteractionsButtonsUI.h"
 #include "game/ui/UIManager.h"
 #include "game/world/CrosshairUI.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerInteractionController.h"
 #include "game/world/PlayerMovementController.h"
 #include "game/world/Vehicle.h"
+#include "game/world/VehicleCamera.h"
+#include "game/world/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/scene/Templates.h"
 
@@ -70,13 +73,14 @@ void PlayerManager::SetPlayerInputAny(bool value) {
     SetCrosshairVisible(value);
 }
 
-// The heavy-damage hint, the vehicle camera and the minimap's full-screen map join with their
-// systems.
 void PlayerManager::EnterVehicle(Vehicle& vehicle) {
     SetPlayerObjectActive(false);
     if (auto* p = player.get()) p->EnterToVehicle(vehicle);
+    if (auto* vehicles = VehiclesManager::Instance()) vehicles->TryShowHeavilyDamagedCarInfo(&vehicle);
+    if (auto* camera = VehicleCamera::Instance()) camera->StickCameraToVehicle(&vehicle, vehicle.ActiveCameraPoint());
     if (auto* cameras = CameraManager::Instance()) cameras->SetActiveMainCamera(false);
     SetView(VehicleInputs, true);
+    if (auto* minimap = MinimapManager::Instance()) minimap->OnFullScreenMinimapHide();
     if (auto* game = GameManager::Instance(); game && game->ShowAdBannerInVehicle()) game->ShowBannerAd();
 }
 
@@ -91,6 +95,7 @@ bool PlayerManager::TryExitCurrentVehicle() {
     }
     SetPlayerObjectActive(true);
     p->ExitVehicle(*point);
+    if (auto* camera = VehicleCamera::Instance()) camera->StickCameraToVehicle(nullptr, nullptr);
     if (auto* cameras = CameraManager::Instance()) cameras->SetActiveMainCamera(true);
     SetView(VehicleInputs, false);
     if (auto* game = GameManager::Instance(); game && game->ShowAdBannerInVehicle()) game->HideBannerAd();

@@ -49,11 +49,6 @@ void InteractableFields(Engine::FieldList<T>& f) {
 }
 
 template <class T>
-void VehicleFields(Engine::FieldList<T>& f) {
-    f.Field("activeCameraPoint", &Vehicle::activeCameraPoint).Field("exitPoint", &Vehicle::exitPoint).Field("mainCollider", &Vehicle::mainCollider);
-}
-
-template <class T>
 void TriggerFields(Engine::FieldList<T>& f) {
     f.Field("layerMask", &Trigger::layerMask)
         .Field("useTriggerEnter", &Trigger::useTriggerEnter)
@@ -145,7 +140,8 @@ void RegisterPlayer() {
             .Field("grabbingController", &P::grabbingController)
             .Field("vehicleController", &P::vehicleController)
             .Field("minimapController", &P::minimapController)
-            .Field("toolsController", &P::toolsController);
+            .Field("toolsController", &P::toolsController)
+            .Field("gameMinimapItem", &P::gameMinimapItem);
     });
     ComponentRegistry::Register<PlayerMovementController>("PlayerMovementController", [](auto& f) {
         f.Field("characterController", &PlayerMovementController::characterController)
@@ -201,9 +197,6 @@ void RegisterWorldObjects() {
     });
     ComponentRegistry::Register<EnterVehicleDoor>("EnterVehicleDoor", [](auto& f) { InteractableFields(f); });
     ComponentRegistry::Register<NextDayInteractable>("NextDayInteractable", [](auto& f) { InteractableFields(f); });
-    ComponentRegistry::Register<Vehicle>("Vehicle", [](auto& f) { VehicleFields(f); });
-    ComponentRegistry::Register<ForkliftVehicle>("ForkliftVehicle", [](auto& f) { VehicleFields(f); });
-    ComponentRegistry::Register<DeliveryCarVehicle>("DeliveryCarVehicle", [](auto& f) { VehicleFields(f); });
     ComponentRegistry::Register<Trigger>("Trigger", [](auto& f) { TriggerFields(f); });
     ComponentRegistry::Register<TriggerPlayer>("TriggerPlayer", [](auto& f) { TriggerFields(f); });
     ComponentRegistry::Register<TriggerDeliveryCar>("TriggerDeliveryCar", [](auto& f) { TriggerFields(f); });
@@ -233,6 +226,9 @@ void RegisterGameWorldSceneTypes() {
     RegisterPlayer();
     RegisterWorldObjects();
     RegisterParcelSceneTypes();
+    RegisterRouteAndTutorialSceneTypes();
+    RegisterTruckSceneTypes();
+    RegisterVehicleSceneTypes();
 }
 
 }  // namespace Tollmere

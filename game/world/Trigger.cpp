@@ -1,8 +1,10 @@
 #include "game/world/Trigger.h"
 
 #include "game/core/MyExtensions.h"
+#include "game/world/DeliveryCarVehicle.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
+#include "game/world/VehiclesManager.h"
 
 #include <algorithm>
 
@@ -52,8 +54,9 @@ bool TriggerPlayer::IsPlayerStayingInTrigger() const {
 
 // The van comes from the vehicles manager once the vehicles join; until then there is none.
 bool TriggerDeliveryCar::IsProperTarget(Engine::Collider& collider) {
-    (void)collider;
-    return false;
+    const VehiclesManager* manager = VehiclesManager::Instance();
+    const DeliveryCarVehicle* van = manager ? manager->GetDeliveryCar() : nullptr;
+    return van && van->GetMainCollider() == &collider;
 }
 
 }  // namespace Tollmere

@@ -3,12 +3,14 @@
 #include "game/core/GameDataSaver.h"
 #include "game/core/MyExtensions.h"
 #include "game/world/GameMinimapItem.h"
+#include "game/world/MinimapManager.h"
 #include "game/world/PackagesStorage.h"
 #include "game/world/PlayerBase.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
 #include "game/world/PlayerMovementSpeedLevels.h"
+#include "game/world/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
 
@@ -17,10 +19,11 @@
 namespace Tollmere {
 
 namespace {
-// The tutorial step that reveals the upgrade spots on the map; completed until the tutorial joins.
-bool UpgradePointsTutorialStepCompleted() { return true; }
-// The van's fuel table joins with the van.
-float FuelTankCapacity(int) { return 0.0f; }
+float FuelTankCapacity(int level) {
+    const VehiclesManager* vehicles = VehiclesManager::Instance();
+    const FuelLevels* levels = vehicles ? vehicles->FuelTankLevels() : nullptr;
+    return levels ? levels->GetCapacity(level) : 0.0f;
+}
 float WarehouseRacksPlacesNumber(int level) {
     const PlayerBase* base = PlayerBase::Instance();
     const PlayerBaseWarehouseLevels* levels = base ? base->WarehouseLevels() : nullptr;
@@ -105,7 +108,7 @@ void UpgradesContractsManager::CheckPlayerSpeedTable() {
 }
 
 void UpgradesContractsManager::UpdateUpgradesMinimapPointsActive() {
-    const bool show = UpgradePointsTutorialStepCompleted();
+    const bool show = MinimapManager::UpgradesPointsRevealed();
     for (const auto* item : {&moveSpeedContractGameMinimapItem, &deliveryCarFuelTankContractGameMinimapItem,
                              &deliveryCarPackagesStorageCapacityContractGameMinimapItem, &playerBaseWarehouseContractMinimapItem})
         if (GameMinimapItem* marker = item->get()) marker->SetEnabled(show);

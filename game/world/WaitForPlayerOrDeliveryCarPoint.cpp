@@ -2,12 +2,15 @@
 
 #include "game/core/GameText.h"
 #include "game/ui/UIManager.h"
+#include "game/world/MinimapManager.h"
 
 namespace Tollmere {
 
 namespace {
-// The player's route joins with the minimap; until then no destination is in it.
-bool RemoveRouteMinimapItem(GameMinimapItem*) { return false; }
+bool RemoveRouteMinimapItem(GameMinimapItem* item) {
+    MinimapManager* minimap = MinimapManager::Instance();
+    return minimap && minimap->RemoveRouteMinimapItem(item);
+}
 }  // namespace
 
 void WaitForPlayerOrDeliveryCarPoint::Start() {

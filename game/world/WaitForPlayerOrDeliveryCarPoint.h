@@ -11,7 +11,7 @@ namespace Tollmere {
 class WaitForPlayerOrDeliveryCarPoint : public Engine::SceneBehaviour {
 public:
     // Scene settings.
-    GameMinimapItemTypes itemType = GameMinimapItemTypes::Destination;
+    GameMinimapItemTypes itemType = GameMinimapItemTypes::None;
     Engine::Ref<TriggerPlayer> triggerPlayer;
     Engine::Ref<TriggerDeliveryCar> triggerDeliveryCar;
     Engine::Ref<GameMinimapItem> gameMinimapItem;

@@ -1,5 +1,8 @@
 #include "game/core/CameraManager.h"
+#include "game/core/GameCurrencies.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameText.h"
+#include "game/core/GameTimeManager.h"
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/InteractionsButtonsUI.h"
@@ -8,6 +11,7 @@
 #include "studio/localization/SceneTypes.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/BoundsInfo.h"
+#include "game/world/DeliveryTrucksManager.h"
 #include "game/world/Door.h"
 #include "game/world/EnterVehicleDoor.h"
 #include "game/world/Grabbable.h"
@@ -18,6 +22,8 @@
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerInputSystem.h"
 #include "game/world/PlayerInteractionController.h"
+#include "game/world/PackagesManager.h"
+#include "game/world/PlayerBase.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerMovementController.h"
 #include "game/world/RotationAreaUI.h"
@@ -29,6 +35,8 @@
 #include "game/world/DeliveryContract.h"
 #include "game/world/UpgradeContract.h"
 #include "game/ui/framework/UIPopupIdentifier.h"
+#include "game/world/DeliveryCarVehicle.h"
+#include "game/world/GasStation.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/FloatMath.h"
 #include "platform/core/Time.h"
@@ -40,6 +48,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/services/AnalyticsPlugins.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "platform/tween/Tweens.h"
@@ -780,7 +789,7 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
     // Passed through to the popups, never read by the facade.
     int token = 0;
     auto* truck = reinterpret_cast<DeliveryTruck*>(&token);
-    auto* pump = reinterpret_cast<GasPump*>(&token);
+    auto* pump = &host.CreateObject("Pump").AddComponent<GasPump>();
     auto upgradeContract = std::make_shared<UpgradeContract>();
     auto deliveryContract = std::make_shared<DeliveryContract>();
     auto& storageObject = host.CreateObject("Storage");
@@ -958,7 +967,7 @@ TEST_F(WorldTest, VehicleDoorsAndTheBedAnswerWithTheirLabels) {
 
     auto& exit = SceneObject::Create("Exit", van.transform());
     exit.transform().SetLocalPositionAndRotation({-2, 0, 0}, Engine::Quaternion::Euler(10, 45, 0));
-    vehicle.exitPoint = Engine::Ref<Engine::Transform>(exit.transform());
+    vehicle.getOutPoint = Engine::Ref<Engine::Transform>(exit.transform());
     EXPECT_TRUE(manager->TryExitCurrentVehicle());
     EXPECT_FALSE(player->InVehicle());
     EXPECT_EQ(player->transform().parent(), &manager->transform());
@@ -1155,6 +1164,96 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     EXPECT_EQ(player->MovementController()->movementInput, Engine::Vector2::zero());
     EXPECT_GT(Position().x, 14.0f);
     EXPECT_LT(Position().x, 14.6f);
+}
+
+TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndTheDayEndsOnceItIsShipped) {
+    auto* trucks = DeliveryTrucksManager::Instance();
+    ASSERT_NE(trucks, nullptr);
+    EXPECT_EQ(trucks->Validate(), std::vector<std::string>{});
+    const auto all = trucks->Trucks();
+    ASSERT_EQ(all.size(), 3u);
+    DeliveryTruck& first = *all[0];
+    EXPECT_EQ(first.GetId(), "A");
+    EXPECT_FALSE(first.IsGhostActive());
+    EXPECT_TRUE(first.ComeToday);
+    EXPECT_EQ(first.GetPackagesCountOnStacks(), 6);
+    EXPECT_EQ(first.activeInfoText->GetText(), GameText::Localize("UI_TRUCK_WAIT_UNLOADED"));
+    EXPECT_EQ(first.nameLabels[0]->GetText(), "Northway Freight");
+    EXPECT_FALSE(all[1]->sceneObject().activeSelf()) << "contract B's board comes the day before its seller";
+    EXPECT_FALSE(all[2]->sceneObject().activeSelf());
+    EXPECT_TRUE(trucks->AnyDeliveryPackageOnAnyDeliveryTruck());
+    EXPECT_EQ(trucks->TruckEnterNextDayCount(), 0) << "A comes again on Wednesday; B is not bought";
+
+    // The bed in the base refuses while the truck waits.
+    auto* bed = Engine::Object::FindFirstComponent<NextDayInteractable>(true);
+    InteractionInfo info;
+    ASSERT_NE(bed, nullptr);
+    EXPECT_FALSE(bed->CanInteract(info));
+    bed->ShouldShowCantInteractInfo(info);
+    EXPECT_EQ(info.Text, GameText::Localize("UI_CANT_SLEEP_PACKAGES_ON_TRUCKS"));
+
+    // The racks of the first warehouse level take the parcels: eight slots for six.
+    const auto moved = first.MoveAllPackagesFromStacksToPlayerBaseRacks();
+    EXPECT_EQ(moved.size(), 6u);
+    EXPECT_EQ(PlayerBase::Instance()->GetPackagesOnPlacesCount(), 6);
+    EXPECT_TRUE(first.pickUpPackagesStorageInteractable->sceneObject().activeSelf());
+    EXPECT_EQ(first.activeInfoText->GetText(),
+              GameText::Localize("UI_TRUCK_WAIT_LOAD_AND_SHIPPING") + "\n" + GameText::Localize("UI_CAPACITY") + ": 0/5");
+    EXPECT_TRUE(trucks->AnyActiveAndNotShippedTruck());
+    const auto& events = Engine::Services::GameAnalyticsPlugin::Record().Calls();
+    auto shippedEvents = [&events] { return std::count(events.begin(), events.end(), "NewDesignEvent PACKAGE_SHIPPED"); };
+    const auto shipped0 = shippedEvents();
+    // A pick-up of contract A, collected, goes into the hold: the event comes with it.
+    auto* parcels = PackagesManager::Instance();
+    const auto inCity = parcels->GetActivePickupPackagesInCity();
+    ASSERT_FALSE(inCity.empty());
+    Package* pickup = inCity.front();
+    parcels->RegisterCompletedPackagePickup(*pickup);
+    parcels->DisconnectPackageFromItsCityPoint(*pickup);
+    const std::string pickupId = pickup->Id;
+    ASSERT_TRUE(first.pickUpPackagesStorageInteractable->CanPutInPackage(*pickup));
+    ASSERT_TRUE(first.pickUpPackagesStorage->TryAddPackage(*pickup, false));
+    EXPECT_EQ(shippedEvents(), shipped0 + 1);
+    const float reward = first.GetShipmentReward();
+    EXPECT_GT(reward, 0.0f);
+    auto* currencies = GameCurrencies::Instance();
+    const double money0 = currencies->GetAmount(GameCurrencies::MoneyCurrency.get());
+    GameManager::Instance()->nextInterstitialTime = 0;
+    trucks->AcceptDeliveryTruckShipment(first, reward, 1);
+    host.Step(3, 0.02f);
+    EXPECT_NEAR(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()) - money0, reward, 1e-4);
+    EXPECT_EQ(shippedEvents(), shipped0 + 2);
+    EXPECT_NE(std::find(events.begin(), events.end(), "NewDesignEvent SC_REWARD_SHIPMENT"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "NewAdEvent FailedShow Interstitial N/A CLOSE_AND_SHIP_TRUCK"), events.end())
+        << "the interstitial gate is asked";
+    EXPECT_EQ(parcels->FindPackage(pickupId), nullptr);
+    EXPECT_FALSE(trucks->AnyActiveAndNotShippedTruck());
+    EXPECT_EQ(trucks->TruckLeaveTodayCount(), 1);
+    EXPECT_TRUE(bed->CanInteract(info));
+
+    // The leave cinematic of the base for the one truck that goes.
+    PlayerBaseTrucksMoveSequence* leave = PlayerBase::Instance()->PlayerBaseLeaveTruckSequence();
+    ASSERT_NE(leave, nullptr);
+    leave->SetEnableSequence(true);
+    leave->PrepareTrucks(1);
+    EXPECT_TRUE(leave->trucks[0]->activeSelf());
+    EXPECT_FALSE(leave->trucks[1]->activeSelf());
+    EXPECT_FALSE(leave->realTrucksContainer->activeSelf());
+    auto played = leave->Play();
+    host.StepSeconds(4.2f, 0.05f);
+    EXPECT_EQ(leave->trucksContainer->localPosition(), leave->endPosition);
+    leave->SetEnableSequence(false);
+    EXPECT_TRUE(leave->realTrucksContainer->activeSelf());
+
+    // Tuesday: truck A is a ghost that can be called, its driver away with the real truck.
+    auto* clock = GameTimeManager::Instance();
+    clock->CurrentDayNumber = 1;
+    clock->CurrentDayType = GameTimeManager::GetDayType(1);
+    trucks->OnDayChange();
+    EXPECT_TRUE(first.IsGhostActive());
+    EXPECT_TRUE(first.ghostTruckObject->activeInHierarchy());
+    EXPECT_FALSE(first.deliveryTruckDriverNpc->sceneObject().activeInHierarchy());
+    EXPECT_TRUE(trucks->CanBeSummon(first));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/input/InputControls.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/Keyboard.h"
+#include "platform/input/Mouse.h"
 #include "platform/input/TouchQueue.h"
 
 #include <string>
@@ -32,11 +33,13 @@ void InputInjection::TouchCancel(int fingerId) {
 void InputInjection::MouseButton(PointerButton button, bool pressed, const Vector2& position) {
     InputSystem::EnsureRunning();
     PointerEvents::QueueMouse(button, pressed, position);
+    Mouse::EnqueueButton(button, pressed, position);
 }
 
 void InputInjection::MouseMove(const Vector2& position) {
     InputSystem::EnsureRunning();
     PointerEvents::QueueMouseMove(position);
+    Mouse::EnqueueMove(position);
 }
 
 void InputInjection::Key(std::string_view key, bool pressed) {

@@ -8,6 +8,7 @@
 #include "platform/input/InputAction.h"
 #include "platform/input/InputControls.h"
 #include "platform/input/Keyboard.h"
+#include "platform/input/Mouse.h"
 #include "platform/input/PointerEvents.h"
 #include "platform/input/TouchQueue.h"
 
@@ -42,6 +43,7 @@ void InputSystem::EnsureRunning() {
 
 void InputSystem::Update() {
     Keyboard::Sample();
+    Mouse::Sample();
     detail::SampleTouches();
     // Without any event system the pointer events still flow (scenes without UI, tests); a current
     // one without an input module takes none, as a UI event system does.
@@ -59,6 +61,7 @@ void InputSystem::Update() {
 
 void InputSystem::Clear() {
     Keyboard::Clear();
+    Mouse::Clear();
     detail::ClearTouches();
     InputControls::Clear();
     PointerEvents::Clear();

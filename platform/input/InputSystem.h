@@ -7,7 +7,7 @@ namespace Engine::Input {
 class InputAction;
 
 // The input frame step, at the start of every frame (BeginFrame phase, before anything else):
-// 0. queued key presses become this frame's key changes (Keyboard);
+// 0. queued key presses and mouse input become this frame's key and button changes (Keyboard, Mouse);
 // 1. queued touch events become this frame's touches (Touchscreen);
 // 2. touches become pointer events (PointerEvents), so the on-screen stick writes its control now;
 // 3. every enabled action reads its controls (InputAction::Evaluate).

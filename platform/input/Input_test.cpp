@@ -4,6 +4,7 @@
 #include "platform/input/InputControls.h"
 #include "platform/input/InputInjection.h"
 #include "platform/input/Keyboard.h"
+#include "platform/input/Mouse.h"
 #include "platform/input/OnScreenStick.h"
 #include "platform/input/PointerEvents.h"
 #include "platform/input/Touchscreen.h"
@@ -447,6 +448,34 @@ TEST_F(InputTest, KeysGoDownAndUpForExactlyOneFrameEvenBetweenTwoFrames) {
     EXPECT_TRUE(Keyboard::IsDown("space"));
     EXPECT_FALSE(Keyboard::WentDownThisFrame("space"));
     EXPECT_EQ(probe.backDown, (std::vector<bool>{false, true, false, false, true, false}));
+}
+
+TEST_F(InputTest, MouseButtonsChangeOnceAFrameAndThePositionFollowsTheirInput) {
+    host.Step();
+    InputInjection::MouseButton(PointerButton::Primary, true, {10, 20});
+    EXPECT_FALSE(Mouse::IsDown(PointerButton::Primary));  // seen from the next frame on
+    host.Step();
+    EXPECT_TRUE(Mouse::WentDownThisFrame(PointerButton::Primary));
+    EXPECT_TRUE(Mouse::IsDown(PointerButton::Primary));
+    EXPECT_FALSE(Mouse::IsDown(PointerButton::Secondary));
+    EXPECT_EQ(Mouse::position(), Vector2(10, 20));
+    InputInjection::MouseMove({30, 40});
+    host.Step();
+    EXPECT_FALSE(Mouse::WentDownThisFrame(PointerButton::Primary));
+    EXPECT_TRUE(Mouse::IsDown(PointerButton::Primary));
+    EXPECT_EQ(Mouse::position(), Vector2(30, 40));
+
+    // Up, down again and a move between two frames: up in one frame, down (at the move's place) in the next.
+    InputInjection::MouseButton(PointerButton::Primary, false, {50, 50});
+    InputInjection::MouseButton(PointerButton::Primary, true, {60, 60});
+    InputInjection::MouseMove({70, 70});
+    host.Step();
+    EXPECT_TRUE(Mouse::WentUpThisFrame(PointerButton::Primary));
+    EXPECT_FALSE(Mouse::IsDown(PointerButton::Primary));
+    EXPECT_EQ(Mouse::position(), Vector2(50, 50));
+    host.Step();
+    EXPECT_TRUE(Mouse::WentDownThisFrame(PointerButton::Primary));
+    EXPECT_EQ(Mouse::position(), Vector2(70, 70));
 }
 
 }  // namespace

@@ -23,6 +23,17 @@ void AssetBundle::Unload() {
 
 std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles() { return Loaded(); }
 
+std::shared_ptr<AssetBundle> AssetBundle::FromBytes(std::string name, std::vector<std::uint8_t> bytes) {
+    const auto& loaded = Loaded();
+    if (std::any_of(loaded.begin(), loaded.end(), [&name](const auto& bundle) { return bundle->name() == name; })) return nullptr;
+    auto bundle = std::make_shared<AssetBundle>();
+    bundle->name_ = std::move(name);
+    bundle->bytes_ = std::move(bytes);
+    bundle->loaded_ = true;
+    Loaded().push_back(bundle);
+    return bundle;
+}
+
 std::shared_ptr<AssetBundleLoad> AssetBundleLoad::LoadFromFileAsync(const std::filesystem::path& file) {
     auto load = std::make_shared<AssetBundleLoad>();
     load->file_ = file;
@@ -44,17 +55,9 @@ std::shared_ptr<AssetBundle> AssetBundleLoad::assetBundle() const { return isDon
 
 void AssetBundleLoad::Complete() const {
     completed_ = true;
-    const std::string name = file_.filename().string();
-    const auto& loaded = Loaded();
-    if (std::any_of(loaded.begin(), loaded.end(), [&name](const auto& bundle) { return bundle->name() == name; })) return;
     auto bytes = FileSystem::ReadBytes(file_);
     if (!bytes) return;
-    auto bundle = std::make_shared<AssetBundle>();
-    bundle->name_ = name;
-    bundle->bytes_ = std::move(bytes).Value();
-    bundle->loaded_ = true;
-    Loaded().push_back(bundle);
-    bundle_ = bundle;
+    bundle_ = AssetBundle::FromBytes(file_.filename().string(), std::move(bytes).Value());
 }
 
 }  // namespace Engine::Storage

@@ -18,6 +18,9 @@ public:
     void Unload();
 
     static std::vector<std::shared_ptr<AssetBundle>> GetAllLoadedAssetBundles();
+    // A bundle of bytes received whole (a web request's answer), listed as loaded under that name;
+    // none when a bundle of that name is loaded already.
+    static std::shared_ptr<AssetBundle> FromBytes(std::string name, std::vector<std::uint8_t> bytes);
 
 private:
     friend class AssetBundleLoad;

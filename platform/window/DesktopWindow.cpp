@@ -6,11 +6,15 @@
 #include "platform/render/Screen.h"
 #include "platform/window/GlApi.h"
 #include "platform/window/VideoLibraries.h"
+#include "platform/ui/ImmediateGui.h"
+#include "platform/window/GuiRenderer.h"
 #include "platform/window/SceneRenderer.h"
+#include "platform/window/UiRenderer.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <optional>
 
@@ -42,6 +46,21 @@ std::optional<std::string> KeyName(SDL_Keycode key) {
 }  // namespace
 
 bool DesktopWindow::DisplayAvailable() { return Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("SDL_VIDEODRIVER"); }
+
+bool DesktopWindow::OpenUrl(const std::string& url) {
+    std::string scheme = url.substr(0, url.find(':'));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if ((scheme != "http" && scheme != "https") || url.find("://") != scheme.size() ||
+        std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
+        Debug::LogError("Window: not opening '" + url + "': only http and https addresses are handed to the system");
+        return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Debug::LogWarning("Window: the system did not open " + url + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
 
 std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::string* error) {
     auto fail = [&](std::string why) -> std::unique_ptr<DesktopWindow> {
@@ -77,12 +96,16 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
     if (!Gl::Load(&missing)) return fail(std::string("OpenGL without ") + missing);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     w->renderer_ = std::make_unique<SceneRenderer>();
+    w->ui_ = std::make_unique<UiRenderer>(*w->renderer_);
+    w->gui_ = std::make_unique<GuiRenderer>();
     w->UpdateScreen();
     return w;
 }
 
 DesktopWindow::~DesktopWindow() {
     if (context_) {
+        gui_.reset();
+        ui_.reset();
         renderer_.reset();
         SDL_GL_DeleteContext(context_);
     }
@@ -134,6 +157,8 @@ void DesktopWindow::ReleaseHeldInput() {
     for (const std::string& control : controls) Input::InputInjection::Key(control, false);
     if (mouseDown_) Input::InputInjection::TouchCancel(0);
     mouseDown_ = false;
+    if (guiHeld_) guiReleased_ = true;
+    guiHeld_ = false;
     for (const auto& [key, id] : fingers_) Input::InputInjection::TouchCancel(id);
     fingers_.clear();
 }
@@ -141,6 +166,10 @@ void DesktopWindow::ReleaseHeldInput() {
 void DesktopWindow::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
+    // One input frame per engine frame for the GUI pass, which takes one at the start of each pass.
+    UI::ImmediateGui::QueueInput({guiPointer_, guiPressed_, guiHeld_, guiReleased_, {}});
+    guiPressed_ = guiReleased_ = false;
+    gui_->SetPointer(guiPointer_, guiHeld_ || mouseDown_);
 }
 
 void DesktopWindow::Handle(const SDL_Event& event) {
@@ -149,6 +178,10 @@ void DesktopWindow::Handle(const SDL_Event& event) {
         float sx = windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / windowWidth_ : 1.0f;
         float sy = windowHeight_ > 0 ? static_cast<float>(drawableHeight_) / windowHeight_ : 1.0f;
         return Vector2(static_cast<float>(x) * sx, static_cast<float>(drawableHeight_) - static_cast<float>(y) * sy);
+    };
+    auto toTopLeft = [&](int x, int y) {
+        const Vector2 p = toScreen(x, y);
+        return Vector2(p.x, static_cast<float>(drawableHeight_) - p.y);
     };
     switch (event.type) {
         case SDL_QUIT: Application::Quit(); break;
@@ -175,16 +208,28 @@ void DesktopWindow::Handle(const SDL_Event& event) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && !mouseDown_) {
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && !mouseDown_ && !guiHeld_) {
+                guiPointer_ = toTopLeft(event.button.x, event.button.y);
+                if (GuiRenderer::TakesPress(guiPointer_)) {
+                    guiHeld_ = guiPressed_ = true;
+                    break;
+                }
                 mouseDown_ = true;
                 Input::InputInjection::TouchDown(0, toScreen(event.button.x, event.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID) guiPointer_ = toTopLeft(event.motion.x, event.motion.y);
             if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID)
                 Input::InputInjection::TouchMove(0, toScreen(event.motion.x, event.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && guiHeld_) {
+                guiPointer_ = toTopLeft(event.button.x, event.button.y);
+                guiHeld_ = false;
+                guiReleased_ = true;
+                break;
+            }
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && mouseDown_) {
                 mouseDown_ = false;
                 Input::InputInjection::TouchUp(0, toScreen(event.button.x, event.button.y));
@@ -232,6 +277,8 @@ void DesktopWindow::Handle(const SDL_Event& event) {
 
 void DesktopWindow::Render() {
     renderer_->Render(drawableWidth_, drawableHeight_);
+    ui_->RenderCanvases(drawableWidth_, drawableHeight_);
+    gui_->Render(*ui_, drawableWidth_, drawableHeight_);
 }
 
 void DesktopWindow::Present() { SDL_GL_SwapWindow(window_); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Vector2.h"
 #include "platform/render/Texture2D.h"
 
 #include <functional>
@@ -15,6 +16,8 @@ union SDL_Event;
 namespace Engine::Window {
 
 class SceneRenderer;
+class UiRenderer;
+class GuiRenderer;
 
 // The desktop stand-in for the phone's screen: an SDL2 window with an OpenGL 3.3 core context, in
 // which the scene is drawn and from which input and window events reach the engine.
@@ -26,6 +29,10 @@ class SceneRenderer;
 // Input goes through InputInjection: the left mouse button is touch 0, fingers are touches from 1 on,
 // keys write "<Keyboard>/<name>" (letters, "0".."9", "escape", "enter", "space"); the arrow keys write
 // the controls of W, A, S and D.
+// Over the scene it draws the UI toolkit's canvases, then the immediate-mode GUI pass. A left-button
+// press on a window or control of the pass's last record is the pass's (queued to it as its input),
+// not touch 0, so the UI beneath never sees it; every other press is touch 0, which the event system
+// hit-tests against the rectangles the canvases are drawn at.
 class DesktopWindow {
 public:
     struct Options {
@@ -37,6 +44,9 @@ public:
     // Whether a window could be shown: a display to talk to, or a video driver chosen through
     // SDL_VIDEODRIVER. Looks at the environment only; nothing of SDL starts.
     static bool DisplayAvailable();
+    // Hands a web address to the system (its browser); only http and https addresses, others are
+    // refused with an error line, so that no address from outside opens files or programs.
+    static bool OpenUrl(const std::string& url);
     // Starts SDL's video and opens the window; none, with the reason in `error`, when that fails.
     static std::unique_ptr<DesktopWindow> Open(const Options& options, std::string* error = nullptr);
     ~DesktopWindow();
@@ -47,7 +57,7 @@ public:
     void PumpEvents();
     // Handles one event as PumpEvents would.
     void Handle(const SDL_Event& event);
-    // Draws the scene into the back buffer, then shows it (Present).
+    // Draws the scene, the canvases and the GUI pass into the back buffer, then shows it (Present).
     void Render();
     void Present();
     // Waits until the driver has drawn everything asked of it (for timing frames).
@@ -62,6 +72,7 @@ public:
     // "llvmpipe (LLVM 15.0.6, 256 bits)", say.
     std::string rendererName() const;
     SceneRenderer& renderer() { return *renderer_; }
+    UiRenderer& uiRenderer() { return *ui_; }
 
     std::function<void(bool focused)> onFocusChanged;
 
@@ -74,9 +85,14 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     std::unique_ptr<SceneRenderer> renderer_;
+    std::unique_ptr<UiRenderer> ui_;
+    std::unique_ptr<GuiRenderer> gui_;
     int drawableWidth_ = 0, drawableHeight_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
     bool mouseDown_ = false;
+    // The left button as the GUI pass sees it, in drawable pixels from the top-left.
+    Vector2 guiPointer_;
+    bool guiHeld_ = false, guiPressed_ = false, guiReleased_ = false;
     std::map<std::pair<long long, long long>, int> fingers_;
     std::unordered_set<int> keysDown_;
 };

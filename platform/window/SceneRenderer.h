@@ -46,6 +46,8 @@ public:
         int uploads = 0;  // instance buffers sent to the driver
     };
     const FrameCounts& lastFrame() const { return counts_; }
+    // The GL name of a texture, uploaded (and bound) when its picture changed; the UI draws with these too.
+    unsigned TextureFor(const std::shared_ptr<Render::Texture2D>& texture);
 
     // Per object drawn: model matrix and normal matrix (column-major) and colour.
     struct Instance {
@@ -81,7 +83,6 @@ private:
     const Render::Outline* OutlineOf(const Render::Renderer& renderer) const;
     void DrawMapOverlay(Render::Camera& camera, int width, int height, int cameraIndex, int& slot);
     InstanceBuffer& BufferFor(int cameraIndex, int slot);
-    unsigned TextureFor(const std::shared_ptr<Render::Texture2D>& texture);
     void UploadMesh(Mesh& mesh, const MeshData& data);
 
     unsigned program_ = 0;

@@ -21,11 +21,27 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/window/AudioDevice.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/FrameTimes.h"
 #include "platform/window/MeshData.h"
 #include "platform/window/SceneRenderer.h"
+#include "platform/window/UiRenderer.h"
+#include "platform/window/UiText.h"
+#include "platform/storage/Resources.h"
 #include "platform/testing/TestHost.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImmediateGui.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/SceneTypes.h"
+#include "platform/ui/Text.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -33,6 +49,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -493,6 +510,250 @@ TEST_F(WindowTest, ClosingQuitsAndFocusAndMinimisingReachTheEngine) {
     Step();
     EXPECT_TRUE(Application::isQuitting());
     EXPECT_TRUE(quitting);
+}
+
+// ---- the UI over the scene ----
+struct UiWindowTest : WindowTest {
+    UiWindowTest() {
+        Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data");
+        UI::RegisterSceneTypes();
+        UI::ImmediateGui::ResetForTests();
+        auto& eye = host.CreateObject("Eye");
+        camera = &eye.AddComponent<Render::Camera>();
+        camera->clearColor = Color(0.1f, 0.12f, 0.15f, 1.0f);
+        canvas = &SceneObject::CreateWithTransform<UI::RectTransform>("Canvas");
+        canvas->AddComponent<UI::Canvas>();
+        canvas->AddComponent<UI::GraphicRaycaster>();
+    }
+    ~UiWindowTest() override { UI::ImmediateGui::ResetForTests(); }
+
+    // A child of the canvas at a rectangle in pixels from the bottom-left.
+    template <class T>
+    T& Element(const char* name, const Rect& at) {
+        auto& go = SceneObject::CreateWithTransform<UI::RectTransform>(name, &canvas->transform());
+        auto& rt = static_cast<UI::RectTransform&>(go.transform());
+        rt.SetAnchorMin({0, 0});
+        rt.SetAnchorMax({0, 0});
+        rt.SetPivot({0, 0});
+        rt.SetAnchoredPosition(at.position());
+        rt.SetSizeDelta(at.size());
+        return go.AddComponent<T>();
+    }
+    UI::Text& Label(const char* name, const Rect& at, std::string text, float size = 18) {
+        auto& t = Element<UI::Text>(name, at);
+        t.text = std::move(text);
+        t.fontSize = size;
+        t.alignment = UI::TextAlignment::Left;
+        return t;
+    }
+    static std::shared_ptr<Render::Sprite> Checker(const Color32& a, const Color32& b) {
+        auto texture = std::make_shared<Render::Texture2D>(8, 8, Render::TextureFormat::RGBA32, 1);
+        std::vector<Color32> pixels;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) pixels.push_back(((x / 2 + y / 2) % 2) ? a : b);
+        texture->SetPixels(8, 8, std::move(pixels));
+        auto sprite = Render::Sprite::Create("Checker", {8, 8});
+        sprite->texture = texture;
+        return sprite;
+    }
+    void Click(int x, int y) {
+        PushMouse(SDL_MOUSEBUTTONDOWN, x, y);
+        Step();
+        PushMouse(SDL_MOUSEBUTTONUP, x, y);
+        Step();
+    }
+
+    SceneObject* canvas = nullptr;
+};
+
+TEST_F(UiWindowTest, CanvasImagesAndTextsMatchTheirGoldenPictureAndTextsStayInTheirRectangles) {
+    ASSERT_NE(window, nullptr);
+    auto& panel = Element<UI::Graphic>("Panel", Rect(8, 8, 120, 60));
+    panel.color = Color(0.2f, 0.4f, 0.9f, 0.6f);
+    auto& image = Element<UI::Image>("Image", Rect(140, 8, 64, 64));
+    image.sprite = Checker(Color32(250, 200, 40, 255), Color32(200, 40, 40, 255));
+    image.SetFillAmount(0.5f);
+    image.sceneObject().AddComponent<UI::CanvasGroup>().SetAlpha(0.7f);
+    window->uiRenderer().SetTextSprites({Checker(Color32(40, 220, 90, 255), Color32(20, 90, 40, 255))});
+    std::vector<UI::Text*> texts = {
+        &Label("Latin", Rect(8, 150, 300, 26), "Parcel 12 delivered"),
+        &Label("Hebrew", Rect(8, 124, 300, 26), "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 42"),
+        &Label("Arabic", Rect(8, 98, 300, 26), "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
+        &Label("Tags", Rect(8, 72, 300, 26), "Paid <color=#008000>42</color> <sprite=0> <color=white>ok</color>"),
+        // Too much for its box: wrapped, and cut where the box ends.
+        &Label("Overflow", Rect(230, 8, 80, 40), "A parcel for the harbour master", 16),
+    };
+    texts[1]->alignment = UI::TextAlignment::Right;
+    texts[2]->alignment = UI::TextAlignment::Right;
+    texts[3]->color = Color(0.9f, 0.6f, 0.2f, 1);
+    EXPECT_TRUE(MatchesGolden(Frames(), "CanvasAndTexts"));
+
+    // Texts alone: whatever is not the clear colour lies inside some text's rectangle, and each drew.
+    panel.sceneObject().SetActive(false);
+    image.sceneObject().SetActive(false);
+    const Render::Texture2D alone = Frames(1);
+    const Color32 clear = alone.GetPixel(kWidth - 1, 0);
+    std::vector<int> inside(texts.size());
+    int outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Color32 p = alone.GetPixel(x, y);
+            if (std::abs(p.r - clear.r) + std::abs(p.g - clear.g) + std::abs(p.b - clear.b) < 12) continue;
+            bool found = false;
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                if (texts[i]->rectTransform()->screenRect().Contains(Vector2(x + 0.5f, y + 0.5f))) found = true, ++inside[i];
+            outside += !found;
+        }
+    EXPECT_EQ(outside, 0);
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_GT(inside[i], 40) << texts[i]->name();
+}
+
+TEST_F(UiWindowTest, RightToLeftLinesAreReorderedAfterWrappingAndArabicIsJoined) {
+    ASSERT_NE(window, nullptr);
+    UiText& text = window->uiRenderer().text();
+    const Rect wide(0, 0, 400, 40);
+    auto uvOf = [&](const std::string& s) { return text.LayoutString(s, Color::white(), 3, wide, 20).at(0).uv; };
+    // Alef then bet: alef is drawn right of bet.
+    const auto alefBet = text.LayoutString("\u05D0\u05D1", Color::white(), 3, wide, 20);
+    ASSERT_EQ(alefBet.size(), 2u);
+    EXPECT_EQ(alefBet[1].uv, uvOf("\u05D0"));
+    EXPECT_GT(alefBet[1].screen.x, alefBet[0].screen.x);
+    // Latin keeps its order.
+    const auto ab = text.LayoutString("ab", Color::white(), 3, wide, 20);
+    ASSERT_EQ(ab.size(), 2u);
+    EXPECT_EQ(ab[0].uv, uvOf("a"));
+    // Two behs join: neither is drawn as the lone letter.
+    const auto behs = text.LayoutString("\u0628\u0628", Color::white(), 3, wide, 20);
+    ASSERT_EQ(behs.size(), 2u);
+    EXPECT_NE(behs[0].uv, uvOf("\u0628"));
+    EXPECT_NE(behs[1].uv, uvOf("\u0628"));
+    // Wrapped first, then reordered: the first words stay on the first line, read right to left.
+    const Rect narrow(0, 0, 60, 100);
+    const auto lines = text.LayoutString("\u05D0\u05D0\u05D0 \u05D1\u05D1\u05D1", Color::white(), 0, narrow, 20);
+    ASSERT_EQ(lines.size(), 6u);
+    const float firstLine = lines[0].screen.y;
+    for (const auto& q : lines) {
+        EXPECT_EQ(q.screen.y == firstLine, q.uv == uvOf("\u05D0"));
+        EXPECT_LE(q.screen.xMax(), narrow.xMax() + 1);
+    }
+    // A text's layout is kept while nothing it depends on changes.
+    auto& label = Element<UI::Text>("Cached", wide);
+    label.text = "Kept";
+    const auto* first = &text.Layout(label, wide, 20);
+    const auto kept = *first;
+    EXPECT_EQ(&text.Layout(label, wide, 20), first);
+    label.text = "Changed";
+    EXPECT_NE(text.Layout(label, wide, 20).size(), kept.size());
+    // A colour tag colours only what it encloses; an unknown tag stays text.
+    const auto tagged = text.LayoutString("a<color=#008000>b</color>c<b>", Color::white(), 3, wide, 20);
+    ASSERT_EQ(tagged.size(), 6u);
+    EXPECT_EQ(tagged[0].color, Color::white());
+    EXPECT_NEAR(tagged[1].color.g, 128.0f / 255.0f, 1e-4f);
+    EXPECT_EQ(tagged[2].color, Color::white());
+}
+
+TEST_F(UiWindowTest, MouseClicksReachUiButtonsThroughTheRectanglesTheyAreDrawnAt) {
+    ASSERT_NE(window, nullptr);
+    auto& image = Element<UI::Image>("Play", Rect(100, 40, 80, 40));  // window y 100..140 from the top
+    auto& button = image.sceneObject().AddComponent<UI::Button>();
+    int clicks = 0;
+    button.onClick.Add(&button, [&clicks] { ++clicks; });
+    Step();
+    Click(140, 120);
+    EXPECT_EQ(clicks, 1);
+    Click(60, 120);  // beside it
+    Click(140, 60);  // above it
+    EXPECT_EQ(clicks, 1);
+}
+
+// An immediate-mode button over a UI button.
+class GuiButtonProbe : public SceneBehaviour {
+public:
+    int pressed = 0;
+
+protected:
+    void OnImmediateGui() override {
+        if (UI::ImmediateGui::Button(Rect(100, 60, 120, 40), "Deliver")) ++pressed;
+        // A window with a title and a label, as the frame-rate display draws.
+        UI::ImmediateGui::Window(7, Rect(8, 8, 84, 44), [](int) { UI::ImmediateGui::Label(Rect(4, 22, 76, 18), "60 FPS"); }, "Stats");
+    }
+};
+
+TEST_F(UiWindowTest, AnImmediateModeButtonIsDrawnAtItsRectangleAndKeepsItsClickFromTheUiBeneath) {
+    ASSERT_NE(window, nullptr);
+    auto& image = Element<UI::Image>("Beneath", Rect(60, 40, 200, 100));  // window x 60..260, y 40..140
+    image.color = Color(0.8f, 0.8f, 0.2f, 1);
+    auto& button = image.sceneObject().AddComponent<UI::Button>();
+    int clicks = 0;
+    button.onClick.Add(&button, [&clicks] { ++clicks; });
+    auto& probe = host.CreateObject("Gui").AddComponent<GuiButtonProbe>();
+    EXPECT_TRUE(MatchesGolden(Frames(), "GuiButton"));
+
+    Click(160, 80);  // the GUI button's centre
+    EXPECT_EQ(probe.pressed, 1);
+    EXPECT_EQ(clicks, 0);
+    Click(80, 130);  // the UI button, outside the GUI's
+    EXPECT_EQ(probe.pressed, 1);
+    EXPECT_EQ(clicks, 1);
+}
+
+// ---- sound ----
+// SDL's disk driver writes what the device plays into a file; with no delay it plays as fast as it is fed.
+TEST(WindowAudio, WhatPlaysReachesTheDeviceAndAMixerAtMinus80DecibelsLeavesSilence) {
+    Testing::TestHost host;
+    Testing::TempFolder folder;
+    const std::filesystem::path played = folder.path() / "played.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    auto& source = host.CreateObject("Horn").AddComponent<Audio::AudioSource>();
+    auto clip = Audio::AudioClip::Create("Horn", 0.0f);
+    std::vector<float> tone(4800);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(static_cast<float>(i) * 0.1f);
+    clip->SetSamples(tone, 1, 48000);
+    source.clip = clip;
+    source.loop = true;
+    auto mixer = Audio::AudioMixer::Create("Sounds");
+    mixer->ExposeParameter("volume", mixer->master());
+    source.outputAudioMixerGroup = mixer->master();
+
+    auto loudest = [&](float decibels) {
+        mixer->SetFloat("volume", decibels);
+        std::filesystem::remove(played);
+        auto device = AudioDevice::Open();
+        EXPECT_NE(device, nullptr);
+        if (!device) return -1.0f;
+        EXPECT_EQ(device->driver(), "disk");
+        for (int i = 0; i < 5; ++i) {
+            host.Step();
+            device->Pump();
+        }
+        // The device's thread takes what was queued; waiting for it is no timing, only a hand-over.
+        for (int i = 0; i < 5000 && device->queuedFrames() > 0; ++i) SDL_Delay(1);
+        device.reset();
+        std::ifstream file(played, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_GT(bytes.size(), 4800u);
+        float most = 0.0f;
+        for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+            float v;
+            std::memcpy(&v, &bytes[i], 4);
+            most = std::max(most, std::fabs(v));
+        }
+        return most;
+    };
+    EXPECT_GT(loudest(0.0f), 0.3f);
+    EXPECT_EQ(loudest(-80.0f), 0.0f);
+
+    // No device at all: one warning, and the game goes on silent.
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    Testing::LogCapture log;
+    EXPECT_EQ(AudioDevice::Open(), nullptr);
+    EXPECT_EQ(log.Count(LogType::Warning), 1);
+    EXPECT_TRUE(log.Contains("runs silent"));
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
 }
 
 TEST(WindowParts, ShapesTurnOutwardAndFrameTimesGiveMeanAndPercentile) {

@@ -1,5 +1,19 @@
 #include "sdk/ads/AdResults.h"
-#include "sdk/ads/IAdvertisementsService.h"
 
-// The ads contracts are header-only until the ads service itself joins; this unit gives the module
-// its library.
+#include "platform/runtime/Format.h"
+
+namespace Vantorin::Advertisements {
+
+std::string AdResultBase::ProviderTypeName() const { return providerType ? providerType->Name() : "null"; }
+
+std::string AdResultBase::ToString() const {
+    const std::string error = errorDescription.empty() ? "" : "Error: " + errorDescription;
+    return ::Engine::Format("Result: WasSuccess: {1} Type: {0} Provider: {2} {3} ", TypeName(), wasSuccess, ProviderTypeName(), error);
+}
+
+std::string RewardedAdResult::ToString() const {
+    return ::Engine::Format("Result: WasSuccess: {1} WasRewarded: {2} Type: {0} Provider: {3}  ", TypeName(), WasSuccess(), wasRewarded,
+                            ProviderTypeName());
+}
+
+}  // namespace Vantorin::Advertisements

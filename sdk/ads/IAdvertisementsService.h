@@ -1,55 +1,46 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/ads/AdResults.h"
+#include "sdk/ads/AdUnitContracts.h"
 #include "sdk/foundation/CoreServiceContracts.h"
 
-#include <functional>
 #include <memory>
-#include <string>
+#include <typeindex>
 
 namespace Vantorin::Advertisements {
 
-inline constexpr const char* DefaultPlacement = "default";
-
-// A fullscreen ad unit as its callers drive it.
-class IFullscreenController {
-public:
-    virtual ~IFullscreenController() = default;
-    virtual bool IsReady() const = 0;
-    // Shows with the default placement.
-    virtual void Show() = 0;
-};
-
-class IInterstitialController : public IFullscreenController {
-public:
-    // The callback tells whether an ad is ready when preparing ends.
-    virtual void Prepare(std::function<void(bool success)> callback) = 0;
-    virtual ::Engine::Event<const IInterstitialAdResult&>& Finished() = 0;
-    virtual ::Engine::Event<const IInterstitialAdResult&>& ShowFailed() = 0;
-};
-
-class IRewardedController : public IFullscreenController {
-public:
-    virtual ::Engine::Event<const IRewardedAdResult&>& Finished() = 0;
-    virtual ::Engine::Event<const IRewardedAdResult&>& ShowFailed() = 0;
-};
-
-class IBannerController {
-public:
-    virtual ~IBannerController() = default;
-    virtual void Show() = 0;
-    virtual void Hide() = 0;
-};
-
-// The SDK's ads service: one controller per ad kind (none when the kind is not configured).
+// The SDK's ads service: one controller per ad unit, keyed by the unit's result interface.
 class IAdvertisementsService : public virtual ICoreService {
 public:
-    virtual std::shared_ptr<IRewardedController> GetRewardedController() = 0;
-    virtual std::shared_ptr<IInterstitialController> GetInterstitialController() = 0;
-    virtual std::shared_ptr<IBannerController> GetBannerController() = 0;
-    // True when a fullscreen ad starts showing, false when it stops.
+    // The controller kept for the result interface; null when there is none.
+    virtual std::shared_ptr<IAdUnitControllerBase> GetAdUnitControllerByType(std::type_index resultType) = 0;
+    // Raised by the sources with every paid impression.
+    virtual ::Engine::Event<const IAdImpressionInfo&>& AdImpression() = 0;
+    // True when a fullscreen ad starts showing, false when it has finished.
     virtual ::Engine::Event<bool>& FullscreenAdShown() = 0;
+
+    // The unit's controller as its typed contract; null when there is none or it is not one.
+    template <class T>
+    std::shared_ptr<IAdUnitController<T>> GetAdUnitController() {
+        return std::dynamic_pointer_cast<IAdUnitController<T>>(GetAdUnitControllerByType(std::type_index(typeid(T))));
+    }
+    template <class T>
+    std::shared_ptr<IAdUnitController<T>> GetController() {
+        return GetAdUnitController<T>();
+    }
+};
+
+// The typed shortcuts to the three units the game uses.
+struct AdvertisementsServiceExtensions {
+    static std::shared_ptr<IInterstitialController> GetInterstitialController(IAdvertisementsService& service) {
+        return std::dynamic_pointer_cast<IInterstitialController>(service.GetAdUnitController<IInterstitialAdResult>());
+    }
+    static std::shared_ptr<IRewardedController> GetRewardedController(IAdvertisementsService& service) {
+        return std::dynamic_pointer_cast<IRewardedController>(service.GetAdUnitController<IRewardedAdResult>());
+    }
+    static std::shared_ptr<IBannerController> GetBannerController(IAdvertisementsService& service) {
+        return std::dynamic_pointer_cast<IBannerController>(service.GetAdUnitController<IBannerAdResult>());
+    }
 };
 
 }  // namespace Vantorin::Advertisements

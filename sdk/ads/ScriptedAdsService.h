@@ -3,6 +3,7 @@
 #include "sdk/ads/IAdvertisementsService.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 
 // An ads service whose ad units a test drives: shows and preparations are counted, results raised on
@@ -11,49 +12,92 @@ namespace Vantorin::Advertisements::Testing {
 
 namespace Ads = Vantorin::Advertisements;
 
-class ScriptedInterstitial final : public Ads::IInterstitialController {
+// One scripted unit: ready or not, prepare answers at once with `prepareAnswer`, results on demand.
+template <class Contract, class Result, class ResultRecord>
+class ScriptedUnit : public Contract {
 public:
+    using Controller = Ads::IAdUnitController<Result>;
+    using PrepareCallback = typename Controller::PrepareCallback;
+    using Provider = typename Controller::Provider;
+    using ResultCallback = typename Controller::ResultCallback;
+
     bool ready = true;
     bool prepareAnswer = false;
     int shows = 0, prepares = 0;
+
+    Ads::AdState State() const override { return state; }
+    Engine::Event<Ads::AdState>& StateChanged() override { return stateChanged; }
     bool IsReady() const override { return ready; }
-    void Show() override { ++shows; }
-    void Prepare(std::function<void(bool)> callback) override {
+    bool IsShowing() const override { return false; }
+    Engine::Event<bool>& AvailabilityChanged() override { return availabilityChanged; }
+    void Initialize() override {}
+    void Deinitialize() override {}
+    void Prepare(const std::string&) override { ++prepares; }
+    void Prepare() override { ++prepares; }
+    void Prepare(PrepareCallback callback, const std::string&) override { Prepare(std::move(callback)); }
+    void Prepare(PrepareCallback callback) override {
         ++prepares;
-        callback(prepareAnswer);
+        if (callback) callback(prepareAnswer);
     }
-    Engine::Event<const Ads::IInterstitialAdResult&>& Finished() override { return finished; }
-    Engine::Event<const Ads::IInterstitialAdResult&>& ShowFailed() override { return failed; }
-    void Finish() { finished.Raise(Ads::InterstitialAdResult(Ads::DefaultPlacement)); }
-    void Fail() { failed.Raise(Ads::InterstitialAdResult(Ads::DefaultPlacement)); }
+    void Show(const std::string&) override { ++shows; }
+    void Show(const std::string&, const std::string&) override { ++shows; }
+    void Show() override { ++shows; }
+    void Show(ResultCallback callback, const std::string&) override { Show(std::move(callback)); }
+    void Show(ResultCallback callback, const std::string&, const std::string&) override { Show(std::move(callback)); }
+    void Show(ResultCallback callback) override {
+        ++shows;
+        resultCallback = std::move(callback);
+    }
+    Provider CurrentProvider() const override { return nullptr; }
+    const std::vector<Provider>& Providers() const override { return providers; }
+    void Initialize(std::vector<Provider> supplied, std::shared_ptr<Ads::ISelector<Result>>) override { providers = std::move(supplied); }
+
+    Engine::Event<>& Ready() override { return readyEvent; }
+    Engine::Event<>& PrepareFailed() override { return prepareFailed; }
+    Engine::Event<>& WillShow() override { return willShow; }
+    Engine::Event<>& Showing() override { return showing; }
+    Engine::Event<>& ShowFailed() override { return showFailed; }
+    Engine::Event<>& Clicked() override { return clicked; }
+    Engine::Event<const Result&>& Finished() override { return finished; }
+
+    void Fail() { showFailed.Raise(); }
+
+protected:
+    void RaiseFinished(const ResultRecord& result) {
+        finished.Raise(result);
+        if (auto callback = std::move(resultCallback)) callback(result);
+    }
 
 private:
-    Engine::Event<const Ads::IInterstitialAdResult&> finished, failed;
+    Ads::AdState state = Ads::AdState::Default;
+    std::vector<Provider> providers;
+    ResultCallback resultCallback;
+    Engine::Event<Ads::AdState> stateChanged;
+    Engine::Event<bool> availabilityChanged;
+    Engine::Event<> readyEvent, prepareFailed, willShow, showing, showFailed, clicked;
+    Engine::Event<const Result&> finished;
 };
 
-class ScriptedRewarded final : public Ads::IRewardedController {
+class ScriptedInterstitial final
+    : public ScriptedUnit<Ads::IInterstitialController, Ads::IInterstitialAdResult, Ads::InterstitialAdResult> {
 public:
-    int shows = 0;
-    bool IsReady() const override { return true; }
-    void Show() override { ++shows; }
-    Engine::Event<const Ads::IRewardedAdResult&>& Finished() override { return finished; }
-    Engine::Event<const Ads::IRewardedAdResult&>& ShowFailed() override { return failed; }
+    void Finish() { RaiseFinished(Ads::InterstitialAdResult(Ads::DefaultPlacement)); }
+};
+
+class ScriptedRewarded final : public ScriptedUnit<Ads::IRewardedController, Ads::IRewardedAdResult, Ads::RewardedAdResult> {
+public:
     void Finish(bool rewarded) {
         Ads::RewardedAdResult result(Ads::DefaultPlacement);
-        result.wasRewarded = rewarded;
-        finished.Raise(result);
+        result.SetWasRewarded(rewarded);
+        RaiseFinished(result);
     }
-    void Fail() { failed.Raise(Ads::RewardedAdResult(Ads::DefaultPlacement)); }
-
-private:
-    Engine::Event<const Ads::IRewardedAdResult&> finished, failed;
 };
 
-class ScriptedBanner final : public Ads::IBannerController {
+class ScriptedBanner final : public ScriptedUnit<Ads::IBannerController, Ads::IBannerAdResult, Ads::BannerAdResult> {
 public:
-    int shows = 0, hides = 0;
-    void Show() override { ++shows; }
+    int hides = 0, destroys = 0;
     void Hide() override { ++hides; }
+    void Destroy() override { ++destroys; }
 };
 
 class ScriptedAdsService final : public Ads::IAdvertisementsService {
@@ -61,14 +105,19 @@ public:
     bool IsInitialized() const override { return true; }
     void Initialize() override {}
     void Deinitialize() override {}
-    std::shared_ptr<Ads::IRewardedController> GetRewardedController() override { return rewarded; }
-    std::shared_ptr<Ads::IInterstitialController> GetInterstitialController() override { return interstitial; }
-    std::shared_ptr<Ads::IBannerController> GetBannerController() override { return banner; }
+    std::shared_ptr<Ads::IAdUnitControllerBase> GetAdUnitControllerByType(std::type_index resultType) override {
+        if (resultType == typeid(Ads::IRewardedAdResult)) return rewarded;
+        if (resultType == typeid(Ads::IInterstitialAdResult)) return interstitial;
+        if (resultType == typeid(Ads::IBannerAdResult)) return banner;
+        return nullptr;
+    }
+    Engine::Event<const Ads::IAdImpressionInfo&>& AdImpression() override { return impression; }
     Engine::Event<bool>& FullscreenAdShown() override { return fullscreen; }
 
     std::shared_ptr<ScriptedRewarded> rewarded = std::make_shared<ScriptedRewarded>();
     std::shared_ptr<ScriptedInterstitial> interstitial = std::make_shared<ScriptedInterstitial>();
     std::shared_ptr<ScriptedBanner> banner = std::make_shared<ScriptedBanner>();
+    Engine::Event<const Ads::IAdImpressionInfo&> impression;
     Engine::Event<bool> fullscreen;
 };
 

@@ -2,9 +2,11 @@
 
 #include "platform/runtime/DateTime.h"
 #include "sdk/foundation/ConfigNode.h"
+#include "sdk/foundation/EditorAttributes.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,12 +79,19 @@ private:
 class AssetsConfig : public AssetsConfigNode {};
 
 // Editor drop-downs; nothing at run time.
-struct AssetsResourceSelectorAttribute : ::Engine::Attribute {
-    std::string path = "CoreAssets/resources";
-    std::string field = "identifier";
+class AssetsResourceSelectorAttribute : public ConfigValueSelectorAttribute {
+public:
+    AssetsResourceSelectorAttribute() : ConfigValueSelectorAttribute("CoreAssets/resources", "identifier") {}
 };
-struct AssetsResourceVariantSelectorAttribute : ::Engine::Attribute {
-    std::vector<std::string> variantNames;
+class AssetsResourceVariantSelectorAttribute : public SelectorAttribute {
+public:
+    std::vector<std::string> Elements() const override {
+        if (!variantNames) variantNames.emplace();
+        return *variantNames;
+    }
+
+private:
+    mutable std::optional<std::vector<std::string>> variantNames;
 };
 
 }  // namespace Vantorin::Assets::Config

@@ -26,6 +26,9 @@ public:
                             Utility::TargetDirectory targetDirectory);
     static ::Engine::Routine LoadBundleFromFile(std::shared_ptr<BundleRequest> request, std::string relativePath,
                                                 Utility::TargetDirectory targetDirectory);
+    // Packaged files as the Android platform reads them: through an engine web request.
+    static ::Engine::Routine LoadBundleFromStreamingAssets(std::string relativeSavePath, std::shared_ptr<BundleRequest> bundleRequest);
+    static ::Engine::Routine LoadTextureFromStreamingAssets(std::string relativeSavePath, std::shared_ptr<TextureRequest> textureRequest);
     // None when the file cannot be read or is neither PNG nor JPEG.
     static std::shared_ptr<::Engine::Render::Texture2D> LoadTexture(const std::string& texturePath, const ITextureLoadArgs& args);
 };

@@ -191,6 +191,8 @@ bool AssetsService::MoveFromServerPathWhenUpToDate(const Config::AssetsResource&
     const std::string cachePath = CachePath(resource, variant);
     if (olderPath != cachePath) {
         Log::InfoFormat("Moving resource \"{0}\"{1} to the new path...", resource.identifier, Label(variant));
+        // An entry already there would block the move and then be served as if it were the one moved.
+        Cache::DeleteFile(cachePath, false);
         Cache::MoveFile(olderPath, cachePath);
     }
     return true;
@@ -240,30 +242,28 @@ void AssetsService::DownloadResource(const Config::AssetsResource& resource,
     tracking->FileDownloadRequest = request;
     const std::weak_ptr<AssetRequest> weakTracking = tracking;
     const std::weak_ptr<Config::AssetsResourceVariant> weakVariant = variant;
-    const std::weak_ptr<AssetFileDownloadRequest> weakRequest = request;
     auto& transfer = request->Transfer();
     transfer.DownloadProgressChangedTo.Add([weakTracking, weakVariant](float progress) {
         const auto owner = weakTracking.lock();
         const auto held = weakVariant.lock();
         if (owner && held && held->DownloadRequest == owner) owner->SetProgress(progress);
     });
-    const auto settle = [weakTracking, weakVariant](bool success, const std::string& error, std::int32_t status) {
-        const auto owner = weakTracking.lock();
-        if (const auto held = weakVariant.lock(); held && owner && held->DownloadRequest == owner) held->DownloadRequest.reset();
-        if (!owner || owner->IsDone()) return;
-        if (!success) owner->SetError(error);
-        owner->SetStatusCode(status);
-        owner->Finish(success);
+    // Settled on the file request's outcome, so that an entry that could not be completed on disk is
+    // no success here either; still before the caller hears of it.
+    const auto settled = [weakTracking, weakVariant](FileRequestDone callback) {
+        return [weakTracking, weakVariant, callback = std::move(callback)](std::shared_ptr<IAssetFileDownloadRequest> file) {
+            const auto owner = weakTracking.lock();
+            if (const auto held = weakVariant.lock(); held && owner && held->DownloadRequest == owner) held->DownloadRequest.reset();
+            if (owner && !owner->IsDone()) {
+                if (!file->IsSuccessful()) owner->SetError(file->Error());
+                owner->SetStatusCode(file->IsSuccessful() ? AssetsRequestStatusCode::Success : file->StatusCode());
+                owner->Finish(file->IsSuccessful());
+            }
+            if (callback) callback(file);
+        };
     };
-    transfer.Succeded.Add([settle] { settle(true, "", AssetsRequestStatusCode::Success); });
-    transfer.Failed.Add([settle, weakRequest] {
-        const auto file = weakRequest.lock();
-        settle(false, file ? file->Error() : "",
-               file ? AssetsRequestStatusCode::AnalyzeFileDownloaderStatusCode(file->Transfer().StatusCode())
-                    : AssetsRequestStatusCode::UnknownError);
-    });
     Log::InfoFormat("Downloading resource \"{0}\"{1} from remote server...", resource.identifier, Label(*variant));
-    request->StartDownload(std::move(progressChangedTo), std::move(succeeded), std::move(failed));
+    request->StartDownload(std::move(progressChangedTo), settled(std::move(succeeded)), settled(std::move(failed)));
 }
 
 void AssetsService::DownloadTemporaryResource(const std::string& url, std::uint32_t resourceVersion, ProgressChanged progressChangedTo,
@@ -343,6 +343,13 @@ void AssetsService::LoadTexture(const std::string& res, const std::string& var, 
 std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
                                                                      TextureRequestEvent ended, TextureRequestEvent progressUpdated) {
     auto request = MakeTextureRequest(nullptr, std::move(ended), std::move(progressUpdated));
+    LoadTemporaryResource(request, url, resourceVersion);
+    return request;
+}
+std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
+                                                                     ::Engine::Render::TextureFormat format, TextureRequestEvent ended,
+                                                                     TextureRequestEvent progressUpdated) {
+    auto request = MakeTextureRequest(std::make_shared<TextureLoadArgs>(format), std::move(ended), std::move(progressUpdated));
     LoadTemporaryResource(request, url, resourceVersion);
     return request;
 }

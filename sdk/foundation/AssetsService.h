@@ -54,8 +54,11 @@ public:
                                                           TextureRequestEvent ended = {},
                                                           TextureRequestEvent progressUpdated = {}) override;
     std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
+                                                          ::Engine::Render::TextureFormat format, TextureRequestEvent ended,
+                                                          TextureRequestEvent progressUpdated) override;
+    std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
                                                           ::Engine::Render::TextureFormat format, int mipCount, bool linear,
-                                                          TextureRequestEvent ended = {}, TextureRequestEvent progressUpdated = {});
+                                                          TextureRequestEvent ended = {}, TextureRequestEvent progressUpdated = {}) override;
     std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, BundleRequestEvent ended = {},
                                                BundleRequestEvent progressUpdated = {}) override;
     std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, const std::string& var, BundleRequestEvent ended = {},

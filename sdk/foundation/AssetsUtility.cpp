@@ -84,7 +84,7 @@ std::string AssetsUtility::GetTemporaryCachePathForUrl(std::string_view url, std
     const std::string basePath = GetTemporaryBasePathForUrl(url);
     const std::string metaPath = basePath + Cache::MetaExtension;
     if (!FileUtility::FileExists(metaPath, Cache::CacheTargetDirectory)) return basePath;
-    metadata = Cache::LoadFileMeta(metaPath);
+    metadata = Cache::LoadFileMetaForUrl(metaPath, url);
     return metadata ? basePath + metadata->fileExtension : basePath;
 }
 

@@ -301,6 +301,11 @@ TEST_F(AssetsCacheTest, ResourcesAndVariantsAreResolvedByName) {
     ASSERT_EQ(read->resources[0]->variants.size(), 1u);
     EXPECT_EQ(read->resources[0]->variants[0]->requiredVersion, 2u);
     EXPECT_EQ(read->resources[0]->variants[0]->customServerConfig->url, "");
+    // A server of the variant's own counts only with a URL.
+    auto& variant = *read->resources[0]->variants[0];
+    EXPECT_EQ(AssetsService::GetServerConfig(variant, *read).url, "https://a");
+    variant.customServerConfig->url = "https://b";
+    EXPECT_EQ(AssetsService::GetServerConfig(variant, *read).url, "https://b");
 }
 
 
@@ -463,6 +468,9 @@ TEST_F(AssetsServiceTest, StreamingCopiesAndTheOlderLayoutAreUsedWithoutTheNetwo
 
     Write("AssetBundles/old/ui-hd.png", png);
     Cache::CreateFileMeta("AssetBundles/old/ui-hd.png", 1, "", "");
+    // An outdated entry at the variant's path gives way to the moved one.
+    Write("AssetBundles/ui/hd", "stale");
+    Cache::CreateFileMeta("AssetBundles/ui/hd", 0, "", "");
     auto moved = service->LoadTexture("ui", "hd");
     EXPECT_TRUE(moved->IsSuccessful()) << moved->Error();
     EXPECT_TRUE(log.Contains("Moving resource \"ui\" variant \"hd\" to the new path..."));
@@ -594,6 +602,9 @@ TEST_F(AssetsServiceTest, TemporaryResourcesAreDownloadedIntoTheirUrlPath) {
 
     auto texture = service->LoadTemporaryTexture(url, 1);
     EXPECT_TRUE(texture->IsSuccessful());
+    auto linear = service->LoadTemporaryTexture(url, 1, ::Engine::Render::TextureFormat::RGBA32, 1, true);
+    ASSERT_TRUE(linear->LoadedTexture());
+    EXPECT_TRUE(linear->LoadedTexture()->linear());
     service->DeleteTemporaryResource(url);
     EXPECT_FALSE(service->GetCachedTemporaryResourcePath(url));
     EXPECT_FALSE(Exists(base + ".png"));
@@ -610,6 +621,20 @@ TEST_F(AssetsServiceTest, FileDownloadsStartOnceAndReportAFailedMetaWrite) {
     EXPECT_EQ(request->StatusCode(), 100) << log.Text();
     EXPECT_EQ(request->Error(), "Unknown error while saving the resource on disk.");
     EXPECT_TRUE(log.Contains("Could not create meta file for asset 'AssetBundles/ui' in version '1'. The file might be corrupted."));
+
+    // A bare download fails the same way, and so does the request the variant is tracked by.
+    std::vector<int> failures;
+    service->DownloadResource("ui", {}, {}, [&](std::shared_ptr<IAssetFileDownloadRequest> file) {
+        EXPECT_FALSE(service->IsDownloadingResource("ui")) << "released before the caller hears";
+        failures.push_back(file->StatusCode());
+    });
+    const auto tracking = service->GetCurrentDownloadRequest("ui");
+    ASSERT_TRUE(tracking);
+    ASSERT_TRUE(WaitFor([&] { return !failures.empty(); }));
+    EXPECT_EQ(failures, std::vector<int>{100});
+    EXPECT_TRUE(tracking->IsDone());
+    EXPECT_FALSE(tracking->IsSuccessful());
+    EXPECT_EQ(tracking->StatusCode(), 100);
 
     auto download = std::make_shared<AssetFileDownloadRequest>(server.Url("/files/b.png"), "Temp/b", 1, 5000);
     download->StartDownload();
@@ -657,6 +682,70 @@ TEST_F(AssetsServiceTest, BundlesLoadOverFramesOnceAndFailWhenCoreStops) {
     ASSERT_GE(progress.size(), 2u);
     EXPECT_FLOAT_EQ(progress[progress.size() - 2], 0.0f);
     EXPECT_FALSE(late->Bundle());
+    EXPECT_TRUE(::Engine::Storage::AssetBundle::GetAllLoadedAssetBundles().empty());
+}
+
+TEST_F(AssetsServiceTest, PackagedCopiesAreFilesHereAndWebRequestsOnAndroid) {
+    ::Engine::Testing::LogCapture log;
+    resources.Write("StreamingAssets/packed/ui #1.png", PngBytes());
+    resources.Write("StreamingAssets/packed/junk.png", "no image at all");
+    resources.Write("StreamingAssets/packed/pack.bin", "bundle bytes");
+    resources.Write("StreamingAssets/packed/late.bin", "late bytes");
+    const auto packed = [](const char* id, const char* path) {
+        return std::string(R"({"identifier": ")") + id + R"(", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "x", )" +
+               R"("streamingAssetsPath": ")" + path + R"(", "versionInStreamingAssets": 1}})";
+    };
+    Start("[" + packed("ui", "packed/ui #1.png") + "," + packed("junk", "packed/junk.png") + "," + packed("none", "packed/none.png") +
+          "," + packed("pack", "packed/pack.bin") + "," + packed("late", "packed/late.bin") + "]");
+
+    // Elsewhere than on Android the packaged bundle is a file the engine loads over frames.
+    auto fromFile = service->LoadBundle("pack");
+    ASSERT_TRUE(WaitFor([&] { return fromFile->IsDone(); }));
+    ASSERT_TRUE(fromFile->IsSuccessful()) << fromFile->Error();
+    EXPECT_EQ(fromFile->Bundle()->name(), "pack.bin");
+    fromFile->Bundle()->Unload();
+
+    ::Engine::Application::SetPlatform(::Engine::DevicePlatform::Android);
+    Ends ends;
+    auto texture = service->LoadTexture("ui", ends.Ended(), ends.Progress());
+    EXPECT_EQ(texture->State(), AssetRequestState::Loading);
+    EXPECT_FALSE(texture->IsDone()) << "the web request answers in a later frame";
+    ASSERT_TRUE(WaitFor([&] { return texture->IsDone(); }));
+    EXPECT_EQ(ends.calls, (std::vector<std::pair<bool, int>>{{true, 0}})) << texture->Error();
+    ASSERT_TRUE(texture->LoadedTexture());
+    EXPECT_EQ(texture->LoadedTexture()->width(), 2);
+    EXPECT_FLOAT_EQ(ends.progress.back(), 1.0f);
+
+    auto junk = service->LoadTexture("junk");
+    auto none = service->LoadTexture("none");
+    ASSERT_TRUE(WaitFor([&] { return junk->IsDone() && none->IsDone(); }));
+    EXPECT_EQ(junk->StatusCode(), 200);
+    EXPECT_EQ(junk->Error(), "Requested texture cannot be loaded. Make sure it is encoded as jpg or png.");
+    EXPECT_FALSE(junk->LoadedTexture());
+    EXPECT_EQ(none->StatusCode(), 200);
+    EXPECT_FALSE(none->IsSuccessful());
+    EXPECT_FALSE(none->Error().empty()) << "the web request's error";
+
+    auto bundle = service->LoadBundle("pack");
+    ASSERT_TRUE(WaitFor([&] { return bundle->IsDone(); }));
+    ASSERT_TRUE(bundle->IsSuccessful()) << bundle->Error();
+    EXPECT_EQ(bundle->Bundle()->name(), "pack.bin");
+    EXPECT_EQ(std::string(bundle->Bundle()->bytes().begin(), bundle->Bundle()->bytes().end()), "bundle bytes");
+    auto twice = service->LoadBundle("pack");
+    ASSERT_TRUE(WaitFor([&] { return twice->IsDone(); }));
+    EXPECT_EQ(twice->StatusCode(), 200);
+    EXPECT_EQ(twice->Error(), "Requested asset bundle cannot be loaded. Make sure it has not been loaded already.");
+    bundle->Bundle()->Unload();
+
+    std::vector<float> progress;
+    auto late = service->LoadBundle("late", IAssetsService::BundleRequestEvent{}, [&](IBundleRequest& r) { progress.push_back(r.Progress()); });
+    Vantorin::Core::Deinitialize();
+    EXPECT_TRUE(late->IsDone());
+    EXPECT_FALSE(late->IsSuccessful());
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_FLOAT_EQ(progress[progress.size() - 2], 0.0f);
+    EXPECT_FALSE(late->Bundle());
+    host.Step(3);
     EXPECT_TRUE(::Engine::Storage::AssetBundle::GetAllLoadedAssetBundles().empty());
 }
 

@@ -54,14 +54,19 @@ std::string ReadText(const std::string& globalPath) {
     return std::move(text).Value();
 }
 
-std::optional<std::string> ReadMetaText(const std::string& globalPath) {
+// A denied read of a URL's entry is told with the URL.
+std::optional<std::string> ReadMetaText(const std::string& globalPath, std::string_view url = {}) {
     try {
         return ReadText(globalPath);
     } catch (const IOException& error) {
         Log::WarningFormat("Could not read meta file due to unknown IO exception: {0} {1}. Please report if this issue persists.",
                            error.HResult, std::string(error.what()));
     } catch (const Utility::UnauthorizedAccessException& error) {
-        Log::WarningFormat("Could not read meta file due to: {0}.", std::string(error.what()));
+        if (url.empty())
+            Log::WarningFormat("Could not read meta file due to: {0}.", std::string(error.what()));
+        else
+            Log::WarningFormat("{0}: {1} for url `{2}` during cache retrieval.", "UnauthorizedAccessException", std::string(error.what()),
+                               std::string(url));
     }
     return std::nullopt;
 }
@@ -135,6 +140,12 @@ void Cache::CreateFileMeta(std::string_view relativePath, std::uint32_t version,
 
 std::optional<AssetMetadata> Cache::LoadFileMeta(std::string_view fileMetaPath, TargetDirectory targetDirectory) {
     const auto text = ReadMetaText(Global(fileMetaPath, targetDirectory));
+    if (!text) return std::nullopt;
+    return ParseMeta(*text, fileMetaPath);
+}
+
+std::optional<AssetMetadata> Cache::LoadFileMetaForUrl(std::string_view fileMetaPath, std::string_view url) {
+    const auto text = ReadMetaText(Global(fileMetaPath), url);
     if (!text) return std::nullopt;
     return ParseMeta(*text, fileMetaPath);
 }

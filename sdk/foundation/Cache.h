@@ -37,6 +37,8 @@ public:
                                std::string_view fileExtension);
     static std::optional<AssetMetadata> LoadFileMeta(std::string_view fileMetaPath,
                                                      Utility::TargetDirectory targetDirectory = CacheTargetDirectory);
+    // The same for the entry of a URL, whose denied read is told with the URL.
+    static std::optional<AssetMetadata> LoadFileMetaForUrl(std::string_view fileMetaPath, std::string_view url);
     // Takes P or the data file's name.
     static void DeleteFile(std::string_view relativePath, bool deleteEmptyParentDirectories);
     static void RemoveEmptyParentDirectories(std::string_view relativePath);

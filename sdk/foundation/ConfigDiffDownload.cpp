@@ -3,6 +3,7 @@
 #include "platform/core/Random.h"
 #include "platform/net/EngineWebRequest.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/UrlEscape.h"
 #include "platform/runtime/Utf8.h"
 #include "platform/storage/Preferences.h"
 #include "sdk/foundation/ConfigTools.h"
@@ -162,7 +163,8 @@ void ConfigDiffDownload::SendCancelDiffDistributionRequest(const std::string& ex
                                                            CancelCallback callback) {
     if (callback) cancelCallback.push_back(std::move(callback));
     const std::string url = webRequestConfiguration.requestUrl + webRequestConfiguration.cancelExperimentDiffDistributionEndpoint +
-                            "/" + experimentUuid + "/" + experimentDiffUuid;
+                            "/" + ::Engine::UrlEscape::EscapeDataString(experimentUuid) + "/" +
+                            ::Engine::UrlEscape::EscapeDataString(experimentDiffUuid);
     auto request = std::make_shared<::Engine::Net::EngineWebRequest>(url, "GET");
     request->SetTimeout(std::max<std::int32_t>(webRequestConfiguration.timeoutSeconds, 0));
     RunCancel(weak_from_this(), std::move(request)).Forget();

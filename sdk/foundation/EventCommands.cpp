@@ -5,6 +5,7 @@
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/LocalizedText.h"
 #include "sdk/foundation/Log.h"
+#include "sdk/foundation/SecretTestMenu.h"
 #include "sdk/foundation/ServiceContracts.h"
 #include "sdk/foundation/SmartProperty.h"
 
@@ -118,6 +119,9 @@ void RegisterFoundationSceneTypes() {
                 .Field("propertyValue", &SetBoolPropertyParam::propertyValue)
                 .Field("prefValue", &SetBoolPropertyParam::propertyValue);
         });
+        ComponentRegistry::Register<WebConfigurator::Testing::SecretTestMenu>(
+            "Vantorin.WebConfigurator.Testing.SecretTestMenu",
+            [](auto& f) { f.Field("sequence", &WebConfigurator::Testing::SecretTestMenu::sequence); });
         using Localization::LocalizedEntry;
         using Localization::LocalizedText;
         ComponentRegistry::RegisterStruct<LocalizedEntry>("Vantorin.Localization.LocalizedEntry", [](auto& f) {

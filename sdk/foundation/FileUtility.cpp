@@ -159,6 +159,12 @@ bool FileUtility::FileExists(std::string_view relativePath, TargetDirectory targ
     return FileSystem::FileExists(path);
 }
 
+std::optional<std::string> FileUtility::GetPackagedAssetFile(std::string_view relativePath) {
+    const auto file = FindPackagedAsset(GetGlobalPathToFile(relativePath, TargetDirectory::StreamingAssets));
+    if (!file) return std::nullopt;
+    return file->string();
+}
+
 bool FileUtility::DirectoryExists(std::string_view relativeDirectory, TargetDirectory targetDirectory) {
     return FileSystem::DirectoryExists(GetGlobalPathToFile(relativeDirectory, targetDirectory));
 }

@@ -65,6 +65,9 @@ public:
     }
     static std::string FixPathFileProtocol(std::string_view filePath);
     static std::string GetFilePathInBaseApk(std::string_view streamingAssetsFilePath);
+    // The file a packaged asset is read from on this platform (engine loads that take a plain file
+    // path need it); none when the asset is missing.
+    static std::optional<std::string> GetPackagedAssetFile(std::string_view relativePath);
 
     static std::int32_t GetHResultFromErrorCode(std::int32_t code) { return static_cast<std::int32_t>(code | HResultFamily); }
     static std::int32_t GetErrorCodeFromHresult(std::int32_t hResult) { return static_cast<std::int32_t>(hResult ^ HResultFamily); }

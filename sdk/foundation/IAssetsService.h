@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/render/Texture2D.h"
 #include "sdk/foundation/CoreServiceContracts.h"
 
 #include <cstdint>
@@ -61,6 +62,13 @@ public:
     virtual std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
                                                                   TextureRequestEvent ended = {},
                                                                   TextureRequestEvent progressUpdated = {}) = 0;
+    virtual std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
+                                                                  ::Engine::Render::TextureFormat format, TextureRequestEvent ended,
+                                                                  TextureRequestEvent progressUpdated) = 0;
+    virtual std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
+                                                                  ::Engine::Render::TextureFormat format, int mipCount, bool linear,
+                                                                  TextureRequestEvent ended = {},
+                                                                  TextureRequestEvent progressUpdated = {}) = 0;
     virtual std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, BundleRequestEvent ended = {},
                                                        BundleRequestEvent progressUpdated = {}) = 0;
     virtual std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, const std::string& var, BundleRequestEvent ended = {},
@@ -73,8 +81,14 @@ public:
     [[deprecated]] bool IsBundleUpToDate(const std::string& res, const std::string& var) { return IsResourceUpToDate(res, var); }
     [[deprecated]] void DeleteCachedBundle(const std::string& res) { DeleteCachedResource(res); }
     [[deprecated]] void DeleteCachedBundle(const std::string& res, const std::string& var) { DeleteCachedResource(res, var); }
-    [[deprecated]] void DownloadBundle(const std::string& res, const std::string& var, ProgressChanged progressChangedTo = {},
-                                       FileRequestDone succeeded = {}, FileRequestDone failed = {}) {
+    [[deprecated]] void DownloadBundle(const std::string& res) { DownloadResource(res); }
+    [[deprecated]] void DownloadBundle(const std::string& res, const std::string& var) { DownloadResource(res, var); }
+    [[deprecated]] void DownloadBundle(const std::string& res, ProgressChanged progressChangedTo, FileRequestDone succeeded,
+                                       FileRequestDone failed) {
+        DownloadResource(res, std::move(progressChangedTo), std::move(succeeded), std::move(failed));
+    }
+    [[deprecated]] void DownloadBundle(const std::string& res, const std::string& var, ProgressChanged progressChangedTo,
+                                       FileRequestDone succeeded, FileRequestDone failed) {
         DownloadResource(res, var, std::move(progressChangedTo), std::move(succeeded), std::move(failed));
     }
 };

@@ -1,8 +1,10 @@
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/foundation/ConfigDiffDownload.h"
+#include "sdk/foundation/DiffDownloadDurationTestHandler.h"
 #include "sdk/foundation/JsonSchemaAttributes.h"
 #include "sdk/foundation/JsonTypes.h"
 #include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/UploadConfigDiffService.h"
 #include "sdk/foundation/RemoteConfigTesterGui.h"
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
 #include "sdk/foundation/WebConfiguratorRemoteConfigHandlers.h"
@@ -114,6 +116,11 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
         .Implements<Attribution::IAttributionAdditionalDataSource>()
         .Implements<Attribution::IAttributionAdditionalDataSourceWithTimeout>();
     unit.Class<RemoteConfigTesterGui>("Vantorin.WebConfigurator.RemoteConfigTesterGui").Implements<TesterGUI::ITesterGUIFoldout>();
+
+    // Test tools: the upload service starts with every other core service.
+    unit.Class<Testing::UploadConfigDiffService>("Vantorin.WebConfigurator.Testing.UploadConfigDiffService").Base<CoreService>();
+    unit.Class<Testing::TimeDiffPayload>("Vantorin.WebConfigurator.Testing.TimeDiffPayload")
+        .Field("modificationTimeStamp", &Testing::TimeDiffPayload::modificationTimeStamp);
 }
 
 }  // namespace Vantorin

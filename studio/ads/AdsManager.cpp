@@ -2,7 +2,7 @@
 
 #include "platform/core/Debug.h"
 #include "sdk/foundation/Core.h"
-#include "studio/ads/FullscreenWaitHolders.h"
+#include "studio/ads/WaitingScreenLink.h"
 
 namespace VorlGames::VorlAds::Runtime {
 
@@ -23,7 +23,7 @@ void AdsManager::Start() {
 
 void AdsManager::OnDestroy() {
     Unsubscribe();
-    FullscreenWaitHolders::Hide(this);
+    WaitingScreenLink::Hide(this);
 }
 
 void AdsManager::Init() {
@@ -36,21 +36,21 @@ void AdsManager::Init() {
         return;
     }
     // A missing unit leaves its slot empty, so its requests take the paths for no ad unit.
-    rewardedController = advertsService->GetRewardedController();
+    rewardedController = AdvertisementsServiceExtensions::GetRewardedController(*advertsService);
     if (rewardedController) {
         rewardedController->Finished().Add(this, &AdsManager::OnRewardedFinished);
         rewardedController->ShowFailed().Add(this, &AdsManager::OnRewardedShowFailed);
     } else {
         Engine::Debug::LogWarning("AdsManager: the advertisements service has no rewarded controller");
     }
-    interstitialController = advertsService->GetInterstitialController();
+    interstitialController = AdvertisementsServiceExtensions::GetInterstitialController(*advertsService);
     if (interstitialController) {
         interstitialController->Finished().Add(this, &AdsManager::OnInterstitialFinished);
         interstitialController->ShowFailed().Add(this, &AdsManager::OnInterstitialShowFailed);
     } else {
         Engine::Debug::LogWarning("AdsManager: the advertisements service has no interstitial controller");
     }
-    bannerController = advertsService->GetBannerController();
+    bannerController = AdvertisementsServiceExtensions::GetBannerController(*advertsService);
     if (!bannerController) Engine::Debug::LogWarning("AdsManager: the advertisements service has no banner controller");
     advertsService->FullscreenAdShown().Add(this, &AdsManager::OnFullscreenAdShown);
 }
@@ -90,7 +90,7 @@ bool AdsManager::ShowInterstitial(Action onFail, Action onComplete) {
 }
 
 void AdsManager::OnInterstitialFinished(const IInterstitialAdResult&) { RunOnce(interstitialSuccessAction); }
-void AdsManager::OnInterstitialShowFailed(const IInterstitialAdResult&) { RunOnce(interstitialFailAction); }
+void AdsManager::OnInterstitialShowFailed() { RunOnce(interstitialFailAction); }
 
 bool AdsManager::ShowRewarded(Action onFail, Action onComplete) {
     if (!rewardedController) return false;
@@ -98,7 +98,7 @@ bool AdsManager::ShowRewarded(Action onFail, Action onComplete) {
     rewardedFailAction = std::move(onFail);
     if (developmentRunShortcut) {
         RewardedAdResult rewarded(DefaultPlacement);
-        rewarded.wasRewarded = true;
+        rewarded.SetWasRewarded(true);
         OnRewardedFinished(rewarded);
     } else {
         rewardedController->Show();
@@ -115,7 +115,7 @@ void AdsManager::OnRewardedFinished(const IRewardedAdResult& result) {
     Engine::Debug::Log("Rewarded Success");
 }
 
-void AdsManager::OnRewardedShowFailed(const IRewardedAdResult&) { RewardedFailed(); }
+void AdsManager::OnRewardedShowFailed() { RewardedFailed(); }
 
 void AdsManager::RewardedFailed() {
     auto fail = std::move(rewardedFailAction);
@@ -126,8 +126,8 @@ void AdsManager::RewardedFailed() {
 }
 
 void AdsManager::OnFullscreenAdShown(bool shown) {
-    if (shown) FullscreenWaitHolders::Show(this);
-    else FullscreenWaitHolders::Hide(this);
+    if (shown) WaitingScreenLink::Show(this);
+    else WaitingScreenLink::Hide(this);
 }
 
 bool AdsManager::ShowBanner() {

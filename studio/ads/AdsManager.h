@@ -11,7 +11,8 @@ namespace VorlGames::VorlAds::Runtime {
 // The game's ads facade over the SDK's advertising service: interstitials, rewarded ads and a banner,
 // one pending pair of callbacks per fullscreen kind (a new request replaces the pair before it).
 // Before Init, or without the service, no ad unit is known: interstitial requests fail at once,
-// rewarded and banner requests answer false.
+// rewarded and banner requests answer false. While a fullscreen ad shows, the facade holds the
+// game's waiting screen.
 class AdsManager : public Common::PersistentSingleton<AdsManager> {
 public:
     using Action = std::function<void()>;
@@ -40,9 +41,9 @@ protected:
 
 private:
     void OnInterstitialFinished(const Vantorin::Advertisements::IInterstitialAdResult& result);
-    void OnInterstitialShowFailed(const Vantorin::Advertisements::IInterstitialAdResult& result);
+    void OnInterstitialShowFailed();
     void OnRewardedFinished(const Vantorin::Advertisements::IRewardedAdResult& result);
-    void OnRewardedShowFailed(const Vantorin::Advertisements::IRewardedAdResult& result);
+    void OnRewardedShowFailed();
     void OnFullscreenAdShown(bool shown);
     void Unsubscribe();
     void RewardedFailed();

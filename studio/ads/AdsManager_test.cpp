@@ -2,8 +2,9 @@
 #include "platform/testing/TestHost.h"
 #include "sdk/ads/ScriptedAdsService.h"
 #include "sdk/foundation/Core.h"
+#include "sdk/foundation/ServiceAttributes.h"
 #include "studio/ads/AdsManager.h"
-#include "studio/ads/FullscreenWaitHolders.h"
+#include "studio/ads/WaitingScreenLink.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 
 namespace Ads = Vantorin::Advertisements;
 using VorlGames::VorlAds::Runtime::AdsManager;
-using VorlGames::VorlAds::Runtime::FullscreenWaitHolders;
+using VorlGames::VorlAds::Runtime::WaitingScreenLink;
 using Engine::Testing::LogCapture;
 using Engine::Testing::TestHost;
 using ::testing::ElementsAre;
@@ -22,18 +23,25 @@ using namespace Vantorin::Advertisements::Testing;
 
 namespace {
 
+// What the facade asked of the waiting screen, as "show"/"hide" and whether the facade was the holder.
+std::vector<std::string> waitingCalls;
+const void* facadeHolder = nullptr;
+
 class AdsFacadeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FullscreenWaitHolders::ResetForTests();
+        waitingCalls.clear();
+        WaitingScreenLink::Bind([](const void* holder) { waitingCalls.push_back(holder == facadeHolder ? "show" : "show?"); },
+                                [](const void* holder) { waitingCalls.push_back(holder == facadeHolder ? "hide" : "hide?"); });
         Vantorin::Core::SetServices({service});
         ads = &host.CreateObject("Ads").AddComponent<AdsManager>();
+        facadeHolder = ads;
         ads->bannersEnabled = true;
         ads->Init();
     }
     void TearDown() override {
         Vantorin::Core::ClearServices();
-        FullscreenWaitHolders::ResetForTests();
+        WaitingScreenLink::Unbind();
     }
     AdsManager::Action Note(std::string text) {
         return [this, text] { calls.push_back(text); };
@@ -95,22 +103,14 @@ TEST_F(AdsFacadeTest, TheBannerShowsOnlyWhenEnabledAndHides) {
     EXPECT_EQ(service->banner->hides, 1);
 }
 
-TEST_F(AdsFacadeTest, AFullscreenAdHoldsTheWaitingViewBesideOtherHolders) {
-    std::vector<bool> wanted;
-    FullscreenWaitHolders::ViewWanted() = [&](bool on) { wanted.push_back(on); };
-    service->fullscreen.Raise(true);
-    EXPECT_TRUE(FullscreenWaitHolders::IsShown());
-    service->fullscreen.Raise(false);
-    EXPECT_FALSE(FullscreenWaitHolders::IsShown());
-
-    int other = 0;
-    FullscreenWaitHolders::Show(&other);
+TEST_F(AdsFacadeTest, AFullscreenAdHoldsTheWaitingScreenUntilItEndsOrTheFacadeGoes) {
     service->fullscreen.Raise(true);
     service->fullscreen.Raise(false);
-    EXPECT_TRUE(FullscreenWaitHolders::IsShown());
-    FullscreenWaitHolders::Hide(&other);
-    EXPECT_FALSE(FullscreenWaitHolders::IsShown());
-    EXPECT_THAT(wanted, ElementsAre(true, false, true, false));
+    service->fullscreen.Raise(true);
+    Engine::Object::Destroy(&ads->sceneObject());
+    host.Step();
+    service->fullscreen.Raise(false);  // the destroyed facade no longer listens
+    EXPECT_THAT(waitingCalls, ElementsAre("show", "hide", "show", "hide"));
 }
 
 TEST(AdsFacade, MissingServiceOrUnitsWarnAndTakeTheNoUnitPaths) {
@@ -149,6 +149,62 @@ TEST_F(AdsFacadeTest, TheDevelopmentShortcutRewardsAtOnceWithoutAShow) {
     EXPECT_TRUE(ads->ShowRewarded(Note("fail"), Note("done")));
     EXPECT_EQ(service->rewarded->shows, 0);
     EXPECT_THAT(calls, ElementsAre("done"));
+}
+
+TEST(AdsContracts, UnitsAreFoundByTheirResultInterfaceAndOnlyAsTheirOwnContract) {
+    ScriptedAdsService service;
+    EXPECT_EQ(service.GetController<Ads::IRewardedAdResult>(), service.rewarded);
+    EXPECT_EQ(Ads::AdvertisementsServiceExtensions::GetBannerController(service), service.banner);
+    EXPECT_EQ(service.GetAdUnitController<Ads::IAppOpenAdResult>(), nullptr);  // a kind with no unit
+
+    // A unit kept under the wrong kind is not handed out as that kind.
+    class Crossed final : public Ads::IAdvertisementsService {
+    public:
+        bool IsInitialized() const override { return true; }
+        void Initialize() override {}
+        void Deinitialize() override {}
+        std::shared_ptr<Ads::IAdUnitControllerBase> GetAdUnitControllerByType(std::type_index) override { return unit; }
+        Engine::Event<const Ads::IAdImpressionInfo&>& AdImpression() override { return impression; }
+        Engine::Event<bool>& FullscreenAdShown() override { return fullscreen; }
+        std::shared_ptr<ScriptedRewarded> unit = std::make_shared<ScriptedRewarded>();
+        Engine::Event<const Ads::IAdImpressionInfo&> impression;
+        Engine::Event<bool> fullscreen;
+    } crossed;
+    EXPECT_EQ(Ads::AdvertisementsServiceExtensions::GetInterstitialController(crossed), nullptr);
+    EXPECT_EQ(Ads::AdvertisementsServiceExtensions::GetRewardedController(crossed), crossed.unit);
+
+    Ads::RewardedAdResult result("shop");
+    EXPECT_FALSE(result.WasSuccess() || result.WasClicked() || result.WasRewarded());
+    EXPECT_EQ(result.ProviderType(), nullptr);
+    EXPECT_EQ(result.Placement(), "shop");
+
+    Ads::RegisterAdvertisementsContractTypes();
+    const auto& registry = Engine::TypeRegistry::Instance();
+    const struct {
+        const std::type_info& type;
+        const char* name;
+    } units[] = {{typeid(Ads::IBannerAdResult), "Banner"},
+                 {typeid(Ads::IInterstitialAdResult), "Interstitial"},
+                 {typeid(Ads::IRewardedAdResult), "Rewarded"},
+                 {typeid(Ads::IAppOpenAdResult), "AppOpen"}};
+    for (const auto& unit : units) {
+        const auto* type = registry.Of(unit.type);
+        ASSERT_NE(type, nullptr) << unit.name;
+        ASSERT_NE(type->GetAttribute<Ads::AdUnitNameAttribute>(), nullptr) << unit.name;
+        EXPECT_EQ(type->GetAttribute<Ads::AdUnitNameAttribute>()->adUnitName, unit.name);
+        EXPECT_TRUE(registry.Of<Ads::IAdResult>()->IsAssignableFrom(type));
+    }
+    // The text forms of the logs.
+    EXPECT_EQ(result.ToString(), "Result: WasSuccess: False WasRewarded: False Type: RewardedAdResult Provider: null  ");
+    Ads::InterstitialAdResult interstitial("shop");
+    EXPECT_EQ(interstitial.ToString(), "Result: WasSuccess: False Type: InterstitialAdResult Provider: null  ");
+    interstitial.SetWasSuccess(true);
+    interstitial.SetErrorDescription("no fill");
+    interstitial.SetProviderType(registry.Of<Ads::IBannerAdResult>());  // any registered class name will do
+    EXPECT_EQ(interstitial.ToString(), "Result: WasSuccess: True Type: InterstitialAdResult Provider: IBannerAdResult Error: no fill ");
+
+    ASSERT_NE(registry.Of<Ads::IAdvertisementsService>(), nullptr);
+    EXPECT_NE(registry.Of<Ads::IAdvertisementsService>()->GetAttribute<Vantorin::ServiceIdentifyingTypeAttribute>(), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "studio/analytics/AnalyticsManager.h"
 
 #include "platform/runtime/Format.h"
+#include "studio/common/EditorLists.h"
 
 #include <algorithm>
 #include <exception>
@@ -116,6 +117,8 @@ void AnalyticsManager::ReportTenjinCVOnOtherGameRun() {
     if (stored > Loggers::Tenjin::TenjinAnalytics::CvOnFirstGameRun || !tenjinAnalytics) return;
     tenjinAnalytics->ReportCV(stored);
 }
+
+void AnalyticsManager::PluginsValueChanged() { Common::RemoveRepeatedEntries(plugins); }
 
 void AnalyticsManager::OnApplicationPause(bool paused) {
     for (const auto& logger : analyticsLoggers) logger->OnApplicationPause(paused);

@@ -34,6 +34,9 @@ public:
     void ReportTenjinCVOnFirstGameRun();
     void ReportTenjinCVOnOtherGameRun();
 
+    // The editor's hook when `plugins` is edited: repeated entries are removed.
+    void PluginsValueChanged();
+
     bool IsInitialized() const { return initialized; }
     int LoggerCount() const { return static_cast<int>(analyticsLoggers.size()); }
 

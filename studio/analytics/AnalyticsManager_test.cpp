@@ -76,6 +76,10 @@ TEST(AnalyticsManager, OneLoggerPerDistinctPluginAndAThrowingOneIsSkipped) {
     EXPECT_THAT(received, ElementsAre("a:DAY_END", "b:DAY_END"));
     EXPECT_EQ(log.Count(Engine::LogType::Exception), 1);
     EXPECT_TRUE(log.Contains("Log event: DAY_END"));
+
+    // Editing the list removes its repeats; the first of each stays in place.
+    manager.PluginsValueChanged();
+    EXPECT_THAT(manager.plugins, ElementsAre(a, nullptr, broken, b));
 }
 
 

@@ -1,5 +1,6 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/SceneManager.h"
+#include "platform/scene/DataAsset.h"
 #include "platform/storage/Resources.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempFolder.h"
@@ -7,10 +8,14 @@
 #include "studio/audio/AudioCategory.h"
 #include "studio/audio/AudioManager.h"
 #include "studio/audio/MusicPlayer.h"
+#include "studio/audio/SceneTypes.h"
 #include "studio/audio/Sound.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <memory>
 
 namespace VorlGames::VorlAudio::Runtime::Scripts {
@@ -188,6 +193,26 @@ TEST_F(AudioManagerTest, AOneShotOverLoopingMusicScalesByTheChannelAndRetunesThe
     EXPECT_EQ(source.clip->name(), "theme");
     EXPECT_EQ(manager->channels[0].currentSound, theme);
     EXPECT_FLOAT_EQ(source.volume, 0.4f);
+}
+
+TEST_F(AudioManagerTest, TheShippedSoundsAreWavClipsThatDecode) {
+    const auto previousRoot = Engine::Storage::Resources::Root();
+    Engine::Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data");
+    RegisterSceneTypes();
+    Engine::Testing::LogCapture log;
+    const auto sounds = Engine::Storage::Resources::LoadAll("VorlGames/VorlAudio/Sounds");
+    EXPECT_GE(sounds.size(), 11u);
+    for (const std::string& path : sounds) {
+        Sound sound;
+        ASSERT_TRUE(Engine::DataAsset::ReadInto(*Engine::Storage::Resources::LoadText(path), path, sound)) << path;
+        auto clip = sound.GetAudioClip();
+        ASSERT_NE(clip, nullptr) << path;
+        EXPECT_GT(clip->frameCount(), 1000u) << path;
+        EXPECT_GT(clip->length(), 0.1f) << path;
+        EXPECT_TRUE(std::any_of(clip->samples().begin(), clip->samples().end(), [](float v) { return std::fabs(v) > 0.1f; })) << path;
+    }
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0);
+    Engine::Storage::Resources::SetRoot(previousRoot);
 }
 
 }  // namespace

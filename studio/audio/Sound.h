@@ -20,7 +20,7 @@ struct AudioClipFile {
 };
 
 // The engine's clip as a studio asset, so sounds can take it from the resources or addressable
-// content. Audio data is not decoded here.
+// content: a WAV file (decoded), or a description of its length only (silent).
 class AudioClip final : public Engine::Audio::AudioClip, public Common::Asset {
 public:
     explicit AudioClip(std::string clipName = {}, float lengthSeconds = 0)

@@ -1,6 +1,7 @@
 #include "studio/localization/LocalizationManager.h"
 
 #include "platform/core/Waits.h"
+#include "studio/common/EditorLists.h"
 
 #include <algorithm>
 
@@ -51,12 +52,7 @@ int LocalizationManager::GetAllLocalesCount() const { return static_cast<int>(Se
 
 void LocalizationManager::SetLocale(const Locale* locale) { Settings::SetSelectedLocale(locale); }
 
-void LocalizationManager::LocaleDataValueChanged() {
-    std::vector<std::shared_ptr<LocaleData>> unique;
-    for (auto& entry : localeData)
-        if (std::find(unique.begin(), unique.end(), entry) == unique.end()) unique.push_back(entry);
-    localeData = std::move(unique);
-}
+void LocalizationManager::LocaleDataValueChanged() { Common::RemoveRepeatedEntries(localeData); }
 
 void LocalizationManager::Awake() {
     PersistentSingleton::Awake();

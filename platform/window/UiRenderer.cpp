@@ -1,0 +1,242 @@
+#include "platform/window/UiRenderer.h"
+
+#include "platform/core/Debug.h"
+#include "platform/core/Object.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture2D.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/window/GlApi.h"
+#include "platform/window/SceneRenderer.h"
+#include "platform/window/UiText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+namespace Engine::Window {
+namespace {
+
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+unsigned CompileUi(unsigned kind, const char* source) {
+    unsigned shader = Gl::CreateShader(kind);
+    Gl::ShaderSource(shader, 1, &source, nullptr);
+    Gl::CompileShader(shader);
+    int ok = 0;
+    Gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        Gl::GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        Debug::LogError(std::string("UI renderer: shader not compiled: ") + log);
+    }
+    return shader;
+}
+
+// Cuts a textured rectangle to `clip`, its texture coordinates with it; false when nothing is left.
+bool ClipTo(Rect& screen, Rect& uv, const Rect& clip) {
+    const float x0 = std::max(screen.xMin(), clip.xMin()), x1 = std::min(screen.xMax(), clip.xMax());
+    const float y0 = std::max(screen.yMin(), clip.yMin()), y1 = std::min(screen.yMax(), clip.yMax());
+    if (x0 >= x1 || y0 >= y1 || screen.width <= 0 || screen.height <= 0) return false;
+    const float su = uv.width / screen.width, sv = uv.height / screen.height;
+    uv = Rect::MinMaxRect(uv.x + (x0 - screen.x) * su, uv.y + (y0 - screen.y) * sv, uv.x + (x1 - screen.x) * su, uv.y + (y1 - screen.y) * sv);
+    screen = Rect::MinMaxRect(x0, y0, x1, y1);
+    return true;
+}
+
+std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+}  // namespace
+
+std::uint32_t PackColor(const Color& c) {
+    return static_cast<std::uint32_t>(Byte(c.r)) | static_cast<std::uint32_t>(Byte(c.g)) << 8 |
+           static_cast<std::uint32_t>(Byte(c.b)) << 16 | static_cast<std::uint32_t>(Byte(c.a)) << 24;
+}
+
+UiRenderer::UiRenderer(SceneRenderer& textures) : textures_(textures), text_(std::make_unique<UiText>()) {
+    unsigned vs = CompileUi(GL_VERTEX_SHADER, kVertexShader), fs = CompileUi(GL_FRAGMENT_SHADER, kFragmentShader);
+    program_ = Gl::CreateProgram();
+    Gl::AttachShader(program_, vs);
+    Gl::AttachShader(program_, fs);
+    Gl::LinkProgram(program_);
+    Gl::DeleteShader(vs);
+    Gl::DeleteShader(fs);
+    uProjection_ = Gl::GetUniformLocation(program_, "uProjection");
+    uTexture_ = Gl::GetUniformLocation(program_, "uTexture");
+    Gl::GenVertexArrays(1, &vao_);
+    Gl::BindVertexArray(vao_);
+    Gl::GenBuffers(1, &vertexBuffer_);
+    Gl::GenBuffers(1, &indexBuffer_);
+    Gl::BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    Gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+    Gl::EnableVertexAttribArray(0);
+    Gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    Gl::EnableVertexAttribArray(1);
+    Gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    Gl::EnableVertexAttribArray(2);
+    Gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    Gl::BindVertexArray(0);
+    const std::uint32_t white = 0xFFFFFFFFu;
+    Gl::GenTextures(1, &white_);
+    Gl::BindTexture(GL_TEXTURE_2D, white_);
+    Gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+    Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+UiRenderer::~UiRenderer() {
+    Gl::DeleteTextures(1, &white_);
+    Gl::DeleteBuffers(1, &vertexBuffer_);
+    Gl::DeleteBuffers(1, &indexBuffer_);
+    Gl::DeleteVertexArrays(1, &vao_);
+    Gl::DeleteProgram(program_);
+}
+
+unsigned UiRenderer::TextureName(const std::shared_ptr<Render::Texture2D>& texture) {
+    return texture ? textures_.TextureFor(texture) : white_;
+}
+
+void UiRenderer::SetTextSprites(std::vector<std::shared_ptr<Render::Sprite>> sprites) { text_->SetSprites(std::move(sprites)); }
+
+void UiRenderer::Begin(int width, int height, bool topLeft) {
+    width_ = width;
+    height_ = height;
+    topLeft_ = topLeft;
+    Gl::Viewport(0, 0, width, height);
+    Gl::Disable(GL_DEPTH_TEST);
+    Gl::Disable(GL_CULL_FACE);
+    Gl::DepthMask(GL_FALSE);
+    Gl::Enable(GL_BLEND);
+    Gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Gl::Enable(GL_SCISSOR_TEST);
+    Gl::Scissor(0, 0, width, height);
+    Gl::UseProgram(program_);
+    Gl::Uniform1i(uTexture_, 0);
+    Gl::ActiveTexture(GL_TEXTURE0);
+    // Pixels to clip space, column-major; a top-left frame counts y downwards.
+    const float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+    const float sy = topLeft ? -2.0f / h : 2.0f / h, ty = topLeft ? 1.0f : -1.0f;
+    const float projection[16] = {2.0f / w, 0, 0, 0, 0, sy, 0, 0, 0, 0, 1, 0, -1.0f, ty, 0, 1};
+    Gl::UniformMatrix4fv(uProjection_, 1, GL_FALSE, projection);
+    Gl::BindVertexArray(vao_);
+}
+
+void UiRenderer::Draw(const UiVertex* vertices, int vertexCount, const void* indices, int indexCount, bool shortIndices,
+                      unsigned glTexture, const Rect& clip) {
+    if (vertexCount <= 0 || indexCount <= 0) return;
+    // Scissor boxes count from the bottom-left.
+    const float bottom = topLeft_ ? static_cast<float>(height_) - clip.yMax() : clip.yMin();
+    const int x = static_cast<int>(std::floor(clip.xMin())), y = static_cast<int>(std::floor(bottom));
+    const int w = static_cast<int>(std::ceil(clip.xMax())) - x, h = static_cast<int>(std::ceil(bottom + clip.height)) - y;
+    if (w <= 0 || h <= 0) return;
+    Gl::Scissor(x, y, w, h);
+    Gl::BindTexture(GL_TEXTURE_2D, glTexture ? glTexture : white_);
+    Gl::BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    Gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(UiVertex)), vertices, GL_STREAM_DRAW);
+    Gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    const std::size_t indexSize = shortIndices ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
+    Gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<std::size_t>(indexCount) * indexSize), indices,
+                   GL_STREAM_DRAW);
+    Gl::DrawElementsInstanced(GL_TRIANGLES, indexCount, shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr, 1);
+    ++drawCalls_;
+}
+
+void UiRenderer::End() {
+    Flush();
+    Gl::BindVertexArray(0);
+    Gl::UseProgram(0);
+    Gl::Disable(GL_SCISSOR_TEST);
+    Gl::Disable(GL_BLEND);
+    Gl::DepthMask(GL_TRUE);
+    Gl::Enable(GL_DEPTH_TEST);
+}
+
+void UiRenderer::Quad(const Rect& s, const Rect& uv, const Color& color, unsigned texture) {
+    if (texture != pendingTexture_) Flush();
+    pendingTexture_ = texture;
+    const auto base = static_cast<std::uint32_t>(pending_.size());
+    const std::uint32_t c = PackColor(color);
+    pending_.push_back({s.xMin(), s.yMin(), uv.xMin(), uv.yMin(), c});
+    pending_.push_back({s.xMax(), s.yMin(), uv.xMax(), uv.yMin(), c});
+    pending_.push_back({s.xMax(), s.yMax(), uv.xMax(), uv.yMax(), c});
+    pending_.push_back({s.xMin(), s.yMax(), uv.xMin(), uv.yMax(), c});
+    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) pendingIndices_.push_back(base + i);
+}
+
+void UiRenderer::Flush() {
+    if (!pending_.empty())
+        Draw(pending_.data(), static_cast<int>(pending_.size()), pendingIndices_.data(), static_cast<int>(pendingIndices_.size()), false,
+             pendingTexture_, Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)));
+    pending_.clear();
+    pendingIndices_.clear();
+}
+
+void UiRenderer::RenderCanvases(int width, int height) {
+    auto graphics = Object::FindAllComponents<UI::Graphic>();
+    drawCalls_ = 0;  // a frame's count starts with its canvases
+    Begin(width, height, false);
+    for (UI::Graphic* g : graphics) {
+        if (!g->IsDrawn()) continue;
+        UI::RectTransform* rt = g->rectTransform();
+        if (!rt) continue;
+        const Rect r = rt->screenRect();
+        const float alpha = g->effectiveAlpha();
+        if (alpha <= 0.0f || r.width == 0.0f || r.height == 0.0f) continue;
+        if (auto* text = dynamic_cast<UI::Text*>(g)) {
+            const Rect local = rt->rect();
+            const float scale = local.height != 0.0f ? std::fabs(r.height / local.height) : 1.0f;
+            const float groups = g->color.a > 0.0f ? alpha / g->color.a : 0.0f;
+            const auto& quads = text_->Layout(*text, r, text->fontSize * scale);
+            const unsigned atlas = TextureName(text_->atlas());
+            // A text that does not fit is cut at its rectangle, never drawn over its neighbours.
+            for (const UiText::Quad& q : quads) {
+                Rect screen = q.screen, uv = q.uv;
+                if (!ClipTo(screen, uv, r)) continue;
+                Color c = q.color;
+                c.a *= groups;
+                Quad(screen, uv, c, q.texture ? TextureName(q.texture) : atlas);
+            }
+            continue;
+        }
+        Color c = g->color;
+        c.a = alpha;
+        if (auto* image = dynamic_cast<UI::Image*>(g)) {
+            const auto& sprite = image->activeSprite();
+            // Filled from the left: the picture is cut, not squeezed.
+            const float fill = image->fillAmount();
+            if (fill <= 0.0f) continue;
+            const Rect shown(r.xMin(), r.yMin(), r.width * fill, r.height);
+            Quad(shown, Rect(0, 0, fill, 1), c, sprite && sprite->texture ? TextureName(sprite->texture) : white_);
+            continue;
+        }
+        Quad(r, Rect(0, 0, 1, 1), c, white_);
+    }
+    End();
+    text_->EndFrame();
+}
+
+}  // namespace Engine::Window

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "sdk/privacy/IGameServicesService.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A game-services service that a test signs in and out and whose reports it reads back. Every name is
+// taken as configured. Tests put it into the SDK core with Core::SetServices.
+namespace Vantorin::GameServices::Testing {
+
+class ScriptedGameServicesService final : public IGameServicesService {
+public:
+    bool loggedIn = false;
+    int logIns = 0;
+    std::set<std::string> reached;
+    std::vector<std::pair<std::string, float>> reports;
+
+    // Answers a started sign-in as the platform would.
+    void SucceedLogIn() {
+        loggedIn = true;
+        logInSuccessful.Raise();
+    }
+    void FailLogIn() { logInFailed.Raise(); }
+
+    bool IsInitialized() const override { return initialized; }
+    void Initialize() override { initialized = true; }
+    void Deinitialize() override { initialized = false; }
+
+    ::Engine::Event<>& LogInSuccessful() override { return logInSuccessful; }
+    ::Engine::Event<>& LogInFailed() override { return logInFailed; }
+    ::Engine::Event<>& GetAchievementsSuccessful() override { return getAchievementsSuccessful; }
+    ::Engine::Event<>& GetAchievementsFailed() override { return getAchievementsFailed; }
+
+    void LogIn() override { ++logIns; }
+    bool IsLoggedIn() const override { return loggedIn; }
+    std::string DisplayName() const override { return loggedIn ? "player" : "no_name"; }
+    std::string PlayerID() const override { return loggedIn ? "player-id" : "no_id"; }
+
+    bool IsAchievementReached(const std::string& achievementId) const override { return reached.count(achievementId) > 0; }
+    void ReportAchievement(const std::string& achievementId, float percent) override {
+        reports.emplace_back(achievementId, percent);
+        if (percent >= 100.0f) reached.insert(achievementId);
+        else reached.erase(achievementId);
+    }
+    void ResetAchievements() override { reached.clear(); }
+    void ShowAchievements() override {
+        if (loggedIn) getAchievementsSuccessful.Raise();
+    }
+    void GetAchievements() override { (loggedIn ? getAchievementsSuccessful : getAchievementsFailed).Raise(); }
+
+    void ReportScore(int, const std::string&) override {}
+    void GetWorldRank(const std::string&) override {}
+    void ShowLeaderboards(TimeScope) override {}
+
+private:
+    bool initialized = true;
+    ::Engine::Event<> logInSuccessful, logInFailed, getAchievementsSuccessful, getAchievementsFailed;
+};
+
+}  // namespace Vantorin::GameServices::Testing
