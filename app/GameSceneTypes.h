@@ -14,6 +14,7 @@
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/common/SceneTypes.h"
+#include "studio/localization/SceneTypes.h"
 #include "studio/review/SceneTypes.h"
 
 namespace Tollmere {
@@ -27,6 +28,7 @@ inline void RegisterGameSceneTypes() {
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
     VorlGames::VorlReview::Runtime::RegisterSceneTypes();
+    VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
     VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
     RegisterGameCoreSceneTypes();
     RegisterGameUISceneTypes();

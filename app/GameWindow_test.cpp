@@ -48,6 +48,14 @@ struct GameWindow : ::testing::Test {
         ASSERT_NE(PlayerManager::Instance(), nullptr);
         player = PlayerManager::Instance()->Player();
         ASSERT_NE(player, nullptr);
+        // A first run opens with the controls intro over the whole screen; a tap on it lets play begin.
+        if (!GameManager::IsControlsTutorialCompleted()) {
+            Mouse(SDL_MOUSEBUTTONDOWN, kWidth / 2, kHeight / 2);
+            frame();
+            Mouse(SDL_MOUSEBUTTONUP, kWidth / 2, kHeight / 2);
+            frame(2);
+            ASSERT_TRUE(GameManager::IsControlsTutorialCompleted());
+        }
     }
     void frame(int count = 1) {
         for (int i = 0; i < count; ++i) {

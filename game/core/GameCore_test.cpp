@@ -15,6 +15,7 @@
 #include "game/core/Rotate.h"
 #include "game/core/SettingsManager.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/testing/GameUIFixture.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/runtime/CultureInfo.h"
@@ -992,7 +993,7 @@ protected:
             if (withAchievements) managers.AddComponent<AchievementsManager>();
             managers.AddComponent<InitializationHandler>();
             auto& ui = Engine::SceneObject::Create("UIManager");
-            ui.AddComponent<UIManager>();
+            Tollmere::Testing::BuildGameUI(ui.AddComponent<UIManager>());
             ui.AddComponent<InitializationHandler>();
             Engine::SceneObject::Create("GameManager").AddComponent<GameManager>();
         });
@@ -1012,7 +1013,7 @@ protected:
 TEST_F(StartUpWithClockTest, ControlsIntroHoldsTheClockUntilCompleted) {
     LoadGame();
     GameTimeManager& clock = *GameTimeManager::Instance();
-    EXPECT_TRUE(UIManager::Instance()->IsControlsTutorialVisible());
+    EXPECT_TRUE(VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(UIManager::Instance()->controlsTutorialPopup));
     EXPECT_TRUE(clock.IsPaused());
     EXPECT_TRUE(Sent("TUTORIAL_CONTROLS_INTRO_SHOWN"));
     EXPECT_FALSE(Sent("TUTORIAL_CONTROLS_INTRO_FINISHED"));
@@ -1020,7 +1021,8 @@ TEST_F(StartUpWithClockTest, ControlsIntroHoldsTheClockUntilCompleted) {
     host.Step(120, 0.02f);
     EXPECT_EQ(clock.CurrentTime, held);
 
-    UIManager::Instance()->CompleteControlsTutorial();
+    UIManager* ui = UIManager::Instance();
+    ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
     EXPECT_FALSE(clock.IsPaused());
     EXPECT_TRUE(Sent("TUTORIAL_CONTROLS_INTRO_FINISHED"));
     host.Step(10, 0.02f);
@@ -1041,7 +1043,8 @@ TEST_F(StartUpWithClockTest, CompletingTheIntroReportsFirstSteps) {
     Vantorin::Core::SetServices({service});
     LoadGame(true);
     EXPECT_TRUE(service->reports.empty());
-    UIManager::Instance()->CompleteControlsTutorial();
+    UIManager* ui = UIManager::Instance();
+    ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
     EXPECT_EQ(service->reports, (std::vector<Report>{{"First_Steps", 100.0f}}));
     EXPECT_TRUE(AchievementsManager::Instance()->IsAchievementCompleted(AchievementConsts::First_Steps));
     Vantorin::Core::ClearServices();
@@ -1050,8 +1053,9 @@ TEST_F(StartUpWithClockTest, CompletingTheIntroReportsFirstSteps) {
 TEST_F(StartUpWithClockTest, WithoutAGameServicesServiceTheSplashHidesAsUsual) {
     Vantorin::Core::SetServices({});
     LoadGame(true);
-    EXPECT_FALSE(UIManager::Instance()->IsSplashScreenVisible());
-    EXPECT_TRUE(UIManager::Instance()->IsControlsTutorialVisible());
+    using VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel;
+    EXPECT_FALSE(UIPanel::IsVisible(UIManager::Instance()->splashScreen));
+    EXPECT_TRUE(UIPanel::IsVisible(UIManager::Instance()->controlsTutorialPopup));
     Vantorin::Core::ClearServices();
 }
 

@@ -429,8 +429,9 @@ bool GameManager::TryShowRateUsPopup() {
 // ---- end of day ----
 
 namespace {
-// The tutorial joins later; until then no step is active.
-void ShowTutorialIfActive() {}
+void ShowTutorialIfActive() {
+    if (TutorialManager* tutorial = TutorialManager::Instance()) tutorial->ShowTutorialIfActive();
+}
 
 void SetPlayerFrozen(bool frozen) {
     auto* players = PlayerManager::Instance();

@@ -3,7 +3,13 @@
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameAudioManager.h"
+#include "game/world/ActionsManager.h"
+#include "game/world/ThrowAction.h"
 #include "game/world/CityManager.h"
+#include "game/world/PlayerController.h"
+#include "game/world/PlayerInputSystem.h"
+#include "game/world/PlayerManager.h"
+#include "game/world/Vehicle.h"
 #include "game/world/PackagesManager.h"
 #include "game/world/PlayerBase.h"
 #include "game/world/UpgradesContractsManager.h"
@@ -34,7 +40,11 @@
 #include "game/core/SettingsManager.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/testing/GameUIFixture.h"
+#include "studio/localization/LocalizationManager.h"
+#include "studio/localization/SceneTypes.h"
 #include "game/ui/WaitingAndQuickInfo.h"
+#include "game/core/GameText.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "game/ui/framework/UIPanelIdentifier.h"
 #include "game/world/SceneTypes.h"
@@ -138,7 +148,7 @@ void BuildGameScene(const std::vector<ManagerSetup>& managers) {
     SceneObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>();
     SceneObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
     auto& ui = SceneObject::Create("UIManager");
-    ui.AddComponent<UIManager>();
+    Tollmere::Testing::BuildGameUI(ui.AddComponent<UIManager>());
     ui.AddComponent<InitializationHandler>();
     SceneObject::Create("GameManager").AddComponent<GameManager>();
     for (const auto& m : managers) {
@@ -146,6 +156,19 @@ void BuildGameScene(const std::vector<ManagerSetup>& managers) {
         go.AddComponent<FakeManager>(m.name, m.order, m.throws);
         go.AddComponent<InitializationHandler>();
     }
+}
+
+// What the facade shows, read from the panels.
+bool PanelShown(const std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>& id) {
+    return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(id);
+}
+bool SplashShown() { return PanelShown(UIManager::Instance()->splashScreen); }
+bool TopBarShown() { return PanelShown(UIManager::Instance()->topBar); }
+bool ControlsIntroShown() { return PanelShown(UIManager::Instance()->controlsTutorialPopup); }
+// The player goes through the controls intro.
+void CompleteControlsIntro() {
+    UIManager* ui = UIManager::Instance();
+    ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
 }
 
 class StartUpTest : public ::testing::Test {
@@ -172,14 +195,14 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
     LoadGame({{"parcels", -1000}, {"settings", -10000}, {"clock", -4000}});
     host.Step(1, 0.02f);
     ASSERT_NE(UIManager::Instance(), nullptr);
-    EXPECT_TRUE(UIManager::Instance()->IsSplashScreenVisible());
+    EXPECT_TRUE(SplashShown());
     EXPECT_TRUE(GameManager::InitializationAndSaveLoaded.IsValid());  // published in the starting frame
 
     int afterSaveLoaded = 0;
     bool splashUpAtAfterSaveLoaded = false, firstRunLoggedAtAfterSaveLoaded = false;
     GameManager::Instance()->AfterSaveLoaded.Add([&] {
         ++afterSaveLoaded;
-        splashUpAtAfterSaveLoaded = UIManager::Instance()->IsSplashScreenVisible();
+        splashUpAtAfterSaveLoaded = SplashShown();
         firstRunLoggedAtAfterSaveLoaded = log.Count("First game run!") == 1;
     });
 
@@ -244,8 +267,8 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
     EXPECT_EQ(afterSaveLoaded, 1);
     EXPECT_TRUE(splashUpAtAfterSaveLoaded);
     EXPECT_TRUE(firstRunLoggedAtAfterSaveLoaded);
-    EXPECT_FALSE(UIManager::Instance()->IsSplashScreenVisible());
-    EXPECT_TRUE(UIManager::Instance()->IsTopBarVisible());
+    EXPECT_FALSE(SplashShown());
+    EXPECT_TRUE(TopBarShown());
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
     EXPECT_TRUE(GameManager::InitializationAndSaveLoaded.IsCompletedSuccessfully());
     EXPECT_TRUE(VorlGames::VorlAnalytics::Scripts::AnalyticsManager::Instance()->IsInitialized());
@@ -257,6 +280,7 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
 
 // The game scene of the repository's data, as the app loads it.
 void LoadRepositoryGameScene() {
+    Tollmere::Testing::ClearPanelLists();
     Engine::Render::RegisterSceneTypes();
     Engine::UI::RegisterSceneTypes();
     VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
@@ -265,6 +289,7 @@ void LoadRepositoryGameScene() {
     VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
     VorlGames::VorlAds::Runtime::RegisterSceneTypes();
     VorlGames::VorlReview::Runtime::RegisterSceneTypes();
+    VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
     RegisterGameCoreSceneTypes();
     RegisterGameUISceneTypes();
     RegisterGameWorldSceneTypes();
@@ -278,7 +303,23 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     Services::TenjinPlugin::Reset();
     LogCapture log;
     LoadRepositoryGameScene();
+    host.Step(1, 0.02f);
+    EXPECT_TRUE(SplashShown()) << "from the first frame";
     RunStartUp();
+    // The splash goes with its animation once the start-up is through.
+    EXPECT_FALSE(SplashShown());
+    Engine::Ref<VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup> splash(
+        UIManager::Instance()->mainMasterCanvas->GetPopup(UIManager::Instance()->splashScreen));
+    ASSERT_TRUE(splash);
+    EXPECT_EQ(splash->Visibility, VorlGames::VorlUI::Runtime::Scripts::Enums::VisibilityState::Hiding);
+    // The scene's texts come from the string tables, with one language asset per table.
+    auto* localization = VorlGames::VorlLocalization::Runtime::Scripts::LocalizationManager::Instance();
+    ASSERT_NE(localization, nullptr);
+    ASSERT_EQ(localization->localeData.size(), 3u);
+    EXPECT_EQ(localization->localeData[2]->LocaleCode(), "ar");
+    EXPECT_EQ(localization->localeData[2]->DisplayName().EntryReference(), "LANGUAGE_AR");
+    EXPECT_NE(localization->localeData[2]->DisplayIcon(), nullptr);
+    EXPECT_EQ(GameText::Localize("UI_OPEN"), "Open");
     // The four analytics plug-ins started, were told consent is given, and the first run's
     // conversion values were reported once.
     EXPECT_EQ(VorlGames::VorlAnalytics::Scripts::AnalyticsManager::Instance()->LoggerCount(), 4);
@@ -372,7 +413,12 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(static_cast<Engine::UI::RectTransform&>(canvas->transform()).screenRect(),
               Engine::Rect(0, 0, static_cast<float>(Engine::Render::Screen::width()), static_cast<float>(Engine::Render::Screen::height())));
-    // Above the joystick's area and left of the look-around area the screen is empty.
+    // Above the joystick's area and left of the look-around area the screen is empty, once the
+    // splash and the controls intro are gone.
+    CompleteControlsIntro();
+    host.StepSeconds(2.0f, 0.02f);
+    EXPECT_FALSE(SplashShown());
+    EXPECT_FALSE(ControlsIntroShown());
     EXPECT_FALSE(Utilities::IsPositionOverUI({100, 900, 0}));
     auto& button = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Button", &canvas->transform());
     button.SetLayer(Engine::LayerMask::NameToLayer("UI"));
@@ -385,6 +431,18 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     button.AddComponent<Engine::UI::Image>();
     EXPECT_TRUE(Utilities::IsPositionOverUI({100, 900, 0}));
     EXPECT_FALSE(Utilities::IsPositionOverUI({300, 900, 0}));
+
+    // The scene's quick-info strip shows a message and hides it after its default delay.
+    UIManager* ui = UIManager::Instance();
+    ui->ShowQuickInfo(GameText::Localize("UI_DESTINATION_REACHED"));
+    auto* quickInfo = ui->mainMasterCanvas->FindView<QuickInfoView>(ui->quickInfoView);
+    ASSERT_NE(quickInfo, nullptr);
+    EXPECT_TRUE(PanelShown(ui->quickInfoView));
+    EXPECT_EQ(quickInfo->label->text, GameText::Localize("UI_DESTINATION_REACHED"));
+    host.StepSeconds(quickInfo->defaultHideDelay - 0.5f, 0.02f);
+    EXPECT_EQ(quickInfo->Visibility, VorlGames::VorlUI::Runtime::Scripts::Enums::VisibilityState::Visible);
+    host.StepSeconds(1.5f, 0.02f);
+    EXPECT_FALSE(PanelShown(ui->quickInfoView));
 }
 
 TEST_F(StartUpTest, OnTheGameSceneTheFirstThreeDayEndsLaunchTheStoreReviewAndTheFourthDoesNot) {
@@ -392,6 +450,8 @@ TEST_F(StartUpTest, OnTheGameSceneTheFirstThreeDayEndsLaunchTheStoreReviewAndThe
     LoadRepositoryGameScene();
     RunStartUp();
     Engine::Storage::Preferences::DeleteKey(GameManager::ReviewRequestCounterKey);
+    CompleteControlsIntro();
+    ASSERT_TRUE(TutorialManager::Instance()->TutorialActive());
     GameTimeManager* clock = GameTimeManager::Instance();
     ASSERT_NE(clock, nullptr);
     const auto& counts = Engine::Services::ReviewServiceSimulation::Counts();
@@ -403,6 +463,8 @@ TEST_F(StartUpTest, OnTheGameSceneTheFirstThreeDayEndsLaunchTheStoreReviewAndThe
         ASSERT_TRUE(host.StepUntil([&] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 3000, 0.05f));
         host.StepSeconds(2.0f, 0.05f);
         EXPECT_EQ(counts.launches, std::min(dayEnd, 3));
+        // The running tutorial's banner, hidden for the night, is back.
+        EXPECT_TRUE(PanelShown(UIManager::Instance()->tutorial));
     }
 }
 
@@ -479,7 +541,7 @@ TEST_F(StartUpTest, TheGameScenesTutorialHoldsItsStepsInOrderAndAFreshPlayerWalk
 
     // A fresh player: the controls intro is answered, the first step shows and points at the parcels.
     EXPECT_FALSE(tutorial->TutorialActive());
-    UIManager::Instance()->CompleteControlsTutorial();
+    CompleteControlsIntro();
     EXPECT_TRUE(tutorial->TutorialActive());
     EXPECT_EQ(tutorial->TutorialStep(), D::GoToPackagesStepIndex);
     EXPECT_NE(goToPackages->WorldArrow(), nullptr);
@@ -624,6 +686,7 @@ TEST_F(StartUpTest, TheGameScenesMusicSettingsAndButtonSoundsComeFromData) {
     using VorlGames::VorlUI::Runtime::Scripts::Components::UIButton;
     Engine::Transform* action = Engine::SceneObject::Find("MainMasterCanvas")->transform().Find("HUD/PlayerActions/ActionButton0");
     ASSERT_NE(action, nullptr);
+    UIManager::Instance()->SetPlayerActionsVisible(true);
     action->sceneObject().SetActive(true);
     auto* button = action->GetComponent<UIButton>();
     ASSERT_NE(button, nullptr);
@@ -659,7 +722,7 @@ TEST_F(StartUpTest, ANewestSlotThatCannotStartTheGameFallsBackToTheOlderSlotAndL
     EXPECT_TRUE(log.Contains(LogType::Warning, "DataSaver: slot save_2 lacks Main/Player/DateTime_Time"));
     ASSERT_NE(GameManager::Instance(), nullptr);
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
-    EXPECT_FALSE(UIManager::Instance()->IsSplashScreenVisible());
+    EXPECT_FALSE(SplashShown());
     EXPECT_EQ(GameDataSaver::Instance()->GetLevel(), 4);
     EXPECT_EQ(GameDataSaver::Instance()->GetGameRuns(), 4);
     EXPECT_FALSE(log.Contains("First game run!"));
@@ -677,7 +740,7 @@ TEST_F(StartUpTest, AThrowingAfterSaveLoadedSubscriberFailsTheWaiters) {
     EXPECT_THROW(std::rethrow_exception(waiter.Exception()), std::runtime_error);
     EXPECT_TRUE(GameManager::InitializationAndSaveLoaded.IsFaulted());
     EXPECT_TRUE(GameManager::Instance()->IsInitialized());
-    EXPECT_TRUE(UIManager::Instance()->IsSplashScreenVisible());  // the sequence ended before hiding it
+    EXPECT_TRUE(SplashShown());  // the sequence ended before hiding it
     EXPECT_FALSE(log.Contains("initialization failed with exception"));
 }
 
@@ -720,10 +783,10 @@ TEST_F(StartUpTest, AThrowingManagerLeavesTheSplashUpAndReleasesTheWaiters) {
     EXPECT_THAT(errors[0], ::testing::StartsWith("GameManager: initialization failed with exception!\n"));
     EXPECT_THAT(errors[0], ::testing::EndsWith("runtime_error: clock cannot start"));
     EXPECT_TRUE(log.Contains("GameManager: after initialization, time: "));
-    EXPECT_TRUE(UIManager::Instance()->IsSplashScreenVisible());
+    EXPECT_TRUE(SplashShown());
     EXPECT_FALSE(GameManager::Instance()->IsInitialized());
     EXPECT_EQ(afterSaveLoaded, 0);
-    EXPECT_FALSE(UIManager::Instance()->IsTopBarVisible());
+    EXPECT_FALSE(TopBarShown());
 
     // No focus handling in the failed state.
     host.StepSeconds(5.0f, 0.25f);
@@ -757,13 +820,13 @@ TEST(StartUp, TheControlsIntroShowsUnlessThePreferenceHoldsOne) {
         ASSERT_TRUE(caseHost.StepUntil(
             [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
             600, 0.02f));
-        EXPECT_EQ(UIManager::Instance()->IsControlsTutorialVisible(), c.introShown);
+        EXPECT_EQ(ControlsIntroShown(), c.introShown);
         EXPECT_EQ(log.Count(c.introShown ? "isControlsTutorialCompleted: False" : "isControlsTutorialCompleted: True"), 1);
         EXPECT_EQ(GameManager::IsControlsTutorialCompleted(), !c.introShown);
         if (c.introShown) {
             // The player completes the intro: it hides and is remembered, on disk too.
-            UIManager::Instance()->CompleteControlsTutorial();
-            EXPECT_FALSE(UIManager::Instance()->IsControlsTutorialVisible());
+            CompleteControlsIntro();
+            EXPECT_FALSE(ControlsIntroShown());
             Preferences::Reload();
             EXPECT_TRUE(GameManager::IsControlsTutorialCompleted());
         }
@@ -1038,21 +1101,10 @@ TEST_F(AdGatesTest, RewardedAdsPlayThePaymentSoundsAndRunTheirActions) {
 
 TEST_F(AdGatesTest, AFullscreenAdHoldsTheWaitingScreenBesideOtherHolders) {
     using VorlGames::VorlUI::Runtime::Scripts::Enums::VisibilityState;
-    auto identifier = std::make_shared<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>();
-    WaitingView* view = nullptr;
-    {
-        Engine::ObjectBuildScope scope;
-        auto& canvas = SceneObject::Create("Canvas");
-        canvas.AddComponent<Engine::UI::Canvas>();
-        canvas.AddComponent<Engine::UI::GraphicRaycaster>();
-        canvas.AddComponent<VorlGames::VorlUI::Runtime::Scripts::Components::UIMasterCanvas>();
-        auto& viewObject = SceneObject::Create("WaitingView", canvas.transform());
-        viewObject.AddComponent<Engine::UI::Canvas>();
-        viewObject.AddComponent<Engine::UI::GraphicRaycaster>();
-        view = &viewObject.AddComponent<WaitingView>();
-        view->_identifier = identifier;
-    }
-    UIManager::Instance()->waitingView = identifier;
+    // The scene's waiting screen on its main master canvas.
+    UIManager* ui = UIManager::Instance();
+    WaitingView* view = ui->mainMasterCanvas->FindView<WaitingView>(ui->waitingView);
+    ASSERT_NE(view, nullptr);
     auto& screen = SceneObject::Create("WaitingScreen").AddComponent<WaitingScreenSystem>();
     view->Hide(true);
     host.Step();
@@ -1097,6 +1149,61 @@ TEST_F(AdGatesTest, TheBannerFollowsTheNetworkAndAnnouncesItsState) {
     EXPECT_EQ(service->banner->hides, 1);
     EXPECT_EQ(changes, 2);
     GameManager::BannerAdActiveChanged.Remove(token);
+}
+
+// On foot: the menu takes the banner down while it covers the screen and does not ask for it again.
+TEST_F(AdGatesTest, TheMenuTakesTheDrivingBannerDownAndOnFootLeavesItDown) {
+    VorlGames::VorlAds::Runtime::AdsManager::Instance()->bannersEnabled = true;
+    game->showAdBannerInVehicle = true;
+    Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::ViaCarrierData);
+    ASSERT_TRUE(game->ShowBannerAd());
+    UIManager* ui = UIManager::Instance();
+    ui->SetMenuVisible(true, 1);
+    EXPECT_FALSE(GameManager::BannerAdActive());
+    EXPECT_EQ(service->banner->hides, 1);
+    const int shows = service->banner->shows;
+    ui->HideMenu();
+    EXPECT_FALSE(PanelShown(ui->menu));
+    EXPECT_FALSE(GameManager::BannerAdActive());
+    EXPECT_EQ(service->banner->shows, shows);
+}
+
+// Driving: the menu takes the banner down while it covers the screen and asks for it again on closing.
+TEST_F(AdGatesTest, TheMenuWhileDrivingTakesTheBannerDownAndAsksForItAgain) {
+    Engine::Render::RegisterSceneTypes();
+    RegisterGameWorldSceneTypes();
+    VorlGames::VorlAds::Runtime::AdsManager::Instance()->bannersEnabled = true;
+    game->showAdBannerInVehicle = true;
+    Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::ViaCarrierData);
+    PlayerManager* players = nullptr;
+    DeliveryCarVehicle* van = nullptr;
+    {
+        Engine::ObjectBuildScope scope;
+        auto& cameraObject = SceneObject::Create("Main Camera");
+        auto* camera = &cameraObject.AddComponent<Engine::Render::Camera>();
+        SceneObject::Create("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera);
+        SceneObject::Create("Input").AddComponent<PlayerInputSystem>();
+        SceneObject::Create("Actions").AddComponent<ActionsManager>().ThrowAction = std::make_shared<ThrowAction>();
+        players = &SceneObject::Create("PlayerManager").AddComponent<PlayerManager>();
+        van = &SceneObject::Create("Van").AddComponent<DeliveryCarVehicle>();
+    }
+    host.Step();
+    players->Initialize();
+    ASSERT_NE(players->Player(), nullptr);
+    players->EnterVehicle(*van);
+    ASSERT_TRUE(players->Player()->InVehicle());
+    ASSERT_TRUE(GameManager::BannerAdActive());
+    UIManager* ui = UIManager::Instance();
+    ASSERT_TRUE(PanelShown(ui->playerVehicleInputs));
+
+    ui->ShowMenuWithTab(2);
+    EXPECT_FALSE(GameManager::BannerAdActive());
+    EXPECT_FALSE(PanelShown(ui->playerVehicleInputs)) << "the driving controls make way";
+    const int shows = service->banner->shows;
+    ui->HideMenu();
+    EXPECT_TRUE(PanelShown(ui->playerVehicleInputs));
+    EXPECT_TRUE(GameManager::BannerAdActive());
+    EXPECT_EQ(service->banner->shows, shows + 1);
 }
 
 TEST_F(AdGatesTest, SpendingRunsTheActionThenThePaymentSoundAndAFailureChangesNothing) {
@@ -1184,7 +1291,7 @@ protected:
         trucks.stateAtPrepare = [this] {
             const bool written = GameDataSaver::GetLastSaveIndex() != lastSaveIndex;
             return std::string(written ? "saved" : "unsaved") + (light->colorTemperature == environment->nightLightTemp ? " night" : " day") +
-                   (ui->IsNightBackgroundVisible() ? " screen" : " open");
+                   (PanelShown(ui->nightBackground) ? " screen" : " open");
         };
     }
     void TearDown() override {
@@ -1196,7 +1303,7 @@ protected:
     double RunEndDay(int maxFrames = 1000, bool started = false) {
         const double start = Engine::Time::realtimeSinceStartupAsDouble();
         if (!started) game->EndDay();
-        EXPECT_TRUE(host.StepUntil([&] { return !ui->IsNightBackgroundVisible() && !clock->IsPaused(); }, maxFrames, 0.1f));
+        EXPECT_TRUE(host.StepUntil([&] { return !PanelShown(ui->nightBackground) && !clock->IsPaused(); }, maxFrames, 0.1f));
         return Engine::Time::realtimeSinceStartupAsDouble() - start;
     }
     // Refuses interstitials for a while.
@@ -1221,11 +1328,11 @@ TEST_F(EndDayTest, TheDayChangesBehindTheNightScreenWritesThenPlaysTheLeavingTru
         return previous() + (station->FuelPrice() >= 1 ? " new price" : " old price") + " day " + std::to_string(clock->CurrentDayNumber);
     };
     ui->ShowEndDay();
-    ui->AcceptEndDay();  // the popup's accept
-    EXPECT_FALSE(ui->IsEndDayVisible());
+    ui->mainMasterCanvas->GetPopup<EndDayPopup>(ui->endDay)->OnAcceptClick();
+    EXPECT_FALSE(PanelShown(ui->endDay));
     game->EndDay();  // a second tap changes nothing
     host.Step(1, 0.1f);
-    EXPECT_TRUE(ui->IsNightBackgroundVisible());
+    EXPECT_TRUE(PanelShown(ui->nightBackground));
     EXPECT_TRUE(trace.empty()) << "nothing is counted before the night screen is fully shown";
     const double seconds = 0.1 + RunEndDay(1000, true);
     EXPECT_EQ(trace, (std::vector<std::string>{"count leaving", "count arriving", "clock day end", "trucks day change",
@@ -1233,8 +1340,8 @@ TEST_F(EndDayTest, TheDayChangesBehindTheNightScreenWritesThenPlaysTheLeavingTru
                                                "disable leave"}));
     EXPECT_EQ(clock->CurrentDayNumber, 5u);
     EXPECT_EQ(light->colorTemperature, environment->dayLightTemp) << "day lights at the hand-back";
-    EXPECT_TRUE(ui->IsTopBarVisible());
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerMovementInputs));
+    EXPECT_TRUE(PanelShown(ui->topBar));
+    EXPECT_TRUE(PanelShown(ui->playerMovementInputs));
     // 0.5 screen + 1 wait + 2 scene + 0.5 wait + 0.5 screen + 1 refused-ad wait
     EXPECT_NEAR(seconds, 5.5, 0.25);
     EXPECT_EQ(Engine::Storage::Preferences::GetInt(GameManager::ReviewRequestCounterKey), 1);
@@ -1250,10 +1357,10 @@ TEST_F(EndDayTest, TheInterstitialWaitEndsOnCloseOnFailureAndAfterItsBound) {
     game->EndDay();
     ASSERT_TRUE(host.StepUntil([&] { return game->interstitialInProgress; }, 100, 0.1f));
     host.Step(30, 0.1f);
-    EXPECT_TRUE(ui->IsNightBackgroundVisible()) << "while the ad shows";
+    EXPECT_TRUE(PanelShown(ui->nightBackground)) << "while the ad shows";
     service->interstitial->Finish();
     double endedAt = Engine::Time::realtimeSinceStartupAsDouble();
-    ASSERT_TRUE(host.StepUntil([&] { return !ui->IsNightBackgroundVisible(); }, 100, 0.1f));
+    ASSERT_TRUE(host.StepUntil([&] { return !PanelShown(ui->nightBackground); }, 100, 0.1f));
     EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - endedAt, 1.0, 0.15) << "1 s after the ad";
 
     game->nextInterstitialTime = 0;
@@ -1261,7 +1368,7 @@ TEST_F(EndDayTest, TheInterstitialWaitEndsOnCloseOnFailureAndAfterItsBound) {
     ASSERT_TRUE(host.StepUntil([&] { return game->interstitialInProgress; }, 100, 0.1f));
     service->interstitial->Fail();
     endedAt = Engine::Time::realtimeSinceStartupAsDouble();
-    ASSERT_TRUE(host.StepUntil([&] { return !ui->IsNightBackgroundVisible(); }, 100, 0.1f));
+    ASSERT_TRUE(host.StepUntil([&] { return !PanelShown(ui->nightBackground); }, 100, 0.1f));
     EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - endedAt, 1.0, 0.15) << "a failed show ends the wait too";
 
     game->nextInterstitialTime = 0;

@@ -1,19 +1,112 @@
 #include "game/ui/SceneTypes.h"
 
+#include "game/ui/FontsAndRightToLeft.h"
+#include "game/ui/Screens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
+#include "game/ui/framework/PanelFields.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace Tollmere {
 
+namespace {
+
+using Engine::ComponentRegistry;
+using VorlGames::VorlUI::Runtime::Scripts::PopupFields;
+using VorlGames::VorlUI::Runtime::Scripts::ViewFields;
+
+template <class V>
+void RegisterView(const char* name) {
+    ComponentRegistry::Register<V>(name, [](auto& f) { ViewFields<V>(f); });
+}
+template <class P>
+void RegisterPopup(const char* name) {
+    ComponentRegistry::Register<P>(name, [](auto& f) { PopupFields<P>(f); });
+}
+
+void RegisterScreens() {
+    RegisterView<TopBarView>("TopBarView");
+    RegisterView<MenuView>("MenuView");
+    RegisterView<TutorialView>("TutorialView");
+    RegisterView<WaitingView>("WaitingView");
+    ComponentRegistry::Register<QuickInfoView>("QuickInfoView", [](auto& f) {
+        ViewFields<QuickInfoView>(f);
+        f.Field("label", &QuickInfoView::label).Field("defaultHideDelay", &QuickInfoView::defaultHideDelay);
+    });
+    ComponentRegistry::Register<ControlsTutorialPopup>("ControlsTutorialPopup", [](auto& f) {
+        PopupFields<ControlsTutorialPopup>(f);
+        f.Operation("Complete", &ControlsTutorialPopup::Complete);
+    });
+    RegisterPopup<PackagesStoragePopup>("PackagesStoragePopup");
+    RegisterPopup<FuelingUIPopup>("FuelingUIPopup");
+    RegisterPopup<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup");
+    RegisterPopup<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup");
+    RegisterPopup<UpgradePopup>("UpgradePopup");
+    RegisterPopup<DeliveryContractUpgradeBuyPopup>("DeliveryContractUpgradeBuyPopup");
+    RegisterPopup<ContextMenuPopup>("ContextMenuPopup");
+    RegisterPopup<ResetCarPositionPopup>("ResetCarPositionPopup");
+    RegisterPopup<BuyFuelEmergencyPopup>("BuyFuelEmergencyPopup");
+    RegisterPopup<BuyCarRepairEmergencyPopup>("BuyCarRepairEmergencyPopup");
+    RegisterPopup<BuyCarRepairPopup>("BuyCarRepairPopup");
+    RegisterPopup<BuyAutoGPSConfirmPopup>("BuyAutoGPSConfirmPopup");
+    RegisterPopup<BuyDeliveryTruckSummonPopup>("BuyDeliveryTruckSummonPopup");
+    RegisterPopup<RateUsPopup>("RateUsPopup");
+    RegisterPopup<SettingsPopup>("SettingsPopup");
+    ComponentRegistry::Register<EndDayPopup>("EndDayPopup", [](auto& f) {
+        PopupFields<EndDayPopup>(f);
+        f.Operation("OnAcceptClick", &EndDayPopup::OnAcceptClick);
+    });
+    RegisterPopup<PackagesProlongPriorityPopup>("PackagesProlongPriorityPopup");
+    RegisterPopup<DialogPopup>("DialogPopup");
+}
+
+}  // namespace
+
 void RegisterGameUISceneTypes() {
-    Engine::ComponentRegistry::Register<UIManager>("UIManager",
-                                                   [](auto& f) {
-                                                       f.Field("InitializeOrder", &UIManager::initializeOrder)
-                                                           .Field("nightBackgroundShowDuration", &UIManager::nightBackgroundShowDuration);
-                                                   });
-    Engine::ComponentRegistry::Register<WaitingScreenSystem>("WaitingScreenSystem");
-    Engine::ComponentRegistry::Register<AnimationScaleUI>(
+    RegisterScreens();
+    ComponentRegistry::Register<UIManager>("UIManager", [](auto& f) {
+        f.Field("InitializeOrder", &UIManager::initializeOrder)
+            .Field("mainMasterCanvas", &UIManager::mainMasterCanvas)
+            .Field("menuView", &UIManager::menuView)
+            .Field("tutorialView", &UIManager::tutorialView)
+            .Field("playerMovementInputs", &UIManager::playerMovementInputs)
+            .Field("playerVehicleInputs", &UIManager::playerVehicleInputs)
+            .Field("playerActions", &UIManager::playerActions)
+            .Field("topBar", &UIManager::topBar)
+            .Field("menu", &UIManager::menu)
+            .Field("tutorial", &UIManager::tutorial)
+            .Field("quickInfoView", &UIManager::quickInfoView)
+            .Field("waitingView", &UIManager::waitingView)
+            .Field("nightBackground", &UIManager::nightBackground)
+            .Field("splashScreen", &UIManager::splashScreen)
+            .Field("controlsTutorialPopup", &UIManager::controlsTutorialPopup)
+            .Field("packagesStoragePopup", &UIManager::packagesStoragePopup)
+            .Field("fuelingPopup", &UIManager::fuelingPopup)
+            .Field("settingsPopup", &UIManager::settingsPopup)
+            .Field("dialogPopup", &UIManager::dialogPopup)
+            .Field("deliveryTruckShipment", &UIManager::deliveryTruckShipment)
+            .Field("deliveryTruckUnloadAutomatically", &UIManager::deliveryTruckUnloadAutomatically)
+            .Field("upgrade", &UIManager::upgrade)
+            .Field("resetCar", &UIManager::resetCar)
+            .Field("buyFuelEmergency", &UIManager::buyFuelEmergency)
+            .Field("endDay", &UIManager::endDay)
+            .Field("packagesProlongPriority", &UIManager::packagesProlongPriority)
+            .Field("deliveryContractUpgradeBuy", &UIManager::deliveryContractUpgradeBuy)
+            .Field("contextMenu", &UIManager::contextMenu)
+            .Field("buyCarRepairEmergency", &UIManager::buyCarRepairEmergency)
+            .Field("buyCarRepair", &UIManager::buyCarRepair)
+            .Field("buyAutoGpsConfirm", &UIManager::buyAutoGpsConfirm)
+            .Field("buyDeliveryTruckSummon", &UIManager::buyDeliveryTruckSummon)
+            .Field("rateUsPopup", &UIManager::rateUsPopup);
+    });
+    ComponentRegistry::Register<WaitingScreenSystem>("WaitingScreenSystem");
+    ComponentRegistry::Register<FontFallbacksManager>("FontFallbacksManager", [](auto& f) {
+        f.Field("builtInFallbackFonts", &FontFallbacksManager::builtInFallbackFonts)
+            .Field("addressablesFallbackFonts", &FontFallbacksManager::addressablesFallbackFonts);
+    });
+    ComponentRegistry::Register<TmpToRtlTmpMigratorUI>("TmpToRtlTmpMigratorUI");
+    ComponentRegistry::Register<TmpToRtlTmpMigrator3D>("TmpToRtlTmpMigrator3D");
+    ComponentRegistry::Register<AnimationScaleUI>(
         "AnimationScaleUI", [](auto& f) { f.Field("scale", &AnimationScaleUI::scale).Field("duration", &AnimationScaleUI::duration); });
 }
 

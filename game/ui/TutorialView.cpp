@@ -1,5 +1,6 @@
 #include "game/ui/TutorialView.h"
 
+#include "game/core/GameText.h"
 #include "game/world/TutorialObjective.h"
 
 namespace Tollmere {
@@ -17,6 +18,17 @@ void TutorialView::Render() {
 void TutorialView::OnNewTutorialObjective() {
     ++punches;
     PlayTutorialSound();
+}
+
+void TutorialView::OnShowEnumeratorStart() {
+    UIView::OnShowEnumeratorStart();
+    GameText::LanguageChanged.Remove(this, &TutorialView::Render);
+    GameText::LanguageChanged.Add(this, &TutorialView::Render);
+}
+
+void TutorialView::OnHideEnumeratorStart() {
+    UIView::OnHideEnumeratorStart();
+    GameText::LanguageChanged.Remove(this, &TutorialView::Render);
 }
 
 }  // namespace Tollmere

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/framework/UIView.h"
 #include "platform/core/Ref.h"
 
 #include <string>
@@ -10,7 +11,8 @@ class TutorialObjective;
 
 // The tutorial's banner: the current objective's text, a punch of the label and a sound when a new
 // objective comes. Until its screen is laid out it keeps what it would show and counts its feedback.
-class TutorialView {
+// While it shows, the text follows the selected language.
+class TutorialView : public VorlGames::VorlUI::Runtime::Scripts::Components::UIView {
 public:
     // Stores the objective (none clears the label) and renders it at once.
     void SetTutorialObjective(TutorialObjective* objective);
@@ -23,6 +25,10 @@ public:
     const std::string& LabelText() const { return label; }
     int NewObjectivePunches() const { return punches; }
     int SoundsPlayed() const { return soundsPlayed; }
+
+protected:
+    void OnShowEnumeratorStart() override;
+    void OnHideEnumeratorStart() override;
 
 private:
     Engine::Ref<TutorialObjective> tutorialObjective;

@@ -34,7 +34,7 @@ void QuickInfoView::Awake() {
 }
 
 void QuickInfoView::SetText(const std::string& value) {
-    if (label) label->text = value;
+    if (auto* text = label.get()) text->text = value;
 }
 
 void QuickInfoView::SetHideTime() { hideTime = Engine::Time::time() + hideDelay; }

@@ -27,7 +27,7 @@ class WaitingView : public VorlGames::VorlUI::Runtime::Scripts::Components::UIVi
 // A short message strip that hides itself a while after it was last filled.
 class QuickInfoView : public VorlGames::VorlUI::Runtime::Scripts::Components::UIView {
 public:
-    Engine::UI::Text* label = nullptr;
+    Engine::Ref<Engine::UI::Text> label;
     float defaultHideDelay = 3.0f;
     float hideTime = 0.0f;  // scaled game time
     float hideDelay = 0.0f;

@@ -9,6 +9,7 @@
 #include "game/core/GameplaySetting.h"
 #include "game/core/LevelManager.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/testing/GameUIFixture.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/CityManager.h"
 #include "game/world/DeliveryCarVehicle.h"
@@ -106,6 +107,10 @@ std::shared_ptr<UpgradeContract> MakeUpgrade(std::string id, std::vector<int> pr
     return contract;
 }
 
+bool PanelShown(const std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>& id) {
+    return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(id);
+}
+
 // The save store on the template save, the clock on day 10 at 10:00, currencies, the level, the UI
 // facade, a city of `spots` customer spots, two figure types, contracts A and B, the four upgrades,
 // the parcel manager with the shipped parcel templates and, when asked, the player of the shipped
@@ -115,6 +120,11 @@ protected:
     void SetUp() override {
         RegisterGameWorldSceneTypes();
         Engine::Render::RegisterSceneTypes();
+        // The screens first, started by a frame of no length of their own, so the facade serves from
+        // the start and the clock is untouched.
+        ui = &host.CreateObject("UI").AddComponent<UIManager>();
+        gameUI = Testing::BuildGameUI(*ui);
+        host.Step(1, 0.0f);
         RegisterSaveRecords();
         PlayerInteractionController::CurrentActions.clear();
         PlayerMovementController::moveSpeedLevelSource = nullptr;
@@ -132,7 +142,6 @@ protected:
         currencies->premiumCurrency = premium;
         currencies->Initialize();
         levels = &host.CreateObject("Level").AddComponent<LevelManager>();
-        ui = &host.CreateObject("UI").AddComponent<UIManager>();
         host.CreateObject("ContractManager").AddComponent<ContractManager>();
         deliveries = &host.CreateObject("Deliveries").AddComponent<DeliveryContractsManager>();
         contractA = MakeContract("A", u'A', {0, 100, 200});
@@ -239,6 +248,12 @@ protected:
     GameCurrencies* currencies = nullptr;
     LevelManager* levels = nullptr;
     UIManager* ui = nullptr;
+    Testing::GameUI gameUI;
+    // The buttons of the context menu while it shows; none otherwise.
+    std::vector<ButtonInfo> MenuButtons() const {
+        auto* menu = Testing::ShownPopup<ContextMenuPopup>(gameUI, ui->contextMenu);
+        return menu ? menu->buttonInfos : std::vector<ButtonInfo>{};
+    }
     DeliveryContractsManager* deliveries = nullptr;
     UpgradesContractsManager* upgrades = nullptr;
     std::shared_ptr<DeliveryContract> contractA, contractB;
@@ -497,13 +512,13 @@ TEST_F(ParcelsTest, AScanPaysTheContractsRewardOrOneAndSaysWhetherTheParcelIsDue
     Package& big = Make(PackageSize::Big, 100, 10);
     packages->RegisterCompletedPackageScan(big);
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 1.0, 1e-6);
-    EXPECT_NE(ui->QuickInfoText().find("UI_PACKAGE_SCAN_INFO\n"), std::string::npos);
-    EXPECT_NE(ui->QuickInfoText().find("UI_PACKAGE_SCAN_INFO_PRIORITY"), std::string::npos);
+    EXPECT_NE(Testing::QuickInfoText(gameUI).find("UI_PACKAGE_SCAN_INFO\n"), std::string::npos);
+    EXPECT_NE(Testing::QuickInfoText(gameUI).find("UI_PACKAGE_SCAN_INFO_PRIORITY"), std::string::npos);
 
     contractA->PackageScanRewardPerSize.Set(PackageSize::Small, 0);
     Package& small = Make(PackageSize::Small, 101, 12);
     packages->RegisterCompletedPackageScan(small);
-    EXPECT_EQ(ui->QuickInfoText(), "UI_PACKAGE_SCAN_INFO_NO_PRIORITY");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_PACKAGE_SCAN_INFO_NO_PRIORITY");
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 1.0, 1e-6);
 }
 
@@ -523,10 +538,10 @@ TEST_F(ParcelsTest, TheStorageWindowTakesAParcelIntoTheHandsAndPopupsOpenFromThe
     EXPECT_TRUE(opening.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_OPEN");
     opening.Interact();
-    ASSERT_TRUE(ui->IsPackagesStorageVisible());
+    ASSERT_TRUE(PanelShown(ui->packagesStoragePopup));
     EXPECT_FALSE(player->MovementController()->AllowMove());
-    ui->TakeFromPackagesStorage(&package);
-    EXPECT_FALSE(ui->IsPackagesStorageVisible());
+    Testing::ShownPopup<PackagesStoragePopup>(gameUI, ui->packagesStoragePopup)->Take(&package);
+    EXPECT_FALSE(PanelShown(ui->packagesStoragePopup));
     EXPECT_TRUE(player->MovementController()->AllowMove());
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &package);
     EXPECT_TRUE(package.sceneObject().activeSelf());
@@ -543,13 +558,13 @@ TEST_F(ParcelsTest, TheStorageWindowTakesAParcelIntoTheHandsAndPopupsOpenFromThe
     EXPECT_TRUE(upgradeSpot.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_TAP_TO_UPGRADE");
     upgradeSpot.Interact();
-    EXPECT_EQ(ui->ShownUpgrade(), upgrades->moveSpeedContract.get());
+    EXPECT_EQ(Testing::ShownPopup<UpgradePopup>(gameUI, ui->upgrade)->upgradeContract, upgrades->moveSpeedContract.get());
     auto& seller = host.CreateObject("Seller").AddComponent<ShowDeliveryContractUpgradeInteractable>();
     seller.deliveryContract = contractB;
     EXPECT_TRUE(seller.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_TAP_TO_BUY_DELIVERY_CONTRACT");
     seller.Interact();
-    EXPECT_EQ(ui->ShownDeliveryContract(), contractB.get());
+    EXPECT_EQ(Testing::ShownPopup<DeliveryContractUpgradeBuyPopup>(gameUI, ui->deliveryContractUpgradeBuy)->deliveryContract, contractB.get());
 }
 
 // ---- contracts and upgrades ----
@@ -688,22 +703,22 @@ TEST_F(ParcelsTest, CustomerHoursShowEachMessageOncePerDay) {
     };
     tick(28000);
     EXPECT_FALSE(npcs->IsProperTimeForNpc());
-    EXPECT_EQ(ui->QuickInfoText(), "");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "");
     tick(28800);
     EXPECT_TRUE(npcs->IsProperTimeForNpc());
-    EXPECT_EQ(ui->QuickInfoText(), "UI_NPC_START_INFO");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_NPC_START_INFO");
     ui->ShowQuickInfo("", -1);
     tick(50000);
-    EXPECT_EQ(ui->QuickInfoText(), "");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "");
     tick(72000);
     EXPECT_FALSE(npcs->IsProperTimeForNpc());
-    EXPECT_EQ(ui->QuickInfoText(), "UI_NPC_END_INFO");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_NPC_END_INFO");
     ui->ShowQuickInfo("", -1);
     tick(73000);
-    EXPECT_EQ(ui->QuickInfoText(), "");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "");
     npcs->OnDayChanged();
     tick(30000);
-    EXPECT_EQ(ui->QuickInfoText(), "UI_NPC_START_INFO");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_NPC_START_INFO");
 }
 
 TEST_F(ParcelsTest, OutsideTheHoursAPickupSpotShowsItsHoursLabelAndRetriesOnTheClock) {
@@ -917,7 +932,7 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     packages->RegisterCompletedPackageDelivery(expired);
     GameText::SetLookup(nullptr);
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 7.5, 1e-6);
-    EXPECT_NE(ui->QuickInfoText().find("\nLate: -50%"), std::string::npos) << ui->QuickInfoText();
+    EXPECT_NE(Testing::QuickInfoText(gameUI).find("\nLate: -50%"), std::string::npos) << Testing::QuickInfoText(gameUI);
     packages->RegisterCompletedPackageDelivery(expired);
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 7.5, 1e-6);
     EXPECT_EQ(saver->GetDeliveredPackagesCount(), 1);
@@ -1057,7 +1072,7 @@ TEST_F(ParcelsTest, ADeliveryCustomerTakesOnlyItsParcelPaysASecondLaterAndWalksO
     moneyObject->Interact();
     EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 15.0, 1e-6);
     EXPECT_EQ(saver->GetDeliveredPackagesCount(), 1);
-    EXPECT_NE(ui->QuickInfoText().find("UI_DELIVERY_PACKAGE_NPC_INFO"), std::string::npos);
+    EXPECT_NE(Testing::QuickInfoText(gameUI).find("UI_DELIVERY_PACKAGE_NPC_INFO"), std::string::npos);
     EXPECT_FALSE(moneyObject->sceneObject().activeSelf());
     EXPECT_EQ(awaited.transform().parent(), customer->packageHandsPoint.get());
     EXPECT_FALSE(spot->HasPackage());
@@ -1109,7 +1124,7 @@ TEST_F(ParcelsTest, APickupCustomerHandsItsParcelOnlyToEmptyHands) {
     EXPECT_TRUE(customer->pickupDone);
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &held);
     EXPECT_EQ(held.DeliveryOrder->State, DeliveryOrderState::WaitToBeDelivery);
-    EXPECT_NE(ui->QuickInfoText().find("UI_PICKUP_PACKAGE_NPC_INFO"), std::string::npos);
+    EXPECT_NE(Testing::QuickInfoText(gameUI).find("UI_PICKUP_PACKAGE_NPC_INFO"), std::string::npos);
     EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle"));
     EXPECT_FALSE(customer->ShouldShowInteractionInfo());
     Engine::Ref<WaitForPickupNpc> figure(customer);
@@ -1372,7 +1387,7 @@ protected:
     }
     std::vector<std::string> MenuKeys() const {
         std::vector<std::string> keys;
-        for (const auto& button : ui->ContextMenuButtons()) keys.push_back(button.LocalizationKey);
+        for (const auto& button : MenuButtons()) keys.push_back(button.LocalizationKey);
         return keys;
     }
 
@@ -1411,7 +1426,7 @@ TEST_F(TrucksTest, ATruckComesOnItsDaysAGhostIsSummonedOnceAndStaysRealAfterARes
     EXPECT_TRUE(ghost.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_SUMMON_TRUCK");
     ghost.Interact();
-    EXPECT_EQ(ui->ShownBuyDeliveryTruckSummon(), &truck);
+    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI, ui->buyDeliveryTruckSummon)->deliveryTruck, &truck);
 
     // The summon on the fake clock: frozen, clock paused, a night screen and the cinematic, then back.
     PlayerBaseTrucksMoveSequence* sequence = PlayerBase::Instance()->PlayerBaseEnterTruckSequence();
@@ -1422,11 +1437,11 @@ TEST_F(TrucksTest, ATruckComesOnItsDaysAGhostIsSummonedOnceAndStaysRealAfterARes
     EXPECT_FALSE(player->interactionController->enabled());
     // The night screen fades in over real time first.
     ASSERT_TRUE(host.StepUntil([&] { return clock->IsPaused(); }, 40, 0.05f));
-    EXPECT_FALSE(ui->IsTopBarVisible());
-    EXPECT_FALSE(ui->IsViewVisible(ui->playerMovementInputs));
+    EXPECT_FALSE(PanelShown(ui->topBar));
+    EXPECT_FALSE(PanelShown(ui->playerMovementInputs));
     host.StepSeconds(1.5f, 0.05f);
     EXPECT_TRUE(sequence->trucks[0]->activeSelf());
-    EXPECT_FALSE(ui->IsNightBackgroundVisible());
+    EXPECT_FALSE(PanelShown(ui->nightBackground));
     EXPECT_TRUE(truck.IsGhostActive()) << "the truck comes only when the cinematic is over";
     ASSERT_TRUE(host.StepUntil([this] { return !manager->IsSummonSequenceRunning(); }, 200, 0.05f));
     EXPECT_FALSE(truck.IsGhostActive());
@@ -1437,9 +1452,9 @@ TEST_F(TrucksTest, ATruckComesOnItsDaysAGhostIsSummonedOnceAndStaysRealAfterARes
     EXPECT_FALSE(clock->IsPaused());
     EXPECT_TRUE(player->MovementController()->AllowMove());
     EXPECT_TRUE(player->interactionController->enabled());
-    EXPECT_TRUE(ui->IsTopBarVisible());
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerMovementInputs));
-    EXPECT_FALSE(ui->IsNightBackgroundVisible());
+    EXPECT_TRUE(PanelShown(ui->topBar));
+    EXPECT_TRUE(PanelShown(ui->playerMovementInputs));
+    EXPECT_FALSE(PanelShown(ui->nightBackground));
     EXPECT_FALSE(manager->CanBeSummon(truck));
     EXPECT_FALSE(manager->SummonDeliveryTruck(truck));
     EXPECT_EQ(truck.GetPackagesCountOnStacks(), 2);
@@ -1549,9 +1564,11 @@ TEST_F(TrucksTest, UnloadingRacksTheParcelsScannedWithoutRewardAndTheMenuFollows
     driver.Interact();
     EXPECT_EQ(MenuKeys(), (std::vector<std::string>{"UI_UNLOAD_TRUCK", "UI_UPGRADE_CONTRACT"}));
     EXPECT_FALSE(player->MovementController()->AllowMove());
-    ui->ContextMenuButtons()[0].Action();
-    EXPECT_FALSE(ui->IsContextMenuVisible());
-    EXPECT_EQ(ui->ShownDeliveryTruckUnloadAutomatically(), &truck);
+    MenuButtons()[0].Action();
+    EXPECT_FALSE(PanelShown(ui->contextMenu));
+    auto* unload = Testing::ShownPopup<DeliveryTruckUnloadAutomaticallyPopup>(gameUI, ui->deliveryTruckUnloadAutomatically);
+    ASSERT_NE(unload, nullptr);
+    EXPECT_EQ(unload->deliveryTruck, &truck);
 
     const double money0 = currencies->GetAmount(money.get());
     const int exp0 = levels->GetExp();
@@ -1585,8 +1602,12 @@ TEST_F(TrucksTest, UnloadingRacksTheParcelsScannedWithoutRewardAndTheMenuFollows
     EXPECT_FALSE(door.CanPutInPackage(*last));
     driver.Interact();
     EXPECT_EQ(MenuKeys(), (std::vector<std::string>{"UI_SHIP_TRUCK", "UI_UPGRADE_CONTRACT"}));
-    ui->ContextMenuButtons()[1].Action();
-    EXPECT_EQ(ui->ShownDeliveryContract(), contractA.get());
+    MenuButtons()[1].Action();
+    auto* buy = Testing::ShownPopup<DeliveryContractUpgradeBuyPopup>(gameUI, ui->deliveryContractUpgradeBuy);
+    ASSERT_NE(buy, nullptr);
+    EXPECT_EQ(buy->deliveryContract, contractA.get());
+    EXPECT_FALSE(player->MovementController()->AllowMove()) << "the buy popup holds the controls in turn";
+    ui->HideDeliveryContractUpgradeBuy();
     EXPECT_TRUE(player->MovementController()->AllowMove());
     Carry(mine);
     EXPECT_FALSE(driver.CanInteract(info));
@@ -1656,8 +1677,8 @@ TEST_F(TrucksTest, AShipmentPaysTheSettledRewardOnceEmptiesTheHoldAndSendsTheDri
         manager->AcceptDeliveryTruckShipment(truck, c.reward, c.parcels);
         EXPECT_NEAR(currencies->GetAmount(money.get()) - money0, c.paid, 1e-6);
         EXPECT_EQ(levels->GetExp() - exp0, c.exp);
-        EXPECT_EQ(ui->QuickInfoText().rfind(c.message, 0), 0u) << ui->QuickInfoText();
-        EXPECT_NE(ui->QuickInfoText().find("\nUI_TRUCK_WILL_RETURN_ON"), std::string::npos);
+        EXPECT_EQ(Testing::QuickInfoText(gameUI).rfind(c.message, 0), 0u) << Testing::QuickInfoText(gameUI);
+        EXPECT_NE(Testing::QuickInfoText(gameUI).find("\nUI_TRUCK_WILL_RETURN_ON"), std::string::npos);
         EXPECT_TRUE(truck.pickUpPackagesStorage->IsEmpty());
         EXPECT_EQ(Indicators(truck), std::vector<bool>(5, false));
         EXPECT_EQ(saver->GetShippedDeliveryTrucksCount(), shipped0 + 1);
@@ -1801,7 +1822,7 @@ TEST_F(TrucksTest, TheBedWaitsForUnloadedAndShippedTrucksAndTheCinematicClampsIt
     ASSERT_TRUE(bed.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_GO_SLEEP");
     bed.Interact();
-    EXPECT_TRUE(ui->IsEndDayVisible());
+    EXPECT_TRUE(PanelShown(ui->endDay));
 
     // The next delivery day the driver is back and the truck may be shipped again; a collected
     // pick-up left on its pile outlives the night.
@@ -1999,7 +2020,7 @@ TEST_F(VehiclesTest, TheCargoUpgradeBoughtWhileDrivingSeatsTheDriverInTheNewVan)
     EXPECT_EQ(player->transform().parent(), &bigger->transform());
     EXPECT_TRUE(bigger->playerIn);
     EXPECT_EQ(rig->target(), &bigger->transform());
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerVehicleInputs));
+    EXPECT_TRUE(PanelShown(ui->playerVehicleInputs));
 }
 
 TEST_F(VehiclesTest, GettingOutTakesTheFirstFreeSideOrKeepsThePlayerIn) {
@@ -2020,8 +2041,8 @@ TEST_F(VehiclesTest, GettingOutTakesTheFirstFreeSideOrKeepsThePlayerIn) {
     LogCapture log;
     EXPECT_FALSE(manager->TryExitCurrentVehicle());
     EXPECT_TRUE(player->InVehicle());
-    EXPECT_EQ(ui->QuickInfoText(), "UI_CANT_EXIT_VEHICLE_INFO");
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerVehicleInputs));
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_CANT_EXIT_VEHICLE_INFO");
+    EXPECT_TRUE(PanelShown(ui->playerVehicleInputs));
     EXPECT_TRUE(log.Contains(Engine::LogType::Log, "Wall"));
 }
 
@@ -2031,12 +2052,22 @@ TEST_F(VehiclesTest, ThrottleOnAnEmptyWreckOpensBothOffersFuelFirstAndOnlyForAFu
     van->SetFuelAmount(0);
     van->SetDamage(100);
     PlayerVehicleController::ThorttleInputDown(van);
-    EXPECT_EQ(ui->OpenedPopups(), (std::vector<std::string>{"BuyFuelEmergency", "BuyCarRepairEmergency"}));
-    ui->ClearOpenedPopups();
+    auto* fuel = Testing::ShownPopup<BuyFuelEmergencyPopup>(gameUI, ui->buyFuelEmergency);
+    auto* repair = Testing::ShownPopup<BuyCarRepairEmergencyPopup>(gameUI, ui->buyCarRepairEmergency);
+    ASSERT_NE(fuel, nullptr);
+    ASSERT_NE(repair, nullptr);
+    EXPECT_EQ(fuel->premiumCost, 5);
+    EXPECT_EQ(repair->premiumCost, 5);
+    const auto& shown = VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::VisiblePanelsIdentifiers;
+    const auto at = [&shown](const UIManager::PopupId& id) { return std::find(shown.begin(), shown.end(), id) - shown.begin(); };
+    EXPECT_LT(at(ui->buyFuelEmergency), at(ui->buyCarRepairEmergency)) << "fuel first";
+    ui->HideBuyFuelEmergency();
+    ui->HidePopup(repair);
     PlayerVehicleController::ThorttleInputDown(vehicles->GetForklift());
     van->useFuel = false;
     PlayerVehicleController::ThorttleInputDown(van);
-    EXPECT_TRUE(ui->OpenedPopups().empty());
+    EXPECT_FALSE(PanelShown(ui->buyFuelEmergency));
+    EXPECT_FALSE(PanelShown(ui->buyCarRepairEmergency));
 }
 
 TEST_F(VehiclesTest, RepairCostsRoundHalfToEvenAndRepairingReportsMaintenance) {
@@ -2061,10 +2092,10 @@ TEST_F(VehiclesTest, TheHeavyDamageHintComesFirstThenAtMostOnceAMinute) {
     StartVehicles();
     van->SetDamage(40);
     vehicles->TryShowHeavilyDamagedCarInfo(van);
-    EXPECT_FALSE(ui->IsQuickInfoVisible()) << "below half damage";
+    EXPECT_FALSE(PanelShown(ui->quickInfoView)) << "below half damage";
     van->SetDamage(50);
     vehicles->TryShowHeavilyDamagedCarInfo(van);
-    EXPECT_EQ(ui->QuickInfoText(), "UI_HEAVILY_DAMAGED_CAR_INFO");
+    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_HEAVILY_DAMAGED_CAR_INFO");
     const float first = vehicles->lastTimeShowHeavilyDamagedCarInfo;
     ui->ShowQuickInfo("", 0.01f);
     host.StepSeconds(59.0f, 0.1f);
@@ -2104,9 +2135,12 @@ TEST_F(VehiclesTest, ThePumpAndTheMechanicAnswerAndTheFuelPriceKeepsItsDay) {
     EXPECT_TRUE(pump.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_FUEL_CAR");
     pump.Interact();
-    EXPECT_EQ(ui->OpenedPopups().back(), "Fueling");
+    auto* fueling = Testing::ShownPopup<FuelingUIPopup>(gameUI, ui->fuelingPopup);
+    ASSERT_NE(fueling, nullptr);
+    EXPECT_EQ(fueling->clickedGasPump, &pump);
     van->SetFuelAmount(van->GetFuelTankCapacity() - 0.5f);
-    ui->CloseFueling(true);
+    fueling->HidePopup(true);  // after a purchase
+    EXPECT_FALSE(PanelShown(ui->fuelingPopup));
     EXPECT_FALSE(pump.CanInteract(info));
     EXPECT_FALSE(pump.ShouldShowCantInteractInfo(info)) << "the cooldown hides the notice";
     host.StepSeconds(2.1f, 0.1f);
@@ -2117,17 +2151,19 @@ TEST_F(VehiclesTest, ThePumpAndTheMechanicAnswerAndTheFuelPriceKeepsItsDay) {
     EXPECT_TRUE(mechanic.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_TALK");
     mechanic.Interact();
-    ASSERT_EQ(ui->ContextMenuButtons().size(), 2u);
-    EXPECT_EQ(ui->ContextMenuButtons()[0].LocalizationKey, "UI_REPAIR_VEHICLE");
-    EXPECT_EQ(ui->ContextMenuButtons()[1].LocalizationKey, "UI_UPGRADE_VEHICLE");
-    auto upgrade = ui->ContextMenuButtons()[1].Action;
+    ASSERT_EQ(MenuButtons().size(), 2u);
+    EXPECT_EQ(MenuButtons()[0].LocalizationKey, "UI_REPAIR_VEHICLE");
+    EXPECT_EQ(MenuButtons()[1].LocalizationKey, "UI_UPGRADE_VEHICLE");
+    auto upgrade = MenuButtons()[1].Action;
     upgrade();
-    EXPECT_TRUE(!ui->IsContextMenuVisible());
-    EXPECT_EQ(ui->ShownUpgrade(), upgrades->deliveryCarFuelTankContract.get());
+    EXPECT_TRUE(!PanelShown(ui->contextMenu));
+    auto* upgradePopup = Testing::ShownPopup<UpgradePopup>(gameUI, ui->upgrade);
+    ASSERT_NE(upgradePopup, nullptr);
+    EXPECT_EQ(upgradePopup->upgradeContract, upgrades->deliveryCarFuelTankContract.get());
     mechanic.Interact();
-    auto repair = ui->ContextMenuButtons()[0].Action;
+    auto repair = MenuButtons()[0].Action;
     repair();
-    EXPECT_EQ(ui->OpenedPopups().back(), "BuyCarRepair");
+    EXPECT_TRUE(PanelShown(ui->buyCarRepair));
 }
 
 TEST_F(VehiclesTest, TheDailyAdDiscountStopsAfterItsCountAndDealerCarsFollowTheCargoLevel) {
@@ -2157,14 +2193,14 @@ TEST_F(VehiclesTest, FastTravelMovesOnFootKeepingTheFacingOrTheVanUprightOnItsHe
     player->transform().SetRotation(Engine::Quaternion::Euler(0, 30, 0));
     travel.FastTravelTo({5, 0, 5}, Engine::Quaternion::Euler(0, 120, 0), false, false);
     host.Step(1, 0.02f);
-    host.StepUntil([&] { return ui->IsNightBackgroundVisible() && Engine::Time::timeScale() == 0.0f; }, 200, 0.02f);
+    host.StepUntil([&] { return PanelShown(ui->nightBackground) && Engine::Time::timeScale() == 0.0f; }, 200, 0.02f);
     EXPECT_EQ(Engine::Time::timeScale(), 0.0f);
     EXPECT_FALSE(player->MovementController()->AllowMove());
     host.StepSeconds(0.9f, 0.1f);
     EXPECT_EQ(Engine::Time::timeScale(), 0.0f) << "paused for one real second";
     host.StepSeconds(0.2f, 0.1f);
     EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
-    EXPECT_FALSE(ui->IsNightBackgroundVisible());
+    EXPECT_FALSE(PanelShown(ui->nightBackground));
     EXPECT_TRUE(player->MovementController()->AllowMove());
     EXPECT_NEAR(player->transform().position().x, 5.0f, 1e-3f);
     EXPECT_NEAR(player->transform().eulerAngles().y, 30.0f, 1e-2f);

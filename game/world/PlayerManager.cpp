@@ -22,12 +22,12 @@ namespace {
 void SetCrosshairVisible(bool value) {
     if (auto* crosshair = CrosshairUI::Instance()) crosshair->SetVisible(value);
 }
-void SetView(const std::string& (*view)(const UIManager&), bool visible) {
-    if (auto* ui = UIManager::Instance()) ui->SetViewVisible(ui->mainMasterCanvas, view(*ui), visible, false);
+void SetView(void (UIManager::*setVisible)(bool), bool visible) {
+    if (auto* ui = UIManager::Instance()) (ui->*setVisible)(visible);
 }
-const std::string& MovementInputs(const UIManager& ui) { return ui.playerMovementInputs; }
-const std::string& VehicleInputs(const UIManager& ui) { return ui.playerVehicleInputs; }
-const std::string& Actions(const UIManager& ui) { return ui.playerActions; }
+constexpr auto MovementInputs = &UIManager::SetPlayerMovementInputsVisible;
+constexpr auto VehicleInputs = &UIManager::SetPlayerVehicleInputsVisible;
+constexpr auto Actions = &UIManager::SetPlayerActionsVisible;
 }  // namespace
 
 void PlayerManager::Initialize() {

@@ -4,6 +4,7 @@
 #include "game/core/GameText.h"
 #include "game/core/GameTestSupport_test.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/testing/GameUIFixture.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/CityManager.h"
 #include "game/world/DeliveryCarVehicle.h"
@@ -35,7 +36,7 @@
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/VehiclesManager.h"
 #include "game/core/GameTimeManager.h"
-#include "game/ui/FuelingUIPopup.h"
+#include "game/ui/Screens.h"
 #include "game/ui/MenuViewMapScreen.h"
 #include "game/world/UpgradesContractsManager.h"
 #include "game/world/Vehicle.h"
@@ -118,6 +119,8 @@ protected:
         // No game-services service here: a report reaches the manager and is dropped with a line naming it.
         game.AddComponent<AchievementsManager>();
         ui = &host.CreateObject("UI").AddComponent<UIManager>();
+        gameUI = Testing::BuildGameUI(*ui);
+        host.Step(1, 0.0f);  // starts the screens
         packages = &host.CreateObject("Packages").AddComponent<PackagesManager>();
         tutorialObject = &host.CreateObject("Tutorial");
         tutorial = &tutorialObject->AddComponent<TutorialManager>();
@@ -161,12 +164,14 @@ protected:
     bool Reported(const std::string& name) const {
         return std::find(recorder->calls->begin(), recorder->calls->end(), name) != recorder->calls->end();
     }
+    bool TutorialShown() const { return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(ui->tutorial); }
 
     Engine::Testing::TestHost host;
     std::shared_ptr<Testing::RecordingAnalyticsSettings> recorder = std::make_shared<Testing::RecordingAnalyticsSettings>();
     GameDataSaver* saver = nullptr;
     AnalyticsManager* analytics = nullptr;
     UIManager* ui = nullptr;
+    Testing::GameUI gameUI;
     PackagesManager* packages = nullptr;
     SceneObject* tutorialObject = nullptr;
     TutorialManager* tutorial = nullptr;
@@ -182,14 +187,14 @@ TEST_F(TutorialTest, ANewSaveStartsAtTheFirstObjectiveWithItsSavedProgress) {
     EXPECT_TRUE(tutorial->TutorialActive());
     EXPECT_EQ(steps[0]->activations, 1);
     EXPECT_FLOAT_EQ(steps[0]->Progress(), 0.5f);
-    EXPECT_TRUE(ui->IsTutorialObjectiveVisible());
-    EXPECT_EQ(ui->tutorialView.Objective(), steps[0]);
-    EXPECT_EQ(ui->tutorialView.LabelText(), "UI_TUTORIAL_1");  // no string tables: the key is the text
-    EXPECT_EQ(ui->tutorialView.SoundsPlayed(), 1);
+    EXPECT_TRUE(TutorialShown());
+    EXPECT_EQ(gameUI.tutorial->Objective(), steps[0]);
+    EXPECT_EQ(gameUI.tutorial->LabelText(), "UI_TUTORIAL_1");  // no string tables: the key is the text
+    EXPECT_EQ(gameUI.tutorial->SoundsPlayed(), 1);
     for (auto* step : steps) EXPECT_FALSE(step->Completed());
     GameText::SetLookup([](std::string_view key) { return "text of " + std::string(key); });
     GameText::LanguageChanged.Raise();  // the shown text follows the language
-    EXPECT_EQ(ui->tutorialView.LabelText(), "text of UI_TUTORIAL_1");
+    EXPECT_EQ(gameUI.tutorial->LabelText(), "text of UI_TUTORIAL_1");
 }
 
 class SavedStepOutsideTheList : public TutorialTest, public ::testing::WithParamInterface<int> {};
@@ -203,7 +208,7 @@ TEST_P(SavedStepOutsideTheList, RunsNoTutorialAndKeepsTheValue) {
     EXPECT_FALSE(tutorial->TutorialActive());
     EXPECT_EQ(tutorial->TutorialStep(), saved);
     EXPECT_EQ(saver->GetTutorialStep(), saved);
-    EXPECT_FALSE(ui->IsTutorialObjectiveVisible());
+    EXPECT_FALSE(TutorialShown());
     for (auto* step : steps) {
         EXPECT_EQ(step->activations, 0);
         EXPECT_EQ(step->Completed(), saved > 0);
@@ -269,7 +274,7 @@ TEST_F(TutorialTest, ProgressIsSavedOnEveryIncrementAndEachStepChangeWithProgres
     EXPECT_EQ(progressEvents, 1);
     EXPECT_FLOAT_EQ(saver->GetTutorialStepProgress(), 1);
     EXPECT_EQ(DiskWrites(log), 1);
-    EXPECT_EQ(ui->tutorialView.SoundsPlayed(), 2);  // the start's and the increment's
+    EXPECT_EQ(gameUI.tutorial->SoundsPlayed(), 2);  // the start's and the increment's
     first.AddProgress(1);
     EXPECT_FLOAT_EQ(saver->GetTutorialStepProgress(), 2);
     EXPECT_EQ(DiskWrites(log), 2);
@@ -283,13 +288,13 @@ TEST_F(TutorialTest, ProgressIsSavedOnEveryIncrementAndEachStepChangeWithProgres
     EXPECT_EQ(saver->GetTutorialStep(), 1);
     EXPECT_FLOAT_EQ(saver->GetTutorialStepProgress(), 0);
     EXPECT_EQ(DiskWrites(log), 3);
-    EXPECT_EQ(ui->tutorialView.NewObjectivePunches(), 1);
-    EXPECT_EQ(ui->tutorialView.Objective(), &first);  // between steps the completed one stays shown
+    EXPECT_EQ(gameUI.tutorial->NewObjectivePunches(), 1);
+    EXPECT_EQ(gameUI.tutorial->Objective(), &first);  // between steps the completed one stays shown
     host.StepSeconds(0.4f);
     EXPECT_EQ(second.activations, 0);
     host.StepSeconds(0.2f);
     EXPECT_EQ(second.activations, 1);
-    EXPECT_EQ(ui->tutorialView.Objective(), &second);
+    EXPECT_EQ(gameUI.tutorial->Objective(), &second);
     first.AddProgress(1);  // a completed objective takes no more
     EXPECT_FLOAT_EQ(first.Progress(), 3);
 }
@@ -322,9 +327,9 @@ TEST_F(TutorialTest, TheLastCompletionFinishesTheTutorial) {
     EXPECT_TRUE(driver.CanInteract(info));
     EXPECT_FALSE(driver.ShouldShowCantInteractInfo(info));
     host.StepSeconds(0.9f);
-    EXPECT_TRUE(ui->IsTutorialObjectiveVisible());
+    EXPECT_TRUE(TutorialShown());
     host.StepSeconds(0.2f);
-    EXPECT_FALSE(ui->IsTutorialObjectiveVisible());
+    EXPECT_FALSE(TutorialShown());
     tutorial->CompleteCurrentObjective_Test();  // nothing is current any more
     EXPECT_EQ(tutorial->TutorialStep(), TutorialManager::COMPLETED_TUTORIAL);
 }

@@ -30,6 +30,11 @@ bool RemoveAndDestroy(std::vector<Engine::Ref<Engine::SceneObject>>& list, Engin
     Engine::Object::Destroy(object);
     return true;
 }
+
+TutorialView* TutorialBanner() {
+    UIManager* ui = UIManager::Instance();
+    return ui ? ui->GetTutorialView() : nullptr;
+}
 }  // namespace
 
 void TutorialManager::Initialize() {
@@ -67,7 +72,7 @@ void TutorialManager::TryStartTutorial() {
     }
     if (TutorialObjective* objective = CurrentObjective()) objective->SetProgress(currentStepProgress);
     ShowCurrentStep();
-    if (UIManager* ui = UIManager::Instance()) ui->tutorialView.PlayTutorialSound();
+    if (TutorialView* view = TutorialBanner()) view->PlayTutorialSound();
 }
 
 TutorialObjective* TutorialManager::CurrentObjective() const { return StepInList() ? objectives[currentStep].get() : nullptr; }
@@ -119,7 +124,7 @@ void TutorialManager::OnObjectiveProgress() {
 }
 
 void TutorialManager::RegisterObjectiveProgress() {
-    if (UIManager* ui = UIManager::Instance()) ui->tutorialView.PlayTutorialSound();
+    if (TutorialView* view = TutorialBanner()) view->PlayTutorialSound();
     UpdateTutorialLabels();
     TutorialObjective* objective = CurrentObjective();
     if (!objective) return;
@@ -142,7 +147,7 @@ void TutorialManager::OnObjectiveCompleted() {
 }
 
 void TutorialManager::TryActiveNextTutorialStep() {
-    if (UIManager* ui = UIManager::Instance()) ui->tutorialView.OnNewTutorialObjective();
+    if (TutorialView* view = TutorialBanner()) view->OnNewTutorialObjective();
     if (currentStep + 1 >= ObjectivesCount()) {
         tutorialActive = false;
         currentStep = COMPLETED_TUTORIAL;

@@ -5,7 +5,7 @@
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
-#include "game/ui/FuelingUIPopup.h"
+#include "game/ui/Screens.h"
 #include "game/ui/MenuViewMapScreen.h"
 #include "game/world/ContractManager.h"
 #include "game/world/Customers.h"

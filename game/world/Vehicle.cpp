@@ -205,9 +205,8 @@ void PlayerVehicleController::ThorttleInputDown(Vehicle* activeVehicle) {
     if (!ui) return;
     const GameplaySetting* setting = GameplaySetting::Instance();
     const GameplaySetting::PremiumValues prices = setting ? setting->Premium : GameplaySetting::PremiumValues{};
-    if (van->GetFuelTankAmount() == 0.0f) ui->ShowBuyFuelEmergency(static_cast<float>(prices.PremiumCostForBuyFuelEmergency));
-    if (van->GetDamageRatio() >= 1.0f)
-        ui->ShowBuyCarRepairEmergency(static_cast<float>(prices.PremiumCostForBuyAutoVehicleRepairEmergency));
+    if (van->GetFuelTankAmount() == 0.0f) ui->ShowBuyFuelEmergency(prices.PremiumCostForBuyFuelEmergency);
+    if (van->GetDamageRatio() >= 1.0f) ui->ShowBuyCarRepairEmergency(prices.PremiumCostForBuyAutoVehicleRepairEmergency);
 }
 
 void MainRotorRotation::Update() { transform().Rotate(Engine::Vector3::up(), rotationSpeed * Engine::Time::deltaTime(), Engine::Space::Self); }

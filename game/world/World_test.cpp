@@ -9,6 +9,9 @@
 #include "game/ui/InteractionsButtonsUI.h"
 #include "game/ui/UIManager.h"
 #include "game/world/MinimapManager.h"
+#include "game/ui/WaitingAndQuickInfo.h"
+#include "game/ui/testing/GameUIFixture.h"
+#include "studio/localization/SceneTypes.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/BoundsInfo.h"
 #include "game/world/CityManager.h"
@@ -34,7 +37,13 @@
 #include "game/world/SceneHelpers.h"
 #include "game/world/SceneTypes.h"
 #include "game/world/Trigger.h"
+#include "game/world/Vehicle.h"
+#include "game/world/PackagesStorage.h"
+#include "game/world/DeliveryContract.h"
+#include "game/world/UpgradeContract.h"
+#include "game/ui/framework/UIPopupIdentifier.h"
 #include "game/world/DeliveryCarVehicle.h"
+#include "game/world/GasStation.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/FloatMath.h"
 #include "platform/core/Time.h"
@@ -64,6 +73,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -108,12 +118,21 @@ public:
     void Perform() override { ++performed; }
 };
 
+bool PanelShown(const std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>& id) {
+    return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(id);
+}
+
 // A floor, the main camera, the UI facade, the label, the action buttons and the player of the
 // shipped template, spawned by its manager at the origin facing +z. Time starts at 1 s.
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Render::RegisterSceneTypes();  // the templates carry their visuals
+        // The screens first, started by a frame of no length of their own, so the facade serves from
+        // the start and the clock is untouched.
+        ui = &host.CreateObject("UI").AddComponent<UIManager>();
+        gameUI = Testing::BuildGameUI(*ui);
+        host.Step(1, 0.0f);
         RegisterGameWorldSceneTypes();
         PlayerInteractionController::CurrentActions.clear();
         PlayerInteractionController::DefaultOutlineSetting.reset();
@@ -125,7 +144,6 @@ protected:
         auto& cameraObject = host.CreateObject("Main Camera");
         camera = &cameraObject.AddComponent<Engine::Render::Camera>();
         host.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera);
-        ui = &host.CreateObject("UI").AddComponent<UIManager>();
         auto& labelObject = host.CreateObject("Label");
         label = &labelObject.AddComponent<InteractionInfoUI>();
         auto& panel = SceneObject::Create("Panel", labelObject.transform());
@@ -180,6 +198,7 @@ protected:
     Engine::Testing::TestHost host;
     Engine::Render::Camera* camera = nullptr;
     UIManager* ui = nullptr;
+    Testing::GameUI gameUI;
     InteractionInfoUI* label = nullptr;
     InteractionsButtonsUI* buttons = nullptr;
     ActionsManager* actions = nullptr;
@@ -200,7 +219,7 @@ TEST_F(WorldTest, SpawnedPlayerIsOnWithItsCameraInTheHead) {
     EXPECT_TRUE(movement->AllowRotate());
     EXPECT_EQ(player->Camera(), &camera->sceneObject());
     EXPECT_EQ(camera->transform().parent(), &head->transform());
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerMovementInputs));
+    EXPECT_TRUE(PanelShown(ui->playerMovementInputs));
     EXPECT_TRUE(player->IsCurrentTool("hands"));
     EXPECT_EQ(player->transform().parent(), &manager->transform());
 }
@@ -253,10 +272,10 @@ TEST_F(WorldTest, WithNothingUsableOnlyTheNearestWithFocusActionsOrACannotUseLab
     host.Step();
     EXPECT_EQ(Focused(), &near);
     ASSERT_EQ(PlayerInteractionController::CurrentActions.size(), 1u);
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_TRUE(PanelShown(ui->playerActions));
     interaction->ClearCurrentInteractable();
     EXPECT_TRUE(PlayerInteractionController::CurrentActions.empty());
-    EXPECT_FALSE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_FALSE(PanelShown(ui->playerActions));
 }
 
 TEST_F(WorldTest, ANearerObstacleClearsTheFocusAlsoOfAnObjectAlreadyFocused) {
@@ -599,17 +618,17 @@ TEST_F(WorldTest, TheThrowButtonComesWhenTheBoxArrivesInTheHandAndGoesWithTheRel
     EXPECT_FALSE(ThrowOffered());
     host.Step(1, 0.1f);
     EXPECT_FALSE(ThrowOffered());
-    EXPECT_FALSE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_FALSE(PanelShown(ui->playerActions));
     host.Step(2, 0.06f);
     EXPECT_TRUE(ThrowOffered());
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_TRUE(PanelShown(ui->playerActions));
     EXPECT_EQ(buttons->ActionAt(0), actions->ThrowAction.get());
     EXPECT_EQ(box.transform().parent(), grabbing->carriableObjectSocket.get());
     EXPECT_EQ(box.sceneObject().layer(), PlayerInteractionController::GrabbedLayer);
 
     player->DropCurrentGrabbedObject();
     EXPECT_FALSE(ThrowOffered());
-    EXPECT_FALSE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_FALSE(PanelShown(ui->playerActions));
     EXPECT_EQ(box.transform().parent(), nullptr);
     EXPECT_EQ(box.sceneObject().layer(), PlayerInteractionController::InteractablesLayer);
     EXPECT_TRUE(box.canInteract);
@@ -745,16 +764,16 @@ TEST_F(WorldTest, TheActionButtonsViewHidesWithTheLastActionAndShowsWithTheNext)
     StartPlayer();
     auto a = std::make_shared<CountingAction>();
     manager->AddActions({a});
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_TRUE(PanelShown(ui->playerActions));
     EXPECT_TRUE(buttons->buttons[0]->activeSelf());
     EXPECT_FALSE(buttons->buttons[1]->activeSelf());
     buttons->OnButtonClicked(0);
     EXPECT_EQ(a->performed, 1);
     manager->RemoveActions({a});
-    EXPECT_FALSE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_FALSE(PanelShown(ui->playerActions));
     EXPECT_FALSE(buttons->buttons[0]->activeSelf());
     manager->AddActions({a});
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerActions));
+    EXPECT_TRUE(PanelShown(ui->playerActions));
     manager->AddActions({});  // nothing for an empty list
     EXPECT_EQ(PlayerInteractionController::CurrentActions.size(), 1u);
 }
@@ -772,6 +791,158 @@ TEST_F(WorldTest, PlayerInputAnyTakesAndGivesBackControl) {
     manager->SetPlayerInputAny(true);
     host.Step();
     EXPECT_EQ(Focused(), &target);
+}
+
+// ---- the UI facade with a player ----
+
+TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheOthersLeaveThemAlone) {
+    StartPlayer();
+    Engine::Testing::LogCapture log;
+    // Passed through to the popups, never read by the facade.
+    int token = 0;
+    auto* truck = reinterpret_cast<DeliveryTruck*>(&token);
+    auto* pump = &host.CreateObject("Pump").AddComponent<GasPump>();
+    auto upgradeContract = std::make_shared<UpgradeContract>();
+    auto deliveryContract = std::make_shared<DeliveryContract>();
+    auto& storageObject = host.CreateObject("Storage");
+    auto& storage = storageObject.AddComponent<PackagesStorage>();
+    storage.maxStorage = 7;
+    Package* taken = nullptr;
+
+    struct Blocking {
+        const char* name;
+        std::function<void()> show;
+        std::function<bool()> handedOver;
+        std::function<void()> hide;
+        const UIManager::PopupId& id;
+    };
+    const Blocking blocking[] = {
+        {"storage", [&] { ui->ShowPackagesStorage(&storage, [&](Package* p) { taken = p; }); },
+         [&] {
+             auto* popup = Testing::ShownPopup<PackagesStoragePopup>(gameUI, ui->packagesStoragePopup);
+             popup->Take(nullptr);
+             return popup->Capacity() == 7 && popup->hideAction && taken == nullptr;
+         },
+         [&] { ui->HidePackagesStorage(); }, ui->packagesStoragePopup},
+        {"fueling", [&] { ui->ShowFueling(pump); },
+         [&] { return Testing::ShownPopup<FuelingUIPopup>(gameUI, ui->fuelingPopup)->clickedGasPump == pump; },
+         [&] { ui->HideFueling(); }, ui->fuelingPopup},
+        {"shipment", [&] { ui->ShowDeliveryTruckShipment(truck); },
+         [&] { return Testing::ShownPopup<DeliveryTruckShipmentPopup>(gameUI, ui->deliveryTruckShipment)->deliveryTruck == truck; },
+         [&] { ui->HideDeliveryTruckShipment(); }, ui->deliveryTruckShipment},
+        {"unload", [&] { ui->ShowDeliveryTruckUnloadAutomatically(truck); },
+         [&] {
+             return Testing::ShownPopup<DeliveryTruckUnloadAutomaticallyPopup>(gameUI, ui->deliveryTruckUnloadAutomatically)
+                        ->deliveryTruck == truck;
+         },
+         [&] { ui->HideDeliveryTruckUnloadAutomatically(); }, ui->deliveryTruckUnloadAutomatically},
+        {"upgrade", [&] { ui->ShowUpgrade(upgradeContract.get()); },
+         [&] {
+             auto* popup = Testing::ShownPopup<UpgradePopup>(gameUI, ui->upgrade);
+             return popup->upgradeContract == upgradeContract.get() && popup->RenderCount() == 1;
+         },
+         [&] { ui->HideUpgradeContract(); }, ui->upgrade},
+        {"contract", [&] { ui->ShowDeliveryContractUpgradeBuy(deliveryContract.get()); },
+         [&] {
+             return Testing::ShownPopup<DeliveryContractUpgradeBuyPopup>(gameUI, ui->deliveryContractUpgradeBuy)->deliveryContract ==
+                    deliveryContract.get();
+         },
+         [&] { ui->HideDeliveryContractUpgradeBuy(); }, ui->deliveryContractUpgradeBuy},
+        {"context menu", [&] { ui->ShowContextMenu({ButtonInfo{"UI_SHIP_TRUCK", nullptr}, ButtonInfo{"UI_UPGRADE_CONTRACT", nullptr}}); },
+         [&] {
+             const auto& infos = Testing::ShownPopup<ContextMenuPopup>(gameUI, ui->contextMenu)->buttonInfos;
+             return infos.size() == 2 && infos[1].LocalizationKey == "UI_UPGRADE_CONTRACT";
+         },
+         [&] { ui->HideContextMenu(); }, ui->contextMenu},
+    };
+    for (const Blocking& popup : blocking) {
+        SCOPED_TRACE(popup.name);
+        popup.show();
+        EXPECT_TRUE(PanelShown(popup.id));
+        // A back-key hide would bypass the facade and leave the controls off.
+        EXPECT_FALSE(gameUI.canvas->GetPopup(popup.id)->UseBackInputFeature());
+        EXPECT_TRUE(popup.handedOver());
+        EXPECT_FALSE(movement->AllowMove());
+        popup.hide();
+        EXPECT_FALSE(PanelShown(popup.id));
+        EXPECT_TRUE(movement->AllowMove());
+    }
+
+    struct Other {
+        const char* name;
+        std::function<void()> show;
+        const UIManager::PopupId& id;
+    };
+    const Other others[] = {
+        {"reset car", [&] { ui->ShowResetCar(); }, ui->resetCar},
+        {"fuel emergency", [&] { ui->ShowBuyFuelEmergency(5); }, ui->buyFuelEmergency},
+        {"repair emergency", [&] { ui->ShowBuyCarRepairEmergency(6); }, ui->buyCarRepairEmergency},
+        {"repair", [&] { ui->ShowBuyCarRepair(); }, ui->buyCarRepair},
+        {"auto gps", [&] { ui->ShowBuyAutoGpsConfirm(7); }, ui->buyAutoGpsConfirm},
+        {"summon", [&] { ui->ShowBuyDeliveryTruckSummon(truck); }, ui->buyDeliveryTruckSummon},
+        {"rate us", [&] { ui->ShowRateUsPopup(); }, ui->rateUsPopup},
+        {"settings", [&] { ui->ShowSettings(); }, ui->settingsPopup},
+        {"end day", [&] { ui->ShowEndDay(); }, ui->endDay},
+        {"prolong", [&] { ui->ShowPackagesProlongPriority(); }, ui->packagesProlongPriority},
+    };
+    for (const Other& popup : others) {
+        SCOPED_TRACE(popup.name);
+        popup.show();
+        EXPECT_TRUE(PanelShown(popup.id));
+        EXPECT_TRUE(movement->AllowMove());
+        ui->HidePopup(gameUI.canvas->GetPopup(popup.id));
+        EXPECT_FALSE(PanelShown(popup.id));
+    }
+    EXPECT_EQ(Testing::ShownPopup<BuyFuelEmergencyPopup>(gameUI, ui->buyFuelEmergency), nullptr);
+    ui->ShowBuyFuelEmergency(5);
+    EXPECT_EQ(Testing::ShownPopup<BuyFuelEmergencyPopup>(gameUI, ui->buyFuelEmergency)->premiumCost, 5);
+    ui->ShowBuyAutoGpsConfirm(7);
+    EXPECT_EQ(Testing::ShownPopup<BuyAutoGPSConfirmPopup>(gameUI, ui->buyAutoGpsConfirm)->premiumCost, 7);
+    ui->ShowBuyDeliveryTruckSummon(truck);
+    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI, ui->buyDeliveryTruckSummon)->deliveryTruck, truck);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+
+    // A popup the canvas cannot make: logged there, nothing handed over, and the controls stay on,
+    // since no hide would ever give them back.
+    ui->fuelingPopup = VorlGames::VorlUI::Runtime::Scripts::Misc::UIPopupIdentifier::FromText(
+        R"({"prefabGetAsset": {"getAssetMethod": "ByResources", "assetPath": "VorlGames/VorlUI/Popups/Missing"}})", "Missing");
+    ui->ShowFueling(pump);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Not found popup with Id"));
+    EXPECT_TRUE(movement->AllowMove());
+}
+
+TEST_F(WorldTest, TheMenuSwapsTheControlsOfTheCurrentModeAndAClosedMenuStillGivesThemBack) {
+    StartPlayer();
+    auto* menu = gameUI.menu;
+    int hides = 0;
+    menu->OnHideStart.Add([&] { ++hides; });
+    ui->HideMenu();
+    EXPECT_EQ(hides, 0) << "closed: nothing";
+
+    auto action = std::make_shared<CountingAction>();
+    manager->AddActions({action});
+    ASSERT_TRUE(PanelShown(ui->playerActions));
+    ui->ShowMenuWithTab(1);
+    EXPECT_TRUE(PanelShown(ui->menu));
+    EXPECT_EQ(menu->ActiveTab(), 1);
+    EXPECT_FALSE(PanelShown(ui->playerMovementInputs));
+    EXPECT_FALSE(PanelShown(ui->playerActions));
+    EXPECT_FALSE(movement->AllowMove());
+    ui->ShowMenuWithTab(2);  // open: only the tab
+    EXPECT_EQ(menu->ActiveTab(), 2);
+    EXPECT_FALSE(movement->AllowMove());
+    EXPECT_FALSE(PanelShown(ui->playerActions));
+    ui->HideMenu();
+    EXPECT_FALSE(PanelShown(ui->menu));
+    EXPECT_TRUE(PanelShown(ui->playerMovementInputs));
+    EXPECT_TRUE(PanelShown(ui->playerActions)) << "the action buttons are filled again";
+    EXPECT_TRUE(movement->AllowMove());
+
+    manager->SetPlayerInputAny(false);
+    ui->SetViewVisible(gameUI.canvas, ui->playerActions, false);
+    ui->SetMenuVisible(false, -1);
+    EXPECT_TRUE(movement->AllowMove());
+    EXPECT_TRUE(PanelShown(ui->playerActions));
 }
 
 TEST_F(WorldTest, VehicleDoorsAndTheBedAnswerWithTheirLabels) {
@@ -803,8 +974,8 @@ TEST_F(WorldTest, VehicleDoorsAndTheBedAnswerWithTheirLabels) {
     EXPECT_EQ(player->transform().parent(), &van.transform());
     EXPECT_FALSE(movement->AllowMove());
     EXPECT_FALSE(camera->sceneObject().activeInHierarchy());
-    EXPECT_TRUE(ui->IsViewVisible(ui->playerVehicleInputs));
-    EXPECT_FALSE(ui->IsViewVisible(ui->playerMovementInputs));
+    EXPECT_TRUE(PanelShown(ui->playerVehicleInputs));
+    EXPECT_FALSE(PanelShown(ui->playerMovementInputs));
 
     auto& exit = SceneObject::Create("Exit", van.transform());
     exit.transform().SetLocalPositionAndRotation({-2, 0, 0}, Engine::Quaternion::Euler(10, 45, 0));
@@ -826,7 +997,7 @@ TEST_F(WorldTest, VehicleDoorsAndTheBedAnswerWithTheirLabels) {
     EXPECT_TRUE(bed.ShouldShowCantInteractInfo(info));
     EXPECT_TRUE(info.Text.empty()) << "nothing keeps the player awake, so no label";
     bed.Interact();
-    EXPECT_TRUE(ui->IsEndDayVisible());
+    EXPECT_TRUE(PanelShown(ui->endDay));
 }
 
 TEST_F(WorldTest, FollowersLookersAndEndlessTweens) {
@@ -874,9 +1045,11 @@ protected:
         VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
         VorlGames::VorlAds::Runtime::RegisterSceneTypes();
         VorlGames::VorlReview::Runtime::RegisterSceneTypes();
+        VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
         RegisterGameCoreSceneTypes();
         RegisterGameUISceneTypes();
         RegisterGameWorldSceneTypes();
+        Testing::ClearPanelLists();
         PlayerInteractionController::CurrentActions.clear();
         PlayerInteractionController::DefaultOutlineSetting.reset();
         PlayerMovementController::moveSpeedLevelSource = nullptr;
@@ -887,9 +1060,22 @@ protected:
     void StartGame() {
         ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
         ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        // A first run: the player goes through the controls intro, which covers the screen.
+        UIManager* ui = UIManager::Instance();
+        if (PanelShown(ui->controlsTutorialPopup)) {
+            ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
+            host.StepSeconds(1.5f, 0.02f);
+        }
+        ASSERT_FALSE(PanelShown(ui->controlsTutorialPopup));
         ASSERT_NE(PlayerManager::Instance(), nullptr);
         player = PlayerManager::Instance()->Player();
         ASSERT_NE(player, nullptr);
+    }
+    // The interaction label writes its text in capitals.
+    static std::string LabelText(const std::string& key) {
+        std::string text = GameText::Localize(key);
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
     }
     // Customers show once the tutorial has passed its customer steps; these tests start beyond them.
     static void PastTheCustomerSteps() {
@@ -1003,7 +1189,8 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     Drag(kLookArea, {0, -pitch / (movement->rotationSpeed * movement->rotationSensitivity)});
     EXPECT_LT(player->cameraController->transform().forward().y, -0.5f);
     ASSERT_EQ(Focused(), box);
-    ASSERT_EQ(InteractionInfoUI::Instance()->infoText, "UI_PICK_UP");
+    // The scene reads its texts from the English table ("Pick up"); the label writes them in capitals.
+    ASSERT_EQ(InteractionInfoUI::Instance()->infoText, "PICK UP");
     Tap(kLabel);  // this time through the label's own button
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), box);
     host.StepSeconds(0.3f, 0.02f);
@@ -1090,7 +1277,7 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     EXPECT_EQ(customer->packageText->GetText(), awaited.Id);
     LookAt(customer->transform().position() + Vector3(0, 1.2f, 0));
     ASSERT_EQ(Focused(), customer);
-    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_WRONG_PACKAGE"));
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, LabelText("UI_WRONG_PACKAGE"));
     Tap(kLookArea);
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &other);
     EXPECT_FALSE(customer->deliveryDone);
@@ -1102,7 +1289,7 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     player->ResetCurrentInteractable();
     host.Step(2, 0.02f);
     ASSERT_EQ(Focused(), customer);
-    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_WRONG_PACKAGE"));
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, LabelText("UI_WRONG_PACKAGE"));
     Tap(kLookArea);
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), lookalike);
     EXPECT_FALSE(customer->deliveryDone);
@@ -1116,7 +1303,7 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     player->ResetCurrentInteractable();
     host.Step(2, 0.02f);
     ASSERT_EQ(Focused(), customer);
-    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_GIVE_PACKAGE"));
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, LabelText("UI_GIVE_PACKAGE"));
     auto* currencies = GameCurrencies::Instance();
     const double money0 = currencies->GetAmount(GameCurrencies::MoneyCurrency.get());
     const float reward = awaited.GetCompleteDeliveryOrderReward();
@@ -1153,7 +1340,7 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     const int slot0 = GameDataSaver::GetLastSaveIndex();
     LookAt(moneyObject->transform().position());
     ASSERT_EQ(Focused(), moneyObject);
-    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_USE"));
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, LabelText("UI_USE"));
     Tap(kLookArea);
     ASSERT_GE(collected, 0.0f);
     host.StepSeconds(0.2f, 0.02f);
@@ -1308,7 +1495,7 @@ TEST_F(PlayThroughTest, APickupCustomerHandsItsParcelOnlyToEmptyHandsAndTheGateI
     EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle_Carrying"));
     LookAt(customer->transform().position() + Vector3(0, 1.5f, 0));
     ASSERT_EQ(Focused(), customer);
-    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_CANT_TAKE_PACKAGE_WITH_SOMETHING_IN_HANDS"));
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, LabelText("UI_CANT_TAKE_PACKAGE_WITH_SOMETHING_IN_HANDS"));
     Tap(kLookArea);
     EXPECT_FALSE(customer->pickupDone);
 
@@ -1329,7 +1516,7 @@ TEST_F(PlayThroughTest, APickupCustomerHandsItsParcelOnlyToEmptyHandsAndTheGateI
     player->ResetCurrentInteractable();
     host.Step(2, 0.02f);
     ASSERT_EQ(Focused(), customer);
-    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, GameText::Localize("UI_TAKE_PACKAGE"));
+    EXPECT_EQ(InteractionInfoUI::Instance()->infoText, LabelText("UI_TAKE_PACKAGE"));
     const std::string asked = "NewAdEvent FailedShow Interstitial N/A PICKUP_PACKAGE_FROM_NPC";
     const std::size_t asked0 = Count(asked);
     const int pickedUp0 = GameDataSaver::Instance()->GetPickedUpPackagesCount();
@@ -1342,7 +1529,11 @@ TEST_F(PlayThroughTest, APickupCustomerHandsItsParcelOnlyToEmptyHandsAndTheGateI
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &held);
     EXPECT_EQ(held.DeliveryOrder->State, DeliveryOrderState::WaitToBeDelivery);
     EXPECT_EQ(GameDataSaver::Instance()->GetPickedUpPackagesCount(), pickedUp0 + 1);
-    EXPECT_EQ(UIManager::Instance()->QuickInfoText(), GameText::LocalizeParams("UI_PICKUP_PACKAGE_NPC_INFO", {held.Id}));
+    UIManager* ui = UIManager::Instance();
+    auto* quickInfo = ui->mainMasterCanvas->FindView<QuickInfoView>(ui->quickInfoView);
+    ASSERT_NE(quickInfo, nullptr);
+    ASSERT_NE(quickInfo->label.get(), nullptr);
+    EXPECT_EQ(quickInfo->label->text, GameText::LocalizeParams("UI_PICKUP_PACKAGE_NPC_INFO", {held.Id}));
     EXPECT_FALSE(spot->HasPackage());
     host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - tookReal >= 0.95f; }, 100, 0.02f);
     EXPECT_EQ(Count(asked), asked0);

@@ -1,6 +1,7 @@
 #include "platform/text/Font.h"
 
 #include "platform/core/Debug.h"
+#include "platform/storage/AddressableContentAsync.h"
 #include "platform/storage/Resources.h"
 
 #include <SDL2/SDL_ttf.h>
@@ -57,6 +58,15 @@ std::shared_ptr<Font> Font::LoadResource(std::string_view name) {
         return nullptr;
     }
     return LoadFromFile(*path);
+}
+
+Task<std::shared_ptr<Font>> Font::LoadAddressableAsync(std::string key, CancellationToken token) {
+    Storage::AddressableHandle handle = co_await Storage::AddressableContentAsync::LoadAsync(std::move(key), std::move(token));
+    std::shared_ptr<const Storage::AddressableAsset> asset = handle.Result();
+    // The font reads its own file, so the content need not stay held.
+    std::shared_ptr<Font> font = asset ? LoadFromFile(asset->path) : nullptr;
+    Storage::AddressableContentAsync::Release(handle);
+    co_return font;
 }
 
 bool Font::HasCharacter(char32_t codePoint) const {

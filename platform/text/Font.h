@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/core/CancellationToken.h"
+#include "platform/core/Task.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +21,9 @@ public:
     static std::shared_ptr<Font> LoadFromFile(const std::filesystem::path& path);
     // A built-in resource by its name with extension ("LegacyRuntime.ttf").
     static std::shared_ptr<Font> LoadResource(std::string_view name);
+    // A font of the addressable content by key, completing on a later frame; none, without a message,
+    // when the key has no content.
+    static Task<std::shared_ptr<Font>> LoadAddressableAsync(std::string key, CancellationToken token = {});
 
     const std::string& name() const { return name_; }
     // Whether the font has a glyph of its own for the code point.

@@ -2,6 +2,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/Color.h"
+#include "platform/core/Vector4.h"
 
 namespace Engine::UI {
 
@@ -13,6 +14,8 @@ class Graphic : public Behaviour {
 public:
     Color color = Color::white();
     bool raycastTarget = true;
+    // Insets of the area that takes pointer input: left, bottom, right, top (negative widens it).
+    Vector4 raycastPadding;
 
     RectTransform* rectTransform() const;
     // Its colour's alpha times the canvas groups above it.

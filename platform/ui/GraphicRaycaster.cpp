@@ -13,7 +13,11 @@ std::vector<GraphicRaycaster::Hit> GraphicRaycaster::RaycastAll(const Vector2& s
         Graphic* g = graphics[static_cast<std::size_t>(i)];
         if (!g->raycastTarget || !g->IsDrawn()) continue;
         RectTransform* rt = g->rectTransform();
-        if (!rt || !rt->screenRect().Contains(screenPosition)) continue;
+        if (!rt) continue;
+        const Rect full = rt->screenRect();
+        const Vector4& pad = g->raycastPadding;
+        const Rect area(full.x + pad.x, full.y + pad.y, full.width - pad.x - pad.z, full.height - pad.y - pad.w);
+        if (!area.Contains(screenPosition)) continue;
         Canvas* canvas = Canvas::Of(g->transform());
         GraphicRaycaster* raycaster = nullptr;
         for (auto* r : canvas->sceneObject().GetComponents<GraphicRaycaster>())

@@ -28,6 +28,36 @@ void Interactable(S& s, const SceneValue& value, FieldReader& reader) {
 
 }  // namespace
 
+namespace {
+// Every field of a text component; the font by its built-in resource name ("LegacyRuntime.ttf").
+template <class T, class F>
+void TextFields(F& f) {
+    f.Field("color", &T::color)
+        .Field("raycastTarget", &T::raycastTarget)
+        .Field("text", &T::text)
+        .Field("fontSize", &T::fontSize)
+        .Field("alignment", &T::alignment)
+        .Field("enableAutoSizing", &T::enableAutoSizing)
+        .Field("fontSizeMin", &T::fontSizeMin)
+        .Field("fontSizeMax", &T::fontSizeMax)
+        .Custom("font",
+                [](T& t, const SceneValue& v, FieldReader& r) {
+                    std::string name;
+                    if (!SceneFields::ReadValue(v, name, r)) return;
+                    t.font = name.empty() ? nullptr : ::Engine::Text::Font::LoadResource(name);
+                })
+        .Field("fontStyle", &T::fontStyle)
+        .Field("margin", &T::margin)
+        .Field("lineSpacing", &T::lineSpacing)
+        .Field("characterSpacing", &T::characterSpacing)
+        .Field("wordSpacing", &T::wordSpacing)
+        .Field("paragraphSpacing", &T::paragraphSpacing)
+        .Field("spriteAsset", &T::spriteAsset)
+        .Field("styleSheet", &T::styleSheet);
+    if constexpr (std::is_base_of_v<Graphic, T>) f.Field("raycastPadding", &T::raycastPadding);
+}
+}  // namespace
+
 void RegisterSceneTypes() {
     ComponentRegistry::Register<Button>("Button", [](auto& f) { f.Custom("interactable", &Interactable<Button>).Field("targetGraphic", &Button::targetGraphic); });
     ComponentRegistry::Register<Toggle>("Toggle", [](auto& f) {
@@ -71,12 +101,21 @@ void RegisterSceneTypes() {
             if (SceneFields::ReadValue(v, a, r)) i.SetFillAmount(a);
         });
     });
-    ComponentRegistry::Register<Text>("Text", [](auto& f) {
-        f.Field("color", &Text::color)
-            .Field("raycastTarget", &Text::raycastTarget)
-            .Field("text", &Text::text)
-            .Field("fontSize", &Text::fontSize)
-            .Field("alignment", &Text::alignment);
+    ComponentRegistry::RegisterEnum<FontStyles>(
+        "FontStyles", {{"Normal", FontStyles::Normal}, {"Bold", FontStyles::Bold}, {"Italic", FontStyles::Italic},
+                       {"Underline", FontStyles::Underline}, {"LowerCase", FontStyles::LowerCase}, {"UpperCase", FontStyles::UpperCase},
+                       {"SmallCaps", FontStyles::SmallCaps}, {"Strikethrough", FontStyles::Strikethrough}});
+    ComponentRegistry::RegisterStruct<TextSpriteAsset>("TextSpriteAsset", [](auto& f) { f.Field("name", &TextSpriteAsset::name); });
+    ComponentRegistry::RegisterStruct<TextStyleSheet>("TextStyleSheet", [](auto& f) { f.Field("name", &TextStyleSheet::name); });
+    ComponentRegistry::Register<Text>("Text", [](auto& f) { TextFields<Text>(f); });
+    ComponentRegistry::Register<RightToLeftText>("RightToLeftText", [](auto& f) { TextFields<RightToLeftText>(f); });
+    ComponentRegistry::Register<Text3D>("Text3D", [](auto& f) {
+        TextFields<Text3D>(f);
+        f.Field("raycastPadding", &Text3D::raycastPadding);
+    });
+    ComponentRegistry::Register<RightToLeftText3D>("RightToLeftText3D", [](auto& f) {
+        TextFields<RightToLeftText3D>(f);
+        f.Field("raycastPadding", &RightToLeftText3D::raycastPadding);
     });
 }
 

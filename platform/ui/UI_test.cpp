@@ -17,6 +17,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneTypes.h"
 #include "platform/ui/Text.h"
+#include "platform/text/Bidi.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST_F(UIToolkitTest, TheTopmostDrawnGraphicUnderAnEnabledRaycasterIsHit) {
     panel.AddComponent<Canvas>();
     auto& panelRaycaster = panel.AddComponent<GraphicRaycaster>();
     auto& label = Box(panel.transform(), "Label", {0, 0}, {1, 1});
-    label.AddComponent<Text>();  // a second graphic on top of the label's image
+    label.AddComponent<UI::Text>();  // a second graphic on top of the label's image
 
     EXPECT_EQ(GraphicRaycaster::RaycastTopmost({100, 100}), &label);
     EXPECT_EQ(GraphicRaycaster::RaycastAll({100, 100}).size(), 4u);
@@ -246,10 +247,66 @@ TEST_F(UIToolkitTest, RectTransformsAndGraphicsComeFromSceneData) {
     auto* label = SceneObject::Find("Canvas/Label");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(RT(*label).screenRect(), Rect(5, 6, 400, 80));
-    auto* text = label->GetComponent<Text>();
+    auto* text = label->GetComponent<UI::Text>();
     EXPECT_EQ(text->text, "Hi");
     EXPECT_EQ(text->alignment, TextAlignment::Left);
     EXPECT_EQ(GraphicRaycaster::RaycastTopmost({10, 10}), label);
+}
+
+TEST_F(UIToolkitTest, TextsReadEveryFieldFromSceneDataAndPaddingShrinksTheirPointerArea) {
+    LogCapture log;
+    auto result = SceneLoader::LoadText(R"({"objects": [{"name": "Canvas", "layer": 5,
+        "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}],
+        "children": [{"name": "Label", "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+                      "pivot": [0, 0], "sizeDelta": [200, 40]},
+                      "components": [{"type": "RightToLeftText", "fields": {"text": "<sprite=0> 5", "alignment": "BottomRight",
+                          "enableAutoSizing": true, "fontSizeMin": 12, "fontSizeMax": 40, "font": "LegacyRuntime.ttf",
+                          "fontStyle": "Bold", "margin": [1, 2, 3, 4], "lineSpacing": 5, "characterSpacing": 6,
+                          "wordSpacing": 7, "paragraphSpacing": 8, "raycastPadding": [50, 0, 0, 0],
+                          "spriteAsset": {"name": "Icons"}, "styleSheet": {"name": "Default"}}}]},
+                     {"name": "Sign", "components": [{"type": "Text3D", "fields": {"text": "3D", "raycastPadding": [1, 1, 1, 1]}}]}]}]})",
+                                        "texts.json", host.scene());
+    EXPECT_EQ(result.errors, 0) << log.Text();
+    auto* text = SceneObject::Find("Canvas/Label")->GetComponent<UI::Text>();
+    ASSERT_NE(dynamic_cast<RightToLeftText*>(text), nullptr);
+    EXPECT_EQ(text->text, "<sprite=0> 5") << "inline tags are kept as written";
+    EXPECT_EQ(text->DisplayText(), "5 <sprite=0>") << "drawn right to left";
+    EXPECT_EQ(text->horizontalAlignment(), HorizontalTextAlignment::Right);
+    EXPECT_EQ(text->verticalAlignment(), VerticalTextAlignment::Bottom);
+    text->SetVerticalAlignment(VerticalTextAlignment::Top);
+    EXPECT_EQ(text->alignment, TextAlignment::TopRight);
+    EXPECT_TRUE(text->enableAutoSizing);
+    EXPECT_FLOAT_EQ(text->fontSizeMin, 12);
+    EXPECT_FLOAT_EQ(text->fontSizeMax, 40);
+    ASSERT_NE(text->font, nullptr);
+    EXPECT_EQ(text->font->name(), "LegacyRuntime");
+    EXPECT_EQ(text->fontStyle, FontStyles::Bold);
+    EXPECT_EQ(text->margin, Vector4(1, 2, 3, 4));
+    EXPECT_EQ(text->lineSpacing + text->characterSpacing + text->wordSpacing + text->paragraphSpacing, 26);
+    ASSERT_NE(text->spriteAsset, nullptr);
+    EXPECT_EQ(text->spriteAsset->name, "Icons");
+    ASSERT_NE(text->styleSheet, nullptr);
+    EXPECT_EQ(text->styleSheet->name, "Default");
+    // The left 50 units take no pointer input.
+    EXPECT_EQ(GraphicRaycaster::RaycastTopmost({10, 10}), nullptr);
+    EXPECT_EQ(GraphicRaycaster::RaycastTopmost({60, 10}), &text->sceneObject());
+    auto* sign = SceneObject::Find("Canvas/Sign")->GetComponent<Text3D>();
+    ASSERT_NE(sign, nullptr);
+    EXPECT_EQ(sign->raycastPadding, Vector4(1, 1, 1, 1));
+}
+
+TEST(RightToLeftText, LinesAreShapedAndPutInVisualOrderWithTagsKeptWhole) {
+    // Hebrew letters reverse; a Latin run and a number keep their own order inside.
+    EXPECT_EQ(::Engine::Text::Bidi::ToVisual("\u05E9\u05DC\u05D5\u05DD"), "\u05DD\u05D5\u05DC\u05E9");
+    EXPECT_EQ(::Engine::Text::Bidi::ToVisual("\u05D0\u05D1 abc 123"), "abc 123 \u05D1\u05D0");
+    EXPECT_EQ(::Engine::Text::Bidi::ToVisual("abc", false), "abc");
+    // Each line on its own.
+    EXPECT_EQ(::Engine::Text::Bidi::ToVisual("\u05D0\u05D1\n\u05D2\u05D3"), "\u05D1\u05D0\n\u05D3\u05D2");
+    // A tag moves as one unit.
+    EXPECT_EQ(::Engine::Text::Bidi::ToVisual("\u05D0\u05D1 <sprite=0>"), "<sprite=0> \u05D1\u05D0");
+    // Arabic letters take their joining forms: BEH between two letters is medial (U+FE92).
+    const std::string arabic = ::Engine::Text::Bidi::ToVisual("\u0628\u0628\u0628");
+    EXPECT_EQ(arabic, "\uFE90\uFE92\uFE91");
 }
 
 TEST_F(UIToolkitTest, SlidersClampAndNotifyOnlyOnChangesAndTogglesLikewise) {

@@ -1,5 +1,6 @@
 #include "game/ui/framework/SceneTypes.h"
 
+#include "game/ui/framework/PanelFields.h"
 #include "game/ui/framework/UIAnimator.h"
 #include "game/ui/framework/UIBackInput.h"
 #include "game/ui/framework/UIButton.h"
@@ -55,15 +56,6 @@ auto InPlace(std::unique_ptr<A> Owner::*member) {
     return [member](Owner& owner, const SceneValue& value, FieldReader& reader) {
         if (owner.*member) Engine::SceneFields::ReadValue(value, *(owner.*member), reader);
     };
-}
-
-template <class P, class F>
-void PanelFields(F& f) {
-    f.Field("_identifier", &P::_identifier)
-        .Field("_useCustomStartPosition", &P::_useCustomStartPosition)
-        .Field("_customStartPosition", &P::_customStartPosition)
-        .Field("_useBackInputFeature", &P::_useBackInputFeature)
-        .Field("_clearBackInputStackOnShow", &P::_clearBackInputStackOnShow);
 }
 
 template <class S, class F>
@@ -156,16 +148,8 @@ void RegisterRecords() {
 
 void RegisterComponents() {
     ComponentRegistry::Register<UIMasterCanvas>("UIMasterCanvas");
-    ComponentRegistry::Register<UIView>("UIView", [](auto& f) {
-        PanelFields<UIView>(f);
-        f.Field("_startBehaviour", &UIView::_startBehaviour);
-    });
-    ComponentRegistry::Register<UIPopup>("UIPopup", [](auto& f) {
-        PanelFields<UIPopup>(f);
-        f.Field("_hideBehaviour", &UIPopup::_hideBehaviour)
-            .Field("_destroyDelay", &UIPopup::_destroyDelay)
-            .Field("_moveToTopOnShow", &UIPopup::_moveToTopOnShow);
-    });
+    ComponentRegistry::Register<UIView>("UIView", [](auto& f) { ViewFields<UIView>(f); });
+    ComponentRegistry::Register<UIPopup>("UIPopup", [](auto& f) { PopupFields<UIPopup>(f); });
     ComponentRegistry::Register<UIAnimator>("UIAnimator", [](auto& f) {
         f.Custom("showTransition", InPlace(&UIAnimator::showTransition)).Custom("hideTransition", InPlace(&UIAnimator::hideTransition));
     });
