@@ -6,6 +6,7 @@
 #include "game/world/DeliveryContractsManager.h"
 #include "game/world/DeliveryTrucksManager.h"
 #include "game/world/GameMinimapItem.h"
+#include "game/world/InteractableFields.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PackagePlace.h"
 #include "game/world/PackagesManager.h"
@@ -25,17 +26,8 @@ namespace {
 using Engine::ComponentRegistry;
 
 template <class T>
-void UsableFields(Engine::FieldList<T>& f) {
-    f.Field("changeToInteractableLayerOnStart", &Interactable::changeToInteractableLayerOnStart)
-        .Field("changeToInteractableLayerOnStartRecursive", &Interactable::changeToInteractableLayerOnStartRecursive)
-        .Field("ignoreOutline", &Interactable::ignoreOutline)
-        .Field("toOutline", &Interactable::toOutline)
-        .Field("canInteract", &Interactable::canInteract);
-}
-
-template <class T>
 void PlaceFields(Engine::FieldList<T>& f) {
-    UsableFields(f);
+    InteractableFields(f);
     f.Field("packagePoint", &PackagePlace::packagePoint)
         .Field("noPackageGhost", &PackagePlace::noPackageGhost)
         .Field("restrictPackageType", &PackagePlace::restrictPackageType)
@@ -105,11 +97,11 @@ void RegisterContracts() {
             .Field("deliveryCarPackagesStorageCapacityLevels", &U::deliveryCarPackagesStorageCapacityLevels);
     });
     ComponentRegistry::Register<ShowDeliveryContractUpgradeInteractable>("ShowDeliveryContractUpgradeInteractable", [](auto& f) {
-        UsableFields(f);
+        InteractableFields(f);
         f.Field("deliveryContract", &ShowDeliveryContractUpgradeInteractable::deliveryContract);
     });
     ComponentRegistry::Register<ShowUpgradeInteractable>("ShowUpgradeInteractable", [](auto& f) {
-        UsableFields(f);
+        InteractableFields(f);
         f.Field("upgradeContract", &ShowUpgradeInteractable::upgradeContract);
     });
 }
@@ -117,7 +109,7 @@ void RegisterContracts() {
 void RegisterParcels() {
     ComponentRegistry::Register<Package>("Package", [](auto& f) {
         using P = Package;
-        UsableFields(f);
+        InteractableFields(f);
         f.Field("grabPoint", &Grabbable::grabPoint)
             .Field("grabSound", &Grabbable::grabSound)
             .Field("throwSound", &Grabbable::throwSound)
@@ -151,7 +143,7 @@ void RegisterParcels() {
     });
     ComponentRegistry::Register<PackagesStorageInteractable>("PackagesStorageInteractable", [](auto& f) {
         using S = PackagesStorageInteractable;
-        UsableFields(f);
+        InteractableFields(f);
         f.Field("canOpenStorage", &S::canOpenStorage)
             .Field("packagesStorage", &S::packagesStorage)
             .Field("restrictPackagesType", &S::restrictPackagesType)
@@ -172,13 +164,13 @@ void RegisterParcels() {
 
 template <class T>
 void NpcFields(Engine::FieldList<T>& f) {
-    UsableFields(f);
+    InteractableFields(f);
     f.Field("playerTrigger", &Npc::playerTrigger).Field("npcModel", &Npc::npcModel).Field("moveSpeed", &Npc::moveSpeed);
 }
 
 void RegisterCustomers() {
     ComponentRegistry::Register<NpcModel>("NpcModel", [](auto& f) { f.Field("animator", &NpcModel::animator); });
-    ComponentRegistry::Register<NpcMoneyInteractable>("NpcMoneyInteractable", [](auto& f) { UsableFields(f); });
+    ComponentRegistry::Register<NpcMoneyInteractable>("NpcMoneyInteractable", [](auto& f) { InteractableFields(f); });
     ComponentRegistry::Register<LookAtPlayerNpc>("LookAtPlayerNpc", [](auto& f) {
         f.Field("playerTrigger", &LookAtPlayerNpc::playerTrigger).Field("triggerCollider", &LookAtPlayerNpc::triggerCollider);
     });

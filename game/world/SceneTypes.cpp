@@ -9,6 +9,7 @@
 #include "game/world/Door.h"
 #include "game/world/EnterVehicleDoor.h"
 #include "game/world/Grabbable.h"
+#include "game/world/InteractableFields.h"
 #include "game/world/InteractionInfoUI.h"
 #include "game/world/JoystickControllerUI.h"
 #include "game/world/ObjectMovementController.h"
@@ -36,17 +37,6 @@ namespace Tollmere {
 namespace {
 
 using Engine::ComponentRegistry;
-
-template <class T>
-void InteractableFields(Engine::FieldList<T>& f) {
-    f.Field("changeToInteractableLayerOnStart", &Interactable::changeToInteractableLayerOnStart)
-        .Field("changeToInteractableLayerOnStartRecursive", &Interactable::changeToInteractableLayerOnStartRecursive)
-        .Field("ignoreOutline", &Interactable::ignoreOutline)
-        .Field("toOutline", &Interactable::toOutline)
-        .Field("customOutlineSetting", &Interactable::customOutlineSetting)
-        .Field("recreateOutline", &Interactable::recreateOutline)
-        .Field("canInteract", &Interactable::canInteract);
-}
 
 template <class T>
 void TriggerFields(Engine::FieldList<T>& f) {

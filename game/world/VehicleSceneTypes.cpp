@@ -1,16 +1,17 @@
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/EnvironmentManager.h"
 #include "game/world/FastTravelManager.h"
-#include "game/world/WorldRouteServices.h"
 #include "game/world/ForkliftVehicle.h"
 #include "game/world/GameMinimapItem.h"
 #include "game/world/GasStation.h"
+#include "game/world/InteractableFields.h"
 #include "game/world/PackagePlace.h"
 #include "game/world/PackagesStorage.h"
 #include "game/world/SceneTypes.h"
 #include "game/world/Trigger.h"
 #include "game/world/VehicleCamera.h"
 #include "game/world/VehiclesManager.h"
+#include "game/world/WorldRouteServices.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/vehicles/CarController.h"
 
@@ -19,15 +20,6 @@ namespace Tollmere {
 namespace {
 
 using Engine::ComponentRegistry;
-
-template <class T>
-void InteractableFields(Engine::FieldList<T>& f) {
-    f.Field("changeToInteractableLayerOnStart", &Interactable::changeToInteractableLayerOnStart)
-        .Field("changeToInteractableLayerOnStartRecursive", &Interactable::changeToInteractableLayerOnStartRecursive)
-        .Field("ignoreOutline", &Interactable::ignoreOutline)
-        .Field("toOutline", &Interactable::toOutline)
-        .Field("canInteract", &Interactable::canInteract);
-}
 
 template <class T>
 void VehicleFields(Engine::FieldList<T>& f) {

@@ -1,6 +1,10 @@
 #include "platform/window/GlApi.h"
 
+#include "platform/core/Debug.h"
+
 #include <SDL.h>
+
+#include <string>
 
 namespace Engine::Window::Gl {
 
@@ -18,6 +22,43 @@ bool Load(const char** missing) {
     TOLLMERE_GL_FUNCTIONS(TOLLMERE_GL_LOAD)
 #undef TOLLMERE_GL_LOAD
     return true;
+}
+
+namespace {
+
+unsigned CompiledShader(unsigned kind, const char* source, const char* owner) {
+    unsigned shader = CreateShader(kind);
+    ShaderSource(shader, 1, &source, nullptr);
+    Gl::CompileShader(shader);
+    int ok = 0;
+    GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        GetShaderInfoLog(shader, sizeof log, nullptr, log);
+        Debug::LogError(std::string(owner) + ": shader not compiled: " + log);
+    }
+    return shader;
+}
+
+}  // namespace
+
+unsigned BuildProgram(const char* vertexSource, const char* fragmentSource, const char* owner) {
+    const unsigned vs = CompiledShader(GL_VERTEX_SHADER, vertexSource, owner);
+    const unsigned fs = CompiledShader(GL_FRAGMENT_SHADER, fragmentSource, owner);
+    const unsigned program = CreateProgram();
+    AttachShader(program, vs);
+    AttachShader(program, fs);
+    LinkProgram(program);
+    DeleteShader(vs);
+    DeleteShader(fs);
+    int linked = 0;
+    GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[1024] = {};
+        GetProgramInfoLog(program, sizeof log, nullptr, log);
+        Debug::LogError(std::string(owner) + ": shaders not linked: " + log);
+    }
+    return program;
 }
 
 }  // namespace Engine::Window::Gl

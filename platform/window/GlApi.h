@@ -71,4 +71,8 @@ TOLLMERE_GL_FUNCTIONS(TOLLMERE_GL_DECLARE)
 // Loads every entry point from the current context; false (with the first missing name) if one is absent.
 bool Load(const char** missing);
 
+// Compiles and links a vertex and a fragment shader; a failure is logged under `owner` and the
+// program stays unusable (it draws nothing) rather than stopping the game.
+unsigned BuildProgram(const char* vertexSource, const char* fragmentSource, const char* owner);
+
 }  // namespace Engine::Window::Gl

@@ -91,20 +91,6 @@ void main() {
 }
 )";
 
-unsigned Compile(unsigned kind, const char* source) {
-    unsigned shader = Gl::CreateShader(kind);
-    Gl::ShaderSource(shader, 1, &source, nullptr);
-    Gl::CompileShader(shader);
-    int ok = 0;
-    Gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        Gl::GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Debug::LogError(std::string("Renderer: shader not compiled: ") + log);
-    }
-    return shader;
-}
-
 // Column-major, as GL reads matrices.
 void StoreColumnMajor(const Matrix4x4& m, float* out) {
     for (int c = 0; c < 4; ++c)
@@ -177,20 +163,7 @@ Matrix4x4 Grown(const Render::Renderer& renderer, float width) {
 }  // namespace
 
 SceneRenderer::SceneRenderer() {
-    unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    program_ = Gl::CreateProgram();
-    Gl::AttachShader(program_, vs);
-    Gl::AttachShader(program_, fs);
-    Gl::LinkProgram(program_);
-    Gl::DeleteShader(vs);
-    Gl::DeleteShader(fs);
-    int linked = 0;
-    Gl::GetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[1024] = {};
-        Gl::GetProgramInfoLog(program_, sizeof log, nullptr, log);
-        Debug::LogError(std::string("Renderer: shaders not linked: ") + log);
-    }
+    program_ = Gl::BuildProgram(kVertexShader, kFragmentShader, "Renderer");
     auto uniform = [&](const char* name) { return Gl::GetUniformLocation(program_, name); };
     uViewProjection_ = uniform("uViewProjection");
     uAmbient_ = uniform("uAmbient");

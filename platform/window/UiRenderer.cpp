@@ -42,20 +42,6 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
-unsigned CompileUi(unsigned kind, const char* source) {
-    unsigned shader = Gl::CreateShader(kind);
-    Gl::ShaderSource(shader, 1, &source, nullptr);
-    Gl::CompileShader(shader);
-    int ok = 0;
-    Gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        Gl::GetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Debug::LogError(std::string("UI renderer: shader not compiled: ") + log);
-    }
-    return shader;
-}
-
 // Cuts a textured rectangle to `clip`, its texture coordinates with it; false when nothing is left.
 bool ClipTo(Rect& screen, Rect& uv, const Rect& clip) {
     const float x0 = std::max(screen.xMin(), clip.xMin()), x1 = std::min(screen.xMax(), clip.xMax());
@@ -77,13 +63,7 @@ std::uint32_t PackColor(const Color& c) {
 }
 
 UiRenderer::UiRenderer(SceneRenderer& textures) : textures_(textures), text_(std::make_unique<UiText>()) {
-    unsigned vs = CompileUi(GL_VERTEX_SHADER, kVertexShader), fs = CompileUi(GL_FRAGMENT_SHADER, kFragmentShader);
-    program_ = Gl::CreateProgram();
-    Gl::AttachShader(program_, vs);
-    Gl::AttachShader(program_, fs);
-    Gl::LinkProgram(program_);
-    Gl::DeleteShader(vs);
-    Gl::DeleteShader(fs);
+    program_ = Gl::BuildProgram(kVertexShader, kFragmentShader, "UI renderer");
     uProjection_ = Gl::GetUniformLocation(program_, "uProjection");
     uTexture_ = Gl::GetUniformLocation(program_, "uTexture");
     Gl::GenVertexArrays(1, &vao_);
