@@ -64,6 +64,9 @@ void MenuViewMapScreen::Prepare() {
 void MenuViewMapScreen::OnShow() {
     MinimapManager* minimap = MinimapManager::Instance();
     if (minimap) minimap->OnFullScreenMinimapShow();
+    // Taps are read against the map's own rectangle, which follows the screen's size.
+    if (Engine::Minimap::MinimapRenderer* renderer = minimapRenderer.get())
+        if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&renderer->transform())) renderer->viewRect = rect->screenRect();
     if (const auto& premium = GameCurrencies::PremiumCurrency) {
         const GameplaySetting* settings = GameplaySetting::Instance();
         const int cost = settings ? settings->Premium.PremiumCostForAutoGPS : GameplaySetting::PremiumValues{}.PremiumCostForAutoGPS;
