@@ -1,4 +1,16 @@
+#include "game/core/GameCurrencies.h"
 #include "game/core/GameManager.h"
+#include "game/core/GameText.h"
+#include "game/core/GameplaySetting.h"
+#include "game/ui/MenuViewMapScreen.h"
+#include "game/world/DeliveryCarVehicle.h"
+#include "game/world/MinimapManager.h"
+#include "game/world/VehiclesManager.h"
+#include "platform/minimap/MinimapCamera.h"
+#include "platform/minimap/MinimapRoute.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/vehicles/CarController.h"
 #include "game/ui/FontsAndRightToLeft.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/testing/GameUIFixture.h"
@@ -235,6 +247,206 @@ TEST_F(UIManagerTest, InitializePreparesTheMenuOnceAndTheTabsFollowTheMenusState
     EXPECT_EQ(built.menu->ActiveTab(), -1);
     ui->HideMenu();
     EXPECT_FALSE(UIPanel::IsVisible(ui->menu));
+}
+
+// The map tab on the game's canvas: a minimap manager with two route slots and a map camera looking
+// down on the origin, a 200 px map, a van with a 40-litre tank holding 10 and a premium currency.
+class MapScreenTest : public UIManagerTest {
+protected:
+    MapScreenTest() {
+        previousPremium = GameCurrencies::PremiumCurrency;
+        auto premium = std::make_shared<MyGameCurrencyType>();
+        premium->currencyFormat = CurrencyFormat::Int;
+        premium->textIconTag = "<sprite=1>";
+        GameCurrencies::PremiumCurrency = premium;
+
+        auto& minimapObject = host.CreateObject("Minimap");
+        minimap = &minimapObject.AddComponent<MinimapManager>();
+        for (int i = 0; i < 3; ++i)
+            minimap->minimapRoutes.emplace_back(
+                Engine::SceneObject::Create("Route", minimapObject.transform()).AddComponent<Engine::Minimap::MinimapRoute>());
+        cameraObject = &Engine::SceneObject::Create("FullScreenCamera", minimapObject.transform());
+        auto& camera = cameraObject->AddComponent<Engine::Render::Camera>();
+        camera.orthographic = true;
+        camera.orthographicSize = 50;
+        camera.SetAspect(1.0f);
+        cameraObject->transform().SetPositionAndRotation({0, 100, 0}, Engine::Quaternion::Euler(90, 0, 0));
+        minimap->fullScreenMinimapCamera =
+            Engine::Ref<Engine::Minimap::MinimapCamera>(cameraObject->AddComponent<Engine::Minimap::MinimapCamera>());
+        minimap->Initialize();
+
+        auto& vanObject = host.CreateObject("Van");
+        van = &vanObject.AddComponent<DeliveryCarVehicle>();
+        auto& controller = vanObject.AddComponent<Engine::Vehicles::CarController>();
+        controller.fuelTankCapacity = 40.0f;
+        controller.fuelTank = 10.0f;
+        van->SetCarController(&controller);
+        host.CreateObject("Vehicles").AddComponent<VehiclesManager>().deliveryCarVehicle = Engine::Ref<Vehicle>(*van);
+
+        auto& screenObject = Engine::SceneObject::Create("Map", built.menu->transform());
+        screen = &screenObject.AddComponent<MenuViewMapScreen>();
+        renderer = &screenObject.AddComponent<Engine::Minimap::MinimapRenderer>();
+        renderer->viewRect = Engine::Rect(0, 0, 200, 200);
+        screen->minimapRenderer = Engine::Ref<Engine::Minimap::MinimapRenderer>(*renderer);
+        screen->fuelState = Engine::Ref<Engine::UI::Image>(Engine::SceneObject::Create("Fuel", screenObject.transform()).AddComponent<Engine::UI::Image>());
+        auto& bandObject = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Band", &screenObject.transform());
+        band = static_cast<Engine::UI::RectTransform*>(&bandObject.transform());
+        band->SetAnchorMin({0.5f, 0.2f});
+        band->SetAnchorMax({0.5f, 0.8f});
+        screen->fuelConsumptionState = Engine::Ref<Engine::UI::Image>(bandObject.AddComponent<Engine::UI::Image>());
+        warning = &Engine::SceneObject::Create("Warning", screenObject.transform());
+        screen->notEnoughFuelWarning = Engine::Ref<Engine::SceneObject>(*warning);
+        auto label = [&](const char* name) {
+            return Engine::Ref<Engine::UI::Text>(Engine::SceneObject::Create(name, screenObject.transform()).AddComponent<Engine::UI::Text>());
+        };
+        screen->deliveriesLabel = label("Deliveries");
+        screen->pickupsLabel = label("Pickups");
+        screen->autoGPSCostLabel = label("AutoGpsCost");
+        screen->Prepare();
+    }
+    ~MapScreenTest() override { GameCurrencies::PremiumCurrency = previousPremium; }
+
+    // A marker on the map, 10 units right and 10 forward of the centre, or 30 left.
+    GameMinimapItem& Marker(GameMinimapItemTypes type, bool clickable, Engine::Vector3 at) {
+        auto& object = host.CreateObject("Marker");
+        object.transform().SetPosition(at);
+        auto& item = object.AddComponent<GameMinimapItem>();
+        item.type = type;
+        item.minimapItemIsClickable = clickable;
+        return item;
+    }
+    void ShowMapTab() {
+        UIManager::SetViewVisible(built.canvas, ui->menu, true);
+        screen->OnShow();
+    }
+    std::string Text(const Engine::Ref<Engine::UI::Text>& label) const { return label ? label->text : std::string(); }
+
+    std::shared_ptr<const MyGameCurrencyType> previousPremium;
+    MinimapManager* minimap = nullptr;
+    Engine::SceneObject* cameraObject = nullptr;
+    DeliveryCarVehicle* van = nullptr;
+    MenuViewMapScreen* screen = nullptr;
+    Engine::Minimap::MinimapRenderer* renderer = nullptr;
+    Engine::UI::RectTransform* band = nullptr;
+    Engine::SceneObject* warning = nullptr;
+};
+
+TEST(MapScreenFuelBand, TheBandRunsFromWhatTheRoutesLeaveToJustPastTheFuelLevel) {
+    struct Case {
+        float fuel, capacity, usage;
+        float expectFuel, expectNeed, expectMin, expectMax;
+        bool warning;
+    };
+    const Case cases[] = {
+        {10, 40, 0, 0.25f, 0, 0.25f, 0.35f, false},     // no routes
+        {0, 40, 0, 0, 0, 0, 0.1f, true},                // empty tank, nothing needed: not enough
+        {10, 40, 12, 0.25f, 0.3f, 0, 0.35f, true},      // more needed than held
+        {30, 40, 10, 0.75f, 0.25f, 0.5f, 0.85f, false},
+        {40, 40, 80, 1, 1, 0, 1, true},                 // both clamped
+        {10, 40, 10, 0.25f, 0.25f, 0, 0.35f, true},     // exactly all of it
+        {10, 0, 5, 0, 0, 0, 0.1f, true},                // no tank reads empty
+    };
+    for (const Case& c : cases) {
+        const auto band = MenuViewMapScreen::ComputeFuelBand(c.fuel, c.capacity, c.usage);
+        SCOPED_TRACE(testing::Message() << c.fuel << " of " << c.capacity << ", need " << c.usage);
+        EXPECT_FLOAT_EQ(band.fuel, c.expectFuel);
+        EXPECT_FLOAT_EQ(band.need, c.expectNeed);
+        EXPECT_NEAR(band.minX, c.expectMin, 1e-6f);
+        EXPECT_NEAR(band.maxX, c.expectMax, 1e-6f);
+        EXPECT_EQ(band.notEnoughFuel, c.warning);
+    }
+}
+
+TEST_F(MapScreenTest, ShowingRendersTheBandCountsAndPriceAndRaisesShownWithTheMapCameraOn) {
+    EXPECT_EQ(renderer->mapCamera.get(), cameraObject->GetComponent<Engine::Render::Camera>());
+    EXPECT_FALSE(cameraObject->activeSelf());
+    int shown = 0;
+    bool cameraOnAtShown = false;
+    auto token = MenuViewMapScreen::Shown.Add([&] {
+        ++shown;
+        cameraOnAtShown = cameraObject->activeSelf();
+    });
+    ShowMapTab();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(cameraOnAtShown);
+    EXPECT_FLOAT_EQ(screen->fuelState->fillAmount(), 0.25f);
+    EXPECT_NEAR(band->anchorMin().x, 0.25f, 1e-6f);
+    EXPECT_NEAR(band->anchorMax().x, 0.35f, 1e-6f);
+    EXPECT_FLOAT_EQ(band->anchorMin().y, 0.2f) << "the vertical anchors stay";
+    EXPECT_FLOAT_EQ(band->anchorMax().y, 0.8f);
+    EXPECT_FALSE(warning->activeSelf());
+    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 0");
+    EXPECT_EQ(Text(screen->pickupsLabel), "UI_PICKUPS 0");
+    EXPECT_EQ(Text(screen->autoGPSCostLabel), "5 <sprite=1>");
+
+    van->SetFuelAmount(0.0f);
+    screen->OnShow();  // every showing raises it
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(warning->activeSelf()) << "an empty tank with no routes is not enough";
+    MenuViewMapScreen::Shown.Remove(token);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+}
+
+TEST_F(MapScreenTest, TappingClickablePointsTogglesThemOnTheRouteAndTheCountsFollow) {
+    GameMinimapItem& delivery = Marker(GameMinimapItemTypes::Delivery, true, {10, 0, 10});
+    GameMinimapItem& pickup = Marker(GameMinimapItemTypes::Pickup, true, {-30, 0, 0});
+    GameMinimapItem& third = Marker(GameMinimapItemTypes::Delivery, true, {0, 0, -30});
+    Marker(GameMinimapItemTypes::Home, false, {30, 0, 30});
+    ShowMapTab();
+
+    renderer->HandleClick({120, 120});
+    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 1");
+    renderer->HandleClick({40, 100});
+    EXPECT_EQ(Text(screen->pickupsLabel), "UI_PICKUPS 1");
+    EXPECT_EQ(minimap->RouteDestinations(), (std::vector<GameMinimapItem*>{&delivery, &pickup}));
+
+    renderer->HandleClick({100, 40});  // all route slots used
+    EXPECT_EQ(minimap->RouteDestinations().size(), 2u);
+    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 1");
+    renderer->HandleClick({160, 160});  // a point that is not clickable
+    renderer->HandleClick({170, 40});   // empty map
+    EXPECT_EQ(minimap->RouteDestinations().size(), 2u);
+
+    renderer->HandleClick({120, 120});  // a chosen point leaves
+    EXPECT_EQ(minimap->RouteDestinations(), (std::vector<GameMinimapItem*>{&pickup}));
+    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 0");
+    renderer->HandleClick({100, 40});
+    EXPECT_EQ(minimap->RouteDestinations(), (std::vector<GameMinimapItem*>{&pickup, &third}));
+    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 1");
+
+    screen->OnResetClick();
+    EXPECT_TRUE(minimap->RouteDestinations().empty());
+    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 0");
+    EXPECT_EQ(Text(screen->pickupsLabel), "UI_PICKUPS 0");
+}
+
+TEST_F(MapScreenTest, HidingTheMenuHidesTheTabAndItsSubscriptionsGo) {
+    GameMinimapItem& delivery = Marker(GameMinimapItemTypes::Delivery, true, {10, 0, 10});
+    screen->OnHide();  // as for a tab that was never shown
+    EXPECT_FALSE(cameraObject->activeSelf());
+    ui->ShowMap();
+    screen->OnShow();  // what the menu does for its active tab
+    EXPECT_TRUE(cameraObject->activeSelf());
+    ui->HideMenu();
+    EXPECT_FALSE(cameraObject->activeSelf());
+    minimap->OnRouteDestinationMinimapClick(&delivery);
+    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 0") << "no longer follows the routes";
+    GameText::LanguageChanged.Raise();
+    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 0");
+
+    ui->ShowMap();
+    screen->OnShow();
+    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 1");
+    screen->OnHide();
+    ui->HideMenu();
+    EXPECT_FALSE(cameraObject->activeSelf());
+}
+
+TEST_F(MapScreenTest, TheAutoGpsButtonOffersThePlannerForItsPremiumPrice) {
+    screen->OnAutoGpsClick();
+    auto* popup = Tollmere::Testing::ShownPopup<BuyAutoGPSConfirmPopup>(built, ui->buyAutoGpsConfirm);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->premiumCost, GameplaySetting::PremiumValues{}.PremiumCostForAutoGPS);
 }
 
 // An objective that waits for nothing; only the banner reads it.

@@ -1,6 +1,7 @@
 #include "game/ui/SceneTypes.h"
 
 #include "game/ui/FontsAndRightToLeft.h"
+#include "game/ui/MenuViewMapScreen.h"
 #include "game/ui/Screens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
@@ -98,6 +99,17 @@ void RegisterGameUISceneTypes() {
             .Field("buyAutoGpsConfirm", &UIManager::buyAutoGpsConfirm)
             .Field("buyDeliveryTruckSummon", &UIManager::buyDeliveryTruckSummon)
             .Field("rateUsPopup", &UIManager::rateUsPopup);
+    });
+    ComponentRegistry::Register<MenuViewMapScreen>("MenuViewMapScreen", [](auto& f) {
+        f.Field("minimapRenderer", &MenuViewMapScreen::minimapRenderer)
+            .Field("fuelState", &MenuViewMapScreen::fuelState)
+            .Field("fuelConsumptionState", &MenuViewMapScreen::fuelConsumptionState)
+            .Field("notEnoughFuelWarning", &MenuViewMapScreen::notEnoughFuelWarning)
+            .Field("deliveriesLabel", &MenuViewMapScreen::deliveriesLabel)
+            .Field("pickupsLabel", &MenuViewMapScreen::pickupsLabel)
+            .Field("autoGPSCostLabel", &MenuViewMapScreen::autoGPSCostLabel)
+            .Operation("OnAutoGpsClick", &MenuViewMapScreen::OnAutoGpsClick)
+            .Operation("OnResetClick", &MenuViewMapScreen::OnResetClick);
     });
     ComponentRegistry::Register<WaitingScreenSystem>("WaitingScreenSystem");
     ComponentRegistry::Register<FontFallbacksManager>("FontFallbacksManager", [](auto& f) {

@@ -48,12 +48,17 @@ bool MinimapRenderer::TryGetViewportPosition(const MinimapItem& item, Vector2& p
     return true;
 }
 
-MinimapItem* MinimapRenderer::ItemAt(const Vector2& screenPoint) const {
+bool MinimapRenderer::TryGetRay(const Vector2& screenPoint, Render::Ray& ray) const {
     Render::Camera* cam = mapCamera.get();
-    if (!cam || !viewRect.Contains(screenPoint) || viewRect.width <= 0.0f || viewRect.height <= 0.0f) return nullptr;
+    if (!cam || !viewRect.Contains(screenPoint) || viewRect.width <= 0.0f || viewRect.height <= 0.0f) return false;
     Vector3 viewport((screenPoint.x - viewRect.x) / viewRect.width, (screenPoint.y - viewRect.y) / viewRect.height, 0.0f);
-    Render::Ray ray = cam->ViewportPointToRay(viewport);
-    if (std::fabs(ray.direction.y) < 1e-6f) return nullptr;  // a map camera looks down
+    ray = cam->ViewportPointToRay(viewport);
+    return std::fabs(ray.direction.y) >= 1e-6f;  // a map camera looks down
+}
+
+MinimapItem* MinimapRenderer::ItemAt(const Vector2& screenPoint) const {
+    Render::Ray ray;
+    if (!TryGetRay(screenPoint, ray)) return nullptr;
     MinimapItem* best = nullptr;
     float bestSq = std::numeric_limits<float>::infinity();
     for (MinimapItem* item : MinimapItem::enabledItems()) {
@@ -72,8 +77,10 @@ MinimapItem* MinimapRenderer::ItemAt(const Vector2& screenPoint) const {
 }
 
 MinimapItem* MinimapRenderer::HandleClick(const Vector2& screenPoint) {
+    Render::Ray ray;
+    if (!TryGetRay(screenPoint, ray)) return nullptr;
     MinimapItem* item = ItemAt(screenPoint);
-    if (item) ItemClicked.Raise(*item);
+    ItemClicked.Raise(ray.GetPoint(-ray.origin.y / ray.direction.y), item);
     return item;
 }
 

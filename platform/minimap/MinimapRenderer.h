@@ -14,14 +14,14 @@ namespace Engine::Minimap {
 
 // Shows the enabled map items as its map camera sees them, inside `viewRect` (screen pixels).
 // Highlighted items stay on the map while outside the camera's view, pinned to the border in their
-// direction. A click on the map (a pointer click on this component's object, or HandleClick) over an
-// item raises ItemClicked with that item.
+// direction. A click on the map (a pointer click on this component's object, or HandleClick) raises
+// ItemClicked with the ground point under it (y = 0) and the item there, none on empty map.
 class MinimapRenderer : public Behaviour, public Input::IPointerClickHandler {
 public:
     Ref<Render::Camera> mapCamera;
     Rect viewRect{0, 0, 256, 256};
 
-    Event<MinimapItem&> ItemClicked;
+    Event<Vector3, MinimapItem*> ItemClicked;
 
     void AddHighlight(MinimapItem& item);
     void RemoveHighlight(MinimapItem& item);
@@ -33,13 +33,15 @@ public:
     bool TryGetViewportPosition(const MinimapItem& item, Vector2& position, bool& pinned) const;
     // The item under a screen point of the view, nearest to its centre; none when there is none.
     MinimapItem* ItemAt(const Vector2& screenPoint) const;
-    // ItemAt, then ItemClicked when an item is there. Returns it.
+    // ItemAt, then ItemClicked for any point inside the view (a camera is needed). Returns the item.
     MinimapItem* HandleClick(const Vector2& screenPoint);
 
     void OnPointerClick(Input::PointerEventData& data) override { HandleClick(data.position); }
 
 private:
     void Prune() const;
+    // The ray through a screen point of the view; false outside it or without a camera.
+    bool TryGetRay(const Vector2& screenPoint, Render::Ray& ray) const;
     mutable std::vector<Ref<MinimapItem>> highlights_;
 };
 

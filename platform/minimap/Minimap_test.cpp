@@ -277,18 +277,30 @@ TEST_F(MapFixture, ClicksFindTheItemUnderThePointerAndHighlightsPinToTheBorder) 
     MinimapItem& home = Item("Home", {-30, 0, 0});
     MinimapItem& far = Item("Far", {500, 0, 0});
     MinimapItem* clicked = nullptr;
-    map.ItemClicked.Add([&](MinimapItem& item) { clicked = &item; });
+    Vector3 ground;
+    int clicks = 0;
+    map.ItemClicked.Add([&](Vector3 at, MinimapItem* item) {
+        ++clicks;
+        ground = at;
+        clicked = item;
+    });
 
     // 10 units right and 10 forward of the centre: 0.6 of the view each way.
     EXPECT_EQ(map.HandleClick({120, 120}), &shop);
     EXPECT_EQ(clicked, &shop);
+    EXPECT_NEAR(ground.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(ground.z, 10.0f, 1e-3f);
+    EXPECT_NEAR(ground.y, 0.0f, 1e-3f);
     EXPECT_EQ(map.ItemAt({40, 100}), &home);
     EXPECT_EQ(map.ItemAt({170, 40}), nullptr);  // empty ground
     EXPECT_EQ(map.ItemAt({500, 500}), nullptr);  // outside the view
     shop.SetEnabled(false);
-    clicked = nullptr;
+    clicked = &home;
     EXPECT_EQ(map.HandleClick({120, 120}), nullptr);
-    EXPECT_EQ(clicked, nullptr);
+    EXPECT_EQ(clicked, nullptr) << "empty map is heard too, without an item";
+    EXPECT_EQ(clicks, 2);
+    map.HandleClick({500, 500});
+    EXPECT_EQ(clicks, 2) << "outside the view";
 
     Vector2 at;
     bool pinned = true;
