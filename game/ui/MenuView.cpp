@@ -17,6 +17,8 @@ IMenuViewScreen* ScreenOf(const MenuView::Tab& tab) { return dynamic_cast<IMenuV
 void MenuToggle::Init(std::function<void(bool, int)> callback) {
     onValueChanged = std::move(callback);
     if (auto* engineToggle = toggle.get()) {
+        // The content follows the toggle from the start, whatever the scene left it at.
+        if (auto* shown = content.get()) shown->SetActive(engineToggle->isOn());
         engineToggle->onValueChanged.Remove(this, &MenuToggle::SetContentActive);
         engineToggle->onValueChanged.Add(this, &MenuToggle::SetContentActive);
     }
