@@ -43,6 +43,8 @@
 #include "game/ui/testing/GameUIFixture.h"
 #include "studio/localization/LocalizationManager.h"
 #include "studio/localization/SceneTypes.h"
+#include "game/ui/MenuView.h"
+#include "game/ui/MenuViewMapScreen.h"
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/core/GameText.h"
 #include "game/ui/framework/UIMasterCanvas.h"
@@ -331,6 +333,9 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_TRUE(VorlGames::VorlAds::Runtime::AdsManager::Instance()->bannersEnabled);
     EXPECT_NE(VorlGames::VorlReview::Runtime::ReviewManager::Instance(), nullptr);
     EXPECT_NE(WaitingScreenSystem::Instance(), nullptr);
+    // The menu's third tab is the map screen.
+    ASSERT_NE(UIManager::Instance()->GetMenuView(), nullptr);
+    EXPECT_NE(dynamic_cast<MenuViewMapScreen*>(UIManager::Instance()->GetMenuView()->mapScreen.get()), nullptr);
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
     EXPECT_EQ(log.Count(LogType::Exception), 0) << log.Text();
     ASSERT_NE(GameManager::Instance(), nullptr);

@@ -1,4 +1,6 @@
 #include "game/core/GameCurrencies.h"
+#include "game/core/GameCurrency.h"
+#include "game/core/GameCurrencyManager.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
@@ -12,13 +14,16 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/vehicles/CarController.h"
 #include "game/ui/FontsAndRightToLeft.h"
+#include "game/ui/MenuViewContractScreens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/testing/GameUIFixture.h"
 #include "game/ui/framework/UIButton.h"
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "game/ui/framework/UIPanelIdentifier.h"
+#include "game/world/ContractManager.h"
 #include "game/world/PackagesManager.h"
+#include "game/world/UpgradesContractsManager.h"
 #include "game/world/TutorialObjective.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
@@ -30,6 +35,8 @@
 #include "platform/text/FontFallbacks.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Toggle.h"
 
 #include <gtest/gtest.h>
 
@@ -447,6 +454,267 @@ TEST_F(MapScreenTest, TheAutoGpsButtonOffersThePlannerForItsPremiumPrice) {
     auto* popup = Tollmere::Testing::ShownPopup<BuyAutoGPSConfirmPopup>(built, ui->buyAutoGpsConfirm);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->premiumCost, GameplaySetting::PremiumValues{}.PremiumCostForAutoGPS);
+}
+
+// A tab screen that writes down what it hears.
+class RecordingTabScreen : public Engine::Behaviour, public IMenuViewScreen {
+public:
+    std::vector<std::string> heard;
+    void Prepare() override { heard.push_back("prepare"); }
+    void OnShow() override { heard.push_back("show"); }
+    void OnHide() override { heard.push_back("hide"); }
+};
+
+// The menu with its three toggles in tab order, empty contract screens and a recording map tab.
+class MenuViewTest : public UIManagerTest {
+protected:
+    MenuViewTest() {
+        auto& menuObject = built.menu->sceneObject();
+        auto& tabsRow = Engine::SceneObject::Create("Tabs", menuObject.transform());
+        for (int i = 0; i < 3; ++i) {
+            auto& toggleObject = Engine::SceneObject::Create("Tab" + std::to_string(i), tabsRow.transform());
+            engineToggles[i] = &toggleObject.AddComponent<Engine::UI::Toggle>();
+            contents[i] = &Engine::SceneObject::Create("Content" + std::to_string(i), menuObject.transform());
+            auto& menuToggle = toggleObject.AddComponent<MenuToggle>();
+            menuToggle.toggle = Engine::Ref<Engine::UI::Toggle>(engineToggles[i]);
+            menuToggle.content = Engine::Ref<Engine::SceneObject>(contents[i]);
+            built.menu->toggles.emplace_back(&menuToggle);
+        }
+        built.menu->upgradeContractsScreen =
+            Engine::Ref<MenuViewUpgradeContractsScreen>(&contents[0]->AddComponent<MenuViewUpgradeContractsScreen>());
+        built.menu->deliveryContractsScreen =
+            Engine::Ref<MenuViewDeliveryContractsScreen>(&contents[1]->AddComponent<MenuViewDeliveryContractsScreen>());
+        map = &contents[2]->AddComponent<RecordingTabScreen>();
+        built.menu->mapScreen = Engine::Ref<Engine::Component>(map);
+        ui->Initialize();
+    }
+
+    // Which toggles are on and which contents show, as "on/shown" per tab.
+    std::string Tabs() const {
+        std::string state;
+        for (int i = 0; i < 3; ++i)
+            state += std::string(engineToggles[i]->isOn() ? "1" : "0") + (contents[i]->activeSelf() ? "1" : "0") + " ";
+        return state;
+    }
+
+    Engine::UI::Toggle* engineToggles[3] = {};
+    Engine::SceneObject* contents[3] = {};
+    RecordingTabScreen* map = nullptr;
+};
+
+TEST_F(MenuViewTest, TheMenuOpensOnTheTabAskedForAndKeepsItForTheNextOpening) {
+    EXPECT_EQ(map->heard, std::vector<std::string>{"prepare"});
+    ui->ShowMap();
+    EXPECT_EQ(Tabs(), "00 00 11 ");
+    EXPECT_EQ(built.menu->ActiveTab(), 2);
+    EXPECT_EQ(map->heard.back(), "show");
+
+    // A tab that changes state hears it from its toggle, then from the direct call.
+    map->heard.clear();
+    ui->ShowMenuTab(1);
+    EXPECT_EQ(Tabs(), "00 11 00 ");
+    EXPECT_EQ(map->heard, (std::vector<std::string>{"hide", "hide"}));
+    map->heard.clear();
+    ui->ShowMenuTab(2);
+    EXPECT_EQ(map->heard, (std::vector<std::string>{"show", "show"}));
+
+    // A tab the player picks is shown through its toggle and leaves activeTab alone.
+    map->heard.clear();
+    engineToggles[2]->SetIsOn(false);
+    engineToggles[0]->SetIsOn(true);
+    EXPECT_EQ(map->heard, std::vector<std::string>{"hide"});
+    EXPECT_TRUE(contents[0]->activeSelf());
+    EXPECT_EQ(built.menu->ActiveTab(), 2);
+
+    ui->ShowMenuTab(1);
+    ui->HideMenu();
+    ui->ShowMenuWithTab();
+    EXPECT_TRUE(UIPanel::IsVisible(ui->menu));
+    EXPECT_EQ(Tabs(), "00 11 00 ") << "the tab last asked for";
+    built.menu->OnCloseClick();
+    EXPECT_FALSE(UIPanel::IsVisible(ui->menu));
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+}
+
+// Contract rows on their own objects, with a money currency to pay in.
+class ContractRowsTest : public UIManagerTest {
+protected:
+    ContractRowsTest() {
+        money->textIconTag = "<sprite=0>";
+        auto& currencyObject = host.CreateObject("Currencies");
+        auto& registry = currencyObject.AddComponent<VorlGames::VorlGameResources::GameCurrencyManager>();
+        currencies = &currencyObject.AddComponent<GameCurrencies>();
+        currencies->moneyCurrency = money;
+        currencies->Initialize();  // without a save it only publishes the currency types
+        registry.RegisterCurrency(std::make_unique<VorlGames::VorlGameResources::GameCurrency<float>>(money, 0.0f));
+        host.CreateObject("ContractManager").AddComponent<ContractManager>();
+        upgrades = &host.CreateObject("Upgrades").AddComponent<UpgradesContractsManager>();
+        host.Step();
+    }
+
+    template <class R>
+    Engine::Ref<R> Child(Engine::SceneObject& parent, const std::string& name) {
+        return Engine::Ref<R>(&Engine::SceneObject::Create(name, parent.transform()).template AddComponent<R>());
+    }
+
+    DeliveryContractElementUI& DeliveryRow(const std::string& name) {
+        auto& object = host.CreateObject(name);
+        auto& row = object.AddComponent<DeliveryContractElementUI>();
+        for (auto* label : {&row.headerLabel, &row.levelLabel, &row.unlockButtonLabel, &row.unlockButtonPriceLabel,
+                            &row.descriptionLabel, &row.smallPackageRewardLabel, &row.mediumPackageRewardLabel,
+                            &row.bigPackageRewardLabel, &row.requiredLevelLabel})
+            *label = Child<Engine::UI::Text>(object, "Label");
+        row.unlockButton = Child<Tollmere::Testing::UIScripts::Components::UIButton>(object, "Button");
+        return row;
+    }
+
+    UpgradeContractElementUI& UpgradeRow(int dots) {
+        auto& object = host.CreateObject("UpgradeRow");
+        auto& row = object.AddComponent<UpgradeContractElementUI>();
+        for (auto* label : {&row.headerLabel, &row.upgradeStatusLabel, &row.unlockButtonLabel, &row.unlockButtonPriceLabel,
+                            &row.descriptionLabel, &row.requiredLevelLabel})
+            *label = Child<Engine::UI::Text>(object, "Label");
+        row.unlockButton = Child<Tollmere::Testing::UIScripts::Components::UIButton>(object, "Button");
+        row.iconImage = Child<Engine::UI::Image>(object, "Icon");
+        row.upgradeAtImage = Child<Engine::UI::Image>(object, "At");
+        for (int i = 0; i < dots; ++i) row.levelsDots.push_back(Child<Engine::UI::Image>(object, "Dot"));
+        row.activateDotSprite = std::make_shared<Engine::Render::Sprite>();
+        row.inactivateDotSprite = std::make_shared<Engine::Render::Sprite>();
+        return row;
+    }
+
+    // Levels of (price, minimum player level).
+    std::shared_ptr<DeliveryContract> Delivery(std::vector<std::pair<float, int>> rows, bool unlocked, int level) {
+        auto contract = std::make_shared<DeliveryContract>();
+        contract->id = "C";
+        contract->truckName = "Truck C";
+        contract->isUnlocked = unlocked;
+        contract->level = level;
+        for (const auto& [price, minLevel] : rows) {
+            DeliveryContractLevel row;
+            row.buyPrice = price;
+            row.minPlayerLevel = minLevel;
+            row.PackageBaseRewardPerSize.Set(PackageSize::Small, 10);
+            row.PackageBaseRewardPerSize.Set(PackageSize::Medium, 12);
+            row.PackageBaseRewardPerSize.Set(PackageSize::Big, 15);
+            contract->levels.push_back(row);
+        }
+        return contract;
+    }
+
+    static std::string TextOf(const Engine::Ref<Engine::UI::Text>& label) { return label->text; }
+    static bool Shown(const Engine::Ref<Engine::UI::Text>& label) { return label->sceneObject().activeSelf(); }
+
+    std::shared_ptr<MyGameCurrencyType> money = std::make_shared<MyGameCurrencyType>();
+    GameCurrencies* currencies = nullptr;
+    UpgradesContractsManager* upgrades = nullptr;
+};
+
+TEST_F(ContractRowsTest, ADeliveryRowReadsItsLockLevelAndPrices) {
+    struct Case {
+        const char* name;
+        bool unlocked;
+        int level;
+        const char* levelText, *buttonText, *price, *required;
+    } cases[] = {
+        {"locked", false, 0, "UI_LOCKED", "UI_UNLOCK", "50 <sprite=0>", "UI_REQUIRED_LEVEL 5"},
+        {"upgradable", true, 0, "UI_LEVEL 1/3", "UI_UPGRADE", "100 <sprite=0>", "UI_REQUIRED_LEVEL 7"},
+        {"last level", true, 2, "UI_LEVEL 3/3", "UI_MAX_LEVEL", nullptr, "UI_MAX_LEVEL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& row = DeliveryRow(c.name);
+        row.SetDeliveryContract(Delivery({{50, 4}, {100, 6}, {200, 8}}, c.unlocked, c.level));
+        EXPECT_EQ(TextOf(row.headerLabel), "UI_DELIVERY_CONTRACT Truck C");
+        EXPECT_EQ(TextOf(row.levelLabel), c.levelText);
+        EXPECT_EQ(TextOf(row.unlockButtonLabel), c.buttonText);
+        EXPECT_EQ(row.unlockButton->interactable(), c.price != nullptr);
+        EXPECT_EQ(Shown(row.unlockButtonPriceLabel), c.price != nullptr);
+        if (c.price) {
+            EXPECT_EQ(TextOf(row.unlockButtonPriceLabel), c.price);
+        }
+        EXPECT_EQ(TextOf(row.requiredLevelLabel), c.required);
+        EXPECT_EQ(TextOf(row.smallPackageRewardLabel), "10 <sprite=0>");
+        EXPECT_EQ(TextOf(row.bigPackageRewardLabel), "15 <sprite=0>");
+    }
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+}
+
+TEST_F(ContractRowsTest, AnUpgradeRowShowsOneDotPerLevelAndHidesTheRequiredLevelAtTheLast) {
+    auto contract = std::make_shared<UpgradeContract>();
+    contract->id = "fuel";
+    contract->upgradeLocalizedString = "UI_FUEL_TANK";
+    contract->iconSprite = std::make_shared<Engine::Render::Sprite>();
+    for (int i = 0; i < 4; ++i) contract->levels.push_back({});
+    contract->levels[2].minPlayerLevel = 3;
+    contract->isUnlocked = true;
+    contract->level = 1;
+    upgrades->deliveryCarFuelTankContract = contract;
+    auto& row = UpgradeRow(6);
+    row.SetUpgradeContract(contract);
+    EXPECT_EQ(TextOf(row.upgradeStatusLabel), "UI_FUEL_TANK 0");
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(row.levelsDots[i]->sceneObject().activeSelf(), i < 4);
+        EXPECT_EQ(row.levelsDots[i]->sprite, i <= 1 ? row.activateDotSprite : row.inactivateDotSprite);
+    }
+    EXPECT_EQ(row.iconImage->sprite, contract->iconSprite);
+    EXPECT_EQ(TextOf(row.requiredLevelLabel), "UI_REQUIRED_LEVEL 4");
+    EXPECT_EQ(TextOf(row.unlockButtonLabel), "UI_UPGRADE");
+
+    contract->level = 3;
+    row.Render();
+    EXPECT_FALSE(Shown(row.requiredLevelLabel));
+    EXPECT_EQ(TextOf(row.unlockButtonLabel), "UI_MAX_LEVEL");
+    EXPECT_FALSE(row.unlockButton->interactable());
+    EXPECT_FALSE(Shown(row.unlockButtonPriceLabel));
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+}
+
+TEST_F(ContractRowsTest, ATapBuysOnlyWithEnoughCurrencyAndTheRowFollowsTheLanguage) {
+    auto& row = DeliveryRow("Row");
+    auto contract = Delivery({{50, 0}, {100, 0}}, false, 0);
+    row.SetDeliveryContract(contract);
+    currencies->Set(money.get(), 20);
+    row.OnUnlockButtonClick();
+    EXPECT_FALSE(contract->IsUnlocked());
+    EXPECT_EQ(TextOf(row.levelLabel), "UI_LOCKED");
+    EXPECT_DOUBLE_EQ(currencies->GetAmount(money.get()), 20);
+
+    currencies->Set(money.get(), 70);
+    row.OnUnlockButtonClick();
+    EXPECT_TRUE(contract->IsUnlocked());
+    EXPECT_EQ(TextOf(row.levelLabel), "UI_LEVEL 1/2");
+    EXPECT_DOUBLE_EQ(currencies->GetAmount(money.get()), 20);
+
+    auto previous = GameText::SetLookup([](std::string_view key) { return "<" + std::string(key) + ">"; });
+    GameText::LanguageChanged.Raise();
+    EXPECT_EQ(TextOf(row.levelLabel), "<UI_LEVEL> 1/2");
+    GameText::SetLookup(previous);
+}
+
+TEST_F(ContractRowsTest, AScreenWithTooFewRowsSaysSoOnceAndFillsTheRowsItHas) {
+    auto& screenObject = host.CreateObject("DeliveryScreen");
+    auto& screen = screenObject.AddComponent<MenuViewDeliveryContractsScreen>();
+    auto& first = DeliveryRow("First");
+    auto& second = DeliveryRow("Second");
+    screen.deliveryContractElements = {Engine::Ref<DeliveryContractElementUI>(&first), Engine::Ref<DeliveryContractElementUI>(&second)};
+    std::vector<std::shared_ptr<DeliveryContract>> contracts = {Delivery({{0, 0}}, true, 0), Delivery({{0, 0}}, true, 0),
+                                                                Delivery({{0, 0}}, true, 0)};
+    screen.SetDeliveryContracts(contracts);
+    EXPECT_EQ(first.deliveryContract, contracts[0]);
+    EXPECT_EQ(second.deliveryContract, contracts[1]);
+    ASSERT_EQ(log.Count(Engine::LogType::Error), 1) << log.Text();
+    EXPECT_NE(log.Text().find("MenuViewDeliveryContractsScreen 'DeliveryScreen': 3 contracts but only 2 rows"), std::string::npos)
+        << log.Text();
+
+    // Rows beyond the contracts stay empty.
+    auto& spare = DeliveryRow("Spare");
+    screen.deliveryContractElements.emplace_back(&spare);
+    screen.SetDeliveryContracts({contracts[0]});
+    EXPECT_EQ(spare.deliveryContract, nullptr);
+    EXPECT_EQ(TextOf(spare.headerLabel), "");
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
 }
 
 // An objective that waits for nothing; only the banner reads it.

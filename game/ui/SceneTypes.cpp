@@ -2,6 +2,11 @@
 
 #include "game/ui/FontsAndRightToLeft.h"
 #include "game/ui/MenuViewMapScreen.h"
+#include "game/ui/MenuViewContractScreens.h"
+#include "game/ui/framework/UIButton.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 #include "game/ui/Screens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
@@ -25,9 +30,59 @@ void RegisterPopup(const char* name) {
     ComponentRegistry::Register<P>(name, [](auto& f) { PopupFields<P>(f); });
 }
 
+void RegisterMenu() {
+    ComponentRegistry::Register<MenuView>("MenuView", [](auto& f) {
+        ViewFields<MenuView>(f);
+        f.Field("toggles", &MenuView::toggles)
+            .Field("upgradeContractsScreen", &MenuView::upgradeContractsScreen)
+            .Field("deliveryContractsScreen", &MenuView::deliveryContractsScreen)
+            .Field("mapScreen", &MenuView::mapScreen)
+            .Field("activeTab", &MenuView::activeTab)
+            .Operation("OnCloseClick", &MenuView::OnCloseClick);
+    });
+    ComponentRegistry::Register<MenuToggle>(
+        "MenuToggle", [](auto& f) { f.Field("toggle", &MenuToggle::toggle).Field("content", &MenuToggle::content); });
+    ComponentRegistry::Register<MenuViewUpgradeContractsScreen>("MenuViewUpgradeContractsScreen", [](auto& f) {
+        f.Field("upgradeContractElements", &MenuViewUpgradeContractsScreen::upgradeContractElements);
+    });
+    ComponentRegistry::Register<MenuViewDeliveryContractsScreen>("MenuViewDeliveryContractsScreen", [](auto& f) {
+        f.Field("deliveryContractElements", &MenuViewDeliveryContractsScreen::deliveryContractElements);
+    });
+    ComponentRegistry::Register<DeliveryContractElementUI>("DeliveryContractElementUI", [](auto& f) {
+        using R = DeliveryContractElementUI;
+        f.Field("headerLabel", &R::headerLabel)
+            .Field("levelLabel", &R::levelLabel)
+            .Field("unlockButtonLabel", &R::unlockButtonLabel)
+            .Field("unlockButtonPriceLabel", &R::unlockButtonPriceLabel)
+            .Field("unlockButton", &R::unlockButton)
+            .Field("descriptionLabel", &R::descriptionLabel)
+            .Field("smallPackageRewardLabel", &R::smallPackageRewardLabel)
+            .Field("mediumPackageRewardLabel", &R::mediumPackageRewardLabel)
+            .Field("bigPackageRewardLabel", &R::bigPackageRewardLabel)
+            .Field("requiredLevelLabel", &R::requiredLevelLabel)
+            .Operation("OnUnlockButtonClick", &R::OnUnlockButtonClick);
+    });
+    ComponentRegistry::Register<UpgradeContractElementUI>("UpgradeContractElementUI", [](auto& f) {
+        using R = UpgradeContractElementUI;
+        f.Field("headerLabel", &R::headerLabel)
+            .Field("upgradeStatusLabel", &R::upgradeStatusLabel)
+            .Field("unlockButtonLabel", &R::unlockButtonLabel)
+            .Field("unlockButtonPriceLabel", &R::unlockButtonPriceLabel)
+            .Field("unlockButton", &R::unlockButton)
+            .Field("descriptionLabel", &R::descriptionLabel)
+            .Field("requiredLevelLabel", &R::requiredLevelLabel)
+            .Field("iconImage", &R::iconImage)
+            .Field("levelsDots", &R::levelsDots)
+            .Field("inactivateDotSprite", &R::inactivateDotSprite)
+            .Field("activateDotSprite", &R::activateDotSprite)
+            .Field("upgradeAtImage", &R::upgradeAtImage)
+            .Operation("OnUnlockButtonClick", &R::OnUnlockButtonClick);
+    });
+}
+
 void RegisterScreens() {
     RegisterView<TopBarView>("TopBarView");
-    RegisterView<MenuView>("MenuView");
+    RegisterMenu();
     RegisterView<TutorialView>("TutorialView");
     RegisterView<WaitingView>("WaitingView");
     ComponentRegistry::Register<QuickInfoView>("QuickInfoView", [](auto& f) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/MenuView.h"
 #include "game/ui/TutorialView.h"
 #include "game/ui/framework/UIPopup.h"
 #include "game/ui/framework/UIView.h"
@@ -22,21 +23,6 @@ class TutorialObjective;
 class UpgradeContract;
 
 class TopBarView : public VorlGames::VorlUI::Runtime::Scripts::Components::UIView {};
-
-// Tab indices: 0 upgrade contracts, 1 delivery contracts, 2 map.
-class MenuView : public VorlGames::VorlUI::Runtime::Scripts::Components::UIView {
-public:
-    // Builds the tab screens; once, from the facade's start-up.
-    void Prepare() { ++preparedCount; }
-    // A negative index leaves no tab active.
-    void SetTabActive(int tabIndex) { activeTab = tabIndex < 0 ? -1 : tabIndex; }
-    int ActiveTab() const { return activeTab; }
-    int PreparedCount() const { return preparedCount; }
-
-private:
-    int activeTab = -1;
-    int preparedCount = 0;
-};
 
 class ControlsTutorialPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:
