@@ -25,7 +25,16 @@ void RegisterPopup(const char* name) {
 }
 
 void RegisterScreens() {
-    RegisterView<TopBarView>("TopBarView");
+    ComponentRegistry::Register<LevelElementUI>("LevelElementUI", [](auto& f) {
+        f.Field("levelLabel", &LevelElementUI::levelLabel).Field("expFilledImage", &LevelElementUI::expFilledImage);
+    });
+    ComponentRegistry::Register<TopBarView>("TopBarView", [](auto& f) {
+        ViewFields<TopBarView>(f);
+        f.Field("levelElementUI", &TopBarView::levelElementUI)
+            .Operation("OnSettingClick", &TopBarView::OnSettingClick)
+            .Operation("OnMenuClick", &TopBarView::OnMenuClick)
+            .Operation("OnMapClick", &TopBarView::OnMapClick);
+    });
     RegisterView<MenuView>("MenuView");
     RegisterView<TutorialView>("TutorialView");
     RegisterView<WaitingView>("WaitingView");

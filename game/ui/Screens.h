@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/TopBarView.h"
 #include "game/ui/TutorialView.h"
 #include "game/ui/framework/UIPopup.h"
 #include "game/ui/framework/UIView.h"
@@ -20,8 +21,6 @@ class DeliveryTruck;
 class GasPump;
 class TutorialObjective;
 class UpgradeContract;
-
-class TopBarView : public VorlGames::VorlUI::Runtime::Scripts::Components::UIView {};
 
 // Tab indices: 0 upgrade contracts, 1 delivery contracts, 2 map.
 class MenuView : public VorlGames::VorlUI::Runtime::Scripts::Components::UIView {

@@ -8,6 +8,8 @@
 #include "game/ui/SceneTypes.h"
 #include "game/ui/InteractionsButtonsUI.h"
 #include "game/ui/PlayerToolsButtons.h"
+#include "game/ui/TopBarView.h"
+#include "game/core/LevelManager.h"
 #include "game/ui/UIManager.h"
 #include "game/world/MinimapManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
@@ -1151,8 +1153,11 @@ protected:
     static constexpr Engine::Vector2 kLookArea{1300, 700};
     static constexpr Engine::Vector2 kThrowButton{1740, 360};
     static constexpr Engine::Vector2 kJumpButton{1510, 350};
-    static constexpr Engine::Vector2 kHandsButton{1530, 890};
-    static constexpr Engine::Vector2 kScannerButton{1730, 890};
+    static constexpr Engine::Vector2 kSettingsButton{1840, 1000};
+    static constexpr Engine::Vector2 kMenuButton{1700, 1000};
+    static constexpr Engine::Vector2 kMapButton{1560, 1000};
+    static constexpr Engine::Vector2 kHandsButton{1530, 830};
+    static constexpr Engine::Vector2 kScannerButton{1730, 830};
     static constexpr Engine::Vector2 kLabel{960, 380};
     Engine::Testing::TestHost host;
     PlayerController* player = nullptr;
@@ -1278,6 +1283,55 @@ TEST_F(PlayThroughTest, TheToolButtonsSwitchTheToolInHandAndTheJumpButtonChanges
     ASSERT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), nullptr);
     EXPECT_FALSE(hands->activeSelf());
     EXPECT_TRUE(scanner->activeSelf());
+}
+
+TEST_F(PlayThroughTest, TheTopBarShowsTheLevelFromOneAndItsButtonsOpenSettingsTheMapAndTheLastTab) {
+    UIManager* ui = UIManager::Instance();
+    ASSERT_TRUE(PanelShown(ui->topBar));
+    auto* levelObject = Engine::SceneObject::Find("MainMasterCanvas/TopBar/Level");
+    ASSERT_NE(levelObject, nullptr);
+    auto* level = levelObject->GetComponent<LevelElementUI>();
+    ASSERT_NE(level, nullptr);
+    auto* levels = LevelManager::Instance();
+    levels->SetLevel(0);
+    levels->SetExp(levels->GetExpForNextLevel(0) * 3 / 4);
+    EXPECT_EQ(level->levelLabel->text, "1");
+    EXPECT_FLOAT_EQ(level->expFilledImage->fillAmount(), 0.75f);
+    // A level-up redraws it as well.
+    levels->AddLevel(1);
+    EXPECT_EQ(level->levelLabel->text, "2");
+
+    // While hidden it does not follow; the next showing draws what changed.
+    ui->SetTopBarVisible(false, true);
+    host.Step(2, 0.02f);
+    levels->SetLevel(4);
+    EXPECT_EQ(level->levelLabel->text, "2");
+    ui->SetTopBarVisible(true, true);
+    host.Step(2, 0.02f);
+    EXPECT_EQ(level->levelLabel->text, "5");
+
+    Tap(kSettingsButton);
+    EXPECT_TRUE(PanelShown(ui->settingsPopup));
+    ui->HideSettings();
+    host.StepSeconds(1.0f, 0.02f);
+    ASSERT_FALSE(PanelShown(ui->settingsPopup));
+
+    // The map button opens the menu on its map tab.
+    Tap(kMapButton);
+    host.StepSeconds(0.5f, 0.02f);
+    ASSERT_TRUE(PanelShown(ui->menu));
+    EXPECT_EQ(ui->GetMenuView()->ActiveTab(), 2);
+    ui->GetMenuView()->SetTabActive(1);
+    ui->SetMenuVisible(false);
+    host.StepSeconds(1.0f, 0.02f);
+    ASSERT_FALSE(PanelShown(ui->menu));
+    ASSERT_TRUE(PanelShown(ui->topBar));
+
+    // The menu button opens it again on the tab last asked for.
+    Tap(kMenuButton);
+    host.StepSeconds(0.5f, 0.02f);
+    EXPECT_TRUE(PanelShown(ui->menu));
+    EXPECT_EQ(ui->GetMenuView()->ActiveTab(), 1);
 }
 
 TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWithIt) {
