@@ -1,5 +1,8 @@
 #include "game/core/GameManager.h"
+#include "platform/ui/RectTransform.h"
 #include "game/ui/FontsAndRightToLeft.h"
+#include "platform/core/Application.h"
+#include "platform/ui/RectTransform.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/testing/GameUIFixture.h"
 #include "game/ui/framework/UIButton.h"
@@ -261,6 +264,35 @@ TEST_F(UIManagerTest, ATutorialObjectiveOnAVisibleTutorialOnlyReplacesTheObjecti
     ui->HideTutorialIfVisible(true);
     EXPECT_FALSE(UIPanel::IsVisible(ui->tutorial));
     EXPECT_EQ(built.tutorial->Visibility, VisibilityState::NotVisible) << "instantly";
+}
+
+TEST_F(UIManagerTest, TheTutorialBannerWritesItsLabelAndTakesThePlatformsXOnAndroidAndIPhoneOnly) {
+    auto& containerObject = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Container", &built.tutorial->transform());
+    auto& container = static_cast<Engine::UI::RectTransform&>(containerObject.transform());
+    container.SetAnchoredPosition({5, -160});
+    built.tutorial->container = Engine::Ref<Engine::UI::RectTransform>(container);
+    built.tutorial->label = Engine::Ref<Engine::UI::Text>(Engine::SceneObject::Create("Label", containerObject.transform()).AddComponent<Engine::UI::Text>());
+    built.tutorial->containerAndroidXPosition = 40;
+    built.tutorial->containerIosXPosition = 80;
+    auto* objective = &host.CreateObject("Objective").AddComponent<BannerObjective>();
+    objective->descriptionLocalizedString = {"Tutorial", "UI_TUTORIAL_1"};
+    ASSERT_FALSE(objective->GetDescription().empty());
+    const struct {
+        Engine::DevicePlatform platform;
+        float x;
+    } cases[] = {{Engine::DevicePlatform::Desktop, 5}, {Engine::DevicePlatform::Android, 40}, {Engine::DevicePlatform::iOS, 80}};
+    for (const auto& c : cases) {
+        container.SetAnchoredPosition({5, -160});
+        Engine::Application::SetPlatform(c.platform);
+        ui->ShowTutorialObjective(objective);
+        EXPECT_EQ(container.anchoredPosition(), Engine::Vector2(c.x, -160)) << static_cast<int>(c.platform);
+        EXPECT_EQ(built.tutorial->label->text, objective->GetDescription());
+        ui->HideTutorialIfVisible(true);
+    }
+    Engine::Application::SetPlatform(Engine::DevicePlatform::Desktop);
+    // Without an objective the label is empty.
+    built.tutorial->SetTutorialObjective(nullptr);
+    EXPECT_EQ(built.tutorial->label->text, "");
 }
 
 TEST_F(UIManagerTest, QuickInfoTakesTheDefaultDelayUnlessAPositiveOneIsGivenAndANewMessageRestartsIt) {

@@ -6,6 +6,7 @@
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/ui/framework/PanelFields.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "studio/audio/Sound.h"
 
 namespace Tollmere {
 
@@ -36,7 +37,14 @@ void RegisterScreens() {
             .Operation("OnMapClick", &TopBarView::OnMapClick);
     });
     RegisterView<MenuView>("MenuView");
-    RegisterView<TutorialView>("TutorialView");
+    ComponentRegistry::Register<TutorialView>("TutorialView", [](auto& f) {
+        ViewFields<TutorialView>(f);
+        f.Field("label", &TutorialView::label)
+            .Field("container", &TutorialView::container)
+            .Field("containerAndroidXPosition", &TutorialView::containerAndroidXPosition)
+            .Field("containerIosXPosition", &TutorialView::containerIosXPosition)
+            .Field("onNewObjectiveSound", &TutorialView::onNewObjectiveSound);
+    });
     RegisterView<WaitingView>("WaitingView");
     ComponentRegistry::Register<QuickInfoView>("QuickInfoView", [](auto& f) {
         ViewFields<QuickInfoView>(f);
