@@ -1,6 +1,7 @@
 #include "game/core/GameManager.h"
 #include "platform/ui/RectTransform.h"
 #include "game/ui/FontsAndRightToLeft.h"
+#include "game/ui/OnOffAndRotating.h"
 #include "platform/core/Application.h"
 #include "platform/ui/RectTransform.h"
 #include "game/ui/UIManager.h"
@@ -293,6 +294,50 @@ TEST_F(UIManagerTest, TheTutorialBannerWritesItsLabelAndTakesThePlatformsXOnAndr
     // Without an objective the label is empty.
     built.tutorial->SetTutorialObjective(nullptr);
     EXPECT_EQ(built.tutorial->label->text, "");
+}
+
+TEST_F(UIManagerTest, OnOffLooksTakeTheirObjectsGraphicOnAwakeAndTheRotatingObjectTurnsByScaledTime) {
+    auto& object = host.CreateObject("Look");
+    auto& image = object.AddComponent<Engine::UI::Image>();
+    auto& colour = object.AddComponent<OnOffColorChangeUI>();
+    // Awake has run by the time the settings are made here, so set them on a second object.
+    auto& asked = host.CreateObject("Asked");
+    auto& askedImage = asked.AddComponent<Engine::UI::Image>();
+    {
+        Engine::ObjectBuildScope scope;
+        auto& c = asked.AddComponent<OnOffColorChangeUI>();
+        c.getTargetOnAwake = true;
+        c.onColor = Engine::Color(0, 1, 0, 1);
+        c.offColor = Engine::Color(1, 0, 0, 1);
+        auto& sp = asked.AddComponent<OnOffSpriteChangeUI>();
+        sp.getTargetOnAwake = true;
+        sp.onSprite = Engine::Render::Sprite::Create("on");
+        sp.offSprite = Engine::Render::Sprite::Create("off");
+    }
+    auto* askedColour = asked.GetComponent<OnOffColorChangeUI>();
+    auto* askedSprite = asked.GetComponent<OnOffSpriteChangeUI>();
+    EXPECT_EQ(askedColour->target.get(), &askedImage);
+    EXPECT_EQ(askedSprite->target.get(), &askedImage);
+    EXPECT_EQ(colour.target.get(), nullptr) << "not asked";
+    askedColour->UpdateState(true);
+    askedSprite->UpdateState(true);
+    EXPECT_EQ(askedImage.color, Engine::Color(0, 1, 0, 1));
+    EXPECT_EQ(askedImage.activeSprite()->name, "on");
+    askedColour->UpdateStateOff();
+    askedSprite->UpdateStateOff();
+    EXPECT_EQ(askedImage.color, Engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(askedImage.activeSprite()->name, "off");
+    colour.UpdateState(true);  // without a target: nothing
+    EXPECT_EQ(image.color, Engine::Color::white());
+
+    auto& spinner = host.CreateObject("Spinner").AddComponent<RotatingObject>();
+    spinner.rotateSpeed = {0, 90, 0};
+    Engine::Time::SetTimeScale(0.5f);
+    host.Step(1, 0.02f);
+    const float before = spinner.transform().localEulerAngles().y;
+    host.Step(10, 0.02f);
+    Engine::Time::SetTimeScale(1.0f);
+    EXPECT_NEAR(spinner.transform().localEulerAngles().y - before, 90.0f * 0.5f * 0.2f, 0.01f);
 }
 
 TEST_F(UIManagerTest, QuickInfoTakesTheDefaultDelayUnlessAPositiveOneIsGivenAndANewMessageRestartsIt) {

@@ -1,6 +1,7 @@
 #include "game/ui/SceneTypes.h"
 
 #include "game/ui/FontsAndRightToLeft.h"
+#include "game/ui/OnOffAndRotating.h"
 #include "game/ui/Screens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
@@ -121,6 +122,22 @@ void RegisterGameUISceneTypes() {
         f.Field("builtInFallbackFonts", &FontFallbacksManager::builtInFallbackFonts)
             .Field("addressablesFallbackFonts", &FontFallbacksManager::addressablesFallbackFonts);
     });
+    ComponentRegistry::Register<OnOffColorChangeUI>("OnOffColorChangeUI", [](auto& f) {
+        f.Field("target", &OnOffColorChangeUI::target)
+            .Field("getTargetOnAwake", &OnOffColorChangeUI::getTargetOnAwake)
+            .Field("offColor", &OnOffColorChangeUI::offColor)
+            .Field("onColor", &OnOffColorChangeUI::onColor)
+            .Operation("UpdateStateOn", &OnOffColorChangeUI::UpdateStateOn)
+            .Operation("UpdateStateOff", &OnOffColorChangeUI::UpdateStateOff);
+    });
+    // Its sprites are set by code: sprites are not scene assets.
+    ComponentRegistry::Register<OnOffSpriteChangeUI>("OnOffSpriteChangeUI", [](auto& f) {
+        f.Field("target", &OnOffSpriteChangeUI::target)
+            .Field("getTargetOnAwake", &OnOffSpriteChangeUI::getTargetOnAwake)
+            .Operation("UpdateStateOn", &OnOffSpriteChangeUI::UpdateStateOn)
+            .Operation("UpdateStateOff", &OnOffSpriteChangeUI::UpdateStateOff);
+    });
+    ComponentRegistry::Register<RotatingObject>("RotatingObject", [](auto& f) { f.Field("rotateSpeed", &RotatingObject::rotateSpeed); });
     ComponentRegistry::Register<TmpToRtlTmpMigratorUI>("TmpToRtlTmpMigratorUI");
     ComponentRegistry::Register<TmpToRtlTmpMigrator3D>("TmpToRtlTmpMigrator3D");
     ComponentRegistry::Register<AnimationScaleUI>(
