@@ -4,17 +4,19 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
+#include "game/ui/FontsAndRightToLeft.h"
+#include "game/ui/MenuViewContractScreens.h"
 #include "game/ui/MenuViewMapScreen.h"
+#include "game/ui/OnOffAndRotating.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/MinimapManager.h"
 #include "game/world/VehiclesManager.h"
+#include "platform/core/Application.h"
 #include "platform/minimap/MinimapCamera.h"
 #include "platform/minimap/MinimapRoute.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/vehicles/CarController.h"
-#include "game/ui/FontsAndRightToLeft.h"
-#include "game/ui/MenuViewContractScreens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/testing/GameUIFixture.h"
 #include "game/ui/framework/UIButton.h"
@@ -741,6 +743,79 @@ TEST_F(UIManagerTest, ATutorialObjectiveOnAVisibleTutorialOnlyReplacesTheObjecti
     ui->HideTutorialIfVisible(true);
     EXPECT_FALSE(UIPanel::IsVisible(ui->tutorial));
     EXPECT_EQ(built.tutorial->Visibility, VisibilityState::NotVisible) << "instantly";
+}
+
+TEST_F(UIManagerTest, TheTutorialBannerWritesItsLabelAndTakesThePlatformsXOnAndroidAndIPhoneOnly) {
+    auto& containerObject = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Container", &built.tutorial->transform());
+    auto& container = static_cast<Engine::UI::RectTransform&>(containerObject.transform());
+    container.SetAnchoredPosition({5, -160});
+    built.tutorial->container = Engine::Ref<Engine::UI::RectTransform>(container);
+    built.tutorial->label = Engine::Ref<Engine::UI::Text>(Engine::SceneObject::Create("Label", containerObject.transform()).AddComponent<Engine::UI::Text>());
+    built.tutorial->containerAndroidXPosition = 40;
+    built.tutorial->containerIosXPosition = 80;
+    auto* objective = &host.CreateObject("Objective").AddComponent<BannerObjective>();
+    objective->descriptionLocalizedString = {"Tutorial", "UI_TUTORIAL_1"};
+    ASSERT_FALSE(objective->GetDescription().empty());
+    const struct {
+        Engine::DevicePlatform platform;
+        float x;
+    } cases[] = {{Engine::DevicePlatform::Desktop, 5}, {Engine::DevicePlatform::Android, 40}, {Engine::DevicePlatform::iOS, 80}};
+    for (const auto& c : cases) {
+        container.SetAnchoredPosition({5, -160});
+        Engine::Application::SetPlatform(c.platform);
+        ui->ShowTutorialObjective(objective);
+        EXPECT_EQ(container.anchoredPosition(), Engine::Vector2(c.x, -160)) << static_cast<int>(c.platform);
+        EXPECT_EQ(built.tutorial->label->text, objective->GetDescription());
+        ui->HideTutorialIfVisible(true);
+    }
+    Engine::Application::SetPlatform(Engine::DevicePlatform::Desktop);
+    // Without an objective the label is empty.
+    built.tutorial->SetTutorialObjective(nullptr);
+    EXPECT_EQ(built.tutorial->label->text, "");
+}
+
+TEST_F(UIManagerTest, OnOffLooksTakeTheirObjectsGraphicOnAwakeAndTheRotatingObjectTurnsByScaledTime) {
+    auto& object = host.CreateObject("Look");
+    auto& image = object.AddComponent<Engine::UI::Image>();
+    auto& colour = object.AddComponent<OnOffColorChangeUI>();
+    // Awake has run by the time the settings are made here, so set them on a second object.
+    auto& asked = host.CreateObject("Asked");
+    auto& askedImage = asked.AddComponent<Engine::UI::Image>();
+    {
+        Engine::ObjectBuildScope scope;
+        auto& c = asked.AddComponent<OnOffColorChangeUI>();
+        c.getTargetOnAwake = true;
+        c.onColor = Engine::Color(0, 1, 0, 1);
+        c.offColor = Engine::Color(1, 0, 0, 1);
+        auto& sp = asked.AddComponent<OnOffSpriteChangeUI>();
+        sp.getTargetOnAwake = true;
+        sp.onSprite = Engine::Render::Sprite::Create("on");
+        sp.offSprite = Engine::Render::Sprite::Create("off");
+    }
+    auto* askedColour = asked.GetComponent<OnOffColorChangeUI>();
+    auto* askedSprite = asked.GetComponent<OnOffSpriteChangeUI>();
+    EXPECT_EQ(askedColour->target.get(), &askedImage);
+    EXPECT_EQ(askedSprite->target.get(), &askedImage);
+    EXPECT_EQ(colour.target.get(), nullptr) << "not asked";
+    askedColour->UpdateState(true);
+    askedSprite->UpdateState(true);
+    EXPECT_EQ(askedImage.color, Engine::Color(0, 1, 0, 1));
+    EXPECT_EQ(askedImage.activeSprite()->name, "on");
+    askedColour->UpdateStateOff();
+    askedSprite->UpdateStateOff();
+    EXPECT_EQ(askedImage.color, Engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(askedImage.activeSprite()->name, "off");
+    colour.UpdateState(true);  // without a target: nothing
+    EXPECT_EQ(image.color, Engine::Color::white());
+
+    auto& spinner = host.CreateObject("Spinner").AddComponent<RotatingObject>();
+    spinner.rotateSpeed = {0, 90, 0};
+    Engine::Time::SetTimeScale(0.5f);
+    host.Step(1, 0.02f);
+    const float before = spinner.transform().localEulerAngles().y;
+    host.Step(10, 0.02f);
+    Engine::Time::SetTimeScale(1.0f);
+    EXPECT_NEAR(spinner.transform().localEulerAngles().y - before, 90.0f * 0.5f * 0.2f, 0.01f);
 }
 
 TEST_F(UIManagerTest, QuickInfoTakesTheDefaultDelayUnlessAPositiveOneIsGivenAndANewMessageRestartsIt) {

@@ -4,6 +4,7 @@
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerToolsController.h"
+#include "game/ui/framework/UIButton.h"
 
 namespace Tollmere {
 
@@ -47,6 +48,33 @@ void PlayerToolsButtons::Redraw() {
         const bool inHand = player && player->IsCurrentTool(entry.toolId);
         button->SetActive(shown && !carrying && !inHand);
     }
+}
+
+void SetPlayerTool::SetTool() {
+    if (playerToolId.empty()) return;
+    if (auto* player = Player()) player->SetTool(playerToolId);
+}
+
+void JumpButton::Start() {
+    using VorlGames::VorlUI::Runtime::Scripts::Components::UIButton;
+    auto* button = GetComponent<UIButton>();
+    if (!button) return;
+    // Held by reference, so a click after this object is gone does nothing.
+    clickToken = button->onClick().AddListener([self = Engine::Ref<JumpButton>(this)] {
+        if (auto* jump = self.get()) jump->OnClick();
+    });
+    listening = true;
+}
+
+void JumpButton::OnDestroy() {
+    using VorlGames::VorlUI::Runtime::Scripts::Components::UIButton;
+    if (!listening) return;
+    if (auto* button = GetComponent<UIButton>()) button->onClick().RemoveListener(clickToken);
+    listening = false;
+}
+
+void JumpButton::OnClick() {
+    if (auto* player = Player()) player->Jump();
 }
 
 }  // namespace Tollmere

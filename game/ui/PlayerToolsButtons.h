@@ -3,6 +3,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneBehaviour.h"
+#include "platform/core/Event.h"
 
 #include <string>
 #include <vector>
@@ -33,6 +34,31 @@ protected:
 
 private:
     bool shown = true;
+};
+
+// One tool button: its tap puts the tool in the player's hand.
+class SetPlayerTool final : public Engine::SceneBehaviour {
+public:
+    // Scene setting; an empty id makes the button do nothing.
+    std::string playerToolId;
+    const std::string& PlayerToolId() const { return playerToolId; }
+
+    // The button's tap.
+    void SetTool();
+};
+
+// The jump button: a tap asks the player to jump.
+class JumpButton final : public Engine::SceneBehaviour {
+public:
+    void OnClick();
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    Engine::EventToken clickToken{};
+    bool listening = false;
 };
 
 }  // namespace Tollmere

@@ -1,8 +1,9 @@
 #include "game/ui/SceneTypes.h"
 
 #include "game/ui/FontsAndRightToLeft.h"
-#include "game/ui/MenuViewMapScreen.h"
 #include "game/ui/MenuViewContractScreens.h"
+#include "game/ui/MenuViewMapScreen.h"
+#include "game/ui/OnOffAndRotating.h"
 #include "game/ui/framework/UIButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -12,6 +13,7 @@
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/ui/framework/PanelFields.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "studio/audio/Sound.h"
 
 namespace Tollmere {
 
@@ -81,9 +83,25 @@ void RegisterMenu() {
 }
 
 void RegisterScreens() {
-    RegisterView<TopBarView>("TopBarView");
+    ComponentRegistry::Register<LevelElementUI>("LevelElementUI", [](auto& f) {
+        f.Field("levelLabel", &LevelElementUI::levelLabel).Field("expFilledImage", &LevelElementUI::expFilledImage);
+    });
+    ComponentRegistry::Register<TopBarView>("TopBarView", [](auto& f) {
+        ViewFields<TopBarView>(f);
+        f.Field("levelElementUI", &TopBarView::levelElementUI)
+            .Operation("OnSettingClick", &TopBarView::OnSettingClick)
+            .Operation("OnMenuClick", &TopBarView::OnMenuClick)
+            .Operation("OnMapClick", &TopBarView::OnMapClick);
+    });
     RegisterMenu();
-    RegisterView<TutorialView>("TutorialView");
+    ComponentRegistry::Register<TutorialView>("TutorialView", [](auto& f) {
+        ViewFields<TutorialView>(f);
+        f.Field("label", &TutorialView::label)
+            .Field("container", &TutorialView::container)
+            .Field("containerAndroidXPosition", &TutorialView::containerAndroidXPosition)
+            .Field("containerIosXPosition", &TutorialView::containerIosXPosition)
+            .Field("onNewObjectiveSound", &TutorialView::onNewObjectiveSound);
+    });
     RegisterView<WaitingView>("WaitingView");
     ComponentRegistry::Register<QuickInfoView>("QuickInfoView", [](auto& f) {
         ViewFields<QuickInfoView>(f);
@@ -171,6 +189,22 @@ void RegisterGameUISceneTypes() {
         f.Field("builtInFallbackFonts", &FontFallbacksManager::builtInFallbackFonts)
             .Field("addressablesFallbackFonts", &FontFallbacksManager::addressablesFallbackFonts);
     });
+    ComponentRegistry::Register<OnOffColorChangeUI>("OnOffColorChangeUI", [](auto& f) {
+        f.Field("target", &OnOffColorChangeUI::target)
+            .Field("getTargetOnAwake", &OnOffColorChangeUI::getTargetOnAwake)
+            .Field("offColor", &OnOffColorChangeUI::offColor)
+            .Field("onColor", &OnOffColorChangeUI::onColor)
+            .Operation("UpdateStateOn", &OnOffColorChangeUI::UpdateStateOn)
+            .Operation("UpdateStateOff", &OnOffColorChangeUI::UpdateStateOff);
+    });
+    // Its sprites are set by code: sprites are not scene assets.
+    ComponentRegistry::Register<OnOffSpriteChangeUI>("OnOffSpriteChangeUI", [](auto& f) {
+        f.Field("target", &OnOffSpriteChangeUI::target)
+            .Field("getTargetOnAwake", &OnOffSpriteChangeUI::getTargetOnAwake)
+            .Operation("UpdateStateOn", &OnOffSpriteChangeUI::UpdateStateOn)
+            .Operation("UpdateStateOff", &OnOffSpriteChangeUI::UpdateStateOff);
+    });
+    ComponentRegistry::Register<RotatingObject>("RotatingObject", [](auto& f) { f.Field("rotateSpeed", &RotatingObject::rotateSpeed); });
     ComponentRegistry::Register<TmpToRtlTmpMigratorUI>("TmpToRtlTmpMigratorUI");
     ComponentRegistry::Register<TmpToRtlTmpMigrator3D>("TmpToRtlTmpMigrator3D");
     ComponentRegistry::Register<AnimationScaleUI>(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/ui/MenuView.h"
+#include "game/ui/TopBarView.h"
 #include "game/ui/TutorialView.h"
 #include "game/ui/framework/UIPopup.h"
 #include "game/ui/framework/UIView.h"
@@ -22,7 +23,6 @@ class GasPump;
 class TutorialObjective;
 class UpgradeContract;
 
-class TopBarView : public VorlGames::VorlUI::Runtime::Scripts::Components::UIView {};
 
 class ControlsTutorialPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:

@@ -2,6 +2,8 @@
 
 #include "game/core/GameText.h"
 #include "game/world/TutorialObjective.h"
+#include "platform/core/Application.h"
+#include "studio/audio/AudioManager.h"
 
 namespace Tollmere {
 
@@ -12,7 +14,15 @@ void TutorialView::SetTutorialObjective(TutorialObjective* objective) {
 
 void TutorialView::Render() {
     TutorialObjective* objective = tutorialObjective.get();
-    label = objective ? objective->GetDescription() : std::string();
+    labelText = objective ? objective->GetDescription() : std::string();
+    if (auto* text = label.get()) text->text = labelText;
+}
+
+void TutorialView::PlayTutorialSound() {
+    ++soundsPlayed;
+    using VorlGames::VorlAudio::Runtime::Scripts::AudioManager;
+    if (!onNewObjectiveSound) return;
+    if (auto* audio = AudioManager::Instance()) audio->PlaySfx(onNewObjectiveSound);
 }
 
 void TutorialView::OnNewTutorialObjective() {
@@ -24,6 +34,15 @@ void TutorialView::OnShowEnumeratorStart() {
     UIView::OnShowEnumeratorStart();
     GameText::LanguageChanged.Remove(this, &TutorialView::Render);
     GameText::LanguageChanged.Add(this, &TutorialView::Render);
+    auto* rect = container.get();
+    if (!rect) return;
+    Engine::Vector2 position = rect->anchoredPosition();
+    switch (Engine::Application::platform()) {
+        case Engine::DevicePlatform::Android: position.x = containerAndroidXPosition; break;
+        case Engine::DevicePlatform::iOS: position.x = containerIosXPosition; break;
+        default: return;
+    }
+    rect->SetAnchoredPosition(position);
 }
 
 void TutorialView::OnHideEnumeratorStart() {

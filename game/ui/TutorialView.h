@@ -2,8 +2,15 @@
 
 #include "game/ui/framework/UIView.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
+#include <memory>
 #include <string>
+
+namespace VorlGames::VorlAudio::Runtime::Scripts {
+class Sound;
+}
 
 namespace Tollmere {
 
@@ -14,15 +21,23 @@ class TutorialObjective;
 // While it shows, the text follows the selected language.
 class TutorialView : public VorlGames::VorlUI::Runtime::Scripts::Components::UIView {
 public:
+    // Scene settings. The container's x moves to the platform's position on Android and iPhone.
+    Engine::Ref<Engine::UI::Text> label;
+    Engine::Ref<Engine::UI::RectTransform> container;
+    float containerAndroidXPosition = 0.0f;
+    float containerIosXPosition = 0.0f;
+    std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound> onNewObjectiveSound;
+
     // Stores the objective (none clears the label) and renders it at once.
     void SetTutorialObjective(TutorialObjective* objective);
     void Render();
     // The label's punch and the new-objective sound.
     void OnNewTutorialObjective();
-    void PlayTutorialSound() { ++soundsPlayed; }
+    // On the default effects channel.
+    void PlayTutorialSound();
 
     TutorialObjective* Objective() const { return tutorialObjective.get(); }
-    const std::string& LabelText() const { return label; }
+    const std::string& LabelText() const { return labelText; }
     int NewObjectivePunches() const { return punches; }
     int SoundsPlayed() const { return soundsPlayed; }
 
@@ -32,7 +47,7 @@ protected:
 
 private:
     Engine::Ref<TutorialObjective> tutorialObjective;
-    std::string label;
+    std::string labelText;
     int punches = 0;
     int soundsPlayed = 0;
 };

@@ -97,6 +97,10 @@ void RegisterInteraction() {
     });
     ComponentRegistry::Register<PlayerToolsButtons>("PlayerToolsButtons",
                                                     [](auto& f) { f.Field("toolButtons", &PlayerToolsButtons::toolButtons); });
+    ComponentRegistry::Register<SetPlayerTool>("SetPlayerTool", [](auto& f) {
+        f.Field("playerToolId", &SetPlayerTool::playerToolId).Operation("SetTool", &SetPlayerTool::SetTool);
+    });
+    ComponentRegistry::Register<JumpButton>("JumpButton");
 }
 
 void RegisterCarrying() {

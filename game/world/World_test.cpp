@@ -7,6 +7,9 @@
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/InteractionsButtonsUI.h"
+#include "game/ui/PlayerToolsButtons.h"
+#include "game/ui/TopBarView.h"
+#include "game/core/LevelManager.h"
 #include "game/ui/UIManager.h"
 #include "game/world/MinimapManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
@@ -1149,6 +1152,12 @@ protected:
 
     static constexpr Engine::Vector2 kLookArea{1300, 700};
     static constexpr Engine::Vector2 kThrowButton{1740, 360};
+    static constexpr Engine::Vector2 kJumpButton{1510, 350};
+    static constexpr Engine::Vector2 kSettingsButton{1840, 1000};
+    static constexpr Engine::Vector2 kMenuButton{1700, 1000};
+    static constexpr Engine::Vector2 kMapButton{1560, 1000};
+    static constexpr Engine::Vector2 kHandsButton{1530, 830};
+    static constexpr Engine::Vector2 kScannerButton{1730, 830};
     static constexpr Engine::Vector2 kLabel{960, 380};
     Engine::Testing::TestHost host;
     PlayerController* player = nullptr;
@@ -1229,6 +1238,100 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     EXPECT_EQ(player->MovementController()->movementInput, Engine::Vector2::zero());
     EXPECT_GT(Position().x, 14.0f);
     EXPECT_LT(Position().x, 14.6f);
+}
+
+TEST_F(PlayThroughTest, TheToolButtonsSwitchTheToolInHandAndTheJumpButtonChangesNothing) {
+    // Found through the row, as a hidden button is not found by name.
+    Engine::Transform& row = Engine::SceneObject::Find("MainMasterCanvas/HUD/PlayerMovementInputs/ToolsButtons")->transform();
+    ASSERT_NE(row.Find("Hands"), nullptr);
+    ASSERT_NE(row.Find("Scanner"), nullptr);
+    Engine::SceneObject* hands = &row.Find("Hands")->sceneObject();
+    Engine::SceneObject* scanner = &row.Find("Scanner")->sceneObject();
+    ASSERT_TRUE(player->IsCurrentTool("hands"));
+    EXPECT_FALSE(hands->activeSelf());
+    EXPECT_TRUE(scanner->activeSelf());
+
+    // A tap on the offered tool puts it in hand; the row then offers the other one.
+    Tap(kScannerButton);
+    EXPECT_TRUE(player->IsCurrentTool("scanner"));
+    EXPECT_TRUE(hands->activeSelf());
+    EXPECT_FALSE(scanner->activeSelf());
+    Tap(kHandsButton);
+    EXPECT_TRUE(player->IsCurrentTool("hands"));
+    EXPECT_FALSE(hands->activeSelf());
+
+    // A button without a tool id does nothing.
+    scanner->GetComponent<SetPlayerTool>()->playerToolId.clear();
+    Tap(kScannerButton);
+    EXPECT_TRUE(player->IsCurrentTool("hands"));
+
+    // Jumping is not part of this game: the tap is heard and the player stays where it is.
+    const Vector3 before = Position();
+    Tap(kJumpButton);
+    EXPECT_NEAR((Position() - before).magnitude(), 0.0f, 0.001f);
+    EXPECT_TRUE(player->IsCurrentTool("hands"));
+
+    // Picking up a box hides every tool button; dropping it offers the tools not in hand again.
+    auto* box = Engine::SceneObject::Find("World/Base/Warehouse/Boxes/Box1")->GetComponent<Grabbable>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(player->grabbingController->TryGrab(*box, true));
+    host.Step(2, 0.02f);
+    ASSERT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), box);
+    EXPECT_FALSE(hands->activeSelf());
+    EXPECT_FALSE(scanner->activeSelf());
+    Tap(kThrowButton);
+    ASSERT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), nullptr);
+    EXPECT_FALSE(hands->activeSelf());
+    EXPECT_TRUE(scanner->activeSelf());
+}
+
+TEST_F(PlayThroughTest, TheTopBarShowsTheLevelFromOneAndItsButtonsOpenSettingsTheMapAndTheLastTab) {
+    UIManager* ui = UIManager::Instance();
+    ASSERT_TRUE(PanelShown(ui->topBar));
+    auto* levelObject = Engine::SceneObject::Find("MainMasterCanvas/TopBar/Level");
+    ASSERT_NE(levelObject, nullptr);
+    auto* level = levelObject->GetComponent<LevelElementUI>();
+    ASSERT_NE(level, nullptr);
+    auto* levels = LevelManager::Instance();
+    levels->SetLevel(0);
+    levels->SetExp(levels->GetExpForNextLevel(0) * 3 / 4);
+    EXPECT_EQ(level->levelLabel->text, "1");
+    EXPECT_FLOAT_EQ(level->expFilledImage->fillAmount(), 0.75f);
+    // A level-up redraws it as well.
+    levels->AddLevel(1);
+    EXPECT_EQ(level->levelLabel->text, "2");
+
+    // While hidden it does not follow; the next showing draws what changed.
+    ui->SetTopBarVisible(false, true);
+    host.Step(2, 0.02f);
+    levels->SetLevel(4);
+    EXPECT_EQ(level->levelLabel->text, "2");
+    ui->SetTopBarVisible(true, true);
+    host.Step(2, 0.02f);
+    EXPECT_EQ(level->levelLabel->text, "5");
+
+    Tap(kSettingsButton);
+    EXPECT_TRUE(PanelShown(ui->settingsPopup));
+    ui->HideSettings();
+    host.StepSeconds(1.0f, 0.02f);
+    ASSERT_FALSE(PanelShown(ui->settingsPopup));
+
+    // The map button opens the menu on its map tab.
+    Tap(kMapButton);
+    host.StepSeconds(0.5f, 0.02f);
+    ASSERT_TRUE(PanelShown(ui->menu));
+    EXPECT_EQ(ui->GetMenuView()->ActiveTab(), 2);
+    ui->GetMenuView()->SetTabActive(1);
+    ui->SetMenuVisible(false);
+    host.StepSeconds(1.0f, 0.02f);
+    ASSERT_FALSE(PanelShown(ui->menu));
+    ASSERT_TRUE(PanelShown(ui->topBar));
+
+    // The menu button opens it again on the tab last asked for.
+    Tap(kMenuButton);
+    host.StepSeconds(0.5f, 0.02f);
+    EXPECT_TRUE(PanelShown(ui->menu));
+    EXPECT_EQ(ui->GetMenuView()->ActiveTab(), 1);
 }
 
 TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWithIt) {
