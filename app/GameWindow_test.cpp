@@ -2,6 +2,9 @@
 
 #include "app/GameSceneTypes.h"
 #include "game/core/GameManager.h"
+#include "game/ui/Screens.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/PlayerToolsButtons.h"
 #include "game/world/Grabbable.h"
 #include "game/world/PlayerCameraController.h"
 #include "game/world/PlayerController.h"
@@ -13,6 +16,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Texture2D.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/testing/TestHost.h"
 #include "platform/ui/RectTransform.h"
@@ -21,21 +25,24 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tollmere {
 namespace {
 
 struct GameWindow : ::testing::Test {
-    static constexpr int kWidth = 640, kHeight = 360;
+    int width = 640, height = 360;  // small to draw fast
 
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
-        window = Engine::Window::DesktopWindow::Open({kWidth, kHeight, "Tollmere test", false}, &error);
+        window = Engine::Window::DesktopWindow::Open({width, height, "Tollmere test", false}, &error);
         ASSERT_NE(window, nullptr) << error;
         RegisterGameSceneTypes();
         // What an earlier game scene of this process left in the player's shared state.
@@ -50,9 +57,9 @@ struct GameWindow : ::testing::Test {
         ASSERT_NE(player, nullptr);
         // A first run opens with the controls intro over the whole screen; a tap on it lets play begin.
         if (!GameManager::IsControlsTutorialCompleted()) {
-            Mouse(SDL_MOUSEBUTTONDOWN, kWidth / 2, kHeight / 2);
+            Mouse(SDL_MOUSEBUTTONDOWN, width / 2, height / 2);
             frame();
-            Mouse(SDL_MOUSEBUTTONUP, kWidth / 2, kHeight / 2);
+            Mouse(SDL_MOUSEBUTTONUP, width / 2, height / 2);
             frame(2);
             ASSERT_TRUE(GameManager::IsControlsTutorialCompleted());
         }
@@ -72,7 +79,7 @@ struct GameWindow : ::testing::Test {
         auto* rt = go ? dynamic_cast<Engine::UI::RectTransform*>(&go->transform()) : nullptr;
         if (!rt) return {0, 0};
         const Engine::Vector2 c = rt->screenRect().center();
-        return {static_cast<int>(c.x), kHeight - static_cast<int>(c.y)};
+        return {static_cast<int>(c.x), height - static_cast<int>(c.y)};
     }
     void Mouse(Uint32 type, int x, int y) {
         SDL_Event e{};
@@ -183,6 +190,75 @@ TEST_F(GameWindow, HoldingWWalksThePlayerForward) {
     const Engine::Vector3 stopped = player->transform().position();
     frame(10);
     EXPECT_LT((player->transform().position() - stopped).magnitude(), 0.01f);
+}
+
+TEST_F(GameWindow, EscapeHidesThePopupOnTopOfTheBackKeyStack) {
+    ASSERT_NE(UIManager::Instance(), nullptr);
+    UIManager::Instance()->ShowSettings();
+    frame(40);  // its show animation has played
+    auto* settings = Engine::Object::FindFirstComponent<SettingsPopup>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->IsVisible());
+    const auto identifier = settings->Identifier();  // the popup is destroyed a second after it hides
+
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    frame();
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    frame(40);
+    EXPECT_FALSE(VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(identifier));
+}
+
+// Whether each element's rectangle shows it over the scene: the frame against the same frame drawn without it.
+void ExpectSeenOverTheScene(Engine::Window::DesktopWindow& window, std::initializer_list<const char*> paths) {
+    window.Render();
+    const Engine::Render::Texture2D shown = window.ReadPixels();
+    std::vector<Engine::SceneObject*> hidden;
+    std::vector<Engine::Rect> rects;
+    for (const char* path : paths) {
+        Engine::SceneObject* go = Engine::SceneObject::Find(path);
+        ASSERT_NE(go, nullptr) << path << " is not shown";
+        rects.push_back(dynamic_cast<Engine::UI::RectTransform&>(go->transform()).screenRect());
+        go->SetActive(false);
+        hidden.push_back(go);
+    }
+    window.Render();
+    const Engine::Render::Texture2D behind = window.ReadPixels();
+    for (Engine::SceneObject* go : hidden) go->SetActive(true);
+    size_t i = 0;
+    for (const char* path : paths) {
+        const Engine::Rect& r = rects[i++];
+        int inside = 0, differing = 0;
+        for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(shown.height(), static_cast<int>(r.y + r.height)); ++y)
+            for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(shown.width(), static_cast<int>(r.x + r.width)); ++x) {
+                const Engine::Color32 a = shown.GetPixel(x, y), b = behind.GetPixel(x, y);
+                ++inside;
+                if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24) ++differing;
+            }
+        ASSERT_GT(inside, 0) << path << " lies off the screen";
+        EXPECT_GT(differing, inside / 10) << path << " is not seen over the scene";
+    }
+}
+
+// The size the game's screens are laid out for, so every control lies on the screen (slower to draw).
+struct GameWindowAtLayoutSize : GameWindow {
+    GameWindowAtLayoutSize() { width = 1920, height = 1080; }
+};
+
+TEST_F(GameWindowAtLayoutSize, AfterStartUpTheTopBarAndTheOnFootHudAreDrawnOverTheWarehouse) {
+    frame(40);  // the top bar's and HUD's show animations have played
+    ExpectSeenOverTheScene(*window, {"/MainMasterCanvas/TopBar/Level", "/MainMasterCanvas/TopBar/SettingsButton",
+                                     "/MainMasterCanvas/TopBar/MenuButton", "/MainMasterCanvas/HUD/PlayerMovementInputs/JumpButton"});
+    // The tool buttons come when the tools are shown; the tool in hand has none.
+    ASSERT_NE(PlayerManager::Instance()->ToolsUI.get(), nullptr);
+    PlayerManager::Instance()->ToolsUI->ShowTools();
+    frame(2);
+    ExpectSeenOverTheScene(*window, {"/MainMasterCanvas/HUD/PlayerMovementInputs/ToolsButtons/Scanner"});
 }
 
 }  // namespace
