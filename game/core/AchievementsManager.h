@@ -49,6 +49,13 @@ public:
     // Progress of "Delivery", "Getting_rich" and "Stocking" from their counters; other ids are ignored.
     void UpdateAchievement(const std::string& achievementId, int count);
     bool IsAchievementCompleted(const std::string& achievementId) const;
+    // The same through the scene's manager; nothing when the scene has none.
+    static void Report(const std::string& achievementId, float percent) {
+        if (AchievementsManager* manager = Instance()) manager->ReportAchievement(achievementId, percent);
+    }
+    static void Update(const std::string& achievementId, int count) {
+        if (AchievementsManager* manager = Instance()) manager->UpdateAchievement(achievementId, count);
+    }
 
 private:
     void OnLogInSuccessful();

@@ -201,7 +201,7 @@ void UIManager::OnControlsTutorialComplete() {
     if (onComplete) onComplete();
     HidePopupById(controlsTutorialPopup);
     GameManager::SetControlsTutorialCompleted();
-    if (auto* achievements = AchievementsManager::Instance()) achievements->ReportAchievement(AchievementConsts::First_Steps, 100);
+    AchievementsManager::Report(AchievementConsts::First_Steps, 100);
 }
 
 void UIManager::ShowPackagesStorage(PackagesStorage* packagesStorage, std::function<void(Package*)> onTake) {

@@ -45,10 +45,6 @@ bool TutorialLetsTalkToDriver() {
            tutorial->IsFinishedStep(TutorialDefines::LoadPackagesIntoDeliveryTruck);
 }
 bool DeliveryCarContainsPackage(const Package&) { return false; }  // VehiclesManager::GetDeliveryCar()->ContainsPackage
-void UpdateAchievement(std::string_view id, int count) {
-    if (auto* achievements = AchievementsManager::Instance()) achievements->UpdateAchievement(std::string(id), count);
-}
-
 bool Carrying() { return PlayerGrabbingController::CurrentGrabbedObject() != nullptr; }
 
 bool IsDeliveryToCity(const Package& parcel) {
@@ -451,11 +447,7 @@ bool DeliveryTruck::SpawnOrders(const std::vector<std::pair<bool, std::optional<
     return true;
 }
 
-void DeliveryTruck::AddNewOrdersAndSpawnTheirPackages(const std::vector<PackageSize>& prioritySizes,
-                                                      const std::vector<PackageSize>& nonPrioritySizes) {
-    std::vector<std::pair<bool, std::optional<PackageSize>>> orders;
-    for (PackageSize size : prioritySizes) orders.emplace_back(true, size);
-    for (PackageSize size : nonPrioritySizes) orders.emplace_back(false, size);
+void DeliveryTruck::SpawnOrdersOntoStacks(const std::vector<std::pair<bool, std::optional<PackageSize>>>& orders) {
     int priorityDone = 0, nonPriorityDone = 0;
     std::vector<Package*> made;
     if (!SpawnOrders(orders, priorityDone, nonPriorityDone, made)) return;
@@ -466,18 +458,19 @@ void DeliveryTruck::AddNewOrdersAndSpawnTheirPackages(const std::vector<PackageS
     UpdateSaveData();
 }
 
+void DeliveryTruck::AddNewOrdersAndSpawnTheirPackages(const std::vector<PackageSize>& prioritySizes,
+                                                      const std::vector<PackageSize>& nonPrioritySizes) {
+    std::vector<std::pair<bool, std::optional<PackageSize>>> orders;
+    for (PackageSize size : prioritySizes) orders.emplace_back(true, size);
+    for (PackageSize size : nonPrioritySizes) orders.emplace_back(false, size);
+    SpawnOrdersOntoStacks(orders);
+}
+
 void DeliveryTruck::AddNewOrdersAndSpawnTheirPackages(int priorityCount, int nonPriorityCount) {
     std::vector<std::pair<bool, std::optional<PackageSize>>> orders;
     for (int i = 0; i < priorityCount; ++i) orders.emplace_back(true, std::nullopt);
     for (int i = 0; i < nonPriorityCount; ++i) orders.emplace_back(false, std::nullopt);
-    int priorityDone = 0, nonPriorityDone = 0;
-    std::vector<Package*> made;
-    if (!SpawnOrders(orders, priorityDone, nonPriorityDone, made)) return;
-    Debug::Log(Format("AddNewOrdersAndSpawnTheirPackages truck: {0}, priorityDone: {1}, nonPriorityDone: {2}", GetId(), priorityDone,
-                      nonPriorityDone));
-    SetPackagesOnStacks(made);
-    UpdateStatus();
-    UpdateSaveData();
+    SpawnOrdersOntoStacks(orders);
 }
 
 void DeliveryTruck::AddNewOrdersAndSpawnTheirPackages(int count) {
@@ -563,7 +556,7 @@ void DeliveryTruck::AcceptShipmentAndCloseTruck(float reward, int packagesCount)
         GameAnalyticsManager::ReportMoneyReward(GameAnalyticsManager::MoneyRewardSource::SHIPMENT, reward);
         if (saver) {
             saver->IncreaseEarnedMoneyFromDelivery(reward);
-            UpdateAchievement("Getting_rich", static_cast<int>(std::floor(saver->GetEarnedMoneyFromDelivery())));
+            AchievementsManager::Update(AchievementConsts::Getting_rich, static_cast<int>(std::floor(saver->GetEarnedMoneyFromDelivery())));
         }
     }
     static const GameplaySetting::ExpValues defaults;

@@ -166,6 +166,8 @@ private:
     void OnUpgradeDeliveryContract(Tollmere::DeliveryContract* contract, float price);
     void ShowShipmentQuickInfo(float reward) const;
     std::string ReturnDayText() const;
+    // Spawns the orders' parcels onto the unload piles, then refreshes the status and the record.
+    void SpawnOrdersOntoStacks(const std::vector<std::pair<bool, std::optional<PackageSize>>>& orders);
     // Makes the orders one by one; false when the customer spots ran out before the last.
     bool SpawnOrders(const std::vector<std::pair<bool, std::optional<PackageSize>>>& orders, int& priorityDone,
                      int& nonPriorityDone, std::vector<Package*>& made);

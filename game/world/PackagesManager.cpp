@@ -61,10 +61,6 @@ void AddNewDeliveryTruckPackages() {
 void AddFirstRunTruckPackages() {
     if (auto* trucks = DeliveryTrucksManager::Instance()) trucks->AddStartGameDeliveryPackagesOnFirstTruck();
 }
-void UpdateAchievement(std::string_view id, int count) {
-    if (auto* achievements = AchievementsManager::Instance()) achievements->UpdateAchievement(std::string(id), count);
-}
-
 // The player base restores its own racks once the parcels are registered; a scene without a base
 // still gets its racks back here, so parcels put on them stay there across a load.
 void RestoreRacks(GameDataSaver& saver) {
@@ -275,7 +271,7 @@ void PackagesManager::RegisterCompletedPackageScan(Package& package) {
         GameAnalyticsManager::ReportMoneyReward(GameAnalyticsManager::MoneyRewardSource::PACKAGE_SCAN, reward);
         if (saver) {
             saver->IncreaseEarnedMoneyFromDelivery(reward);
-            UpdateAchievement("Getting_rich", static_cast<int>(std::floor(saver->GetEarnedMoneyFromDelivery())));
+            AchievementsManager::Update(AchievementConsts::Getting_rich, static_cast<int>(std::floor(saver->GetEarnedMoneyFromDelivery())));
         }
     }
     AddExp(ExpValues().ExpForScanPackage);
@@ -297,8 +293,8 @@ void PackagesManager::RegisterCompletedPackageDelivery(Package& package) {
     if (auto* saver = GameDataSaver::Instance()) {
         saver->IncreaseDeliveredPackagesCount();
         saver->IncreaseEarnedMoneyFromDelivery(reward);
-        UpdateAchievement("Delivery", saver->GetDeliveredPackagesCount());
-        UpdateAchievement("Getting_rich", static_cast<int>(std::floor(saver->GetEarnedMoneyFromDelivery())));
+        AchievementsManager::Update(AchievementConsts::Delivery, saver->GetDeliveredPackagesCount());
+        AchievementsManager::Update(AchievementConsts::Getting_rich, static_cast<int>(std::floor(saver->GetEarnedMoneyFromDelivery())));
     }
     std::string message = GameText::LocalizeParams("UI_DELIVERY_PACKAGE_NPC_INFO", {package.Id, MoneyText(reward)});
     if (package.IsExpired())

@@ -18,9 +18,6 @@ void SetActive(const std::vector<Engine::Ref<Engine::SceneObject>>& objects, boo
     for (const auto& ref : objects)
         if (Engine::SceneObject* object = ref.get()) object->SetActive(value);
 }
-void UpdateAchievement(std::string_view id, int count) {
-    if (auto* achievements = AchievementsManager::Instance()) achievements->UpdateAchievement(std::string(id), count);
-}
 }  // namespace
 
 void PlayerBaseWarehouseLevels::SetLevel(int level) {
@@ -84,7 +81,7 @@ void PlayerBase::OnPackageAddedOnRack() {
     PackageAddedOnRack.Raise();
     if (auto* saver = GameDataSaver::Instance()) {
         saver->IncreaseStockedPackagesCount();
-        UpdateAchievement("Stocking", saver->GetStockedPackagesCount());
+        AchievementsManager::Update(AchievementConsts::Stocking, saver->GetStockedPackagesCount());
     }
 }
 

@@ -36,10 +36,6 @@ namespace Tollmere {
 namespace {
 constexpr float kAlreadyDoneDelay = 0.5f;
 
-void ReportAchievement(std::string_view id) {
-    if (auto* achievements = AchievementsManager::Instance()) achievements->ReportAchievement(std::string(id), 100.0f);
-}
-
 template <class Levels>
 std::string PriceText(const Levels& contract, float price) {
     const MyGameCurrencyType* currency = contract.currencyType ? contract.currencyType.get() : CurrencyOf(contract.currency);
@@ -95,7 +91,7 @@ std::string BuyUnlockDeliveryContractObjective::GetDescription() const {
 
 void BuyUpgradeObjective::SetActive() {
     if (UpgradeContract* contract = upgradeContract.get(); contract && contract->Level() >= requiredLevel) {
-        ReportAchievement("Upgrades");
+        AchievementsManager::Report(AchievementConsts::Upgrades, 100);
         CompleteDelayed(kAlreadyDoneDelay);
         return;
     }
@@ -107,7 +103,7 @@ void BuyUpgradeObjective::SetInactive() {
 }
 
 void BuyUpgradeObjective::OnUpgradeUpgradeContract(UpgradeContract* contract, float) {
-    ReportAchievement("Upgrades");
+    AchievementsManager::Report(AchievementConsts::Upgrades, 100);
     if (contract && contract == upgradeContract.get()) Complete();
 }
 
@@ -142,7 +138,7 @@ void ClickPickupMinimapItemObjective::OnMapItemClicked(GameMinimapItem* item) {
 void OpenMinimapObjective::SetActive() { MenuViewMapScreen::Shown.Add(this, &OpenMinimapObjective::OnMapShown); }
 void OpenMinimapObjective::SetInactive() { MenuViewMapScreen::Shown.Remove(this, &OpenMinimapObjective::OnMapShown); }
 void OpenMinimapObjective::OnMapShown() {
-    ReportAchievement("GPS_Navigation");
+    AchievementsManager::Report(AchievementConsts::GPS_Navigation, 100);
     Complete();
 }
 
@@ -241,7 +237,7 @@ void EnterVehicleObjective::SetInactive() {
 void GoSleepObjective::SetActive() {
     GameTimeManager* clock = GameTimeManager::Instance();
     if (clock && clock->CurrentDayNumber != 0) {
-        ReportAchievement("New_Day");
+        AchievementsManager::Report(AchievementConsts::New_Day, 100);
         CompleteDelayed(kAlreadyDoneDelay);
         return;
     }
@@ -249,7 +245,7 @@ void GoSleepObjective::SetActive() {
 }
 void GoSleepObjective::SetInactive() { GameTimeManager::DayBegin.Remove(this, &GoSleepObjective::OnDayBegin); }
 void GoSleepObjective::OnDayBegin() {
-    ReportAchievement("New_Day");
+    AchievementsManager::Report(AchievementConsts::New_Day, 100);
     Complete();
 }
 
@@ -264,7 +260,7 @@ void PutInPackageIntoDeliveryCarStorage::SetInactive() {
     DeliveryCarVehicle::PackageAdded.Remove(this, &PutInPackageIntoDeliveryCarStorage::OnPackageAdded);
 }
 void PutInPackageIntoDeliveryCarStorage::OnPackageAdded() {
-    ReportAchievement("Full_Van");
+    AchievementsManager::Report(AchievementConsts::Full_Van, 100);
     Complete();
 }
 
@@ -282,7 +278,7 @@ void RefuelDeliveryCarObjective::SetInactive() {
     FuelingUIPopup::OnRefuelComplete.Remove(this, &RefuelDeliveryCarObjective::OnRefuelComplete);
 }
 void RefuelDeliveryCarObjective::OnRefuelComplete() {
-    ReportAchievement("Refuel");
+    AchievementsManager::Report(AchievementConsts::Refuel, 100);
     Complete();
 }
 
@@ -425,13 +421,13 @@ void DriveToNpcCityPointAndCompleteDeliveryObjective::OnGivePackage() {
         }
     }
     InvokeOnProgress();
-    ReportAchievement("First_Parcel");
+    AchievementsManager::Report(AchievementConsts::First_Parcel, 100);
     WaitForDeliveryNpc::OnGetMoneyEvent.Add(this, &DriveToNpcCityPointAndCompleteDeliveryObjective::OnGetMoney);
 }
 
 void DriveToNpcCityPointAndCompleteDeliveryObjective::OnGetMoney() {
     WaitForDeliveryNpc::OnGetMoneyEvent.Remove(this, &DriveToNpcCityPointAndCompleteDeliveryObjective::OnGetMoney);
-    ReportAchievement("First_Pay");
+    AchievementsManager::Report(AchievementConsts::First_Pay, 100);
     Complete();
 }
 

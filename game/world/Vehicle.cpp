@@ -21,10 +21,6 @@ namespace {
 using Engine::Debug;
 using Engine::Format;
 
-void ReportAchievement(std::string_view id, int progress) {
-    if (auto* achievements = AchievementsManager::Instance()) achievements->ReportAchievement(std::string(id), static_cast<float>(progress));
-}
-
 float PenaltyMultiplier() {
     const VehiclesManager* manager = VehiclesManager::Instance();
     return manager ? manager->MaxDamagedVehicleSpeedPenaltyMultiplier : 0.75f;
@@ -179,7 +175,7 @@ void Vehicle::Repair() {
     damage = 0.0f;
     if (auto* controller = carController.get()) controller->Repair();
     UpdateOnDamageChanged();
-    ReportAchievement("Maintenance", 100);
+    AchievementsManager::Report(AchievementConsts::Maintenance, 100);
 }
 
 void Vehicle::ResetVelocity() {
