@@ -5,6 +5,7 @@
 #include "platform/testing/TestHost.h"
 #include "platform/core/Task.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Graphic.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,29 @@ TEST_F(TweenTest, FadeChangesOnlyAlphaAndColourTweensMixAllChannels) {
     EXPECT_FLOAT_EQ(c.r, 0.5f);
     EXPECT_FLOAT_EQ(c.a, 1.0f);
     EXPECT_FLOAT_EQ(tint.a, 0.0f);
+}
+
+TEST_F(TweenTest, PunchScaleSwingsBothWaysAndEndsAtTheStartScale) {
+    transform.SetLocalScale({1, 1, 1});
+    // One swing forward and one back over 1 s; the backswing is half as wide.
+    Tweens::PunchScale(transform, {0.4f, 0.4f, 0.4f}, 1.0f, 2, 0.5f);
+    host.Step(1, kStep);
+    ExpectNear(transform.localScale(), Vector3(1, 1, 1) + Vector3(0.4f, 0.4f, 0.4f) * 0.75f);
+    host.Step(2, kStep);
+    ExpectNear(transform.localScale(), Vector3(1, 1, 1) - Vector3(0.2f, 0.2f, 0.2f) * 0.25f);
+    host.Step(1, kStep);
+    ExpectNear(transform.localScale(), {1, 1, 1});
+    EXPECT_FALSE(Tweens::IsTweening(transform));
+}
+
+TEST_F(TweenTest, GraphicColourTweenIsTargetedAtTheGraphic) {
+    auto& text = host.CreateObject("Label").AddComponent<UI::Graphic>();
+    text.color = Color::black();
+    Tweens::GraphicColor(text, Color(1, 0, 0, 0.5f), 0.5f).SetEase(Ease::Linear);
+    host.Step(1, kStep);
+    EXPECT_FLOAT_EQ(text.color.r, 0.5f);
+    EXPECT_FLOAT_EQ(text.color.a, 0.75f);
+    EXPECT_EQ(Tweens::Kill(text), 1);
 }
 
 TEST_F(TweenTest, DestroyedTargetStopsItsTweensSilently) {

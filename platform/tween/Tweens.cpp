@@ -7,8 +7,10 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -170,6 +172,35 @@ private:
     int jumps_;
 };
 
+// Swings around the start scale; the swing's size falls linearly to 0, so the last frame is the start.
+class PunchCore final : public TweenCore {
+public:
+    PunchCore(Transform& t, const Vector3& punch, int vibrato, float elasticity)
+        : transform_(&t), punch_(punch), vibrato_(vibrato), elasticity_(elasticity) {}
+
+protected:
+    void Startup() override {
+        if (!TargetGone()) start_ = transform_->localScale();
+    }
+    void Render(float innerTime, bool forward, bool) override {
+        if (TargetGone()) return;
+        float d = LoopDuration();
+        float t = d > 0.0f ? innerTime / d : 1.0f;
+        if (!forward) t = 1.0f - t;
+        float e = Evaluate(ease, t, overshoot, period);
+        float swing = e >= 1.0f ? 0.0f : std::sin(e * static_cast<float>(vibrato_) * 3.14159265f);
+        if (swing < 0.0f) swing *= elasticity_;
+        transform_->SetLocalScale(start_ + punch_ * (swing * (1.0f - e)));
+    }
+
+private:
+    Transform* transform_;  // guarded by the tween's target
+    Vector3 start_;
+    Vector3 punch_;
+    int vibrato_;
+    float elasticity_;
+};
+
 Tween OnTransform(Tween tween, Transform& t) { return tween.SetTarget(t); }
 }  // namespace
 
@@ -267,6 +298,14 @@ Tween Tweens::LocalJump(Transform& t, const Vector3& end, float jumpPower, int n
     return OnTransform(Tween::FromCore(core), t);
 }
 
+Tween Tweens::PunchScale(Transform& t, const Vector3& punch, float duration, int vibrato, float elasticity) {
+    auto core = std::make_shared<PunchCore>(t, punch, std::max(1, vibrato), std::clamp(elasticity, 0.0f, 1.0f));
+    core->duration = std::max(0.0f, duration);
+    core->ease = Ease::Linear;
+    TheManager().Add(core);
+    return OnTransform(Tween::FromCore(core), t);
+}
+
 Tween Tweens::AnchoredPosition(UI::RectTransform& t, const Vector3& end, float duration) {
     UI::RectTransform* p = &t;
     return MakeValue<Vector3>([p] { return p->anchoredPosition3D(); },
@@ -278,6 +317,12 @@ Tween Tweens::Alpha(UI::CanvasGroup& group, float end, float duration) {
     UI::CanvasGroup* p = &group;
     return MakeValue<float>([p] { return p->alpha(); }, [p](const float& a) { p->SetAlpha(a); }, end, duration, &MixFloat)
         .SetTarget(group);
+}
+
+Tween Tweens::GraphicColor(UI::Graphic& graphic, const Color& end, float duration) {
+    UI::Graphic* p = &graphic;
+    return MakeValue<Color>([p] { return p->color; }, [p](const Color& c) { p->color = c; }, end, duration, &MixColor)
+        .SetTarget(graphic);
 }
 
 Sequence Tweens::CreateSequence() {

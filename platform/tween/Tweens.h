@@ -14,6 +14,7 @@ class Transform;
 namespace UI {
 class RectTransform;
 class CanvasGroup;
+class Graphic;
 }  // namespace UI
 }
 
@@ -57,11 +58,18 @@ public:
     static Tween Scale(Transform& t, const Vector3& end, float duration);
     // Moves in local space to `end` while hopping `numJumps` times, each `jumpPower` high at its top.
     static Tween LocalJump(Transform& t, const Vector3& end, float jumpPower, int numJumps, float duration);
+    // Shakes the local scale by `punch` and back: `vibrato` swings whose size falls to nothing by the
+    // end, the backswing `elasticity` (0..1) times the forward one. It ends at the scale it started
+    // from; runs linearly unless given an ease.
+    static Tween PunchScale(Transform& t, const Vector3& punch, float duration, int vibrato = 10,
+                            float elasticity = 1.0f);
 
     // UI shortcuts: a rect transform's anchored position (all three values, no snapping to whole
     // units) and a canvas group's alpha. Their target is the component.
     static Tween AnchoredPosition(UI::RectTransform& t, const Vector3& end, float duration);
     static Tween Alpha(UI::CanvasGroup& group, float end, float duration);
+    // The colour of a text or an image, alpha included. Its target is the graphic.
+    static Tween GraphicColor(UI::Graphic& graphic, const Color& end, float duration);
 
     static Sequence CreateSequence();
 
