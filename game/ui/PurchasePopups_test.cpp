@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -287,6 +288,8 @@ TEST_F(PurchasePopupsTest, ADeliveryContractShowsItsLevelDotsPriceRequiredLevelA
         EXPECT_EQ(TextOf(popup.headerLabel), "UI_DELIVERY_CONTRACT Truck X");
         EXPECT_EQ(TextOf(popup.descriptionLabel), "UI_DELIVERY_CONTRACT_X_DESCRIPTION");
         ASSERT_EQ(popup.levelsDots.size(), 6u) << "the shipped template";
+        ASSERT_TRUE(popup.activateDotSprite && popup.inactivateDotSprite);
+        ASSERT_NE(popup.activateDotSprite, popup.inactivateDotSprite);
         for (int i = 0; i < 6; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(Active(popup.levelsDots[i]), i <= 4);
@@ -310,14 +313,6 @@ TEST_F(PurchasePopupsTest, ADeliveryContractShowsItsLevelDotsPriceRequiredLevelA
         EXPECT_FALSE(UIPanel::IsVisible(ui->deliveryContractUpgradeBuy)) << "the close button";
         host.Step(90);
     }
-    // The dots' sprites are set by code; with distinct ones the active dot is told apart.
-    auto contract = Delivery({0, 0, 0, 0, 0}, false, 0);
-    auto& popup = OpenDelivery(contract);
-    popup.activateDotSprite = Engine::Render::Sprite::Create("on");
-    popup.inactivateDotSprite = Engine::Render::Sprite::Create("off");
-    popup.RenderAll();
-    EXPECT_EQ(popup.levelsDots[0]->sprite, popup.activateDotSprite);
-    EXPECT_EQ(popup.levelsDots[1]->sprite, popup.inactivateDotSprite);
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
 }
 
@@ -441,12 +436,34 @@ TEST_F(PurchasePopupsTest, TooLowALevelKeepsThePopupAndFlashesTheRequiredLevelAg
     EXPECT_EQ(Sounds(), std::vector<std::string>{"wrong"});
     EXPECT_TRUE(Visible(&popup)) << "the popup stays";
     EXPECT_LT(towardsWrong(), 0.15f);
-    host.Step(19, frame);  // 0.2 s after the click
-    EXPECT_GT(towardsWrong(), 0.9f);
-    EXPECT_NE(scale(), 1.0f) << "punched";
-    host.Step(20, frame);  // 0.4 s: back
-    EXPECT_LT(towardsWrong(), 0.1f);
-    host.Step(5, frame);
+    // Frame i ends (i + 1) hundredths of a second after the click's frame.
+    std::vector<float> scales, wrongness;
+    for (int i = 0; i < 45; ++i) {
+        host.Step(1, frame);
+        scales.push_back(scale());
+        wrongness.push_back(towardsWrong());
+    }
+    EXPECT_GT(wrongness[18], 0.9f) << "the wrong colour after 0.2 s";
+    EXPECT_GT(wrongness[30], 0.1f) << "on its way back";
+    EXPECT_LT(wrongness[30], 0.9f);
+    EXPECT_LT(wrongness[38], 0.1f) << "back after 0.4 s";
+    // The punch: out to about 1.08, back past 1 once (two swings), and over by 0.3 s.
+    const float widest = *std::max_element(scales.begin(), scales.begin() + 29);
+    const float narrowest = *std::min_element(scales.begin(), scales.begin() + 29);
+    EXPECT_GT(widest, 1.06f);
+    EXPECT_LE(widest, 1.1f);
+    EXPECT_LT(narrowest, 0.99f);
+    EXPECT_GE(narrowest, 0.9f);
+    int turns = 0;
+    float side = 0;  // the side of 1 last seen, passing frames that land on 1
+    for (std::size_t i = 0; i < 29; ++i) {
+        const float now = scales[i] - 1.0f;
+        if (std::abs(now) < 1e-4f) continue;
+        if (side * now < 0) ++turns;
+        side = now;
+    }
+    EXPECT_EQ(turns, 1);
+    EXPECT_FLOAT_EQ(scales[31], 1.0f);
     EXPECT_EQ(label.color, popup.requiredLevelLabelDefaultColor);
     EXPECT_FLOAT_EQ(scale(), 1.0f);
     EXPECT_FALSE(Engine::Tweening::Tweens::IsTweening(label));

@@ -12,6 +12,7 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/ui/framework/PanelFields.h"
+#include "platform/render/Sprite.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "studio/audio/Sound.h"
 
@@ -82,6 +83,15 @@ void RegisterMenu() {
     });
 }
 
+// A sprite field given as the resource name of a picture ("Sprites/LevelDotActive"); "" for none.
+template <class P>
+auto SpriteField(std::shared_ptr<Engine::Render::Sprite> ContractPurchasePopup::*member) {
+    return [member](P& popup, const Engine::SceneValue& value, Engine::FieldReader& reader) {
+        std::string name;
+        if (Engine::SceneFields::ReadValue(value, name, reader)) popup.*member = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
+    };
+}
+
 // The fields the two contract purchase popups share, then each one's own.
 template <class P>
 void PurchasePopupFields(auto& f) {
@@ -89,6 +99,8 @@ void PurchasePopupFields(auto& f) {
     f.Field("headerLabel", &P::headerLabel)
         .Field("descriptionLabel", &P::descriptionLabel)
         .Field("levelsDots", &P::levelsDots)
+        .Custom("inactivateDotSprite", SpriteField<P>(&ContractPurchasePopup::inactivateDotSprite))
+        .Custom("activateDotSprite", SpriteField<P>(&ContractPurchasePopup::activateDotSprite))
         .Field("unlockButtonLabel", &P::unlockButtonLabel)
         .Field("unlockButton", &P::unlockButton)
         .Field("maxLevelLabel", &P::maxLevelLabel)
@@ -99,7 +111,6 @@ void PurchasePopupFields(auto& f) {
         .Operation("OnCloseClick", &P::OnCloseClick);
 }
 
-// The dot sprites are left out: sprites are not scene assets.
 void RegisterPurchasePopups() {
     ComponentRegistry::Register<DeliveryContractUpgradeBuyPopup>("DeliveryContractUpgradeBuyPopup", [](auto& f) {
         using P = DeliveryContractUpgradeBuyPopup;
