@@ -12,6 +12,7 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/ui/framework/PanelFields.h"
+#include "platform/render/Sprite.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "studio/audio/Sound.h"
 
@@ -82,6 +83,64 @@ void RegisterMenu() {
     });
 }
 
+// A sprite field given as the resource name of a picture ("Sprites/LevelDotActive"); "" for none.
+template <class P>
+auto SpriteField(std::shared_ptr<Engine::Render::Sprite> ContractPurchasePopup::*member) {
+    return [member](P& popup, const Engine::SceneValue& value, Engine::FieldReader& reader) {
+        std::string name;
+        if (Engine::SceneFields::ReadValue(value, name, reader)) popup.*member = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
+    };
+}
+
+// The fields the two contract purchase popups share, then each one's own.
+template <class P>
+void PurchasePopupFields(auto& f) {
+    PopupFields<P>(f);
+    f.Field("headerLabel", &P::headerLabel)
+        .Field("descriptionLabel", &P::descriptionLabel)
+        .Field("levelsDots", &P::levelsDots)
+        .Custom("inactivateDotSprite", SpriteField<P>(&ContractPurchasePopup::inactivateDotSprite))
+        .Custom("activateDotSprite", SpriteField<P>(&ContractPurchasePopup::activateDotSprite))
+        .Field("unlockButtonLabel", &P::unlockButtonLabel)
+        .Field("unlockButton", &P::unlockButton)
+        .Field("maxLevelLabel", &P::maxLevelLabel)
+        .Field("requiredLevelLabel", &P::requiredLevelLabel)
+        .Field("requiredLevelLabelDefaultColor", &P::requiredLevelLabelDefaultColor)
+        .Field("requiredLevelLabelWrongColor", &P::requiredLevelLabelWrongColor)
+        .Operation("OnUnlockButtonClick", &P::OnUnlockButtonClick)
+        .Operation("OnCloseClick", &P::OnCloseClick);
+}
+
+void RegisterPurchasePopups() {
+    ComponentRegistry::Register<DeliveryContractUpgradeBuyPopup>("DeliveryContractUpgradeBuyPopup", [](auto& f) {
+        using P = DeliveryContractUpgradeBuyPopup;
+        PurchasePopupFields<P>(f);
+        f.Field("smallPackageRewardLabel", &P::smallPackageRewardLabel)
+            .Field("mediumPackageRewardLabel", &P::mediumPackageRewardLabel)
+            .Field("bigPackageRewardLabel", &P::bigPackageRewardLabel)
+            .Field("numberOfPackagesToSendLabel", &P::numberOfPackagesToSendLabel);
+    });
+    ComponentRegistry::Register<UpgradePopup>("UpgradePopup", [](auto& f) {
+        PurchasePopupFields<UpgradePopup>(f);
+        f.Field("upgradeStatusLabel", &UpgradePopup::upgradeStatusLabel).Field("iconImage", &UpgradePopup::iconImage);
+    });
+}
+
+template <class P>
+void RegisterPremiumPurchasePopup(const char* name) {
+    ComponentRegistry::Register<P>(name, [](auto& f) {
+        PopupFields<P>(f);
+        f.Field("premiumValueLabel", &P::premiumValueLabel)
+            .Operation("OnAcceptClick", &P::OnAcceptClick)
+            .Operation("OnCloseClick", &P::OnCloseClick);
+    });
+}
+
+void RegisterAutoGpsAndSummonPopups() {
+    RegisterPremiumPurchasePopup<BuyAutoGPSConfirmPopup>("BuyAutoGPSConfirmPopup");
+    RegisterPremiumPurchasePopup<BuyDeliveryTruckSummonPopup>("BuyDeliveryTruckSummonPopup");
+}
+
 void RegisterScreens() {
     ComponentRegistry::Register<LevelElementUI>("LevelElementUI", [](auto& f) {
         f.Field("levelLabel", &LevelElementUI::levelLabel).Field("expFilledImage", &LevelElementUI::expFilledImage);
@@ -115,15 +174,13 @@ void RegisterScreens() {
     RegisterPopup<FuelingUIPopup>("FuelingUIPopup");
     RegisterPopup<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup");
     RegisterPopup<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup");
-    RegisterPopup<UpgradePopup>("UpgradePopup");
-    RegisterPopup<DeliveryContractUpgradeBuyPopup>("DeliveryContractUpgradeBuyPopup");
+    RegisterPurchasePopups();
     RegisterPopup<ContextMenuPopup>("ContextMenuPopup");
     RegisterPopup<ResetCarPositionPopup>("ResetCarPositionPopup");
     RegisterPopup<BuyFuelEmergencyPopup>("BuyFuelEmergencyPopup");
     RegisterPopup<BuyCarRepairEmergencyPopup>("BuyCarRepairEmergencyPopup");
     RegisterPopup<BuyCarRepairPopup>("BuyCarRepairPopup");
-    RegisterPopup<BuyAutoGPSConfirmPopup>("BuyAutoGPSConfirmPopup");
-    RegisterPopup<BuyDeliveryTruckSummonPopup>("BuyDeliveryTruckSummonPopup");
+    RegisterAutoGpsAndSummonPopups();
     RegisterPopup<RateUsPopup>("RateUsPopup");
     RegisterPopup<SettingsPopup>("SettingsPopup");
     ComponentRegistry::Register<EndDayPopup>("EndDayPopup", [](auto& f) {
