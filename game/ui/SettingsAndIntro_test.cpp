@@ -28,6 +28,7 @@
 #include "platform/ui/SceneTypes.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/privacy/ScriptedConsentService.h"
+#include "sdk/privacy/ScriptedGameServicesService.h"
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/audio/AudioChannel.h"
@@ -41,6 +42,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -163,6 +166,9 @@ TEST_F(SettingsAndIntroTest, SettingsOpenedTwiceAttachOneHandlerEachAndToggleTap
     EXPECT_EQ(music->volume, 0.0f) << "music off at once, the popup still open";
     Tap(popup->soundsToggle.get());
     EXPECT_FALSE(settings->GetSound());
+    VorlGames::VorlAudio::Runtime::Scripts::AudioChannel* sounds = nullptr;
+    ASSERT_TRUE(audio->TryGetChannel(settings->soundAudioCategory, sounds));
+    EXPECT_EQ(sounds->volume, 0.0f);
     EXPECT_TRUE(UIPanel::IsVisible(ui->settingsPopup));
 
     // The next showing reads the stored settings.
@@ -263,11 +269,25 @@ TEST_F(SettingsAndIntroTest, PrivacyAwaitsTheConsentManagementOnceAndDoesNothing
     host.Step(2, kFrame);
     EXPECT_EQ(consent->managementOpens, 1);
     EXPECT_TRUE(UIPanel::IsVisible(ui->settingsPopup)) << "the result is not used";
+
+    // Answered only after the popup is gone: nothing is left to resume.
+    Tap(privacyButton(popup));
+    EXPECT_EQ(consent->managementOpens, 2);
+    ui->HideSettings();
+    host.StepSeconds(1.5f, kFrame);
+    ASSERT_EQ(Engine::Object::FindFirstComponent<SettingsPopup>(), nullptr);
+    Engine::Testing::LogCapture log;
+    consent->AnswerManagement(Vantorin::Privacy::ConsentViewResult(std::string("closed by the user")));
+    host.Step(2, kFrame);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0);
 }
 
 // ---- the controls intro ----
 
 TEST_F(SettingsAndIntroTest, TheControlsIntroTicksAWalkOfOneUnitAndALookAroundOfAQuarterSecondThenCompletesOnce) {
+    auto gameServices = std::make_shared<Vantorin::GameServices::Testing::ScriptedGameServicesService>();
+    gameServices->loggedIn = true;
+    Vantorin::Core::SetServices({gameServices});
     ASSERT_NO_FATAL_FAILURE(StartGame(false));
     auto* intro = Shown<ControlsTutorialPopup>(ui->controlsTutorialPopup);
     ASSERT_NE(intro, nullptr);
@@ -354,6 +374,7 @@ TEST_F(SettingsAndIntroTest, TheControlsIntroTicksAWalkOfOneUnitAndALookAroundOf
     EXPECT_FALSE(clock->IsPaused());
     EXPECT_TRUE(GameManager::IsControlsTutorialCompleted());
     EXPECT_EQ(Preferences::GetInt(std::string(GameManager::ControlsTutorialCompletedKey), 0), 1);
+    EXPECT_EQ(gameServices->reports, (std::vector<std::pair<std::string, float>>{{"First_Steps", 100.0f}}));
     host.StepSeconds(2.0f, kFrame);
     EXPECT_EQ(completions, 1) << "finished once";
     EXPECT_FALSE(UIPanel::IsVisible(ui->controlsTutorialPopup));
