@@ -167,8 +167,15 @@ void RegisterScreens() {
         f.Field("label", &QuickInfoView::label).Field("defaultHideDelay", &QuickInfoView::defaultHideDelay);
     });
     ComponentRegistry::Register<ControlsTutorialPopup>("ControlsTutorialPopup", [](auto& f) {
-        PopupFields<ControlsTutorialPopup>(f);
-        f.Operation("Complete", &ControlsTutorialPopup::Complete);
+        using P = ControlsTutorialPopup;
+        PopupFields<P>(f);
+        f.Field("moveScreen", &P::moveScreen)
+            .Field("moveCheckmark", &P::moveCheckmark)
+            .Field("dragScreen", &P::dragScreen)
+            .Field("dragCheckmark", &P::dragCheckmark)
+            .Field("displayTimeAfterFinished", &P::displayTimeAfterFinished)
+            .Field("requiredMoveDistance", &P::requiredMoveDistance)
+            .Field("requiredRotationDuration", &P::requiredRotationDuration);
     });
     RegisterPopup<PackagesStoragePopup>("PackagesStoragePopup");
     RegisterPopup<FuelingUIPopup>("FuelingUIPopup");
@@ -182,7 +189,21 @@ void RegisterScreens() {
     RegisterPopup<BuyCarRepairPopup>("BuyCarRepairPopup");
     RegisterAutoGpsAndSummonPopups();
     RegisterPopup<RateUsPopup>("RateUsPopup");
-    RegisterPopup<SettingsPopup>("SettingsPopup");
+    ComponentRegistry::Register<SettingsPopup>("SettingsPopup", [](auto& f) {
+        using P = SettingsPopup;
+        PopupFields<P>(f);
+        f.Field("musicToggle", &P::musicToggle)
+            .Field("soundsToggle", &P::soundsToggle)
+            .Field("lowGraphicToggle", &P::lowGraphicToggle)
+            .Field("rotationSensitivitySlider", &P::rotationSensitivitySlider)
+            .Field("previousLanguageButton", &P::previousLanguageButton)
+            .Field("nextLanguageButton", &P::nextLanguageButton)
+            .Field("languageChange", &P::languageChange)
+            .Field("languageText", &P::languageText)
+            .Operation("OnCloseClick", &P::OnCloseClick)
+            .Operation("OnPrivacyClick", &P::OnPrivacyClick);
+    });
+    ComponentRegistry::Register<VorlGames::VorlLocalization::Runtime::Components::LanguageChange>("LanguageChange");
     ComponentRegistry::Register<EndDayPopup>("EndDayPopup", [](auto& f) {
         PopupFields<EndDayPopup>(f);
         f.Operation("OnAcceptClick", &EndDayPopup::OnAcceptClick);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "game/ui/ControlsTutorialPopup.h"
 #include "game/ui/MenuView.h"
+#include "game/ui/SettingsPopup.h"
 #include "game/ui/TopBarView.h"
 #include "game/ui/TutorialView.h"
 #include "game/ui/framework/UIPopup.h"
@@ -23,14 +25,6 @@ class GasPump;
 class TutorialObjective;
 class UpgradeContract;
 
-
-class ControlsTutorialPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    // Raised when the player has gone through the intro.
-    Engine::Event<> OnComplete;
-    // What the popup's own button does: the intro is through.
-    void Complete() { OnComplete.Raise(); }
-};
 
 class PackagesStoragePopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:
@@ -109,7 +103,6 @@ namespace Tollmere {
 class ResetCarPositionPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class BuyCarRepairPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class RateUsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
-class SettingsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class EndDayPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:
     // With priority parcels due today the prolong offer comes first; otherwise the day ends.
