@@ -6,6 +6,7 @@
 #include "game/core/GameTimeManager.h"
 #include "game/core/Utils.h"
 #include "game/ui/InteractionsButtonsUI.h"
+#include "game/ui/OnOffAndRotating.h"
 #include "game/ui/PlayerToolsButtons.h"
 #include "game/ui/RenderOnEnable.h"
 #include "game/ui/TopBarView.h"
@@ -13,7 +14,25 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/ValueElementsUI.h"
 #include "game/ui/testing/GameUIFixture.h"
+#include "game/core/SceneTypes.h"
+#include "game/ui/SceneTypes.h"
+#include "game/ui/framework/SceneTypes.h"
+#include "game/world/Grabbable.h"
+#include "game/world/PlayerController.h"
+#include "game/world/PlayerGrabbingController.h"
+#include "game/world/PlayerInteractionController.h"
 #include "game/world/PlayerManager.h"
+#include "game/world/PlayerMovementController.h"
+#include "game/world/SceneTypes.h"
+#include "platform/render/SceneTypes.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/ui/SceneTypes.h"
+#include "studio/ads/SceneTypes.h"
+#include "studio/analytics/SceneTypes.h"
+#include "studio/common/SceneTypes.h"
+#include "studio/localization/LocalizationManager.h"
+#include "studio/localization/SceneTypes.h"
+#include "studio/review/SceneTypes.h"
 #include "game/world/PlayerToolsController.h"
 #include "game/world/TutorialObjective.h"
 #include "platform/core/SceneManager.h"
@@ -460,6 +479,127 @@ TEST_F(TutorialBannerTest, TheLabelFollowsTheLanguageOnlyWhileShown) {
     banner->label->text = "kept";
     language.Switch();
     EXPECT_EQ(banner->label->text, "kept") << "not while hidden";
+}
+
+// ---- the authored scene ----
+
+class AuthoredTopBarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Render::RegisterSceneTypes();
+        Engine::UI::RegisterSceneTypes();
+        VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
+        VorlGames::Common::RegisterSceneTypes();
+        VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
+        VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+        VorlGames::VorlReview::Runtime::RegisterSceneTypes();
+        VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
+        RegisterGameCoreSceneTypes();
+        RegisterGameUISceneTypes();
+        RegisterGameWorldSceneTypes();
+        Tollmere::Testing::ClearPanelLists();
+        PlayerInteractionController::CurrentActions.clear();
+        PlayerInteractionController::DefaultOutlineSetting.reset();
+        PlayerMovementController::moveSpeedLevelSource = nullptr;
+        Engine::SceneLoader::RegisterScene("Game");
+        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
+        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        ui = UIManager::Instance();
+        host.StepSeconds(1.5f, 0.02f);
+    }
+    void TearDown() override { Tollmere::Testing::ClearPanelLists(); }
+    template <class T>
+    static T* Find(const std::string& path) {
+        auto* object = SceneObject::Find(path);
+        return object ? object->GetComponent<T>() : nullptr;
+    }
+    void SelectLanguage(const std::string& code) {
+        auto* localization = VorlGames::VorlLocalization::Runtime::Scripts::LocalizationManager::Instance();
+        ASSERT_NE(localization, nullptr);
+        for (const auto& locale : localization->GetAllLocales())
+            if (locale->code == code) localization->SetLocale(locale.get());
+        host.Step(3, 0.02f);
+    }
+
+    Engine::Testing::LogCapture log;
+    Engine::Testing::TestHost host;
+    UIManager* ui = nullptr;
+};
+
+TEST_F(AuthoredTopBarTest, TheTopBarShowsBothCurrenciesAndTheClockAndFlashesEarnings) {
+    auto* money = Find<GameCurrencyElementUI>("MainMasterCanvas/TopBar/Money");
+    auto* premium = Find<GameCurrencyElementUI>("MainMasterCanvas/TopBar/Premium");
+    auto* clockUI = Find<GameDateTimeElementUI>("MainMasterCanvas/TopBar/Clock");
+    ASSERT_NE(money, nullptr);
+    ASSERT_NE(premium, nullptr);
+    ASSERT_NE(clockUI, nullptr);
+    ASSERT_EQ(money->trackedCurrencyType.get(), GameCurrencies::MoneyCurrency.get()) << "the game's own asset";
+    ASSERT_EQ(premium->trackedCurrencyType.get(), GameCurrencies::PremiumCurrency.get());
+    auto* currencies = GameCurrencies::Instance();
+    const float amount = static_cast<float>(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()));
+    EXPECT_EQ(money->amountLabel->text, GameCurrencies::MoneyCurrency->GetText(amount, false, true));
+    EXPECT_EQ(premium->amountLabel->text,
+              GameCurrencies::PremiumCurrency->GetText(static_cast<float>(currencies->GetAmount(GameCurrencies::PremiumCurrency.get())), false, true));
+    ASSERT_NE(money->image->sprite, nullptr);
+    EXPECT_NE(money->image->sprite, premium->image->sprite);
+
+    currencies->Add(GameCurrencies::MoneyCurrency.get(), 12.5);
+    EXPECT_EQ(money->amountLabel->text, GameCurrencies::MoneyCurrency->GetText(amount + 12.5f, false, true));
+    EXPECT_TRUE(money->showChangeLabel->sceneObject().activeSelf());
+    EXPECT_EQ(money->showChangeLabel->text, "+12.5");
+    host.StepSeconds(2.0f, 0.02f);
+    EXPECT_FALSE(money->showChangeLabel->sceneObject().activeSelf());
+
+    // The clock stands for the checks: a weekday rewrite then comes only from a language change.
+    auto* clock = GameTimeManager::Instance();
+    clock->SetPause(true);
+    host.Step(2, 0.02f);
+    EXPECT_EQ(clockUI->hourLabel->text, Utils::GetHourTime(clock->CurrentTime));
+    EXPECT_EQ(clockUI->dayLabel->text, GameText::Localize("DAY_" + std::to_string(static_cast<int>(clock->CurrentDayType) + 1)));
+    const std::string english = clockUI->dayLabel->text;
+    SelectLanguage("de");
+    EXPECT_NE(clockUI->dayLabel->text, english);
+    EXPECT_EQ(clockUI->dayLabel->text, GameTimeManager::GetDayLocalized(clock->CurrentDayType));
+    SelectLanguage("en");
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+}
+
+TEST_F(AuthoredTopBarTest, TheMenuTabsReadTheirNamesAndLightTheActiveOne) {
+    ui->ShowMenuNavigation();
+    host.StepSeconds(0.5f, 0.02f);
+    const std::string tabs = "MainMasterCanvas/Menu/Panel/Tabs/Tab";
+    const std::string keys[] = {"UI_MENU_UPGRADES", "UI_MENU_CONTRACTS", "UI_MENU_MAP"};
+    auto label = [&](int i) { return Find<Engine::UI::Text>(tabs + std::to_string(i) + "/Label"); };
+    auto lit = [&](int i) { return label(i)->color == Find<OnOffColorChangeUI>(tabs + std::to_string(i) + "/Label")->onColor; };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(label(i), nullptr) << i;
+        EXPECT_EQ(label(i)->text, GameText::Localize(keys[i]));
+        EXPECT_NE(label(i)->text, keys[i]) << "in the string table";
+        EXPECT_EQ(lit(i), i == 2) << i;
+    }
+    ui->GetMenuView()->SetTabActive(0);
+    EXPECT_TRUE(lit(0));
+    EXPECT_FALSE(lit(2));
+    EXPECT_FALSE(Find<Engine::UI::Image>(tabs + "2/Marker")->color.a > 0.0f) << "the marker goes with the look";
+    EXPECT_TRUE(Find<Engine::UI::Image>(tabs + "0/Marker")->color.a > 0.0f);
+    SelectLanguage("de");
+    EXPECT_EQ(label(2)->text, GameText::Localize("UI_MENU_MAP"));
+    EXPECT_NE(label(2)->text, "Map");
+    SelectLanguage("en");
+}
+
+TEST_F(AuthoredTopBarTest, TheActionButtonReadsTheThrowCaptionWhileABoxIsCarried) {
+    PlayerController* player = PlayerManager::Instance()->Player();
+    auto* box = Find<Grabbable>("World/Base/Warehouse/Boxes/Box1");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(player->grabbingController->TryGrab(*box, true));
+    host.Step(3, 0.02f);
+    auto* caption = Find<Engine::UI::Text>("MainMasterCanvas/HUD/PlayerActions/ActionButton0/Label");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text, "Throw");
+    SelectLanguage("de");
+    EXPECT_EQ(caption->text, "Werfen");
+    SelectLanguage("en");
 }
 
 }  // namespace
