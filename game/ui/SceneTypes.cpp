@@ -4,6 +4,10 @@
 #include "game/ui/MenuViewContractScreens.h"
 #include "game/ui/MenuViewMapScreen.h"
 #include "game/ui/OnOffAndRotating.h"
+#include "game/ui/RenderOnEnable.h"
+#include "game/ui/ValueElementsUI.h"
+#include "game/core/GameTuning.h"
+#include "studio/common/Logger.h"
 #include "game/ui/framework/UIButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -141,13 +145,49 @@ void RegisterAutoGpsAndSummonPopups() {
     RegisterPremiumPurchasePopup<BuyDeliveryTruckSummonPopup>("BuyDeliveryTruckSummonPopup");
 }
 
+void RegisterValueElements() {
+    // "money" or "premium": the game's own currency assets, so the element tracks what gameplay changes.
+    ComponentRegistry::Register<GameCurrencyElementUI>("GameCurrencyElementUI", [](auto& f) {
+        using E = GameCurrencyElementUI;
+        f.Custom("trackedCurrencyType",
+                 [](E& element, const Engine::SceneValue& v, Engine::FieldReader& r) {
+                     std::string name;
+                     if (!Engine::SceneFields::ReadValue(v, name, r)) return;
+                     auto assets = GameTuning::LoadCurrencies();
+                     if (assets && name == "money") element.trackedCurrencyType = assets->money;
+                     else if (assets && name == "premium") element.trackedCurrencyType = assets->premium;
+                     else VorlGames::Common::Logger::LogError("GameCurrencyElementUI: no currency named \"" + name + "\"; the element shows nothing");
+                 })
+            .Field("nameLabel", &E::nameLabel)
+            .Field("amountLabel", &E::amountLabel)
+            .Field("image", &E::image)
+            .Field("defaultAmountLabelColor", &E::defaultAmountLabelColor)
+            .Field("showChange", &E::showChange)
+            .Field("showChangeHideDelay", &E::showChangeHideDelay)
+            .Field("showChangeLabel", &E::showChangeLabel)
+            .Field("showAmountLabelColorChange", &E::showAmountLabelColorChange)
+            .Field("showAmountLabelColorChangeDuration", &E::showAmountLabelColorChangeDuration)
+            .Field("showAmountLabelColorChangeOnIncrease", &E::showAmountLabelColorChangeOnIncrease)
+            .Field("showAmountLabelColorChangeOnDecrease", &E::showAmountLabelColorChangeOnDecrease);
+    });
+    ComponentRegistry::Register<GameDateTimeElementUI>("GameDateTimeElementUI", [](auto& f) {
+        f.Field("dayLabel", &GameDateTimeElementUI::dayLabel).Field("hourLabel", &GameDateTimeElementUI::hourLabel);
+    });
+    ComponentRegistry::Register<LocalizedLabelUI>("LocalizedLabelUI", [](auto& f) {
+        f.Field("label", &LocalizedLabelUI::label).Field("localizationKey", &LocalizedLabelUI::localizationKey);
+    });
+    ComponentRegistry::Register<RenderOnEnable>("RenderOnEnable");
+}
+
 void RegisterScreens() {
+    RegisterValueElements();
     ComponentRegistry::Register<LevelElementUI>("LevelElementUI", [](auto& f) {
         f.Field("levelLabel", &LevelElementUI::levelLabel).Field("expFilledImage", &LevelElementUI::expFilledImage);
     });
     ComponentRegistry::Register<TopBarView>("TopBarView", [](auto& f) {
         ViewFields<TopBarView>(f);
-        f.Field("levelElementUI", &TopBarView::levelElementUI)
+        f.Field("currencyElements", &TopBarView::currencyElements)
+            .Field("levelElementUI", &TopBarView::levelElementUI)
             .Operation("OnSettingClick", &TopBarView::OnSettingClick)
             .Operation("OnMenuClick", &TopBarView::OnMenuClick)
             .Operation("OnMapClick", &TopBarView::OnMapClick);
@@ -156,6 +196,9 @@ void RegisterScreens() {
     ComponentRegistry::Register<TutorialView>("TutorialView", [](auto& f) {
         ViewFields<TutorialView>(f);
         f.Field("label", &TutorialView::label)
+            .Field("punchLabelForce", &TutorialView::punchLabelForce)
+            .Field("punchLabelDuration", &TutorialView::punchLabelDuration)
+            .Field("punchLabelVibrato", &TutorialView::punchLabelVibrato)
             .Field("container", &TutorialView::container)
             .Field("containerAndroidXPosition", &TutorialView::containerAndroidXPosition)
             .Field("containerIosXPosition", &TutorialView::containerIosXPosition)
