@@ -111,8 +111,13 @@ public:
     void SetPremiumCost(int value) { premiumCost = value; }
     int premiumCost = 0;
 };
-class BuyFuelEmergencyPopup : public PremiumCostPopup {};
-class BuyCarRepairEmergencyPopup : public PremiumCostPopup {};
+
+}  // namespace Tollmere
+
+#include "game/ui/EmergencyPopups.h"
+
+namespace Tollmere {
+
 class BuyAutoGPSConfirmPopup : public PremiumCostPopup {};
 
 class BuyDeliveryTruckSummonPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
@@ -120,8 +125,6 @@ public:
     DeliveryTruck* deliveryTruck = nullptr;
 };
 
-class ResetCarPositionPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
-class BuyCarRepairPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class RateUsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class SettingsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class EndDayPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
