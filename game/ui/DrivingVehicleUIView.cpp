@@ -148,7 +148,6 @@ void DrivingVehicleUIView::ApplyLayout() {
 // ---- quick-buy buttons ----
 
 void DrivingVehicleUIView::Update() {
-    UIView::Update();
     UpdateFuelButton();
     UpdateRepairButton();
 }
