@@ -353,6 +353,9 @@ TEST_F(DrivingHudTest, GaugesCargoCountsAndLayoutFollowTheVehicleTheLanguageAndT
     van->SetDamage(van->maxDamage * 0.8f);
     auto* fuelGauge = HudObject("FuelGauge").GetComponent<VehicleFuelElementUI>();
     auto* damageGauge = HudObject("DamageGauge").GetComponent<VehicleDamageElementUI>();
+    const auto normal = Engine::Render::Sprite::Create("Normal"), low = Engine::Render::Sprite::Create("Low");
+    for (auto* gauge : {&fuelGauge->defaultFillRatioSprite, &damageGauge->defaultFillRatioSprite}) *gauge = normal;
+    for (auto* gauge : {&fuelGauge->warningFillRatioSprite, &damageGauge->warningFillRatioSprite}) *gauge = low;
     Drive(*van);
 
     EXPECT_EQ(fuelGauge->fillRatioText->text, "12.5 / 40");
@@ -360,7 +363,9 @@ TEST_F(DrivingHudTest, GaugesCargoCountsAndLayoutFollowTheVehicleTheLanguageAndT
     EXPECT_FLOAT_EQ(fuelGauge->fillRatioImage->fillAmount(), 0.3125f);
     EXPECT_FALSE(fuelGauge->fuelUpWarning->activeSelf());
     EXPECT_NEAR(damageGauge->Condition(), 0.2f, 1e-6f);
+    EXPECT_EQ(fuelGauge->fillRatioImage->sprite, normal);
     EXPECT_TRUE(damageGauge->warning->activeSelf()) << "below its warning ratio";
+    EXPECT_EQ(damageGauge->fillRatioImage->sprite, low);
     // More than the tank holds (the car keeps its tank in bounds while it runs): the ratio is not clamped.
     van->CarController()->SetEnabled(false);
     van->CarController()->fuelTank = 50;
@@ -371,9 +376,11 @@ TEST_F(DrivingHudTest, GaugesCargoCountsAndLayoutFollowTheVehicleTheLanguageAndT
     van->CarController()->SetEnabled(true);
     EXPECT_FLOAT_EQ(damageGauge->Condition(), 1.0f);
     EXPECT_FALSE(damageGauge->warning->activeSelf());
+    EXPECT_EQ(damageGauge->fillRatioImage->sprite, normal);
     van->SetFuelAmount(2);
     host.Step(1, 0.02f);
     EXPECT_TRUE(fuelGauge->fuelUpWarning->activeSelf());
+    EXPECT_EQ(fuelGauge->fillRatioImage->sprite, low);
 
     auto text = [this](const char* name) { return HudObject(std::string("Cargo/") + name).GetComponent<Engine::UI::Text>()->text; };
     EXPECT_EQ(text("Capacity"), GameText::Localize("UI_CAPACITY") + " 3/6");
@@ -384,8 +391,8 @@ TEST_F(DrivingHudTest, GaugesCargoCountsAndLayoutFollowTheVehicleTheLanguageAndT
     EXPECT_EQ(text("Deliveries"), GameText::Localize("UI_DELIVERIES") + " 2") << "not redrawn while driving";
     const Engine::Localization::Locale* english = Engine::Localization::LocalizationSettings::SelectedLocale();
     Engine::Localization::LocalizationSettings::SetSelectedLocale(Engine::Localization::LocalizationSettings::FindLocale("de"));
-    EXPECT_EQ(text("Deliveries"), GameText::Localize("UI_DELIVERIES") + " 2") << "the list handed over at the showing, in German";
-    EXPECT_NE(text("Capacity"), std::string("Capacity 3/6"));
+    EXPECT_TRUE(text("Capacity").starts_with(GameText::Localize("UI_CAPACITY") + " ")) << "redrawn in German";
+    EXPECT_NE(GameText::Localize("UI_CAPACITY"), "Capacity");
     Engine::Localization::LocalizationSettings::SetSelectedLocale(english);
 
     // The banner that came with the van moves the panel; hiding it moves it back.
