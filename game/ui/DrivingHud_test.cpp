@@ -218,10 +218,17 @@ TEST_F(DrivingHudTest, TheExitAndMinimapButtonsGetOutAndOpenTheMap) {
     ASSERT_NE(reset, nullptr);
     reset->OnCloseClick();
     Settle();
+    // The map opened with the throttle held: the pedals are let go with the screen.
+    Press(0, Hud("Throttle"));
+    Press(1, Hud("Right"));
     Tap(Hud("Minimap"));
     host.StepSeconds(0.5f, 0.02f);
     EXPECT_TRUE(PanelShown(ui->menu));
     EXPECT_EQ(ui->GetMenuView()->ActiveTab(), 2);
+    EXPECT_EQ(PlayerVehicleController::Inputs()->throttleInput, 0.0f);
+    EXPECT_EQ(PlayerVehicleController::Inputs()->steerInput, 0.0f);
+    Release(0, Hud("Throttle"));
+    Release(1, Hud("Right"));
     ui->HideMenu();
     host.StepSeconds(1.0f, 0.02f);
     ASSERT_TRUE(PanelShown(ui->playerVehicleInputs));

@@ -127,6 +127,8 @@ void DrivingVehicleUIView::OnShowEnumeratorStart() {
 
 void DrivingVehicleUIView::OnHideEnumeratorStart() {
     UIView::OnHideEnumeratorStart();
+    // A pedal held while the screen goes (the map opened by another finger) never hears its release.
+    Inputs() = {};
     GameText::LanguageChanged.Remove(this, &DrivingVehicleUIView::OnLanguageChanged);
     GameManager::BannerAdActiveChanged.Remove(this, &DrivingVehicleUIView::ApplyLayout);
 }
