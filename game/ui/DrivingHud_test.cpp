@@ -101,6 +101,8 @@ protected:
         van->SetFuelCapacity(40);
         van->SetMaxFuelAmount();
         van->SetDamage(0);
+        ASSERT_TRUE(vehicles->fuelRefillSettings);
+        shippedRefillAmount = vehicles->fuelRefillSettings->EmergencyRefillAmount;
         prices = &GameplaySetting::Instance()->Premium;
         prices->PremiumCostForBuyFuelEmergency = 10;
         prices->PremiumCostForBuyAutoVehicleRepairEmergency = 20;
@@ -110,6 +112,9 @@ protected:
         *PlayerVehicleController::Inputs() = {};
     }
     void TearDown() override {
+        // The settings asset is shared by every load of the scene.
+        if (VehiclesManager* v = VehiclesManager::Instance(); v && v->fuelRefillSettings)
+            v->fuelRefillSettings->EmergencyRefillAmount = shippedRefillAmount;
         if (auto* g = GameManager::Instance(); g && GameManager::BannerAdActive()) g->HideBannerAd();
         *PlayerVehicleController::Inputs() = {};
         Vantorin::Core::ClearServices();
@@ -169,6 +174,7 @@ protected:
     DeliveryCarVehicle* van = nullptr;
     GameplaySetting::PremiumValues* prices = nullptr;
     DrivingVehicleUIView* hud = nullptr;
+    float shippedRefillAmount = 0.0f;
 };
 
 // ---- driving ----
@@ -300,6 +306,7 @@ TEST_F(DrivingHudTest, TappingAQuickBuyPaysTheLastFramesPriceOrOpensTheEmergency
     EXPECT_EQ(QuickInfo(), GameText::Localize("UI_NO_FUEL_DONE_INFO"));
     EXPECT_EQ(Reported("PREMIUM_SPEND_BUY_FUEL_FOR_PREMIUM"), fuelReports + 1);
 
+    const long repairReports = Reported("PREMIUM_SPEND_BUY_REPAIR_FOR_PREMIUM");
     van->SetDamage(van->maxDamage / 2);
     host.Step(1, 0.02f);
     ASSERT_EQ(hud->repairPremiumCost, 10);
@@ -308,7 +315,7 @@ TEST_F(DrivingHudTest, TappingAQuickBuyPaysTheLastFramesPriceOrOpensTheEmergency
     EXPECT_EQ(van->GetDamage(), 0.0f);
     EXPECT_EQ(Premium(), 85.0);
     EXPECT_EQ(QuickInfo(), GameText::Localize("UI_DAMAGED_DELIVERY_CAR_DONE_INFO"));
-    EXPECT_EQ(Reported("PREMIUM_SPEND_BUY_REPAIR_FOR_PREMIUM"), 1);
+    EXPECT_EQ(Reported("PREMIUM_SPEND_BUY_REPAIR_FOR_PREMIUM"), repairReports + 1);
 
     // Too little premium: nothing changes.
     SetPremium(2);
@@ -492,6 +499,7 @@ TEST_F(DrivingHudTest, TheFuelEmergencyRefillsForPremiumOrAnAdAndEveryOutcomeClo
 }
 
 TEST_F(DrivingHudTest, TheRepairEmergencyAndTheMechanicRepairInTheirOrderAndCloseOnEveryOutcome) {
+    const long before = Reported("PREMIUM_SPEND_BUY_EMERGENCY_REPAIR");
     van->SetDamage(van->maxDamage);
     ui->ShowBuyCarRepairEmergency(9);
     auto* emergency = Shown<BuyCarRepairEmergencyPopup>(ui->buyCarRepairEmergency);
@@ -508,8 +516,8 @@ TEST_F(DrivingHudTest, TheRepairEmergencyAndTheMechanicRepairInTheirOrderAndClos
     Tap(At(Shown<BuyCarRepairEmergencyPopup>(ui->buyCarRepairEmergency), "Content/Panel/AcceptButton"));
     EXPECT_EQ(atClose.damage, 0.0f);
     EXPECT_EQ(atClose.info, GameText::Localize("UI_DAMAGED_DELIVERY_CAR_DONE_INFO"));
-    EXPECT_EQ(atClose.reports, 0);
-    EXPECT_EQ(Reported("PREMIUM_SPEND_BUY_EMERGENCY_REPAIR"), 1) << "a premium spend";
+    EXPECT_EQ(atClose.reports, before) << "reported after the close";
+    EXPECT_EQ(Reported("PREMIUM_SPEND_BUY_EMERGENCY_REPAIR"), before + 1) << "a premium spend";
     EXPECT_EQ(Premium(), 91.0);
     Settle();
 
@@ -519,7 +527,7 @@ TEST_F(DrivingHudTest, TheRepairEmergencyAndTheMechanicRepairInTheirOrderAndClos
     ads->rewarded->Finish(true);
     EXPECT_EQ(van->GetDamage(), 0.0f);
     EXPECT_FALSE(PanelShown(ui->buyCarRepairEmergency));
-    EXPECT_EQ(Reported("PREMIUM_SPEND_BUY_EMERGENCY_REPAIR"), 1);
+    EXPECT_EQ(Reported("PREMIUM_SPEND_BUY_EMERGENCY_REPAIR"), before + 1);
     Settle();
     van->SetDamage(van->maxDamage);
     ui->ShowBuyCarRepairEmergency(9);
