@@ -205,7 +205,7 @@ TEST_F(DrivingHudTest, PedalsAndSteeringSetTheInputsWhileHeldAndAWreckDoesNotDri
     EXPECT_EQ(fuel->premiumCost, 10);
     Release(0, Hud("Brake"));
     EXPECT_EQ(inputs.brakeInput, 0.0f);
-    fuel->OnCloseClick();
+    Tap(At(fuel, "Content/Panel/CloseButton"));
     Settle();
     van->SetMaxFuelAmount();
 
@@ -222,7 +222,7 @@ TEST_F(DrivingHudTest, TheExitAndMinimapButtonsGetOutAndOpenTheMap) {
     Tap(Hud("ResetButton"));
     auto* reset = Shown<ResetCarPositionPopup>(ui->resetCar);
     ASSERT_NE(reset, nullptr);
-    reset->OnCloseClick();
+    Tap(At(reset, "Content/Panel/CloseButton"));
     Settle();
     // The map opened with the throttle held: the pedals are let go with the screen.
     Press(0, Hud("Throttle"));
@@ -345,6 +345,9 @@ TEST_F(DrivingHudTest, TappingAQuickBuyPaysTheLastFramesPriceOrOpensTheEmergency
     ASSERT_NE(repair, nullptr);
     EXPECT_EQ(repair->premiumCost, 20);
     EXPECT_EQ(Premium(), 2.0);
+    Tap(At(repair, "Content/Panel/CloseButton"));
+    EXPECT_FALSE(PanelShown(ui->buyCarRepairEmergency));
+    EXPECT_EQ(van->GetDamage(), van->maxDamage);
 }
 
 // ---- what the HUD shows ----
@@ -571,6 +574,8 @@ TEST_F(DrivingHudTest, TheRepairEmergencyAndTheMechanicRepairInTheirOrderAndClos
     van->useDamage = false;
     ui->ShowBuyCarRepair();
     EXPECT_EQ(Shown<BuyCarRepairPopup>(ui->buyCarRepair)->moneyCost, 0.0f);
+    Tap(At(Shown<BuyCarRepairPopup>(ui->buyCarRepair), "Content/Panel/CloseButton"));
+    EXPECT_FALSE(PanelShown(ui->buyCarRepair));
 }
 
 TEST_F(DrivingHudTest, ResettingMovesTheVanBackToItsRouteForFreeAndALanguageChangeKeepsTheOpeningPrice) {
