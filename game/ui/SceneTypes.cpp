@@ -1,5 +1,7 @@
 #include "game/ui/SceneTypes.h"
 
+#include "game/ui/DrivingVehicleUIView.h"
+#include "game/ui/EmergencyPopups.h"
 #include "game/ui/FontsAndRightToLeft.h"
 #include "game/ui/MenuViewContractScreens.h"
 #include "game/ui/MenuViewMapScreen.h"
@@ -179,6 +181,91 @@ void RegisterValueElements() {
     ComponentRegistry::Register<RenderOnEnable>("RenderOnEnable");
 }
 
+void RegisterDriving() {
+    ComponentRegistry::Register<ResetCarPositionPopup>("ResetCarPositionPopup", [](auto& f) {
+        PopupFields<ResetCarPositionPopup>(f);
+        f.Field("mainLabel", &ResetCarPositionPopup::mainLabel)
+            .Field("premiumValueLabel", &ResetCarPositionPopup::premiumValueLabel)
+            .Operation("OnAcceptClick", &ResetCarPositionPopup::OnAcceptClick)
+            .Operation("OnCloseClick", &ResetCarPositionPopup::OnCloseClick);
+    });
+    ComponentRegistry::Register<BuyFuelEmergencyPopup>("BuyFuelEmergencyPopup", [](auto& f) {
+        PopupFields<BuyFuelEmergencyPopup>(f);
+        f.Field("mainLabel", &BuyFuelEmergencyPopup::mainLabel)
+            .Field("premiumValueLabel", &BuyFuelEmergencyPopup::premiumValueLabel)
+            .Operation("OnAcceptClick", &BuyFuelEmergencyPopup::OnAcceptClick)
+            .Operation("OnWatchClick", &BuyFuelEmergencyPopup::OnWatchClick)
+            .Operation("OnCloseClick", &BuyFuelEmergencyPopup::OnCloseClick);
+    });
+    ComponentRegistry::Register<BuyCarRepairEmergencyPopup>("BuyCarRepairEmergencyPopup", [](auto& f) {
+        PopupFields<BuyCarRepairEmergencyPopup>(f);
+        f.Field("premiumValueLabel", &BuyCarRepairEmergencyPopup::premiumValueLabel)
+            .Operation("OnAcceptClick", &BuyCarRepairEmergencyPopup::OnAcceptClick)
+            .Operation("OnWatchClick", &BuyCarRepairEmergencyPopup::OnWatchClick)
+            .Operation("OnCloseClick", &BuyCarRepairEmergencyPopup::OnCloseClick);
+    });
+    ComponentRegistry::Register<BuyCarRepairPopup>("BuyCarRepairPopup", [](auto& f) {
+        PopupFields<BuyCarRepairPopup>(f);
+        f.Field("valueLabel", &BuyCarRepairPopup::valueLabel)
+            .Operation("OnAcceptClick", &BuyCarRepairPopup::OnAcceptClick)
+            .Operation("OnCloseClick", &BuyCarRepairPopup::OnCloseClick);
+    });
+    // Sprites are set by code: sprites are not scene assets.
+    ComponentRegistry::Register<VehicleFuelElementUI>("VehicleFuelElementUI", [](auto& f) {
+        f.Field("fillRatioImage", &VehicleFuelElementUI::fillRatioImage)
+            .Field("fillRatioText", &VehicleFuelElementUI::fillRatioText)
+            .Field("fuelUpWarning", &VehicleFuelElementUI::fuelUpWarning)
+            .Field("showFuelUpWarningRatio", &VehicleFuelElementUI::showFuelUpWarningRatio);
+    });
+    ComponentRegistry::Register<VehicleDamageElementUI>("VehicleDamageElementUI", [](auto& f) {
+        f.Field("fillRatioImage", &VehicleDamageElementUI::fillRatioImage)
+            .Field("fillRatioText", &VehicleDamageElementUI::fillRatioText)
+            .Field("warning", &VehicleDamageElementUI::warning)
+            .Field("showWarningRatio", &VehicleDamageElementUI::showWarningRatio);
+    });
+    ComponentRegistry::Register<DeliveryCarPackagesStatus>("DeliveryCarPackagesStatus", [](auto& f) {
+        f.Field("capacity", &DeliveryCarPackagesStatus::capacity)
+            .Field("deliveries", &DeliveryCarPackagesStatus::deliveries)
+            .Field("pickups", &DeliveryCarPackagesStatus::pickups);
+    });
+    ComponentRegistry::Register<DrivingVehicleUIView>("DrivingVehicleUIView", [](auto& f) {
+        using V = DrivingVehicleUIView;
+        ViewFields<V>(f);
+        f.Field("minimapRenderer", &V::minimapRenderer)
+            .Field("vehicleFuel", &V::vehicleFuel)
+            .Field("vehicleDamage", &V::vehicleDamage)
+            .Field("deliveryCarPackagesStatus", &V::deliveryCarPackagesStatus)
+            .Field("panelRectTransform", &V::panelRectTransform)
+            .Field("defaultPanelRectTransformAnchoredPosition", &V::defaultPanelRectTransformAnchoredPosition)
+            .Field("defaultPanelRectTransformSizeDelta", &V::defaultPanelRectTransformSizeDelta)
+            .Field("bannerActivePanelRectTransformAnchoredPosition", &V::bannerActivePanelRectTransformAnchoredPosition)
+            .Field("bannerActivePanelRectTransformSizeDelta", &V::bannerActivePanelRectTransformSizeDelta)
+            .Field("fuelButton", &V::fuelButton)
+            .Field("fuelButtonHighlight", &V::fuelButtonHighlight)
+            .Field("fuelButtonLabel", &V::fuelButtonLabel)
+            .Field("damageButton", &V::damageButton)
+            .Field("damageButtonHighlight", &V::damageButtonHighlight)
+            .Field("damageButtonLabel", &V::damageButtonLabel)
+            .Field("resetCarPositionButton", &V::resetCarPositionButton)
+            .Field("highlightThreshold", &V::highlightThreshold)
+            .Field("highlightPulsingSpeed", &V::highlightPulsingSpeed)
+            .Field("highlightTargetAlpha", &V::highlightTargetAlpha)
+            .Operation("ForwardDown", &V::ForwardDown)
+            .Operation("ForwardUp", &V::ForwardUp)
+            .Operation("BrakeDown", &V::BrakeDown)
+            .Operation("BrakeUp", &V::BrakeUp)
+            .Operation("Left", &V::Left)
+            .Operation("Right", &V::Right)
+            .Operation("ResetTurn", &V::ResetTurn)
+            .Operation("GetOut", &V::GetOut)
+            .Operation("OnMinimapClick", &V::OnMinimapClick)
+            .Operation("OnFuelButtonClick", &V::OnFuelButtonClick)
+            .Operation("OnRepairButtonClick", &V::OnRepairButtonClick)
+            .Operation("OnResetCarPositionClick", &V::OnResetCarPositionClick)
+            .Operation("EditorControl", &V::EditorControl);
+    });
+}
+
 void RegisterScreens() {
     RegisterValueElements();
     ComponentRegistry::Register<LevelElementUI>("LevelElementUI", [](auto& f) {
@@ -226,10 +313,7 @@ void RegisterScreens() {
     RegisterPopup<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup");
     RegisterPurchasePopups();
     RegisterPopup<ContextMenuPopup>("ContextMenuPopup");
-    RegisterPopup<ResetCarPositionPopup>("ResetCarPositionPopup");
-    RegisterPopup<BuyFuelEmergencyPopup>("BuyFuelEmergencyPopup");
-    RegisterPopup<BuyCarRepairEmergencyPopup>("BuyCarRepairEmergencyPopup");
-    RegisterPopup<BuyCarRepairPopup>("BuyCarRepairPopup");
+    RegisterDriving();
     RegisterAutoGpsAndSummonPopups();
     RegisterPopup<RateUsPopup>("RateUsPopup");
     ComponentRegistry::Register<SettingsPopup>("SettingsPopup", [](auto& f) {

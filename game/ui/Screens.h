@@ -87,21 +87,13 @@ public:
 };
 using ButtonInfo = ContextMenuPopup::ButtonInfo;
 
-// Popups whose data are their premium cost.
-class PremiumCostPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    void SetPremiumCost(int value) { premiumCost = value; }
-    int premiumCost = 0;
-};
-class BuyFuelEmergencyPopup : public PremiumCostPopup {};
-class BuyCarRepairEmergencyPopup : public PremiumCostPopup {};
-
 }  // namespace Tollmere
+
+#include "game/ui/EmergencyPopups.h"
+
 #include "game/ui/AutoGpsAndSummonPopups.h"
 namespace Tollmere {
 
-class ResetCarPositionPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
-class BuyCarRepairPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class RateUsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class EndDayPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:

@@ -8,6 +8,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PointerPressEvents.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -90,6 +91,8 @@ void RegisterSceneTypes() {
         });
     });
     ComponentRegistry::Register<GraphicRaycaster>("GraphicRaycaster");
+    ComponentRegistry::Register<PointerPressEvents>(
+        "PointerPressEvents", [](auto& f) { f.Field("pressed", &PointerPressEvents::pressed).Field("released", &PointerPressEvents::released); });
     ComponentRegistry::RegisterEnum<TextAlignment>(
         "TextAlignment", {{"TopLeft", TextAlignment::TopLeft}, {"Top", TextAlignment::Top}, {"TopRight", TextAlignment::TopRight},
                           {"Left", TextAlignment::Left}, {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right},
