@@ -8,6 +8,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "game/ui/RateUsManager.h"
 #include "game/ui/Screens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
@@ -112,7 +113,37 @@ void RegisterScreens() {
         f.Operation("Complete", &ControlsTutorialPopup::Complete);
     });
     RegisterPopup<PackagesStoragePopup>("PackagesStoragePopup");
-    RegisterPopup<FuelingUIPopup>("FuelingUIPopup");
+    ComponentRegistry::Register<FuelingUIPopup>("FuelingUIPopup", [](auto& f) {
+        using P = FuelingUIPopup;
+        PopupFields<P>(f);
+        // Sprites by their picture's resource name ("Sprites/ButtonOrange").
+        const auto sprite = [](std::shared_ptr<Engine::Render::Sprite> P::*field) {
+            return [field](P& popup, const Engine::SceneValue& v, Engine::FieldReader& r) {
+                std::string name;
+                if (Engine::SceneFields::ReadValue(v, name, r)) popup.*field = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
+            };
+        };
+        f.Field("carFuelStatusLabel", &P::carFuelStatusLabel)
+            .Field("maxToFuelLabel", &P::maxToFuelLabel)
+            .Field("fuelPriceLabel", &P::fuelPriceLabel)
+            .Field("fuelPriceLabelReal", &P::fuelPriceLabelReal)
+            .Field("sliderMinToFuelLabel", &P::sliderMinToFuelLabel)
+            .Field("sliderMaxToFuelLabel", &P::sliderMaxToFuelLabel)
+            .Field("sliderValueLabel", &P::sliderValueLabel)
+            .Field("sliderPriceValueLabel", &P::sliderPriceValueLabel)
+            .Field("sliderPriceValueLabelReal", &P::sliderPriceValueLabelReal)
+            .Field("slider", &P::slider)
+            .Field("discountRatioLabel", &P::discountRatioLabel)
+            .Field("discountedPriceLabel", &P::discountedPriceLabel)
+            .Field("discountButtonBg", &P::discountButtonBg)
+            .Field("availableDiscountsLabel", &P::availableDiscountsLabel)
+            .Custom("orangeButtonSprite", sprite(&P::orangeButtonSprite))
+            .Custom("grayButtonSprite", sprite(&P::grayButtonSprite))
+            .Field("minToFuel", &P::minToFuel)
+            .Operation("OnAcceptClick", &P::OnAcceptClick)
+            .Operation("OnAdDiscountClick", &P::OnAdDiscountClick)
+            .Operation("OnCloseClick", &P::OnCloseClick);
+    });
     RegisterPopup<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup");
     RegisterPopup<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup");
     RegisterPopup<UpgradePopup>("UpgradePopup");
@@ -124,7 +155,25 @@ void RegisterScreens() {
     RegisterPopup<BuyCarRepairPopup>("BuyCarRepairPopup");
     RegisterPopup<BuyAutoGPSConfirmPopup>("BuyAutoGPSConfirmPopup");
     RegisterPopup<BuyDeliveryTruckSummonPopup>("BuyDeliveryTruckSummonPopup");
-    RegisterPopup<RateUsPopup>("RateUsPopup");
+    ComponentRegistry::Register<RateUsPopup>("RateUsPopup", [](auto& f) {
+        PopupFields<RateUsPopup>(f);
+        f.Field("primaryScreen", &RateUsPopup::primaryScreen)
+            .Field("dislikeScreen", &RateUsPopup::dislikeScreen)
+            .Field("likeScreen", &RateUsPopup::likeScreen)
+            .Operation("OnLikeClick", &RateUsPopup::OnLikeClick)
+            .Operation("OnDontLikeClick", &RateUsPopup::OnDontLikeClick)
+            .Operation("OnRateUsClick", &RateUsPopup::OnRateUsClick)
+            .Operation("OnFeedbackClick", &RateUsPopup::OnFeedbackClick)
+            .Operation("OnCloseClick", &RateUsPopup::OnCloseClick);
+    });
+    ComponentRegistry::RegisterStruct<RateUsSettings>("RateUsSettings", [](auto& f) {
+        f.Field("FirstAppearanceDeliveriesInterval", &RateUsSettings::FirstAppearanceDeliveriesInterval)
+            .Field("AfterFeedbackDeliveriesInterval", &RateUsSettings::AfterFeedbackDeliveriesInterval)
+            .Field("StandardDeliveriesInterval", &RateUsSettings::StandardDeliveriesInterval);
+    });
+    ComponentRegistry::Register<RateUsManager>("RateUsManager", [](auto& f) {
+        f.Field("settings", &RateUsManager::settings).Field("supportEmail", &RateUsManager::supportEmail);
+    });
     RegisterPopup<SettingsPopup>("SettingsPopup");
     ComponentRegistry::Register<EndDayPopup>("EndDayPopup", [](auto& f) {
         PopupFields<EndDayPopup>(f);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "game/ui/FuelingUIPopup.h"
 #include "game/ui/MenuView.h"
+#include "game/ui/RateUsPopup.h"
 #include "game/ui/TopBarView.h"
 #include "game/ui/TutorialView.h"
 #include "game/ui/framework/UIPopup.h"
@@ -53,17 +55,6 @@ private:
     std::vector<Engine::Ref<Package>> packages;
     int capacity = 0;
     std::function<void(Package*)> takeAction;
-};
-
-class FuelingUIPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    // Raised after each paid refill.
-    static inline Engine::Event<> OnRefuelComplete;
-    Engine::Ref<GasPump> clickedGasPump;
-
-    // Closes the window; after a purchase the pump rests a moment, so its "enough fuel" hint does not
-    // show at once.
-    void HidePopup(bool setCooldown);
 };
 
 class DeliveryTruckShipmentPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
@@ -122,7 +113,6 @@ public:
 
 class ResetCarPositionPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class BuyCarRepairPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
-class RateUsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class SettingsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class EndDayPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:
