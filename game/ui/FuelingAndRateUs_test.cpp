@@ -40,9 +40,30 @@
 #include "studio/audio/SceneTypes.h"
 #include "studio/common/InitializationHandler.h"
 
+#include "game/core/SceneTypes.h"
+#include "game/ui/SceneTypes.h"
+#include "game/ui/framework/SceneTypes.h"
+#include "game/world/PlayerCameraController.h"
+#include "game/world/PlayerController.h"
+#include "game/world/PlayerInteractionController.h"
+#include "game/world/PlayerManager.h"
+#include "game/world/PlayerMovementController.h"
+#include "game/world/SceneTypes.h"
+#include "platform/core/FloatMath.h"
+#include "platform/core/SceneManager.h"
+#include "platform/render/SceneTypes.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/ui/SceneTypes.h"
+#include "studio/ads/SceneTypes.h"
+#include "studio/analytics/SceneTypes.h"
+#include "studio/common/SceneTypes.h"
+#include "studio/localization/SceneTypes.h"
+#include "studio/review/SceneTypes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -605,6 +626,136 @@ TEST_F(FuelingAndRateUsTest, APaidDeliveryGoesOnToTheDelayedInterstitialOnlyWhen
     saver->SetDeliveredPackagesCount(6);
     pay();
     EXPECT_EQ(ads->interstitial->shows, 1);
+}
+
+
+// ---- the authored scene ----
+
+// The game scene as the app starts it, on a fresh save, past the controls intro.
+class FuelingInTheGameSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Render::RegisterSceneTypes();
+        Engine::UI::RegisterSceneTypes();
+        VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
+        VorlGames::Common::RegisterSceneTypes();
+        VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
+        VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+        VorlGames::VorlReview::Runtime::RegisterSceneTypes();
+        VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
+        RegisterGameCoreSceneTypes();
+        RegisterGameUISceneTypes();
+        RegisterGameWorldSceneTypes();
+        Testing::ClearPanelLists();
+        PlayerInteractionController::CurrentActions.clear();
+        PlayerInteractionController::DefaultOutlineSetting.reset();
+        PlayerMovementController::moveSpeedLevelSource = nullptr;
+        Engine::SceneLoader::RegisterScene("Game");
+        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
+        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        ui = UIManager::Instance();
+        if (UIPanel::IsVisible(ui->controlsTutorialPopup)) {
+            ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
+            host.StepSeconds(1.5f, 0.02f);
+        }
+        player = PlayerManager::Instance()->Player();
+        ASSERT_NE(player, nullptr);
+    }
+    void TearDown() override { Testing::ClearPanelLists(); }
+
+    void Tap(Engine::Vector2 at) {
+        Engine::Input::InputInjection::TouchDown(3, at);
+        host.Step(1, 0.02f);
+        Engine::Input::InputInjection::TouchUp(3, at);
+        host.Step(2, 0.02f);
+    }
+    void Drag(Engine::Vector2 from, Engine::Vector2 by, int finger = 4) {
+        Engine::Input::InputInjection::TouchDown(finger, from);
+        host.Step(1, 0.02f);
+        for (int i = 1; i <= 10; ++i) {
+            Engine::Input::InputInjection::TouchMove(finger, from + by * (static_cast<float>(i) / 10.0f));
+            host.Step(1, 0.02f);
+        }
+        Engine::Input::InputInjection::TouchUp(finger, from + by);
+        host.Step(2, 0.02f);
+    }
+    // Turns the player, by a drag of the look-around area, until the view's centre points at `target`.
+    void LookAt(const Engine::Vector3& target) {
+        const Engine::Vector3 eye = player->cameraController->transform().position();
+        const Engine::Vector3 to = target - eye;
+        const Engine::Vector3 forward = player->cameraController->transform().forward();
+        auto yaw = [](const Engine::Vector3& v) { return std::atan2(v.x, v.z) * Engine::FloatMath::Rad2Deg; };
+        auto down = [](const Engine::Vector3& v) { return std::atan2(-v.y, std::hypot(v.x, v.z)) * Engine::FloatMath::Rad2Deg; };
+        float turn = yaw(to) - yaw(forward);
+        if (turn > 180.0f) turn -= 360.0f;
+        if (turn < -180.0f) turn += 360.0f;
+        auto* movement = player->MovementController();
+        const float perPixel = movement->rotationSpeed * movement->rotationSensitivity;
+        Drag(kLookArea, {turn / perPixel, -(down(to) - down(forward)) / perPixel});
+    }
+
+    static constexpr Engine::Vector2 kLookArea{1300, 700};
+    Engine::Testing::TestHost host;
+    UIManager* ui = nullptr;
+    PlayerController* player = nullptr;
+};
+
+TEST_F(FuelingInTheGameSceneTest, AtThePumpATapOpensTheFuelingADragPicksTheLitresAndPayPaysWhatItShowed) {
+    auto* vehicles = VehiclesManager::Instance();
+    DeliveryCarVehicle* van = vehicles->GetDeliveryCar();
+    ASSERT_NE(van, nullptr);
+    auto* pumpObject = SceneObject::Find("World/City/GasStation/Pump");
+    auto* laneObject = SceneObject::Find("World/City/GasStation/PumpLane");
+    ASSERT_NE(pumpObject, nullptr);
+    ASSERT_NE(laneObject, nullptr);
+    auto* pump = pumpObject->GetComponent<GasPump>();
+    ASSERT_NE(pump, nullptr);
+
+    // The van stands in the pump's lane with 10 litres; the player faces the pump on foot.
+    // (Until the driving HUD's pedals exist, the van is put there rather than driven.)
+    van->SetFuelAmount(10.0f);
+    const Engine::Vector3 lane = laneObject->transform().position();
+    vehicles->MoveVehicleTo(*van, Engine::Vector3(lane.x, 0.4f, lane.z), Engine::Quaternion::Euler(0, 0, 0));
+    host.StepSeconds(1.0f, 0.02f);
+    ASSERT_TRUE(pump->deliveryCarInRange);
+    auto& stand = SceneObject::Create("Stand");
+    stand.transform().SetPositionAndRotation(pumpObject->transform().position() + Engine::Vector3(2.5f, -1.0f, 0),
+                                             Engine::Quaternion::Euler(0, -90, 0));
+    player->MoveToPoint(stand.transform(), true);
+    Engine::Object::Destroy(&stand);
+    host.Step(5, 0.02f);
+    LookAt(pumpObject->transform().position());
+    ASSERT_EQ(player->interactionController->currentFocused.get(), pump);
+
+    auto* currencies = GameCurrencies::Instance();
+    currencies->Set(GameCurrencies::MoneyCurrency.get(), 100);
+    Tap(kLookArea);
+    auto* popup = ui->mainMasterCanvas->GetPopup<FuelingUIPopup>(ui->fuelingPopup);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(UIPanel::IsVisible(ui->fuelingPopup));
+    host.StepSeconds(0.5f, 0.02f);  // its show animation has played
+    const float capacity = van->GetFuelTankCapacity();
+    EXPECT_FLOAT_EQ(popup->slider->value(), capacity - 10.0f);
+
+    // A drag from the slider's middle a quarter of its width to the left.
+    auto* track = dynamic_cast<Engine::UI::RectTransform*>(&popup->slider->transform());
+    ASSERT_NE(track, nullptr);
+    const Engine::Rect area = track->screenRect();
+    Drag(area.center(), {-area.width / 4, 0});
+    const float litres = popup->buyingValue;
+    EXPECT_NEAR(litres, 0.1f + (capacity - 10.0f - 0.1f) * 0.25f, 0.05f);
+    const float price = GasStationManager::Instance()->FuelPrice();
+    const float product = litres * price;
+    const double toPay = Engine::Decimal::Round(Engine::Decimal::FromFloat(product), 2).ToDouble();
+    EXPECT_EQ(popup->toPay.ToDouble(), toPay);
+
+    auto* pay = popup->transform().Find("Content/Panel/AcceptButton");
+    ASSERT_NE(pay, nullptr);
+    Tap(dynamic_cast<Engine::UI::RectTransform&>(*pay).screenRect().center());
+    EXPECT_FALSE(UIPanel::IsVisible(ui->fuelingPopup));
+    EXPECT_NEAR(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()), 100 - toPay, 1e-4);
+    EXPECT_NEAR(van->GetFuelTankAmount(), 10.0f + litres, 0.01f) << "less what the engine burnt";
+    EXPECT_NEAR(pump->interactionCooldown, 2.0f, 0.05f);
 }
 
 }  // namespace
