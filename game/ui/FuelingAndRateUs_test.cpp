@@ -101,7 +101,7 @@ private:
 class FuelingAndRateUsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::DateTime::SetLocalTimeZoneOffset(Engine::TimeSpan::FromHours(0));
+        Engine::DateTime::SetLocalTimeZoneOffset(Engine::TimeSpan::FromHours(2));  // local time runs 2 h ahead of UTC
         VorlGames::VorlAudio::RegisterSceneTypes();  // the buttons' sound
         Vantorin::Core::SetServices({ads});
         host.LoadScene("Game", [this](Engine::Scene&) {
@@ -446,6 +446,7 @@ TEST_F(FuelingAndRateUsTest, TheShippedFuelingPopupIsPlayedByTaps) {
 // ---- rate us ----
 
 TEST_F(FuelingAndRateUsTest, RateUsComesAfterItsIntervalsAtMostOnceADayAndNeverAfterRating) {
+    CultureScope culture("en-US");
     PinnedClock clock(Engine::DateTime(2026, 3, 4, 10, 0, 0, Engine::DateTimeKind::Utc));
     LogCapture log;
     for (int delivered = 1; delivered <= 4; ++delivered) EXPECT_FALSE(rateUs->TryShowRateUs(delivered)) << delivered;
@@ -455,38 +456,44 @@ TEST_F(FuelingAndRateUsTest, RateUsComesAfterItsIntervalsAtMostOnceADayAndNeverA
     auto record = saver->GetRateUsData();
     EXPECT_EQ(record->ShownPopupCounter, 1);
     EXPECT_EQ(record->LastAppearanceDeliveriesCount, 5);
-    EXPECT_EQ(record->LastTimeAppearance, "2026-03-04 10:00:00");
+    EXPECT_EQ(record->LastTimeAppearance, "2026-03-04 12:00:00") << "local time";
     EXPECT_EQ(Count("RATE_US_SHOWN"), 1u);
     EXPECT_EQ(Testing::DiskWrites(log), 1) << "saved at once";
     ui->HideRateUsPopup();
 
-    // Standard interval 10: the next needs 15, and not on the same day.
+    // Standard interval 10: the next needs 15, and not on the same local day.
     EXPECT_EQ(rateUs->GetRequiredDeliveriesForNextAppearance(*record), 10);
     EXPECT_FALSE(rateUs->TryShowRateUs(14));
     EXPECT_FALSE(rateUs->TryShowRateUs(15)) << "shown today already";
-    clock.now = Engine::DateTime(2026, 3, 5, 0, 0, 1, Engine::DateTimeKind::Utc);
-    ASSERT_TRUE(rateUs->TryShowRateUs(16)) << "the first delivery of a later day";
+    clock.now = Engine::DateTime(2026, 3, 4, 21, 59, 59, Engine::DateTimeKind::Utc);
+    EXPECT_FALSE(rateUs->TryShowRateUs(15)) << "23:59:59 local";
+    clock.now = Engine::DateTime(2026, 3, 4, 22, 30, 0, Engine::DateTimeKind::Utc);
+    ASSERT_TRUE(rateUs->TryShowRateUs(16)) << "the first delivery of the next local day";
+    EXPECT_EQ(saver->GetRateUsData()->LastTimeAppearance, "2026-03-05 00:30:00");
     EXPECT_EQ(saver->GetRateUsData()->LastAppearanceDeliveriesCount, 16);
     EXPECT_EQ(saver->GetRateUsData()->ShownPopupCounter, 2);
-
-    // After feedback the interval is 20.
-    rateUs->OnFeedbackClick();
-    EXPECT_TRUE(saver->GetRateUsData()->WasFeedbackSent);
-    EXPECT_EQ(rateUs->GetRequiredDeliveriesForNextAppearance(*saver->GetRateUsData()), 20);
-    clock.now = Engine::DateTime(2026, 3, 6, 9, 0, 0, Engine::DateTimeKind::Utc);
-    EXPECT_FALSE(rateUs->TryShowRateUs(35));
-    EXPECT_TRUE(rateUs->TryShowRateUs(36));
 
     // Once rated, never again; a reset starts from the first interval.
     rateUs->OnRateUsClick();
     clock.now = Engine::DateTime(2026, 4, 1, 9, 0, 0, Engine::DateTimeKind::Utc);
     EXPECT_FALSE(rateUs->TryShowRateUs(1000));
     rateUs->ResetData();
+    EXPECT_EQ(saver->GetRateUsData()->ShownPopupCounter, 0);
     EXPECT_FALSE(rateUs->TryShowRateUs(4));
     EXPECT_TRUE(rateUs->TryShowRateUs(5));
     EXPECT_FALSE(rateUs->TryShowRateUs(15)) << "today";
     rateUs->ResetLastAppearanceDate();
-    EXPECT_TRUE(rateUs->TryShowRateUs(15));
+    EXPECT_EQ(saver->GetRateUsData()->LastTimeAppearance, "");
+    EXPECT_TRUE(rateUs->TryShowRateUs(15)) << "again today after the tester's reset";
+
+    // After feedback the interval is 20: from a showing at 5, the next needs 25.
+    rateUs->ResetData();
+    ASSERT_TRUE(rateUs->TryShowRateUs(5));
+    rateUs->OnFeedbackClick();
+    EXPECT_EQ(rateUs->GetRequiredDeliveriesForNextAppearance(*saver->GetRateUsData()), 20);
+    clock.now = Engine::DateTime(2026, 4, 2, 9, 0, 0, Engine::DateTimeKind::Utc);
+    EXPECT_FALSE(rateUs->TryShowRateUs(24));
+    EXPECT_TRUE(rateUs->TryShowRateUs(25));
     EXPECT_FALSE(log.Contains(Engine::LogType::Warning, "RateUsManager")) << log.Text();
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
 }
@@ -497,10 +504,10 @@ TEST_F(FuelingAndRateUsTest, ALastShowingThatDoesNotReadBackCountsAsNotTodayWith
         // Written where the time separator is a point; read after the culture changed.
         CultureScope finnish("fi-FI");
         ASSERT_TRUE(rateUs->TryShowRateUs(5));
-        EXPECT_EQ(saver->GetRateUsData()->LastTimeAppearance, "2026-03-04 10.00.00");
+        EXPECT_EQ(saver->GetRateUsData()->LastTimeAppearance, "2026-03-04 12.00.00");
     }
     CultureScope english("en-US");
-    for (const char* stored : {"2026-03-04 10.00.00", "not a date", "2026-13-45 99:00:00"}) {
+    for (const char* stored : {"2026-03-04 12.00.00", "not a date", "2026-13-45 99:00:00"}) {
         SCOPED_TRACE(stored);
         auto record = saver->GetRateUsData();
         record->LastTimeAppearance = stored;
@@ -511,8 +518,10 @@ TEST_F(FuelingAndRateUsTest, ALastShowingThatDoesNotReadBackCountsAsNotTodayWith
         EXPECT_NO_THROW(shown = rateUs->TryShowRateUs(100));
         EXPECT_TRUE(shown);
         EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "does not read as a date")) << log.Text();
-        EXPECT_EQ(saver->GetRateUsData()->LastTimeAppearance, "2026-03-04 10:00:00");
+        EXPECT_EQ(saver->GetRateUsData()->LastTimeAppearance, "2026-03-04 12:00:00");
     }
+    // A stored time that reads back keeps today's showing away.
+    EXPECT_FALSE(rateUs->TryShowRateUs(1000));
 }
 
 TEST_F(FuelingAndRateUsTest, FeedbackOpensTheMailLinkAndRateLaunchesTheReviewOrJustSavesWithoutOne) {
