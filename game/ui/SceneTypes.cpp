@@ -14,6 +14,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "game/ui/RateUsManager.h"
 #include "game/ui/Screens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
@@ -308,14 +309,43 @@ void RegisterScreens() {
             .Field("requiredRotationDuration", &P::requiredRotationDuration);
     });
     RegisterPopup<PackagesStoragePopup>("PackagesStoragePopup");
-    RegisterPopup<FuelingUIPopup>("FuelingUIPopup");
+    ComponentRegistry::Register<FuelingUIPopup>("FuelingUIPopup", [](auto& f) {
+        using P = FuelingUIPopup;
+        PopupFields<P>(f);
+        // Sprites by their picture's resource name ("Sprites/ButtonOrange").
+        const auto sprite = [](std::shared_ptr<Engine::Render::Sprite> P::*field) {
+            return [field](P& popup, const Engine::SceneValue& v, Engine::FieldReader& r) {
+                std::string name;
+                if (Engine::SceneFields::ReadValue(v, name, r)) popup.*field = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
+            };
+        };
+        f.Field("carFuelStatusLabel", &P::carFuelStatusLabel)
+            .Field("maxToFuelLabel", &P::maxToFuelLabel)
+            .Field("fuelPriceLabel", &P::fuelPriceLabel)
+            .Field("fuelPriceLabelReal", &P::fuelPriceLabelReal)
+            .Field("sliderMinToFuelLabel", &P::sliderMinToFuelLabel)
+            .Field("sliderMaxToFuelLabel", &P::sliderMaxToFuelLabel)
+            .Field("sliderValueLabel", &P::sliderValueLabel)
+            .Field("sliderPriceValueLabel", &P::sliderPriceValueLabel)
+            .Field("sliderPriceValueLabelReal", &P::sliderPriceValueLabelReal)
+            .Field("slider", &P::slider)
+            .Field("discountRatioLabel", &P::discountRatioLabel)
+            .Field("discountedPriceLabel", &P::discountedPriceLabel)
+            .Field("discountButtonBg", &P::discountButtonBg)
+            .Field("availableDiscountsLabel", &P::availableDiscountsLabel)
+            .Custom("orangeButtonSprite", sprite(&P::orangeButtonSprite))
+            .Custom("grayButtonSprite", sprite(&P::grayButtonSprite))
+            .Field("minToFuel", &P::minToFuel)
+            .Operation("OnAcceptClick", &P::OnAcceptClick)
+            .Operation("OnAdDiscountClick", &P::OnAdDiscountClick)
+            .Operation("OnCloseClick", &P::OnCloseClick);
+    });
     RegisterPopup<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup");
     RegisterPopup<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup");
     RegisterPurchasePopups();
     RegisterPopup<ContextMenuPopup>("ContextMenuPopup");
     RegisterDriving();
     RegisterAutoGpsAndSummonPopups();
-    RegisterPopup<RateUsPopup>("RateUsPopup");
     ComponentRegistry::Register<SettingsPopup>("SettingsPopup", [](auto& f) {
         using P = SettingsPopup;
         PopupFields<P>(f);
@@ -331,6 +361,25 @@ void RegisterScreens() {
             .Operation("OnPrivacyClick", &P::OnPrivacyClick);
     });
     ComponentRegistry::Register<VorlGames::VorlLocalization::Runtime::Components::LanguageChange>("LanguageChange");
+    ComponentRegistry::Register<RateUsPopup>("RateUsPopup", [](auto& f) {
+        PopupFields<RateUsPopup>(f);
+        f.Field("primaryScreen", &RateUsPopup::primaryScreen)
+            .Field("dislikeScreen", &RateUsPopup::dislikeScreen)
+            .Field("likeScreen", &RateUsPopup::likeScreen)
+            .Operation("OnLikeClick", &RateUsPopup::OnLikeClick)
+            .Operation("OnDontLikeClick", &RateUsPopup::OnDontLikeClick)
+            .Operation("OnRateUsClick", &RateUsPopup::OnRateUsClick)
+            .Operation("OnFeedbackClick", &RateUsPopup::OnFeedbackClick)
+            .Operation("OnCloseClick", &RateUsPopup::OnCloseClick);
+    });
+    ComponentRegistry::RegisterStruct<RateUsSettings>("RateUsSettings", [](auto& f) {
+        f.Field("FirstAppearanceDeliveriesInterval", &RateUsSettings::FirstAppearanceDeliveriesInterval)
+            .Field("AfterFeedbackDeliveriesInterval", &RateUsSettings::AfterFeedbackDeliveriesInterval)
+            .Field("StandardDeliveriesInterval", &RateUsSettings::StandardDeliveriesInterval);
+    });
+    ComponentRegistry::Register<RateUsManager>("RateUsManager", [](auto& f) {
+        f.Field("settings", &RateUsManager::settings).Field("supportEmail", &RateUsManager::supportEmail);
+    });
     ComponentRegistry::Register<EndDayPopup>("EndDayPopup", [](auto& f) {
         PopupFields<EndDayPopup>(f);
         f.Operation("OnAcceptClick", &EndDayPopup::OnAcceptClick);

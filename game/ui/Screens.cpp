@@ -7,14 +7,6 @@
 
 namespace Tollmere {
 
-void FuelingUIPopup::HidePopup(bool setCooldown) {
-    if (GasPump* pump = clickedGasPump.get()) {
-        if (setCooldown) pump->SetInteractionCooldown(2.0f);
-        clickedGasPump = {};
-    }
-    if (auto* ui = UIManager::Instance()) ui->HideFueling();
-}
-
 void EndDayPopup::OnAcceptClick() {
     UIManager* ui = UIManager::Instance();
     if (auto* packages = PackagesManager::Instance(); packages && packages->DoHavePackagesWithPriority()) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "game/ui/ControlsTutorialPopup.h"
+#include "game/ui/FuelingUIPopup.h"
 #include "game/ui/MenuView.h"
+#include "game/ui/RateUsPopup.h"
 #include "game/ui/SettingsPopup.h"
 #include "game/ui/TopBarView.h"
 #include "game/ui/TutorialView.h"
@@ -49,17 +51,6 @@ private:
     std::function<void(Package*)> takeAction;
 };
 
-class FuelingUIPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    // Raised after each paid refill.
-    static inline Engine::Event<> OnRefuelComplete;
-    Engine::Ref<GasPump> clickedGasPump;
-
-    // Closes the window; after a purchase the pump rests a moment, so its "enough fuel" hint does not
-    // show at once.
-    void HidePopup(bool setCooldown);
-};
-
 class DeliveryTruckShipmentPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:
     void SetDeliveryTruck(DeliveryTruck* truck) { deliveryTruck = truck; }
@@ -94,7 +85,6 @@ using ButtonInfo = ContextMenuPopup::ButtonInfo;
 #include "game/ui/AutoGpsAndSummonPopups.h"
 namespace Tollmere {
 
-class RateUsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class EndDayPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:
     // With priority parcels due today the prolong offer comes first; otherwise the day ends.

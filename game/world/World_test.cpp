@@ -1,6 +1,7 @@
 #include "game/core/CameraManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
+#include "game/core/SaveRecords.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
@@ -1342,6 +1343,10 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     GameTimeManager::Instance()->CurrentTime = 36000;  // 10:00, within the customer hours
     auto* saver = GameDataSaver::Instance();
     saver->SetDeliveredPackagesCount(5);  // past the deliveries an interstitial waits for
+    // The player rated the game already, so no rate-us popup stands between the payment and the gate.
+    auto rated = std::make_shared<RateUsDatabox>();
+    rated->WasRated = true;
+    saver->SetRateUsData(rated);
     GameManager::Instance()->nextInterstitialTime = 0;
     auto* parcels = PackagesManager::Instance();
     auto* city = CityManager::Instance();
@@ -1479,7 +1484,7 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     host.StepUntil([&] { return Engine::Time::time() - collected >= 1.1f; }, 100, 0.02f);
     ASSERT_TRUE(figure);
     EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk_Carrying"));
-    // The rate-us stand-in says no, so 2 s of real time after collecting the interstitial gate is asked.
+    // No rate-us popup, so 2 s of real time after collecting the interstitial gate is asked.
     const std::string asked = "NewAdEvent FailedShow Interstitial N/A DELIVERY_PACKAGE_TO_NPC";
     const std::size_t asked0 = Count(asked);
     host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - collectedReal >= 1.97f; }, 100, 0.02f);

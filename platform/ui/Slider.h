@@ -5,8 +5,9 @@
 
 namespace Engine::UI {
 
-// A value between minValue and maxValue, optionally whole numbers.
-class Slider : public Selectable {
+// A value between minValue and maxValue, optionally whole numbers. A press or a drag on it sets the
+// value at the pointer's place along its width, from min at the left edge to max at the right.
+class Slider : public Selectable, public Input::IDragHandler {
 public:
     float minValue() const { return min_; }
     float maxValue() const { return max_; }
@@ -24,9 +25,13 @@ public:
     // Listeners are removable by token.
     Event<float> onValueChanged;
 
+    void OnPointerDown(Input::PointerEventData& data) override;
+    void OnDrag(Input::PointerEventData& data) override;
+
 private:
     void Set(float value, bool notify);
     float Clamp(float value) const;
+    void SetFromPointer(const Input::PointerEventData& data);
     float min_ = 0, max_ = 1, value_ = 0;
     bool whole_ = false;
 };

@@ -341,6 +341,39 @@ TEST_F(UIToolkitTest, SlidersClampAndNotifyOnlyOnChangesAndTogglesLikewise) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(UIToolkitTest, APressOrADragOnASliderSetsTheValueAtThePointerAlongItsWidth) {
+    auto& root = Root();
+    auto& track = Box(root.transform(), "Track", {0.2f, 0.4f}, {0.6f, 0.6f});  // x 200..600 of the screen
+    auto& slider = track.AddComponent<Slider>();
+    slider.SetMinValue(0.1f);
+    slider.SetMaxValue(30);
+    std::vector<float> seen;
+    slider.onValueChanged.Add([&seen](float v) { seen.push_back(v); });
+    Input::InputInjection::TouchDown(0, {400, 250});
+    host.Step();
+    EXPECT_FLOAT_EQ(slider.value(), 15.05f) << "the middle";
+    Input::InputInjection::TouchMove(0, {700, 260});  // past the right edge
+    host.Step();
+    EXPECT_FLOAT_EQ(slider.value(), 30.0f);
+    Input::InputInjection::TouchMove(0, {100, 100});  // past the left edge, off the track
+    host.Step();
+    EXPECT_FLOAT_EQ(slider.value(), 0.1f);
+    Input::InputInjection::TouchUp(0, {100, 100});
+    host.Step();
+    EXPECT_EQ(seen.size(), 3u) << "one notice per change";
+
+    slider.SetWholeNumbers(true);
+    Input::InputInjection::TouchDown(0, {300, 250});
+    Input::InputInjection::TouchUp(0, {300, 250});
+    host.Step();
+    EXPECT_FLOAT_EQ(slider.value(), 8.0f) << "7.575 rounded";
+    slider.SetInteractable(false);
+    Input::InputInjection::TouchDown(0, {500, 250});
+    Input::InputInjection::TouchUp(0, {500, 250});
+    host.Step();
+    EXPECT_FLOAT_EQ(slider.value(), 8.0f);
+}
+
 TEST_F(UIToolkitTest, EscapeIsDownInTheOneFrameItWentDown) {
     Input::InputInjection::Key("Escape", true);
     Input::InputInjection::Key("space", true);
