@@ -113,8 +113,37 @@ void RegisterScreens() {
     });
     RegisterPopup<PackagesStoragePopup>("PackagesStoragePopup");
     RegisterPopup<FuelingUIPopup>("FuelingUIPopup");
-    RegisterPopup<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup");
-    RegisterPopup<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup");
+    ComponentRegistry::Register<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup", [](auto& f) {
+        using P = DeliveryTruckShipmentPopup;
+        PopupFields<P>(f);
+        f.Field("anyPackageToShipmentContent", &P::anyPackageToShipmentContent)
+            .Field("noPackageToShipmentContent", &P::noPackageToShipmentContent)
+            .Field("packagesCountLabel", &P::packagesCountLabel)
+            .Field("packagesValueLabel", &P::packagesValueLabel)
+            .Field("costLabel", &P::costLabel)
+            .Field("rewardLabel", &P::rewardLabel)
+            .Field("rewardValueLabel", &P::rewardValueLabel)
+            .Field("acceptButton", &P::acceptButton)
+            .Field("slider", &P::slider)
+            .Field("doubleRewardValueLabel", &P::doubleRewardValueLabel)
+            .Field("doubleRewardButtonBg", &P::doubleRewardButtonBg)
+            .Field("availableDoubleRewardsLabel", &P::availableDoubleRewardsLabel)
+            .Field("doubleRewardButton", &P::doubleRewardButton)
+            .Field("increaseRewardMaxSteps", &P::increaseRewardMaxSteps)
+            .Field("increaseRewardStepPercentageValue", &P::increaseRewardStepPercentageValue)
+            .Field("increaseRewardStepPremiumCost", &P::increaseRewardStepPremiumCost)
+            .Operation("OnAcceptClick", &P::OnAcceptClick)
+            .Operation("OnADoubleRewardClick", &P::OnADoubleRewardClick)
+            .Operation("OnCloseClick", &P::OnCloseClick);
+    });
+    ComponentRegistry::Register<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup", [](auto& f) {
+        using P = DeliveryTruckUnloadAutomaticallyPopup;
+        PopupFields<P>(f);
+        f.Field("mainLabel", &P::mainLabel)
+            .Field("premiumValueLabel", &P::premiumValueLabel)
+            .Operation("OnAcceptClick", &P::OnAcceptClick)
+            .Operation("OnCloseClick", &P::OnCloseClick);
+    });
     RegisterPopup<UpgradePopup>("UpgradePopup");
     RegisterPopup<DeliveryContractUpgradeBuyPopup>("DeliveryContractUpgradeBuyPopup");
     RegisterPopup<ContextMenuPopup>("ContextMenuPopup");

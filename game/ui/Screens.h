@@ -66,17 +66,9 @@ public:
     void HidePopup(bool setCooldown);
 };
 
-class DeliveryTruckShipmentPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    void SetDeliveryTruck(DeliveryTruck* truck) { deliveryTruck = truck; }
-    DeliveryTruck* deliveryTruck = nullptr;
-};
-
-class DeliveryTruckUnloadAutomaticallyPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    void SetDeliveryTruck(DeliveryTruck* truck) { deliveryTruck = truck; }
-    DeliveryTruck* deliveryTruck = nullptr;
-};
+}  // namespace Tollmere
+#include "game/ui/TruckPopups.h"
+namespace Tollmere {
 
 class UpgradePopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:

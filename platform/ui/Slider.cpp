@@ -1,6 +1,7 @@
 #include "platform/ui/Slider.h"
 
 #include "platform/core/FloatMath.h"
+#include "platform/ui/RectTransform.h"
 
 #include <cmath>
 
@@ -32,7 +33,32 @@ void Slider::Set(float value, bool notify) {
     float next = Clamp(value);
     if (next == value_) return;
     value_ = next;
+    UpdateFill();
     if (notify) onValueChanged.Raise(value_);
+}
+
+void Slider::UpdateFill() {
+    RectTransform* fill = fillRect.get();
+    if (!fill) return;
+    fill->SetAnchorMin({0.0f, fill->anchorMin().y});
+    fill->SetAnchorMax({normalizedValue(), fill->anchorMax().y});
+}
+
+void Slider::OnPointerDown(Input::PointerEventData& data) {
+    Selectable::OnPointerDown(data);
+    SetFromPointer(data);
+}
+
+void Slider::OnDrag(Input::PointerEventData& data) { SetFromPointer(data); }
+
+void Slider::SetFromPointer(const Input::PointerEventData& data) {
+    if (data.button != Input::PointerButton::Primary || !IsActive() || !IsInteractable()) return;
+    auto* area = dynamic_cast<RectTransform*>(&transform());
+    if (!area) return;
+    const Rect rect = area->screenRect();
+    if (rect.width <= 0.0f) return;
+    const float t = FloatMath::Clamp01((data.position.x - rect.xMin()) / rect.width);
+    SetValue(min_ + t * (max_ - min_));
 }
 
 }  // namespace Engine::UI
