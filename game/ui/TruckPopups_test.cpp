@@ -155,6 +155,17 @@ protected:
         InputInjection::TouchUp(1, at);
         host.Step(2, 0.02f);
     }
+    // A press at `from` moved to `to` over frames, then lifted.
+    void Drag(Vector2 from, Vector2 to) {
+        InputInjection::TouchDown(2, from);
+        host.Step(1, 0.02f);
+        for (int i = 1; i <= 5; ++i) {
+            InputInjection::TouchMove(2, from + (to - from) * (static_cast<float>(i) / 5.0f));
+            host.Step(1, 0.02f);
+        }
+        InputInjection::TouchUp(2, to);
+        host.Step(2, 0.02f);
+    }
     static Engine::Rect ScreenRect(const Engine::Transform& transform) {
         return static_cast<const Engine::UI::RectTransform&>(transform).screenRect();
     }
@@ -249,6 +260,12 @@ TEST_F(TruckPopupsTest, TheSliderRaisesTheRewardInPremiumStepsAndTheLabelsReadTh
         EXPECT_EQ(TextOf(popup->doubleRewardValueLabel), s.doubled);
     }
     EXPECT_EQ(TextOf(popup->packagesValueLabel), "UI_PACKAGE_VALUE: 100.00 <sprite=0>") << "the load's value stays";
+
+    // A drag along the track follows the finger.
+    const Engine::Rect track = ScreenRect(popup->slider->transform());
+    Drag({track.xMin() + 1.0f, track.center().y}, {track.xMin() + track.width * 0.8f, track.center().y + 30.0f});
+    EXPECT_EQ(popup->increaseStep, 4);
+    EXPECT_EQ(TextOf(popup->rewardLabel), "+20%");
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
 }
 
