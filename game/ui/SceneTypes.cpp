@@ -12,6 +12,7 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/ui/framework/PanelFields.h"
+#include "platform/render/Sprite.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "studio/audio/Sound.h"
 
@@ -82,6 +83,100 @@ void RegisterMenu() {
     });
 }
 
+// A sprite field given as the resource name of a picture ("Sprites/LevelDotActive"); "" for none.
+template <class P, class Owner>
+auto SpriteField(std::shared_ptr<Engine::Render::Sprite> Owner::*member) {
+    return [member](P& popup, const Engine::SceneValue& value, Engine::FieldReader& reader) {
+        std::string name;
+        if (Engine::SceneFields::ReadValue(value, name, reader)) popup.*member = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
+    };
+}
+
+// The fields the two contract purchase popups share, then each one's own.
+template <class P>
+void PurchasePopupFields(auto& f) {
+    PopupFields<P>(f);
+    f.Field("headerLabel", &P::headerLabel)
+        .Field("descriptionLabel", &P::descriptionLabel)
+        .Field("levelsDots", &P::levelsDots)
+        .Custom("inactivateDotSprite", SpriteField<P>(&ContractPurchasePopup::inactivateDotSprite))
+        .Custom("activateDotSprite", SpriteField<P>(&ContractPurchasePopup::activateDotSprite))
+        .Field("unlockButtonLabel", &P::unlockButtonLabel)
+        .Field("unlockButton", &P::unlockButton)
+        .Field("maxLevelLabel", &P::maxLevelLabel)
+        .Field("requiredLevelLabel", &P::requiredLevelLabel)
+        .Field("requiredLevelLabelDefaultColor", &P::requiredLevelLabelDefaultColor)
+        .Field("requiredLevelLabelWrongColor", &P::requiredLevelLabelWrongColor)
+        .Operation("OnUnlockButtonClick", &P::OnUnlockButtonClick)
+        .Operation("OnCloseClick", &P::OnCloseClick);
+}
+
+void RegisterPurchasePopups() {
+    ComponentRegistry::Register<DeliveryContractUpgradeBuyPopup>("DeliveryContractUpgradeBuyPopup", [](auto& f) {
+        using P = DeliveryContractUpgradeBuyPopup;
+        PurchasePopupFields<P>(f);
+        f.Field("smallPackageRewardLabel", &P::smallPackageRewardLabel)
+            .Field("mediumPackageRewardLabel", &P::mediumPackageRewardLabel)
+            .Field("bigPackageRewardLabel", &P::bigPackageRewardLabel)
+            .Field("numberOfPackagesToSendLabel", &P::numberOfPackagesToSendLabel);
+    });
+    ComponentRegistry::Register<UpgradePopup>("UpgradePopup", [](auto& f) {
+        PurchasePopupFields<UpgradePopup>(f);
+        f.Field("upgradeStatusLabel", &UpgradePopup::upgradeStatusLabel).Field("iconImage", &UpgradePopup::iconImage);
+    });
+}
+
+template <class P>
+void RegisterPremiumPurchasePopup(const char* name) {
+    ComponentRegistry::Register<P>(name, [](auto& f) {
+        PopupFields<P>(f);
+        f.Field("premiumValueLabel", &P::premiumValueLabel)
+            .Operation("OnAcceptClick", &P::OnAcceptClick)
+            .Operation("OnCloseClick", &P::OnCloseClick);
+    });
+}
+
+void RegisterAutoGpsAndSummonPopups() {
+    RegisterPremiumPurchasePopup<BuyAutoGPSConfirmPopup>("BuyAutoGPSConfirmPopup");
+    RegisterPremiumPurchasePopup<BuyDeliveryTruckSummonPopup>("BuyDeliveryTruckSummonPopup");
+}
+
+void RegisterTruckPopups() {
+    ComponentRegistry::Register<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup", [](auto& f) {
+        using P = DeliveryTruckShipmentPopup;
+        PopupFields<P>(f);
+        f.Field("anyPackageToShipmentContent", &P::anyPackageToShipmentContent)
+            .Field("noPackageToShipmentContent", &P::noPackageToShipmentContent)
+            .Field("packagesCountLabel", &P::packagesCountLabel)
+            .Field("packagesValueLabel", &P::packagesValueLabel)
+            .Field("costLabel", &P::costLabel)
+            .Field("rewardLabel", &P::rewardLabel)
+            .Field("rewardValueLabel", &P::rewardValueLabel)
+            .Field("acceptButton", &P::acceptButton)
+            .Field("slider", &P::slider)
+            .Field("doubleRewardValueLabel", &P::doubleRewardValueLabel)
+            .Field("doubleRewardButtonBg", &P::doubleRewardButtonBg)
+            .Field("availableDoubleRewardsLabel", &P::availableDoubleRewardsLabel)
+            .Field("doubleRewardButton", &P::doubleRewardButton)
+            .Custom("orangeButtonSprite", SpriteField<P>(&P::orangeButtonSprite))
+            .Custom("grayButtonSprite", SpriteField<P>(&P::grayButtonSprite))
+            .Field("increaseRewardMaxSteps", &P::increaseRewardMaxSteps)
+            .Field("increaseRewardStepPercentageValue", &P::increaseRewardStepPercentageValue)
+            .Field("increaseRewardStepPremiumCost", &P::increaseRewardStepPremiumCost)
+            .Operation("OnAcceptClick", &P::OnAcceptClick)
+            .Operation("OnADoubleRewardClick", &P::OnADoubleRewardClick)
+            .Operation("OnCloseClick", &P::OnCloseClick);
+    });
+    ComponentRegistry::Register<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup", [](auto& f) {
+        using P = DeliveryTruckUnloadAutomaticallyPopup;
+        PopupFields<P>(f);
+        f.Field("mainLabel", &P::mainLabel)
+            .Field("premiumValueLabel", &P::premiumValueLabel)
+            .Operation("OnAcceptClick", &P::OnAcceptClick)
+            .Operation("OnCloseClick", &P::OnCloseClick);
+    });
+}
+
 void RegisterScreens() {
     ComponentRegistry::Register<LevelElementUI>("LevelElementUI", [](auto& f) {
         f.Field("levelLabel", &LevelElementUI::levelLabel).Field("expFilledImage", &LevelElementUI::expFilledImage);
@@ -113,46 +208,14 @@ void RegisterScreens() {
     });
     RegisterPopup<PackagesStoragePopup>("PackagesStoragePopup");
     RegisterPopup<FuelingUIPopup>("FuelingUIPopup");
-    ComponentRegistry::Register<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup", [](auto& f) {
-        using P = DeliveryTruckShipmentPopup;
-        PopupFields<P>(f);
-        f.Field("anyPackageToShipmentContent", &P::anyPackageToShipmentContent)
-            .Field("noPackageToShipmentContent", &P::noPackageToShipmentContent)
-            .Field("packagesCountLabel", &P::packagesCountLabel)
-            .Field("packagesValueLabel", &P::packagesValueLabel)
-            .Field("costLabel", &P::costLabel)
-            .Field("rewardLabel", &P::rewardLabel)
-            .Field("rewardValueLabel", &P::rewardValueLabel)
-            .Field("acceptButton", &P::acceptButton)
-            .Field("slider", &P::slider)
-            .Field("doubleRewardValueLabel", &P::doubleRewardValueLabel)
-            .Field("doubleRewardButtonBg", &P::doubleRewardButtonBg)
-            .Field("availableDoubleRewardsLabel", &P::availableDoubleRewardsLabel)
-            .Field("doubleRewardButton", &P::doubleRewardButton)
-            .Field("increaseRewardMaxSteps", &P::increaseRewardMaxSteps)
-            .Field("increaseRewardStepPercentageValue", &P::increaseRewardStepPercentageValue)
-            .Field("increaseRewardStepPremiumCost", &P::increaseRewardStepPremiumCost)
-            .Operation("OnAcceptClick", &P::OnAcceptClick)
-            .Operation("OnADoubleRewardClick", &P::OnADoubleRewardClick)
-            .Operation("OnCloseClick", &P::OnCloseClick);
-    });
-    ComponentRegistry::Register<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup", [](auto& f) {
-        using P = DeliveryTruckUnloadAutomaticallyPopup;
-        PopupFields<P>(f);
-        f.Field("mainLabel", &P::mainLabel)
-            .Field("premiumValueLabel", &P::premiumValueLabel)
-            .Operation("OnAcceptClick", &P::OnAcceptClick)
-            .Operation("OnCloseClick", &P::OnCloseClick);
-    });
-    RegisterPopup<UpgradePopup>("UpgradePopup");
-    RegisterPopup<DeliveryContractUpgradeBuyPopup>("DeliveryContractUpgradeBuyPopup");
+    RegisterTruckPopups();
+    RegisterPurchasePopups();
     RegisterPopup<ContextMenuPopup>("ContextMenuPopup");
     RegisterPopup<ResetCarPositionPopup>("ResetCarPositionPopup");
     RegisterPopup<BuyFuelEmergencyPopup>("BuyFuelEmergencyPopup");
     RegisterPopup<BuyCarRepairEmergencyPopup>("BuyCarRepairEmergencyPopup");
     RegisterPopup<BuyCarRepairPopup>("BuyCarRepairPopup");
-    RegisterPopup<BuyAutoGPSConfirmPopup>("BuyAutoGPSConfirmPopup");
-    RegisterPopup<BuyDeliveryTruckSummonPopup>("BuyDeliveryTruckSummonPopup");
+    RegisterAutoGpsAndSummonPopups();
     RegisterPopup<RateUsPopup>("RateUsPopup");
     RegisterPopup<SettingsPopup>("SettingsPopup");
     ComponentRegistry::Register<EndDayPopup>("EndDayPopup", [](auto& f) {

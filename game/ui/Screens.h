@@ -70,21 +70,9 @@ public:
 #include "game/ui/TruckPopups.h"
 namespace Tollmere {
 
-class UpgradePopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    UpgradeContract* upgradeContract = nullptr;
-    void RenderAll() { ++renderCount; }
-    int RenderCount() const { return renderCount; }
-
-private:
-    int renderCount = 0;
-};
-
-class DeliveryContractUpgradeBuyPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    void SetDeliveryContract(DeliveryContract* contract) { deliveryContract = contract; }
-    DeliveryContract* deliveryContract = nullptr;
-};
+}  // namespace Tollmere
+#include "game/ui/PurchasePopups.h"
+namespace Tollmere {
 
 class ContextMenuPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:
@@ -105,12 +93,10 @@ public:
 };
 class BuyFuelEmergencyPopup : public PremiumCostPopup {};
 class BuyCarRepairEmergencyPopup : public PremiumCostPopup {};
-class BuyAutoGPSConfirmPopup : public PremiumCostPopup {};
 
-class BuyDeliveryTruckSummonPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    DeliveryTruck* deliveryTruck = nullptr;
-};
+}  // namespace Tollmere
+#include "game/ui/AutoGpsAndSummonPopups.h"
+namespace Tollmere {
 
 class ResetCarPositionPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class BuyCarRepairPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};

@@ -12,7 +12,6 @@
 #include "game/world/DeliveryTrucksManager.h"
 #include "game/world/PlayerBase.h"
 #include "platform/core/Debug.h"
-#include "platform/render/Texture2D.h"
 #include "platform/runtime/Format.h"
 
 #include <algorithm>
@@ -23,13 +22,6 @@ namespace Tollmere {
 namespace {
 
 using Analytics = GameAnalyticsManager;
-
-std::shared_ptr<Engine::Render::Sprite> PlainSprite(std::string name, Engine::Color32 color) {
-    auto sprite = Engine::Render::Sprite::Create(std::move(name), {1.0f, 1.0f});
-    sprite->texture = std::make_shared<Engine::Render::Texture2D>(1, 1);
-    sprite->texture->SetPixel(0, 0, color);
-    return sprite;
-}
 
 std::string MoneyText(float amount) {
     const MyGameCurrencyType* money = GameCurrencies::MoneyCurrency.get();
@@ -61,12 +53,6 @@ bool SpendPremium(int amount) {
 }  // namespace
 
 // ---- shipment ----
-
-void DeliveryTruckShipmentPopup::Awake() {
-    UIPopup::Awake();
-    if (!orangeButtonSprite) orangeButtonSprite = PlainSprite("OrangeButton", {243, 156, 18, 255});
-    if (!grayButtonSprite) grayButtonSprite = PlainSprite("GrayButton", {142, 142, 142, 255});
-}
 
 void DeliveryTruckShipmentPopup::OnShowEnumeratorStart() {
     UIPopup::OnShowEnumeratorStart();

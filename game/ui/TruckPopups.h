@@ -34,7 +34,6 @@ public:
     Engine::Ref<Engine::UI::Image> doubleRewardButtonBg;
     Engine::Ref<Engine::UI::Text> availableDoubleRewardsLabel;
     Engine::Ref<Engine::SceneObject> doubleRewardButton;
-    // Plain coloured sprites are made at wake-up when none is set.
     std::shared_ptr<Engine::Render::Sprite> orangeButtonSprite;
     std::shared_ptr<Engine::Render::Sprite> grayButtonSprite;
     int increaseRewardMaxSteps = 5;
@@ -56,7 +55,6 @@ public:
     void OnCloseClick();
 
 protected:
-    void Awake() override;
     void OnShowEnumeratorStart() override;
     void OnHideEnumeratorStart() override;
 

@@ -237,6 +237,7 @@ TEST_F(TruckPopupsTest, TheSliderRaisesTheRewardInPremiumStepsAndTheLabelsReadTh
     EXPECT_EQ(TextOf(popup->packagesCountLabel), "UI_PACKAGE_COUNT: 3/5");
     EXPECT_EQ(TextOf(popup->packagesValueLabel), "UI_PACKAGE_VALUE: 100.00 <sprite=0>");
     EXPECT_EQ(TextOf(popup->availableDoubleRewardsLabel), "RV 3/3");
+    ASSERT_NE(popup->orangeButtonSprite, nullptr) << "read from the template";
     EXPECT_EQ(popup->doubleRewardButtonBg->sprite, popup->orangeButtonSprite);
     EXPECT_EQ(TextOf(popup->costLabel), "UI_COST: 0 <sprite=1>");
     EXPECT_EQ(TextOf(popup->rewardLabel), "+0%");
@@ -415,6 +416,7 @@ TEST_F(TruckPopupsTest, WithEveryDailyDoublingUsedTheButtonIsGreyAndStartsNoAd) 
     auto* popup = OpenShipment();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->doubleRewardButtonBg->sprite, popup->grayButtonSprite);
+    ASSERT_NE(popup->grayButtonSprite, nullptr);
     EXPECT_NE(popup->grayButtonSprite, popup->orangeButtonSprite);
     EXPECT_EQ(TextOf(popup->availableDoubleRewardsLabel), "RV 0/3");
     TapOn(*popup->doubleRewardButton);
