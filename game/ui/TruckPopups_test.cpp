@@ -291,10 +291,10 @@ TEST_F(TruckPopupsTest, RewardsRoundToTwoPlacesWithHalvesToEven) {
 
 TEST_F(TruckPopupsTest, StepZeroShipsForFreeAndReportsNoSpend) {
     Load({40, 35, 25});
+    SetPremium(0);  // the spend of nothing succeeds even so
     auto* popup = OpenShipment();
     ASSERT_NE(popup, nullptr);
     const double money0 = Money();
-    const double premium0 = Premium();
     const int exp0 = Exp();
     TapOn(*popup->acceptButton);
     EXPECT_FALSE(ShipmentShown());
@@ -302,7 +302,7 @@ TEST_F(TruckPopupsTest, StepZeroShipsForFreeAndReportsNoSpend) {
     EXPECT_TRUE(truck->pickUpPackagesStorage->IsEmpty());
     EXPECT_NEAR(Money() - money0, 100.0, 1e-4);
     EXPECT_EQ(Exp() - exp0, 10) << "shipped with its three parcels";
-    EXPECT_EQ(Premium(), premium0);
+    EXPECT_EQ(Premium(), 0.0);
     EXPECT_EQ(Events("PREMIUM_SPEND_DELIVERY_TRUCK_SHIPMENT"), 0);
 }
 
