@@ -91,8 +91,8 @@ void RegisterMenu() {
 }
 
 // A sprite field given as the resource name of a picture ("Sprites/LevelDotActive"); "" for none.
-template <class P>
-auto SpriteField(std::shared_ptr<Engine::Render::Sprite> ContractPurchasePopup::*member) {
+template <class P, class Owner>
+auto SpriteField(std::shared_ptr<Engine::Render::Sprite> Owner::*member) {
     return [member](P& popup, const Engine::SceneValue& value, Engine::FieldReader& reader) {
         std::string name;
         if (Engine::SceneFields::ReadValue(value, name, reader)) popup.*member = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
@@ -267,6 +267,42 @@ void RegisterDriving() {
     });
 }
 
+void RegisterTruckPopups() {
+    ComponentRegistry::Register<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup", [](auto& f) {
+        using P = DeliveryTruckShipmentPopup;
+        PopupFields<P>(f);
+        f.Field("anyPackageToShipmentContent", &P::anyPackageToShipmentContent)
+            .Field("noPackageToShipmentContent", &P::noPackageToShipmentContent)
+            .Field("packagesCountLabel", &P::packagesCountLabel)
+            .Field("packagesValueLabel", &P::packagesValueLabel)
+            .Field("costLabel", &P::costLabel)
+            .Field("rewardLabel", &P::rewardLabel)
+            .Field("rewardValueLabel", &P::rewardValueLabel)
+            .Field("acceptButton", &P::acceptButton)
+            .Field("slider", &P::slider)
+            .Field("doubleRewardValueLabel", &P::doubleRewardValueLabel)
+            .Field("doubleRewardButtonBg", &P::doubleRewardButtonBg)
+            .Field("availableDoubleRewardsLabel", &P::availableDoubleRewardsLabel)
+            .Field("doubleRewardButton", &P::doubleRewardButton)
+            .Custom("orangeButtonSprite", SpriteField<P>(&P::orangeButtonSprite))
+            .Custom("grayButtonSprite", SpriteField<P>(&P::grayButtonSprite))
+            .Field("increaseRewardMaxSteps", &P::increaseRewardMaxSteps)
+            .Field("increaseRewardStepPercentageValue", &P::increaseRewardStepPercentageValue)
+            .Field("increaseRewardStepPremiumCost", &P::increaseRewardStepPremiumCost)
+            .Operation("OnAcceptClick", &P::OnAcceptClick)
+            .Operation("OnADoubleRewardClick", &P::OnADoubleRewardClick)
+            .Operation("OnCloseClick", &P::OnCloseClick);
+    });
+    ComponentRegistry::Register<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup", [](auto& f) {
+        using P = DeliveryTruckUnloadAutomaticallyPopup;
+        PopupFields<P>(f);
+        f.Field("mainLabel", &P::mainLabel)
+            .Field("premiumValueLabel", &P::premiumValueLabel)
+            .Operation("OnAcceptClick", &P::OnAcceptClick)
+            .Operation("OnCloseClick", &P::OnCloseClick);
+    });
+}
+
 void RegisterScreens() {
     RegisterValueElements();
     ComponentRegistry::Register<LevelElementUI>("LevelElementUI", [](auto& f) {
@@ -312,13 +348,6 @@ void RegisterScreens() {
     ComponentRegistry::Register<FuelingUIPopup>("FuelingUIPopup", [](auto& f) {
         using P = FuelingUIPopup;
         PopupFields<P>(f);
-        // Sprites by their picture's resource name ("Sprites/ButtonOrange").
-        const auto sprite = [](std::shared_ptr<Engine::Render::Sprite> P::*field) {
-            return [field](P& popup, const Engine::SceneValue& v, Engine::FieldReader& r) {
-                std::string name;
-                if (Engine::SceneFields::ReadValue(v, name, r)) popup.*field = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
-            };
-        };
         f.Field("carFuelStatusLabel", &P::carFuelStatusLabel)
             .Field("maxToFuelLabel", &P::maxToFuelLabel)
             .Field("fuelPriceLabel", &P::fuelPriceLabel)
@@ -333,15 +362,14 @@ void RegisterScreens() {
             .Field("discountedPriceLabel", &P::discountedPriceLabel)
             .Field("discountButtonBg", &P::discountButtonBg)
             .Field("availableDiscountsLabel", &P::availableDiscountsLabel)
-            .Custom("orangeButtonSprite", sprite(&P::orangeButtonSprite))
-            .Custom("grayButtonSprite", sprite(&P::grayButtonSprite))
+            .Custom("orangeButtonSprite", SpriteField<P>(&P::orangeButtonSprite))
+            .Custom("grayButtonSprite", SpriteField<P>(&P::grayButtonSprite))
             .Field("minToFuel", &P::minToFuel)
             .Operation("OnAcceptClick", &P::OnAcceptClick)
             .Operation("OnAdDiscountClick", &P::OnAdDiscountClick)
             .Operation("OnCloseClick", &P::OnCloseClick);
     });
-    RegisterPopup<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup");
-    RegisterPopup<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup");
+    RegisterTruckPopups();
     RegisterPurchasePopups();
     RegisterPopup<ContextMenuPopup>("ContextMenuPopup");
     RegisterDriving();

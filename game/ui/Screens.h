@@ -51,17 +51,9 @@ private:
     std::function<void(Package*)> takeAction;
 };
 
-class DeliveryTruckShipmentPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    void SetDeliveryTruck(DeliveryTruck* truck) { deliveryTruck = truck; }
-    DeliveryTruck* deliveryTruck = nullptr;
-};
-
-class DeliveryTruckUnloadAutomaticallyPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    void SetDeliveryTruck(DeliveryTruck* truck) { deliveryTruck = truck; }
-    DeliveryTruck* deliveryTruck = nullptr;
-};
+}  // namespace Tollmere
+#include "game/ui/TruckPopups.h"
+namespace Tollmere {
 
 }  // namespace Tollmere
 #include "game/ui/PurchasePopups.h"

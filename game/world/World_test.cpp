@@ -802,9 +802,8 @@ TEST_F(WorldTest, PlayerInputAnyTakesAndGivesBackControl) {
 TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheOthersLeaveThemAlone) {
     StartPlayer();
     Engine::Testing::LogCapture log;
-    // Passed through to the popups, never read by the facade.
-    int token = 0;
-    auto* truck = reinterpret_cast<DeliveryTruck*>(&token);
+    // Bare: the truck popups read an empty hold and no piles.
+    auto* truck = &host.CreateObject("Truck").AddComponent<DeliveryTruck>();
     auto* pump = &host.CreateObject("Pump").AddComponent<GasPump>();
     // The summon popup holds its truck, so that one is real.
     auto* summonTruck = &host.CreateObject("Truck").AddComponent<DeliveryTruck>();

@@ -67,7 +67,9 @@ void RegisterSceneTypes() {
             if (SceneFields::ReadValue(v, on, r)) t.SetIsOnWithoutNotify(on);
         }).Field("onSwitchedOn", &Toggle::onSwitchedOn).Field("onSwitchedOff", &Toggle::onSwitchedOff);
     });
-    ComponentRegistry::Register<Slider>("Slider", [](auto& f) { f.Custom("interactable", &Interactable<Slider>).Field("targetGraphic", &Slider::targetGraphic); });
+    ComponentRegistry::Register<Slider>("Slider", [](auto& f) {
+        f.Custom("interactable", &Interactable<Slider>).Field("targetGraphic", &Slider::targetGraphic).Field("fillRect", &Slider::fillRect);
+    });
     ComponentRegistry::RegisterTransform<RectTransform>("RectTransform", [](auto& f) {
         f.Custom("anchorMin", [](RectTransform& t, const SceneValue& v, FieldReader& r) { SetVector2(t, &RectTransform::SetAnchorMin, v, r); })
             .Custom("anchorMax", [](RectTransform& t, const SceneValue& v, FieldReader& r) { SetVector2(t, &RectTransform::SetAnchorMax, v, r); })

@@ -50,7 +50,15 @@ void Slider::Set(float value, bool notify) {
     float next = Clamp(value);
     if (next == value_) return;
     value_ = next;
+    UpdateFill();
     if (notify) onValueChanged.Raise(value_);
+}
+
+void Slider::UpdateFill() {
+    RectTransform* fill = fillRect.get();
+    if (!fill) return;
+    fill->SetAnchorMin({0.0f, fill->anchorMin().y});
+    fill->SetAnchorMax({normalizedValue(), fill->anchorMax().y});
 }
 
 }  // namespace Engine::UI

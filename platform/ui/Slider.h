@@ -1,14 +1,20 @@
 #pragma once
 
 #include "platform/core/Event.h"
+#include "platform/core/Ref.h"
 #include "platform/ui/Selectable.h"
 
 namespace Engine::UI {
 
-// A value between minValue and maxValue, optionally whole numbers. A press or a drag on it sets the
-// value at the pointer's place along its width, from min at the left edge to max at the right.
+class RectTransform;
+
+// A value between minValue and maxValue, optionally whole numbers. A primary press or drag on it,
+// while active and interactable, sets the value from the pointer's place along its rectangle (left is
+// the minimum); the fill rectangle, when set, spans from the left to the value.
 class Slider : public Selectable, public Input::IDragHandler {
 public:
+    Ref<RectTransform> fillRect;
+
     float minValue() const { return min_; }
     float maxValue() const { return max_; }
     bool wholeNumbers() const { return whole_; }
@@ -29,9 +35,10 @@ public:
     void OnDrag(Input::PointerEventData& data) override;
 
 private:
+    void SetFromPointer(const Input::PointerEventData& data);
+    void UpdateFill();
     void Set(float value, bool notify);
     float Clamp(float value) const;
-    void SetFromPointer(const Input::PointerEventData& data);
     float min_ = 0, max_ = 1, value_ = 0;
     bool whole_ = false;
 };
