@@ -1,5 +1,7 @@
 #include "game/ui/SceneTypes.h"
 
+#include "game/ui/DeliveryOrdersPopup.h"
+#include "game/ui/ElementsListUI.h"
 #include "game/ui/FontsAndRightToLeft.h"
 #include "game/ui/MenuViewContractScreens.h"
 #include "game/ui/MenuViewMapScreen.h"
@@ -82,6 +84,46 @@ void RegisterMenu() {
     });
 }
 
+// The parcel and order lists and their rows. Sprites are set by code: sprites are not scene assets.
+void RegisterLists() {
+    ComponentRegistry::Register<PackagesListUI>("PackagesListUI", [](auto& f) {
+        f.Field("elementPrefab", &PackagesListUI::elementPrefab)
+            .Field("container", &PackagesListUI::container)
+            .Field("columns", &PackagesListUI::columns)
+            .Field("cellStep", &PackagesListUI::cellStep)
+            .Field("size", &PackagesListUI::size);
+    });
+    ComponentRegistry::Register<DeliveryOrdersListUI>("DeliveryOrdersListUI", [](auto& f) {
+        f.Field("elementPrefab", &DeliveryOrdersListUI::elementPrefab)
+            .Field("container", &DeliveryOrdersListUI::container)
+            .Field("columns", &DeliveryOrdersListUI::columns)
+            .Field("cellStep", &DeliveryOrdersListUI::cellStep);
+    });
+    ComponentRegistry::Register<PackageElementUI>("PackageElementUI", [](auto& f) {
+        using R = PackageElementUI;
+        f.Field("filledContainer", &R::filledContainer)
+            .Field("emptyContainer", &R::emptyContainer)
+            .Field("nameLabel", &R::nameLabel)
+            .Field("packageImage", &R::packageImage)
+            .Field("backgroundImage", &R::backgroundImage)
+            .Field("button", &R::button)
+            .Field("ribbonImage", &R::ribbonImage)
+            .Field("ribbonInfo", &R::ribbonInfo)
+            .Field("ribbonPriorityColor", &R::ribbonPriorityColor)
+            .Field("ribbonDelayedColor", &R::ribbonDelayedColor)
+            .Operation("OnTakeButtonClick", &R::OnTakeButtonClick);
+    });
+    ComponentRegistry::Register<DeliveryOrderElementUI>("DeliveryOrderElementUI", [](auto& f) {
+        using R = DeliveryOrderElementUI;
+        f.Field("nameLabel", &R::nameLabel)
+            .Field("orderTypeLabel", &R::orderTypeLabel)
+            .Field("destinationLabel", &R::destinationLabel)
+            .Field("baseRewardLabel", &R::baseRewardLabel)
+            .Field("extraRewardLabel", &R::extraRewardLabel)
+            .Field("expireDayLabel", &R::expireDayLabel);
+    });
+}
+
 void RegisterScreens() {
     ComponentRegistry::Register<LevelElementUI>("LevelElementUI", [](auto& f) {
         f.Field("levelLabel", &LevelElementUI::levelLabel).Field("expFilledImage", &LevelElementUI::expFilledImage);
@@ -111,13 +153,29 @@ void RegisterScreens() {
         PopupFields<ControlsTutorialPopup>(f);
         f.Operation("Complete", &ControlsTutorialPopup::Complete);
     });
-    RegisterPopup<PackagesStoragePopup>("PackagesStoragePopup");
+    ComponentRegistry::Register<PackagesStoragePopup>("PackagesStoragePopup", [](auto& f) {
+        PopupFields<PackagesStoragePopup>(f);
+        f.Field("header", &PackagesStoragePopup::header)
+            .Field("deliveries", &PackagesStoragePopup::deliveries)
+            .Field("pickups", &PackagesStoragePopup::pickups)
+            .Field("packagesList", &PackagesStoragePopup::packagesList)
+            .Operation("OnCloseClick", &PackagesStoragePopup::OnCloseClick);
+    });
+    ComponentRegistry::Register<DeliveryOrdersPopup>("DeliveryOrdersPopup", [](auto& f) {
+        PopupFields<DeliveryOrdersPopup>(f);
+        f.Field("deliveryOrdersList", &DeliveryOrdersPopup::deliveryOrdersList).Operation("OnCloseClick", &DeliveryOrdersPopup::OnCloseClick);
+    });
     RegisterPopup<FuelingUIPopup>("FuelingUIPopup");
     RegisterPopup<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup");
     RegisterPopup<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup");
     RegisterPopup<UpgradePopup>("UpgradePopup");
     RegisterPopup<DeliveryContractUpgradeBuyPopup>("DeliveryContractUpgradeBuyPopup");
-    RegisterPopup<ContextMenuPopup>("ContextMenuPopup");
+    ComponentRegistry::Register<ContextMenuPopup>("ContextMenuPopup", [](auto& f) {
+        PopupFields<ContextMenuPopup>(f);
+        f.Field("buttons", &ContextMenuPopup::buttons)
+            .Field("buttonsTexts", &ContextMenuPopup::buttonsTexts)
+            .Operation("OnCloseClick", &ContextMenuPopup::OnCloseClick);
+    });
     RegisterPopup<ResetCarPositionPopup>("ResetCarPositionPopup");
     RegisterPopup<BuyFuelEmergencyPopup>("BuyFuelEmergencyPopup");
     RegisterPopup<BuyCarRepairEmergencyPopup>("BuyCarRepairEmergencyPopup");
@@ -128,10 +186,27 @@ void RegisterScreens() {
     RegisterPopup<SettingsPopup>("SettingsPopup");
     ComponentRegistry::Register<EndDayPopup>("EndDayPopup", [](auto& f) {
         PopupFields<EndDayPopup>(f);
-        f.Operation("OnAcceptClick", &EndDayPopup::OnAcceptClick);
+        f.Operation("OnAcceptClick", &EndDayPopup::OnAcceptClick).Operation("OnCloseClick", &EndDayPopup::OnCloseClick);
     });
-    RegisterPopup<PackagesProlongPriorityPopup>("PackagesProlongPriorityPopup");
-    RegisterPopup<DialogPopup>("DialogPopup");
+    ComponentRegistry::Register<PackagesProlongPriorityPopup>("PackagesProlongPriorityPopup", [](auto& f) {
+        PopupFields<PackagesProlongPriorityPopup>(f);
+        f.Operation("OnAcceptClick", &PackagesProlongPriorityPopup::OnAcceptClick)
+            .Operation("OnCloseClick", &PackagesProlongPriorityPopup::OnCloseClick);
+    });
+    ComponentRegistry::Register<DialogPopup>("DialogPopup", [](auto& f) {
+        PopupFields<DialogPopup>(f);
+        f.Field("titleLabel", &DialogPopup::titleLabel)
+            .Field("bodyLabel", &DialogPopup::bodyLabel)
+            .Field("acceptButton", &DialogPopup::acceptButton)
+            .Field("acceptButtonLabel", &DialogPopup::acceptButtonLabel)
+            .Field("rejectButton", &DialogPopup::rejectButton)
+            .Field("rejectButtonLabel", &DialogPopup::rejectButtonLabel)
+            .Field("showRejectButton", &DialogPopup::showRejectButton);
+    });
+    ComponentRegistry::Register<StaticLocalizedText>("StaticLocalizedText", [](auto& f) {
+        f.Field("label", &StaticLocalizedText::label).Field("localizationKey", &StaticLocalizedText::localizationKey);
+    });
+    RegisterLists();
 }
 
 }  // namespace
@@ -171,7 +246,8 @@ void RegisterGameUISceneTypes() {
             .Field("buyCarRepair", &UIManager::buyCarRepair)
             .Field("buyAutoGpsConfirm", &UIManager::buyAutoGpsConfirm)
             .Field("buyDeliveryTruckSummon", &UIManager::buyDeliveryTruckSummon)
-            .Field("rateUsPopup", &UIManager::rateUsPopup);
+            .Field("rateUsPopup", &UIManager::rateUsPopup)
+            .Field("deliveryOrdersPopup", &UIManager::deliveryOrdersPopup);
     });
     ComponentRegistry::Register<MenuViewMapScreen>("MenuViewMapScreen", [](auto& f) {
         f.Field("minimapRenderer", &MenuViewMapScreen::minimapRenderer)

@@ -15,14 +15,4 @@ void FuelingUIPopup::HidePopup(bool setCooldown) {
     if (auto* ui = UIManager::Instance()) ui->HideFueling();
 }
 
-void EndDayPopup::OnAcceptClick() {
-    UIManager* ui = UIManager::Instance();
-    if (auto* packages = PackagesManager::Instance(); packages && packages->DoHavePackagesWithPriority()) {
-        if (ui) ui->ShowPackagesProlongPriority();
-        return;
-    }
-    if (auto* game = GameManager::Instance()) game->EndDay();
-    if (ui) ui->HideEndDay();
-}
-
 }  // namespace Tollmere

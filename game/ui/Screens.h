@@ -32,28 +32,9 @@ public:
     void Complete() { OnComplete.Raise(); }
 };
 
-class PackagesStoragePopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    std::function<void()> hideAction;
-
-    void SetPackages(const std::vector<Engine::Ref<Package>>& list, int maxStorage) {
-        packages = list;
-        capacity = maxStorage;
-    }
-    void SetTakeAction(std::function<void(Package*)> onTake) { takeAction = std::move(onTake); }
-    // What a tap on a listed parcel does.
-    void Take(Package* package) {
-        // The action may hide and refill this popup: run a copy.
-        if (auto take = takeAction) take(package);
-    }
-    const std::vector<Engine::Ref<Package>>& Packages() const { return packages; }
-    int Capacity() const { return capacity; }
-
-private:
-    std::vector<Engine::Ref<Package>> packages;
-    int capacity = 0;
-    std::function<void(Package*)> takeAction;
-};
+}  // namespace Tollmere
+#include "game/ui/PackagesStoragePopup.h"
+namespace Tollmere {
 
 class FuelingUIPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
 public:
@@ -94,16 +75,9 @@ public:
     DeliveryContract* deliveryContract = nullptr;
 };
 
-class ContextMenuPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    struct ButtonInfo {
-        std::string LocalizationKey;
-        std::function<void()> Action;
-    };
-    void SetButtonsInfo(std::vector<ButtonInfo> infos) { buttonInfos = std::move(infos); }
-    std::vector<ButtonInfo> buttonInfos;
-};
-using ButtonInfo = ContextMenuPopup::ButtonInfo;
+}  // namespace Tollmere
+#include "game/ui/DialogPopups.h"
+namespace Tollmere {
 
 // Popups whose data are their premium cost.
 class PremiumCostPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
@@ -124,23 +98,9 @@ class ResetCarPositionPopup : public VorlGames::VorlUI::Runtime::Scripts::Compon
 class BuyCarRepairPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class RateUsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class SettingsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
-class EndDayPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    // With priority parcels due today the prolong offer comes first; otherwise the day ends.
-    void OnAcceptClick();
-};
-class PackagesProlongPriorityPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
+}  // namespace Tollmere
+#include "game/ui/EndDayPopups.h"
+namespace Tollmere {
 
-// Two buttons whose texts come from functions, so they follow language changes.
-class DialogPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    std::function<std::string()> getTitleTextFunc;
-    std::function<std::string()> getBodyTextFunc;
-    std::function<std::string()> getAcceptTextFunc;
-    std::function<std::string()> getRejectTextFunc;
-    bool showRejectButton = true;
-    std::function<void()> onAcceptClick;
-    std::function<void()> onRejectClick;
-};
 
 }  // namespace Tollmere

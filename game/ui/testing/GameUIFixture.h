@@ -103,6 +103,7 @@ inline GameUI BuildGameUI(UIManager& ui) {
         {&ui.buyAutoGpsConfirm, "BuyAutoGpsConfirm"},
         {&ui.buyDeliveryTruckSummon, "BuyDeliveryTruckSummon"},
         {&ui.rateUsPopup, "RateUsPopup"},
+        {&ui.deliveryOrdersPopup, "DeliveryOrdersPopup"},
     };
     for (const auto& [field, name] : popups) *field = ShippedIdentifier<UIPopupIdentifier>(name);
     return built;
