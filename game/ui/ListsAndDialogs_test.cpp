@@ -23,7 +23,6 @@
 #include "sdk/ads/ScriptedAdsService.h"
 #include "sdk/foundation/Core.h"
 #include "studio/ads/AdsManager.h"
-#include "studio/audio/SceneTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +38,6 @@ using VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel;
 class ListsAndDialogsTest : public ::testing::Test {
 protected:
     ListsAndDialogsTest() {
-        VorlGames::VorlAudio::RegisterSceneTypes();  // the buttons' press sound
         {
             Engine::ObjectBuildScope scope;
             auto& object = host.CreateObject("UIManager");
