@@ -470,6 +470,9 @@ protected:
 
 TEST_F(EndOfDayPopupsTest, WithoutParcelsDueTodayAcceptEndsTheDayAndCloseLetsItGoOn) {
     OpenEndDay();
+    auto* acceptLabel = built.canvas->GetPopup(ui->endDay)->transform().Find("Content/Panel/AcceptButton/Label");
+    ASSERT_NE(acceptLabel, nullptr);
+    EXPECT_EQ(acceptLabel->GetComponent<Engine::UI::Text>()->text, "UI_GO_SLEEP") << "the template's fixed labels are keys";
     TapOn(ui->endDay, "CloseButton");
     EXPECT_FALSE(Shown(ui->endDay));
     EXPECT_FALSE(DayEnding());
