@@ -176,6 +176,12 @@ TEST_F(StoragePopupTest, TheHeaderCountsTheCargoAndTheRowsAreBuiltAfreshOnEachFi
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto& row) { return !Filled(*row); }), 3);
     EXPECT_EQ(TextOf(rows[0]->nameLabel), "B10");
+    // The shipped pictures: one background for parcels going out, another for those picked up.
+    ASSERT_TRUE(rows[0]->backgroundImage->sprite && rows[3]->backgroundImage->sprite && rows[0]->packageImage->sprite);
+    EXPECT_NE(rows[0]->backgroundImage->sprite->texture, nullptr);
+    EXPECT_EQ(rows[0]->backgroundImage->sprite, rows[0]->backgroundDeliverySprite);
+    EXPECT_EQ(rows[3]->backgroundImage->sprite, rows[3]->backgroundPickupSprite);
+    EXPECT_NE(rows[0]->backgroundDeliverySprite->name, rows[0]->backgroundPickupSprite->name);
 
     // A new filling starts from nothing: the old rows go and the new ones have no take callback yet.
     Engine::Ref<PackageElementUI> oldRow = rows[0];

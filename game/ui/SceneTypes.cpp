@@ -84,7 +84,16 @@ void RegisterMenu() {
     });
 }
 
-// The parcel and order lists and their rows. Sprites are set by code: sprites are not scene assets.
+// A sprite field given as the resource name of a picture of data/ ("Sprites/ParcelIconBig"); "" for none.
+template <class Owner>
+auto SpriteField(std::shared_ptr<Engine::Render::Sprite> Owner::*member) {
+    return [member](Owner& owner, const Engine::SceneValue& value, Engine::FieldReader& reader) {
+        std::string name;
+        if (Engine::SceneFields::ReadValue(value, name, reader)) owner.*member = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
+    };
+}
+
+// The parcel and order lists and their rows.
 void RegisterLists() {
     ComponentRegistry::Register<PackagesListUI>("PackagesListUI", [](auto& f) {
         f.Field("elementPrefab", &PackagesListUI::elementPrefab)
@@ -109,6 +118,11 @@ void RegisterLists() {
             .Field("button", &R::button)
             .Field("ribbonImage", &R::ribbonImage)
             .Field("ribbonInfo", &R::ribbonInfo)
+            .Custom("backgroundDeliverySprite", SpriteField(&R::backgroundDeliverySprite))
+            .Custom("backgroundPickupSprite", SpriteField(&R::backgroundPickupSprite))
+            .Custom("bigPackageIcon", SpriteField(&R::bigPackageIcon))
+            .Custom("mediumPackageIcon", SpriteField(&R::mediumPackageIcon))
+            .Custom("smallPackageIcon", SpriteField(&R::smallPackageIcon))
             .Field("ribbonPriorityColor", &R::ribbonPriorityColor)
             .Field("ribbonDelayedColor", &R::ribbonDelayedColor)
             .Operation("OnTakeButtonClick", &R::OnTakeButtonClick);
