@@ -106,19 +106,4 @@ void DialogPopup::OnHideEnumeratorStart() {
     GameText::LanguageChanged.Remove(this, &DialogPopup::RenderTexts);
 }
 
-// ---- fixed labels ----
-
-void StaticLocalizedText::Render() {
-    if (auto* text = label.get()) text->text = GameText::Localize(localizationKey);
-}
-
-void StaticLocalizedText::OnEnable() {
-    if (!label) label = Engine::Ref<Engine::UI::Text>(sceneObject().GetComponent<Engine::UI::Text>());
-    Render();
-    GameText::LanguageChanged.Remove(this, &StaticLocalizedText::Render);
-    GameText::LanguageChanged.Add(this, &StaticLocalizedText::Render);
-}
-
-void StaticLocalizedText::OnDisable() { GameText::LanguageChanged.Remove(this, &StaticLocalizedText::Render); }
-
 }  // namespace Tollmere

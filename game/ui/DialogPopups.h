@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/ui/framework/UIPopup.h"
-#include "platform/core/Behaviour.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 
@@ -85,20 +84,6 @@ protected:
 
 private:
     Engine::EventToken acceptToken, rejectToken;
-};
-
-// A fixed label of a template in the player's language: written from its key when enabled and again
-// on every language change.
-class StaticLocalizedText : public Engine::Behaviour {
-public:
-    Engine::Ref<Engine::UI::Text> label;
-    std::string localizationKey;
-
-    void Render();
-
-protected:
-    void OnEnable() override;
-    void OnDisable() override;
 };
 
 }  // namespace Tollmere

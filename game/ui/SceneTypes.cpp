@@ -6,6 +6,10 @@
 #include "game/ui/MenuViewContractScreens.h"
 #include "game/ui/MenuViewMapScreen.h"
 #include "game/ui/OnOffAndRotating.h"
+#include "game/ui/RenderOnEnable.h"
+#include "game/ui/ValueElementsUI.h"
+#include "game/core/GameTuning.h"
+#include "studio/common/Logger.h"
 #include "game/ui/framework/UIButton.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -14,6 +18,7 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/ui/framework/PanelFields.h"
+#include "platform/render/Sprite.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "studio/audio/Sound.h"
 
@@ -84,13 +89,97 @@ void RegisterMenu() {
     });
 }
 
-// A sprite field given as the resource name of a picture of data/ ("Sprites/ParcelIconBig"); "" for none.
-template <class Owner>
-auto SpriteField(std::shared_ptr<Engine::Render::Sprite> Owner::*member) {
+// A sprite field of an Owner (declared in Owner or in its base) given as the resource name of a picture
+// ("Sprites/LevelDotActive"); "" for none.
+template <class Owner, class Base>
+auto SpriteField(std::shared_ptr<Engine::Render::Sprite> Base::*member) {
     return [member](Owner& owner, const Engine::SceneValue& value, Engine::FieldReader& reader) {
         std::string name;
         if (Engine::SceneFields::ReadValue(value, name, reader)) owner.*member = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
     };
+}
+
+// The fields the two contract purchase popups share, then each one's own.
+template <class P>
+void PurchasePopupFields(auto& f) {
+    PopupFields<P>(f);
+    f.Field("headerLabel", &P::headerLabel)
+        .Field("descriptionLabel", &P::descriptionLabel)
+        .Field("levelsDots", &P::levelsDots)
+        .Custom("inactivateDotSprite", SpriteField<P>(&ContractPurchasePopup::inactivateDotSprite))
+        .Custom("activateDotSprite", SpriteField<P>(&ContractPurchasePopup::activateDotSprite))
+        .Field("unlockButtonLabel", &P::unlockButtonLabel)
+        .Field("unlockButton", &P::unlockButton)
+        .Field("maxLevelLabel", &P::maxLevelLabel)
+        .Field("requiredLevelLabel", &P::requiredLevelLabel)
+        .Field("requiredLevelLabelDefaultColor", &P::requiredLevelLabelDefaultColor)
+        .Field("requiredLevelLabelWrongColor", &P::requiredLevelLabelWrongColor)
+        .Operation("OnUnlockButtonClick", &P::OnUnlockButtonClick)
+        .Operation("OnCloseClick", &P::OnCloseClick);
+}
+
+void RegisterPurchasePopups() {
+    ComponentRegistry::Register<DeliveryContractUpgradeBuyPopup>("DeliveryContractUpgradeBuyPopup", [](auto& f) {
+        using P = DeliveryContractUpgradeBuyPopup;
+        PurchasePopupFields<P>(f);
+        f.Field("smallPackageRewardLabel", &P::smallPackageRewardLabel)
+            .Field("mediumPackageRewardLabel", &P::mediumPackageRewardLabel)
+            .Field("bigPackageRewardLabel", &P::bigPackageRewardLabel)
+            .Field("numberOfPackagesToSendLabel", &P::numberOfPackagesToSendLabel);
+    });
+    ComponentRegistry::Register<UpgradePopup>("UpgradePopup", [](auto& f) {
+        PurchasePopupFields<UpgradePopup>(f);
+        f.Field("upgradeStatusLabel", &UpgradePopup::upgradeStatusLabel).Field("iconImage", &UpgradePopup::iconImage);
+    });
+}
+
+template <class P>
+void RegisterPremiumPurchasePopup(const char* name) {
+    ComponentRegistry::Register<P>(name, [](auto& f) {
+        PopupFields<P>(f);
+        f.Field("premiumValueLabel", &P::premiumValueLabel)
+            .Operation("OnAcceptClick", &P::OnAcceptClick)
+            .Operation("OnCloseClick", &P::OnCloseClick);
+    });
+}
+
+void RegisterAutoGpsAndSummonPopups() {
+    RegisterPremiumPurchasePopup<BuyAutoGPSConfirmPopup>("BuyAutoGPSConfirmPopup");
+    RegisterPremiumPurchasePopup<BuyDeliveryTruckSummonPopup>("BuyDeliveryTruckSummonPopup");
+}
+
+void RegisterValueElements() {
+    // "money" or "premium": the game's own currency assets, so the element tracks what gameplay changes.
+    ComponentRegistry::Register<GameCurrencyElementUI>("GameCurrencyElementUI", [](auto& f) {
+        using E = GameCurrencyElementUI;
+        f.Custom("trackedCurrencyType",
+                 [](E& element, const Engine::SceneValue& v, Engine::FieldReader& r) {
+                     std::string name;
+                     if (!Engine::SceneFields::ReadValue(v, name, r)) return;
+                     auto assets = GameTuning::LoadCurrencies();
+                     if (assets && name == "money") element.trackedCurrencyType = assets->money;
+                     else if (assets && name == "premium") element.trackedCurrencyType = assets->premium;
+                     else VorlGames::Common::Logger::LogError("GameCurrencyElementUI: no currency named \"" + name + "\"; the element shows nothing");
+                 })
+            .Field("nameLabel", &E::nameLabel)
+            .Field("amountLabel", &E::amountLabel)
+            .Field("image", &E::image)
+            .Field("defaultAmountLabelColor", &E::defaultAmountLabelColor)
+            .Field("showChange", &E::showChange)
+            .Field("showChangeHideDelay", &E::showChangeHideDelay)
+            .Field("showChangeLabel", &E::showChangeLabel)
+            .Field("showAmountLabelColorChange", &E::showAmountLabelColorChange)
+            .Field("showAmountLabelColorChangeDuration", &E::showAmountLabelColorChangeDuration)
+            .Field("showAmountLabelColorChangeOnIncrease", &E::showAmountLabelColorChangeOnIncrease)
+            .Field("showAmountLabelColorChangeOnDecrease", &E::showAmountLabelColorChangeOnDecrease);
+    });
+    ComponentRegistry::Register<GameDateTimeElementUI>("GameDateTimeElementUI", [](auto& f) {
+        f.Field("dayLabel", &GameDateTimeElementUI::dayLabel).Field("hourLabel", &GameDateTimeElementUI::hourLabel);
+    });
+    ComponentRegistry::Register<LocalizedLabelUI>("LocalizedLabelUI", [](auto& f) {
+        f.Field("label", &LocalizedLabelUI::label).Field("localizationKey", &LocalizedLabelUI::localizationKey);
+    });
+    ComponentRegistry::Register<RenderOnEnable>("RenderOnEnable");
 }
 
 // The parcel and order lists and their rows.
@@ -118,11 +207,11 @@ void RegisterLists() {
             .Field("button", &R::button)
             .Field("ribbonImage", &R::ribbonImage)
             .Field("ribbonInfo", &R::ribbonInfo)
-            .Custom("backgroundDeliverySprite", SpriteField(&R::backgroundDeliverySprite))
-            .Custom("backgroundPickupSprite", SpriteField(&R::backgroundPickupSprite))
-            .Custom("bigPackageIcon", SpriteField(&R::bigPackageIcon))
-            .Custom("mediumPackageIcon", SpriteField(&R::mediumPackageIcon))
-            .Custom("smallPackageIcon", SpriteField(&R::smallPackageIcon))
+            .Custom("backgroundDeliverySprite", SpriteField<R>(&R::backgroundDeliverySprite))
+            .Custom("backgroundPickupSprite", SpriteField<R>(&R::backgroundPickupSprite))
+            .Custom("bigPackageIcon", SpriteField<R>(&R::bigPackageIcon))
+            .Custom("mediumPackageIcon", SpriteField<R>(&R::mediumPackageIcon))
+            .Custom("smallPackageIcon", SpriteField<R>(&R::smallPackageIcon))
             .Field("ribbonPriorityColor", &R::ribbonPriorityColor)
             .Field("ribbonDelayedColor", &R::ribbonDelayedColor)
             .Operation("OnTakeButtonClick", &R::OnTakeButtonClick);
@@ -139,12 +228,14 @@ void RegisterLists() {
 }
 
 void RegisterScreens() {
+    RegisterValueElements();
     ComponentRegistry::Register<LevelElementUI>("LevelElementUI", [](auto& f) {
         f.Field("levelLabel", &LevelElementUI::levelLabel).Field("expFilledImage", &LevelElementUI::expFilledImage);
     });
     ComponentRegistry::Register<TopBarView>("TopBarView", [](auto& f) {
         ViewFields<TopBarView>(f);
-        f.Field("levelElementUI", &TopBarView::levelElementUI)
+        f.Field("currencyElements", &TopBarView::currencyElements)
+            .Field("levelElementUI", &TopBarView::levelElementUI)
             .Operation("OnSettingClick", &TopBarView::OnSettingClick)
             .Operation("OnMenuClick", &TopBarView::OnMenuClick)
             .Operation("OnMapClick", &TopBarView::OnMapClick);
@@ -153,6 +244,9 @@ void RegisterScreens() {
     ComponentRegistry::Register<TutorialView>("TutorialView", [](auto& f) {
         ViewFields<TutorialView>(f);
         f.Field("label", &TutorialView::label)
+            .Field("punchLabelForce", &TutorialView::punchLabelForce)
+            .Field("punchLabelDuration", &TutorialView::punchLabelDuration)
+            .Field("punchLabelVibrato", &TutorialView::punchLabelVibrato)
             .Field("container", &TutorialView::container)
             .Field("containerAndroidXPosition", &TutorialView::containerAndroidXPosition)
             .Field("containerIosXPosition", &TutorialView::containerIosXPosition)
@@ -164,8 +258,15 @@ void RegisterScreens() {
         f.Field("label", &QuickInfoView::label).Field("defaultHideDelay", &QuickInfoView::defaultHideDelay);
     });
     ComponentRegistry::Register<ControlsTutorialPopup>("ControlsTutorialPopup", [](auto& f) {
-        PopupFields<ControlsTutorialPopup>(f);
-        f.Operation("Complete", &ControlsTutorialPopup::Complete);
+        using P = ControlsTutorialPopup;
+        PopupFields<P>(f);
+        f.Field("moveScreen", &P::moveScreen)
+            .Field("moveCheckmark", &P::moveCheckmark)
+            .Field("dragScreen", &P::dragScreen)
+            .Field("dragCheckmark", &P::dragCheckmark)
+            .Field("displayTimeAfterFinished", &P::displayTimeAfterFinished)
+            .Field("requiredMoveDistance", &P::requiredMoveDistance)
+            .Field("requiredRotationDuration", &P::requiredRotationDuration);
     });
     ComponentRegistry::Register<PackagesStoragePopup>("PackagesStoragePopup", [](auto& f) {
         PopupFields<PackagesStoragePopup>(f);
@@ -182,8 +283,7 @@ void RegisterScreens() {
     RegisterPopup<FuelingUIPopup>("FuelingUIPopup");
     RegisterPopup<DeliveryTruckShipmentPopup>("DeliveryTruckShipmentPopup");
     RegisterPopup<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup");
-    RegisterPopup<UpgradePopup>("UpgradePopup");
-    RegisterPopup<DeliveryContractUpgradeBuyPopup>("DeliveryContractUpgradeBuyPopup");
+    RegisterPurchasePopups();
     ComponentRegistry::Register<ContextMenuPopup>("ContextMenuPopup", [](auto& f) {
         PopupFields<ContextMenuPopup>(f);
         f.Field("buttons", &ContextMenuPopup::buttons)
@@ -194,10 +294,23 @@ void RegisterScreens() {
     RegisterPopup<BuyFuelEmergencyPopup>("BuyFuelEmergencyPopup");
     RegisterPopup<BuyCarRepairEmergencyPopup>("BuyCarRepairEmergencyPopup");
     RegisterPopup<BuyCarRepairPopup>("BuyCarRepairPopup");
-    RegisterPopup<BuyAutoGPSConfirmPopup>("BuyAutoGPSConfirmPopup");
-    RegisterPopup<BuyDeliveryTruckSummonPopup>("BuyDeliveryTruckSummonPopup");
+    RegisterAutoGpsAndSummonPopups();
     RegisterPopup<RateUsPopup>("RateUsPopup");
-    RegisterPopup<SettingsPopup>("SettingsPopup");
+    ComponentRegistry::Register<SettingsPopup>("SettingsPopup", [](auto& f) {
+        using P = SettingsPopup;
+        PopupFields<P>(f);
+        f.Field("musicToggle", &P::musicToggle)
+            .Field("soundsToggle", &P::soundsToggle)
+            .Field("lowGraphicToggle", &P::lowGraphicToggle)
+            .Field("rotationSensitivitySlider", &P::rotationSensitivitySlider)
+            .Field("previousLanguageButton", &P::previousLanguageButton)
+            .Field("nextLanguageButton", &P::nextLanguageButton)
+            .Field("languageChange", &P::languageChange)
+            .Field("languageText", &P::languageText)
+            .Operation("OnCloseClick", &P::OnCloseClick)
+            .Operation("OnPrivacyClick", &P::OnPrivacyClick);
+    });
+    ComponentRegistry::Register<VorlGames::VorlLocalization::Runtime::Components::LanguageChange>("LanguageChange");
     ComponentRegistry::Register<EndDayPopup>("EndDayPopup", [](auto& f) {
         PopupFields<EndDayPopup>(f);
         f.Operation("OnAcceptClick", &EndDayPopup::OnAcceptClick).Operation("OnCloseClick", &EndDayPopup::OnCloseClick);
@@ -216,9 +329,6 @@ void RegisterScreens() {
             .Field("rejectButton", &DialogPopup::rejectButton)
             .Field("rejectButtonLabel", &DialogPopup::rejectButtonLabel)
             .Field("showRejectButton", &DialogPopup::showRejectButton);
-    });
-    ComponentRegistry::Register<StaticLocalizedText>("StaticLocalizedText", [](auto& f) {
-        f.Field("label", &StaticLocalizedText::label).Field("localizationKey", &StaticLocalizedText::localizationKey);
     });
     RegisterLists();
 }

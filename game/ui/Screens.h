@@ -1,6 +1,8 @@
 #pragma once
 
+#include "game/ui/ControlsTutorialPopup.h"
 #include "game/ui/MenuView.h"
+#include "game/ui/SettingsPopup.h"
 #include "game/ui/TopBarView.h"
 #include "game/ui/TutorialView.h"
 #include "game/ui/framework/UIPopup.h"
@@ -23,14 +25,6 @@ class GasPump;
 class TutorialObjective;
 class UpgradeContract;
 
-
-class ControlsTutorialPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    // Raised when the player has gone through the intro.
-    Engine::Event<> OnComplete;
-    // What the popup's own button does: the intro is through.
-    void Complete() { OnComplete.Raise(); }
-};
 
 }  // namespace Tollmere
 #include "game/ui/PackagesStoragePopup.h"
@@ -59,21 +53,9 @@ public:
     DeliveryTruck* deliveryTruck = nullptr;
 };
 
-class UpgradePopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    UpgradeContract* upgradeContract = nullptr;
-    void RenderAll() { ++renderCount; }
-    int RenderCount() const { return renderCount; }
-
-private:
-    int renderCount = 0;
-};
-
-class DeliveryContractUpgradeBuyPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    void SetDeliveryContract(DeliveryContract* contract) { deliveryContract = contract; }
-    DeliveryContract* deliveryContract = nullptr;
-};
+}  // namespace Tollmere
+#include "game/ui/PurchasePopups.h"
+namespace Tollmere {
 
 }  // namespace Tollmere
 #include "game/ui/DialogPopups.h"
@@ -87,17 +69,14 @@ public:
 };
 class BuyFuelEmergencyPopup : public PremiumCostPopup {};
 class BuyCarRepairEmergencyPopup : public PremiumCostPopup {};
-class BuyAutoGPSConfirmPopup : public PremiumCostPopup {};
 
-class BuyDeliveryTruckSummonPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    DeliveryTruck* deliveryTruck = nullptr;
-};
+}  // namespace Tollmere
+#include "game/ui/AutoGpsAndSummonPopups.h"
+namespace Tollmere {
 
 class ResetCarPositionPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class BuyCarRepairPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 class RateUsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
-class SettingsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
 }  // namespace Tollmere
 #include "game/ui/EndDayPopups.h"
 namespace Tollmere {

@@ -243,10 +243,7 @@ void UIManager::HideDeliveryTruckUnloadAutomatically() { HideAndUnblock(delivery
 
 void UIManager::ShowUpgrade(UpgradeContract* upgradeContract) {
     auto* popup = ShowPopup<UpgradePopup>(upgrade);
-    if (popup) {
-        popup->upgradeContract = upgradeContract;
-        popup->RenderAll();
-    }
+    if (popup) popup->SetUpgradeContract(upgradeContract);
     BlockControls(popup);
 }
 void UIManager::HideUpgradeContract() { HideAndUnblock(upgrade); }
@@ -284,7 +281,7 @@ void UIManager::ShowBuyAutoGpsConfirm(int premiumCost) {
 }
 
 void UIManager::ShowBuyDeliveryTruckSummon(DeliveryTruck* deliveryTruck) {
-    if (auto* popup = ShowPopup<BuyDeliveryTruckSummonPopup>(buyDeliveryTruckSummon)) popup->deliveryTruck = deliveryTruck;
+    if (auto* popup = ShowPopup<BuyDeliveryTruckSummonPopup>(buyDeliveryTruckSummon)) popup->SetDeliveryTruck(deliveryTruck);
 }
 
 void UIManager::ShowRateUsPopup() { ShowPopup<RateUsPopup>(rateUsPopup); }

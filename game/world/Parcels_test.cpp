@@ -1440,7 +1440,7 @@ TEST_F(TrucksTest, ATruckComesOnItsDaysAGhostIsSummonedOnceAndStaysRealAfterARes
     EXPECT_TRUE(ghost.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_SUMMON_TRUCK");
     ghost.Interact();
-    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI, ui->buyDeliveryTruckSummon)->deliveryTruck, &truck);
+    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI, ui->buyDeliveryTruckSummon)->deliveryTruck.get(), &truck);
 
     // The summon on the fake clock: frozen, clock paused, a night screen and the cinematic, then back.
     PlayerBaseTrucksMoveSequence* sequence = PlayerBase::Instance()->PlayerBaseEnterTruckSequence();

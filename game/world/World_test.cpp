@@ -805,6 +805,8 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
     int token = 0;
     auto* truck = reinterpret_cast<DeliveryTruck*>(&token);
     auto* pump = &host.CreateObject("Pump").AddComponent<GasPump>();
+    // The summon popup holds its truck, so that one is real.
+    auto* summonTruck = &host.CreateObject("Truck").AddComponent<DeliveryTruck>();
     auto upgradeContract = std::make_shared<UpgradeContract>();
     auto deliveryContract = std::make_shared<DeliveryContract>();
     auto& storageObject = host.CreateObject("Storage");
@@ -842,7 +844,7 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
         {"upgrade", [&] { ui->ShowUpgrade(upgradeContract.get()); },
          [&] {
              auto* popup = Testing::ShownPopup<UpgradePopup>(gameUI, ui->upgrade);
-             return popup->upgradeContract == upgradeContract.get() && popup->RenderCount() == 1;
+             return popup->upgradeContract == upgradeContract.get();
          },
          [&] { ui->HideUpgradeContract(); }, ui->upgrade},
         {"contract", [&] { ui->ShowDeliveryContractUpgradeBuy(deliveryContract.get()); },
@@ -882,7 +884,7 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
         {"repair emergency", [&] { ui->ShowBuyCarRepairEmergency(6); }, ui->buyCarRepairEmergency},
         {"repair", [&] { ui->ShowBuyCarRepair(); }, ui->buyCarRepair},
         {"auto gps", [&] { ui->ShowBuyAutoGpsConfirm(7); }, ui->buyAutoGpsConfirm},
-        {"summon", [&] { ui->ShowBuyDeliveryTruckSummon(truck); }, ui->buyDeliveryTruckSummon},
+        {"summon", [&] { ui->ShowBuyDeliveryTruckSummon(summonTruck); }, ui->buyDeliveryTruckSummon},
         {"rate us", [&] { ui->ShowRateUsPopup(); }, ui->rateUsPopup},
         {"settings", [&] { ui->ShowSettings(); }, ui->settingsPopup},
         {"end day", [&] { ui->ShowEndDay(); }, ui->endDay},
@@ -901,8 +903,8 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
     EXPECT_EQ(Testing::ShownPopup<BuyFuelEmergencyPopup>(gameUI, ui->buyFuelEmergency)->premiumCost, 5);
     ui->ShowBuyAutoGpsConfirm(7);
     EXPECT_EQ(Testing::ShownPopup<BuyAutoGPSConfirmPopup>(gameUI, ui->buyAutoGpsConfirm)->premiumCost, 7);
-    ui->ShowBuyDeliveryTruckSummon(truck);
-    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI, ui->buyDeliveryTruckSummon)->deliveryTruck, truck);
+    ui->ShowBuyDeliveryTruckSummon(summonTruck);
+    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI, ui->buyDeliveryTruckSummon)->deliveryTruck.get(), summonTruck);
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
 
     // A popup the canvas cannot make: logged there, nothing handed over, and the controls stay on,

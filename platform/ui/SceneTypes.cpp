@@ -64,7 +64,7 @@ void RegisterSceneTypes() {
         f.Custom("interactable", &Interactable<Toggle>).Field("targetGraphic", &Toggle::targetGraphic).Custom("isOn", [](Toggle& t, const SceneValue& v, FieldReader& r) {
             bool on = false;
             if (SceneFields::ReadValue(v, on, r)) t.SetIsOnWithoutNotify(on);
-        });
+        }).Field("onSwitchedOn", &Toggle::onSwitchedOn).Field("onSwitchedOff", &Toggle::onSwitchedOff);
     });
     ComponentRegistry::Register<Slider>("Slider", [](auto& f) { f.Custom("interactable", &Interactable<Slider>).Field("targetGraphic", &Slider::targetGraphic); });
     ComponentRegistry::RegisterTransform<RectTransform>("RectTransform", [](auto& f) {

@@ -9,7 +9,7 @@
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
 #include "sdk/foundation/WebConfiguratorRemoteConfigHandlers.h"
 #include "sdk/foundation/WebConfiguratorService.h"
-#include "sdk/privacy/ConsentService.h"
+#include "sdk/privacy/IConsentService.h"
 #include "sdk/privacy/FirebaseServices.h"
 
 namespace Vantorin {
