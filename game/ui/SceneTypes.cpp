@@ -2,6 +2,8 @@
 
 #include "game/ui/DrivingVehicleUIView.h"
 #include "game/ui/EmergencyPopups.h"
+#include "game/ui/DeliveryOrdersPopup.h"
+#include "game/ui/ElementsListUI.h"
 #include "game/ui/FontsAndRightToLeft.h"
 #include "game/ui/MenuViewContractScreens.h"
 #include "game/ui/MenuViewMapScreen.h"
@@ -90,12 +92,13 @@ void RegisterMenu() {
     });
 }
 
-// A sprite field given as the resource name of a picture ("Sprites/LevelDotActive"); "" for none.
-template <class P, class Owner>
-auto SpriteField(std::shared_ptr<Engine::Render::Sprite> Owner::*member) {
-    return [member](P& popup, const Engine::SceneValue& value, Engine::FieldReader& reader) {
+// A sprite field of an Owner (declared in Owner or in its base) given as the resource name of a picture
+// ("Sprites/LevelDotActive"); "" for none.
+template <class Owner, class Base>
+auto SpriteField(std::shared_ptr<Engine::Render::Sprite> Base::*member) {
+    return [member](Owner& owner, const Engine::SceneValue& value, Engine::FieldReader& reader) {
         std::string name;
-        if (Engine::SceneFields::ReadValue(value, name, reader)) popup.*member = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
+        if (Engine::SceneFields::ReadValue(value, name, reader)) owner.*member = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
     };
 }
 
@@ -303,6 +306,51 @@ void RegisterTruckPopups() {
     });
 }
 
+// The parcel and order lists and their rows.
+void RegisterLists() {
+    ComponentRegistry::Register<PackagesListUI>("PackagesListUI", [](auto& f) {
+        f.Field("elementPrefab", &PackagesListUI::elementPrefab)
+            .Field("container", &PackagesListUI::container)
+            .Field("columns", &PackagesListUI::columns)
+            .Field("cellStep", &PackagesListUI::cellStep)
+            .Field("size", &PackagesListUI::size);
+    });
+    ComponentRegistry::Register<DeliveryOrdersListUI>("DeliveryOrdersListUI", [](auto& f) {
+        f.Field("elementPrefab", &DeliveryOrdersListUI::elementPrefab)
+            .Field("container", &DeliveryOrdersListUI::container)
+            .Field("columns", &DeliveryOrdersListUI::columns)
+            .Field("cellStep", &DeliveryOrdersListUI::cellStep);
+    });
+    ComponentRegistry::Register<PackageElementUI>("PackageElementUI", [](auto& f) {
+        using R = PackageElementUI;
+        f.Field("filledContainer", &R::filledContainer)
+            .Field("emptyContainer", &R::emptyContainer)
+            .Field("nameLabel", &R::nameLabel)
+            .Field("packageImage", &R::packageImage)
+            .Field("backgroundImage", &R::backgroundImage)
+            .Field("button", &R::button)
+            .Field("ribbonImage", &R::ribbonImage)
+            .Field("ribbonInfo", &R::ribbonInfo)
+            .Custom("backgroundDeliverySprite", SpriteField<R>(&R::backgroundDeliverySprite))
+            .Custom("backgroundPickupSprite", SpriteField<R>(&R::backgroundPickupSprite))
+            .Custom("bigPackageIcon", SpriteField<R>(&R::bigPackageIcon))
+            .Custom("mediumPackageIcon", SpriteField<R>(&R::mediumPackageIcon))
+            .Custom("smallPackageIcon", SpriteField<R>(&R::smallPackageIcon))
+            .Field("ribbonPriorityColor", &R::ribbonPriorityColor)
+            .Field("ribbonDelayedColor", &R::ribbonDelayedColor)
+            .Operation("OnTakeButtonClick", &R::OnTakeButtonClick);
+    });
+    ComponentRegistry::Register<DeliveryOrderElementUI>("DeliveryOrderElementUI", [](auto& f) {
+        using R = DeliveryOrderElementUI;
+        f.Field("nameLabel", &R::nameLabel)
+            .Field("orderTypeLabel", &R::orderTypeLabel)
+            .Field("destinationLabel", &R::destinationLabel)
+            .Field("baseRewardLabel", &R::baseRewardLabel)
+            .Field("extraRewardLabel", &R::extraRewardLabel)
+            .Field("expireDayLabel", &R::expireDayLabel);
+    });
+}
+
 void RegisterScreens() {
     RegisterValueElements();
     ComponentRegistry::Register<LevelElementUI>("LevelElementUI", [](auto& f) {
@@ -344,7 +392,18 @@ void RegisterScreens() {
             .Field("requiredMoveDistance", &P::requiredMoveDistance)
             .Field("requiredRotationDuration", &P::requiredRotationDuration);
     });
-    RegisterPopup<PackagesStoragePopup>("PackagesStoragePopup");
+    ComponentRegistry::Register<PackagesStoragePopup>("PackagesStoragePopup", [](auto& f) {
+        PopupFields<PackagesStoragePopup>(f);
+        f.Field("header", &PackagesStoragePopup::header)
+            .Field("deliveries", &PackagesStoragePopup::deliveries)
+            .Field("pickups", &PackagesStoragePopup::pickups)
+            .Field("packagesList", &PackagesStoragePopup::packagesList)
+            .Operation("OnCloseClick", &PackagesStoragePopup::OnCloseClick);
+    });
+    ComponentRegistry::Register<DeliveryOrdersPopup>("DeliveryOrdersPopup", [](auto& f) {
+        PopupFields<DeliveryOrdersPopup>(f);
+        f.Field("deliveryOrdersList", &DeliveryOrdersPopup::deliveryOrdersList).Operation("OnCloseClick", &DeliveryOrdersPopup::OnCloseClick);
+    });
     ComponentRegistry::Register<FuelingUIPopup>("FuelingUIPopup", [](auto& f) {
         using P = FuelingUIPopup;
         PopupFields<P>(f);
@@ -371,7 +430,12 @@ void RegisterScreens() {
     });
     RegisterTruckPopups();
     RegisterPurchasePopups();
-    RegisterPopup<ContextMenuPopup>("ContextMenuPopup");
+    ComponentRegistry::Register<ContextMenuPopup>("ContextMenuPopup", [](auto& f) {
+        PopupFields<ContextMenuPopup>(f);
+        f.Field("buttons", &ContextMenuPopup::buttons)
+            .Field("buttonsTexts", &ContextMenuPopup::buttonsTexts)
+            .Operation("OnCloseClick", &ContextMenuPopup::OnCloseClick);
+    });
     RegisterDriving();
     RegisterAutoGpsAndSummonPopups();
     ComponentRegistry::Register<SettingsPopup>("SettingsPopup", [](auto& f) {
@@ -410,10 +474,24 @@ void RegisterScreens() {
     });
     ComponentRegistry::Register<EndDayPopup>("EndDayPopup", [](auto& f) {
         PopupFields<EndDayPopup>(f);
-        f.Operation("OnAcceptClick", &EndDayPopup::OnAcceptClick);
+        f.Operation("OnAcceptClick", &EndDayPopup::OnAcceptClick).Operation("OnCloseClick", &EndDayPopup::OnCloseClick);
     });
-    RegisterPopup<PackagesProlongPriorityPopup>("PackagesProlongPriorityPopup");
-    RegisterPopup<DialogPopup>("DialogPopup");
+    ComponentRegistry::Register<PackagesProlongPriorityPopup>("PackagesProlongPriorityPopup", [](auto& f) {
+        PopupFields<PackagesProlongPriorityPopup>(f);
+        f.Operation("OnAcceptClick", &PackagesProlongPriorityPopup::OnAcceptClick)
+            .Operation("OnCloseClick", &PackagesProlongPriorityPopup::OnCloseClick);
+    });
+    ComponentRegistry::Register<DialogPopup>("DialogPopup", [](auto& f) {
+        PopupFields<DialogPopup>(f);
+        f.Field("titleLabel", &DialogPopup::titleLabel)
+            .Field("bodyLabel", &DialogPopup::bodyLabel)
+            .Field("acceptButton", &DialogPopup::acceptButton)
+            .Field("acceptButtonLabel", &DialogPopup::acceptButtonLabel)
+            .Field("rejectButton", &DialogPopup::rejectButton)
+            .Field("rejectButtonLabel", &DialogPopup::rejectButtonLabel)
+            .Field("showRejectButton", &DialogPopup::showRejectButton);
+    });
+    RegisterLists();
 }
 
 }  // namespace
@@ -453,7 +531,8 @@ void RegisterGameUISceneTypes() {
             .Field("buyCarRepair", &UIManager::buyCarRepair)
             .Field("buyAutoGpsConfirm", &UIManager::buyAutoGpsConfirm)
             .Field("buyDeliveryTruckSummon", &UIManager::buyDeliveryTruckSummon)
-            .Field("rateUsPopup", &UIManager::rateUsPopup);
+            .Field("rateUsPopup", &UIManager::rateUsPopup)
+            .Field("deliveryOrdersPopup", &UIManager::deliveryOrdersPopup);
     });
     ComponentRegistry::Register<MenuViewMapScreen>("MenuViewMapScreen", [](auto& f) {
         f.Field("minimapRenderer", &MenuViewMapScreen::minimapRenderer)
