@@ -33,16 +33,11 @@ void PremiumPurchaseConfirmPopup::OnCloseClick() {
 }
 
 void PremiumPurchaseConfirmPopup::OnShowEnumeratorStart() {
-    UIPopup::OnShowEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &PremiumPurchaseConfirmPopup::Render);
-    GameText::LanguageChanged.Add(this, &PremiumPurchaseConfirmPopup::Render);
+    LanguageFollowingPopup::OnShowEnumeratorStart();
     Render();
 }
 
-void PremiumPurchaseConfirmPopup::OnHideEnumeratorStart() {
-    UIPopup::OnHideEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &PremiumPurchaseConfirmPopup::Render);
-}
+void PremiumPurchaseConfirmPopup::OnLanguageChanged() { Render(); }
 
 // ---- auto GPS ----
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/LanguageFollowingPopup.h"
 #include "game/ui/framework/UIPopup.h"
 #include "platform/core/Ref.h"
 
@@ -13,7 +14,7 @@ class DeliveryTruck;
 
 // A confirmation that buys one thing for premium currency: its price label follows the language
 // while the popup shows.
-class PremiumPurchaseConfirmPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
+class PremiumPurchaseConfirmPopup : public LanguageFollowingPopup {
 public:
     // Scene setting.
     Engine::Ref<Engine::UI::Text> premiumValueLabel;
@@ -25,7 +26,7 @@ public:
 
 protected:
     void OnShowEnumeratorStart() override;
-    void OnHideEnumeratorStart() override;
+    void OnLanguageChanged() override;
 };
 
 // Buys a planned tour through the van's deliveries and the city's pick-ups.

@@ -52,16 +52,7 @@ void ContextMenuPopup::RunChoice(std::size_t index) {
     if (auto action = buttonInfos[index].Action) action();
 }
 
-void ContextMenuPopup::OnShowEnumeratorStart() {
-    UIPopup::OnShowEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &ContextMenuPopup::Render);
-    GameText::LanguageChanged.Add(this, &ContextMenuPopup::Render);
-}
-
-void ContextMenuPopup::OnHideEnumeratorStart() {
-    UIPopup::OnHideEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &ContextMenuPopup::Render);
-}
+void ContextMenuPopup::OnLanguageChanged() { Render(); }
 
 // ---- dialog ----
 
@@ -81,7 +72,7 @@ void DialogPopup::RenderTexts() {
 }
 
 void DialogPopup::OnShowEnumeratorStart() {
-    UIPopup::OnShowEnumeratorStart();
+    LanguageFollowingPopup::OnShowEnumeratorStart();
     Engine::Ref<DialogPopup> self(this);
     if (auto* button = acceptButton.get()) {
         button->onClick().RemoveListener(acceptToken);
@@ -97,13 +88,8 @@ void DialogPopup::OnShowEnumeratorStart() {
         button->sceneObject().SetActive(showRejectButton);
     }
     RenderTexts();
-    GameText::LanguageChanged.Remove(this, &DialogPopup::RenderTexts);
-    GameText::LanguageChanged.Add(this, &DialogPopup::RenderTexts);
 }
 
-void DialogPopup::OnHideEnumeratorStart() {
-    UIPopup::OnHideEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &DialogPopup::RenderTexts);
-}
+void DialogPopup::OnLanguageChanged() { RenderTexts(); }
 
 }  // namespace Tollmere

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/LanguageFollowingPopup.h"
 #include "game/ui/framework/UIPopup.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
@@ -19,7 +20,7 @@ namespace Tollmere {
 
 // The small menu of choices a world object offers: one button slot per choice, as many as it has
 // slots; slots beyond the choices hide.
-class ContextMenuPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
+class ContextMenuPopup : public LanguageFollowingPopup {
 public:
     struct ButtonInfo {
         std::string LocalizationKey;
@@ -35,8 +36,7 @@ public:
     void Render();
 
 protected:
-    void OnShowEnumeratorStart() override;
-    void OnHideEnumeratorStart() override;
+    void OnLanguageChanged() override;
 
 private:
     void RunChoice(std::size_t index);
@@ -48,7 +48,7 @@ using ButtonInfo = ContextMenuPopup::ButtonInfo;
 
 // A two-button dialog whose texts come from functions, so that they follow language changes. Its
 // buttons run the actions only; the actions decide whether it hides.
-class DialogPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
+class DialogPopup : public LanguageFollowingPopup {
 public:
     using TextFunc = std::function<std::string()>;
 
@@ -80,7 +80,7 @@ public:
 
 protected:
     void OnShowEnumeratorStart() override;
-    void OnHideEnumeratorStart() override;
+    void OnLanguageChanged() override;
 
 private:
     Engine::EventToken acceptToken, rejectToken;

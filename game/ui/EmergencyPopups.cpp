@@ -111,16 +111,11 @@ void BuyFuelEmergencyPopup::OnCloseClick() {
 }
 
 void BuyFuelEmergencyPopup::OnShowEnumeratorStart() {
-    UIPopup::OnShowEnumeratorStart();
+    LanguageFollowingPopup::OnShowEnumeratorStart();
     Render();
-    GameText::LanguageChanged.Remove(this, &BuyFuelEmergencyPopup::Render);
-    GameText::LanguageChanged.Add(this, &BuyFuelEmergencyPopup::Render);
 }
 
-void BuyFuelEmergencyPopup::OnHideEnumeratorStart() {
-    UIPopup::OnHideEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &BuyFuelEmergencyPopup::Render);
-}
+void BuyFuelEmergencyPopup::OnLanguageChanged() { Render(); }
 
 // ---- repair emergency ----
 
@@ -156,16 +151,11 @@ void BuyCarRepairEmergencyPopup::OnCloseClick() {
 }
 
 void BuyCarRepairEmergencyPopup::OnShowEnumeratorStart() {
-    UIPopup::OnShowEnumeratorStart();
+    LanguageFollowingPopup::OnShowEnumeratorStart();
     Render();
-    GameText::LanguageChanged.Remove(this, &BuyCarRepairEmergencyPopup::Render);
-    GameText::LanguageChanged.Add(this, &BuyCarRepairEmergencyPopup::Render);
 }
 
-void BuyCarRepairEmergencyPopup::OnHideEnumeratorStart() {
-    UIPopup::OnHideEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &BuyCarRepairEmergencyPopup::Render);
-}
+void BuyCarRepairEmergencyPopup::OnLanguageChanged() { Render(); }
 
 // ---- the mechanic's repair ----
 
@@ -195,19 +185,14 @@ void BuyCarRepairPopup::OnCloseClick() {
 }
 
 void BuyCarRepairPopup::OnShowEnumeratorStart() {
-    UIPopup::OnShowEnumeratorStart();
+    LanguageFollowingPopup::OnShowEnumeratorStart();
     VehiclesManager* vehicles = VehiclesManager::Instance();
     const DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr;
     moneyCost = van ? vehicles->GetVehicleRepairMoneyCost(*van) : 0.0f;
     Render();
-    GameText::LanguageChanged.Remove(this, &BuyCarRepairPopup::Render);
-    GameText::LanguageChanged.Add(this, &BuyCarRepairPopup::Render);
 }
 
-void BuyCarRepairPopup::OnHideEnumeratorStart() {
-    UIPopup::OnHideEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &BuyCarRepairPopup::Render);
-}
+void BuyCarRepairPopup::OnLanguageChanged() { Render(); }
 
 // ---- position reset ----
 
@@ -227,15 +212,10 @@ void ResetCarPositionPopup::OnCloseClick() {
 }
 
 void ResetCarPositionPopup::OnShowEnumeratorStart() {
-    UIPopup::OnShowEnumeratorStart();
+    LanguageFollowingPopup::OnShowEnumeratorStart();
     Render();
-    GameText::LanguageChanged.Remove(this, &ResetCarPositionPopup::Render);
-    GameText::LanguageChanged.Add(this, &ResetCarPositionPopup::Render);
 }
 
-void ResetCarPositionPopup::OnHideEnumeratorStart() {
-    UIPopup::OnHideEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &ResetCarPositionPopup::Render);
-}
+void ResetCarPositionPopup::OnLanguageChanged() { Render(); }
 
 }  // namespace Tollmere

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/LanguageFollowingPopup.h"
 #include "game/ui/framework/UIPopup.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Text.h"
@@ -8,7 +9,7 @@ namespace Tollmere {
 
 // The van ran dry: an emergency refill for premium currency or for a rewarded ad. Every outcome
 // closes it; its texts follow the language at the price it was opened with.
-class BuyFuelEmergencyPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
+class BuyFuelEmergencyPopup : public LanguageFollowingPopup {
 public:
     // Scene settings.
     Engine::Ref<Engine::UI::Text> mainLabel;
@@ -25,11 +26,11 @@ public:
 
 protected:
     void OnShowEnumeratorStart() override;
-    void OnHideEnumeratorStart() override;
+    void OnLanguageChanged() override;
 };
 
 // The van is wrecked: a repair for premium currency or for a rewarded ad.
-class BuyCarRepairEmergencyPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
+class BuyCarRepairEmergencyPopup : public LanguageFollowingPopup {
 public:
     // Scene setting.
     Engine::Ref<Engine::UI::Text> premiumValueLabel;
@@ -44,11 +45,11 @@ public:
 
 protected:
     void OnShowEnumeratorStart() override;
-    void OnHideEnumeratorStart() override;
+    void OnLanguageChanged() override;
 };
 
 // The mechanic's repair for money, priced by the van's damage when the popup opens.
-class BuyCarRepairPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
+class BuyCarRepairPopup : public LanguageFollowingPopup {
 public:
     // Scene setting.
     Engine::Ref<Engine::UI::Text> valueLabel;
@@ -61,11 +62,11 @@ public:
 
 protected:
     void OnShowEnumeratorStart() override;
-    void OnHideEnumeratorStart() override;
+    void OnLanguageChanged() override;
 };
 
 // Puts the van back on the road beside its route. It shows a premium price but charges nothing.
-class ResetCarPositionPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
+class ResetCarPositionPopup : public LanguageFollowingPopup {
 public:
     // Scene settings.
     Engine::Ref<Engine::UI::Text> mainLabel;
@@ -77,7 +78,7 @@ public:
 
 protected:
     void OnShowEnumeratorStart() override;
-    void OnHideEnumeratorStart() override;
+    void OnLanguageChanged() override;
 };
 
 }  // namespace Tollmere

@@ -193,16 +193,7 @@ void DeliveryTruckUnloadAutomaticallyPopup::SetDeliveryTruck(DeliveryTruck* truc
     RenderTexts();
 }
 
-void DeliveryTruckUnloadAutomaticallyPopup::OnShowEnumeratorStart() {
-    UIPopup::OnShowEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &DeliveryTruckUnloadAutomaticallyPopup::RenderTexts);
-    GameText::LanguageChanged.Add(this, &DeliveryTruckUnloadAutomaticallyPopup::RenderTexts);
-}
-
-void DeliveryTruckUnloadAutomaticallyPopup::OnHideEnumeratorStart() {
-    UIPopup::OnHideEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &DeliveryTruckUnloadAutomaticallyPopup::RenderTexts);
-}
+void DeliveryTruckUnloadAutomaticallyPopup::OnLanguageChanged() { RenderTexts(); }
 
 void DeliveryTruckUnloadAutomaticallyPopup::RenderTexts() {
     const DeliveryTruck* truck = deliveryTruck.get();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/LanguageFollowingPopup.h"
 #include "game/ui/framework/UIPopup.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
@@ -71,7 +72,7 @@ private:
 
 // Offers, for a premium price, to move the parcels on a truck's unload piles into the free rack places
 // of the warehouse at once.
-class DeliveryTruckUnloadAutomaticallyPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
+class DeliveryTruckUnloadAutomaticallyPopup : public LanguageFollowingPopup {
 public:
     // Scene settings.
     Engine::Ref<Engine::UI::Text> mainLabel;
@@ -86,8 +87,7 @@ public:
     static int Price();
 
 protected:
-    void OnShowEnumeratorStart() override;
-    void OnHideEnumeratorStart() override;
+    void OnLanguageChanged() override;
 
 private:
     void RenderTexts();
