@@ -85,6 +85,13 @@ protected:
     // Shows the state at `innerTime` (0..LoopDuration()) of a loop running forward or backward.
     // `fireCallbacks` is false for jumps (a restart back to the start) and backward moves.
     virtual void Render(float innerTime, bool forward, bool fireCallbacks) = 0;
+    // The eased progress 0..1 of the state at `innerTime` of a loop running forward or backward.
+    float EasedProgress(float innerTime, bool forward) const {
+        float d = LoopDuration();
+        float t = d > 0.0f ? innerTime / d : 1.0f;
+        if (!forward) t = 1.0f - t;
+        return Evaluate(ease, t, overshoot, period);
+    }
 
 private:
     void MoveTo(float newPosition, bool fireCallbacks);
@@ -114,10 +121,7 @@ protected:
     }
     void Render(float innerTime, bool forward, bool) override {
         if (TargetGone()) return;
-        float d = LoopDuration();
-        float t = d > 0.0f ? innerTime / d : 1.0f;
-        if (!forward) t = 1.0f - t;
-        setter(mix_(start, end, Evaluate(ease, t, overshoot, period)));
+        setter(mix_(start, end, EasedProgress(innerTime, forward)));
     }
 
 private:

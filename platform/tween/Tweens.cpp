@@ -153,10 +153,7 @@ protected:
     }
     void Render(float innerTime, bool forward, bool) override {
         if (TargetGone()) return;
-        float d = LoopDuration();
-        float t = d > 0.0f ? innerTime / d : 1.0f;
-        if (!forward) t = 1.0f - t;
-        float e = Evaluate(ease, t, overshoot, period);
+        const float e = EasedProgress(innerTime, forward);
         Vector3 p = Vector3::LerpUnclamped(start_, end_, e);
         float hop = e * static_cast<float>(jumps_);
         float s = hop - std::floor(hop);
@@ -184,10 +181,7 @@ protected:
     }
     void Render(float innerTime, bool forward, bool) override {
         if (TargetGone()) return;
-        float d = LoopDuration();
-        float t = d > 0.0f ? innerTime / d : 1.0f;
-        if (!forward) t = 1.0f - t;
-        float e = Evaluate(ease, t, overshoot, period);
+        const float e = EasedProgress(innerTime, forward);
         float swing = e >= 1.0f ? 0.0f : std::sin(e * static_cast<float>(vibrato_) * 3.14159265f);
         if (swing < 0.0f) swing *= elasticity_;
         transform_->SetLocalScale(start_ + punch_ * (swing * (1.0f - e)));
