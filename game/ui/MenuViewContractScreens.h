@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace Engine::Render {
-class Sprite;
+struct Sprite;
 }
 namespace Engine::UI {
 class Image;
