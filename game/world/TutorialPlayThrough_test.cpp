@@ -7,6 +7,14 @@
 #include "game/world/DeliveryTruck.h"
 #include "game/world/DeliveryTrucksManager.h"
 #include "game/world/Door.h"
+#include "game/ui/MenuViewMapScreen.h"
+#include "game/world/CityManager.h"
+#include "game/world/Customers.h"
+#include "game/world/GameMinimapItem.h"
+#include "game/world/Vehicle.h"
+#include "platform/minimap/MinimapRenderer.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/vehicles/CarController.h"
 #include "game/world/InteractionInfoUI.h"
 #include "game/world/Package.h"
 #include "game/world/PackagePlace.h"
@@ -18,9 +26,11 @@
 #include "game/world/TutorialDefines.h"
 #include "game/world/TutorialManager.h"
 #include "game/world/VehiclesManager.h"
+#include "platform/core/Random.h"
 #include "platform/core/Time.h"
 
 #include <chrono>
+#include <optional>
 #include <iostream>
 
 namespace Tollmere {
@@ -31,14 +41,32 @@ using Engine::Vector3;
 
 class TutorialPlayThroughTest : public Testing::PlayThroughTest {
 protected:
+    // One seed, so that the first run's orders, spots and customers are the same on every run.
+    void SetUp() override {
+        previousRandom = Engine::Random::SetSource(std::make_shared<Engine::XorShiftRandom>(7));
+        Testing::PlayThroughTest::SetUp();
+    }
+    void TearDown() override {
+        if (TutorialManager::Instance())
+            std::cout << "tutorial step reached: " << Step() << ", deliveries " << GameDataSaver::Instance()->GetDeliveredPackagesCount()
+                      << ", game time " << Engine::Time::time() << " s, "
+                      << (Tutorial().CurrentObjective() ? Tutorial().CurrentObjective()->GetDescription() : std::string()) << "\n";
+        Engine::Random::SetSource(previousRandom);
+    }
+    std::shared_ptr<Engine::IRandomSource> previousRandom;
+
     static constexpr float kFrame = 0.02f;
 
     TutorialManager& Tutorial() const { return *TutorialManager::Instance(); }
     int Step() const { return Tutorial().TutorialStep(); }
-    // Steps until the tutorial has moved past `step` (objectives complete with a short delay).
+    // Steps until the tutorial has moved past `step` (objectives complete with a short delay) and
+    // the next step has been shown, half a second later.
     bool WaitPastStep(int step, float seconds = 2.0f) {
-        return host.StepUntil([this, step] { return Step() > step || !Tutorial().TutorialActive(); },
-                              static_cast<int>(seconds / kFrame), kFrame);
+        if (!host.StepUntil([this, step] { return Step() > step || !Tutorial().TutorialActive(); }, static_cast<int>(seconds / kFrame),
+                            kFrame))
+            return false;
+        host.StepSeconds(0.55f, kFrame);
+        return true;
     }
     Package* Carried() const { return dynamic_cast<Package*>(PlayerGrabbingController::CurrentGrabbedObject()); }
     static float Flat(const Vector3& v) { return std::hypot(v.x, v.z); }
@@ -59,7 +87,10 @@ protected:
             host.StepUntil([&] { return Flat(target - Position()) < within; }, static_cast<int>((before / 3.0f + 0.5f) / kFrame), kFrame);
             InputInjection::Key("w", false);
             host.Step(2, kFrame);
-            if (Flat(target - Position()) > before - 0.1f && Flat(target - Position()) >= within) break;  // stuck
+            if (Flat(target - Position()) > before - 0.1f && Flat(target - Position()) >= within) {
+                // Blocked: a step to the side, alternately right and left, and on.
+                Hold(leg % 2 == 0 ? "d" : "a", 0.6f);
+            }
         }
         const Vector3 at = Position();
         if (Flat(target - at) < within) return ::testing::AssertionSuccess();
@@ -91,7 +122,7 @@ protected:
     // Along the corridor east of the racks to the aisle north of the place's rack, and the put.
     ::testing::AssertionResult PutOnRack(PackagePlace& place) {
         const Vector3 at = place.transform().position();
-        if (auto walked = WalkVia({{kRacksCorridor.x, 0, at.z + 1.6f}, {at.x, 0, at.z + 1.6f}}); !walked) return walked;
+        if (auto walked = WalkToRackPlace(place); !walked) return walked;
         if (auto used = UseAt(at); !used) return used;
         if (Carried()) return ::testing::AssertionFailure() << "still carrying after " << lastUsed;
         return ::testing::AssertionSuccess();
@@ -99,8 +130,265 @@ protected:
     // Waits for a carried parcel to settle in the hands.
     void Settle() { host.StepSeconds(0.5f, kFrame); }
 
+    // A tap on the centre of a UI object of the main canvas.
+    ::testing::AssertionResult TapUI(const std::string& path) {
+        SceneObject* object = SceneObject::Find(path);
+        auto* rect = object ? dynamic_cast<Engine::UI::RectTransform*>(&object->transform()) : nullptr;
+        if (!rect || !object->activeInHierarchy()) return ::testing::AssertionFailure() << path << " is not shown";
+        const Engine::Rect area = rect->screenRect();
+        Tap({area.x + area.width / 2, area.y + area.height / 2});
+        return ::testing::AssertionSuccess();
+    }
+    // The menu's map tab from the top bar's map button.
+    ::testing::AssertionResult OpenMap() {
+        Tap(kMapButton);
+        host.StepSeconds(0.5f, kFrame);
+        if (!PanelShown(UIManager::Instance()->menu)) return ::testing::AssertionFailure() << "the map did not open";
+        return ::testing::AssertionSuccess();
+    }
+    // A tap on the map where an item shows.
+    ::testing::AssertionResult TapOnMap(GameMinimapItem& item) {
+        auto* screen = dynamic_cast<MenuViewMapScreen*>(UIManager::Instance()->GetMenuView()->mapScreen.get());
+        Engine::Minimap::MinimapRenderer* renderer = screen ? screen->minimapRenderer.get() : nullptr;
+        Engine::Vector2 at;
+        bool pinned = false;
+        if (!renderer || !renderer->TryGetViewportPosition(item, at, pinned)) return ::testing::AssertionFailure() << "not on the map";
+        const Engine::Rect view = renderer->viewRect;
+        Tap({view.x + at.x * view.width, view.y + at.y * view.height});
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult CloseMenu() {
+        if (auto tapped = TapUI("MainMasterCanvas/Menu/Panel/CloseButton"); !tapped) return tapped;
+        host.StepSeconds(0.6f, kFrame);
+        if (PanelShown(UIManager::Instance()->menu)) return ::testing::AssertionFailure() << "the menu stayed";
+        return ::testing::AssertionSuccess();
+    }
+
+    // ---- the van, driven as the driving screen's controls would ----
+    DeliveryCarVehicle& Van() const { return *VehiclesManager::Instance()->GetDeliveryCar(); }
+    // Steers towards a point at a speed, as the driving screen's wheel and pedals write the record.
+    ::testing::AssertionResult DriveTo(const Vector3& target, float kmh = 30.0f, float within = 4.0f) {
+        DeliveryCarVehicle& van = Van();
+        auto& inputs = *PlayerVehicleController::Inputs();
+        bool reversing = false;
+        const bool reached = host.StepUntil([&] {
+            const Vector3 at = van.transform().position();
+            Vector3 to = target - at;
+            to.y = 0;
+            if (to.magnitude() < within) return true;
+            const Vector3 forward = van.transform().forward();
+            const float angle = Vector3::SignedAngle({forward.x, 0, forward.z}, to, Vector3::up());
+            const float speed = van.CarController()->speed;
+            // Facing away: backwards with the wheel the other way, until the target is ahead enough.
+            if (std::abs(angle) > 100.0f) reversing = true;
+            if (std::abs(angle) < 50.0f) reversing = false;
+            if (reversing) {
+                inputs.steerInput = angle > 0.0f ? -1.0f : 1.0f;
+                inputs.throttleInput = 0.0f;
+                inputs.brakeInput = 1.0f;
+                return false;
+            }
+            inputs.steerInput = std::clamp(angle / 30.0f, -1.0f, 1.0f);
+            const float wanted = std::abs(angle) > 45.0f ? 12.0f : kmh;
+            inputs.throttleInput = speed < wanted ? 1.0f : 0.0f;
+            inputs.brakeInput = 0.0f;
+            return false;
+        }, 6000, kFrame);
+        inputs = {};
+        if (!reached) return ::testing::AssertionFailure() << "driving to " << target.x << ", " << target.z << " stopped at "
+                                                           << van.transform().position().x << ", " << van.transform().position().z;
+        return ::testing::AssertionSuccess();
+    }
+    // The brake pedal held until the van stands.
+    void StopVan() {
+        auto& inputs = *PlayerVehicleController::Inputs();
+        host.StepUntil([&] {
+            inputs = {};
+            if (std::abs(Van().CarController()->speed) < 0.5f) return true;
+            inputs.brakeInput = 1.0f;
+            return false;
+        }, 500, kFrame);
+        inputs = {};
+        host.Step(5, kFrame);
+    }
+    ::testing::AssertionResult DriveVia(std::initializer_list<Vector3> points) {
+        for (const Vector3& point : points)
+            if (auto driven = DriveTo(point); !driven) return driven;
+        return ::testing::AssertionSuccess();
+    }
+    // The roads run east-west at z -40, -80 and -120 and north-south at x -40, 0 and 40; the base's
+    // gate opens onto the first at x 0.
+    static float NearestRoadZ(float z) {
+        const float roads[] = {-40.0f, -80.0f, -120.0f};
+        return *std::min_element(std::begin(roads), std::end(roads), [z](float a, float b) { return std::abs(a - z) < std::abs(b - z); });
+    }
+    // From the yard or the avenue at x 0 to a stop on the road short of a spot of the city, within
+    // its van trigger and clear of where its customer stands.
+    ::testing::AssertionResult DriveToSpotFromTheCentre(const Vector3& spot) {
+        const float roadZ = NearestRoadZ(spot.z);
+        const float along = spot.x >= 0.0f ? 1.0f : -1.0f;
+        const float sideZ = roadZ + std::clamp(spot.z - roadZ, -2.0f, 2.0f);
+        const Vector3 approach{spot.x - along * 12.0f, 0, sideZ};
+        const Vector3 stop{spot.x - along * 4.0f, 0, sideZ};
+        if (auto driven = DriveVia({{0, 0, roadZ}, approach}); !driven) return driven;
+        if (auto driven = DriveTo(stop, 8.0f, 1.0f); !driven) return driven;
+        StopVan();
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult DriveOutOfTheYard() { return DriveVia({{2, 0, -26}, {1, 0, -34}, {0, 0, -40}}); }
+    // Backwards, the rear steered to a point, as the brake pedal does at a standstill.
+    ::testing::AssertionResult ReverseTo(const Vector3& target) {
+        DeliveryCarVehicle& van = Van();
+        auto& inputs = *PlayerVehicleController::Inputs();
+        const bool reached = host.StepUntil([&] {
+            Vector3 to = target - van.transform().position();
+            to.y = 0;
+            if (to.magnitude() < 2.0f) return true;
+            const Vector3 forward = van.transform().forward();
+            const float angle = Vector3::SignedAngle({-forward.x, 0, -forward.z}, to, Vector3::up());
+            inputs.steerInput = std::clamp(-angle / 30.0f, -1.0f, 1.0f);
+            inputs.throttleInput = 0.0f;
+            inputs.brakeInput = std::abs(van.CarController()->speed) < 10.0f ? 1.0f : 0.0f;
+            return false;
+        }, 4000, kFrame);
+        inputs = {};
+        StopVan();
+        if (!reached) return ::testing::AssertionFailure() << "reversing to " << target.x << ", " << target.z << " stopped at "
+                                                           << van.transform().position().x << ", " << van.transform().position().z;
+        return ::testing::AssertionSuccess();
+    }
+    // From a stop on a road back to the avenue at x 0 with forward turns only: on to the crossing
+    // ahead (backwards to the one behind when there is none), along the cross road to another
+    // east-west road, and back along it.
+    ::testing::AssertionResult DriveFromRoadToTheCentre() {
+        const Vector3 at = Van().transform().position();
+        const float roadZ = NearestRoadZ(at.z);
+        const float heading = Van().transform().forward().x >= 0.0f ? 1.0f : -1.0f;
+        const float crossings[] = {-40.0f, 0.0f, 40.0f};
+        std::optional<float> ahead;
+        for (float x : crossings)
+            if ((x - at.x) * heading > 3.0f && (!ahead || std::abs(x - at.x) < std::abs(*ahead - at.x))) ahead = x;
+        if (!ahead) {
+            ahead = heading * 40.0f;
+            if (auto reversed = ReverseTo({*ahead - heading * 8.0f, 0, roadZ}); !reversed) return reversed;
+        }
+        const float otherZ = roadZ == -40.0f ? -80.0f : -40.0f;
+        if (*ahead == 0.0f) return DriveVia({{0, 0, roadZ}, {0, 0, -40}});
+        return DriveVia({{*ahead, 0, roadZ}, {*ahead, 0, otherZ}, {0, 0, otherZ}, {0, 0, -40}});
+    }
+    ::testing::AssertionResult DriveIntoTheYard() {
+        if (auto driven = DriveVia({{0, 0, -40}, {1, 0, -34}, {2, 0, -24}, {2, 0, -16}}); !driven) return driven;
+        StopVan();
+        return ::testing::AssertionSuccess();
+    }
+    // The driving screen's exit button.
+    ::testing::AssertionResult ExitVan() {
+        if (!PlayerManager::Instance()->TryExitCurrentVehicle()) return ::testing::AssertionFailure() << "cannot get out";
+        host.Step(3, kFrame);
+        return ::testing::AssertionSuccess();
+    }
+    // On foot, to behind the van and the tap on its back door.
+    ::testing::AssertionResult UseVanBackdoor() {
+        DeliveryCarVehicle& van = Van();
+        const Vector3 door = van.PackagesStorageInteractable()->transform().position();
+        Vector3 back = van.Backdoor()->position() - van.transform().position();
+        back.y = 0;
+        back = back.normalized();
+        const Vector3 stand = van.Backdoor()->position() + back * 1.0f;
+        // Round the van on the side the player is on.
+        const Vector3 centre = van.transform().position();
+        Vector3 right = van.transform().right();
+        right.y = 0;
+        right = right.normalized();
+        const float side = Vector3::Dot(Position() - centre, right) >= 0.0f ? 1.0f : -1.0f;
+        const float ahead = Vector3::Dot(Position() - centre, -back);
+        const Vector3 alongside = centre + right * (side * 2.4f) - back * ahead;
+        const Vector3 corner = stand + right * (side * 2.4f);
+        if (Vector3::Dot(Position() - centre, back) < Vector3::Dot(stand - centre, back) - 0.5f)
+            if (auto walked = WalkVia({{alongside.x, 0, alongside.z}, {corner.x, 0, corner.z}}, 0.5f); !walked) return walked;
+        if (auto walked = WalkTo({stand.x, 0, stand.z}, 0.5f); !walked) return walked;
+        return UseAt(door);
+    }
+
+    ::testing::AssertionResult WalkToRackPlace(PackagePlace& place) {
+        const Vector3 at = place.transform().position();
+        return WalkVia({{kRacksCorridor.x, 0, at.z + 1.6f}, {at.x, 0, at.z + 1.6f}});
+    }
+    // Up to a customer spot with its parcel in the hands: the customer shows, takes it, and a second
+    // later its money is collected.
+    ::testing::AssertionResult DeliverTo(NpcCityPoint& spot) {
+        const Vector3 at = spot.transform().position();
+        // From behind the van round its side towards the spot, when the van stands in between.
+        {
+            DeliveryCarVehicle& van = Van();
+            const Vector3 centre = van.transform().position();
+            Vector3 forward = van.transform().forward();
+            forward.y = 0;
+            forward = forward.normalized();
+            Vector3 right = van.transform().right();
+            right.y = 0;
+            right = right.normalized();
+            const float me = Vector3::Dot(Position() - centre, forward);
+            const float them = Vector3::Dot(at - centre, forward);
+            if ((me < -1.0f && them > -1.0f) || (me > 1.0f && them < 1.0f)) {
+                const float side = Vector3::Dot(at - centre, right) >= 0.0f ? 1.0f : -1.0f;
+                const Vector3 a = centre + forward * me + right * (side * 2.4f);
+                const Vector3 b = centre + forward * (me < 0.0f ? 3.5f : -3.5f) + right * (side * 2.4f);
+                if (auto walked = WalkVia({{a.x, 0, a.z}, {b.x, 0, b.z}}, 0.6f); !walked) return walked;
+            }
+        }
+        Vector3 from = Position() - at;
+        from.y = 0;
+        const Vector3 stand = at + from.normalized() * 1.8f;
+        if (auto walked = WalkTo(stand, 0.4f); !walked) return walked;
+        host.Step(5, kFrame);
+        auto* customer = dynamic_cast<WaitForDeliveryNpc*>(spot.GetNpc());
+        if (!customer || !spot.IsNpcActive()) return ::testing::AssertionFailure() << "no customer at the spot";
+        if (auto used = UseAt(customer->transform().position() + Vector3(0, 1.2f, 0)); !used) return used;
+        if (!customer->deliveryDone) return ::testing::AssertionFailure() << "not handed over: " << lastUsed;
+        host.StepSeconds(1.1f, kFrame);
+        NpcMoneyInteractable* money = customer->moneyInteractable.get();
+        if (!money) return ::testing::AssertionFailure() << "no money";
+        if (auto used = UseAt(money->transform().position()); !used) return used;
+        host.StepSeconds(0.3f, kFrame);
+        if (money->sceneObject().activeSelf()) return ::testing::AssertionFailure() << "money not collected: " << lastUsed;
+        return ::testing::AssertionSuccess();
+    }
+
+    // Round the van's front or back to its door's side, and in by the door.
+    ::testing::AssertionResult EnterVan() {
+        DeliveryCarVehicle& van = Van();
+        const Vector3 centre = van.transform().position();
+        const Vector3 door = van.MainEnterDoor()->transform().position();
+        Vector3 right = van.transform().right();
+        right.y = 0;
+        right = right.normalized();
+        Vector3 forward = van.transform().forward();
+        forward.y = 0;
+        forward = forward.normalized();
+        const float doorSide = Vector3::Dot(door - centre, right) >= 0.0f ? 1.0f : -1.0f;
+        const Vector3 stand = door + right * (doorSide * 1.4f);
+        if (Vector3::Dot(Position() - centre, right) * doorSide < 0.5f) {
+            const float end = Vector3::Dot(Position() - centre, forward) >= 0.0f ? 1.0f : -1.0f;
+            const Vector3 past = centre + forward * (end * 4.5f);
+            const Vector3 pastSide = past + right * (doorSide * 2.0f);
+            if (auto walked = WalkVia({{past.x, 0, past.z}, {pastSide.x, 0, pastSide.z}}, 0.6f); !walked) return walked;
+        }
+        if (auto walked = WalkTo({stand.x, 0, stand.z}, 0.5f); !walked) return walked;
+        if (auto used = UseAt(door); !used) return used;
+        if (!player->InVehicleDeliveryCar()) return ::testing::AssertionFailure() << "not in the van: " << lastUsed;
+        return ::testing::AssertionSuccess();
+    }
+
     // ---- the screens this run passes through ----
     // The controls intro's own button.
+    // A row's take button of the van's storage list.
+    void TakeFromStorage(Package& parcel) {
+        UIManager* ui = UIManager::Instance();
+        ASSERT_TRUE(PanelShown(ui->packagesStoragePopup));
+        ui->mainMasterCanvas->GetPopup<PackagesStoragePopup>(ui->packagesStoragePopup)->Take(&parcel);
+        host.StepSeconds(0.8f, kFrame);
+    }
     void AnswerControlsIntro() {
         UIManager* ui = UIManager::Instance();
         if (!PanelShown(ui->controlsTutorialPopup)) return;
@@ -188,6 +476,60 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
         ASSERT_TRUE(WalkTo(kRacksCorridor));
     }
     ASSERT_TRUE(WaitPastStep(D::UnloadDeliveryTruckStepIndex));
+    // Two of the racked parcels go into the van too, for the deliveries after the first.
+    std::vector<Engine::Ref<Package>> toDeliver;
+    for (Package* parcel : PackagesManager::Instance()->GetPackages())
+        if (parcel->PackagePlace && toDeliver.size() < 2 && parcel->Id != firstId) toDeliver.emplace_back(*parcel);
+    ASSERT_EQ(toDeliver.size(), 2u);
+    for (const auto& parcel : toDeliver) {
+        if (!player->IsCurrentTool("hands")) Tap(kHandsButton);
+        PackagePlace* place = parcel->PackagePlace.get();
+        ASSERT_NE(place, nullptr);
+        ASSERT_TRUE(WalkToRackPlace(*place));
+        ASSERT_TRUE(UseAt(place->transform().position()));
+        Settle();
+        ASSERT_EQ(Carried(), parcel.get()) << lastUsed;
+        ASSERT_TRUE(WalkVia({kRacksCorridor, kInsideDoor, kOutsideDoor}));
+        ASSERT_TRUE(UseVanBackdoor());
+        ASSERT_EQ(Carried(), nullptr) << lastUsed;
+        ASSERT_TRUE(WalkTo(kOutsideDoor));
+        ASSERT_TRUE(WalkTo(kInsideDoor));
+    }
+    ASSERT_EQ(Van().GetPackagesStorage()->GetPackages().size(), 3u);
+
+    // 7: into the van by its door.
+    ASSERT_TRUE(WalkVia({kOutsideDoor, {4.6f, 0, -10}}));
+    ASSERT_TRUE(EnterVan());
+    ASSERT_TRUE(WaitPastStep(D::GoToVanStepIndex));
+
+    // 8 and 9: the map, and on it the spot of the first parcel.
+    ASSERT_TRUE(OpenMap());
+    ASSERT_TRUE(WaitPastStep(D::OpenMinimapStepIndex)) << "tab " << UIManager::Instance()->GetMenuView()->ActiveTab() << " step " << Step();
+    NpcCityPoint* firstSpot = CityManager::Instance()->FindNpcCityPoint(first->DeliveryOrder->CityPointId);
+    ASSERT_NE(firstSpot, nullptr);
+    ASSERT_TRUE(TapOnMap(*firstSpot->GetGameMinimapItem()));
+    ASSERT_TRUE(WaitPastStep(D::SetDeliveryGPSTrackingStepIndex));
+    ASSERT_TRUE(CloseMenu());
+
+    // 10 and 11: the three parcels driven to their customers.
+    std::vector<Engine::Ref<Package>> inVan{Engine::Ref<Package>(*first)};
+    inVan.insert(inVan.end(), toDeliver.begin(), toDeliver.end());
+    ASSERT_TRUE(DriveOutOfTheYard());
+    for (const auto& parcel : inVan) {
+        ASSERT_TRUE(parcel);
+        NpcCityPoint* spot = CityManager::Instance()->FindNpcCityPoint(parcel->DeliveryOrder->CityPointId);
+        ASSERT_NE(spot, nullptr);
+        SCOPED_TRACE(parcel->Id + " to spot " + std::to_string(spot->Id()));
+        ASSERT_TRUE(DriveToSpotFromTheCentre(spot->transform().position()));
+        ASSERT_TRUE(ExitVan());
+        ASSERT_TRUE(UseVanBackdoor());
+        TakeFromStorage(*parcel);
+        ASSERT_EQ(Carried(), parcel.get());
+        ASSERT_TRUE(DeliverTo(*spot));
+        ASSERT_TRUE(EnterVan());
+        ASSERT_TRUE(DriveFromRoadToTheCentre());
+    }
+    ASSERT_TRUE(WaitPastStep(D::DeliverMorePackagesStepIndex));
     std::cout << "time of day " << GameTimeManager::Instance()->CurrentTime << " game s " << Engine::Time::time() << "\n";
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
