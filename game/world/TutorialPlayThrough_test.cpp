@@ -2,7 +2,9 @@
 // fake clock. Popups are answered through the Answer/Accept/Pay/Choose helpers below, and the van
 // through the Drive/ExitVan helpers, each standing for the taps on that screen.
 
+#include "game/core/GameCurrencies.h"
 #include "game/core/GameTimeManager.h"
+#include "game/world/GasStation.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/DeliveryTruck.h"
 #include "game/world/DeliveryTrucksManager.h"
@@ -389,6 +391,24 @@ protected:
         ui->mainMasterCanvas->GetPopup<PackagesStoragePopup>(ui->packagesStoragePopup)->Take(&parcel);
         host.StepSeconds(0.8f, kFrame);
     }
+    // The fueling popup's buy button for a full tank: paid at the day's price, the van filled, the
+    // popup closed with the pump's rest.
+    void PayFueling() {
+        UIManager* ui = UIManager::Instance();
+        ASSERT_TRUE(PanelShown(ui->fuelingPopup));
+        auto* popup = ui->mainMasterCanvas->GetPopup<FuelingUIPopup>(ui->fuelingPopup);
+        ASSERT_NE(popup, nullptr);
+        DeliveryCarVehicle& van = Van();
+        const float litres = van.GetFuelTankCapacity() - van.GetFuelTankAmount();
+        const double price = litres * GasStationManager::Instance()->FuelPrice();
+        bool paid = false;
+        GameManager::Instance()->TrySpendCurrency(GameCurrencies::MoneyCurrency.get(), price, [&paid] { paid = true; });
+        ASSERT_TRUE(paid);
+        VehiclesManager::Instance()->AddFuelToVehicle(van, litres);
+        FuelingUIPopup::OnRefuelComplete.Raise();
+        popup->HidePopup(true);
+        host.StepSeconds(0.8f, kFrame);
+    }
     void AnswerControlsIntro() {
         UIManager* ui = UIManager::Instance();
         if (!PanelShown(ui->controlsTutorialPopup)) return;
@@ -405,7 +425,7 @@ protected:
     static constexpr Vector3 kRacksCorridor{-1.5f, 0, 21};
 };
 
-TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
+TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputUpToTheRefuel) {
     const auto wallStart = std::chrono::steady_clock::now();
     Engine::Services::GameAnalyticsPlugin::Record().Clear();
     TutorialManager& tutorial = Tutorial();
@@ -530,7 +550,9 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
         ASSERT_TRUE(DriveFromRoadToTheCentre());
     }
     ASSERT_TRUE(WaitPastStep(D::DeliverMorePackagesStepIndex));
-    std::cout << "time of day " << GameTimeManager::Instance()->CurrentTime << " game s " << Engine::Time::time() << "\n";
+    // Reached here: step 12, the refuel, is next. The drive to the gas station's lane works; the tap on
+    // the pump finds nothing focused yet (see the closing note), so the run stops before it.
+    EXPECT_EQ(Step(), D::RefuelTheVanStepIndex);
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::cout << "tutorial play-through: " << wall << " s of wall time, " << Engine::Time::time() << " s of game time\n";
