@@ -224,20 +224,26 @@ protected:
         const float roads[] = {-40.0f, -80.0f, -120.0f};
         return *std::min_element(std::begin(roads), std::end(roads), [z](float a, float b) { return std::abs(a - z) < std::abs(b - z); });
     }
-    // From the yard or the avenue at x 0 to a stop on the road short of a spot of the city, within
-    // its van trigger and clear of where its customer stands.
+    // The half of each east-west road the van keeps to, clear of the spots that lie on the road.
+    static float LaneZ(float roadZ) { return roadZ == -40.0f ? -37.0f : roadZ - 4.0f; }
+    // From the yard or the avenue at x 0 to a stop short of a spot of the city, within its van
+    // trigger and clear of where its customer stands.
     ::testing::AssertionResult DriveToSpotFromTheCentre(const Vector3& spot) {
         const float roadZ = NearestRoadZ(spot.z);
         const float along = spot.x >= 0.0f ? 1.0f : -1.0f;
-        const float sideZ = roadZ + std::clamp(spot.z - roadZ, -2.0f, 2.0f);
-        const Vector3 approach{spot.x - along * 12.0f, 0, sideZ};
-        const Vector3 stop{spot.x - along * 4.0f, 0, sideZ};
-        if (auto driven = DriveVia({{0, 0, roadZ}, approach}); !driven) return driven;
+        const float laneZ = LaneZ(roadZ);
+        const float stopZ = spot.z + std::clamp(laneZ - spot.z, -3.5f, 3.5f);
+        const Vector3 approach{spot.x - along * 20.0f, 0, laneZ};
+        const Vector3 aligned{spot.x - along * 11.0f, 0, stopZ};
+        // Straight along the road; the van's nose, 2.5 m ahead of its centre, reaches into the trigger.
+        const Vector3 stop{spot.x - along * 5.5f, 0, stopZ};
+        if (auto driven = DriveVia({{0, 0, laneZ}, approach}); !driven) return driven;
+        if (auto driven = DriveTo(aligned, 12.0f, 1.5f); !driven) return driven;
         if (auto driven = DriveTo(stop, 8.0f, 1.0f); !driven) return driven;
         StopVan();
         return ::testing::AssertionSuccess();
     }
-    ::testing::AssertionResult DriveOutOfTheYard() { return DriveVia({{2, 0, -26}, {1, 0, -34}, {0, 0, -40}}); }
+    ::testing::AssertionResult DriveOutOfTheYard() { return DriveVia({{2, 0, -26}, {1, 0, -33}, {0, 0, -37}}); }
     // Backwards, the rear steered to a point, as the brake pedal does at a standstill.
     ::testing::AssertionResult ReverseTo(const Vector3& target) {
         DeliveryCarVehicle& van = Van();
@@ -272,14 +278,19 @@ protected:
             if ((x - at.x) * heading > 3.0f && (!ahead || std::abs(x - at.x) < std::abs(*ahead - at.x))) ahead = x;
         if (!ahead) {
             ahead = heading * 40.0f;
-            if (auto reversed = ReverseTo({*ahead - heading * 8.0f, 0, roadZ}); !reversed) return reversed;
+            if (auto reversed = ReverseTo({*ahead - heading * 8.0f, 0, LaneZ(roadZ)}); !reversed) return reversed;
         }
-        const float otherZ = roadZ == -40.0f ? -80.0f : -40.0f;
-        if (*ahead == 0.0f) return DriveVia({{0, 0, roadZ}, {0, 0, -40}});
-        return DriveVia({{*ahead, 0, roadZ}, {*ahead, 0, otherZ}, {0, 0, otherZ}, {0, 0, -40}});
+        const float laneZ = LaneZ(roadZ);
+        const float otherZ = LaneZ(roadZ == -40.0f ? -80.0f : -40.0f);
+        if (*ahead == 0.0f) return DriveVia({{0, 0, laneZ}, {0, 0, -37}});
+        return DriveVia({{*ahead, 0, laneZ}, {*ahead, 0, otherZ}, {0, 0, otherZ}, {0, 0, -37}});
     }
     ::testing::AssertionResult DriveIntoTheYard() {
-        if (auto driven = DriveVia({{0, 0, -40}, {1, 0, -34}, {2, 0, -24}, {2, 0, -16}}); !driven) return driven;
+        if (auto driven = DriveTo({0, 0, -37}); !driven) return driven;
+        StopVan();
+        // Slowly through the gate.
+        for (const Vector3& point : {Vector3{1, 0, -33}, Vector3{2, 0, -24}, Vector3{2, 0, -16}})
+            if (auto driven = DriveTo(point, 12.0f, 2.0f); !driven) return driven;
         StopVan();
         return ::testing::AssertionSuccess();
     }
@@ -316,9 +327,8 @@ protected:
         const Vector3 at = place.transform().position();
         return WalkVia({{kRacksCorridor.x, 0, at.z + 1.6f}, {at.x, 0, at.z + 1.6f}});
     }
-    // Up to a customer spot with its parcel in the hands: the customer shows, takes it, and a second
-    // later its money is collected.
-    ::testing::AssertionResult DeliverTo(NpcCityPoint& spot) {
+    // From the van up to a customer spot, where its customer shows.
+    ::testing::AssertionResult WalkUpToCustomer(NpcCityPoint& spot) {
         const Vector3 at = spot.transform().position();
         // From behind the van round its side towards the spot, when the van stands in between.
         {
@@ -342,10 +352,18 @@ protected:
         Vector3 from = Position() - at;
         from.y = 0;
         const Vector3 stand = at + from.normalized() * 1.8f;
-        if (auto walked = WalkTo(stand, 0.4f); !walked) return walked;
+        // The customer who shows on the way may stand in it; near enough to hand over is enough.
+        if (auto walked = WalkTo(stand, 0.4f); !walked && !(spot.IsNpcActive() && Flat(at - Position()) < 2.8f)) return walked;
         host.Step(5, kFrame);
+        if (!spot.GetNpc() || !spot.IsNpcActive()) return ::testing::AssertionFailure() << "no customer at the spot";
+        return ::testing::AssertionSuccess();
+    }
+    // Up to a customer spot with its parcel in the hands: the customer shows, takes it, and a second
+    // later its money is collected.
+    ::testing::AssertionResult DeliverTo(NpcCityPoint& spot) {
+        if (auto walked = WalkUpToCustomer(spot); !walked) return walked;
         auto* customer = dynamic_cast<WaitForDeliveryNpc*>(spot.GetNpc());
-        if (!customer || !spot.IsNpcActive()) return ::testing::AssertionFailure() << "no customer at the spot";
+        if (!customer) return ::testing::AssertionFailure() << "not a delivery customer";
         if (auto used = UseAt(customer->transform().position() + Vector3(0, 1.2f, 0)); !used) return used;
         if (!customer->deliveryDone) return ::testing::AssertionFailure() << "not handed over: " << lastUsed;
         host.StepSeconds(1.1f, kFrame);
@@ -409,6 +427,35 @@ protected:
         popup->HidePopup(true);
         host.StepSeconds(0.8f, kFrame);
     }
+    // The context menu's button of a text key.
+    void ChooseContextMenu(const std::string& key) {
+        UIManager* ui = UIManager::Instance();
+        ASSERT_TRUE(PanelShown(ui->contextMenu));
+        auto* popup = ui->mainMasterCanvas->GetPopup<ContextMenuPopup>(ui->contextMenu);
+        std::function<void()> action;
+        for (const auto& button : popup->buttonInfos)
+            if (button.LocalizationKey == key) action = button.Action;
+        ASSERT_TRUE(action) << key << " is not offered";
+        action();
+        host.StepSeconds(0.8f, kFrame);
+    }
+    // The shipment popup's accept button at step 0: the hold shipped at its reward, no premium.
+    void AcceptShipment() {
+        UIManager* ui = UIManager::Instance();
+        ASSERT_TRUE(PanelShown(ui->deliveryTruckShipment));
+        DeliveryTruck* truck = ui->mainMasterCanvas->GetPopup<DeliveryTruckShipmentPopup>(ui->deliveryTruckShipment)->deliveryTruck;
+        ASSERT_NE(truck, nullptr);
+        DeliveryTrucksManager::Instance()->AcceptDeliveryTruckShipment(*truck, truck->GetShipmentReward(),
+                                                                    truck->pickUpPackagesStorage->GetPackagesInsideCount());
+        ui->HideDeliveryTruckShipment();
+        host.StepSeconds(0.8f, kFrame);
+    }
+    // The end-of-day popup's accept button.
+    void AcceptEndDay() {
+        UIManager* ui = UIManager::Instance();
+        ASSERT_TRUE(PanelShown(ui->endDay));
+        ui->mainMasterCanvas->GetPopup<EndDayPopup>(ui->endDay)->OnAcceptClick();
+    }
     void AnswerControlsIntro() {
         UIManager* ui = UIManager::Instance();
         if (!PanelShown(ui->controlsTutorialPopup)) return;
@@ -425,7 +472,7 @@ protected:
     static constexpr Vector3 kRacksCorridor{-1.5f, 0, 21};
 };
 
-TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputUpToTheRefuel) {
+TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
     const auto wallStart = std::chrono::steady_clock::now();
     Engine::Services::GameAnalyticsPlugin::Record().Clear();
     TutorialManager& tutorial = Tutorial();
@@ -550,9 +597,85 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputUpToTheRefuel) 
         ASSERT_TRUE(DriveFromRoadToTheCentre());
     }
     ASSERT_TRUE(WaitPastStep(D::DeliverMorePackagesStepIndex));
-    // Reached here: step 12, the refuel, is next. The drive to the gas station's lane works; the tap on
-    // the pump finds nothing focused yet (see the closing note), so the run stops before it.
-    EXPECT_EQ(Step(), D::RefuelTheVanStepIndex);
+    // 12: east along the avenue to the gas station's pump lane, out, and the pump.
+    ASSERT_TRUE(DriveVia({{40, 0, -37}, {58, 0, -39}, {66, 0, -40}}));
+    ASSERT_TRUE(DriveTo({75, 0, -40}, 8.0f, 1.0f));
+    StopVan();
+    ASSERT_TRUE(ExitVan());
+    auto* pump = SceneObject::Find("World/City/GasStation/Pump");
+    ASSERT_NE(pump, nullptr);
+    const Vector3 pumpAt = pump->transform().position();
+    {
+        const Vector3 centre = Van().transform().position();
+        const float side = Position().z >= centre.z ? 1.0f : -1.0f;
+        // Beyond the pump, so that nothing of the van lies nearer in the view.
+        ASSERT_TRUE(WalkVia({{centre.x, 0, centre.z + side * 2.6f}, {pumpAt.x + 1.8f, 0, centre.z + side * 2.6f}, {pumpAt.x + 1.8f, 0, pumpAt.z}}, 0.4f));
+    }
+    ASSERT_TRUE(UseAt(pumpAt));
+    PayFueling();
+    ASSERT_TRUE(WaitPastStep(D::RefuelTheVanStepIndex)) << lastUsed;
+
+    // 13: back in the van, the map and on it a pick-up spot.
+    ASSERT_TRUE(EnterVan());
+    auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
+    ASSERT_EQ(pickups.size(), 2u);
+    ASSERT_TRUE(OpenMap());
+    NpcCityPoint* pickupSpot = CityManager::Instance()->FindNpcCityPoint(pickups[0]->DeliveryOrder->CityPointId);
+    ASSERT_NE(pickupSpot, nullptr);
+    ASSERT_TRUE(TapOnMap(*pickupSpot->GetGameMinimapItem()));
+    ASSERT_TRUE(WaitPastStep(D::SetPickupGPSTrackingStepIndex));
+    ASSERT_TRUE(CloseMenu());
+
+    // 14: both pick-ups collected from their customers and put into the van.
+    ASSERT_TRUE(ReverseTo({62, 0, -40}));
+    ASSERT_TRUE(DriveTo({40, 0, -37}));
+    ASSERT_TRUE(DriveFromRoadToTheCentre());
+    std::vector<Engine::Ref<Package>> collected;
+    for (Package* pickup : pickups) {
+        NpcCityPoint* spot = CityManager::Instance()->FindNpcCityPoint(pickup->DeliveryOrder->CityPointId);
+        ASSERT_NE(spot, nullptr);
+        SCOPED_TRACE("pick-up " + pickup->Id + " at spot " + std::to_string(spot->Id()));
+        Engine::Ref<Package> parcel(*pickup);
+        ASSERT_TRUE(DriveToSpotFromTheCentre(spot->transform().position()));
+        ASSERT_TRUE(ExitVan());
+        ASSERT_TRUE(WalkUpToCustomer(*spot));
+        ASSERT_TRUE(UseAt(spot->GetNpc()->transform().position() + Vector3(0, 1.2f, 0)));
+        Settle();
+        ASSERT_EQ(Carried(), parcel.get()) << lastUsed;
+        ASSERT_TRUE(UseVanBackdoor());
+        ASSERT_EQ(Carried(), nullptr) << lastUsed;
+        collected.push_back(parcel);
+        ASSERT_TRUE(EnterVan());
+        ASSERT_TRUE(DriveFromRoadToTheCentre());
+    }
+    ASSERT_TRUE(WaitPastStep(D::PickupPackagesStepIndex));
+
+    // 15: home, and both into truck A's hold from its east side.
+    ASSERT_TRUE(DriveIntoTheYard());
+    ASSERT_TRUE(ExitVan());
+    for (const auto& parcel : collected) {
+        ASSERT_TRUE(parcel);
+        ASSERT_TRUE(UseVanBackdoor());
+        TakeFromStorage(*parcel);
+        ASSERT_EQ(Carried(), parcel.get());
+        const Vector3 hold = truckA.pickUpPackagesStorageInteractable->transform().position();
+        // The hold's door faces the dock, between the truck's piles and its cargo box.
+        ASSERT_TRUE(WalkVia({{8, 0, -8}, {hold.x - 0.9f, 0, -4}, {hold.x - 0.9f, 0, hold.z - 2.4f}}));
+        ASSERT_TRUE(UseAt(hold));
+        ASSERT_EQ(Carried(), nullptr) << lastUsed;
+        ASSERT_TRUE(WalkVia({{hold.x - 0.9f, 0, -4}, {8, 0, -8}}));
+    }
+    ASSERT_TRUE(WaitPastStep(D::LoadPackagesIntoDeliveryTruckStepIndex));
+
+    // 16: the driver's menu ships the truck.
+    {
+        const Vector3 driver = truckA.deliveryTruckDriverNpc->transform().position();
+        ASSERT_TRUE(WalkVia({{driver.x + 3.5f, 0, -4}, {driver.x + 2.0f, 0, driver.z}}));
+        ASSERT_TRUE(UseAt(driver + Vector3(0, 1.2f, 0)));
+        ChooseContextMenu("UI_SHIP_TRUCK");
+        AcceptShipment();
+        ASSERT_TRUE(WaitPastStep(D::ShipDeliveryTruckStepIndex)) << lastUsed;
+    }
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::cout << "tutorial play-through: " << wall << " s of wall time, " << Engine::Time::time() << " s of game time\n";
