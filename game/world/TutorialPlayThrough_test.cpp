@@ -4,6 +4,12 @@
 
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameTimeManager.h"
+#include "game/core/LevelManager.h"
+#include "game/ui/MenuViewContractScreens.h"
+#include "game/ui/framework/UIButton.h"
+#include "game/world/UpgradesContractsManager.h"
+#include "game/world/DeliveryContract.h"
+#include "game/world/UpgradeContract.h"
 #include "game/world/GasStation.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/DeliveryTruck.h"
@@ -400,6 +406,88 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Each racked parcel taken off its place, carried out and put into the van; back inside after.
+    void LoadIntoVan(const std::vector<Engine::Ref<Package>>& parcels) {
+        for (const auto& parcel : parcels) {
+            ASSERT_TRUE(parcel);
+            if (!player->IsCurrentTool("hands")) Tap(kHandsButton);
+            PackagePlace* place = parcel->PackagePlace.get();
+            ASSERT_NE(place, nullptr);
+            ASSERT_TRUE(WalkToRackPlace(*place));
+            ASSERT_TRUE(UseAt(place->transform().position()));
+            Settle();
+            ASSERT_EQ(Carried(), parcel.get()) << lastUsed;
+            ASSERT_TRUE(WalkVia({kRacksCorridor, kInsideDoor, kOutsideDoor}));
+            ASSERT_TRUE(UseVanBackdoor());
+            ASSERT_EQ(Carried(), nullptr) << lastUsed;
+            ASSERT_TRUE(WalkTo(kOutsideDoor));
+            ASSERT_TRUE(WalkTo(kInsideDoor));
+        }
+    }
+
+    // Out of the yard, each parcel to its customer and back to the centre between them; the van is
+    // left on the avenue at x 0 with the player in it.
+    void DeliverAll(const std::vector<Engine::Ref<Package>>& parcels) {
+        ASSERT_TRUE(DriveOutOfTheYard());
+        for (const auto& parcel : parcels) {
+            ASSERT_TRUE(parcel);
+            NpcCityPoint* spot = CityManager::Instance()->FindNpcCityPoint(parcel->DeliveryOrder->CityPointId);
+            ASSERT_NE(spot, nullptr);
+            SCOPED_TRACE(parcel->Id + " to spot " + std::to_string(spot->Id()));
+            ASSERT_TRUE(DriveToSpotFromTheCentre(spot->transform().position()));
+            ASSERT_TRUE(ExitVan());
+            ASSERT_TRUE(UseVanBackdoor());
+            ASSERT_NO_FATAL_FAILURE(TakeFromStorage(*parcel));
+            ASSERT_EQ(Carried(), parcel.get());
+            ASSERT_TRUE(DeliverTo(*spot));
+            ASSERT_TRUE(EnterVan());
+            ASSERT_TRUE(DriveFromRoadToTheCentre());
+        }
+    }
+    // The menu from the top bar, on a tab by its toggle.
+    ::testing::AssertionResult OpenMenuTab(int tab) {
+        Tap(kMenuButton);
+        host.StepSeconds(0.5f, kFrame);
+        if (!PanelShown(UIManager::Instance()->menu)) return ::testing::AssertionFailure() << "the menu did not open";
+        if (auto tapped = TapUI("MainMasterCanvas/Menu/Panel/Tabs/Tab" + std::to_string(tab)); !tapped) return tapped;
+        host.StepSeconds(0.3f, kFrame);
+        return ::testing::AssertionSuccess();
+    }
+    // The upgrades tab's buy button of a contract.
+    ::testing::AssertionResult BuyInMenu(const UpgradeContract& contract) {
+        if (auto opened = OpenMenuTab(0); !opened) return opened;
+        auto* screen = SceneObject::Find("MainMasterCanvas/Menu/Panel/UpgradeContracts")->GetComponent<MenuViewUpgradeContractsScreen>();
+        for (const auto& row : screen->upgradeContractElements)
+            if (row && row->upgradeContract.get() == &contract) {
+                if (!row->unlockButton) return ::testing::AssertionFailure() << "no buy button";
+                Engine::Rect area = static_cast<Engine::UI::RectTransform&>(row->unlockButton->transform()).screenRect();
+                Tap({area.x + area.width / 2, area.y + area.height / 2});
+                host.StepSeconds(0.5f, kFrame);
+                return CloseMenu();
+            }
+        return ::testing::AssertionFailure() << "no row for the contract";
+    }
+    ::testing::AssertionResult BuyInMenu(const DeliveryContract& contract) {
+        if (auto opened = OpenMenuTab(1); !opened) return opened;
+        auto* screen = SceneObject::Find("MainMasterCanvas/Menu/Panel/DeliveryContracts")->GetComponent<MenuViewDeliveryContractsScreen>();
+        for (const auto& row : screen->deliveryContractElements)
+            if (row && row->deliveryContract.get() == &contract) {
+                if (!row->unlockButton) return ::testing::AssertionFailure() << "no buy button";
+                Engine::Rect area = static_cast<Engine::UI::RectTransform&>(row->unlockButton->transform()).screenRect();
+                Tap({area.x + area.width / 2, area.y + area.height / 2});
+                host.StepSeconds(0.5f, kFrame);
+                return CloseMenu();
+            }
+        return ::testing::AssertionFailure() << "no row for the contract";
+    }
+    void PrintState(const char* when) {
+        std::cout << when << ": money " << GameCurrencies::Instance()->GetAmount(GameCurrencies::MoneyCurrency.get()) << " level "
+                  << GameDataSaver::Instance()->GetLevel() << " exp " << LevelManager::Instance()->GetExp() << "/"
+                  << LevelManager::Instance()->GetExpForNextLevel(LevelManager::Instance()->GetLevel()) << " racked "
+                  << PlayerBase::Instance()->GetPackagesOnPlacesCount() << " day " << GameTimeManager::Instance()->CurrentDayNumber
+                  << " time " << GameTimeManager::Instance()->CurrentTime << " step " << Step() << "\n";
+    }
+
     // ---- the screens this run passes through ----
     // The controls intro's own button.
     // A row's take button of the van's storage list.
@@ -548,20 +636,7 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
     for (Package* parcel : PackagesManager::Instance()->GetPackages())
         if (parcel->PackagePlace && toDeliver.size() < 2 && parcel->Id != firstId) toDeliver.emplace_back(*parcel);
     ASSERT_EQ(toDeliver.size(), 2u);
-    for (const auto& parcel : toDeliver) {
-        if (!player->IsCurrentTool("hands")) Tap(kHandsButton);
-        PackagePlace* place = parcel->PackagePlace.get();
-        ASSERT_NE(place, nullptr);
-        ASSERT_TRUE(WalkToRackPlace(*place));
-        ASSERT_TRUE(UseAt(place->transform().position()));
-        Settle();
-        ASSERT_EQ(Carried(), parcel.get()) << lastUsed;
-        ASSERT_TRUE(WalkVia({kRacksCorridor, kInsideDoor, kOutsideDoor}));
-        ASSERT_TRUE(UseVanBackdoor());
-        ASSERT_EQ(Carried(), nullptr) << lastUsed;
-        ASSERT_TRUE(WalkTo(kOutsideDoor));
-        ASSERT_TRUE(WalkTo(kInsideDoor));
-    }
+    ASSERT_NO_FATAL_FAILURE(LoadIntoVan(toDeliver));
     ASSERT_EQ(Van().GetPackagesStorage()->GetPackages().size(), 3u);
 
     // 7: into the van by its door.
@@ -581,21 +656,7 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
     // 10 and 11: the three parcels driven to their customers.
     std::vector<Engine::Ref<Package>> inVan{Engine::Ref<Package>(*first)};
     inVan.insert(inVan.end(), toDeliver.begin(), toDeliver.end());
-    ASSERT_TRUE(DriveOutOfTheYard());
-    for (const auto& parcel : inVan) {
-        ASSERT_TRUE(parcel);
-        NpcCityPoint* spot = CityManager::Instance()->FindNpcCityPoint(parcel->DeliveryOrder->CityPointId);
-        ASSERT_NE(spot, nullptr);
-        SCOPED_TRACE(parcel->Id + " to spot " + std::to_string(spot->Id()));
-        ASSERT_TRUE(DriveToSpotFromTheCentre(spot->transform().position()));
-        ASSERT_TRUE(ExitVan());
-        ASSERT_TRUE(UseVanBackdoor());
-        TakeFromStorage(*parcel);
-        ASSERT_EQ(Carried(), parcel.get());
-        ASSERT_TRUE(DeliverTo(*spot));
-        ASSERT_TRUE(EnterVan());
-        ASSERT_TRUE(DriveFromRoadToTheCentre());
-    }
+    ASSERT_NO_FATAL_FAILURE(DeliverAll(inVan));
     ASSERT_TRUE(WaitPastStep(D::DeliverMorePackagesStepIndex));
     // 12: east along the avenue to the gas station's pump lane, out, and the pump.
     ASSERT_TRUE(DriveVia({{40, 0, -37}, {58, 0, -39}, {66, 0, -40}}));
@@ -612,7 +673,7 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
         ASSERT_TRUE(WalkVia({{centre.x, 0, centre.z + side * 2.6f}, {pumpAt.x + 1.8f, 0, centre.z + side * 2.6f}, {pumpAt.x + 1.8f, 0, pumpAt.z}}, 0.4f));
     }
     ASSERT_TRUE(UseAt(pumpAt));
-    PayFueling();
+    ASSERT_NO_FATAL_FAILURE(PayFueling());
     ASSERT_TRUE(WaitPastStep(D::RefuelTheVanStepIndex)) << lastUsed;
 
     // 13: back in the van, the map and on it a pick-up spot.
@@ -656,7 +717,7 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
     for (const auto& parcel : collected) {
         ASSERT_TRUE(parcel);
         ASSERT_TRUE(UseVanBackdoor());
-        TakeFromStorage(*parcel);
+        ASSERT_NO_FATAL_FAILURE(TakeFromStorage(*parcel));
         ASSERT_EQ(Carried(), parcel.get());
         const Vector3 hold = truckA.pickUpPackagesStorageInteractable->transform().position();
         // The hold's door faces the dock, between the truck's piles and its cargo box.
@@ -672,10 +733,46 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
         const Vector3 driver = truckA.deliveryTruckDriverNpc->transform().position();
         ASSERT_TRUE(WalkVia({{driver.x + 3.5f, 0, -4}, {driver.x + 2.0f, 0, driver.z}}));
         ASSERT_TRUE(UseAt(driver + Vector3(0, 1.2f, 0)));
-        ChooseContextMenu("UI_SHIP_TRUCK");
-        AcceptShipment();
+        ASSERT_NO_FATAL_FAILURE(ChooseContextMenu("UI_SHIP_TRUCK"));
+        ASSERT_NO_FATAL_FAILURE(AcceptShipment());
         ASSERT_TRUE(WaitPastStep(D::ShipDeliveryTruckStepIndex)) << lastUsed;
     }
+
+    // 17: to bed in the warehouse's corner; the end-of-day popup is accepted and the night passes.
+    auto* bed = SceneObject::Find("World/Base/Warehouse/Bed");
+    ASSERT_NE(bed, nullptr);
+    const Vector3 bedAt = bed->transform().position();
+    {
+        ASSERT_TRUE(WalkVia({{8, 0, -8}, kOutsideDoor, kInsideDoor, kRacksCorridor, {kRacksCorridor.x, 0, 37.5f}, {bedAt.x + 2.2f, 0, 37.5f}}));
+        ASSERT_TRUE(UseAt(bedAt));
+        ASSERT_NO_FATAL_FAILURE(AcceptEndDay());
+        GameTimeManager* clock = GameTimeManager::Instance();
+        ASSERT_TRUE(host.StepUntil([clock] { return clock->CurrentDayNumber == 1 && !clock->IsPaused(); }, 3000, 0.05f)) << lastUsed;
+        ASSERT_TRUE(WaitPastStep(D::GoSleepStepIndex));
+    }
+
+    // 18: the racked parcels into the van.
+    std::vector<Engine::Ref<Package>> racked;
+    for (Package* parcel : PackagesManager::Instance()->GetPackages())
+        if (parcel->PackagePlace) racked.emplace_back(*parcel);
+    ASSERT_EQ(racked.size(), 3u);
+    ASSERT_TRUE(WalkVia({{bedAt.x + 2.2f, 0, 37.5f}, {kRacksCorridor.x, 0, 37.5f}}));
+    ASSERT_NO_FATAL_FAILURE(LoadIntoVan(racked));
+    ASSERT_TRUE(WaitPastStep(D::GetPackagesFromWarehouseToVanStepIndex));
+    PrintState("after loading");
+
+    // The three delivered, back home.
+    ASSERT_TRUE(WalkVia({kInsideDoor, kOutsideDoor, {4.6f, 0, -10}}));
+    ASSERT_TRUE(EnterVan());
+    ASSERT_NO_FATAL_FAILURE(DeliverAll(racked));
+    ASSERT_TRUE(DriveIntoTheYard());
+    ASSERT_TRUE(ExitVan());
+    PrintState("after day 1 deliveries");
+
+    // 19: the moving speed, bought in the menu's upgrades tab.
+    ASSERT_TRUE(BuyInMenu(*UpgradesContractsManager::MoveSpeedContract()));
+    ASSERT_TRUE(WaitPastStep(D::BuyMovingSpeedUpgradeStepIndex));
+    PrintState("after moving speed");
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::cout << "tutorial play-through: " << wall << " s of wall time, " << Engine::Time::time() << " s of game time\n";
