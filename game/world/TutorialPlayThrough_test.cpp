@@ -22,6 +22,8 @@
 #include "game/world/Vehicle.h"
 #include "platform/minimap/MinimapRenderer.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Toggle.h"
+#include "platform/input/EventSystem.h"
 #include "platform/vehicles/CarController.h"
 #include "game/world/InteractionInfoUI.h"
 #include "game/world/Package.h"
@@ -444,6 +446,28 @@ protected:
             ASSERT_TRUE(DriveFromRoadToTheCentre());
         }
     }
+    // From the centre, each pick-up taken from its customer and put into the van; back to the centre.
+    void CollectPickups(const std::vector<Package*>& pickups, std::vector<Engine::Ref<Package>>& collected) {
+        std::vector<Engine::Ref<Package>> refs;
+        for (Package* pickup : pickups) refs.emplace_back(*pickup);
+        for (const auto& parcel : refs) {
+            ASSERT_TRUE(parcel);
+            NpcCityPoint* spot = CityManager::Instance()->FindNpcCityPoint(parcel->DeliveryOrder->CityPointId);
+            ASSERT_NE(spot, nullptr);
+            SCOPED_TRACE("pick-up " + parcel->Id + " at spot " + std::to_string(spot->Id()));
+            ASSERT_TRUE(DriveToSpotFromTheCentre(spot->transform().position()));
+            ASSERT_TRUE(ExitVan());
+            ASSERT_TRUE(WalkUpToCustomer(*spot));
+            ASSERT_TRUE(UseAt(spot->GetNpc()->transform().position() + Vector3(0, 1.2f, 0)));
+            Settle();
+            ASSERT_EQ(Carried(), parcel.get()) << lastUsed;
+            ASSERT_TRUE(UseVanBackdoor());
+            ASSERT_EQ(Carried(), nullptr) << lastUsed;
+            collected.push_back(parcel);
+            ASSERT_TRUE(EnterVan());
+            ASSERT_TRUE(DriveFromRoadToTheCentre());
+        }
+    }
     // The menu from the top bar, on a tab by its toggle.
     ::testing::AssertionResult OpenMenuTab(int tab) {
         Tap(kMenuButton);
@@ -456,20 +480,25 @@ protected:
     // The upgrades tab's buy button of a contract.
     ::testing::AssertionResult BuyInMenu(const UpgradeContract& contract) {
         if (auto opened = OpenMenuTab(0); !opened) return opened;
-        auto* screen = SceneObject::Find("MainMasterCanvas/Menu/Panel/UpgradeContracts")->GetComponent<MenuViewUpgradeContractsScreen>();
+        MenuViewUpgradeContractsScreen* screen = UIManager::Instance()->GetMenuView()->upgradeContractsScreen.get();
         for (const auto& row : screen->upgradeContractElements)
             if (row && row->upgradeContract.get() == &contract) {
                 if (!row->unlockButton) return ::testing::AssertionFailure() << "no buy button";
                 Engine::Rect area = static_cast<Engine::UI::RectTransform&>(row->unlockButton->transform()).screenRect();
-                Tap({area.x + area.width / 2, area.y + area.height / 2});
-                host.StepSeconds(0.5f, kFrame);
+                // A locked upgrade reads "Unlock" first (its first level is free), then "Upgrade".
+                const int level = contract.Level();
+                for (int tap = 0; tap < 2 && contract.Level() == level; ++tap) {
+                    Tap({area.x + area.width / 2, area.y + area.height / 2});
+                    host.StepSeconds(0.3f, kFrame);
+                }
+                if (contract.Level() == level) return ::testing::AssertionFailure() << "the upgrade was not bought";
                 return CloseMenu();
             }
         return ::testing::AssertionFailure() << "no row for the contract";
     }
     ::testing::AssertionResult BuyInMenu(const DeliveryContract& contract) {
         if (auto opened = OpenMenuTab(1); !opened) return opened;
-        auto* screen = SceneObject::Find("MainMasterCanvas/Menu/Panel/DeliveryContracts")->GetComponent<MenuViewDeliveryContractsScreen>();
+        MenuViewDeliveryContractsScreen* screen = UIManager::Instance()->GetMenuView()->deliveryContractsScreen.get();
         for (const auto& row : screen->deliveryContractElements)
             if (row && row->deliveryContract.get() == &contract) {
                 if (!row->unlockButton) return ::testing::AssertionFailure() << "no buy button";
@@ -559,6 +588,33 @@ protected:
     static constexpr Vector3 kBehindVan{2, 0, -10};
     static constexpr Vector3 kRacksCorridor{-1.5f, 0, 21};
 };
+
+// The menu's tab toggles are one group: a tapped tab hides the one that was shown, so the upgrade
+// rows under the map take their taps.
+TEST_F(TutorialPlayThroughTest, ATappedMenuTabHidesTheTabThatWasShown) {
+    ASSERT_TRUE(OpenMap());
+    MenuView* menu = UIManager::Instance()->GetMenuView();
+    ASSERT_EQ(menu->toggles.size(), 3u);
+    SceneObject* upgrades = menu->toggles[0]->content.get();
+    SceneObject* map = menu->toggles[2]->content.get();
+    ASSERT_NE(upgrades, nullptr);
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(map->activeInHierarchy());
+    ASSERT_FALSE(upgrades->activeInHierarchy());
+    ASSERT_TRUE(TapUI("MainMasterCanvas/Menu/Panel/Tabs/Tab0"));
+    EXPECT_TRUE(upgrades->activeInHierarchy());
+    EXPECT_FALSE(map->activeInHierarchy());
+    auto isOn = [menu](int tab) { return menu->toggles[static_cast<std::size_t>(tab)]->toggle->isOn(); };
+    EXPECT_TRUE(isOn(0));
+    EXPECT_FALSE(isOn(2));
+    // The player's choice leaves the tab the menu opens on next time as it was.
+    EXPECT_EQ(UIManager::Instance()->GetMenuView()->ActiveTab(), 2);
+    // A tap on the tab that is on leaves it on.
+    ASSERT_TRUE(TapUI("MainMasterCanvas/Menu/Panel/Tabs/Tab1"));
+    EXPECT_FALSE(upgrades->activeInHierarchy());
+    EXPECT_TRUE(isOn(1));
+    EXPECT_FALSE(isOn(0));
+}
 
 TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
     const auto wallStart = std::chrono::steady_clock::now();
@@ -692,23 +748,7 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
     ASSERT_TRUE(DriveTo({40, 0, -37}));
     ASSERT_TRUE(DriveFromRoadToTheCentre());
     std::vector<Engine::Ref<Package>> collected;
-    for (Package* pickup : pickups) {
-        NpcCityPoint* spot = CityManager::Instance()->FindNpcCityPoint(pickup->DeliveryOrder->CityPointId);
-        ASSERT_NE(spot, nullptr);
-        SCOPED_TRACE("pick-up " + pickup->Id + " at spot " + std::to_string(spot->Id()));
-        Engine::Ref<Package> parcel(*pickup);
-        ASSERT_TRUE(DriveToSpotFromTheCentre(spot->transform().position()));
-        ASSERT_TRUE(ExitVan());
-        ASSERT_TRUE(WalkUpToCustomer(*spot));
-        ASSERT_TRUE(UseAt(spot->GetNpc()->transform().position() + Vector3(0, 1.2f, 0)));
-        Settle();
-        ASSERT_EQ(Carried(), parcel.get()) << lastUsed;
-        ASSERT_TRUE(UseVanBackdoor());
-        ASSERT_EQ(Carried(), nullptr) << lastUsed;
-        collected.push_back(parcel);
-        ASSERT_TRUE(EnterVan());
-        ASSERT_TRUE(DriveFromRoadToTheCentre());
-    }
+    ASSERT_NO_FATAL_FAILURE(CollectPickups(pickups, collected));
     ASSERT_TRUE(WaitPastStep(D::PickupPackagesStepIndex));
 
     // 15: home, and both into truck A's hold from its east side.
@@ -765,6 +805,8 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
     ASSERT_TRUE(WalkVia({kInsideDoor, kOutsideDoor, {4.6f, 0, -10}}));
     ASSERT_TRUE(EnterVan());
     ASSERT_NO_FATAL_FAILURE(DeliverAll(racked));
+    std::vector<Engine::Ref<Package>> dayOnePickups;
+    ASSERT_NO_FATAL_FAILURE(CollectPickups(PackagesManager::Instance()->GetActivePickupPackagesInCity(), dayOnePickups));
     ASSERT_TRUE(DriveIntoTheYard());
     ASSERT_TRUE(ExitVan());
     PrintState("after day 1 deliveries");
