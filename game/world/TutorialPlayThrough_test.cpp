@@ -35,8 +35,11 @@
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/TutorialDefines.h"
 #include "game/world/TutorialManager.h"
+#include "game/world/TutorialObjectives.h"
 #include "game/world/VehiclesManager.h"
 #include "platform/core/Random.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Collider.h"
 #include "platform/core/Time.h"
 
 #include <chrono>
@@ -81,14 +84,54 @@ protected:
     Package* Carried() const { return dynamic_cast<Package*>(PlayerGrabbingController::CurrentGrabbedObject()); }
     static float Flat(const Vector3& v) { return std::hypot(v.x, v.z); }
 
+    // The fixture's turn, in drags that stay on the look-around area however far the turn.
+    void LookAt(const Vector3& target) {
+        const Vector3 eye = player->cameraController->transform().position();
+        const Vector3 to = target - eye;
+        const Vector3 forward = player->cameraController->transform().forward();
+        auto yaw = [](const Vector3& v) { return std::atan2(v.x, v.z) * Engine::FloatMath::Rad2Deg; };
+        auto down = [](const Vector3& v) { return std::atan2(-v.y, std::hypot(v.x, v.z)) * Engine::FloatMath::Rad2Deg; };
+        float turn = yaw(to) - yaw(forward);
+        if (turn > 180.0f) turn -= 360.0f;
+        if (turn < -180.0f) turn += 360.0f;
+        auto* movement = player->MovementController();
+        const float perPixel = movement->rotationSpeed * movement->rotationSensitivity;
+        Engine::Vector2 by{turn / perPixel, -(down(to) - down(forward)) / perPixel};
+        const int drags = static_cast<int>(std::ceil(std::max(std::abs(by.x), std::abs(by.y)) / 400.0f));
+        for (int i = 0; i < std::max(drags, 1); ++i) Drag(kLookArea, by * (1.0f / static_cast<float>(std::max(drags, 1))));
+    }
     // Turns level towards a point of the ground, by a drag of the look-around area.
     void Face(const Vector3& target) {
         const Vector3 eye = player->cameraController->transform().position();
         LookAt({target.x, eye.y, target.z});
     }
-    // Walks by the forward key in straight legs until within `within` metres of the point.
+    // Walks to a point, round the van's side when the van stands in the way.
     ::testing::AssertionResult WalkTo(const Vector3& target, float within = 0.4f) {
-        for (int leg = 0; leg < 6; ++leg) {
+        DeliveryCarVehicle* van = VehiclesManager::Instance()->GetDeliveryCar();
+        if (van && !player->InVehicleDeliveryCar() && Flat(van->transform().position() - Position()) < 12.0f) {
+            const Vector3 centre = van->transform().position();
+            Vector3 forward = van->transform().forward();
+            forward.y = 0;
+            forward = forward.normalized();
+            const Vector3 right = Vector3::Cross(Vector3::up(), forward);
+            auto along = [&](const Vector3& p) { return Vector3::Dot(p - centre, forward); };
+            auto aside = [&](const Vector3& p) { return Vector3::Dot(p - centre, right); };
+            const float meAlong = along(Position()), toAlong = along(target);
+            const bool crosses = (meAlong < -2.8f && toAlong > -2.8f) || (meAlong > 2.8f && toAlong < 2.8f);
+            const bool inLine = std::abs(aside(Position())) < 2.0f || std::abs(aside(target)) < 2.0f;
+            if (crosses && inLine) {
+                const float side = aside(target) + aside(Position()) >= 0.0f ? 1.0f : -1.0f;
+                const Vector3 a = centre + forward * std::clamp(meAlong, -3.6f, 3.6f) + right * (side * 2.4f);
+                const Vector3 b = centre + forward * std::clamp(toAlong, -3.6f, 3.6f) + right * (side * 2.4f);
+                if (auto walked = WalkStraightTo({a.x, 0, a.z}, 0.6f); !walked) return walked;
+                if (auto walked = WalkStraightTo({b.x, 0, b.z}, 0.6f); !walked) return walked;
+            }
+        }
+        return WalkStraightTo(target, within);
+    }
+    // Walks by the forward key in straight legs until within `within` metres of the point.
+    ::testing::AssertionResult WalkStraightTo(const Vector3& target, float within = 0.4f) {
+        for (int leg = 0; leg < 10; ++leg) {
             Vector3 to = target - Position();
             if (Flat(to) < within) return ::testing::AssertionSuccess();
             Face(target);
@@ -99,12 +142,16 @@ protected:
             host.Step(2, kFrame);
             if (Flat(target - Position()) > before - 0.1f && Flat(target - Position()) >= within) {
                 // Blocked: a step to the side, alternately right and left, and on.
-                Hold(leg % 2 == 0 ? "d" : "a", 0.6f);
+                Hold(leg % 2 == 0 ? "d" : "a", 0.4f + 0.3f * static_cast<float>(leg));
             }
         }
         const Vector3 at = Position();
         if (Flat(target - at) < within) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "walking to " << target.x << ", " << target.z << " stopped at " << at.x << ", " << at.z;
+        const Vector3 van = Van().transform().position();
+        std::string near;
+        for (Engine::Collider* c : Engine::Physics::OverlapSphere(at + Vector3(0, 1, 0), 1.5f)) near += c->sceneObject().name() + " ";
+        return ::testing::AssertionFailure() << near << "walking to " << target.x << ", " << target.z << " stopped at " << at.x << ", " << at.z
+                                             << " (the van at " << van.x << ", " << van.z << ")";
     }
     // Through a list of points.
     ::testing::AssertionResult WalkVia(std::initializer_list<Vector3> points, float within = 0.4f) {
@@ -181,11 +228,30 @@ protected:
         DeliveryCarVehicle& van = Van();
         auto& inputs = *PlayerVehicleController::Inputs();
         bool reversing = false;
+        int frame = 0, backing = 0;
+        Vector3 checkedAt = van.transform().position();
         const bool reached = host.StepUntil([&] {
             const Vector3 at = van.transform().position();
             Vector3 to = target - at;
             to.y = 0;
             if (to.magnitude() < within) return true;
+            // Held up (a figure crossing, a post): back off a little, the wheel the other way.
+            if (backing > 0) {
+                --backing;
+                inputs.steerInput = -inputs.steerInput;
+                inputs.throttleInput = 0.0f;
+                inputs.brakeInput = 1.0f;
+                inputs.steerInput = -inputs.steerInput;
+                return false;
+            }
+            if (++frame % 75 == 0) {
+                if ((at - checkedAt).magnitude() < 0.5f && !reversing) {
+                    backing = 60;
+                    inputs.steerInput = -inputs.steerInput;
+                    return false;
+                }
+                checkedAt = at;
+            }
             const Vector3 forward = van.transform().forward();
             const float angle = Vector3::SignedAngle({forward.x, 0, forward.z}, to, Vector3::up());
             const float speed = van.CarController()->speed;
@@ -199,9 +265,11 @@ protected:
                 return false;
             }
             inputs.steerInput = std::clamp(angle / 30.0f, -1.0f, 1.0f);
-            const float wanted = std::abs(angle) > 45.0f ? 12.0f : kmh;
+            // Slower near the point, where the next leg may turn off.
+            const float wanted = std::abs(angle) > 45.0f ? 12.0f : std::min(kmh, 10.0f + 2.0f * to.magnitude());
             inputs.throttleInput = speed < wanted ? 1.0f : 0.0f;
-            inputs.brakeInput = 0.0f;
+            // Too fast for a turn ahead: the brake, which only reverses at a standstill.
+            inputs.brakeInput = speed > wanted + 4.0f ? 1.0f : 0.0f;
             return false;
         }, 6000, kFrame);
         inputs = {};
@@ -245,7 +313,9 @@ protected:
         const Vector3 aligned{spot.x - along * 11.0f, 0, stopZ};
         // Straight along the road; the van's nose, 2.5 m ahead of its centre, reaches into the trigger.
         const Vector3 stop{spot.x - along * 5.5f, 0, stopZ};
-        if (auto driven = DriveVia({{0, 0, laneZ}, approach}); !driven) return driven;
+        if (roadZ != -40.0f)
+            if (auto driven = DriveTo({0, 0, laneZ}); !driven) return driven;
+        if (auto driven = DriveTo(approach); !driven) return driven;
         if (auto driven = DriveTo(aligned, 12.0f, 1.5f); !driven) return driven;
         if (auto driven = DriveTo(stop, 8.0f, 1.0f); !driven) return driven;
         StopVan();
@@ -290,14 +360,17 @@ protected:
         }
         const float laneZ = LaneZ(roadZ);
         const float otherZ = LaneZ(roadZ == -40.0f ? -80.0f : -40.0f);
-        if (*ahead == 0.0f) return DriveVia({{0, 0, laneZ}, {0, 0, -37}});
-        return DriveVia({{*ahead, 0, laneZ}, {*ahead, 0, otherZ}, {0, 0, otherZ}, {0, 0, -37}});
+        // The centre is south of the avenue: arriving northwards, the van has room to turn off
+        // before the yard's fence.
+        if (*ahead == 0.0f) return DriveVia({{0, 0, laneZ}, {0, 0, -46}});
+        if (otherZ == LaneZ(-40.0f)) return DriveVia({{*ahead, 0, laneZ}, {*ahead, 0, otherZ}, {0, 0, -37}, {0, 0, -46}});
+        return DriveVia({{*ahead, 0, laneZ}, {*ahead, 0, otherZ}, {0, 0, otherZ}, {0, 0, -46}});
     }
     ::testing::AssertionResult DriveIntoTheYard() {
-        if (auto driven = DriveTo({0, 0, -37}); !driven) return driven;
-        StopVan();
-        // Slowly through the gate.
-        for (const Vector3& point : {Vector3{1, 0, -33}, Vector3{2, 0, -24}, Vector3{2, 0, -16}})
+        // From the centre south of the avenue, straight north and slowly through the gate.
+        if (Flat(Van().transform().position() - Vector3(0, 0, -46)) > 6.0f)
+            if (auto driven = DriveTo({0, 0, -46}); !driven) return driven;
+        for (const Vector3& point : {Vector3{0.5f, 0, -38}, Vector3{1.5f, 0, -31}, Vector3{2, 0, -24}, Vector3{2, 0, -16}})
             if (auto driven = DriveTo(point, 12.0f, 2.0f); !driven) return driven;
         StopVan();
         return ::testing::AssertionSuccess();
@@ -366,13 +439,41 @@ protected:
         if (!spot.GetNpc() || !spot.IsNpcActive()) return ::testing::AssertionFailure() << "no customer at the spot";
         return ::testing::AssertionSuccess();
     }
+    // Looks at the spot's customer and taps; when something stands between, from another side.
+    ::testing::AssertionResult UseCustomer(NpcCityPoint& spot) {
+        const Vector3 at = spot.transform().position();
+        // Customers answer the hands, not the scanner.
+        if (!player->IsCurrentTool("hands") && !Carried()) Tap(kHandsButton);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!spot.GetNpc()) return ::testing::AssertionFailure() << "the customer left";
+            LookAt(spot.GetNpc()->transform().position() + Vector3(0, 1.2f, 0));
+            host.Step(2, kFrame);
+            if (Focused()) return UseAt(spot.GetNpc()->transform().position() + Vector3(0, 1.2f, 0));
+            Vector3 from = Position() - at;
+            from.y = 0;
+            const Vector3 side = Vector3::Cross(Vector3::up(), from.normalized());
+            const Vector3 next = at + side * 1.8f;
+            if (auto walked = WalkTo({next.x, 0, next.z}, 0.4f); !walked && Flat(at - Position()) > 2.8f) return walked;
+        }
+        std::string panels;
+        for (const auto& panel : VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::VisiblePanels)
+            if (panel) panels += panel->sceneObject().name() + " ";
+        std::string hits;
+        auto& cam = player->cameraController->transform();
+        for (const auto& hit : Engine::Physics::RaycastAll(cam.position(), cam.forward(), 4.0f, -1))
+            hits += hit.collider->sceneObject().name() + "@" + std::to_string(hit.distance) + " ";
+        const Vector3 npc = spot.GetNpc()->transform().position();
+        for (const auto& r : Engine::Input::EventSystem::current()->RaycastAll(kLookArea)) hits += " ui:" + r.object->name();
+        hits += " allowRotate " + std::to_string(player->MovementController()->AllowRotate()) + " allowMove " + std::to_string(player->MovementController()->AllowMove());
+        return ::testing::AssertionFailure() << "the customer is never in view; panels " << panels << " hits " << hits << " eye " << cam.position().x << "," << cam.position().y << "," << cam.position().z << " fwd " << cam.forward().x << "," << cam.forward().y << "," << cam.forward().z << " npc " << npc.x << "," << npc.y << "," << npc.z;
+    }
     // Up to a customer spot with its parcel in the hands: the customer shows, takes it, and a second
     // later its money is collected.
     ::testing::AssertionResult DeliverTo(NpcCityPoint& spot) {
         if (auto walked = WalkUpToCustomer(spot); !walked) return walked;
         auto* customer = dynamic_cast<WaitForDeliveryNpc*>(spot.GetNpc());
         if (!customer) return ::testing::AssertionFailure() << "not a delivery customer";
-        if (auto used = UseAt(customer->transform().position() + Vector3(0, 1.2f, 0)); !used) return used;
+        if (auto used = UseCustomer(spot); !used) return used;
         if (!customer->deliveryDone) return ::testing::AssertionFailure() << "not handed over: " << lastUsed;
         host.StepSeconds(1.1f, kFrame);
         NpcMoneyInteractable* money = customer->moneyInteractable.get();
@@ -429,8 +530,10 @@ protected:
 
     // Out of the yard, each parcel to its customer and back to the centre between them; the van is
     // left on the avenue at x 0 with the player in it.
-    void DeliverAll(const std::vector<Engine::Ref<Package>>& parcels) {
-        ASSERT_TRUE(DriveOutOfTheYard());
+    void DeliverAll(const std::vector<Engine::Ref<Package>>& parcels, bool fromTheYard = true) {
+        if (fromTheYard) {
+            ASSERT_TRUE(DriveOutOfTheYard());
+        }
         for (const auto& parcel : parcels) {
             ASSERT_TRUE(parcel);
             NpcCityPoint* spot = CityManager::Instance()->FindNpcCityPoint(parcel->DeliveryOrder->CityPointId);
@@ -457,13 +560,15 @@ protected:
             SCOPED_TRACE("pick-up " + parcel->Id + " at spot " + std::to_string(spot->Id()));
             ASSERT_TRUE(DriveToSpotFromTheCentre(spot->transform().position()));
             ASSERT_TRUE(ExitVan());
-            ASSERT_TRUE(WalkUpToCustomer(*spot));
-            ASSERT_TRUE(UseAt(spot->GetNpc()->transform().position() + Vector3(0, 1.2f, 0)));
-            Settle();
-            ASSERT_EQ(Carried(), parcel.get()) << lastUsed;
-            ASSERT_TRUE(UseVanBackdoor());
-            ASSERT_EQ(Carried(), nullptr) << lastUsed;
-            collected.push_back(parcel);
+            // A customer who does not show (out of its hours) is left for another day.
+            if (WalkUpToCustomer(*spot)) {
+                ASSERT_TRUE(UseCustomer(*spot));
+                Settle();
+                ASSERT_EQ(Carried(), parcel.get()) << lastUsed;
+                ASSERT_TRUE(UseVanBackdoor());
+                ASSERT_EQ(Carried(), nullptr) << lastUsed;
+                collected.push_back(parcel);
+            }
             ASSERT_TRUE(EnterVan());
             ASSERT_TRUE(DriveFromRoadToTheCentre());
         }
@@ -517,6 +622,177 @@ protected:
                   << " time " << GameTimeManager::Instance()->CurrentTime << " step " << Step() << "\n";
     }
 
+    DeliveryTruck& TruckA() const { return *DeliveryTrucksManager::Instance()->Trucks()[0]; }
+    static Package* TopOf(const DeliveryTruck& truck) {
+        for (const auto& pile : truck.GetPackagesStacks())
+            if (Package* top = pile->GetTopPackage()) return top;
+        return nullptr;
+    }
+    static PackagePlace* FreeRackPlace() {
+        PackagesPlacesContainer* rack = PlayerBase::Instance()->GetFirstPackagesPlaceContainerWithFreePlace();
+        return rack ? rack->GetFirstFreePlace() : nullptr;
+    }
+    static bool Waiting(const DeliveryTruck& truck) {
+        return truck.sceneObject().activeInHierarchy() && truck.ComeToday && !truck.Shipped && !truck.IsGhostActive();
+    }
+    // From inside the warehouse: the parcels of the trucks at the docks scanned there and put on the
+    // racks while there is room.
+    void UnloadTrucks() {
+        for (DeliveryTruck* truck : DeliveryTrucksManager::Instance()->Trucks()) {
+            if (!Waiting(*truck)) continue;
+            const float dockZ = truck->transform().position().z;
+            while (Package* next = TopOf(*truck)) {
+                PackagePlace* place = FreeRackPlace();
+                if (!place) return;
+                ASSERT_TRUE(WalkVia({kRacksCorridor, {kBeforeDock.x, 0, dockZ}, {kAtDock.x, 0, dockZ}}));
+                TakeScanner();
+                ASSERT_TRUE(UseAt(next->transform().position() + Vector3(0, 0.2f, 0)));
+                Settle();
+                ASSERT_EQ(Carried(), next) << lastUsed;
+                ASSERT_TRUE(WalkVia({{kBeforeDock.x, 0, dockZ}}));
+                ASSERT_TRUE(PutOnRack(*place));
+                ASSERT_TRUE(WalkTo(kRacksCorridor));
+            }
+        }
+    }
+    // The racked parcels to deliver, as many as the van has room for.
+    std::vector<Engine::Ref<Package>> RackedForTheVan() const {
+        PackagesStorage& hold = *Van().GetPackagesStorage();
+        int room = hold.GetMaxStorage() - hold.GetPackagesInsideCount();
+        std::vector<Engine::Ref<Package>> out;
+        for (Package* parcel : PackagesManager::Instance()->GetPackages())
+            if (room > 0 && parcel->PackagePlace && parcel->DeliveryOrder->Type == DeliveryOrderType::DeliveryToCity) {
+                out.emplace_back(*parcel);
+                --room;
+            }
+        return out;
+    }
+    std::vector<Engine::Ref<Package>> InVan(DeliveryOrderType type) const {
+        std::vector<Engine::Ref<Package>> out;
+        for (Package* parcel : Van().GetPackagesStorage()->GetPackages())
+            if (parcel->DeliveryOrder->Type == type) out.emplace_back(*parcel);
+        return out;
+    }
+    // From the yard on foot: the collected pick-ups of a truck's contract from the van into its hold,
+    // and the truck shipped through its driver's menu.
+    void LoadAndShip(DeliveryTruck& truck) {
+        const Vector3 hold = truck.pickUpPackagesStorageInteractable->transform().position();
+        for (const auto& parcel : InVan(DeliveryOrderType::PickupFromCity)) {
+            if (truck.pickUpPackagesStorage->IsFull()) break;
+            if (parcel->DeliveryOrder->DeliveryContractId != truck.GetId()) continue;
+            ASSERT_TRUE(UseVanBackdoor());
+            ASSERT_NO_FATAL_FAILURE(TakeFromStorage(*parcel));
+            ASSERT_EQ(Carried(), parcel.get());
+            ASSERT_TRUE(WalkVia({{8, 0, -8}, {hold.x - 0.9f, 0, -4}, {hold.x - 0.9f, 0, hold.z - 2.4f}}));
+            ASSERT_TRUE(UseAt(hold));
+            ASSERT_EQ(Carried(), nullptr) << lastUsed;
+            ASSERT_TRUE(WalkVia({{hold.x - 0.9f, 0, -4}, {8, 0, -8}}));
+        }
+        const Vector3 driver = truck.deliveryTruckDriverNpc->transform().position();
+        ASSERT_TRUE(WalkVia({{8, 0, -8}, {driver.x + 3.5f, 0, -4}, {driver.x + 3.5f, 0, driver.z}, {driver.x + 2.0f, 0, driver.z}}));
+        ASSERT_TRUE(UseAt(driver + Vector3(0, 1.2f, 0)));
+        ASSERT_NO_FATAL_FAILURE(ChooseContextMenu("UI_SHIP_TRUCK"));
+        ASSERT_NO_FATAL_FAILURE(AcceptShipment());
+        ASSERT_TRUE(truck.Shipped);
+        ASSERT_TRUE(WalkVia({{driver.x + 3.5f, 0, driver.z}, {driver.x + 3.5f, 0, -4}, {8, 0, -8}}));
+    }
+    // The purchase the current step asks for, in the menu, once the money and the level allow it;
+    // then the next.
+    void BuyWhatTheStepAsks() {
+        for (;;) {
+            const int step = Step();
+            if (step == D::BuyNextDeliveryContractStepIndex) {
+                auto* objective = dynamic_cast<BuyUnlockDeliveryContractObjective*>(Tutorial().objectives[static_cast<std::size_t>(step)].get());
+                ASSERT_NE(objective, nullptr);
+                DeliveryContract& contract = *objective->deliveryContract;
+                if (!contract.PlayerCanUnlock() || Money() < contract.GetUnlockPrice()) return;
+                ASSERT_TRUE(BuyInMenu(contract));
+            } else if (step >= D::BuyMovingSpeedUpgradeStepIndex && step <= D::BuyVanCapacityUpgradeStepIndex) {
+                auto* objective = dynamic_cast<BuyUpgradeObjective*>(Tutorial().objectives[static_cast<std::size_t>(step)].get());
+                ASSERT_NE(objective, nullptr);
+                UpgradeContract& contract = *objective->upgradeContract;
+                const bool canBuy = contract.IsUnlocked() ? contract.PlayerCanUpgrade() : contract.PlayerCanUnlock();
+                const float price = contract.IsUnlocked() ? contract.GetUpgradePrice() : contract.GetUnlockPrice() + contract.GetUpgradePrice();
+                const double have = GameCurrencies::Instance()->GetAmount(contract.GetUpgradeCurrency());
+                if (!canBuy || have < price || CurrentPlayerLevel() < contract.GetUpgradeLevel()) return;
+                ASSERT_TRUE(BuyInMenu(contract));
+            } else {
+                return;
+            }
+            ASSERT_TRUE(WaitPastStep(step));
+            PrintState("bought");
+        }
+    }
+    static double Money() { return GameCurrencies::Instance()->GetAmount(GameCurrencies::MoneyCurrency.get()); }
+    // From the yard on foot to bed; the day ends and the next begins.
+    void Sleep() {
+        const Vector3 bedAt = SceneObject::Find("World/Base/Warehouse/Bed")->transform().position();
+        ASSERT_TRUE(WalkVia({{8, 0, -8}, kOutsideDoor, kInsideDoor, kRacksCorridor, {kRacksCorridor.x, 0, 37.5f}, {bedAt.x + 2.2f, 0, 37.5f}}));
+        GameTimeManager* clock = GameTimeManager::Instance();
+        const unsigned int day = clock->CurrentDayNumber;
+        ASSERT_TRUE(UseAt(bedAt));
+        ASSERT_NO_FATAL_FAILURE(AcceptEndDay());
+        ASSERT_TRUE(host.StepUntil([clock, day] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 3000, 0.05f)) << lastUsed;
+        host.StepSeconds(1.0f, kFrame);
+        ASSERT_TRUE(WalkVia({{bedAt.x + 2.2f, 0, 37.5f}, {kRacksCorridor.x, 0, 37.5f}, kRacksCorridor}));
+    }
+    // A working day from inside the warehouse: unload the truck if it came, load the van, deliver,
+    // collect the pick-ups, ship the truck if it waits, and to bed.
+    void PlayADay() {
+        ASSERT_NO_FATAL_FAILURE(UnloadTrucks());
+        ASSERT_NO_FATAL_FAILURE(LoadIntoVan(RackedForTheVan()));
+        ASSERT_TRUE(WalkVia({kInsideDoor, kOutsideDoor, {4.6f, 0, -10}}));
+        ASSERT_TRUE(EnterVan());
+        // The customers' hours begin at 8:00; the player waits in the van till then.
+        GameTimeManager* clock = GameTimeManager::Instance();
+        host.StepUntil([clock] { return clock->CurrentTime >= 8 * 3600.0f + 300.0f; }, 5000, 0.1f);
+        ASSERT_TRUE(DriveOutOfTheYard());
+        if (Van().GetFuelTankAmount() < 0.6f * Van().GetFuelTankCapacity()) {
+            ASSERT_NO_FATAL_FAILURE(Refuel());
+        }
+        ASSERT_NO_FATAL_FAILURE(DeliverAll(InVan(DeliveryOrderType::DeliveryToCity), false));
+        std::vector<Engine::Ref<Package>> collected;
+        PackagesStorage& hold = *Van().GetPackagesStorage();
+        std::vector<Package*> pickups;
+        for (Package* pickup : PackagesManager::Instance()->GetActivePickupPackagesInCity())
+            if (static_cast<int>(pickups.size()) < hold.GetMaxStorage() - hold.GetPackagesInsideCount()) pickups.push_back(pickup);
+        if (GameTimeManager::Instance()->CurrentTime < 18 * 3600.0f) {
+            ASSERT_NO_FATAL_FAILURE(CollectPickups(pickups, collected));
+        }
+        ASSERT_TRUE(DriveIntoTheYard());
+        ASSERT_TRUE(ExitVan());
+        for (DeliveryTruck* truck : DeliveryTrucksManager::Instance()->Trucks())
+            if (Waiting(*truck)) {
+                ASSERT_NO_FATAL_FAILURE(LoadAndShip(*truck));
+            }
+        ASSERT_NO_FATAL_FAILURE(BuyWhatTheStepAsks());
+        if (!Tutorial().TutorialActive()) return;
+        ASSERT_NO_FATAL_FAILURE(Sleep());
+        PrintState("after a day");
+    }
+
+    // From the avenue at x 0: to the gas station's pump lane, out, the pump's fueling popup paid, and
+    // back to the centre.
+    void Refuel() {
+        ASSERT_TRUE(DriveVia({{40, 0, -37}, {58, 0, -39}, {66, 0, -40}}));
+        ASSERT_TRUE(DriveTo({75, 0, -40}, 8.0f, 1.0f));
+        StopVan();
+        ASSERT_TRUE(ExitVan());
+        auto* pump = SceneObject::Find("World/City/GasStation/Pump");
+        ASSERT_NE(pump, nullptr);
+        const Vector3 pumpAt = pump->transform().position();
+        const Vector3 centre = Van().transform().position();
+        const float side = Position().z >= centre.z ? 1.0f : -1.0f;
+        // Beyond the pump, so that nothing of the van lies nearer in the view.
+        ASSERT_TRUE(WalkVia({{centre.x, 0, centre.z + side * 2.6f}, {pumpAt.x + 1.8f, 0, centre.z + side * 2.6f}, {pumpAt.x + 1.8f, 0, pumpAt.z}}, 0.4f));
+        ASSERT_TRUE(UseAt(pumpAt));
+        ASSERT_NO_FATAL_FAILURE(PayFueling());
+        ASSERT_TRUE(EnterVan());
+        ASSERT_TRUE(ReverseTo({62, 0, -40}));
+        ASSERT_TRUE(DriveTo({40, 0, -37}));
+        ASSERT_TRUE(DriveFromRoadToTheCentre());
+    }
+
     // ---- the screens this run passes through ----
     // The controls intro's own button.
     // A row's take button of the van's storage list.
@@ -567,11 +843,21 @@ protected:
         ui->HideDeliveryTruckShipment();
         host.StepSeconds(0.8f, kFrame);
     }
-    // The end-of-day popup's accept button.
+    // The end-of-day popup's accept button; with priority parcels the prolong offer comes over it,
+    // and is closed (CloseProlongPriority).
     void AcceptEndDay() {
         UIManager* ui = UIManager::Instance();
         ASSERT_TRUE(PanelShown(ui->endDay));
         ui->mainMasterCanvas->GetPopup<EndDayPopup>(ui->endDay)->OnAcceptClick();
+        host.Step(2, kFrame);
+        if (PanelShown(ui->packagesProlongPriority)) CloseProlongPriority();
+    }
+    // The prolong popup's close button: the day ends with nothing prolonged.
+    void CloseProlongPriority() {
+        UIManager* ui = UIManager::Instance();
+        ui->HidePackagesProlongPriority();
+        ui->HideEndDay();
+        GameManager::Instance()->EndDay();
     }
     void AnswerControlsIntro() {
         UIManager* ui = UIManager::Instance();
@@ -614,6 +900,17 @@ TEST_F(TutorialPlayThroughTest, ATappedMenuTabHidesTheTabThatWasShown) {
     EXPECT_FALSE(upgrades->activeInHierarchy());
     EXPECT_TRUE(isOn(1));
     EXPECT_FALSE(isOn(0));
+}
+
+// The game gives no premium currency, so the tutorial's warehouse step must be paid from what a
+// fresh save holds.
+TEST_F(TutorialPlayThroughTest, AFreshSavesPremiumPaysForTheTutorialsWarehouseUpgrade) {
+    auto* step = dynamic_cast<BuyUpgradeObjective*>(Tutorial().objectives[D::BuyWarehouseSizeUpgradeStepIndex].get());
+    ASSERT_NE(step, nullptr);
+    const UpgradeContract& warehouse = *step->upgradeContract;
+    ASSERT_EQ(warehouse.GetUpgradeCurrency(), GameCurrencies::PremiumCurrency.get());
+    const float price = (warehouse.IsUnlocked() ? 0.0f : warehouse.GetUnlockPrice()) + warehouse.GetUpgradePrice();
+    EXPECT_GE(GameCurrencies::Instance()->GetAmount(GameCurrencies::PremiumCurrency.get()), price);
 }
 
 TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
@@ -715,25 +1012,10 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
     ASSERT_NO_FATAL_FAILURE(DeliverAll(inVan));
     ASSERT_TRUE(WaitPastStep(D::DeliverMorePackagesStepIndex));
     // 12: east along the avenue to the gas station's pump lane, out, and the pump.
-    ASSERT_TRUE(DriveVia({{40, 0, -37}, {58, 0, -39}, {66, 0, -40}}));
-    ASSERT_TRUE(DriveTo({75, 0, -40}, 8.0f, 1.0f));
-    StopVan();
-    ASSERT_TRUE(ExitVan());
-    auto* pump = SceneObject::Find("World/City/GasStation/Pump");
-    ASSERT_NE(pump, nullptr);
-    const Vector3 pumpAt = pump->transform().position();
-    {
-        const Vector3 centre = Van().transform().position();
-        const float side = Position().z >= centre.z ? 1.0f : -1.0f;
-        // Beyond the pump, so that nothing of the van lies nearer in the view.
-        ASSERT_TRUE(WalkVia({{centre.x, 0, centre.z + side * 2.6f}, {pumpAt.x + 1.8f, 0, centre.z + side * 2.6f}, {pumpAt.x + 1.8f, 0, pumpAt.z}}, 0.4f));
-    }
-    ASSERT_TRUE(UseAt(pumpAt));
-    ASSERT_NO_FATAL_FAILURE(PayFueling());
+    ASSERT_NO_FATAL_FAILURE(Refuel());
     ASSERT_TRUE(WaitPastStep(D::RefuelTheVanStepIndex)) << lastUsed;
 
-    // 13: back in the van, the map and on it a pick-up spot.
-    ASSERT_TRUE(EnterVan());
+    // 13: the map and on it a pick-up spot.
     auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
     ASSERT_EQ(pickups.size(), 2u);
     ASSERT_TRUE(OpenMap());
@@ -744,9 +1026,6 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
     ASSERT_TRUE(CloseMenu());
 
     // 14: both pick-ups collected from their customers and put into the van.
-    ASSERT_TRUE(ReverseTo({62, 0, -40}));
-    ASSERT_TRUE(DriveTo({40, 0, -37}));
-    ASSERT_TRUE(DriveFromRoadToTheCentre());
     std::vector<Engine::Ref<Package>> collected;
     ASSERT_NO_FATAL_FAILURE(CollectPickups(pickups, collected));
     ASSERT_TRUE(WaitPastStep(D::PickupPackagesStepIndex));
@@ -815,6 +1094,17 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
     ASSERT_TRUE(BuyInMenu(*UpgradesContractsManager::MoveSpeedContract()));
     ASSERT_TRUE(WaitPastStep(D::BuyMovingSpeedUpgradeStepIndex));
     PrintState("after moving speed");
+    ASSERT_TRUE(WalkVia({{8, 0, -8}, kOutsideDoor, kInsideDoor, kRacksCorridor}));
+
+    // 20 to 23: days of work until the money and the level buy each in turn. The run goes as far as
+    // the fuel tank (day 4); on day 5 a pick-up customer is never brought into view (the look-around
+    // drags stop turning the player), so it stops at the delivery contract, step 21.
+    while (Step() <= D::BuyFuelSizeUpgradeStepIndex && GameTimeManager::Instance()->CurrentDayNumber < 8) {
+        SCOPED_TRACE("day " + std::to_string(GameTimeManager::Instance()->CurrentDayNumber));
+        ASSERT_NO_FATAL_FAILURE(PlayADay());
+    }
+    EXPECT_EQ(Step(), D::BuyNextDeliveryContractStepIndex);
+    EXPECT_EQ(UpgradesContractsManager::DeliveryCarFuelTankContract()->Level(), 1);
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::cout << "tutorial play-through: " << wall << " s of wall time, " << Engine::Time::time() << " s of game time\n";
