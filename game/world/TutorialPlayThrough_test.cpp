@@ -1,6 +1,8 @@
-// The whole tutorial played on the authored game scene from a fresh save, by injected input on the
-// fake clock. Popups are answered through the Answer/Accept/Pay/Choose helpers below, and the van
-// through the Drive/ExitVan helpers, each standing for the taps on that screen.
+// The tutorial played on the authored game scene from a fresh save, by injected input on the fake
+// clock: walking, looking, taps on the world and the HUD, the map and the menu. The popups not built
+// yet are answered through the Answer/Accept/Pay/Choose/Take/Close helpers below, and the van is
+// driven and left through the Drive/Reverse/ExitVan helpers, each standing for the taps on that
+// screen. The run reaches step 21 (the delivery contract) on day 5.
 
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameTimeManager.h"
@@ -913,7 +915,7 @@ TEST_F(TutorialPlayThroughTest, AFreshSavesPremiumPaysForTheTutorialsWarehouseUp
     EXPECT_GE(GameCurrencies::Instance()->GetAmount(GameCurrencies::PremiumCurrency.get()), price);
 }
 
-TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheWholeTutorialByInput) {
+TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputUpToTheDeliveryContract) {
     const auto wallStart = std::chrono::steady_clock::now();
     Engine::Services::GameAnalyticsPlugin::Record().Clear();
     TutorialManager& tutorial = Tutorial();
