@@ -55,11 +55,12 @@ struct GameWindow : ::testing::Test {
         ASSERT_NE(PlayerManager::Instance(), nullptr);
         player = PlayerManager::Instance()->Player();
         ASSERT_NE(player, nullptr);
-        // A first run opens with the controls intro over the whole screen; a tap on it lets play begin.
+        // A first run opens with the controls intro; the tests start from where it leaves the player,
+        // so it is passed over as done rather than walked and turned through.
         if (!GameManager::IsControlsTutorialCompleted()) {
-            Mouse(SDL_MOUSEBUTTONDOWN, width / 2, height / 2);
-            frame();
-            Mouse(SDL_MOUSEBUTTONUP, width / 2, height / 2);
+            auto* intro = Engine::Object::FindFirstComponent<ControlsTutorialPopup>();
+            ASSERT_NE(intro, nullptr);
+            intro->OnComplete.Raise();
             frame(2);
             ASSERT_TRUE(GameManager::IsControlsTutorialCompleted());
         }

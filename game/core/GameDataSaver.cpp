@@ -484,8 +484,16 @@ std::shared_ptr<AdsLimitsDatabox> GameDataSaver::GetAdsLimitsData() {
 }
 
 void GameDataSaver::IncrementAdLimitsTodaysFuelDiscounts() {
+    IncrementAdLimit(&AdsLimitsDatabox::TodaysFuelDiscounts);
+}
+
+void GameDataSaver::IncrementAdLimitsTodaysShipmentRewardDoublers() {
+    IncrementAdLimit(&AdsLimitsDatabox::TodaysShipmentRewardDoublers);
+}
+
+void GameDataSaver::IncrementAdLimit(std::int32_t AdsLimitsDatabox::*counter) {
     auto record = GetAdsLimitsData();
-    record->TodaysFuelDiscounts += 1;
+    (*record).*counter += 1;
     ResetAdLimitsIfNeeded(*record);
     database.AddRecord(environmentTableId, adsLimitsEntryId, adsLimitsField, record);
 }

@@ -150,6 +150,8 @@ public:
     // The stored record after the daily reset (24 hours after the last one); created when missing.
     std::shared_ptr<AdsLimitsDatabox> GetAdsLimitsData();
     void IncrementAdLimitsTodaysFuelDiscounts();
+    // One more doubled shipment reward today; the same daily reset and store as the fuel discounts.
+    void IncrementAdLimitsTodaysShipmentRewardDoublers();
     std::shared_ptr<AchievementsDatabox> GetAchievementsData();
     void SetAchievementsData(std::shared_ptr<AchievementsDatabox> record);
     std::shared_ptr<RateUsDatabox> GetRateUsData();
@@ -247,6 +249,7 @@ private:
     // The slot to start the walk at when the preference names none of the four.
     int NewestSlotByModificationTime() const;
     void ResetAdLimitsIfNeeded(AdsLimitsDatabox& record) const;
+    void IncrementAdLimit(std::int32_t AdsLimitsDatabox::*counter);
     void ReplaceContracts(const std::string& entry, const std::string& idsField, const std::string& prefix,
                           const ContractList& contracts, bool force);
     ContractList ContractsOf(const std::string& entry, const std::string& idsField, const std::string& prefix) const;

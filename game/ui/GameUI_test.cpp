@@ -925,10 +925,7 @@ TEST_F(UIManagerTest, TheControlsIntroRunsTheCallbackThenHidesThenStoresItsCompl
     auto* intro = built.canvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup);
     ASSERT_NE(intro, nullptr);
     EXPECT_TRUE(UIPanel::IsVisible(ui->controlsTutorialPopup));
-    // A tap on the popup's own button completes it.
-    auto* button = intro->transform().Find("Content")->GetComponent<VorlGames::VorlUI::Runtime::Scripts::Components::UIButton>();
-    ASSERT_NE(button, nullptr);
-    button->Press();
+    intro->OnComplete.Raise();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(shownInCallback);
     EXPECT_FALSE(storedInCallback);

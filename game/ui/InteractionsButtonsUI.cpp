@@ -5,6 +5,14 @@
 
 namespace Tollmere {
 
+void InteractionsButtonsUI::Awake() {
+    Singleton::Awake();
+    GameText::LanguageChanged.Remove(this, &InteractionsButtonsUI::RenderCaptions);
+    GameText::LanguageChanged.Add(this, &InteractionsButtonsUI::RenderCaptions);
+}
+
+void InteractionsButtonsUI::OnDestroy() { GameText::LanguageChanged.Remove(this, &InteractionsButtonsUI::RenderCaptions); }
+
 void InteractionsButtonsUI::ShowActions(const ActionList& actions) {
     shown.clear();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -12,6 +20,13 @@ void InteractionsButtonsUI::ShowActions(const ActionList& actions) {
         if (used) shown.push_back(actions[i]);
         if (auto* button = buttons[i].get()) button->SetActive(used);
     }
+    RenderCaptions();
+}
+
+void InteractionsButtonsUI::RenderCaptions() {
+    for (std::size_t i = 0; i < buttons.size() && i < shown.size(); ++i)
+        if (auto* button = buttons[i].get())
+            if (auto* ui = button->GetComponent<InteractionButtonUI>()) ui->SetText(CaptionAt(static_cast<int>(i)));
 }
 
 ActionBase* InteractionsButtonsUI::ActionAt(int index) const {

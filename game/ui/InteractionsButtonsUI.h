@@ -4,6 +4,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/PointerEvents.h"
+#include "platform/ui/Text.h"
 #include "studio/common/Singleton.h"
 
 #include <string>
@@ -11,7 +12,8 @@
 
 namespace Tollmere {
 
-// The row of action buttons: button i offers action i of the list it was shown.
+// The row of action buttons: button i offers action i of the list it was shown, captioned in the
+// selected language.
 class InteractionsButtonsUI final : public VorlGames::Common::Singleton<InteractionsButtonsUI> {
 public:
     // Scene setting: the button objects, in order.
@@ -24,6 +26,12 @@ public:
     std::string CaptionAt(int index) const;
     // A tap on button i.
     void OnButtonClicked(int index);
+    // Writes the shown actions' captions again, in the selected language.
+    void RenderCaptions();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
 
 private:
     ActionList shown;
@@ -35,6 +43,11 @@ public:
     // Scene settings.
     Engine::Ref<InteractionsButtonsUI> buttons;
     int index = 0;
+    Engine::Ref<Engine::UI::Text> label;
+
+    void SetText(const std::string& text) {
+        if (auto* caption = label.get()) caption->text = text;
+    }
 
     void OnPointerClick(Engine::Input::PointerEventData& data) override {
         (void)data;

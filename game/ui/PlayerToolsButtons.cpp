@@ -16,37 +16,39 @@ PlayerController* Player() {
 }  // namespace
 
 void PlayerToolsButtons::Awake() {
-    PlayerToolsController::ToolChanged.Add(this, &PlayerToolsButtons::Redraw);
-    PlayerGrabbingController::GrabbedChanged.Add(this, &PlayerToolsButtons::Redraw);
+    PlayerToolsController::ToolChanged.Add(this, &PlayerToolsButtons::Render);
+    PlayerGrabbingController::GrabbedChanged.Add(this, &PlayerToolsButtons::Render);
 }
 
 void PlayerToolsButtons::OnDestroy() {
-    PlayerToolsController::ToolChanged.Remove(this, &PlayerToolsButtons::Redraw);
-    PlayerGrabbingController::GrabbedChanged.Remove(this, &PlayerToolsButtons::Redraw);
+    PlayerToolsController::ToolChanged.Remove(this, &PlayerToolsButtons::Render);
+    PlayerGrabbingController::GrabbedChanged.Remove(this, &PlayerToolsButtons::Render);
 }
 
 void PlayerToolsButtons::ShowTools() {
-    shown = true;
-    Redraw();
+    toolsHidden = false;
+    Render();
 }
 
 void PlayerToolsButtons::HideTools() {
-    shown = false;
-    Redraw();
+    toolsHidden = true;
+    for (const auto& entry : toolButtons)
+        if (auto* button = entry.button.get()) button->SetActive(false);
 }
 
 void PlayerToolsButtons::SelectTool(const std::string& toolId) {
     if (auto* player = Player()) player->SetTool(toolId);
 }
 
-void PlayerToolsButtons::Redraw() {
+void PlayerToolsButtons::Render() {
+    if (toolsHidden) return;
     PlayerController* player = Player();
     const bool carrying = PlayerGrabbingController::CurrentGrabbedObject() != nullptr;
     for (const auto& entry : toolButtons) {
         Engine::SceneObject* button = entry.button.get();
         if (!button) continue;
         const bool inHand = player && player->IsCurrentTool(entry.toolId);
-        button->SetActive(shown && !carrying && !inHand);
+        button->SetActive(!carrying && !inHand);
     }
 }
 

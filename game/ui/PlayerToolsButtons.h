@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/RenderOnEnable.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneBehaviour.h"
@@ -12,7 +13,7 @@ namespace Tollmere {
 
 // The HUD's tool buttons: one per tool id; a tool's button shows only while nothing is carried and
 // that tool is not in hand.
-class PlayerToolsButtons final : public Engine::SceneBehaviour {
+class PlayerToolsButtons final : public Engine::SceneBehaviour, public IRender {
 public:
     struct ToolButton {
         std::string toolId;
@@ -22,18 +23,20 @@ public:
     std::vector<ToolButton> toolButtons;
 
     void ShowTools();
+    // Hides every tool button until ShowTools.
     void HideTools();
-    bool IsShown() const { return shown; }
+    bool IsShown() const { return !toolsHidden; }
     // A tap on the button of this tool.
     void SelectTool(const std::string& toolId);
-    void Redraw();
+    // Nothing while the row is hidden.
+    void Render() override;
 
 protected:
     void Awake() override;
     void OnDestroy() override;
 
 private:
-    bool shown = true;
+    bool toolsHidden = false;
 };
 
 // One tool button: its tap puts the tool in the player's hand.

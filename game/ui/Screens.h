@@ -1,146 +1,17 @@
 #pragma once
 
+// Every screen the facade opens.
+#include "game/ui/AutoGpsAndSummonPopups.h"
+#include "game/ui/ControlsTutorialPopup.h"
+#include "game/ui/DialogPopups.h"
+#include "game/ui/EmergencyPopups.h"
+#include "game/ui/EndDayPopups.h"
+#include "game/ui/FuelingUIPopup.h"
 #include "game/ui/MenuView.h"
+#include "game/ui/PackagesStoragePopup.h"
+#include "game/ui/PurchasePopups.h"
+#include "game/ui/RateUsPopup.h"
+#include "game/ui/SettingsPopup.h"
 #include "game/ui/TopBarView.h"
+#include "game/ui/TruckPopups.h"
 #include "game/ui/TutorialView.h"
-#include "game/ui/framework/UIPopup.h"
-#include "game/ui/framework/UIView.h"
-#include "platform/core/Event.h"
-#include "platform/core/Ref.h"
-#include "game/world/Package.h"
-
-#include <functional>
-#include <string>
-#include <vector>
-
-// The screens the facade opens, with only what the facade hands them; each screen's own behaviour
-// is added where it is built.
-namespace Tollmere {
-
-class DeliveryContract;
-class DeliveryTruck;
-class GasPump;
-class TutorialObjective;
-class UpgradeContract;
-
-
-class ControlsTutorialPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    // Raised when the player has gone through the intro.
-    Engine::Event<> OnComplete;
-    // What the popup's own button does: the intro is through.
-    void Complete() { OnComplete.Raise(); }
-};
-
-class PackagesStoragePopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    std::function<void()> hideAction;
-
-    void SetPackages(const std::vector<Engine::Ref<Package>>& list, int maxStorage) {
-        packages = list;
-        capacity = maxStorage;
-    }
-    void SetTakeAction(std::function<void(Package*)> onTake) { takeAction = std::move(onTake); }
-    // What a tap on a listed parcel does.
-    void Take(Package* package) {
-        // The action may hide and refill this popup: run a copy.
-        if (auto take = takeAction) take(package);
-    }
-    const std::vector<Engine::Ref<Package>>& Packages() const { return packages; }
-    int Capacity() const { return capacity; }
-
-private:
-    std::vector<Engine::Ref<Package>> packages;
-    int capacity = 0;
-    std::function<void(Package*)> takeAction;
-};
-
-class FuelingUIPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    // Raised after each paid refill.
-    static inline Engine::Event<> OnRefuelComplete;
-    Engine::Ref<GasPump> clickedGasPump;
-
-    // Closes the window; after a purchase the pump rests a moment, so its "enough fuel" hint does not
-    // show at once.
-    void HidePopup(bool setCooldown);
-};
-
-class DeliveryTruckShipmentPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    void SetDeliveryTruck(DeliveryTruck* truck) { deliveryTruck = truck; }
-    DeliveryTruck* deliveryTruck = nullptr;
-};
-
-class DeliveryTruckUnloadAutomaticallyPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    void SetDeliveryTruck(DeliveryTruck* truck) { deliveryTruck = truck; }
-    DeliveryTruck* deliveryTruck = nullptr;
-};
-
-class UpgradePopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    UpgradeContract* upgradeContract = nullptr;
-    void RenderAll() { ++renderCount; }
-    int RenderCount() const { return renderCount; }
-
-private:
-    int renderCount = 0;
-};
-
-class DeliveryContractUpgradeBuyPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    void SetDeliveryContract(DeliveryContract* contract) { deliveryContract = contract; }
-    DeliveryContract* deliveryContract = nullptr;
-};
-
-class ContextMenuPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    struct ButtonInfo {
-        std::string LocalizationKey;
-        std::function<void()> Action;
-    };
-    void SetButtonsInfo(std::vector<ButtonInfo> infos) { buttonInfos = std::move(infos); }
-    std::vector<ButtonInfo> buttonInfos;
-};
-using ButtonInfo = ContextMenuPopup::ButtonInfo;
-
-// Popups whose data are their premium cost.
-class PremiumCostPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    void SetPremiumCost(int value) { premiumCost = value; }
-    int premiumCost = 0;
-};
-class BuyFuelEmergencyPopup : public PremiumCostPopup {};
-class BuyCarRepairEmergencyPopup : public PremiumCostPopup {};
-class BuyAutoGPSConfirmPopup : public PremiumCostPopup {};
-
-class BuyDeliveryTruckSummonPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    DeliveryTruck* deliveryTruck = nullptr;
-};
-
-class ResetCarPositionPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
-class BuyCarRepairPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
-class RateUsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
-class SettingsPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
-class EndDayPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    // With priority parcels due today the prolong offer comes first; otherwise the day ends.
-    void OnAcceptClick();
-};
-class PackagesProlongPriorityPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {};
-
-// Two buttons whose texts come from functions, so they follow language changes.
-class DialogPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
-public:
-    std::function<std::string()> getTitleTextFunc;
-    std::function<std::string()> getBodyTextFunc;
-    std::function<std::string()> getAcceptTextFunc;
-    std::function<std::string()> getRejectTextFunc;
-    bool showRejectButton = true;
-    std::function<void()> onAcceptClick;
-    std::function<void()> onRejectClick;
-};
-
-}  // namespace Tollmere

@@ -36,6 +36,8 @@ void LevelElementUI::UnSubscribeToTrackedCurrencyChanged() {
 }
 
 void TopBarView::Render() {
+    for (const auto& element : currencyElements)
+        if (auto* currency = element.get()) currency->Render();
     if (auto* level = levelElementUI.get()) level->Render();
 }
 
@@ -54,11 +56,15 @@ void TopBarView::OnMapClick() {
 void TopBarView::OnShowEnumeratorStart() {
     UIView::OnShowEnumeratorStart();
     Render();
+    for (const auto& element : currencyElements)
+        if (auto* currency = element.get()) currency->SubscribeToTrackedCurrencyChanged();
     if (auto* level = levelElementUI.get()) level->SubscribeToLevelChange();
 }
 
 void TopBarView::OnHideEnumeratorStart() {
     UIView::OnHideEnumeratorStart();
+    for (const auto& element : currencyElements)
+        if (auto* currency = element.get()) currency->UnSubscribeToTrackedCurrencyChanged();
     if (auto* level = levelElementUI.get()) level->UnSubscribeToTrackedCurrencyChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "game/core/GameText.h"
 #include "game/world/TutorialObjective.h"
 #include "platform/core/Application.h"
+#include "platform/tween/Tweens.h"
 #include "studio/audio/AudioManager.h"
 
 namespace Tollmere {
@@ -27,6 +28,13 @@ void TutorialView::PlayTutorialSound() {
 
 void TutorialView::OnNewTutorialObjective() {
     ++punches;
+    if (auto* text = label.get()) {
+        using Engine::Tweening::Tweens;
+        Engine::Transform& labelTransform = text->transform();
+        Tweens::Kill(labelTransform);
+        labelTransform.SetLocalScale(Engine::Vector3::one());
+        Tweens::PunchScale(labelTransform, punchLabelForce, punchLabelDuration, punchLabelVibrato, 1.0f);
+    }
     PlayTutorialSound();
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/ui/framework/UIView.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Vector3.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -23,6 +24,9 @@ class TutorialView : public VorlGames::VorlUI::Runtime::Scripts::Components::UIV
 public:
     // Scene settings. The container's x moves to the platform's position on Android and iPhone.
     Engine::Ref<Engine::UI::Text> label;
+    Engine::Vector3 punchLabelForce{0.2f, 0.2f, 0.2f};
+    float punchLabelDuration = 0.5f;
+    int punchLabelVibrato = 10;
     Engine::Ref<Engine::UI::RectTransform> container;
     float containerAndroidXPosition = 0.0f;
     float containerIosXPosition = 0.0f;

@@ -207,11 +207,14 @@ void UIManager::OnControlsTutorialComplete() {
 void UIManager::ShowPackagesStorage(PackagesStorage* packagesStorage, std::function<void(Package*)> onTake) {
     auto* popup = ShowPopup<PackagesStoragePopup>(packagesStoragePopup);
     if (!popup) return;
-    if (packagesStorage) popup->SetPackages(packagesStorage->packages, packagesStorage->maxStorage);
+    if (packagesStorage)
+        popup->SetPackages(*packagesStorage);
+    else
+        popup->SetPackages({}, 0);
     Engine::Ref<UIManager> self(this);
-    popup->hideAction = [self] {
+    popup->SetHideAction([self] {
         if (auto* ui = self.get()) ui->HidePackagesStorage();
-    };
+    });
     popup->SetTakeAction(std::move(onTake));
     BlockControls(popup);
 }
@@ -240,10 +243,7 @@ void UIManager::HideDeliveryTruckUnloadAutomatically() { HideAndUnblock(delivery
 
 void UIManager::ShowUpgrade(UpgradeContract* upgradeContract) {
     auto* popup = ShowPopup<UpgradePopup>(upgrade);
-    if (popup) {
-        popup->upgradeContract = upgradeContract;
-        popup->RenderAll();
-    }
+    if (popup) popup->SetUpgradeContract(upgradeContract);
     BlockControls(popup);
 }
 void UIManager::HideUpgradeContract() { HideAndUnblock(upgrade); }
@@ -281,7 +281,7 @@ void UIManager::ShowBuyAutoGpsConfirm(int premiumCost) {
 }
 
 void UIManager::ShowBuyDeliveryTruckSummon(DeliveryTruck* deliveryTruck) {
-    if (auto* popup = ShowPopup<BuyDeliveryTruckSummonPopup>(buyDeliveryTruckSummon)) popup->deliveryTruck = deliveryTruck;
+    if (auto* popup = ShowPopup<BuyDeliveryTruckSummonPopup>(buyDeliveryTruckSummon)) popup->SetDeliveryTruck(deliveryTruck);
 }
 
 void UIManager::ShowRateUsPopup() { ShowPopup<RateUsPopup>(rateUsPopup); }
@@ -300,13 +300,13 @@ void UIManager::ShowDialog(std::function<std::string()> titleTextFunc, std::func
     // The dialog renders its texts when its show starts, so it is filled first.
     auto* popup = canvas ? canvas->GetPopup<DialogPopup>(dialogPopup) : nullptr;
     if (!popup) return;
-    popup->getTitleTextFunc = std::move(titleTextFunc);
-    popup->getBodyTextFunc = std::move(bodyTextFunc);
-    popup->getAcceptTextFunc = std::move(acceptButtonTextFunc);
-    popup->getRejectTextFunc = std::move(rejectButtonTextFunc);
-    popup->showRejectButton = showRejectButton;
-    popup->onAcceptClick = std::move(acceptAction);
-    popup->onRejectClick = std::move(rejectAction);
+    popup->SetTitleText(std::move(titleTextFunc));
+    popup->SetGetBodyTextFunc(std::move(bodyTextFunc));
+    popup->SetGetAcceptTextFunc(std::move(acceptButtonTextFunc));
+    popup->SetGetRejectTextFunc(std::move(rejectButtonTextFunc));
+    popup->SetShowRejectButton(showRejectButton);
+    popup->SetAcceptAction(std::move(acceptAction));
+    popup->SetRejectAction(std::move(rejectAction));
     canvas->ShowPopup(dialogPopup);
 }
 void UIManager::HideDialog() { HidePopupById(dialogPopup); }

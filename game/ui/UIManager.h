@@ -44,6 +44,8 @@ public:
         deliveryTruckShipment, deliveryTruckUnloadAutomatically, upgrade, resetCar, buyFuelEmergency, endDay,
         packagesProlongPriority, deliveryContractUpgradeBuy, contextMenu, buyCarRepairEmergency, buyCarRepair, buyAutoGpsConfirm,
         buyDeliveryTruckSummon, rateUsPopup;
+    // Shown by no operation: for a screen that wants to list orders.
+    PopupId deliveryOrdersPopup;
 
     MenuView* GetMenuView() const { return menuView.get(); }
     TutorialView* GetTutorialView() const { return tutorialView.get(); }

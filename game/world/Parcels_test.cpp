@@ -47,12 +47,14 @@
 #include "platform/render/CameraRig.h"
 #include "platform/render/Light.h"
 #include "platform/core/Debug.h"
+#include "platform/input/InputInjection.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/runtime/Format.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
+#include "platform/ui/RectTransform.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/privacy/ScriptedGameServicesService.h"
 
@@ -540,7 +542,19 @@ TEST_F(ParcelsTest, TheStorageWindowTakesAParcelIntoTheHandsAndPopupsOpenFromThe
     opening.Interact();
     ASSERT_TRUE(PanelShown(ui->packagesStoragePopup));
     EXPECT_FALSE(player->MovementController()->AllowMove());
-    Testing::ShownPopup<PackagesStoragePopup>(gameUI, ui->packagesStoragePopup)->Take(&package);
+    {
+        // The popup's first row, tapped once its show has ended.
+        host.StepSeconds(0.4f);
+        auto* popup = Testing::ShownPopup<PackagesStoragePopup>(gameUI, ui->packagesStoragePopup);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_FALSE(popup->packagesList->Elements().empty());
+        auto& row = dynamic_cast<Engine::UI::RectTransform&>(popup->packagesList->Elements()[0]->transform());
+        const Engine::Vector2 at = row.screenRect().center();
+        Engine::Input::InputInjection::TouchDown(0, at);
+        host.Step();
+        Engine::Input::InputInjection::TouchUp(0, at);
+        host.Step();
+    }
     EXPECT_FALSE(PanelShown(ui->packagesStoragePopup));
     EXPECT_TRUE(player->MovementController()->AllowMove());
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &package);
@@ -1426,7 +1440,7 @@ TEST_F(TrucksTest, ATruckComesOnItsDaysAGhostIsSummonedOnceAndStaysRealAfterARes
     EXPECT_TRUE(ghost.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_SUMMON_TRUCK");
     ghost.Interact();
-    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI, ui->buyDeliveryTruckSummon)->deliveryTruck, &truck);
+    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI, ui->buyDeliveryTruckSummon)->deliveryTruck.get(), &truck);
 
     // The summon on the fake clock: frozen, clock paused, a night screen and the cinematic, then back.
     PlayerBaseTrucksMoveSequence* sequence = PlayerBase::Instance()->PlayerBaseEnterTruckSequence();

@@ -1,6 +1,7 @@
 #include "game/world/PlayerInputSystem.h"
 
 #include "game/world/RotationAreaUI.h"
+#include "platform/core/Time.h"
 
 namespace Tollmere {
 
@@ -28,8 +29,15 @@ bool PlayerInputSystem::Triggered() const {
 Engine::Vector2 PlayerInputSystem::GetMovementInput() const { return Move(); }
 
 Engine::Vector2 PlayerInputSystem::GetRotationInput() const {
-    auto* area = RotationAreaUI::Instance();
-    return area ? area->GetCurrentOffset() : Engine::Vector2::zero();
+    // The drag area empties on reading: a second reader in the same frame would otherwise take the
+    // drag away from the first.
+    const std::int64_t frame = Engine::Time::frameCount();
+    if (frame != rotationReadFrame) {
+        rotationReadFrame = frame;
+        auto* area = RotationAreaUI::Instance();
+        rotationThisFrame = area ? area->GetCurrentOffset() : Engine::Vector2::zero();
+    }
+    return rotationThisFrame;
 }
 
 }  // namespace Tollmere

@@ -4,6 +4,7 @@
 #include "platform/core/Vector2.h"
 #include "studio/common/Singleton.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace Tollmere {
@@ -16,7 +17,8 @@ public:
 
     // x to the right, y forward.
     Engine::Vector2 GetMovementInput() const;
-    // The drag distance in pixels since the previous read; reading empties it.
+    // The drag distance in pixels since the previous frame's read. The first read of a frame empties
+    // the drag area; later reads in that frame (the player's turn, the controls intro) see the same value.
     Engine::Vector2 GetRotationInput() const;
 
     bool GetVehicleInputForwardWasPressedThisFrame() const { return Triggered() && Move().y > 0; }
@@ -35,6 +37,9 @@ protected:
 private:
     Engine::Vector2 Move() const;
     bool Triggered() const;
+
+    mutable std::int64_t rotationReadFrame = -1;
+    mutable Engine::Vector2 rotationThisFrame;
 };
 
 }  // namespace Tollmere

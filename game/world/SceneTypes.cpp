@@ -93,7 +93,7 @@ void RegisterInteraction() {
     ComponentRegistry::Register<InteractionsButtonsUI>("InteractionsButtonsUI",
                                                        [](auto& f) { f.Field("buttons", &InteractionsButtonsUI::buttons); });
     ComponentRegistry::Register<InteractionButtonUI>("InteractionButtonUI", [](auto& f) {
-        f.Field("buttons", &InteractionButtonUI::buttons).Field("index", &InteractionButtonUI::index);
+        f.Field("buttons", &InteractionButtonUI::buttons).Field("index", &InteractionButtonUI::index).Field("label", &InteractionButtonUI::label);
     });
     ComponentRegistry::Register<PlayerToolsButtons>("PlayerToolsButtons",
                                                     [](auto& f) { f.Field("toolButtons", &PlayerToolsButtons::toolButtons); });

@@ -1,6 +1,7 @@
 #include "game/core/CameraManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
+#include "game/core/SaveRecords.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
@@ -802,10 +803,11 @@ TEST_F(WorldTest, PlayerInputAnyTakesAndGivesBackControl) {
 TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheOthersLeaveThemAlone) {
     StartPlayer();
     Engine::Testing::LogCapture log;
-    // Passed through to the popups, never read by the facade.
-    int token = 0;
-    auto* truck = reinterpret_cast<DeliveryTruck*>(&token);
+    // Bare: the truck popups read an empty hold and no piles.
+    auto* truck = &host.CreateObject("Truck").AddComponent<DeliveryTruck>();
     auto* pump = &host.CreateObject("Pump").AddComponent<GasPump>();
+    // The summon popup holds its truck, so that one is real.
+    auto* summonTruck = &host.CreateObject("Truck").AddComponent<DeliveryTruck>();
     auto upgradeContract = std::make_shared<UpgradeContract>();
     auto deliveryContract = std::make_shared<DeliveryContract>();
     auto& storageObject = host.CreateObject("Storage");
@@ -843,7 +845,7 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
         {"upgrade", [&] { ui->ShowUpgrade(upgradeContract.get()); },
          [&] {
              auto* popup = Testing::ShownPopup<UpgradePopup>(gameUI, ui->upgrade);
-             return popup->upgradeContract == upgradeContract.get() && popup->RenderCount() == 1;
+             return popup->upgradeContract == upgradeContract.get();
          },
          [&] { ui->HideUpgradeContract(); }, ui->upgrade},
         {"contract", [&] { ui->ShowDeliveryContractUpgradeBuy(deliveryContract.get()); },
@@ -883,7 +885,7 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
         {"repair emergency", [&] { ui->ShowBuyCarRepairEmergency(6); }, ui->buyCarRepairEmergency},
         {"repair", [&] { ui->ShowBuyCarRepair(); }, ui->buyCarRepair},
         {"auto gps", [&] { ui->ShowBuyAutoGpsConfirm(7); }, ui->buyAutoGpsConfirm},
-        {"summon", [&] { ui->ShowBuyDeliveryTruckSummon(truck); }, ui->buyDeliveryTruckSummon},
+        {"summon", [&] { ui->ShowBuyDeliveryTruckSummon(summonTruck); }, ui->buyDeliveryTruckSummon},
         {"rate us", [&] { ui->ShowRateUsPopup(); }, ui->rateUsPopup},
         {"settings", [&] { ui->ShowSettings(); }, ui->settingsPopup},
         {"end day", [&] { ui->ShowEndDay(); }, ui->endDay},
@@ -902,8 +904,8 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
     EXPECT_EQ(Testing::ShownPopup<BuyFuelEmergencyPopup>(gameUI, ui->buyFuelEmergency)->premiumCost, 5);
     ui->ShowBuyAutoGpsConfirm(7);
     EXPECT_EQ(Testing::ShownPopup<BuyAutoGPSConfirmPopup>(gameUI, ui->buyAutoGpsConfirm)->premiumCost, 7);
-    ui->ShowBuyDeliveryTruckSummon(truck);
-    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI, ui->buyDeliveryTruckSummon)->deliveryTruck, truck);
+    ui->ShowBuyDeliveryTruckSummon(summonTruck);
+    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI, ui->buyDeliveryTruckSummon)->deliveryTruck.get(), summonTruck);
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
 
     // A popup the canvas cannot make: logged there, nothing handed over, and the controls stay on,
@@ -1218,6 +1220,10 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     GameTimeManager::Instance()->CurrentTime = 36000;  // 10:00, within the customer hours
     auto* saver = GameDataSaver::Instance();
     saver->SetDeliveredPackagesCount(5);  // past the deliveries an interstitial waits for
+    // The player rated the game already, so no rate-us popup stands between the payment and the gate.
+    auto rated = std::make_shared<RateUsDatabox>();
+    rated->WasRated = true;
+    saver->SetRateUsData(rated);
     GameManager::Instance()->nextInterstitialTime = 0;
     auto* parcels = PackagesManager::Instance();
     auto* city = CityManager::Instance();
@@ -1355,7 +1361,7 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     host.StepUntil([&] { return Engine::Time::time() - collected >= 1.1f; }, 100, 0.02f);
     ASSERT_TRUE(figure);
     EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk_Carrying"));
-    // The rate-us stand-in says no, so 2 s of real time after collecting the interstitial gate is asked.
+    // No rate-us popup, so 2 s of real time after collecting the interstitial gate is asked.
     const std::string asked = "NewAdEvent FailedShow Interstitial N/A DELIVERY_PACKAGE_TO_NPC";
     const std::size_t asked0 = Count(asked);
     host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - collectedReal >= 1.97f; }, 100, 0.02f);

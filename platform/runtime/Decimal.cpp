@@ -127,6 +127,56 @@ Decimal Decimal::Round(const Decimal& value, int decimals, MidpointRounding mode
     return Decimal(DivideRounded(value.magnitude_, value.scale_ - decimals, value.negative_, mode), decimals, value.negative_);
 }
 
+Decimal operator*(const Decimal& a, const Decimal& b) {
+    // 96-bit magnitudes as three 32-bit limbs; their product needs up to six.
+    std::uint32_t x[3], y[3], product[6] = {};
+    for (int i = 0; i < 3; ++i) {
+        x[i] = static_cast<std::uint32_t>(a.magnitude_ >> (32 * i));
+        y[i] = static_cast<std::uint32_t>(b.magnitude_ >> (32 * i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::uint64_t carry = 0;
+        for (int j = 0; j < 3; ++j) {
+            const std::uint64_t sum = static_cast<std::uint64_t>(x[i]) * y[j] + product[i + j] + carry;
+            product[i + j] = static_cast<std::uint32_t>(sum);
+            carry = sum >> 32;
+        }
+        product[i + 3] = static_cast<std::uint32_t>(carry);
+    }
+    const auto fits = [](const std::uint32_t (&limbs)[6]) { return limbs[3] == 0 && limbs[4] == 0 && limbs[5] == 0; };
+    const auto divideBy10 = [](std::uint32_t (&limbs)[6]) {
+        std::uint64_t remainder = 0;
+        for (int i = 5; i >= 0; --i) {
+            const std::uint64_t current = (remainder << 32) | limbs[i];
+            limbs[i] = static_cast<std::uint32_t>(current / 10);
+            remainder = current % 10;
+        }
+        return static_cast<int>(remainder);
+    };
+    const bool negative = a.IsNegative() != b.IsNegative();
+    int scale = a.scale_ + b.scale_;
+    int lastDropped = 0;
+    bool restDropped = false;  // a non-zero digit below the last dropped one
+    bool dropped = false;
+    while (true) {
+        while (!fits(product) || scale > Decimal::MaxScale) {
+            if (scale == 0) throw OverflowException("Value was either too large or too small for a Decimal.");
+            restDropped = restDropped || lastDropped != 0;
+            lastDropped = divideBy10(product);
+            dropped = true;
+            --scale;
+        }
+        Magnitude magnitude = Magnitude(product[0]) | Magnitude(product[1]) << 32 | Magnitude(product[2]) << 64;
+        if (dropped && (lastDropped > 5 || (lastDropped == 5 && (restDropped || (magnitude & 1) != 0)))) ++magnitude;
+        if (magnitude <= MaxMagnitude) return Decimal(magnitude, scale, negative);
+        // Rounding up reached 2^96: one digit more has to go, from the unrounded value.
+        if (scale == 0) throw OverflowException("Value was either too large or too small for a Decimal.");
+        restDropped = restDropped || lastDropped != 0;
+        lastDropped = divideBy10(product);
+        --scale;
+    }
+}
+
 double Decimal::ToDouble() const {
     // The low 64 bits and the high 32 bits are converted apart and the sum divided by the power of ten, as
     // the platform's conversion does; for magnitudes below 2^53 this is the correctly rounded quotient.

@@ -36,6 +36,10 @@ public:
     // Keeps `decimals` (0..28) fractional digits; fewer digits than that are left as they are.
     static Decimal Round(const Decimal& value, int decimals = 0, MidpointRounding mode = MidpointRounding::ToEven);
 
+    // The exact product, its scale the sum of both scales; beyond 28 fractional places or 96 bits it
+    // is rounded half to even. Throws OverflowException when the integer part does not fit.
+    friend Decimal operator*(const Decimal& a, const Decimal& b);
+
     double ToDouble() const;
     float ToFloat() const;
     int Scale() const { return scale_; }

@@ -273,6 +273,37 @@ TEST(Rounding, DecimalTextAndComparison) {
     EXPECT_EQ(d.ToString(), "0.1234567890123456789012345679");
 }
 
+TEST(Rounding, DecimalProductIsExactUpToTwentyEightPlacesThenHalfToEven) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* product;
+    } cases[] = {
+        {"1.50", "2.0", "3.000"},  // the scales add up, trailing zeros kept
+        {"15.38", "0.5", "7.690"},
+        {"-1.5", "2", "-3.0"},
+        {"-0.25", "-4", "1.00"},
+        {"0.1", "0.1", "0.01"},
+        {"123456789.123456789", "987654321.987654321", "121932631356500531.34720316911"},
+        // Beyond 28 places: half to even on the whole dropped part.
+        {"0.00000000000001", "0.000000000000025", "0.0000000000000000000000000002"},
+        {"0.00000000000001", "0.000000000000035", "0.0000000000000000000000000004"},
+        {"0.00000000000001", "0.0000000000000251", "0.0000000000000000000000000003"},
+        {"0.0000000000000001", "0.0000000000000005", "0.0000000000000000000000000000"},
+        // Beyond 96 bits: fractional digits go first.
+        {"1.0000000000000000000000000001", "1.0000000000000000000000000001", "1.0000000000000000000000000002"},
+        {"7922816251426433759354395033.5", "10", "79228162514264337593543950335"},
+    };
+    for (const auto& c : cases) {
+        const Decimal a = Decimal::Parse(c.a), b = Decimal::Parse(c.b);
+        EXPECT_EQ((a * b).ToString(), c.product) << c.a << " x " << c.b;
+        EXPECT_EQ((b * a).ToString(), c.product) << c.b << " x " << c.a;
+    }
+    EXPECT_EQ((Decimal::Round(Decimal::FromFloat(12.3f * 1.25f), 2) * Decimal::FromFloat(0.5f)).ToString("0.00"), "7.69");
+    EXPECT_THROW(Decimal::Parse("79228162514264337593543950335") * Decimal::Parse("2"), OverflowException);
+    EXPECT_THROW(Decimal::Parse("10000000000000000") * Decimal::Parse("10000000000000"), OverflowException);
+}
+
 TEST(NumberParse, IntegersAndFloatingPoint) {
     int i = 0;
     EXPECT_TRUE(Number::TryParse("42", i));

@@ -8,6 +8,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PointerPressEvents.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -64,9 +65,11 @@ void RegisterSceneTypes() {
         f.Custom("interactable", &Interactable<Toggle>).Field("targetGraphic", &Toggle::targetGraphic).Custom("isOn", [](Toggle& t, const SceneValue& v, FieldReader& r) {
             bool on = false;
             if (SceneFields::ReadValue(v, on, r)) t.SetIsOnWithoutNotify(on);
-        });
+        }).Field("onSwitchedOn", &Toggle::onSwitchedOn).Field("onSwitchedOff", &Toggle::onSwitchedOff);
     });
-    ComponentRegistry::Register<Slider>("Slider", [](auto& f) { f.Custom("interactable", &Interactable<Slider>).Field("targetGraphic", &Slider::targetGraphic); });
+    ComponentRegistry::Register<Slider>("Slider", [](auto& f) {
+        f.Custom("interactable", &Interactable<Slider>).Field("targetGraphic", &Slider::targetGraphic).Field("fillRect", &Slider::fillRect);
+    });
     ComponentRegistry::RegisterTransform<RectTransform>("RectTransform", [](auto& f) {
         f.Custom("anchorMin", [](RectTransform& t, const SceneValue& v, FieldReader& r) { SetVector2(t, &RectTransform::SetAnchorMin, v, r); })
             .Custom("anchorMax", [](RectTransform& t, const SceneValue& v, FieldReader& r) { SetVector2(t, &RectTransform::SetAnchorMax, v, r); })
@@ -90,6 +93,8 @@ void RegisterSceneTypes() {
         });
     });
     ComponentRegistry::Register<GraphicRaycaster>("GraphicRaycaster");
+    ComponentRegistry::Register<PointerPressEvents>(
+        "PointerPressEvents", [](auto& f) { f.Field("pressed", &PointerPressEvents::pressed).Field("released", &PointerPressEvents::released); });
     ComponentRegistry::RegisterEnum<TextAlignment>(
         "TextAlignment", {{"TopLeft", TextAlignment::TopLeft}, {"Top", TextAlignment::Top}, {"TopRight", TextAlignment::TopRight},
                           {"Left", TextAlignment::Left}, {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right},

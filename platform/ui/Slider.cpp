@@ -1,6 +1,7 @@
 #include "platform/ui/Slider.h"
 
 #include "platform/core/FloatMath.h"
+#include "platform/ui/RectTransform.h"
 
 #include <cmath>
 
@@ -28,11 +29,36 @@ void Slider::SetWholeNumbers(bool value) {
 
 float Slider::normalizedValue() const { return max_ == min_ ? 0.0f : (value_ - min_) / (max_ - min_); }
 
+void Slider::OnPointerDown(Input::PointerEventData& data) {
+    Selectable::OnPointerDown(data);
+    SetFromPointer(data);
+}
+
+void Slider::OnDrag(Input::PointerEventData& data) { SetFromPointer(data); }
+
+void Slider::SetFromPointer(const Input::PointerEventData& data) {
+    if (data.button != Input::PointerButton::Primary || !IsInteractable() || !IsActive()) return;
+    auto* rect = dynamic_cast<RectTransform*>(&transform());
+    if (!rect) return;
+    const Rect area = rect->screenRect();
+    if (area.width == 0.0f) return;
+    const float t = FloatMath::Clamp01((data.position.x - area.xMin()) / std::fabs(area.width));
+    Set(min_ + (max_ - min_) * t, true);
+}
+
 void Slider::Set(float value, bool notify) {
     float next = Clamp(value);
     if (next == value_) return;
     value_ = next;
+    UpdateFill();
     if (notify) onValueChanged.Raise(value_);
+}
+
+void Slider::UpdateFill() {
+    RectTransform* fill = fillRect.get();
+    if (!fill) return;
+    fill->SetAnchorMin({0.0f, fill->anchorMin().y});
+    fill->SetAnchorMax({normalizedValue(), fill->anchorMax().y});
 }
 
 }  // namespace Engine::UI

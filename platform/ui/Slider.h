@@ -1,13 +1,20 @@
 #pragma once
 
 #include "platform/core/Event.h"
+#include "platform/core/Ref.h"
 #include "platform/ui/Selectable.h"
 
 namespace Engine::UI {
 
-// A value between minValue and maxValue, optionally whole numbers.
-class Slider : public Selectable {
+class RectTransform;
+
+// A value between minValue and maxValue, optionally whole numbers. A primary press or drag on it,
+// while active and interactable, sets the value from the pointer's place along its rectangle (left is
+// the minimum); the fill rectangle, when set, spans from the left to the value.
+class Slider : public Selectable, public Input::IDragHandler {
 public:
+    Ref<RectTransform> fillRect;
+
     float minValue() const { return min_; }
     float maxValue() const { return max_; }
     bool wholeNumbers() const { return whole_; }
@@ -24,7 +31,12 @@ public:
     // Listeners are removable by token.
     Event<float> onValueChanged;
 
+    void OnPointerDown(Input::PointerEventData& data) override;
+    void OnDrag(Input::PointerEventData& data) override;
+
 private:
+    void SetFromPointer(const Input::PointerEventData& data);
+    void UpdateFill();
     void Set(float value, bool notify);
     float Clamp(float value) const;
     float min_ = 0, max_ = 1, value_ = 0;

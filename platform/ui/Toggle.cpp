@@ -5,7 +5,9 @@ namespace Engine::UI {
 void Toggle::Set(bool value, bool notify) {
     if (isOn_ == value) return;
     isOn_ = value;
-    if (notify) onValueChanged.Raise(isOn_);
+    if (!notify) return;
+    onValueChanged.Raise(isOn_);
+    (isOn_ ? onSwitchedOn : onSwitchedOff).Invoke();
 }
 
 void Toggle::OnPointerClick(Input::PointerEventData& data) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
+#include "platform/scene/BoundEvent.h"
 #include "platform/ui/Selectable.h"
 
 namespace Engine::UI {
@@ -9,6 +10,9 @@ namespace Engine::UI {
 class Toggle : public Selectable, public Input::IPointerClickHandler, public Input::ISubmitHandler {
 public:
     Event<bool> onValueChanged;
+    // Calls set in data, made with onValueChanged when the new state is on, or off.
+    BoundEvent onSwitchedOn;
+    BoundEvent onSwitchedOff;
 
     bool isOn() const { return isOn_; }
     void SetIsOn(bool value) { Set(value, true); }

@@ -14,6 +14,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PointerPressEvents.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneTypes.h"
 #include "platform/ui/Text.h"
@@ -339,6 +341,39 @@ TEST_F(UIToolkitTest, SlidersClampAndNotifyOnlyOnChangesAndTogglesLikewise) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(UIToolkitTest, APressOrADragOnASliderSetsTheValueAtThePointerAlongItsWidth) {
+    auto& root = Root();
+    auto& track = Box(root.transform(), "Track", {0.2f, 0.4f}, {0.6f, 0.6f});  // x 200..600 of the screen
+    auto& slider = track.AddComponent<Slider>();
+    slider.SetMinValue(0.1f);
+    slider.SetMaxValue(30);
+    std::vector<float> seen;
+    slider.onValueChanged.Add([&seen](float v) { seen.push_back(v); });
+    Input::InputInjection::TouchDown(0, {400, 250});
+    host.Step();
+    EXPECT_FLOAT_EQ(slider.value(), 15.05f) << "the middle";
+    Input::InputInjection::TouchMove(0, {700, 260});  // past the right edge
+    host.Step();
+    EXPECT_FLOAT_EQ(slider.value(), 30.0f);
+    Input::InputInjection::TouchMove(0, {100, 100});  // past the left edge, off the track
+    host.Step();
+    EXPECT_FLOAT_EQ(slider.value(), 0.1f);
+    Input::InputInjection::TouchUp(0, {100, 100});
+    host.Step();
+    EXPECT_EQ(seen.size(), 3u) << "one notice per change";
+
+    slider.SetWholeNumbers(true);
+    Input::InputInjection::TouchDown(0, {300, 250});
+    Input::InputInjection::TouchUp(0, {300, 250});
+    host.Step();
+    EXPECT_FLOAT_EQ(slider.value(), 8.0f) << "7.575 rounded";
+    slider.SetInteractable(false);
+    Input::InputInjection::TouchDown(0, {500, 250});
+    Input::InputInjection::TouchUp(0, {500, 250});
+    host.Step();
+    EXPECT_FLOAT_EQ(slider.value(), 8.0f);
+}
+
 TEST_F(UIToolkitTest, EscapeIsDownInTheOneFrameItWentDown) {
     Input::InputInjection::Key("Escape", true);
     Input::InputInjection::Key("space", true);
@@ -350,6 +385,59 @@ TEST_F(UIToolkitTest, EscapeIsDownInTheOneFrameItWentDown) {
     EXPECT_FALSE(Input::Keyboard::BackWentDownThisFrame());
     EXPECT_TRUE(Input::Keyboard::IsDown("escape"));
     EXPECT_TRUE(Input::Keyboard::KeysWentDownThisFrame().empty());
+}
+
+// Writes down the calls its pedal's data binds to it.
+class PedalProbe : public Behaviour {
+public:
+    void Down() { events.push_back("down " + name()); }
+    void Up() { events.push_back("up " + name()); }
+};
+
+TEST_F(UIToolkitTest, PressEventsCallTheirBoundOperationsAtPointerDownAndAtTheRelease) {
+    ComponentRegistry::Register<PedalProbe>("PedalProbe", [](auto& f) { f.Operation("Down", &PedalProbe::Down).Operation("Up", &PedalProbe::Up); });
+    events.clear();
+    LogCapture log;
+    auto pedal = [](const std::string& name, int x) {
+        const std::string target = R"("target": "/Canvas/)" + name + R"(", "component": "PedalProbe")";
+        return R"({"name": ")" + name + R"(", "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+            "pivot": [0, 0], "sizeDelta": [100, 100], "anchoredPosition": [)" + std::to_string(x) + R"(, 0]},
+            "components": [{"type": "Image"}, {"type": "PedalProbe"}, {"type": "PointerPressEvents", "fields": {
+              "pressed": [{)" + target + R"(, "operation": "Down"}], "released": [{)" + target + R"(, "operation": "Up"}]}}]})";
+    };
+    SceneLoader::LoadText(R"({"objects": [{"name": "Canvas", "transform": {"type": "RectTransform"},
+        "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}], "children": [)" +
+                              pedal("Brake", 0) + ", " + pedal("Throttle", 200) + "]}]}",
+                          "pedals.json", host.scene());
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+
+    using Input::InputInjection;
+    InputInjection::TouchDown(0, {250, 50});
+    host.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"down Throttle"})) << "at the press, not at a click";
+    InputInjection::TouchDown(1, {50, 50});  // both pedals at once
+    host.Step();
+    InputInjection::TouchUp(1, {50, 50});
+    host.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"down Throttle", "down Brake", "up Brake"})) << "each finger its own pedal";
+    InputInjection::TouchMove(0, {600, 400});  // slides off the pedal while held: still held
+    host.Step();
+    EXPECT_EQ(events.size(), 3u);
+    InputInjection::TouchUp(0, {600, 400});
+    host.Step();
+    EXPECT_EQ(events.back(), "up Throttle") << "lifted elsewhere, it is the pressed pedal that is released";
+
+    events.clear();
+    InputInjection::TouchDown(2, {600, 50});  // beside both
+    host.Step();
+    InputInjection::TouchUp(2, {600, 50});
+    host.Step();
+    SceneObject::Find("Canvas/Brake")->GetComponent<PointerPressEvents>()->SetEnabled(false);
+    InputInjection::TouchDown(3, {50, 50});
+    host.Step();
+    InputInjection::TouchUp(3, {50, 50});
+    host.Step();
+    EXPECT_TRUE(events.empty()) << "nothing beside the pedals, nothing from a switched-off one";
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "sdk/foundation/ConfigDiffDownload.h"
 #include "sdk/foundation/ConfigHandlerFirebaseFallback.h"
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
-#include "sdk/privacy/ConsentService.h"
+#include "sdk/privacy/IConsentService.h"
 #include "sdk/privacy/FirebaseServices.h"
 
 #include <functional>

@@ -166,6 +166,7 @@ void FileDownloadRequest::StartDownload() {
 void FileDownloadRequest::CancelDownload() { client.CancelAsync(); }
 
 void FileDownloadRequest::OnProgress(int percent) {
+    std::lock_guard report(reportMutex);
     if (finished.load()) return;
     lastProgressTicks.store(FileDownloadProcessor::Now().time_since_epoch().count());
     const float progress = static_cast<float>(percent) / 100.0f;
@@ -202,6 +203,7 @@ void FileDownloadRequest::OnCompleted(const ::Engine::Net::DownloadCompletion& c
 }
 
 void FileDownloadRequest::Succeed() {
+    std::lock_guard report(reportMutex);
     if (finished.exchange(true)) return;
     statusCode.store(FileDownloaderStatusCode::Success);
     completed.store(true);
@@ -210,6 +212,7 @@ void FileDownloadRequest::Succeed() {
 }
 
 void FileDownloadRequest::FailRequest(const std::string& message, std::int32_t code) {
+    std::lock_guard report(reportMutex);
     if (finished.exchange(true)) return;
     {
         std::lock_guard lock(errorMutex);

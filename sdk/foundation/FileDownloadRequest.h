@@ -86,6 +86,9 @@ private:
     std::atomic<float> downloadProgress{0.0f};
     std::atomic<bool> completed{false};
     std::atomic<bool> finished{false};
+    // Progress and the outcome are raised under it, so no progress report follows the outcome
+    // (transfer, watchdog and cancel run on different threads). Recursive: a handler may cancel.
+    std::recursive_mutex reportMutex;
     std::atomic<std::int32_t> statusCode{0};
     mutable std::mutex errorMutex;
     std::string error;

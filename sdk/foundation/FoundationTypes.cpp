@@ -19,6 +19,7 @@ void RegisterAssetsTypes(::Engine::TypeRegistry::Unit& unit);
 // Build facts, application metadata and the logger configurator (MetadataTypes.cpp).
 void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit);
 void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit);
+void RegisterPrivacyContractTypes(::Engine::TypeRegistry::Unit& unit);
 // The activity service and its configuration (ActivityTypes.cpp).
 void RegisterActivityTypes(::Engine::TypeRegistry::Unit& unit);
 
@@ -85,6 +86,7 @@ void RegisterFoundationTypes() {
             RegisterMetadataTypes(unit);
             RegisterActivityTypes(unit);
         });
+        Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Privacy.Contracts", RegisterPrivacyContractTypes);
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.WebConfigurator", RegisterWebConfiguratorTypes);
         // The build's digest of the shipped configuration, found by its full name.
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Data", [](Engine::TypeRegistry::Unit& unit) {

@@ -2,6 +2,8 @@
 #include "platform/runtime/TypeRegistry.h"
 #include "platform/testing/TestHost.h"
 #include "sdk/foundation/EditorAttributes.h"
+#include "sdk/foundation/FoundationTypes.h"
+#include "sdk/foundation/ServiceAttributes.h"
 #include "sdk/foundation/NativeProxyUtility.h"
 #include "sdk/foundation/ValidationContext.h"
 
@@ -313,3 +315,21 @@ TEST(EditorAttributes, AttachToFieldDescriptions) {
 }
 
 }  // namespace
+
+TEST(PrivacyContracts, AreRegisteredAsServiceIdentitiesAndOnlyGameServicesStopTheStartWhenTheyFail) {
+    Vantorin::RegisterFoundationTypes();
+    struct Case {
+        const char* contract;
+        bool failsStart;
+    };
+    for (const Case& c : {Case{"Vantorin.Privacy.IConsentService", false}, Case{"Vantorin.GameServices.IGameServicesService", true},
+                          Case{"Vantorin.RateMe.IRateMeService", false}}) {
+        SCOPED_TRACE(c.contract);
+        const auto* type = Of(c.contract);
+        ASSERT_NE(type, nullptr);
+        EXPECT_NE(type->GetAttribute<Vantorin::ServiceIdentifyingTypeAttribute>(), nullptr);
+        EXPECT_TRUE(Of("Vantorin.ICoreService")->IsAssignableFrom(type));
+        const auto* init = type->GetAttribute<Vantorin::ServiceInitializationConfigurationAttribute>();
+        EXPECT_EQ(init != nullptr && init->FailCoreInitializationOnServiceInitializationFail, c.failsStart);
+    }
+}

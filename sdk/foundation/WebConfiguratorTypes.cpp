@@ -9,7 +9,7 @@
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
 #include "sdk/foundation/WebConfiguratorRemoteConfigHandlers.h"
 #include "sdk/foundation/WebConfiguratorService.h"
-#include "sdk/privacy/ConsentService.h"
+#include "sdk/privacy/IConsentService.h"
 #include "sdk/privacy/FirebaseServices.h"
 
 namespace Vantorin {
@@ -22,9 +22,6 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
 
     // The services the web configurator starts after, when they exist; their implementations are
     // known by these contracts.
-    unit.Interface<Privacy::IConsentService>("Vantorin.Privacy.IConsentService")
-        .Implements<ICoreService>()
-        .With(ServiceIdentifyingTypeAttribute{});
     unit.Interface<Privacy::IFirebaseRemoteConfigService>("Vantorin.Privacy.IFirebaseRemoteConfigService")
         .Implements<ICoreService>()
         .With(ServiceIdentifyingTypeAttribute{});

@@ -28,6 +28,7 @@
 #include "sdk/foundation/UploadConfigDiffService.h"
 #include "sdk/foundation/WebConfiguratorRemoteConfigHandlers.h"
 #include "sdk/foundation/WebConfiguratorService.h"
+#include "sdk/privacy/ScriptedConsentService.h"
 #include "sdk/foundation/WebRequest.h"
 #include "sdk/tester/RecordingElementFactory.h"
 
@@ -55,17 +56,8 @@ using Privacy::ConsentType;
 using Prefs = ::Engine::Storage::Preferences;
 using json = nlohmann::json;
 
-class FakeConsentService : public Privacy::IConsentService {
-public:
-    bool asked = false;
-    ::Engine::Event<ConsentType> changed;
-
-    bool DidAskForConsent(ConsentType type) const override { return type != ConsentType::None && asked; }
-    ::Engine::Event<ConsentType>& ConsentChanged() override { return changed; }
-    bool IsInitialized() const override { return true; }
-    void Initialize() override {}
-    void Deinitialize() override {}
-};
+// Its asked flag and change event are set by the test.
+using FakeConsentService = Privacy::Testing::ScriptedConsentService;
 
 // Fetches wait until the test answers them.
 class FakeFirebaseRemoteConfig : public Privacy::IFirebaseRemoteConfigService {

@@ -15,6 +15,7 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/SceneTypes.h"
 #include "platform/ui/Text.h"
+#include "studio/audio/SceneTypes.h"
 
 #include <string>
 
@@ -48,6 +49,7 @@ inline GameUI BuildGameUI(UIManager& ui) {
     Engine::UI::RegisterSceneTypes();
     UIScripts::RegisterSceneTypes();
     RegisterGameUISceneTypes();
+    VorlGames::VorlAudio::RegisterSceneTypes();  // the templates' button press sound
     ClearPanelLists();
     using UIScripts::Misc::UIPanelIdentifier;
     using UIScripts::Misc::UIPopupIdentifier;
@@ -103,6 +105,7 @@ inline GameUI BuildGameUI(UIManager& ui) {
         {&ui.buyAutoGpsConfirm, "BuyAutoGpsConfirm"},
         {&ui.buyDeliveryTruckSummon, "BuyDeliveryTruckSummon"},
         {&ui.rateUsPopup, "RateUsPopup"},
+        {&ui.deliveryOrdersPopup, "DeliveryOrdersPopup"},
     };
     for (const auto& [field, name] : popups) *field = ShippedIdentifier<UIPopupIdentifier>(name);
     return built;

@@ -1,0 +1,109 @@
+#include "game/ui/DialogPopups.h"
+
+#include "game/core/GameText.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/framework/UIButton.h"
+#include "platform/ui/Text.h"
+
+#include <utility>
+
+namespace Tollmere {
+
+namespace {
+
+void SetText(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
+    if (auto* l = label.get()) l->text = std::move(text);
+}
+
+std::string TextOf(const DialogPopup::TextFunc& func) { return func ? func() : std::string(); }
+
+}  // namespace
+
+// ---- context menu ----
+
+void ContextMenuPopup::SetButtonsInfo(std::vector<ButtonInfo> infos) {
+    buttonInfos = std::move(infos);
+    Render();
+}
+
+void ContextMenuPopup::OnCloseClick() {
+    if (auto* ui = UIManager::Instance()) ui->HideContextMenu();
+}
+
+void ContextMenuPopup::Render() {
+    clickTokens.resize(buttons.size(), 0);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        auto* button = buttons[i].get();
+        if (!button) continue;
+        const bool used = i < buttonInfos.size();
+        button->sceneObject().SetActive(used);
+        button->onClick().RemoveListener(std::exchange(clickTokens[i], 0));
+        if (!used) continue;
+        clickTokens[i] = button->onClick().AddListener([self = Engine::Ref<ContextMenuPopup>(this), i] {
+            if (auto* menu = self.get()) menu->RunChoice(i);
+        });
+        if (i < buttonsTexts.size()) SetText(buttonsTexts[i], GameText::Localize(buttonInfos[i].LocalizationKey));
+    }
+}
+
+void ContextMenuPopup::RunChoice(std::size_t index) {
+    if (index >= buttonInfos.size()) return;
+    // The action usually hides this menu and may open it again with other choices: run a copy.
+    if (auto action = buttonInfos[index].Action) action();
+}
+
+void ContextMenuPopup::OnShowEnumeratorStart() {
+    UIPopup::OnShowEnumeratorStart();
+    GameText::LanguageChanged.Remove(this, &ContextMenuPopup::Render);
+    GameText::LanguageChanged.Add(this, &ContextMenuPopup::Render);
+}
+
+void ContextMenuPopup::OnHideEnumeratorStart() {
+    UIPopup::OnHideEnumeratorStart();
+    GameText::LanguageChanged.Remove(this, &ContextMenuPopup::Render);
+}
+
+// ---- dialog ----
+
+void DialogPopup::OnAcceptClick() {
+    if (auto action = onAcceptClick) action();
+}
+
+void DialogPopup::OnRejectClick() {
+    if (auto action = onRejectClick) action();
+}
+
+void DialogPopup::RenderTexts() {
+    SetText(titleLabel, TextOf(getTitleTextFunc));
+    SetText(bodyLabel, TextOf(getBodyTextFunc));
+    SetText(acceptButtonLabel, TextOf(getAcceptTextFunc));
+    SetText(rejectButtonLabel, TextOf(getRejectTextFunc));
+}
+
+void DialogPopup::OnShowEnumeratorStart() {
+    UIPopup::OnShowEnumeratorStart();
+    Engine::Ref<DialogPopup> self(this);
+    if (auto* button = acceptButton.get()) {
+        button->onClick().RemoveListener(acceptToken);
+        acceptToken = button->onClick().AddListener([self] {
+            if (auto* dialog = self.get()) dialog->OnAcceptClick();
+        });
+    }
+    if (auto* button = rejectButton.get()) {
+        button->onClick().RemoveListener(rejectToken);
+        rejectToken = button->onClick().AddListener([self] {
+            if (auto* dialog = self.get()) dialog->OnRejectClick();
+        });
+        button->sceneObject().SetActive(showRejectButton);
+    }
+    RenderTexts();
+    GameText::LanguageChanged.Remove(this, &DialogPopup::RenderTexts);
+    GameText::LanguageChanged.Add(this, &DialogPopup::RenderTexts);
+}
+
+void DialogPopup::OnHideEnumeratorStart() {
+    UIPopup::OnHideEnumeratorStart();
+    GameText::LanguageChanged.Remove(this, &DialogPopup::RenderTexts);
+}
+
+}  // namespace Tollmere

@@ -1,0 +1,417 @@
+#include "game/core/GameManager.h"
+#include "game/core/GameTimeManager.h"
+#include "game/core/GraphicManager.h"
+#include "game/core/SceneTypes.h"
+#include "game/core/SettingsManager.h"
+#include "game/ui/ControlsTutorialPopup.h"
+#include "game/ui/PlayerToolsButtons.h"
+#include "game/ui/SceneTypes.h"
+#include "game/ui/SettingsPopup.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/framework/SceneTypes.h"
+#include "game/ui/testing/GameUIFixture.h"
+#include "game/world/PlayerController.h"
+#include "game/world/PlayerInteractionController.h"
+#include "game/world/PlayerManager.h"
+#include "game/world/PlayerMovementController.h"
+#include "game/world/SceneTypes.h"
+#include "platform/core/Time.h"
+#include "platform/input/InputInjection.h"
+#include "platform/localization/Localization.h"
+#include "platform/render/SceneTypes.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/storage/Preferences.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TestHost.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/SceneTypes.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/privacy/ScriptedConsentService.h"
+#include "sdk/privacy/ScriptedGameServicesService.h"
+#include "studio/ads/SceneTypes.h"
+#include "studio/analytics/SceneTypes.h"
+#include "studio/audio/AudioChannel.h"
+#include "studio/audio/AudioManager.h"
+#include "studio/common/SceneTypes.h"
+#include "studio/localization/SceneTypes.h"
+#include "studio/review/SceneTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace Tollmere;
+using Engine::Vector2;
+using Engine::Vector3;
+using Engine::Input::InputInjection;
+using Engine::Storage::Preferences;
+using VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel;
+
+// The authored game scene on a fresh save, played by injected touches on 0.02 s frames.
+class SettingsAndIntroTest : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 0.02f;
+    static constexpr Vector2 kJoystick{300, 300};
+    static constexpr Vector2 kLookArea{1300, 700};
+
+    void SetUp() override {
+        Engine::Render::RegisterSceneTypes();
+        Engine::UI::RegisterSceneTypes();
+        VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
+        VorlGames::Common::RegisterSceneTypes();
+        VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
+        VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+        VorlGames::VorlReview::Runtime::RegisterSceneTypes();
+        VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
+        RegisterGameCoreSceneTypes();
+        RegisterGameUISceneTypes();
+        RegisterGameWorldSceneTypes();
+        Testing::ClearPanelLists();
+        PlayerInteractionController::CurrentActions.clear();
+        PlayerInteractionController::DefaultOutlineSetting.reset();
+        PlayerMovementController::moveSpeedLevelSource = nullptr;
+        Engine::SceneLoader::RegisterScene("Game");
+    }
+    void TearDown() override {
+        Engine::Time::SetTimeScale(1.0f);
+        Vantorin::Core::ClearServices();
+        const auto& locales = Engine::Localization::LocalizationSettings::AvailableLocales();
+        if (!locales.empty()) Engine::Localization::LocalizationSettings::SetSelectedLocale(locales.front().get());
+    }
+
+    void StartGame(bool introCompleted) {
+        if (introCompleted) Preferences::SetInt(GameManager::ControlsTutorialCompletedKey, 1);
+        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
+        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, kFrame));
+        host.Step(2, kFrame);
+        ui = UIManager::Instance();
+        ASSERT_NE(ui, nullptr);
+        ASSERT_NE(PlayerManager::Instance(), nullptr);
+        player = PlayerManager::Instance()->Player();
+        ASSERT_NE(player, nullptr);
+    }
+
+    template <class T>
+    T* Shown(const UIManager::PopupId& id) {
+        return UIPanel::IsVisible(id) ? ui->mainMasterCanvas->GetPopup<T>(id) : nullptr;
+    }
+    static Vector2 CentreOf(const Engine::Component* component) {
+        auto* rect = component ? dynamic_cast<const Engine::UI::RectTransform*>(&component->transform()) : nullptr;
+        if (!rect) return {};
+        const Engine::Rect r = rect->screenRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
+    void Tap(Vector2 at) {
+        InputInjection::TouchDown(3, at);
+        host.Step(1, kFrame);
+        InputInjection::TouchUp(3, at);
+        host.Step(2, kFrame);
+    }
+    void Tap(const Engine::Component* component) { Tap(CentreOf(component)); }
+
+    SettingsPopup* OpenSettings() {
+        ui->ShowSettings();
+        host.StepSeconds(0.5f, kFrame);
+        return Shown<SettingsPopup>(ui->settingsPopup);
+    }
+
+    Engine::Testing::TestHost host;
+    UIManager* ui = nullptr;
+    PlayerController* player = nullptr;
+};
+
+// ---- settings ----
+
+TEST_F(SettingsAndIntroTest, SettingsOpenedTwiceAttachOneHandlerEachAndToggleTapsApplyAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartGame(true));
+    auto* settings = SettingsManager::Instance();
+    ASSERT_NE(settings, nullptr);
+    settings->SetMusic(true);
+    settings->SetSound(true);
+    settings->SetLowGraphic(false);
+
+    // Shown again while showing: its show start runs twice.
+    ui->ShowSettings();
+    SettingsPopup* popup = OpenSettings();
+    ASSERT_NE(popup, nullptr);
+    for (auto* toggle : {popup->musicToggle.get(), popup->soundsToggle.get(), popup->lowGraphicToggle.get()}) {
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_EQ(toggle->onValueChanged.Count(), 1u);
+    }
+    EXPECT_EQ(popup->previousLanguageButton->onClick().count(), 1);
+    EXPECT_EQ(popup->nextLanguageButton->onClick().count(), 1);
+    EXPECT_TRUE(popup->musicToggle->IsOn());
+    EXPECT_FALSE(popup->lowGraphicToggle->IsOn());
+
+    int qualityChanges = 0;
+    auto token = GraphicManager::QualityChanged.Add([&qualityChanges] { ++qualityChanges; });
+    Tap(popup->lowGraphicToggle.get());
+    EXPECT_EQ(qualityChanges, 1) << "one change, one call";
+    EXPECT_TRUE(settings->GetLowGraphic());
+    GraphicManager::QualityChanged.Remove(token);
+
+    Tap(popup->musicToggle.get());
+    EXPECT_FALSE(settings->GetMusic());
+    auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance();
+    ASSERT_NE(audio, nullptr);
+    VorlGames::VorlAudio::Runtime::Scripts::AudioChannel* music = nullptr;
+    ASSERT_TRUE(audio->TryGetChannel(settings->musicAudioCategory, music));
+    EXPECT_EQ(music->volume, 0.0f) << "music off at once, the popup still open";
+    Tap(popup->soundsToggle.get());
+    EXPECT_FALSE(settings->GetSound());
+    VorlGames::VorlAudio::Runtime::Scripts::AudioChannel* sounds = nullptr;
+    ASSERT_TRUE(audio->TryGetChannel(settings->soundAudioCategory, sounds));
+    EXPECT_EQ(sounds->volume, 0.0f);
+    EXPECT_TRUE(UIPanel::IsVisible(ui->settingsPopup));
+
+    // The next showing reads the stored settings.
+    ui->HideSettings();
+    host.StepSeconds(1.5f, kFrame);
+    popup = OpenSettings();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->musicToggle->IsOn());
+    EXPECT_FALSE(popup->soundsToggle->IsOn());
+    EXPECT_TRUE(popup->lowGraphicToggle->IsOn());
+}
+
+TEST_F(SettingsAndIntroTest, TheLanguageButtonsStepThroughTheLocalesAndShowTheDisplayName) {
+    ASSERT_NO_FATAL_FAILURE(StartGame(true));
+    SettingsPopup* popup = OpenSettings();
+    ASSERT_NE(popup, nullptr);
+    auto selected = [] {
+        const auto* locale = Engine::Localization::LocalizationSettings::SelectedLocale();
+        return locale ? locale->code : std::string();
+    };
+    ASSERT_EQ(selected(), "en");
+    EXPECT_EQ(popup->languageText->text, "English");
+    struct Step {
+        bool next;
+        const char* code;
+        const char* shown;
+    };
+    for (const Step& step : {Step{true, "de", "Deutsch"}, Step{true, "ar", "العربية"}, Step{true, "en", "English"},
+                             Step{false, "ar", "العربية"}, Step{false, "de", "Deutsch"}}) {
+        Tap(step.next ? popup->nextLanguageButton.get() : popup->previousLanguageButton.get());
+        EXPECT_EQ(selected(), step.code);
+        EXPECT_EQ(popup->languageText->text, step.shown) << step.code;
+    }
+}
+
+TEST_F(SettingsAndIntroTest, OnlyTheCloseButtonStoresTheRotationSensitivity) {
+    ASSERT_NO_FATAL_FAILURE(StartGame(true));
+    auto* settings = SettingsManager::Instance();
+    settings->SetRotationSensitivity(0.5f);
+    SettingsPopup* popup = OpenSettings();
+    ASSERT_NE(popup, nullptr);
+    Engine::UI::Slider* slider = popup->rotationSensitivitySlider.get();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->minValue(), settings->minRotationSensitivityState);
+    EXPECT_EQ(slider->maxValue(), settings->maxRotationSensitivityState);
+    EXPECT_EQ(slider->value(), 0.5f);
+
+    // Closed by the back key: nothing stored.
+    int changes = 0;
+    auto token = SettingsManager::RotationSensitivityChanged.Add([&changes] { ++changes; });
+    slider->SetValue(1.5f);
+    InputInjection::Key("escape", true);
+    host.Step(1, kFrame);
+    InputInjection::Key("escape", false);
+    host.StepSeconds(1.5f, kFrame);
+    ASSERT_FALSE(UIPanel::IsVisible(ui->settingsPopup));
+    EXPECT_EQ(settings->GetRotationSensitivity(), 0.5f);
+    EXPECT_EQ(changes, 0);
+
+    popup = OpenSettings();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->rotationSensitivitySlider->value(), 0.5f);
+    popup->rotationSensitivitySlider->SetValue(1.5f);
+    Engine::Transform* close = popup->transform().Find("Content/Panel/CloseButton");
+    ASSERT_NE(close, nullptr);
+    Tap(close);
+    EXPECT_EQ(settings->GetRotationSensitivity(), 1.5f);
+    EXPECT_EQ(changes, 1);
+    host.StepSeconds(0.5f, kFrame);
+    EXPECT_FALSE(UIPanel::IsVisible(ui->settingsPopup));
+    SettingsManager::RotationSensitivityChanged.Remove(token);
+}
+
+TEST_F(SettingsAndIntroTest, PrivacyAwaitsTheConsentManagementOnceAndDoesNothingWithoutTheService) {
+    ASSERT_NO_FATAL_FAILURE(StartGame(true));
+    auto privacyButton = [this](SettingsPopup* popup) -> Engine::Transform* {
+        return popup->transform().Find("Content/Panel/PrivacyButton");
+    };
+    {
+        SettingsPopup* popup = OpenSettings();
+        ASSERT_NE(popup, nullptr);
+        Engine::Testing::LogCapture log;
+        Tap(privacyButton(popup));
+        EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << "no consent service: nothing happens";
+        EXPECT_TRUE(UIPanel::IsVisible(ui->settingsPopup));
+    }
+
+    auto consent = std::make_shared<Vantorin::Privacy::Testing::ScriptedConsentService>();
+    Vantorin::Core::SetServices({consent});
+    SettingsPopup* popup = Shown<SettingsPopup>(ui->settingsPopup);
+    ASSERT_NE(popup, nullptr);
+    Tap(privacyButton(popup));
+    EXPECT_EQ(consent->managementOpens, 1);
+    EXPECT_TRUE(consent->ManagementOpen());
+    host.Step(5, kFrame);
+    EXPECT_EQ(consent->managementOpens, 1) << "awaited, not asked again";
+    consent->AnswerManagement(Vantorin::Privacy::ConsentViewResult(std::string("closed by the user")));
+    host.Step(2, kFrame);
+    EXPECT_EQ(consent->managementOpens, 1);
+    EXPECT_TRUE(UIPanel::IsVisible(ui->settingsPopup)) << "the result is not used";
+
+    // Answered only after the popup is gone: nothing is left to resume.
+    Tap(privacyButton(popup));
+    EXPECT_EQ(consent->managementOpens, 2);
+    ui->HideSettings();
+    host.StepSeconds(1.5f, kFrame);
+    ASSERT_EQ(Engine::Object::FindFirstComponent<SettingsPopup>(), nullptr);
+    Engine::Testing::LogCapture log;
+    consent->AnswerManagement(Vantorin::Privacy::ConsentViewResult(std::string("closed by the user")));
+    host.Step(2, kFrame);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0);
+}
+
+// ---- the controls intro ----
+
+TEST_F(SettingsAndIntroTest, TheControlsIntroTicksAWalkOfOneUnitAndALookAroundOfAQuarterSecondThenCompletesOnce) {
+    auto gameServices = std::make_shared<Vantorin::GameServices::Testing::ScriptedGameServicesService>();
+    gameServices->loggedIn = true;
+    Vantorin::Core::SetServices({gameServices});
+    ASSERT_NO_FATAL_FAILURE(StartGame(false));
+    auto* intro = Shown<ControlsTutorialPopup>(ui->controlsTutorialPopup);
+    ASSERT_NE(intro, nullptr);
+    PlayerToolsButtons* tools = PlayerManager::Instance()->ToolsUI.get();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_FALSE(tools->IsShown());
+    for (const auto& entry : tools->toolButtons) EXPECT_FALSE(entry.button->activeSelf()) << entry.toolId;
+    GameTimeManager* clock = GameTimeManager::Instance();
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(clock->IsPaused());
+    ASSERT_NE(intro->moveCheckmark.get(), nullptr);
+    ASSERT_NE(intro->dragCheckmark.get(), nullptr);
+    EXPECT_FALSE(intro->moveCheckmark->activeSelf());
+    EXPECT_FALSE(intro->dragCheckmark->activeSelf());
+    int completions = 0;
+    auto token = intro->OnComplete.Add([&completions] { ++completions; });
+
+    // The joystick pushed forward until the player is 0.9 units from where the walk started.
+    auto walked = [&] { return (player->transform().position() - intro->moveStartPos).magnitude(); };
+    InputInjection::TouchDown(5, kJoystick);
+    host.Step(1, kFrame);
+    InputInjection::TouchMove(5, kJoystick + Vector2(0, 100));
+    ASSERT_TRUE(host.StepUntil([&] { return intro->isMoveStarted && walked() >= 0.9f; }, 3000, 0.002f));
+    InputInjection::TouchUp(5, kJoystick + Vector2(0, 100));
+    host.Step(2, 0.002f);  // the stick still counts in the frame it is let go
+    host.Step(10, kFrame);
+    ASSERT_GE(walked(), 0.9f);
+    ASSERT_LT(walked(), 0.95f);
+    EXPECT_FALSE(intro->isMoveDone);
+    EXPECT_FALSE(intro->moveCheckmark->activeSelf());
+    // On to 1.0.
+    InputInjection::TouchDown(5, kJoystick);
+    host.Step(1, kFrame);
+    InputInjection::TouchMove(5, kJoystick + Vector2(0, 100));
+    ASSERT_TRUE(host.StepUntil([&] { return intro->isMoveDone; }, 3000, 0.002f));
+    InputInjection::TouchUp(5, kJoystick + Vector2(0, 100));
+    EXPECT_GE(walked(), 1.0f);
+    EXPECT_LT(walked(), 1.05f);
+    EXPECT_TRUE(intro->moveCheckmark->activeSelf());
+    host.Step(1, kFrame);
+
+    // A drag of 0.2 s: its first frame only starts the count.
+    const float yawBefore = player->transform().eulerAngles().y;
+    InputInjection::TouchDown(4, kLookArea);
+    host.Step(1, kFrame);
+    Vector2 finger = kLookArea;
+    auto drag = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            finger += Vector2(20, 0);
+            InputInjection::TouchMove(4, finger);
+            host.Step(1, kFrame);
+        }
+    };
+    drag(11);
+    host.Step(10, kFrame);  // the finger rests
+    EXPECT_TRUE(intro->isRotateStarted);
+    EXPECT_NEAR(intro->rotateTimer, 0.2f, 1e-4f);
+    EXPECT_GT(std::abs(player->transform().eulerAngles().y - yawBefore), 1.0f) << "the drag turns the player meanwhile";
+    EXPECT_FALSE(intro->isRotateDone);
+    EXPECT_FALSE(intro->dragCheckmark->activeSelf());
+    EXPECT_FALSE(intro->controlsIntroFinished);
+    // And 0.1 s more: the look-around ticks, and with both the intro finishes.
+    int frames = 0;
+    while (!intro->isRotateDone && frames < 5) {
+        drag(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 3) << "0.2 + 3 x 0.02 reaches 0.25";
+    EXPECT_TRUE(intro->isRotateDone);
+    EXPECT_NEAR(intro->rotateTimer, 0.26f, 1e-4f);
+    EXPECT_TRUE(intro->dragCheckmark->activeSelf());
+    ASSERT_TRUE(intro->controlsIntroFinished);
+
+    // Completion comes after one second of real time, even with the game's time stopped.
+    Engine::Time::SetTimeScale(0.0f);
+    drag(2);  // the rest of the 0.1 s drag
+    InputInjection::TouchUp(4, finger);
+    host.StepSeconds(0.92f, kFrame);
+    EXPECT_EQ(completions, 0);
+    EXPECT_TRUE(UIPanel::IsVisible(ui->controlsTutorialPopup));
+    host.StepSeconds(0.08f, kFrame);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(tools->IsShown());
+    EXPECT_FALSE(clock->IsPaused());
+    EXPECT_TRUE(GameManager::IsControlsTutorialCompleted());
+    EXPECT_EQ(Preferences::GetInt(std::string(GameManager::ControlsTutorialCompletedKey), 0), 1);
+    EXPECT_EQ(gameServices->reports, (std::vector<std::pair<std::string, float>>{{"First_Steps", 100.0f}}));
+    host.StepSeconds(2.0f, kFrame);
+    EXPECT_EQ(completions, 1) << "finished once";
+    EXPECT_FALSE(UIPanel::IsVisible(ui->controlsTutorialPopup));
+    intro->OnComplete.Remove(token);
+
+    Engine::Time::SetTimeScale(1.0f);
+    const float before = clock->CurrentTime;
+    host.StepSeconds(1.0f, kFrame);
+    EXPECT_GT(clock->CurrentTime, before) << "the game clock runs";
+}
+
+TEST_F(SettingsAndIntroTest, TheIntroScreensFadeOverTheSecondHalfOfTheDisplayTime) {
+    ASSERT_NO_FATAL_FAILURE(StartGame(false));
+    auto* intro = Shown<ControlsTutorialPopup>(ui->controlsTutorialPopup);
+    ASSERT_NE(intro, nullptr);
+    Engine::UI::CanvasGroup* screen = intro->dragScreen.get();
+    ASSERT_NE(screen, nullptr);
+    // The look-around alone: tick, then the instruction fades.
+    InputInjection::TouchDown(4, kLookArea);
+    host.Step(1, kFrame);
+    Vector2 finger = kLookArea;
+    while (!intro->isRotateDone) {
+        finger += Vector2(20, 0);
+        InputInjection::TouchMove(4, finger);
+        host.Step(1, kFrame);
+        ASSERT_LT(finger.x, 1900.0f);
+    }
+    InputInjection::TouchUp(4, finger);
+    host.StepSeconds(0.45f, kFrame);
+    EXPECT_EQ(screen->alpha(), 1.0f);
+    host.StepSeconds(0.3f, kFrame);
+    EXPECT_GT(screen->alpha(), 0.0f);
+    EXPECT_LT(screen->alpha(), 1.0f);
+    host.StepSeconds(0.35f, kFrame);
+    EXPECT_EQ(screen->alpha(), 0.0f);
+    EXPECT_EQ(intro->moveScreen->alpha(), 1.0f);
+    EXPECT_FALSE(intro->controlsIntroFinished) << "the walk is still missing";
+}
+
+}  // namespace

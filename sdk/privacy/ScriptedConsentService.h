@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/core/TaskCompletionSource.h"
+#include "sdk/privacy/IConsentService.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A consent service that a test answers: the asked flag is set by the test, and each opened consent
+// management waits until the test answers it. Tests put it into the SDK core with Core::SetServices.
+namespace Vantorin::Privacy::Testing {
+
+class ScriptedConsentService final : public IConsentService {
+public:
+    bool asked = false;
+    ::Engine::Event<ConsentType> changed;
+    int managementOpens = 0;
+
+    // Completes the management screen opened last, as the platform would when the user leaves it.
+    void AnswerManagement(ConsentViewResult result) {
+        if (!pendingManagement) return;
+        auto pending = std::move(*pendingManagement);
+        pendingManagement.reset();
+        pending.TrySetResult(std::move(result));
+    }
+    bool ManagementOpen() const { return pendingManagement.has_value(); }
+
+    bool IsInitialized() const override { return initialized; }
+    void Initialize() override { initialized = true; }
+    void Deinitialize() override { initialized = false; }
+
+    ::Engine::Event<ConsentType>& ConsentChanged() override { return changed; }
+    ::Engine::Event<ConsentType, std::string, ConsentStatus>& ConsentStatusChanged() override { return statusChanged; }
+    ::Engine::Event<std::string>& AskForConsentFailed() override { return askFailed; }
+    std::vector<Consent> GetConsents(ConsentType) const override { return {}; }
+    ConsentStatus GetConsentStatus(const std::string&) const override { return ConsentStatus::Unknown; }
+    bool DidAskForConsent(ConsentType type) const override { return type != ConsentType::None && asked; }
+    ::Engine::Task<ConsentViewResult> AskForConsentAsync(ConsentType) override {
+        ::Engine::TaskCompletionSource<ConsentViewResult> done;
+        done.TrySetResult(ConsentViewResult(std::vector<Consent>{}));
+        return done.Task();
+    }
+    ::Engine::Task<ConsentViewResult> OpenConsentManagementAsync() override {
+        ++managementOpens;
+        pendingManagement.emplace();
+        return pendingManagement->Task();
+    }
+
+private:
+    bool initialized = true;
+    ::Engine::Event<ConsentType, std::string, ConsentStatus> statusChanged;
+    ::Engine::Event<std::string> askFailed;
+    std::optional<::Engine::TaskCompletionSource<ConsentViewResult>> pendingManagement;
+};
+
+}  // namespace Vantorin::Privacy::Testing
