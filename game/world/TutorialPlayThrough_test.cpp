@@ -838,7 +838,7 @@ protected:
     void AcceptShipment() {
         UIManager* ui = UIManager::Instance();
         ASSERT_TRUE(PanelShown(ui->deliveryTruckShipment));
-        DeliveryTruck* truck = ui->mainMasterCanvas->GetPopup<DeliveryTruckShipmentPopup>(ui->deliveryTruckShipment)->deliveryTruck;
+        DeliveryTruck* truck = ui->mainMasterCanvas->GetPopup<DeliveryTruckShipmentPopup>(ui->deliveryTruckShipment)->deliveryTruck.get();
         ASSERT_NE(truck, nullptr);
         DeliveryTrucksManager::Instance()->AcceptDeliveryTruckShipment(*truck, truck->GetShipmentReward(),
                                                                     truck->pickUpPackagesStorage->GetPackagesInsideCount());
@@ -864,7 +864,7 @@ protected:
     void AnswerControlsIntro() {
         UIManager* ui = UIManager::Instance();
         if (!PanelShown(ui->controlsTutorialPopup)) return;
-        ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->Complete();
+        ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
         host.StepSeconds(1.5f, kFrame);
     }
 
