@@ -86,8 +86,19 @@ protected:
     Package* Carried() const { return dynamic_cast<Package*>(PlayerGrabbingController::CurrentGrabbedObject()); }
     static float Flat(const Vector3& v) { return std::hypot(v.x, v.z); }
 
+    // The rate-us question comes up after a paid delivery, over the look-around area; the player
+    // closes it by its close button.
+    void CloseRateUs() {
+        UIManager* ui = UIManager::Instance();
+        if (!PanelShown(ui->rateUsPopup)) return;
+        host.StepSeconds(0.5f, kFrame);  // its show animation has played
+        ASSERT_TRUE(TapChild(*ui->mainMasterCanvas->GetPopup<RateUsPopup>(ui->rateUsPopup), "Content/Panel/CloseButton"));
+        host.StepSeconds(0.5f, kFrame);
+        ASSERT_FALSE(PanelShown(ui->rateUsPopup));
+    }
     // The fixture's turn, in drags that stay on the look-around area however far the turn.
     void LookAt(const Vector3& target) {
+        CloseRateUs();
         const Vector3 eye = player->cameraController->transform().position();
         const Vector3 to = target - eye;
         const Vector3 forward = player->cameraController->transform().forward();
@@ -196,6 +207,14 @@ protected:
         if (!rect || !object->activeInHierarchy()) return ::testing::AssertionFailure() << path << " is not shown";
         const Engine::Rect area = rect->screenRect();
         Tap({area.x + area.width / 2, area.y + area.height / 2});
+        return ::testing::AssertionSuccess();
+    }
+    // A tap on the centre of a shown popup's element.
+    ::testing::AssertionResult TapChild(Engine::Component& popup, const std::string& path) {
+        Engine::Transform* found = popup.transform().Find(path);
+        auto* rect = found ? dynamic_cast<Engine::UI::RectTransform*>(found) : nullptr;
+        if (!rect || !found->sceneObject().activeInHierarchy()) return ::testing::AssertionFailure() << path << " is not shown";
+        Tap(rect->screenRect().center());
         return ::testing::AssertionSuccess();
     }
     // The menu's map tab from the top bar's map button.
@@ -915,7 +934,7 @@ TEST_F(TutorialPlayThroughTest, AFreshSavesPremiumPaysForTheTutorialsWarehouseUp
     EXPECT_GE(GameCurrencies::Instance()->GetAmount(GameCurrencies::PremiumCurrency.get()), price);
 }
 
-TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputUpToTheDeliveryContract) {
+TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
     const auto wallStart = std::chrono::steady_clock::now();
     Engine::Services::GameAnalyticsPlugin::Record().Clear();
     TutorialManager& tutorial = Tutorial();
@@ -1098,18 +1117,31 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputUpToTheDelivery
     PrintState("after moving speed");
     ASSERT_TRUE(WalkVia({{8, 0, -8}, kOutsideDoor, kInsideDoor, kRacksCorridor}));
 
-    // 20 to 23: days of work until the money and the level buy each in turn. The run goes as far as
-    // the fuel tank (day 4); on day 5 a pick-up customer is never brought into view (the look-around
-    // drags stop turning the player), so it stops at the delivery contract, step 21.
-    while (Step() <= D::BuyFuelSizeUpgradeStepIndex && GameTimeManager::Instance()->CurrentDayNumber < 8) {
+    // 20 to 23: days of work until the money and the level buy each in turn.
+    while (Tutorial().TutorialActive() && GameTimeManager::Instance()->CurrentDayNumber < 14) {
         SCOPED_TRACE("day " + std::to_string(GameTimeManager::Instance()->CurrentDayNumber));
         ASSERT_NO_FATAL_FAILURE(PlayADay());
     }
-    EXPECT_EQ(Step(), D::BuyNextDeliveryContractStepIndex);
+    ASSERT_FALSE(Tutorial().TutorialActive()) << "stopped at step " << Step();
+    EXPECT_EQ(Count("NewDesignEvent TUTORIAL_COMPLETE_ALL"), 1u);
     EXPECT_EQ(UpgradesContractsManager::DeliveryCarFuelTankContract()->Level(), 1);
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::cout << "tutorial play-through: " << wall << " s of wall time, " << Engine::Time::time() << " s of game time\n";
+
+    // The game loses the focus, which saves, and starts again from the disk: the tutorial stays done.
+    const double money = Money();
+    const int level = GameDataSaver::Instance()->GetLevel();
+    const std::size_t parcels = PackagesManager::Instance()->GetPackages().size();
+    host.SetFocus(false);
+    host.Step(2, kFrame);
+    StartGame();
+    EXPECT_TRUE(Tutorial().IsCompleted());
+    EXPECT_FALSE(Tutorial().TutorialActive());
+    EXPECT_NEAR(Money(), money, 0.01);
+    EXPECT_EQ(GameDataSaver::Instance()->GetLevel(), level);
+    EXPECT_EQ(PackagesManager::Instance()->GetPackages().size(), parcels);
+    EXPECT_EQ(Count("NewDesignEvent TUTORIAL_COMPLETE_ALL"), 1u);
 }
 
 }  // namespace
