@@ -7,6 +7,7 @@
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/LevelManager.h"
+#include "game/ui/DrivingVehicleUIView.h"
 #include "game/ui/MenuViewContractScreens.h"
 #include "game/ui/framework/UIButton.h"
 #include "game/world/UpgradesContractsManager.h"
@@ -242,14 +243,80 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // ---- the van, driven as the driving screen's controls would ----
+    // ---- the van, driven by fingers held on the driving screen's pedals and steering buttons ----
     DeliveryCarVehicle& Van() const { return *VehiclesManager::Instance()->GetDeliveryCar(); }
-    // Steers towards a point at a speed, as the driving screen's wheel and pedals write the record.
+    // What the screen shows, for failure lines: the panels and the UI under the throttle pedal.
+    static std::string Shown() {
+        std::string out;
+        for (const auto& r : Engine::Input::EventSystem::current()->RaycastAll(HudButton("Throttle"))) out += r.object->name() + " ";
+        out += "; panels";
+        for (const auto& panel : VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::VisiblePanels)
+            if (panel) out += " " + panel->sceneObject().name();
+        return out;
+    }
+    static DrivingVehicleUIView* Hud() { return Engine::Object::FindFirstComponent<DrivingVehicleUIView>(true); }
+    static Engine::Vector2 HudButton(const std::string& name) {
+        DrivingVehicleUIView* hud = Hud();
+        Engine::Transform* found = hud ? hud->transform().Find("Panel/" + name) : nullptr;
+        auto* rect = dynamic_cast<Engine::UI::RectTransform*>(found);
+        EXPECT_NE(rect, nullptr) << name;
+        return rect ? rect->screenRect().center() : Engine::Vector2{};
+    }
+    static constexpr int kThrottleFinger = 5, kBrakeFinger = 6, kSteerFinger = 7;
+    struct HeldPedals {
+        bool throttle = false;
+        bool brake = false;
+        int steer = 0;  // -1 the left button, 1 the right one
+        float steerDuty = 0.0f;
+    } held;
+    static const char* SteerButton(int side) { return side < 0 ? "Left" : "Right"; }
+    // The fingers put down or lifted for this frame's wanted controls. The steering buttons turn
+    // the wheel fully; a part turn holds the button for that share of the frames. A switch from one
+    // side to the other lifts the finger a frame before it goes down on the other button.
+    void SetPedals(bool throttle, bool brake, float steer) {
+        using Engine::Input::InputInjection;
+        if (throttle != held.throttle) {
+            if (throttle) InputInjection::TouchDown(kThrottleFinger, HudButton("Throttle"));
+            else InputInjection::TouchUp(kThrottleFinger, HudButton("Throttle"));
+            held.throttle = throttle;
+        }
+        if (brake != held.brake) {
+            if (brake) InputInjection::TouchDown(kBrakeFinger, HudButton("Brake"));
+            else InputInjection::TouchUp(kBrakeFinger, HudButton("Brake"));
+            held.brake = brake;
+        }
+        held.steerDuty += std::abs(steer);
+        int side = 0;
+        if (held.steerDuty >= 1.0f) {
+            held.steerDuty -= 1.0f;
+            side = steer < 0.0f ? -1 : 1;
+        }
+        if (side != held.steer) {
+            if (held.steer != 0) {
+                InputInjection::TouchUp(kSteerFinger, HudButton(SteerButton(held.steer)));
+                held.steer = 0;
+            } else {
+                InputInjection::TouchDown(kSteerFinger, HudButton(SteerButton(side)));
+                held.steer = side;
+            }
+        }
+    }
+    // Every finger lifted off the driving screen.
+    void ReleasePedals() {
+        using Engine::Input::InputInjection;
+        if (held.throttle) InputInjection::TouchUp(kThrottleFinger, HudButton("Throttle"));
+        if (held.brake) InputInjection::TouchUp(kBrakeFinger, HudButton("Brake"));
+        if (held.steer != 0) InputInjection::TouchUp(kSteerFinger, HudButton(SteerButton(held.steer)));
+        held = {};
+        host.Step(1, kFrame);
+    }
+    // Steers towards a point at a speed.
     ::testing::AssertionResult DriveTo(const Vector3& target, float kmh = 30.0f, float within = 4.0f) {
         DeliveryCarVehicle& van = Van();
-        auto& inputs = *PlayerVehicleController::Inputs();
+        if (!PanelShown(UIManager::Instance()->playerVehicleInputs)) return ::testing::AssertionFailure() << "the driving screen is not shown";
         bool reversing = false;
-        int frame = 0, backing = 0;
+        int frame = 0, backing = 0, forwards = 0;
+        float lastSteer = 0.0f, backSteer = 0.0f;
         Vector3 checkedAt = van.transform().position();
         const bool reached = host.StepUntil([&] {
             const Vector3 at = van.transform().position();
@@ -259,55 +326,60 @@ protected:
             // Held up (a figure crossing, a post): back off a little, the wheel the other way.
             if (backing > 0) {
                 --backing;
-                inputs.steerInput = -inputs.steerInput;
-                inputs.throttleInput = 0.0f;
-                inputs.brakeInput = 1.0f;
-                inputs.steerInput = -inputs.steerInput;
+                SetPedals(false, true, backSteer);
                 return false;
-            }
-            if (++frame % 75 == 0) {
-                if ((at - checkedAt).magnitude() < 0.5f && !reversing) {
-                    backing = 60;
-                    inputs.steerInput = -inputs.steerInput;
-                    return false;
-                }
-                checkedAt = at;
             }
             const Vector3 forward = van.transform().forward();
             const float angle = Vector3::SignedAngle({forward.x, 0, forward.z}, to, Vector3::up());
             const float speed = van.CarController()->speed;
+            if (++frame % 75 == 0) {
+                if ((at - checkedAt).magnitude() < 0.5f && !reversing) {
+                    backing = 60;
+                    backSteer = lastSteer == 0.0f ? 0.0f : (lastSteer > 0.0f ? -1.0f : 1.0f);
+                    SetPedals(false, true, backSteer);
+                    return false;
+                }
+                // Backed into something while turning round: forwards a while, the wheel the other way.
+                if ((at - checkedAt).magnitude() < 0.5f && reversing) {
+                    reversing = false;
+                    forwards = 60;
+                }
+                checkedAt = at;
+            }
+            if (forwards > 0) {
+                --forwards;
+                SetPedals(speed < 12.0f, false, angle > 0.0f ? 1.0f : -1.0f);
+                return false;
+            }
             // Facing away: backwards with the wheel the other way, until the target is ahead enough.
             if (std::abs(angle) > 100.0f) reversing = true;
             if (std::abs(angle) < 50.0f) reversing = false;
             if (reversing) {
-                inputs.steerInput = angle > 0.0f ? -1.0f : 1.0f;
-                inputs.throttleInput = 0.0f;
-                inputs.brakeInput = 1.0f;
+                lastSteer = angle > 0.0f ? -1.0f : 1.0f;
+                SetPedals(false, true, lastSteer);
                 return false;
             }
-            inputs.steerInput = std::clamp(angle / 30.0f, -1.0f, 1.0f);
+            lastSteer = std::clamp(angle / 30.0f, -1.0f, 1.0f);
             // Slower near the point, where the next leg may turn off.
             const float wanted = std::abs(angle) > 45.0f ? 12.0f : std::min(kmh, 10.0f + 2.0f * to.magnitude());
-            inputs.throttleInput = speed < wanted ? 1.0f : 0.0f;
             // Too fast for a turn ahead: the brake, which only reverses at a standstill.
-            inputs.brakeInput = speed > wanted + 4.0f ? 1.0f : 0.0f;
+            SetPedals(speed < wanted, speed > wanted + 4.0f, lastSteer);
             return false;
         }, 6000, kFrame);
-        inputs = {};
+        ReleasePedals();
         if (!reached) return ::testing::AssertionFailure() << "driving to " << target.x << ", " << target.z << " stopped at "
-                                                           << van.transform().position().x << ", " << van.transform().position().z;
+                                                           << van.transform().position().x << ", " << van.transform().position().z
+                                                           << "; over the pedal: " << Shown();
         return ::testing::AssertionSuccess();
     }
     // The brake pedal held until the van stands.
     void StopVan() {
-        auto& inputs = *PlayerVehicleController::Inputs();
         host.StepUntil([&] {
-            inputs = {};
             if (std::abs(Van().CarController()->speed) < 0.5f) return true;
-            inputs.brakeInput = 1.0f;
+            SetPedals(false, true, 0.0f);
             return false;
         }, 500, kFrame);
-        inputs = {};
+        ReleasePedals();
         host.Step(5, kFrame);
     }
     ::testing::AssertionResult DriveVia(std::initializer_list<Vector3> points) {
@@ -346,19 +418,16 @@ protected:
     // Backwards, the rear steered to a point, as the brake pedal does at a standstill.
     ::testing::AssertionResult ReverseTo(const Vector3& target) {
         DeliveryCarVehicle& van = Van();
-        auto& inputs = *PlayerVehicleController::Inputs();
         const bool reached = host.StepUntil([&] {
             Vector3 to = target - van.transform().position();
             to.y = 0;
             if (to.magnitude() < 2.0f) return true;
             const Vector3 forward = van.transform().forward();
             const float angle = Vector3::SignedAngle({-forward.x, 0, -forward.z}, to, Vector3::up());
-            inputs.steerInput = std::clamp(-angle / 30.0f, -1.0f, 1.0f);
-            inputs.throttleInput = 0.0f;
-            inputs.brakeInput = std::abs(van.CarController()->speed) < 10.0f ? 1.0f : 0.0f;
+            SetPedals(false, std::abs(van.CarController()->speed) < 10.0f, std::clamp(-angle / 30.0f, -1.0f, 1.0f));
             return false;
         }, 4000, kFrame);
-        inputs = {};
+        ReleasePedals();
         StopVan();
         if (!reached) return ::testing::AssertionFailure() << "reversing to " << target.x << ", " << target.z << " stopped at "
                                                            << van.transform().position().x << ", " << van.transform().position().z;
@@ -398,8 +467,10 @@ protected:
     }
     // The driving screen's exit button.
     ::testing::AssertionResult ExitVan() {
-        if (!PlayerManager::Instance()->TryExitCurrentVehicle()) return ::testing::AssertionFailure() << "cannot get out";
-        host.Step(3, kFrame);
+        if (!PanelShown(UIManager::Instance()->playerVehicleInputs)) return ::testing::AssertionFailure() << "the driving screen is not shown";
+        Tap(HudButton("ExitButton"));
+        host.StepSeconds(0.3f, kFrame);
+        if (player->InVehicle()) return ::testing::AssertionFailure() << "cannot get out";
         return ::testing::AssertionSuccess();
     }
     // On foot, to behind the van and the tap on its back door.
@@ -493,7 +564,10 @@ protected:
     ::testing::AssertionResult DeliverTo(NpcCityPoint& spot) {
         if (auto walked = WalkUpToCustomer(spot); !walked) return walked;
         auto* customer = dynamic_cast<WaitForDeliveryNpc*>(spot.GetNpc());
-        if (!customer) return ::testing::AssertionFailure() << "not a delivery customer";
+        if (!customer)
+            return ::testing::AssertionFailure() << "not a delivery customer: " << (spot.GetNpc() ? spot.GetNpc()->sceneObject().name() : "none")
+                                                 << " waiting parcel " << (spot.GetPackage() ? spot.GetPackage()->Id : "none") << " delivery "
+                                                 << spot.HasDeliveryPackage() << " pick-up " << spot.HasPickupPackage();
         if (auto used = UseCustomer(spot); !used) return used;
         if (!customer->deliveryDone) return ::testing::AssertionFailure() << "not handed over: " << lastUsed;
         host.StepSeconds(1.1f, kFrame);
