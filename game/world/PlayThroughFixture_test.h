@@ -80,7 +80,11 @@ protected:
         // A first run: the player goes through the controls intro, which covers the screen.
         UIManager* ui = UIManager::Instance();
         if (PanelShown(ui->controlsTutorialPopup)) {
-            ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
+            if (playControlsIntro) {
+                ASSERT_NO_FATAL_FAILURE(PlayControlsIntro());
+            } else {
+                ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
+            }
             host.StepSeconds(1.5f, 0.02f);
         }
         ASSERT_FALSE(PanelShown(ui->controlsTutorialPopup));
@@ -88,6 +92,45 @@ protected:
         player = PlayerManager::Instance()->Player();
         ASSERT_NE(player, nullptr);
     }
+    // The controls intro played as a player does: the stick pushed forward, then back, past a unit
+    // away from the start and back to it, and a look-around drag to the right and back, each
+    // held for more than the intro asks. The player ends where and as it stood.
+    void PlayControlsIntro() {
+        UIManager* ui = UIManager::Instance();
+        auto* intro = ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup);
+        ASSERT_NE(intro, nullptr);
+        PlayerController* walker = PlayerManager::Instance()->Player();
+        ASSERT_NE(walker, nullptr);
+        const Vector3 start = walker->transform().position();
+        for (float push : {100.0f, -100.0f}) {
+            InputInjection::TouchDown(5, kJoystick);
+            host.Step(1, 0.02f);
+            InputInjection::TouchMove(5, kJoystick + Engine::Vector2(0, push));
+            const bool away = push > 0.0f;
+            ASSERT_TRUE(host.StepUntil([&] {
+                const float off = (walker->transform().position() - start).magnitude();
+                return away ? off >= 1.1f : off < 0.05f || Engine::Vector3::Dot(walker->transform().position() - start, walker->transform().forward()) <= 0.0f;
+            }, 500, 0.02f));
+            InputInjection::TouchUp(5, kJoystick + Engine::Vector2(0, push));
+            host.Step(2, 0.02f);
+        }
+        EXPECT_TRUE(intro->isMoveDone);
+        InputInjection::TouchDown(4, kLookArea);
+        host.Step(1, 0.02f);
+        Engine::Vector2 finger = kLookArea;
+        for (float step : {20.0f, -20.0f})
+            for (int i = 0; i < 20; ++i) {
+                finger += Engine::Vector2(step, 0);
+                InputInjection::TouchMove(4, finger);
+                host.Step(1, 0.02f);
+            }
+        InputInjection::TouchUp(4, finger);
+        host.Step(2, 0.02f);
+        EXPECT_TRUE(intro->isRotateDone);
+        ASSERT_TRUE(host.StepUntil([ui] { return !PanelShown(ui->controlsTutorialPopup); }, 200, 0.02f));
+    }
+    // A fresh save's controls intro is played by the stick and a drag, not answered by its event.
+    bool playControlsIntro = false;
     // The interaction label writes its text in capitals.
     static std::string LabelText(const std::string& key) {
         std::string text = GameText::Localize(key);
@@ -165,6 +208,7 @@ protected:
     }
 
     static constexpr Engine::Vector2 kLookArea{1300, 700};
+    static constexpr Engine::Vector2 kJoystick{300, 300};
     static constexpr Engine::Vector2 kThrowButton{1740, 360};
     static constexpr Engine::Vector2 kJumpButton{1510, 350};
     static constexpr Engine::Vector2 kSettingsButton{1840, 1000};

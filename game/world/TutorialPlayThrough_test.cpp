@@ -60,6 +60,7 @@ protected:
     // One seed, so that the first run's orders, spots and customers are the same on every run.
     void SetUp() override {
         previousRandom = Engine::Random::SetSource(std::make_shared<Engine::XorShiftRandom>(7));
+        playControlsIntro = true;
         Testing::PlayThroughTest::SetUp();
     }
     void TearDown() override {
@@ -212,7 +213,7 @@ protected:
     }
     // A tap on the centre of a shown popup's element.
     ::testing::AssertionResult TapChild(Engine::Component& popup, const std::string& path) {
-        Engine::Transform* found = popup.transform().Find(path);
+        Engine::Transform* found = path.empty() ? &popup.transform() : popup.transform().Find(path);
         auto* rect = found ? dynamic_cast<Engine::UI::RectTransform*>(found) : nullptr;
         if (!rect || !found->sceneObject().activeInHierarchy()) return ::testing::AssertionFailure() << path << " is not shown";
         Tap(rect->screenRect().center());
@@ -888,77 +889,93 @@ protected:
         ASSERT_TRUE(DriveFromRoadToTheCentre());
     }
 
-    // ---- the screens this run passes through ----
-    // The controls intro's own button.
+    // ---- the screens this run passes through, answered by taps on their buttons ----
+    template <class P>
+    P* ShownPopup(const UIManager::PopupId& id) {
+        UIManager* ui = UIManager::Instance();
+        if (!PanelShown(id)) return nullptr;
+        host.StepSeconds(0.5f, kFrame);  // its show animation has played
+        return ui->mainMasterCanvas->GetPopup<P>(id);
+    }
     // A row's take button of the van's storage list.
     void TakeFromStorage(Package& parcel) {
-        UIManager* ui = UIManager::Instance();
-        ASSERT_TRUE(PanelShown(ui->packagesStoragePopup));
-        ui->mainMasterCanvas->GetPopup<PackagesStoragePopup>(ui->packagesStoragePopup)->Take(&parcel);
+        auto* popup = ShownPopup<PackagesStoragePopup>(UIManager::Instance()->packagesStoragePopup);
+        ASSERT_NE(popup, nullptr);
+        PackageElementUI* row = nullptr;
+        for (const auto& element : popup->packagesList->Elements())
+            if (element && element->data.get() == &parcel) row = element.get();
+        ASSERT_NE(row, nullptr) << parcel.Id << " has no row";
+        ASSERT_TRUE(row->button);
+        ASSERT_TRUE(TapChild(*row->button, ""));
         host.StepSeconds(0.8f, kFrame);
+        ASSERT_FALSE(PanelShown(UIManager::Instance()->packagesStoragePopup));
     }
-    // The fueling popup's buy button for a full tank: paid at the day's price, the van filled, the
-    // popup closed with the pump's rest.
+    // The fueling popup offers the tank's room; its pay button pays for it.
     void PayFueling() {
-        UIManager* ui = UIManager::Instance();
-        ASSERT_TRUE(PanelShown(ui->fuelingPopup));
-        auto* popup = ui->mainMasterCanvas->GetPopup<FuelingUIPopup>(ui->fuelingPopup);
+        auto* popup = ShownPopup<FuelingUIPopup>(UIManager::Instance()->fuelingPopup);
         ASSERT_NE(popup, nullptr);
         DeliveryCarVehicle& van = Van();
-        const float litres = van.GetFuelTankCapacity() - van.GetFuelTankAmount();
-        const double price = litres * GasStationManager::Instance()->FuelPrice();
-        bool paid = false;
-        GameManager::Instance()->TrySpendCurrency(GameCurrencies::MoneyCurrency.get(), price, [&paid] { paid = true; });
-        ASSERT_TRUE(paid);
-        VehiclesManager::Instance()->AddFuelToVehicle(van, litres);
-        FuelingUIPopup::OnRefuelComplete.Raise();
-        popup->HidePopup(true);
+        const float room = van.GetFuelTankCapacity() - van.GetFuelTankAmount();
+        if (popup->slider->value() < popup->slider->maxValue()) {
+            // Dragged to the full end.
+            auto* track = dynamic_cast<Engine::UI::RectTransform*>(&popup->slider->transform());
+            ASSERT_NE(track, nullptr);
+            const Engine::Rect area = track->screenRect();
+            Drag(area.center(), {area.width, 0});
+        }
+        EXPECT_NEAR(popup->buyingValue, room, 0.15f);
+        const double before = Money();
+        const double toPay = popup->toPay.ToDouble();
+        ASSERT_TRUE(TapChild(*popup, "Content/Panel/AcceptButton"));
         host.StepSeconds(0.8f, kFrame);
+        ASSERT_FALSE(PanelShown(UIManager::Instance()->fuelingPopup));
+        EXPECT_NEAR(Money(), before - toPay, 1e-3);
+        EXPECT_GT(van.GetFuelTankAmount(), van.GetFuelTankCapacity() - 0.3f);
     }
-    // The context menu's button of a text key.
+    // The context menu's slot that shows a text key.
     void ChooseContextMenu(const std::string& key) {
-        UIManager* ui = UIManager::Instance();
-        ASSERT_TRUE(PanelShown(ui->contextMenu));
-        auto* popup = ui->mainMasterCanvas->GetPopup<ContextMenuPopup>(ui->contextMenu);
-        std::function<void()> action;
-        for (const auto& button : popup->buttonInfos)
-            if (button.LocalizationKey == key) action = button.Action;
-        ASSERT_TRUE(action) << key << " is not offered";
-        action();
-        host.StepSeconds(0.8f, kFrame);
+        auto* popup = ShownPopup<ContextMenuPopup>(UIManager::Instance()->contextMenu);
+        ASSERT_NE(popup, nullptr);
+        const std::string text = GameText::Localize(key);
+        for (std::size_t i = 0; i < popup->buttons.size() && i < popup->buttonsTexts.size(); ++i) {
+            if (!popup->buttons[i] || !popup->buttons[i]->sceneObject().activeInHierarchy()) continue;
+            if (!popup->buttonsTexts[i] || popup->buttonsTexts[i]->text != text) continue;
+            ASSERT_TRUE(TapChild(*popup->buttons[i], ""));
+            host.StepSeconds(0.8f, kFrame);
+            return;
+        }
+        FAIL() << key << " is not offered";
     }
     // The shipment popup's accept button at step 0: the hold shipped at its reward, no premium.
     void AcceptShipment() {
-        UIManager* ui = UIManager::Instance();
-        ASSERT_TRUE(PanelShown(ui->deliveryTruckShipment));
-        DeliveryTruck* truck = ui->mainMasterCanvas->GetPopup<DeliveryTruckShipmentPopup>(ui->deliveryTruckShipment)->deliveryTruck.get();
-        ASSERT_NE(truck, nullptr);
-        DeliveryTrucksManager::Instance()->AcceptDeliveryTruckShipment(*truck, truck->GetShipmentReward(),
-                                                                    truck->pickUpPackagesStorage->GetPackagesInsideCount());
-        ui->HideDeliveryTruckShipment();
+        auto* popup = ShownPopup<DeliveryTruckShipmentPopup>(UIManager::Instance()->deliveryTruckShipment);
+        ASSERT_NE(popup, nullptr);
+        if (popup->slider && popup->slider->value() != popup->slider->minValue()) {
+            const Engine::Rect track = static_cast<Engine::UI::RectTransform&>(popup->slider->transform()).screenRect();
+            Tap({track.xMin() + 1.0f, track.center().y});
+        }
+        ASSERT_TRUE(popup->acceptButton);
+        const double premium = GameCurrencies::Instance()->GetAmount(GameCurrencies::PremiumCurrency.get());
+        ASSERT_TRUE(TapChild(*popup->acceptButton, ""));
         host.StepSeconds(0.8f, kFrame);
+        ASSERT_FALSE(PanelShown(UIManager::Instance()->deliveryTruckShipment));
+        EXPECT_EQ(GameCurrencies::Instance()->GetAmount(GameCurrencies::PremiumCurrency.get()), premium);
     }
     // The end-of-day popup's accept button; with priority parcels the prolong offer comes over it,
     // and is closed (CloseProlongPriority).
     void AcceptEndDay() {
-        UIManager* ui = UIManager::Instance();
-        ASSERT_TRUE(PanelShown(ui->endDay));
-        ui->mainMasterCanvas->GetPopup<EndDayPopup>(ui->endDay)->OnAcceptClick();
-        host.Step(2, kFrame);
-        if (PanelShown(ui->packagesProlongPriority)) CloseProlongPriority();
+        auto* popup = ShownPopup<EndDayPopup>(UIManager::Instance()->endDay);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(TapChild(*popup, "Content/Panel/AcceptButton"));
+        host.StepSeconds(0.5f, kFrame);
+        if (PanelShown(UIManager::Instance()->packagesProlongPriority)) CloseProlongPriority();
     }
     // The prolong popup's close button: the day ends with nothing prolonged.
     void CloseProlongPriority() {
-        UIManager* ui = UIManager::Instance();
-        ui->HidePackagesProlongPriority();
-        ui->HideEndDay();
-        GameManager::Instance()->EndDay();
-    }
-    void AnswerControlsIntro() {
-        UIManager* ui = UIManager::Instance();
-        if (!PanelShown(ui->controlsTutorialPopup)) return;
-        ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
-        host.StepSeconds(1.5f, kFrame);
+        auto* popup = ShownPopup<PackagesProlongPriorityPopup>(UIManager::Instance()->packagesProlongPriority);
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(TapChild(*popup, "Content/Panel/CloseButton"));
+        host.Step(2, kFrame);
     }
 
     // ---- places of the scene ----
