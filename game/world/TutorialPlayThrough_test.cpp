@@ -1,8 +1,7 @@
 // The tutorial played on the authored game scene from a fresh save, by injected input on the fake
-// clock: walking, looking, taps on the world and the HUD, the map and the menu. The popups not built
-// yet are answered through the Answer/Accept/Pay/Choose/Take/Close helpers below, and the van is
-// driven and left through the Drive/Reverse/ExitVan helpers, each standing for the taps on that
-// screen. The run reaches step 21 (the delivery contract) on day 5.
+// clock: the controls intro by the stick and a drag, walking, looking, taps on the world and the HUD,
+// the map and the menu, the van driven by fingers held on the driving screen's pedals and steering
+// buttons, and every popup answered by taps on its buttons, to "TUTORIAL_COMPLETE_ALL" and a reload.
 
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameTimeManager.h"
