@@ -60,6 +60,14 @@ void MenuView::SetTabActive(int index) {
 void MenuView::OnTabValueChanged(bool state, int index) {
     if (index < 0 || index >= static_cast<int>(screens.size())) return;
     if (auto* screen = ScreenOf(screens[static_cast<std::size_t>(index)])) state ? screen->OnShow() : screen->OnHide();
+    if (!state) return;
+    // The toggles are one group: a tab switched on by a tap switches the one that was on off, or both
+    // contents would show, the later one over the other and taking its taps.
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        if (static_cast<int>(i) == index) continue;
+        const Tab tab = screens[i];
+        if (auto* toggle = tab.toggle.get(); toggle && toggle->toggle && toggle->toggle->isOn()) toggle->SetOn(false);
+    }
 }
 
 void MenuView::OnCloseClick() {

@@ -6,6 +6,8 @@
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/VehiclesManager.h"
 
+#include <algorithm>
+
 namespace Tollmere {
 
 namespace {
@@ -66,6 +68,10 @@ void NpcCityPoint::SetTriggersSubscribed(bool value) {
 }
 
 void NpcCityPoint::SetWaitingPackage(Package* parcel) {
+    // The customer of the spot's earlier order is not this order's: one that walks off after its
+    // hand-over is left to it, one still waiting goes. Kept, it would show again for the next order
+    // and take the wrong kind of parcel.
+    if (parcel != package.get()) ForgetCustomer();
     package = Engine::Ref<Package>(parcel);
     SetTriggersSubscribed(parcel != nullptr);
     if (!parcel || !parcel->DeliveryOrder) return;
@@ -79,6 +85,16 @@ void NpcCityPoint::SetWaitingPackage(Package* parcel) {
         parcel->sceneObject().SetActive(false);
         parcel->transform().SetPosition(transform().position());
     }
+}
+
+void NpcCityPoint::ForgetCustomer() {
+    Tollmere::Npc* figure = npc.get();
+    npc = {};
+    auto* customer = dynamic_cast<IPackageNpc*>(figure);
+    NpcManager* npcs = NpcManager::Instance();
+    if (!customer || !npcs) return;
+    const auto& waiting = npcs->packageNpcList;
+    if (std::find(waiting.begin(), waiting.end(), customer) != waiting.end()) npcs->DespawnPackageNpc(customer);
 }
 
 void NpcCityPoint::SetCantShowInfoActive(bool value) {

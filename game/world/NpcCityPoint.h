@@ -57,6 +57,7 @@ protected:
 private:
     void SetTriggersSubscribed(bool value);
     void ArmRetry();
+    void ForgetCustomer();
     void DisarmRetry();
     void SetCantShowInfoActive(bool value);
     bool CantShowInfoActive() const;

@@ -149,9 +149,10 @@ Npc* NpcManager::SpawnWaitForPickupNpc(NpcCityPoint& point, Package& parcel) {
 }
 
 void NpcManager::ReleaseNpcAfterCompletedOrder(IPackageNpc& customer) {
+    // Off the waiting list first: the spot let go of sends a waiting customer away, this one walks.
+    packageNpcList.erase(std::remove(packageNpcList.begin(), packageNpcList.end(), &customer), packageNpcList.end());
     if (NpcCityPoint* point = customer.GetPoint())
         if (auto* city = CityManager::Instance()) city->ReleaseOccupiedPoint(*point);
-    packageNpcList.erase(std::remove(packageNpcList.begin(), packageNpcList.end(), &customer), packageNpcList.end());
     Npc* figure = customer.GetNpc();
     NpcCityPoint* point = customer.GetPoint();
     if (!figure) return;

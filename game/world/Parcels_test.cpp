@@ -1149,6 +1149,43 @@ TEST_F(ParcelsTest, APickupCustomerHandsItsParcelOnlyToEmptyHands) {
     EXPECT_FALSE(figure);
 }
 
+// A spot's next order gets a customer of its own kind: the pick-up customer walking off after its
+// hand-over does not show again for a delivery to the same spot, and one still waiting when its
+// order goes goes with it.
+TEST_F(ParcelsTest, ASpotsNextOrderGetsACustomerOfItsOwnKind) {
+    Start(1);
+    StartPlayer();
+    npcs->ShowDeliveryNpc = true;
+    npcs->ShowPickupNpc = true;
+    Package& held = Make(PackageSize::Small, 200, 11, DeliveryOrderType::PickupFromCity);
+    auto* pickupCustomer = SpawnAt<WaitForPickupNpc>(*city, *npcs, held);
+    ASSERT_NE(pickupCustomer, nullptr);
+    NpcCityPoint* spot = pickupCustomer->GetPoint();
+    ASSERT_NE(spot, nullptr);
+    host.Step();
+    pickupCustomer->Interact();
+    ASSERT_TRUE(pickupCustomer->pickupDone);
+    Engine::Ref<WaitForPickupNpc> leaving(pickupCustomer);
+    EXPECT_EQ(spot->GetNpc(), nullptr);
+
+    Package& next = Make(PackageSize::Small, 201, 11, DeliveryOrderType::DeliveryToCity);
+    city->PreparePointForPackage(next);
+    ASSERT_EQ(spot->GetPackage(), &next);
+    spot->ShowNpc();
+    auto* deliveryCustomer = dynamic_cast<WaitForDeliveryNpc*>(spot->GetNpc());
+    ASSERT_NE(deliveryCustomer, nullptr);
+    EXPECT_TRUE(leaving) << "the pick-up customer walks off as before";
+    host.StepSeconds(10.0f, 0.05f);
+    EXPECT_FALSE(leaving);
+
+    // The delivery's order goes (its parcel taken off the spot): its waiting customer goes too.
+    Engine::Ref<WaitForDeliveryNpc> waiting(deliveryCustomer);
+    packages->DisconnectPackageFromItsCityPoint(next);
+    host.Step();
+    EXPECT_FALSE(waiting);
+    EXPECT_EQ(spot->GetNpc(), nullptr);
+}
+
 TEST_F(ParcelsTest, FiguresWalkEvenNowhereAndKnowOnlyTheirFiveStates) {
     EXPECT_THROW(NpcModel::GetAnimationHash(static_cast<NpcModel::NpcAnimations>(5)), std::out_of_range);
     EXPECT_EQ(NpcModel::GetAnimationHash(NpcModel::NpcAnimations::Give), Engine::Render::Animator::StringToHash("Give"));

@@ -15,6 +15,7 @@
 #include "game/world/MinimapManager.h"
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/ui/testing/GameUIFixture.h"
+#include "game/world/PlayThroughFixture_test.h"
 #include "studio/localization/SceneTypes.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/BoundsInfo.h"
@@ -1040,130 +1041,7 @@ TEST_F(WorldTest, FollowersLookersAndEndlessTweens) {
 
 // ---- the authored scene, played with injected input ----
 
-class PlayThroughTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Engine::Render::RegisterSceneTypes();
-        Engine::UI::RegisterSceneTypes();
-        VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
-        VorlGames::Common::RegisterSceneTypes();
-        VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
-        VorlGames::VorlAds::Runtime::RegisterSceneTypes();
-        VorlGames::VorlReview::Runtime::RegisterSceneTypes();
-        VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
-        RegisterGameCoreSceneTypes();
-        RegisterGameUISceneTypes();
-        RegisterGameWorldSceneTypes();
-        Testing::ClearPanelLists();
-        PlayerInteractionController::CurrentActions.clear();
-        PlayerInteractionController::DefaultOutlineSetting.reset();
-        PlayerMovementController::moveSpeedLevelSource = nullptr;
-        Engine::SceneLoader::RegisterScene("Game");
-        StartGame();
-    }
-    // Loads the scene and runs its start-up, as the app does on every start.
-    void StartGame() {
-        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
-        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
-        // A first run: the player goes through the controls intro, which covers the screen.
-        UIManager* ui = UIManager::Instance();
-        if (PanelShown(ui->controlsTutorialPopup)) {
-            ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
-            host.StepSeconds(1.5f, 0.02f);
-        }
-        ASSERT_FALSE(PanelShown(ui->controlsTutorialPopup));
-        ASSERT_NE(PlayerManager::Instance(), nullptr);
-        player = PlayerManager::Instance()->Player();
-        ASSERT_NE(player, nullptr);
-    }
-    // The interaction label writes its text in capitals.
-    static std::string LabelText(const std::string& key) {
-        std::string text = GameText::Localize(key);
-        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return text;
-    }
-    // Customers show once the tutorial has passed its customer steps; these tests start beyond them.
-    static void PastTheCustomerSteps() {
-        NpcManager::Instance()->ShowDeliveryNpc = true;
-        NpcManager::Instance()->ShowPickupNpc = true;
-        MinimapManager::Instance()->minTutorialStepToShowPickupPoints = {};
-    }
-    // Keys held for `seconds` of 50 fps frames.
-    void Hold(std::string_view key, float seconds) {
-        InputInjection::Key(key, true);
-        host.StepSeconds(seconds, 0.02f);
-        InputInjection::Key(key, false);
-        host.Step(2, 0.02f);
-    }
-    // A quick tap somewhere on the screen.
-    void Tap(Engine::Vector2 at) {
-        InputInjection::TouchDown(3, at);
-        host.Step(1, 0.02f);
-        InputInjection::TouchUp(3, at);
-        host.Step(2, 0.02f);
-    }
-    // A drag over the look-around area, spread over frames.
-    void Drag(Engine::Vector2 from, Engine::Vector2 by) {
-        InputInjection::TouchDown(4, from);
-        host.Step(1, 0.02f);
-        for (int i = 1; i <= 10; ++i) {
-            InputInjection::TouchMove(4, from + by * (static_cast<float>(i) / 10.0f));
-            host.Step(1, 0.02f);
-        }
-        InputInjection::TouchUp(4, from + by);
-        host.Step(2, 0.02f);
-    }
-    // Turns the player and its camera, by a drag of the look-around area, until the view's centre
-    // points at `target`.
-    void LookAt(const Vector3& target) {
-        const Vector3 eye = player->cameraController->transform().position();
-        const Vector3 to = target - eye;
-        const Vector3 forward = player->cameraController->transform().forward();
-        auto yaw = [](const Vector3& v) { return std::atan2(v.x, v.z) * Engine::FloatMath::Rad2Deg; };
-        auto down = [](const Vector3& v) { return std::atan2(-v.y, std::hypot(v.x, v.z)) * Engine::FloatMath::Rad2Deg; };
-        float turn = yaw(to) - yaw(forward);
-        if (turn > 180.0f) turn -= 360.0f;
-        if (turn < -180.0f) turn += 360.0f;
-        auto* movement = player->MovementController();
-        const float perPixel = movement->rotationSpeed * movement->rotationSensitivity;
-        Drag(kLookArea, {turn / perPixel, -(down(to) - down(forward)) / perPixel});
-    }
-    // From 6 m off a customer spot on its leave side, the player walks 4 m towards it.
-    void WalkUpTo(const NpcCityPoint& spot) {
-        auto& approach = SceneObject::Create("Approach");
-        approach.transform().SetPositionAndRotation(spot.transform().position() + Vector3(0, 0, 6), Engine::Quaternion::Euler(0, 180, 0));
-        player->MoveToPoint(approach.transform(), true);
-        Engine::Object::Destroy(&approach);
-        host.Step(2, 0.02f);
-        EXPECT_FALSE(spot.IsNpcActive());
-        Hold("w", 1.2f);
-    }
-    Interactable* Focused() const { return player->interactionController->currentFocused.get(); }
-    Vector3 Position() const { return player->transform().position(); }
-    // The slot the save store wrote last, read back from the disk.
-    static Engine::Storage::Database NewestSlotOnDisk() {
-        Engine::Storage::Database onDisk;
-        const auto status = onDisk.LoadFile(GameDataSaver::GetPath(GameDataSaver::GetLastSaveIndex()));
-        EXPECT_TRUE(status) << status.Error();
-        return onDisk;
-    }
-    static std::size_t Count(std::string_view call) {
-        const auto& calls = Engine::Services::GameAnalyticsPlugin::Record().Calls();
-        return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
-    }
-
-    static constexpr Engine::Vector2 kLookArea{1300, 700};
-    static constexpr Engine::Vector2 kThrowButton{1740, 360};
-    static constexpr Engine::Vector2 kJumpButton{1510, 350};
-    static constexpr Engine::Vector2 kSettingsButton{1840, 1000};
-    static constexpr Engine::Vector2 kMenuButton{1700, 1000};
-    static constexpr Engine::Vector2 kMapButton{1560, 1000};
-    static constexpr Engine::Vector2 kHandsButton{1530, 830};
-    static constexpr Engine::Vector2 kScannerButton{1730, 830};
-    static constexpr Engine::Vector2 kLabel{960, 380};
-    Engine::Testing::TestHost host;
-    PlayerController* player = nullptr;
-};
+using PlayThroughTest = Testing::PlayThroughTest;
 
 TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     const Vector3 spawn = Engine::SceneObject::Find("World/Base/PlayerSpawn")->transform().position();

@@ -1,0 +1,224 @@
+#pragma once
+
+// For tests: the game scene of the repository's data, loaded and started as the app does, played by
+// injected keys, taps and drags. Header only, for the test executables that play the authored scene.
+
+#include "game/core/GameDataSaver.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameText.h"
+#include "game/core/SceneTypes.h"
+#include "game/ui/SceneTypes.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/framework/SceneTypes.h"
+#include "game/ui/testing/GameUIFixture.h"
+#include "game/world/MinimapManager.h"
+#include "game/world/NpcCityPoint.h"
+#include "game/world/NpcManager.h"
+#include "game/world/PlayerCameraController.h"
+#include "game/world/PlayerController.h"
+#include "game/world/PlayerInteractionController.h"
+#include "game/world/PlayerManager.h"
+#include "game/world/PlayerMovementController.h"
+#include "game/world/SceneTypes.h"
+#include "platform/core/FloatMath.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/SceneObject.h"
+#include "platform/input/InputInjection.h"
+#include "platform/render/SceneTypes.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/services/AnalyticsPlugins.h"
+#include "platform/storage/Database.h"
+#include "platform/testing/TestHost.h"
+#include "platform/ui/SceneTypes.h"
+#include "studio/ads/SceneTypes.h"
+#include "studio/analytics/SceneTypes.h"
+#include "studio/common/SceneTypes.h"
+#include "studio/localization/SceneTypes.h"
+#include "studio/review/SceneTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+namespace Tollmere::Testing {
+
+class PlayThroughTest : public ::testing::Test {
+protected:
+    using SceneObject = Engine::SceneObject;
+    using Vector3 = Engine::Vector3;
+    using InputInjection = Engine::Input::InputInjection;
+    static bool PanelShown(const std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>& id) {
+        return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(id);
+    }
+    void SetUp() override {
+        Engine::Render::RegisterSceneTypes();
+        Engine::UI::RegisterSceneTypes();
+        VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
+        VorlGames::Common::RegisterSceneTypes();
+        VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
+        VorlGames::VorlAds::Runtime::RegisterSceneTypes();
+        VorlGames::VorlReview::Runtime::RegisterSceneTypes();
+        VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
+        RegisterGameCoreSceneTypes();
+        RegisterGameUISceneTypes();
+        RegisterGameWorldSceneTypes();
+        ClearPanelLists();
+        PlayerInteractionController::CurrentActions.clear();
+        PlayerInteractionController::DefaultOutlineSetting.reset();
+        PlayerMovementController::moveSpeedLevelSource = nullptr;
+        Engine::SceneLoader::RegisterScene("Game");
+        StartGame();
+    }
+    // Loads the scene and runs its start-up, as the app does on every start.
+    void StartGame() {
+        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
+        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        // A first run: the player goes through the controls intro, which covers the screen.
+        UIManager* ui = UIManager::Instance();
+        if (PanelShown(ui->controlsTutorialPopup)) {
+            if (playControlsIntro) {
+                ASSERT_NO_FATAL_FAILURE(PlayControlsIntro());
+            } else {
+                ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
+            }
+            host.StepSeconds(1.5f, 0.02f);
+        }
+        ASSERT_FALSE(PanelShown(ui->controlsTutorialPopup));
+        ASSERT_NE(PlayerManager::Instance(), nullptr);
+        player = PlayerManager::Instance()->Player();
+        ASSERT_NE(player, nullptr);
+    }
+    // The controls intro played as a player does: the stick pushed forward, then back, past a unit
+    // away from the start and back to it, and a look-around drag to the right and back, each
+    // held for more than the intro asks. The player ends where and as it stood.
+    void PlayControlsIntro() {
+        UIManager* ui = UIManager::Instance();
+        auto* intro = ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup);
+        ASSERT_NE(intro, nullptr);
+        PlayerController* walker = PlayerManager::Instance()->Player();
+        ASSERT_NE(walker, nullptr);
+        const Vector3 start = walker->transform().position();
+        for (float push : {100.0f, -100.0f}) {
+            InputInjection::TouchDown(5, kJoystick);
+            host.Step(1, 0.02f);
+            InputInjection::TouchMove(5, kJoystick + Engine::Vector2(0, push));
+            const bool away = push > 0.0f;
+            ASSERT_TRUE(host.StepUntil([&] {
+                const float off = (walker->transform().position() - start).magnitude();
+                return away ? off >= 1.1f : off < 0.05f || Engine::Vector3::Dot(walker->transform().position() - start, walker->transform().forward()) <= 0.0f;
+            }, 500, 0.02f));
+            InputInjection::TouchUp(5, kJoystick + Engine::Vector2(0, push));
+            host.Step(2, 0.02f);
+        }
+        EXPECT_TRUE(intro->isMoveDone);
+        InputInjection::TouchDown(4, kLookArea);
+        host.Step(1, 0.02f);
+        Engine::Vector2 finger = kLookArea;
+        for (float step : {20.0f, -20.0f})
+            for (int i = 0; i < 20; ++i) {
+                finger += Engine::Vector2(step, 0);
+                InputInjection::TouchMove(4, finger);
+                host.Step(1, 0.02f);
+            }
+        InputInjection::TouchUp(4, finger);
+        host.Step(2, 0.02f);
+        EXPECT_TRUE(intro->isRotateDone);
+        ASSERT_TRUE(host.StepUntil([ui] { return !PanelShown(ui->controlsTutorialPopup); }, 200, 0.02f));
+    }
+    // A fresh save's controls intro is played by the stick and a drag, not answered by its event.
+    bool playControlsIntro = false;
+    // The interaction label writes its text in capitals.
+    static std::string LabelText(const std::string& key) {
+        std::string text = GameText::Localize(key);
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    }
+    // Customers show once the tutorial has passed its customer steps; these tests start beyond them.
+    static void PastTheCustomerSteps() {
+        NpcManager::Instance()->ShowDeliveryNpc = true;
+        NpcManager::Instance()->ShowPickupNpc = true;
+        MinimapManager::Instance()->minTutorialStepToShowPickupPoints = {};
+    }
+    // Keys held for `seconds` of 50 fps frames.
+    void Hold(std::string_view key, float seconds) {
+        InputInjection::Key(key, true);
+        host.StepSeconds(seconds, 0.02f);
+        InputInjection::Key(key, false);
+        host.Step(2, 0.02f);
+    }
+    // A quick tap somewhere on the screen.
+    void Tap(Engine::Vector2 at) {
+        InputInjection::TouchDown(3, at);
+        host.Step(1, 0.02f);
+        InputInjection::TouchUp(3, at);
+        host.Step(2, 0.02f);
+    }
+    // A drag over the look-around area, spread over frames.
+    void Drag(Engine::Vector2 from, Engine::Vector2 by) {
+        InputInjection::TouchDown(4, from);
+        host.Step(1, 0.02f);
+        for (int i = 1; i <= 10; ++i) {
+            InputInjection::TouchMove(4, from + by * (static_cast<float>(i) / 10.0f));
+            host.Step(1, 0.02f);
+        }
+        InputInjection::TouchUp(4, from + by);
+        host.Step(2, 0.02f);
+    }
+    // Turns the player and its camera, by a drag of the look-around area, until the view's centre
+    // points at `target`.
+    void LookAt(const Vector3& target) {
+        const Vector3 eye = player->cameraController->transform().position();
+        const Vector3 to = target - eye;
+        const Vector3 forward = player->cameraController->transform().forward();
+        auto yaw = [](const Vector3& v) { return std::atan2(v.x, v.z) * Engine::FloatMath::Rad2Deg; };
+        auto down = [](const Vector3& v) { return std::atan2(-v.y, std::hypot(v.x, v.z)) * Engine::FloatMath::Rad2Deg; };
+        float turn = yaw(to) - yaw(forward);
+        if (turn > 180.0f) turn -= 360.0f;
+        if (turn < -180.0f) turn += 360.0f;
+        auto* movement = player->MovementController();
+        const float perPixel = movement->rotationSpeed * movement->rotationSensitivity;
+        Drag(kLookArea, {turn / perPixel, -(down(to) - down(forward)) / perPixel});
+    }
+    // From 6 m off a customer spot on its leave side, the player walks 4 m towards it.
+    void WalkUpTo(const NpcCityPoint& spot) {
+        auto& approach = SceneObject::Create("Approach");
+        approach.transform().SetPositionAndRotation(spot.transform().position() + Vector3(0, 0, 6), Engine::Quaternion::Euler(0, 180, 0));
+        player->MoveToPoint(approach.transform(), true);
+        Engine::Object::Destroy(&approach);
+        host.Step(2, 0.02f);
+        EXPECT_FALSE(spot.IsNpcActive());
+        Hold("w", 1.2f);
+    }
+    Interactable* Focused() const { return player->interactionController->currentFocused.get(); }
+    Vector3 Position() const { return player->transform().position(); }
+    // The slot the save store wrote last, read back from the disk.
+    static Engine::Storage::Database NewestSlotOnDisk() {
+        Engine::Storage::Database onDisk;
+        const auto status = onDisk.LoadFile(GameDataSaver::GetPath(GameDataSaver::GetLastSaveIndex()));
+        EXPECT_TRUE(status) << status.Error();
+        return onDisk;
+    }
+    static std::size_t Count(std::string_view call) {
+        const auto& calls = Engine::Services::GameAnalyticsPlugin::Record().Calls();
+        return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
+    }
+
+    static constexpr Engine::Vector2 kLookArea{1300, 700};
+    static constexpr Engine::Vector2 kJoystick{300, 300};
+    static constexpr Engine::Vector2 kThrowButton{1740, 360};
+    static constexpr Engine::Vector2 kJumpButton{1510, 350};
+    static constexpr Engine::Vector2 kSettingsButton{1840, 1000};
+    static constexpr Engine::Vector2 kMenuButton{1700, 1000};
+    static constexpr Engine::Vector2 kMapButton{1560, 1000};
+    static constexpr Engine::Vector2 kHandsButton{1530, 830};
+    static constexpr Engine::Vector2 kScannerButton{1730, 830};
+    static constexpr Engine::Vector2 kLabel{960, 380};
+    Engine::Testing::TestHost host;
+    PlayerController* player = nullptr;
+};
+
+}  // namespace Tollmere::Testing
