@@ -12,6 +12,7 @@
 #include "game/ui/VehicleGaugesUI.h"
 #include "game/ui/WaitingAndQuickInfo.h"
 #include "game/ui/framework/SceneTypes.h"
+#include "game/ui/testing/AuthoredGameScene.h"
 #include "game/ui/testing/GameUIFixture.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/ForkliftVehicle.h"
@@ -67,23 +68,8 @@ bool PanelShown(const std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts::Misc:
 class DrivingHudTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Render::RegisterSceneTypes();
-        Engine::UI::RegisterSceneTypes();
-        VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
-        VorlGames::Common::RegisterSceneTypes();
-        VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
-        VorlGames::VorlAds::Runtime::RegisterSceneTypes();
-        VorlGames::VorlReview::Runtime::RegisterSceneTypes();
-        VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
-        RegisterGameCoreSceneTypes();
-        RegisterGameUISceneTypes();
-        RegisterGameWorldSceneTypes();
-        Testing::ClearPanelLists();
-        PlayerInteractionController::CurrentActions.clear();
-        PlayerInteractionController::DefaultOutlineSetting.reset();
-        PlayerMovementController::moveSpeedLevelSource = nullptr;
+        Testing::PrepareAuthoredGameScene();
         Vantorin::Core::SetServices({ads});
-        Engine::SceneLoader::RegisterScene("Game");
         ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
         ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
         ui = UIManager::Instance();

@@ -9,6 +9,7 @@
 #include "game/ui/SettingsPopup.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/framework/SceneTypes.h"
+#include "game/ui/testing/AuthoredGameScene.h"
 #include "game/ui/testing/GameUIFixture.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerInteractionController.h"
@@ -62,22 +63,7 @@ protected:
     static constexpr Vector2 kLookArea{1300, 700};
 
     void SetUp() override {
-        Engine::Render::RegisterSceneTypes();
-        Engine::UI::RegisterSceneTypes();
-        VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
-        VorlGames::Common::RegisterSceneTypes();
-        VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
-        VorlGames::VorlAds::Runtime::RegisterSceneTypes();
-        VorlGames::VorlReview::Runtime::RegisterSceneTypes();
-        VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
-        RegisterGameCoreSceneTypes();
-        RegisterGameUISceneTypes();
-        RegisterGameWorldSceneTypes();
-        Testing::ClearPanelLists();
-        PlayerInteractionController::CurrentActions.clear();
-        PlayerInteractionController::DefaultOutlineSetting.reset();
-        PlayerMovementController::moveSpeedLevelSource = nullptr;
-        Engine::SceneLoader::RegisterScene("Game");
+        Testing::PrepareAuthoredGameScene();
     }
     void TearDown() override {
         Engine::Time::SetTimeScale(1.0f);

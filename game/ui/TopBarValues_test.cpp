@@ -13,6 +13,7 @@
 #include "game/ui/TutorialView.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/ValueElementsUI.h"
+#include "game/ui/testing/AuthoredGameScene.h"
 #include "game/ui/testing/GameUIFixture.h"
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"
@@ -486,22 +487,7 @@ TEST_F(TutorialBannerTest, TheLabelFollowsTheLanguageOnlyWhileShown) {
 class AuthoredTopBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Render::RegisterSceneTypes();
-        Engine::UI::RegisterSceneTypes();
-        VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
-        VorlGames::Common::RegisterSceneTypes();
-        VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
-        VorlGames::VorlAds::Runtime::RegisterSceneTypes();
-        VorlGames::VorlReview::Runtime::RegisterSceneTypes();
-        VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
-        RegisterGameCoreSceneTypes();
-        RegisterGameUISceneTypes();
-        RegisterGameWorldSceneTypes();
-        Tollmere::Testing::ClearPanelLists();
-        PlayerInteractionController::CurrentActions.clear();
-        PlayerInteractionController::DefaultOutlineSetting.reset();
-        PlayerMovementController::moveSpeedLevelSource = nullptr;
-        Engine::SceneLoader::RegisterScene("Game");
+        Testing::PrepareAuthoredGameScene();
         ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
         ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
         ui = UIManager::Instance();

@@ -10,6 +10,7 @@
 #include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/framework/SceneTypes.h"
+#include "game/ui/testing/AuthoredGameScene.h"
 #include "game/ui/testing/GameUIFixture.h"
 #include "game/world/MinimapManager.h"
 #include "game/world/NpcCityPoint.h"
@@ -55,22 +56,7 @@ protected:
         return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(id);
     }
     void SetUp() override {
-        Engine::Render::RegisterSceneTypes();
-        Engine::UI::RegisterSceneTypes();
-        VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
-        VorlGames::Common::RegisterSceneTypes();
-        VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
-        VorlGames::VorlAds::Runtime::RegisterSceneTypes();
-        VorlGames::VorlReview::Runtime::RegisterSceneTypes();
-        VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
-        RegisterGameCoreSceneTypes();
-        RegisterGameUISceneTypes();
-        RegisterGameWorldSceneTypes();
-        ClearPanelLists();
-        PlayerInteractionController::CurrentActions.clear();
-        PlayerInteractionController::DefaultOutlineSetting.reset();
-        PlayerMovementController::moveSpeedLevelSource = nullptr;
-        Engine::SceneLoader::RegisterScene("Game");
+        Testing::PrepareAuthoredGameScene();
         StartGame();
     }
     // Loads the scene and runs its start-up, as the app does on every start.
