@@ -66,8 +66,8 @@ public:
     void Upgrade() {
         if (!IsMaxLevel()) ++level;
     }
-    float GetUnlockPrice() const { return levels.front().BuyPrice(); }
-    int GetUnlockLevel() const { return levels.front().MinPlayerLevel(); }
+    float GetUnlockPrice() const { return Row(0).BuyPrice(); }
+    int GetUnlockLevel() const { return Row(0).MinPlayerLevel(); }
     float GetUpgradePrice() const { return Row(level + 1).BuyPrice(); }
     int GetUpgradeLevel() const { return Row(level + 1).MinPlayerLevel(); }
     float GetUpgradePrice(int row) const { return levels.at(static_cast<std::size_t>(row)).BuyPrice(); }

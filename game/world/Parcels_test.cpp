@@ -60,6 +60,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -705,6 +707,13 @@ TEST_F(ParcelsTest, ContractsLoadOnlyListedRecordsAndClampALevelBeyondTheTable) 
     EXPECT_FALSE(contractB->IsUnlocked());
     EXPECT_FALSE(upgrades->moveSpeedContract->IsUnlocked());
     EXPECT_EQ(upgrades->moveSpeedContract->Level(), 2);
+}
+
+TEST(ContractLevelsTest, AContractWithoutLevelsRefusesItsPricesInsteadOfReadingPastItsTable) {
+    DeliveryContract empty;
+    EXPECT_THROW((void)empty.GetUnlockPrice(), std::out_of_range);
+    EXPECT_THROW((void)empty.GetUnlockLevel(), std::out_of_range);
+    EXPECT_THROW((void)empty.GetUpgradePrice(), std::out_of_range);
 }
 
 // ---- the city and its customers ----
