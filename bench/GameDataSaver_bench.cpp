@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/GameSandbox.h"
 #include "game/core/GameDataSaver.h"
 #include "platform/core/Debug.h"
 #include "platform/core/SceneObject.h"
@@ -18,11 +19,6 @@ namespace {
 
 using namespace Tollmere;
 
-std::filesystem::path SourceData() {
-    if (const char* source = std::getenv("TOLLMERE_SOURCE_DIR")) return std::filesystem::path(source) / "data";
-    return std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data";
-}
-
 struct Store {
     Store() {
         // The store logs every write; keep the benchmark's output readable.
@@ -30,7 +26,7 @@ struct Store {
         std::string pattern = (std::filesystem::temp_directory_path() / "tollmere-bench-XXXXXX").string();
         folder = mkdtemp(pattern.data());
         (void)Engine::Storage::PersistentData::SetPath(folder);
-        Engine::Storage::Resources::SetRoot(SourceData());
+        Engine::Storage::Resources::SetRoot(TollmereBench::SourceData());
         saver = &Engine::SceneObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
         saver->LoadData(true);
     }

@@ -2,54 +2,25 @@
 // the top bar with its currencies and clock, the on-foot HUD and the tutorial banner are shown; and
 // the same with the menu open on its map tab.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include "app/GameSceneTypes.h"
+#include "bench/GameSandbox.h"
 #include "game/core/GameManager.h"
 #include "game/ui/Screens.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "game/ui/framework/UIPanel.h"
 #include "platform/core/Application.h"
-#include "platform/core/Debug.h"
 #include "platform/core/SceneManager.h"
-#include "platform/core/TaskScheduler.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/storage/AddressableContent.h"
-#include "platform/storage/PersistentData.h"
-#include "platform/storage/Resources.h"
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace {
 
 using VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel;
 
-std::filesystem::path SourceData() {
-    if (const char* source = std::getenv("TOLLMERE_SOURCE_DIR")) return std::filesystem::path(source) / "data";
-    return std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data";
-}
-
 constexpr double kFrame = 1.0 / 50.0;
 
 struct HeadlessGame {
-    HeadlessGame() {
-        previousSink = Engine::Debug::SetSink([](Engine::LogType, const std::string&, const Engine::Object*) {});
-        std::string pattern = (std::filesystem::temp_directory_path() / "tollmere-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        (void)Engine::Storage::PersistentData::SetPath(folder);
-        Engine::Storage::Resources::SetRoot(SourceData());
-        Engine::Storage::AddressableContent::SetRoot(SourceData());
-        Engine::Application::ResetForTests();
-    }
-    ~HeadlessGame() {
-        Engine::Application::ResetForTests();
-        Engine::TaskScheduler::Reset();
-        std::filesystem::remove_all(folder);
-        Engine::Debug::SetSink(previousSink);
-    }
     // Loads the scene and plays its start-up through; the controls intro of a first run is completed.
     bool Start() {
         Tollmere::RegisterGameSceneTypes();
@@ -68,8 +39,7 @@ struct HeadlessGame {
         for (double t = 0; t < seconds; t += kFrame) Engine::Application::Step(kFrame);
     }
 
-    std::filesystem::path folder;
-    Engine::Debug::Sink previousSink;
+    TollmereBench::GameSandbox sandbox;
 };
 
 void BM_GameUIFrameWhileWalking(benchmark::State& state) {

@@ -4,53 +4,29 @@
 #include <stdlib.h>
 
 #include "app/GameSceneTypes.h"
+#include "bench/GameSandbox.h"
 #include "platform/core/Application.h"
-#include "platform/core/Debug.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
-#include "platform/core/TaskScheduler.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneLoader.h"
-#include "platform/storage/AddressableContent.h"
-#include "platform/storage/PersistentData.h"
-#include "platform/storage/Resources.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/SceneRenderer.h"
 #include "platform/window/UiRenderer.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
 
-std::filesystem::path SourceData() {
-    if (const char* source = std::getenv("TOLLMERE_SOURCE_DIR")) return std::filesystem::path(source) / "data";
-    return std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data";
-}
-
 struct OffscreenGame {
     OffscreenGame() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        previousSink = Engine::Debug::SetSink([](Engine::LogType, const std::string&, const Engine::Object*) {});
-        std::string pattern = (std::filesystem::temp_directory_path() / "tollmere-bench-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        (void)Engine::Storage::PersistentData::SetPath(folder);
-        Engine::Storage::Resources::SetRoot(SourceData());
-        Engine::Storage::AddressableContent::SetRoot(SourceData());
-        Engine::Application::ResetForTests();
         window = Engine::Window::DesktopWindow::Open({1280, 720, "Tollmere benchmark", false}, &error);
-    }
-    ~OffscreenGame() {
-        Engine::Application::ResetForTests();
-        Engine::TaskScheduler::Reset();
-        window.reset();
-        std::filesystem::remove_all(folder);
-        Engine::Debug::SetSink(previousSink);
     }
     void LoadGameScene() {
         Tollmere::RegisterGameSceneTypes();
@@ -75,10 +51,10 @@ struct OffscreenGame {
         state.counters["uiDrawCalls"] = window->uiRenderer().drawCalls();
     }
 
-    std::filesystem::path folder;
-    Engine::Debug::Sink previousSink;
     std::string error;
+    // Before the sandbox: the window closes once the sandbox has ended the game, and opens after it is set up.
     std::unique_ptr<Engine::Window::DesktopWindow> window;
+    TollmereBench::GameSandbox sandbox;
 };
 
 void BM_GameSceneFrameOffscreen1280x720(benchmark::State& state) {

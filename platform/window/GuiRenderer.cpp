@@ -178,12 +178,17 @@ void GuiRenderer::Render(UiRenderer& ui, int width, int height) {
                 break;
             case GuiElementKind::Texture: {
                 if (!e.texture) break;
-                auto& texture = pictures_[e.texture];
-                if (!texture) texture = std::make_shared<Render::Texture2D>(1, 1);
-                std::vector<Color32> pixels;
-                pixels.reserve(e.texture->pixels().size());
-                for (const Color& c : e.texture->pixels()) pixels.emplace_back(c);
-                texture->SetPixels(e.texture->width(), e.texture->height(), std::move(pixels));
+                Picture& picture = pictures_[e.texture];
+                if (!picture.texture) picture.texture = std::make_shared<Render::Texture2D>(1, 1);
+                // Copied (and so uploaded) only when its pixels changed, not every frame.
+                if (picture.version != e.texture->version()) {
+                    std::vector<Color32> pixels;
+                    pixels.reserve(e.texture->pixels().size());
+                    for (const Color& c : e.texture->pixels()) pixels.emplace_back(c);
+                    picture.texture->SetPixels(e.texture->width(), e.texture->height(), std::move(pixels));
+                    picture.version = e.texture->version();
+                }
+                const auto& texture = picture.texture;
                 pictures.insert(e.texture);
                 // The picture's first row is its bottom one; the screen's is its top.
                 list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(ui.TextureName(texture))), Min(r), Max(r),

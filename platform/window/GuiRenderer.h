@@ -2,6 +2,7 @@
 
 #include "platform/core/Vector2.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -42,7 +43,11 @@ public:
 private:
     ImGuiContext* context_ = nullptr;
     std::shared_ptr<Render::Texture2D> fontTexture_;
-    std::unordered_map<const UI::PixelTexture*, std::shared_ptr<Render::Texture2D>> pictures_;
+    struct Picture {
+        std::shared_ptr<Render::Texture2D> texture;
+        std::uint64_t version = 0;  // of the pixels copied into it
+    };
+    std::unordered_map<const UI::PixelTexture*, Picture> pictures_;
 };
 
 }  // namespace Engine::Window

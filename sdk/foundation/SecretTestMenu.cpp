@@ -171,7 +171,7 @@ void SecretTestMenu::OnImmediateGui() {
 }
 
 void SecretTestMenu::OnDisable() {
-    if (!hidden) hidden = true;
+    hidden = true;
 }
 
 }  // namespace Vantorin::WebConfigurator::Testing
