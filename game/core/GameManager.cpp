@@ -441,6 +441,12 @@ void SetPlayerFrozen(bool frozen) {
     player->SetInteractionsEnabled(!frozen);
 }
 
+ITrucksMoveSequence* TrucksSequence(bool leaving) {
+    IDayEndTrucks* trucks = IDayEndTrucks::Find();
+    if (!trucks) return nullptr;
+    return leaving ? trucks->PlayerBaseLeaveTruckSequence() : trucks->PlayerBaseEnterTruckSequence();
+}
+
 void SetLights(bool night) {
     if (auto* environment = EnvironmentManager::Instance()) night ? environment->SetNightLights() : environment->SetDayLights();
 }
@@ -500,9 +506,7 @@ Engine::Routine GameManager::EnterTrucksRoutine(int trucksCount) { co_await Truc
 Engine::Routine GameManager::TrucksRoutine(int trucksCount, bool leaving) {
     co_await Engine::Tasks::WaitScaledSeconds(1.0);
     SetLights(leaving);
-    IDayEndTrucks* trucks = IDayEndTrucks::Find();
-    ITrucksMoveSequence* sequence =
-        trucks ? (leaving ? trucks->PlayerBaseLeaveTruckSequence() : trucks->PlayerBaseEnterTruckSequence()) : nullptr;
+    ITrucksMoveSequence* sequence = TrucksSequence(leaving);
     if (sequence) {
         sequence->SetEnableSequence(true);
         sequence->PrepareTrucks(trucksCount);
@@ -512,10 +516,7 @@ Engine::Routine GameManager::TrucksRoutine(int trucksCount, bool leaving) {
     co_await Engine::Tasks::WaitScaledSeconds(0.5);
     if (auto* ui = UIManager::Instance()) co_await ui->ShowNightBackgroundRoutine();
     // Looked up again: the scene may have outlived its provider.
-    IDayEndTrucks* after = IDayEndTrucks::Find();
-    if (ITrucksMoveSequence* done = after ? (leaving ? after->PlayerBaseLeaveTruckSequence() : after->PlayerBaseEnterTruckSequence())
-                                          : nullptr)
-        done->SetEnableSequence(false);
+    if (ITrucksMoveSequence* done = TrucksSequence(leaving)) done->SetEnableSequence(false);
 }
 
 Engine::Routine GameManager::WaitForShowInterstitialOnNextDay(float defaultWaitTime) {
