@@ -17,7 +17,6 @@
 #include "game/world/PackagesManager.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
-#include "game/world/PlayerMovementController.h"
 #include "game/world/VehiclesManager.h"
 #include "game/world/TutorialManager.h"
 #include "platform/core/Debug.h"
@@ -435,10 +434,7 @@ void ShowTutorialIfActive() {
 
 void SetPlayerFrozen(bool frozen) {
     auto* players = PlayerManager::Instance();
-    PlayerController* player = players ? players->Player() : nullptr;
-    if (!player) return;
-    if (auto* movement = player->MovementController()) movement->SetAllowMoveAndRotate(!frozen, !frozen);
-    player->SetInteractionsEnabled(!frozen);
+    if (PlayerController* player = players ? players->Player() : nullptr) player->SetControlsEnabled(!frozen);
 }
 
 ITrucksMoveSequence* TrucksSequence(bool leaving) {
