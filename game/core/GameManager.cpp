@@ -17,7 +17,6 @@
 #include "game/world/PackagesManager.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
-#include "game/world/PlayerMovementController.h"
 #include "game/world/VehiclesManager.h"
 #include "game/world/TutorialManager.h"
 #include "platform/core/Debug.h"
@@ -435,10 +434,13 @@ void ShowTutorialIfActive() {
 
 void SetPlayerFrozen(bool frozen) {
     auto* players = PlayerManager::Instance();
-    PlayerController* player = players ? players->Player() : nullptr;
-    if (!player) return;
-    if (auto* movement = player->MovementController()) movement->SetAllowMoveAndRotate(!frozen, !frozen);
-    player->SetInteractionsEnabled(!frozen);
+    if (PlayerController* player = players ? players->Player() : nullptr) player->SetControlsEnabled(!frozen);
+}
+
+ITrucksMoveSequence* TrucksSequence(bool leaving) {
+    IDayEndTrucks* trucks = IDayEndTrucks::Find();
+    if (!trucks) return nullptr;
+    return leaving ? trucks->PlayerBaseLeaveTruckSequence() : trucks->PlayerBaseEnterTruckSequence();
 }
 
 void SetLights(bool night) {
@@ -500,9 +502,7 @@ Engine::Routine GameManager::EnterTrucksRoutine(int trucksCount) { co_await Truc
 Engine::Routine GameManager::TrucksRoutine(int trucksCount, bool leaving) {
     co_await Engine::Tasks::WaitScaledSeconds(1.0);
     SetLights(leaving);
-    IDayEndTrucks* trucks = IDayEndTrucks::Find();
-    ITrucksMoveSequence* sequence =
-        trucks ? (leaving ? trucks->PlayerBaseLeaveTruckSequence() : trucks->PlayerBaseEnterTruckSequence()) : nullptr;
+    ITrucksMoveSequence* sequence = TrucksSequence(leaving);
     if (sequence) {
         sequence->SetEnableSequence(true);
         sequence->PrepareTrucks(trucksCount);
@@ -512,10 +512,7 @@ Engine::Routine GameManager::TrucksRoutine(int trucksCount, bool leaving) {
     co_await Engine::Tasks::WaitScaledSeconds(0.5);
     if (auto* ui = UIManager::Instance()) co_await ui->ShowNightBackgroundRoutine();
     // Looked up again: the scene may have outlived its provider.
-    IDayEndTrucks* after = IDayEndTrucks::Find();
-    if (ITrucksMoveSequence* done = after ? (leaving ? after->PlayerBaseLeaveTruckSequence() : after->PlayerBaseEnterTruckSequence())
-                                          : nullptr)
-        done->SetEnableSequence(false);
+    if (ITrucksMoveSequence* done = TrucksSequence(leaving)) done->SetEnableSequence(false);
 }
 
 Engine::Routine GameManager::WaitForShowInterstitialOnNextDay(float defaultWaitTime) {

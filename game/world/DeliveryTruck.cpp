@@ -208,9 +208,8 @@ bool DeliveryTruck::ShouldNewPackagesBeDeliveryToday() const {
 }
 
 bool DeliveryTruck::IsComingNextDay() const {
-    const GameTimeManager* clock = GameTimeManager::Instance();
-    const unsigned int today = clock ? clock->CurrentDayNumber : 0;
-    return deliveryContract && deliveryContract->NewPackagesComingOnDay(GameTimeManager::GetDayType(today + 1));
+    const auto tomorrow = static_cast<unsigned int>(CurrentGameDay()) + 1;
+    return deliveryContract && deliveryContract->NewPackagesComingOnDay(GameTimeManager::GetDayType(tomorrow));
 }
 
 bool DeliveryTruck::ShouldShowBoardBeforeContractSeller() const {

@@ -9,7 +9,6 @@
 #include "game/world/PlayerBase.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
-#include "game/world/PlayerMovementController.h"
 #include "game/world/TutorialManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Waits.h"
@@ -42,19 +41,11 @@ bool HasFreeCustomerSpot() {
 
 void SetPlayerFrozen(bool frozen) {
     auto* players = PlayerManager::Instance();
-    PlayerController* player = players ? players->Player() : nullptr;
-    if (!player) return;
-    if (PlayerMovementController* movement = player->MovementController()) movement->SetAllowMoveAndRotate(!frozen, !frozen);
-    player->SetInteractionsEnabled(!frozen);
+    if (PlayerController* player = players ? players->Player() : nullptr) player->SetControlsEnabled(!frozen);
 }
 
 void SetClockPaused(bool value) {
     if (auto* clock = GameTimeManager::Instance()) clock->SetPause(value);
-}
-
-PlayerBaseTrucksMoveSequence* EnterSequence() {
-    const PlayerBase* base = PlayerBase::Instance();
-    return base ? base->PlayerBaseEnterTruckSequence() : nullptr;
 }
 
 }  // namespace
@@ -339,7 +330,7 @@ Engine::Routine DeliveryTrucksManager::SummonDeliveryTruckSequence(Engine::Ref<D
 
 Engine::Routine DeliveryTrucksManager::EnterTruckRoutine() {
     co_await Engine::Tasks::WaitScaledSeconds(1.0);
-    if (PlayerBaseTrucksMoveSequence* sequence = EnterSequence()) {
+    if (ITrucksMoveSequence* sequence = PlayerBaseEnterTruckSequence()) {
         sequence->SetEnableSequence(true);
         sequence->PrepareTrucks(1);
         if (auto* ui = UIManager::Instance()) ui->HideNightBackground(false);
@@ -349,7 +340,7 @@ Engine::Routine DeliveryTrucksManager::EnterTruckRoutine() {
     }
     co_await Engine::Tasks::WaitScaledSeconds(0.5);
     if (auto* ui = UIManager::Instance()) co_await ui->ShowNightBackgroundRoutine();
-    if (PlayerBaseTrucksMoveSequence* sequence = EnterSequence()) sequence->SetEnableSequence(false);
+    if (ITrucksMoveSequence* sequence = PlayerBaseEnterTruckSequence()) sequence->SetEnableSequence(false);
 }
 
 // ---- shipment, unlocks, doublings ----

@@ -4,7 +4,6 @@
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
-#include "game/world/PlayerMovementController.h"
 #include "game/world/VehiclesManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
@@ -18,10 +17,7 @@ PlayerController* Player() {
 }
 
 void SetPlayerFree(bool value) {
-    PlayerController* player = Player();
-    if (!player) return;
-    player->SetInteractionsEnabled(value);
-    if (auto* movement = player->MovementController()) movement->SetAllowMoveAndRotate(value, value);
+    if (PlayerController* player = Player()) player->SetControlsEnabled(value);
 }
 }  // namespace
 

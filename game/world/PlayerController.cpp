@@ -73,6 +73,11 @@ void PlayerController::SetInteractionsEnabled(bool value) {
     if (auto* interaction = interactionController.get()) interaction->SetEnabled(value);
 }
 
+void PlayerController::SetControlsEnabled(bool value) {
+    if (auto* movement = movementController.get()) movement->SetAllowMoveAndRotate(value, value);
+    SetInteractionsEnabled(value);
+}
+
 void PlayerController::TryInteract() {
     if (auto* interaction = interactionController.get()) interaction->InteractCurrentInteractable();
 }

@@ -77,6 +77,8 @@ public:
         if (auto* tools = toolsController.get()) tools->SetTool<T>();
     }
     void SetInteractionsEnabled(bool value);
+    // Lets the player walk, turn and interact (true) or holds all three (false).
+    void SetControlsEnabled(bool value);
 
     void TryInteract();
     void ResetCurrentInteractable();

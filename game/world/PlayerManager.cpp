@@ -9,7 +9,6 @@
 #include "game/world/MinimapManager.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerInteractionController.h"
-#include "game/world/PlayerMovementController.h"
 #include "game/world/Vehicle.h"
 #include "game/world/VehicleCamera.h"
 #include "game/world/VehiclesManager.h"
@@ -66,10 +65,7 @@ void PlayerManager::SetPlayerObjectActive(bool value) {
 }
 
 void PlayerManager::SetPlayerInputAny(bool value) {
-    if (auto* p = player.get()) {
-        if (auto* movement = p->MovementController()) movement->SetAllowMoveAndRotate(value, value);
-        p->SetInteractionsEnabled(value);
-    }
+    if (auto* p = player.get()) p->SetControlsEnabled(value);
     SetCrosshairVisible(value);
 }
 

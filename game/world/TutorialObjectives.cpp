@@ -42,13 +42,6 @@ std::string PriceText(const Levels& contract, float price) {
     return currency ? currency->GetText(price, true, true) : Engine::Format("{0}", price);
 }
 
-// "{description}: {progress}/{required}", counts without decimals, with an optional suffix.
-std::string CountText(const TutorialObjective& objective, std::string_view suffix = {}) {
-    return Engine::Format("{0}: {1:0}/{2:0}", objective.TutorialObjective::GetDescription(), objective.Progress(),
-                          objective.RequiredProgress()) +
-           std::string(suffix);
-}
-
 NpcCityPoint* SpotOf(GameMinimapItem* item) {
     if (!item) return nullptr;
     return item->GetComponentInParent<NpcCityPoint>(true);
@@ -144,32 +137,36 @@ void OpenMinimapObjective::OnMapShown() {
 
 // --- counters ---
 
+std::string CountedTutorialObjective::GetDescription() const {
+    return Engine::Format("{0}: {1:0}/{2:0}", TutorialObjective::GetDescription(), Progress(), RequiredProgress()) +
+           std::string(CountSuffix());
+}
+
+bool CountedTutorialObjective::CompletesFromCount(float count) {
+    SetProgress(count);
+    if (Progress() < RequiredProgress()) return false;
+    CompleteDelayed(kAlreadyDoneDelay);
+    return true;
+}
+
 void DeliverPackagesObjective::SetActive() {
-    if (GameDataSaver* saver = GameDataSaver::Instance()) SetProgress(static_cast<float>(saver->GetDeliveredPackagesCount()));
-    if (Progress() >= RequiredProgress()) {
-        CompleteDelayed(kAlreadyDoneDelay);
-        return;
-    }
+    GameDataSaver* saver = GameDataSaver::Instance();
+    if (CompletesFromCount(saver ? static_cast<float>(saver->GetDeliveredPackagesCount()) : Progress())) return;
     PackagesManager::PackageDeliveryComplete.Add(this, &DeliverPackagesObjective::OnPackageDeliveryComplete);
 }
 void DeliverPackagesObjective::SetInactive() {
     PackagesManager::PackageDeliveryComplete.Remove(this, &DeliverPackagesObjective::OnPackageDeliveryComplete);
 }
 void DeliverPackagesObjective::OnPackageDeliveryComplete() { AddProgress(1.0f); }
-std::string DeliverPackagesObjective::GetDescription() const { return CountText(*this, " <sprite=\"MapTags\" index=2>"); }
 
 void PickupPackagesObjective::SetActive() {
-    if (GameDataSaver* saver = GameDataSaver::Instance()) SetProgress(static_cast<float>(saver->GetPickedUpPackagesCount()));
-    if (Progress() >= RequiredProgress()) {
-        CompleteDelayed(kAlreadyDoneDelay);
-        return;
-    }
+    GameDataSaver* saver = GameDataSaver::Instance();
+    if (CompletesFromCount(saver ? static_cast<float>(saver->GetPickedUpPackagesCount()) : Progress())) return;
     PackagesManager::PackagePickupComplete.Add(this, &PickupPackagesObjective::OnPackagePickupComplete);
 }
 void PickupPackagesObjective::SetInactive() {
     PackagesManager::PackagePickupComplete.Remove(this, &PickupPackagesObjective::OnPackagePickupComplete);
 }
-std::string PickupPackagesObjective::GetDescription() const { return CountText(*this, " <sprite=\"MapTags\" index=3>"); }
 
 void LoadPackagesIntoDeliveryTruckPackageStorage::SetActive() {
     listened = deliveryTruck;
@@ -181,7 +178,6 @@ void LoadPackagesIntoDeliveryTruckPackageStorage::SetInactive() {
         truck->PlayerPutInPackageIntoPackagesStorage.Remove(this, &LoadPackagesIntoDeliveryTruckPackageStorage::OnPutInPackage);
     listened = {};
 }
-std::string LoadPackagesIntoDeliveryTruckPackageStorage::GetDescription() const { return CountText(*this); }
 
 void PutInPackageIntoDeliveryCarStorageCount::SetActive() {
     PlayerBase* base = PlayerBase::Instance();
@@ -199,9 +195,6 @@ void PutInPackageIntoDeliveryCarStorageCount::SetActive() {
 }
 void PutInPackageIntoDeliveryCarStorageCount::SetInactive() {
     DeliveryCarVehicle::PackageAdded.Remove(this, &PutInPackageIntoDeliveryCarStorageCount::OnPackageAdded);
-}
-std::string PutInPackageIntoDeliveryCarStorageCount::GetDescription() const {
-    return TutorialObjective::GetDescription() + Engine::Format(": {0:0}/{1:0}", Progress(), RequiredProgress());
 }
 
 // --- the player and the base ---

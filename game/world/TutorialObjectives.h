@@ -27,6 +27,20 @@ class Vehicle;
 // event that shows its goal; many first look whether the goal is already reached and then complete
 // half a second later.
 
+// A kind that counts whole units towards `requiredCount`; its text reads
+// "{description}: {progress}/{required}" followed by the kind's tag.
+class CountedTutorialObjective : public TutorialObjective {
+public:
+    int requiredCount = 3;
+    float RequiredProgress() const override { return static_cast<float>(requiredCount); }
+    std::string GetDescription() const override;
+
+protected:
+    virtual std::string_view CountSuffix() const { return {}; }
+    // Takes `count` as the progress; when it already reaches the goal, completes shortly and answers true.
+    bool CompletesFromCount(float count);
+};
+
 class BuyUnlockDeliveryContractObjective final : public TutorialObjective {
 public:
     std::shared_ptr<DeliveryContract> deliveryContract;
@@ -81,16 +95,14 @@ private:
 };
 
 // Counts every delivery since the game began, not only those made during this step.
-class DeliverPackagesObjective final : public TutorialObjective {
+class DeliverPackagesObjective final : public CountedTutorialObjective {
 public:
-    int requiredCount = 3;
-    float RequiredProgress() const override { return static_cast<float>(requiredCount); }
     void SetActive() override;
     void SetInactive() override;
-    std::string GetDescription() const override;
 
 protected:
     std::string_view KindName() const override { return "DeliverPackagesObjective"; }
+    std::string_view CountSuffix() const override { return " <sprite=\"MapTags\" index=2>"; }
 
 private:
     void OnPackageDeliveryComplete();
@@ -137,14 +149,11 @@ private:
 };
 
 // Counts from the step's restored progress.
-class LoadPackagesIntoDeliveryTruckPackageStorage final : public TutorialObjective {
+class LoadPackagesIntoDeliveryTruckPackageStorage final : public CountedTutorialObjective {
 public:
     Engine::Ref<DeliveryTruck> deliveryTruck;
-    int requiredCount = 3;
-    float RequiredProgress() const override { return static_cast<float>(requiredCount); }
     void SetActive() override;
     void SetInactive() override;
-    std::string GetDescription() const override;
 
 protected:
     std::string_view KindName() const override { return "LoadPackagesIntoDeliveryTruckPackageStorage"; }
@@ -166,16 +175,14 @@ private:
     void OnMapShown();
 };
 
-class PickupPackagesObjective final : public TutorialObjective {
+class PickupPackagesObjective final : public CountedTutorialObjective {
 public:
-    int requiredCount = 3;
-    float RequiredProgress() const override { return static_cast<float>(requiredCount); }
     void SetActive() override;
     void SetInactive() override;
-    std::string GetDescription() const override;
 
 protected:
     std::string_view KindName() const override { return "PickupPackagesObjective"; }
+    std::string_view CountSuffix() const override { return " <sprite=\"MapTags\" index=3>"; }
 
 private:
     void OnPackagePickupComplete() { AddProgress(1.0f); }
@@ -301,13 +308,10 @@ private:
 };
 
 // Counts from the step's restored progress; completes at once when the warehouse cannot supply enough.
-class PutInPackageIntoDeliveryCarStorageCount final : public TutorialObjective {
+class PutInPackageIntoDeliveryCarStorageCount final : public CountedTutorialObjective {
 public:
-    int requiredCount = 3;
-    float RequiredProgress() const override { return static_cast<float>(requiredCount); }
     void SetActive() override;
     void SetInactive() override;
-    std::string GetDescription() const override;
 
 protected:
     std::string_view KindName() const override { return "PutInPackageIntoDeliveryCarStorageCount"; }

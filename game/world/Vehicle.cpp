@@ -159,7 +159,7 @@ float Vehicle::DamagedSpeedLimit(float undamagedLimit, float ratio, float penalt
 
 void Vehicle::UpdateOnDamageChanged() {
     if (!useDamage) return;
-    const float ratio = maxDamage > 0.0f ? damage / maxDamage : 0.0f;
+    const float ratio = GetDamageRatio();
     Debug::Log(Format("UpdateOnDamageChanged damageRatio: {0}", ratio));
     for (const DamageLevel& level : damageLevels) {
         const bool show = ratio >= level.damageRatioRange.x && ratio <= level.damageRatioRange.y;

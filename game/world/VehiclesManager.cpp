@@ -86,12 +86,11 @@ void VehiclesManager::Initialize() {
     }
 
     if (!deliveryCarTemplates.empty()) {
-        const int level = std::clamp(UpgradeLevel(UpgradesContractsManager::DeliveryCarPackagesStorageCapacityContract()), 0,
-                                     static_cast<int>(deliveryCarTemplates.size()) - 1);
+        const std::string& templateName =
+            DeliveryCarTemplate(UpgradeLevel(UpgradesContractsManager::DeliveryCarPackagesStorageCapacityContract()));
         Engine::Transform* point = deliveryCarSpawnPoint.get();
-        deliveryCarVehicle = Engine::Ref<Vehicle>(point ? SpawnVehicle(deliveryCarTemplates[static_cast<std::size_t>(level)], *point)
-                                                        : SpawnVehicle(deliveryCarTemplates[static_cast<std::size_t>(level)],
-                                                                       Engine::Vector3::zero(), Engine::Quaternion::identity()));
+        deliveryCarVehicle = Engine::Ref<Vehicle>(point ? SpawnVehicle(templateName, *point)
+                                                        : SpawnVehicle(templateName, Engine::Vector3::zero(), Engine::Quaternion::identity()));
     }
     if (DeliveryCarVehicle* van = GetDeliveryCar()) {
         van->Init();
@@ -99,11 +98,7 @@ void VehiclesManager::Initialize() {
         const std::shared_ptr<DeliveryCarDatabox> record = saver ? saver->GetDeliveryCarData() : nullptr;
         std::vector<Package*> packages;
         if (auto* manager = PackagesManager::Instance(); manager && record) packages = manager->FindPackages(record->PackagesInside);
-        UpdateDeliveryCarFuelCapacity();
-        UpdateDeliveryCarPackagesStorageMaxCapacity();
-        van->SetFuelAmount(record ? record->FuelTankAmount : 0.0f);
-        van->SetPackages(packages);
-        van->SetDamage(record ? record->Damage : 0.0f);
+        ApplyDeliveryCarState(*van, record ? record->FuelTankAmount : 0.0f, packages, record ? record->Damage : 0.0f);
     } else {
         Debug::LogError("VehiclesManager: no delivery van spawned");
     }
@@ -156,8 +151,7 @@ void VehiclesManager::OnUpgradeUpgradeContract(UpgradeContract* contract, float)
 void VehiclesManager::SpawnUpgradedDeliveryCar(int newLevel) {
     DeliveryCarVehicle* old = GetDeliveryCar();
     if (!old || deliveryCarTemplates.empty()) return;
-    const std::string& templateName =
-        deliveryCarTemplates[static_cast<std::size_t>(std::clamp(newLevel, 0, static_cast<int>(deliveryCarTemplates.size()) - 1))];
+    const std::string& templateName = DeliveryCarTemplate(newLevel);
     const Engine::Vector3 position = old->transform().position();
     const Engine::Quaternion rotation = old->transform().rotation();
     const std::vector<Package*> packages = old->RemoveAllPackagesInstant();
@@ -179,17 +173,25 @@ void VehiclesManager::SpawnUpgradedDeliveryCar(int newLevel) {
         return;
     }
     van->Init();
-    UpdateDeliveryCarFuelCapacity();
-    UpdateDeliveryCarPackagesStorageMaxCapacity();
-    van->SetFuelAmount(fuel);
-    van->SetPackages(packages);
-    van->SetDamage(0.0f);
+    ApplyDeliveryCarState(*van, fuel, packages, 0.0f);
 
     if (driving) {
         player->EnterToVehicle(*van);
         // The rig stays where it is and follows the new van from there.
         if (auto* camera = VehicleCamera::Instance()) camera->StickCameraToVehicle(van, nullptr);
     }
+}
+
+const std::string& VehiclesManager::DeliveryCarTemplate(int level) const {
+    return deliveryCarTemplates[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(deliveryCarTemplates.size()) - 1))];
+}
+
+void VehiclesManager::ApplyDeliveryCarState(DeliveryCarVehicle& van, float fuel, const std::vector<Package*>& packages, float damage) {
+    UpdateDeliveryCarFuelCapacity();
+    UpdateDeliveryCarPackagesStorageMaxCapacity();
+    van.SetFuelAmount(fuel);
+    van.SetPackages(packages);
+    van.SetDamage(damage);
 }
 
 Vehicle* VehiclesManager::SpawnVehicle(const std::string& templateName, Engine::Transform& point) {

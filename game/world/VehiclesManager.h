@@ -16,6 +16,7 @@ namespace Tollmere {
 
 class DeliveryCarVehicle;
 class ForkliftVehicle;
+class Package;
 class PackagesStorageCapacityLevels;
 class UpgradeContract;
 class Vehicle;
@@ -104,6 +105,10 @@ private:
     const VehicleFuelRefillSettings& RefillSettings() const;
     template <class F>
     void Teleport(Vehicle& vehicle, F&& place);
+    // The van template of a storage level, clamped to the templates there are (which must not be empty).
+    const std::string& DeliveryCarTemplate(int level) const;
+    // Gives a freshly spawned and initialised van its upgrade capacities and its state.
+    void ApplyDeliveryCarState(DeliveryCarVehicle& van, float fuel, const std::vector<Package*>& packages, float damage);
     bool subscribed = false;
 };
 
