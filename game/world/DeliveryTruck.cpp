@@ -18,6 +18,7 @@
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/TutorialDefines.h"
 #include "game/world/TutorialManager.h"
+#include "game/world/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Random.h"
 #include "platform/core/Waits.h"
@@ -44,7 +45,6 @@ bool TutorialLetsTalkToDriver() {
     return !tutorial || tutorial->ObjectivesCount() == 0 || tutorial->IsCompleted() ||
            tutorial->IsFinishedStep(TutorialDefines::LoadPackagesIntoDeliveryTruck);
 }
-bool DeliveryCarContainsPackage(const Package&) { return false; }  // VehiclesManager::GetDeliveryCar()->ContainsPackage
 bool Carrying() { return PlayerGrabbingController::CurrentGrabbedObject() != nullptr; }
 
 bool IsDeliveryToCity(const Package& parcel) {
@@ -615,7 +615,7 @@ void DeliveryTruck::FixPackages() {
         for (const std::string& id : saved->PackagesInside) {
             Package* parcel = id.empty() ? nullptr : parcels->FindPackage(id);
             if (!parcel) continue;
-            if (DeliveryCarContainsPackage(*parcel)) {
+            if (VehiclesManager::DeliveryCarContainsPackage(*parcel)) {
                 if (pile->RemovePackageForce(*parcel)) withCar.push_back(parcel);
             } else if (parcel->IsScanned()) {
                 if (pile->RemovePackageForce(*parcel)) scanned.push_back(parcel);

@@ -10,6 +10,7 @@
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/TutorialManager.h"
+#include "game/world/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Waits.h"
 #include "platform/runtime/Format.h"
@@ -24,8 +25,6 @@ namespace {
 using Engine::Debug;
 using Engine::Format;
 
-// Operations of later parts of the game; each does what the game without them would.
-void SetVehiclesActive(bool) {}      // VehiclesManager::SetVehiclesActive
 bool IsTutorialActive() {
     const TutorialManager* tutorial = TutorialManager::Instance();
     return tutorial && tutorial->TutorialActive();
@@ -75,7 +74,7 @@ void PlayerBaseTrucksMoveSequence::SetEnableSequence(bool value) {
     for (const auto& ref : trucks)
         if (auto* truck = ref.get()) truck->SetActive(value);
     if (auto* real = realTrucksContainer.get()) real->SetActive(!value);
-    SetVehiclesActive(!value);
+    if (auto* vehicles = VehiclesManager::Instance()) vehicles->SetVehiclesActive(!value);
 }
 
 void PlayerBaseTrucksMoveSequence::PrepareTrucks(int count) {

@@ -11,12 +11,6 @@
 namespace Tollmere {
 
 namespace {
-bool DeliveryCarContainsPackage(const Package& package) {
-    const VehiclesManager* vehicles = VehiclesManager::Instance();
-    const DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr;
-    return van && van->ContainsPackage(package);
-}
-
 bool InNpcHours() {
     const NpcManager* npcs = NpcManager::Instance();
     return npcs && npcs->IsProperTimeForNpc();
@@ -139,7 +133,7 @@ void NpcCityPoint::TriggerEnter(Engine::Collider&) {
         PlayerEnterPoint.Raise(this);
         return;
     }
-    if (!delivery || DeliveryCarContainsPackage(*parcel)) {
+    if (!delivery || VehiclesManager::DeliveryCarContainsPackage(*parcel)) {
         SetCantShowInfoActive(true);
         ArmRetry();
     }

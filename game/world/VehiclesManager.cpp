@@ -15,6 +15,7 @@
 #include "game/world/PlayerManager.h"
 #include "game/world/UpgradesContractsManager.h"
 #include "game/world/VehicleCamera.h"
+#include "game/world/TutorialManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
@@ -30,8 +31,10 @@ namespace {
 using Engine::Debug;
 using Engine::Format;
 
-// The tutorial joins later; until then every player is still in it, so the hint keeps its pacing.
-bool TutorialCompleted() { return false; }
+bool TutorialCompleted() {
+    const TutorialManager* tutorial = TutorialManager::Instance();
+    return tutorial && tutorial->IsCompleted();
+}
 
 int UpgradeLevel(UpgradeContract* contract) { return contract ? contract->Level() : 0; }
 
@@ -206,6 +209,12 @@ Vehicle* VehiclesManager::SpawnVehicle(const std::string& templateName, const En
     else
         for (const std::string& error : vehicle->Validate()) Debug::LogError(error);
     return vehicle;
+}
+
+bool VehiclesManager::DeliveryCarContainsPackage(const Package& package) {
+    const VehiclesManager* vehicles = Instance();
+    const DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr;
+    return van && van->ContainsPackage(package);
 }
 
 void VehiclesManager::SetVehiclesActive(bool value) {

@@ -77,6 +77,8 @@ public:
     Vehicle* SpawnVehicle(const std::string& templateName, Engine::Transform& point);
     Vehicle* SpawnVehicle(const std::string& templateName, const Engine::Vector3& position, const Engine::Quaternion& rotation);
     void SetVehiclesActive(bool value);
+    // Whether the scene's van holds the parcel in its cargo; false without a manager or a van.
+    static bool DeliveryCarContainsPackage(const Package& package);
 
     void MoveVehicleTo(Vehicle& vehicle, Engine::Transform& point);
     void MoveVehicleTo(Vehicle& vehicle, const Engine::Vector3& position);
