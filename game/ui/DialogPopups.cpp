@@ -1,6 +1,7 @@
 #include "game/ui/DialogPopups.h"
 
 #include "game/core/GameText.h"
+#include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/framework/UIButton.h"
 #include "platform/ui/Text.h"
@@ -10,10 +11,6 @@
 namespace Tollmere {
 
 namespace {
-
-void SetText(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
-    if (auto* l = label.get()) l->text = std::move(text);
-}
 
 std::string TextOf(const DialogPopup::TextFunc& func) { return func ? func() : std::string(); }
 

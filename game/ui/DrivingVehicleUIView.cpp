@@ -5,6 +5,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
+#include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/PackagesStorage.h"
@@ -37,10 +38,6 @@ void SetActive(const Engine::Ref<Engine::SceneObject>& object, bool value) {
 
 void SetActive(Engine::UI::Image* image, bool value) {
     if (image && image->sceneObject().activeSelf() != value) image->sceneObject().SetActive(value);
-}
-
-void SetText(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
-    if (Engine::UI::Text* t = label.get()) t->text = std::move(text);
 }
 
 std::string PremiumText(int cost) {

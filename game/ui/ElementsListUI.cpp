@@ -1,6 +1,7 @@
 #include "game/ui/ElementsListUI.h"
 
 #include "game/core/GameText.h"
+#include "game/ui/LabelText.h"
 #include "game/ui/framework/UIButton.h"
 #include "platform/runtime/CultureInfo.h"
 #include "platform/ui/Image.h"
@@ -9,10 +10,6 @@
 namespace Tollmere {
 
 namespace {
-
-void SetText(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
-    if (auto* l = label.get()) l->text = std::move(text);
-}
 
 void SetShown(const Engine::Ref<Engine::SceneObject>& object, bool shown) {
     if (auto* o = object.get()) o->SetActive(shown);

@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace Engine::Render {
@@ -52,10 +51,7 @@ public:
     int columns = 1;
     Engine::Vector2 cellStep{0.0f, 0.0f};
 
-    std::vector<Engine::Ref<TElement>>& Elements() {
-        if (!elements) elements.emplace();
-        return *elements;
-    }
+    std::vector<Engine::Ref<TElement>>& Elements() { return elements; }
 
     void SetDataList(std::vector<TData> list) { dataList = std::move(list); }
 
@@ -117,7 +113,7 @@ private:
         rect->SetAnchoredPosition(position);
     }
 
-    std::optional<std::vector<Engine::Ref<TElement>>> elements;
+    std::vector<Engine::Ref<TElement>> elements;
 };
 
 // A parcel place of a storage: the parcel with its size icon, order kind and due-day ribbon, or an

@@ -5,6 +5,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
+#include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/MinimapManager.h"
@@ -18,10 +19,6 @@ namespace {
 
 using Premium = GameAnalyticsManager::PremiumSpendSource;
 using Rewarded = GameAnalyticsManager::RewardedSource;
-
-void SetText(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
-    if (Engine::UI::Text* t = label.get()) t->text = std::move(text);
-}
 
 std::string CurrencyText(const std::shared_ptr<const MyGameCurrencyType>& currency, float amount, bool optionalDigits) {
     return currency ? currency->GetText(amount, true, optionalDigits) : UIManager::FloatPriceFormat(amount, optionalDigits);

@@ -6,6 +6,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/MyGameCurrencyType.h"
+#include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/GasStation.h"
@@ -19,15 +20,12 @@ namespace Tollmere {
 
 namespace {
 const MyGameCurrencyType* Money() { return GameCurrencies::MoneyCurrency.get(); }
-void SetText(const Engine::Ref<Engine::UI::Text>& label, const std::string& text) {
-    if (auto* l = label.get()) l->text = text;
-}
 }  // namespace
 
 void FuelingUIPopup::SetGasPump(GasPump* pump) { clickedGasPump = Engine::Ref<GasPump>(pump); }
 
 void FuelingUIPopup::OnShowEnumeratorStart() {
-    UIPopup::OnShowEnumeratorStart();
+    LanguageFollowingPopup::OnShowEnumeratorStart();
     auto* vehicles = VehiclesManager::Instance();
     DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr;
     currentFuel = van ? van->GetFuelTankAmount() : 0.0f;
@@ -45,13 +43,6 @@ void FuelingUIPopup::OnShowEnumeratorStart() {
     }
     RenderMain();
     UpdateSliderValues();
-    GameText::LanguageChanged.Remove(this, &FuelingUIPopup::OnLanguageChanged);
-    GameText::LanguageChanged.Add(this, &FuelingUIPopup::OnLanguageChanged);
-}
-
-void FuelingUIPopup::OnHideEnumeratorStart() {
-    UIPopup::OnHideEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &FuelingUIPopup::OnLanguageChanged);
 }
 
 void FuelingUIPopup::OnLanguageChanged() {

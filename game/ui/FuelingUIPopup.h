@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/ui/framework/UIPopup.h"
+#include "game/ui/LanguageFollowingPopup.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/render/Sprite.h"
@@ -17,7 +17,7 @@ class GasPump;
 
 // Buying fuel at a pump: a slider picks the litres, paid in full with money or, a few times a day,
 // at a discount after a rewarded ad. Fuel, tank and price are read once when it opens.
-class FuelingUIPopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
+class FuelingUIPopup : public LanguageFollowingPopup {
 public:
     // Raised after each paid refill.
     static inline Engine::Event<> OnRefuelComplete;
@@ -50,12 +50,11 @@ public:
 
 protected:
     void OnShowEnumeratorStart() override;
-    void OnHideEnumeratorStart() override;
+    void OnLanguageChanged() override;
 
 private:
     void RenderMain();
     void UpdateSliderValues();
-    void OnLanguageChanged();
     // What a paid refill does, whichever price was paid.
     void CompleteRefuel(double pay);
 };

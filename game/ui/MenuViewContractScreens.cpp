@@ -1,6 +1,7 @@
 #include "game/ui/MenuViewContractScreens.h"
 
 #include "game/core/GameText.h"
+#include "game/ui/LabelText.h"
 #include "game/ui/framework/UIButton.h"
 #include "game/world/ContractManager.h"
 #include "game/world/DeliveryContractsManager.h"
@@ -19,10 +20,6 @@
 namespace Tollmere {
 
 namespace {
-
-void SetText(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
-    if (auto* l = label.get()) l->text = std::move(text);
-}
 
 void SetShown(const Engine::Ref<Engine::UI::Text>& label, bool shown) {
     if (auto* l = label.get()) l->sceneObject().SetActive(shown);

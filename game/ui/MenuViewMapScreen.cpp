@@ -3,6 +3,7 @@
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
+#include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/GameMinimapItem.h"
@@ -20,10 +21,6 @@ namespace Tollmere {
 namespace {
 // The bar of needed fuel reaches this far past the fuel level, so it shows even for short routes.
 constexpr float FuelBandLead = 0.1f;
-
-void SetText(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
-    if (Engine::UI::Text* t = label.get()) t->text = std::move(text);
-}
 
 VorlGames::VorlUI::Runtime::Scripts::Components::UIView* Menu() {
     UIManager* ui = UIManager::Instance();

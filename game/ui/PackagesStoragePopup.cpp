@@ -1,6 +1,7 @@
 #include "game/ui/PackagesStoragePopup.h"
 
 #include "game/core/GameText.h"
+#include "game/ui/LabelText.h"
 #include "game/world/PackagesStorage.h"
 #include "platform/runtime/Format.h"
 #include "platform/ui/Text.h"
@@ -8,14 +9,6 @@
 #include <string>
 
 namespace Tollmere {
-
-namespace {
-
-void SetText(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
-    if (auto* l = label.get()) l->text = std::move(text);
-}
-
-}  // namespace
 
 void PackagesStoragePopup::SetPackages(PackagesStorage& container) {
     storage = Engine::Ref<PackagesStorage>(container);

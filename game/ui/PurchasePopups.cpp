@@ -3,6 +3,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
+#include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/framework/UIButton.h"
 #include "game/world/ContractManager.h"
@@ -34,10 +35,6 @@ constexpr float FlashPunchSeconds = 0.3f;
 constexpr float FlashPunch = 0.1f;
 constexpr int FlashVibrato = 2;
 constexpr float FlashElasticity = 1.0f;
-
-void SetText(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
-    if (auto* l = label.get()) l->text = std::move(text);
-}
 
 template <class C>
 void SetShown(const Engine::Ref<C>& component, bool shown) {
@@ -81,17 +78,6 @@ void FillLevels(const C& contract, auto& state) {
 }  // namespace
 
 // ---- shared ----
-
-void ContractPurchasePopup::OnShowEnumeratorStart() {
-    UIPopup::OnShowEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &ContractPurchasePopup::OnLanguageChanged);
-    GameText::LanguageChanged.Add(this, &ContractPurchasePopup::OnLanguageChanged);
-}
-
-void ContractPurchasePopup::OnHideEnumeratorStart() {
-    UIPopup::OnHideEnumeratorStart();
-    GameText::LanguageChanged.Remove(this, &ContractPurchasePopup::OnLanguageChanged);
-}
 
 void ContractPurchasePopup::RenderLevelsDots() {
     const LevelsState state = Levels();

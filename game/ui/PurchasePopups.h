@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/ui/framework/UIPopup.h"
+#include "game/ui/LanguageFollowingPopup.h"
 #include "game/world/Contract.h"
 #include "platform/core/Color.h"
 #include "platform/core/Ref.h"
@@ -27,7 +27,7 @@ class UpgradeContract;
 
 // What the delivery-contract and upgrade purchase popups share: the level dots, the buy button with
 // its price, the required player level with its flash when the level is too low, and the buying.
-class ContractPurchasePopup : public VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup {
+class ContractPurchasePopup : public LanguageFollowingPopup {
 public:
     // ---- scene settings ----
     Engine::Ref<Engine::UI::Text> headerLabel;
@@ -51,8 +51,7 @@ public:
     void BumpRequiredLevelLabel();
 
 protected:
-    void OnShowEnumeratorStart() override;
-    void OnHideEnumeratorStart() override;
+    void OnLanguageChanged() override { RenderAll(); }
 
     // ---- what each kind tells the shared parts ----
     struct LevelsState {
@@ -82,9 +81,6 @@ protected:
     void RenderLevelsDots();
     void RenderUnlockButton();
     void RenderRequiredLevel();
-
-private:
-    void OnLanguageChanged() { RenderAll(); }
 };
 
 // Buys a delivery contract level by level: the rewards per parcel size and the parcels a shipment

@@ -7,6 +7,7 @@
 #include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/core/MyExtensions.h"
+#include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
 #include "game/world/DeliveryTruck.h"
 #include "game/world/DeliveryTrucksManager.h"
@@ -31,10 +32,6 @@ std::string MoneyText(float amount) {
 std::string PremiumText(float amount) {
     const MyGameCurrencyType* premium = GameCurrencies::PremiumCurrency.get();
     return premium ? premium->GetText(amount, true, false) : UIManager::IntPriceFormat(amount);
-}
-
-void SetText(const Engine::Ref<Engine::UI::Text>& label, std::string text) {
-    if (auto* target = label.get()) target->text = std::move(text);
 }
 
 void SetActive(const Engine::Ref<Engine::SceneObject>& object, bool value) {

@@ -222,7 +222,7 @@ void UIManager::HidePackagesStorage() { HideAndUnblock(packagesStoragePopup); }
 
 void UIManager::ShowFueling(GasPump* gasPump) {
     auto* popup = ShowPopup<FuelingUIPopup>(fuelingPopup);
-    if (popup) popup->clickedGasPump = Engine::Ref<GasPump>(gasPump);
+    if (popup) popup->SetGasPump(gasPump);
     BlockControls(popup);
 }
 void UIManager::HideFueling() { HideAndUnblock(fuelingPopup); }

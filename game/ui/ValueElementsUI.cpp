@@ -120,7 +120,6 @@ void GameDateTimeElementUI::OnAfterSaveLoaded() {
     GameTimeManager::e_OnDayStateChanged.Add(this, &GameDateTimeElementUI::OnDayStateChanged);
     GameText::LanguageChanged.Remove(this, &GameDateTimeElementUI::WriteDay);
     GameText::LanguageChanged.Add(this, &GameDateTimeElementUI::WriteDay);
-    following = true;
     WriteDay();
 }
 
@@ -128,7 +127,6 @@ void GameDateTimeElementUI::OnDestroy() {
     if (auto* game = GameManager::Instance()) game->AfterSaveLoaded.Remove(this, &GameDateTimeElementUI::OnAfterSaveLoaded);
     GameTimeManager::e_OnDayStateChanged.Remove(this, &GameDateTimeElementUI::OnDayStateChanged);
     GameText::LanguageChanged.Remove(this, &GameDateTimeElementUI::WriteDay);
-    following = false;
 }
 
 void GameDateTimeElementUI::WriteDay() {

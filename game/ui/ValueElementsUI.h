@@ -78,9 +78,6 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
-
-private:
-    bool following = false;
 };
 
 // A fixed label in the selected language.
