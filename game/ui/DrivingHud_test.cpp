@@ -70,8 +70,7 @@ protected:
     void SetUp() override {
         Testing::PrepareAuthoredGameScene();
         Vantorin::Core::SetServices({ads});
-        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
-        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host));
         ui = UIManager::Instance();
         if (PanelShown(ui->controlsTutorialPopup)) {
             ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
