@@ -167,7 +167,7 @@ protected:
     bool Shown(const UIManager::PopupId& id) const { return UIPanel::IsVisible(id); }
     static std::string TextOf(const Engine::Ref<Engine::UI::Text>& label) { return label ? label->text : std::string(); }
     std::size_t Count(const std::string& event) const {
-        return static_cast<std::size_t>(std::count(recording->calls->begin(), recording->calls->end(), event));
+        return static_cast<std::size_t>(recording->Count(event));
     }
     double Money() const { return currencies->GetAmount(money.get()); }
     int TodaysDiscounts() { return saver->GetAdsLimitsData()->TodaysFuelDiscounts; }
