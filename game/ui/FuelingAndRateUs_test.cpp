@@ -179,10 +179,7 @@ protected:
         host.Step(2, 0.02f);
     }
     // The centre of a popup's element on the screen.
-    static Engine::Vector2 ScreenPointOf(Engine::SceneObject& object) {
-        auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&object.transform());
-        return rect ? rect->screenRect().center() : Engine::Vector2{};
-    }
+    static Engine::Vector2 ScreenPointOf(Engine::SceneObject& object) { return Testing::ScreenCentreOf(&object.transform()); }
     static Engine::SceneObject& Child(Engine::Component& of, const std::string& path) {
         Engine::Transform* found = of.transform().Find(path);
         EXPECT_NE(found, nullptr) << path;

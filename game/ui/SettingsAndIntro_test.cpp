@@ -87,12 +87,7 @@ protected:
     T* Shown(const UIManager::PopupId& id) {
         return UIPanel::IsVisible(id) ? ui->mainMasterCanvas->GetPopup<T>(id) : nullptr;
     }
-    static Vector2 CentreOf(const Engine::Component* component) {
-        auto* rect = component ? dynamic_cast<const Engine::UI::RectTransform*>(&component->transform()) : nullptr;
-        if (!rect) return {};
-        const Engine::Rect r = rect->screenRect();
-        return {r.x + r.width / 2, r.y + r.height / 2};
-    }
+    static Vector2 CentreOf(const Engine::Component* component) { return component ? Testing::ScreenCentreOf(&component->transform()) : Vector2{}; }
     void Tap(Vector2 at) { Testing::TapScreen(host, at); }
     void Tap(const Engine::Component* component) { Tap(CentreOf(component)); }
 

@@ -248,9 +248,8 @@ protected:
     static Engine::Vector2 HudButton(const std::string& name) {
         DrivingVehicleUIView* hud = Hud();
         Engine::Transform* found = hud ? hud->transform().Find("Panel/" + name) : nullptr;
-        auto* rect = dynamic_cast<Engine::UI::RectTransform*>(found);
-        EXPECT_NE(rect, nullptr) << name;
-        return rect ? rect->screenRect().center() : Engine::Vector2{};
+        EXPECT_NE(dynamic_cast<Engine::UI::RectTransform*>(found), nullptr) << name;
+        return Testing::ScreenCentreOf(found);
     }
     static constexpr int kThrottleFinger = 5, kBrakeFinger = 6, kSteerFinger = 7;
     struct HeldPedals {
