@@ -1002,9 +1002,7 @@ protected:
             600, 0.02f));
         ASSERT_TRUE(GameManager::Instance()->IsInitialized());
     }
-    bool Sent(const std::string& name) const {
-        return std::find(recording->calls->begin(), recording->calls->end(), name) != recording->calls->end();
-    }
+    bool Sent(const std::string& name) const { return recording->Count(name) > 0; }
 
     std::shared_ptr<RecordingAnalyticsSettings> recording = std::make_shared<RecordingAnalyticsSettings>();
     Engine::Testing::TestHost host;

@@ -40,6 +40,7 @@
 #include "game/core/SettingsManager.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
+#include "game/ui/testing/AuthoredGameScene.h"
 #include "game/ui/testing/GameUIFixture.h"
 #include "studio/localization/LocalizationManager.h"
 #include "studio/localization/SceneTypes.h"
@@ -282,20 +283,7 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
 
 // The game scene of the repository's data, as the app loads it.
 void LoadRepositoryGameScene() {
-    Tollmere::Testing::ClearPanelLists();
-    Engine::Render::RegisterSceneTypes();
-    Engine::UI::RegisterSceneTypes();
-    VorlGames::VorlUI::Runtime::Scripts::RegisterSceneTypes();
-    Engine::Input::RegisterSceneTypes();
-    VorlGames::Common::RegisterSceneTypes();
-    VorlGames::VorlAnalytics::Scripts::RegisterSceneTypes();
-    VorlGames::VorlAds::Runtime::RegisterSceneTypes();
-    VorlGames::VorlReview::Runtime::RegisterSceneTypes();
-    VorlGames::VorlLocalization::Runtime::RegisterSceneTypes();
-    RegisterGameCoreSceneTypes();
-    RegisterGameUISceneTypes();
-    RegisterGameWorldSceneTypes();
-    Engine::SceneLoader::RegisterScene("Game");
+    Tollmere::Testing::PrepareAuthoredGameScene();
     ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/testing/LogCapture.h"
 #include "studio/analytics/AnalyticsLogger.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class RecordingAnalyticsSettings final : public Analytics::AnalyticsLoggerSettin
 public:
     std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
     std::unique_ptr<Analytics::AnalyticsLogger> CreateLogger() override { return std::make_unique<RecordingAnalytics>(calls); }
+    // How many times `name` reached the plug-in.
+    int Count(const std::string& name) const { return static_cast<int>(std::count(calls->begin(), calls->end(), name)); }
 };
 
 // How many times the save store wrote its file while the capture listened.

@@ -70,8 +70,7 @@ protected:
     void SetUp() override {
         Testing::PrepareAuthoredGameScene();
         Vantorin::Core::SetServices({ads});
-        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
-        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host));
         ui = UIManager::Instance();
         if (PanelShown(ui->controlsTutorialPopup)) {
             ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
@@ -117,8 +116,7 @@ protected:
     static Vector2 At(const Engine::Component* panel, const std::string& path) {
         Engine::Transform* found = panel ? panel->transform().Find(path) : nullptr;
         EXPECT_NE(found, nullptr) << path;
-        auto* rect = dynamic_cast<Engine::UI::RectTransform*>(found);
-        return rect ? rect->screenRect().center() : Vector2();
+        return Testing::ScreenCentreOf(found);
     }
     Vector2 Hud(const std::string& name) const { return At(hud, "Panel/" + name); }
     void Press(int finger, Vector2 at) {

@@ -167,7 +167,7 @@ protected:
     bool Shown(const UIManager::PopupId& id) const { return UIPanel::IsVisible(id); }
     static std::string TextOf(const Engine::Ref<Engine::UI::Text>& label) { return label ? label->text : std::string(); }
     std::size_t Count(const std::string& event) const {
-        return static_cast<std::size_t>(std::count(recording->calls->begin(), recording->calls->end(), event));
+        return static_cast<std::size_t>(recording->Count(event));
     }
     double Money() const { return currencies->GetAmount(money.get()); }
     int TodaysDiscounts() { return saver->GetAdsLimitsData()->TodaysFuelDiscounts; }
@@ -179,10 +179,7 @@ protected:
         host.Step(2, 0.02f);
     }
     // The centre of a popup's element on the screen.
-    static Engine::Vector2 ScreenPointOf(Engine::SceneObject& object) {
-        auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&object.transform());
-        return rect ? rect->screenRect().center() : Engine::Vector2{};
-    }
+    static Engine::Vector2 ScreenPointOf(Engine::SceneObject& object) { return Testing::ScreenCentreOf(&object.transform()); }
     static Engine::SceneObject& Child(Engine::Component& of, const std::string& path) {
         Engine::Transform* found = of.transform().Find(path);
         EXPECT_NE(found, nullptr) << path;
@@ -646,8 +643,7 @@ class FuelingInTheGameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Testing::PrepareAuthoredGameScene();
-        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
-        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host));
         ui = UIManager::Instance();
         if (UIPanel::IsVisible(ui->controlsTutorialPopup)) {
             ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
@@ -658,36 +654,10 @@ protected:
     }
     void TearDown() override { Testing::ClearPanelLists(); }
 
-    void Tap(Engine::Vector2 at) {
-        Engine::Input::InputInjection::TouchDown(3, at);
-        host.Step(1, 0.02f);
-        Engine::Input::InputInjection::TouchUp(3, at);
-        host.Step(2, 0.02f);
-    }
-    void Drag(Engine::Vector2 from, Engine::Vector2 by, int finger = 4) {
-        Engine::Input::InputInjection::TouchDown(finger, from);
-        host.Step(1, 0.02f);
-        for (int i = 1; i <= 10; ++i) {
-            Engine::Input::InputInjection::TouchMove(finger, from + by * (static_cast<float>(i) / 10.0f));
-            host.Step(1, 0.02f);
-        }
-        Engine::Input::InputInjection::TouchUp(finger, from + by);
-        host.Step(2, 0.02f);
-    }
+    void Tap(Engine::Vector2 at) { Testing::TapScreen(host, at); }
+    void Drag(Engine::Vector2 from, Engine::Vector2 by, int finger = 4) { Testing::DragScreen(host, from, by, finger); }
     // Turns the player, by a drag of the look-around area, until the view's centre points at `target`.
-    void LookAt(const Engine::Vector3& target) {
-        const Engine::Vector3 eye = player->cameraController->transform().position();
-        const Engine::Vector3 to = target - eye;
-        const Engine::Vector3 forward = player->cameraController->transform().forward();
-        auto yaw = [](const Engine::Vector3& v) { return std::atan2(v.x, v.z) * Engine::FloatMath::Rad2Deg; };
-        auto down = [](const Engine::Vector3& v) { return std::atan2(-v.y, std::hypot(v.x, v.z)) * Engine::FloatMath::Rad2Deg; };
-        float turn = yaw(to) - yaw(forward);
-        if (turn > 180.0f) turn -= 360.0f;
-        if (turn < -180.0f) turn += 360.0f;
-        auto* movement = player->MovementController();
-        const float perPixel = movement->rotationSpeed * movement->rotationSensitivity;
-        Drag(kLookArea, {turn / perPixel, -(down(to) - down(forward)) / perPixel});
-    }
+    void LookAt(const Engine::Vector3& target) { Drag(kLookArea, Testing::LookAroundDragTowards(*player, target)); }
 
     static constexpr Engine::Vector2 kLookArea{1300, 700};
     Engine::Testing::TestHost host;

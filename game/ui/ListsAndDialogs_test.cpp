@@ -61,10 +61,7 @@ protected:
         InputInjection::TouchUp(0, at);
         host.Step();
     }
-    static Engine::Vector2 ScreenCenter(const Engine::Component& target) {
-        auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&target.sceneObject().transform());
-        return rect ? rect->screenRect().center() : Engine::Vector2();
-    }
+    static Engine::Vector2 ScreenCenter(const Engine::Component& target) { return Tollmere::Testing::ScreenCentreOf(&target.sceneObject().transform()); }
     // Lets show and hide transitions end.
     void Settle() { host.StepSeconds(0.4f); }
     bool Shown(const UIManager::PopupId& id) const { return UIPanel::IsVisible(id); }

@@ -74,8 +74,7 @@ protected:
 
     void StartGame(bool introCompleted) {
         if (introCompleted) Preferences::SetInt(GameManager::ControlsTutorialCompletedKey, 1);
-        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
-        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, kFrame));
+        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host, kFrame));
         host.Step(2, kFrame);
         ui = UIManager::Instance();
         ASSERT_NE(ui, nullptr);
@@ -88,18 +87,8 @@ protected:
     T* Shown(const UIManager::PopupId& id) {
         return UIPanel::IsVisible(id) ? ui->mainMasterCanvas->GetPopup<T>(id) : nullptr;
     }
-    static Vector2 CentreOf(const Engine::Component* component) {
-        auto* rect = component ? dynamic_cast<const Engine::UI::RectTransform*>(&component->transform()) : nullptr;
-        if (!rect) return {};
-        const Engine::Rect r = rect->screenRect();
-        return {r.x + r.width / 2, r.y + r.height / 2};
-    }
-    void Tap(Vector2 at) {
-        InputInjection::TouchDown(3, at);
-        host.Step(1, kFrame);
-        InputInjection::TouchUp(3, at);
-        host.Step(2, kFrame);
-    }
+    static Vector2 CentreOf(const Engine::Component* component) { return component ? Testing::ScreenCentreOf(&component->transform()) : Vector2{}; }
+    void Tap(Vector2 at) { Testing::TapScreen(host, at); }
     void Tap(const Engine::Component* component) { Tap(CentreOf(component)); }
 
     SettingsPopup* OpenSettings() {

@@ -488,8 +488,7 @@ class AuthoredTopBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Testing::PrepareAuthoredGameScene();
-        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
-        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host));
         ui = UIManager::Instance();
         host.StepSeconds(1.5f, 0.02f);
     }

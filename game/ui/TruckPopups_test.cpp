@@ -144,9 +144,7 @@ protected:
     double Premium() const { return GameCurrencies::Instance()->GetAmount(premium.get()); }
     double Money() const { return GameCurrencies::Instance()->GetAmount(money.get()); }
     int Exp() const { return LevelManager::Instance()->GetExp(); }
-    int Events(const std::string& name) const {
-        return static_cast<int>(std::count(recording->calls->begin(), recording->calls->end(), name));
-    }
+    int Events(const std::string& name) const { return recording->Count(name); }
 
     // A quick tap with one finger, over frames.
     void Tap(Vector2 at) {

@@ -61,8 +61,7 @@ protected:
     }
     // Loads the scene and runs its start-up, as the app does on every start.
     void StartGame() {
-        ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
-        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host));
         // A first run: the player goes through the controls intro, which covers the screen.
         UIManager* ui = UIManager::Instance();
         if (PanelShown(ui->controlsTutorialPopup)) {
@@ -137,38 +136,12 @@ protected:
         host.Step(2, 0.02f);
     }
     // A quick tap somewhere on the screen.
-    void Tap(Engine::Vector2 at) {
-        InputInjection::TouchDown(3, at);
-        host.Step(1, 0.02f);
-        InputInjection::TouchUp(3, at);
-        host.Step(2, 0.02f);
-    }
+    void Tap(Engine::Vector2 at) { Testing::TapScreen(host, at); }
     // A drag over the look-around area, spread over frames.
-    void Drag(Engine::Vector2 from, Engine::Vector2 by) {
-        InputInjection::TouchDown(4, from);
-        host.Step(1, 0.02f);
-        for (int i = 1; i <= 10; ++i) {
-            InputInjection::TouchMove(4, from + by * (static_cast<float>(i) / 10.0f));
-            host.Step(1, 0.02f);
-        }
-        InputInjection::TouchUp(4, from + by);
-        host.Step(2, 0.02f);
-    }
+    void Drag(Engine::Vector2 from, Engine::Vector2 by) { Testing::DragScreen(host, from, by); }
     // Turns the player and its camera, by a drag of the look-around area, until the view's centre
     // points at `target`.
-    void LookAt(const Vector3& target) {
-        const Vector3 eye = player->cameraController->transform().position();
-        const Vector3 to = target - eye;
-        const Vector3 forward = player->cameraController->transform().forward();
-        auto yaw = [](const Vector3& v) { return std::atan2(v.x, v.z) * Engine::FloatMath::Rad2Deg; };
-        auto down = [](const Vector3& v) { return std::atan2(-v.y, std::hypot(v.x, v.z)) * Engine::FloatMath::Rad2Deg; };
-        float turn = yaw(to) - yaw(forward);
-        if (turn > 180.0f) turn -= 360.0f;
-        if (turn < -180.0f) turn += 360.0f;
-        auto* movement = player->MovementController();
-        const float perPixel = movement->rotationSpeed * movement->rotationSensitivity;
-        Drag(kLookArea, {turn / perPixel, -(down(to) - down(forward)) / perPixel});
-    }
+    void LookAt(const Vector3& target) { Drag(kLookArea, Testing::LookAroundDragTowards(*player, target)); }
     // From 6 m off a customer spot on its leave side, the player walks 4 m towards it.
     void WalkUpTo(const NpcCityPoint& spot) {
         auto& approach = SceneObject::Create("Approach");

@@ -161,9 +161,7 @@ protected:
         tutorial->Initialize();
         tutorial->TryStartTutorial();
     }
-    bool Reported(const std::string& name) const {
-        return std::find(recorder->calls->begin(), recorder->calls->end(), name) != recorder->calls->end();
-    }
+    bool Reported(const std::string& name) const { return recorder->Count(name) > 0; }
     bool TutorialShown() const { return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(ui->tutorial); }
 
     Engine::Testing::TestHost host;

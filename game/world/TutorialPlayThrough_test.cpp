@@ -100,17 +100,7 @@ protected:
     // The fixture's turn, in drags that stay on the look-around area however far the turn.
     void LookAt(const Vector3& target) {
         CloseRateUs();
-        const Vector3 eye = player->cameraController->transform().position();
-        const Vector3 to = target - eye;
-        const Vector3 forward = player->cameraController->transform().forward();
-        auto yaw = [](const Vector3& v) { return std::atan2(v.x, v.z) * Engine::FloatMath::Rad2Deg; };
-        auto down = [](const Vector3& v) { return std::atan2(-v.y, std::hypot(v.x, v.z)) * Engine::FloatMath::Rad2Deg; };
-        float turn = yaw(to) - yaw(forward);
-        if (turn > 180.0f) turn -= 360.0f;
-        if (turn < -180.0f) turn += 360.0f;
-        auto* movement = player->MovementController();
-        const float perPixel = movement->rotationSpeed * movement->rotationSensitivity;
-        Engine::Vector2 by{turn / perPixel, -(down(to) - down(forward)) / perPixel};
+        const Engine::Vector2 by = Testing::LookAroundDragTowards(*player, target);
         const int drags = static_cast<int>(std::ceil(std::max(std::abs(by.x), std::abs(by.y)) / 400.0f));
         for (int i = 0; i < std::max(drags, 1); ++i) Drag(kLookArea, by * (1.0f / static_cast<float>(std::max(drags, 1))));
     }
@@ -258,9 +248,8 @@ protected:
     static Engine::Vector2 HudButton(const std::string& name) {
         DrivingVehicleUIView* hud = Hud();
         Engine::Transform* found = hud ? hud->transform().Find("Panel/" + name) : nullptr;
-        auto* rect = dynamic_cast<Engine::UI::RectTransform*>(found);
-        EXPECT_NE(rect, nullptr) << name;
-        return rect ? rect->screenRect().center() : Engine::Vector2{};
+        EXPECT_NE(dynamic_cast<Engine::UI::RectTransform*>(found), nullptr) << name;
+        return Testing::ScreenCentreOf(found);
     }
     static constexpr int kThrottleFinger = 5, kBrakeFinger = 6, kSteerFinger = 7;
     struct HeldPedals {

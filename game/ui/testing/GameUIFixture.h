@@ -13,6 +13,7 @@
 #include "platform/scene/ResourceAssets.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GraphicRaycaster.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneTypes.h"
 #include "platform/ui/Text.h"
 #include "studio/audio/SceneTypes.h"
@@ -115,6 +116,12 @@ inline GameUI BuildGameUI(UIManager& ui) {
 inline std::string QuickInfoText(const GameUI& built) {
     auto* label = built.quickInfo ? built.quickInfo->label.get() : nullptr;
     return label ? label->text : std::string();
+}
+
+// The centre of an element's rectangle on the screen; the origin for none or one without a rectangle.
+inline Engine::Vector2 ScreenCentreOf(const Engine::Transform* transform) {
+    const auto* rect = dynamic_cast<const Engine::UI::RectTransform*>(transform);
+    return rect ? rect->screenRect().center() : Engine::Vector2{};
 }
 
 // The live instance of a popup while it shows; none otherwise.
