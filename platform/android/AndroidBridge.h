@@ -272,6 +272,18 @@ struct JavaCall {
 // The registry of simulated classes. Registering replaces what a class had under that name. Reset
 // goes back to the built-ins alone: tests call it between cases (it also drops the call record, the
 // scripted device and permissions, and calls not yet delivered by the platform thread).
+//
+// A simulation of one of the app's bridge classes, answering its listener two frames later:
+//
+//   SimulatedClasses::RegisterStatic("com.example.review.Review", "launch", [](const std::vector<JavaValue>& args) {
+//       ExpectArguments("launch", args, {JavaKind::Object});
+//       PlatformThread::CallListener(args[0].AsObject(), "OnFinished", {}, 2);
+//       return JavaValue();
+//   });
+//
+//   auto listener = std::make_shared<JavaProxy>("com.example.review.ReviewListener");
+//   listener->Implement("OnFinished", [](const std::vector<JavaValue>&) { ...hand over to the main thread...; return JavaValue(); });
+//   JavaClass("com.example.review.Review").CallStatic("launch", {listener});
 class SimulatedClasses {
 public:
     static void RegisterStatic(const std::string& className, const std::string& method, JavaMethod implementation);

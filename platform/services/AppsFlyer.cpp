@@ -135,6 +135,16 @@ Task<> Operation(const std::string& name, std::string line, std::function<void()
     return Operation<void>(name, std::move(line), std::move(effect));
 }
 
+// The effect of a call that only remembers what it was told.
+template <class T>
+std::function<void()> Remember(T AppsFlyerState::*field, T value) {
+    return [field, value = std::move(value)] {
+        auto& backend = TheBackend();
+        std::lock_guard lock(backend.mutex);
+        backend.state.*field = value;
+    };
+}
+
 // AppsFlyer's side reaches the listener only through the plugin's component on its scene object.
 bool ListenerReachable(const char* callback) {
     auto& backend = TheBackend();
@@ -259,27 +269,17 @@ Task<> AppsFlyer::registerDeepLinkListener(DeepLinkCallback callback) {
 }
 
 Task<> AppsFlyer::setCustomerUserId(std::string customerId) {
-    return Operation("setCustomerUserId", "setCustomerUserId(" + customerId + ")", [customerId] {
-        auto& backend = TheBackend();
-        std::lock_guard lock(backend.mutex);
-        backend.state.customerUserId = customerId;
-    });
+    return Operation("setCustomerUserId", "setCustomerUserId(" + customerId + ")",
+                     Remember(&AppsFlyerState::customerUserId, customerId));
 }
 
 Task<> AppsFlyer::enableDebug(bool enabled) {
-    return Operation("enableDebug", Format("enableDebug({0})", enabled), [enabled] {
-        auto& backend = TheBackend();
-        std::lock_guard lock(backend.mutex);
-        backend.state.debug = enabled;
-    });
+    return Operation("enableDebug", Format("enableDebug({0})", enabled), Remember(&AppsFlyerState::debug, enabled));
 }
 
 Task<> AppsFlyer::enableTCFDataCollection(bool shouldCollectTcfData) {
-    return Operation("enableTCFDataCollection", Format("enableTCFDataCollection({0})", shouldCollectTcfData), [shouldCollectTcfData] {
-        auto& backend = TheBackend();
-        std::lock_guard lock(backend.mutex);
-        backend.state.tcfDataCollection = shouldCollectTcfData;
-    });
+    return Operation("enableTCFDataCollection", Format("enableTCFDataCollection({0})", shouldCollectTcfData),
+                     Remember(&AppsFlyerState::tcfDataCollection, shouldCollectTcfData));
 }
 
 Task<std::string> AppsFlyer::getAppsFlyerUID() {
@@ -304,19 +304,13 @@ Task<> AppsFlyer::start(bool awaitResponse) {
 }
 
 Task<> AppsFlyer::updateServerUninstallToken(std::string token) {
-    return Operation("updateServerUninstallToken", "updateServerUninstallToken(" + token + ")", [token] {
-        auto& backend = TheBackend();
-        std::lock_guard lock(backend.mutex);
-        backend.state.uninstallToken = token;
-    });
+    return Operation("updateServerUninstallToken", "updateServerUninstallToken(" + token + ")",
+                     Remember(&AppsFlyerState::uninstallToken, token));
 }
 
 Task<> AppsFlyer::setSharingFilterForPartners(std::vector<std::string> partners) {
-    return Operation("setSharingFilterForPartners", "setSharingFilterForPartners(" + Describe(partners) + ")", [partners] {
-        auto& backend = TheBackend();
-        std::lock_guard lock(backend.mutex);
-        backend.state.sharingFilter = partners;
-    });
+    return Operation("setSharingFilterForPartners", "setSharingFilterForPartners(" + Describe(partners) + ")",
+                     Remember(&AppsFlyerState::sharingFilter, partners));
 }
 
 Task<> AppsFlyer::unregisterConversionListener() {
@@ -348,19 +342,13 @@ Task<> AppsFlyer::logAdRevenue(AFAdRevenueData data, std::optional<AppsFlyerStri
 }
 
 Task<> AppsFlyer::setAdditionalData(AppsFlyerStringDictionary customData) {
-    return Operation("setAdditionalData", "setAdditionalData(" + Describe(customData) + ")", [customData] {
-        auto& backend = TheBackend();
-        std::lock_guard lock(backend.mutex);
-        backend.state.additionalData = customData;
-    });
+    return Operation("setAdditionalData", "setAdditionalData(" + Describe(customData) + ")",
+                     Remember(&AppsFlyerState::additionalData, customData));
 }
 
 Task<> AppsFlyer::setAppInviteOneLink(std::string oneLinkId) {
-    return Operation("setAppInviteOneLink", "setAppInviteOneLink(" + oneLinkId + ")", [oneLinkId] {
-        auto& backend = TheBackend();
-        std::lock_guard lock(backend.mutex);
-        backend.state.oneLinkId = oneLinkId;
-    });
+    return Operation("setAppInviteOneLink", "setAppInviteOneLink(" + oneLinkId + ")",
+                     Remember(&AppsFlyerState::oneLinkId, oneLinkId));
 }
 
 AppsFlyerDictionary AppsFlyer::CallbackStringToDictionary(const std::string& text) {
