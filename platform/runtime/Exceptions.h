@@ -41,6 +41,12 @@ public:
     explicit NotImplementedException(const std::string& message) : std::logic_error(message) {}
 };
 
+// An operation the platform or a plugin does not offer here.
+class NotSupportedException : public std::runtime_error {
+public:
+    explicit NotSupportedException(const std::string& message) : std::runtime_error(message) {}
+};
+
 // A culture or region name that the runtime does not know.
 class CultureNotFoundException : public ArgumentException {
 public:

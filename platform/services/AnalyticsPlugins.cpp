@@ -1,6 +1,7 @@
 #include "platform/services/AnalyticsPlugins.h"
 
 #include "platform/runtime/Format.h"
+#include "platform/services/Facebook.h"
 
 #include <map>
 
@@ -17,8 +18,7 @@ std::string ToText(const ParameterValue& value) {
         value);
 }
 
-namespace {
-std::string Describe(const Parameters& parameters) {
+std::string ToText(const Parameters& parameters) {
     std::string text = "{";
     for (const auto& [key, value] : parameters) {
         if (text.size() > 1) text += ", ";
@@ -26,7 +26,6 @@ std::string Describe(const Parameters& parameters) {
     }
     return text + "}";
 }
-}  // namespace
 
 std::string ToString(GAAdAction value) {
     static const char* names[] = {"Clicked", "Show", "FailedShow", "RewardReceived", "Request", "Loaded"};
@@ -45,53 +44,31 @@ void GameAnalyticsPlugin::Initialize() { Record().Add("Initialize"); }
 void GameAnalyticsPlugin::SetEnabledEventSubmission(bool enabled) { Record().Add(Format("SetEnabledEventSubmission {0}", enabled)); }
 void GameAnalyticsPlugin::NewDesignEvent(std::string_view eventName) { Record().Add("NewDesignEvent " + std::string(eventName)); }
 void GameAnalyticsPlugin::NewDesignEvent(std::string_view eventName, const Parameters& customFields, bool mergeFields) {
-    Record().Add(Format("NewDesignEvent {0} {1} merge {2}", eventName, Describe(customFields), mergeFields));
+    Record().Add(Format("NewDesignEvent {0} {1} merge {2}", eventName, ToText(customFields), mergeFields));
 }
 void GameAnalyticsPlugin::NewAdEvent(GAAdAction action, GAAdType type, std::string_view adSdkName, std::string_view placement) {
     Record().Add(Format("NewAdEvent {0} {1} {2} {3}", ToString(action), ToString(type), adSdkName, placement));
 }
 
-namespace {
-struct FacebookState {
-    bool initialized = false;
-    bool hold = false;
-    std::vector<FacebookPlugin::InitCallback> held;
-};
-FacebookState& Facebook() {
-    static FacebookState state;
-    return state;
-}
-}  // namespace
-
 CallRecord& FacebookPlugin::Record() {
     static CallRecord record;
     return record;
 }
-bool FacebookPlugin::IsInitialized() { return Facebook().initialized; }
+bool FacebookPlugin::IsInitialized() { return FB::IsInitialized(); }
 void FacebookPlugin::Init(InitCallback onInitComplete) {
-    Record().Add("Init");
-    Facebook().held.push_back(std::move(onInitComplete));
-    if (!Facebook().hold) CompleteInit();
+    FB::Init({}, {}, true, true, true, false, false, std::nullopt, "en_US", nullptr, std::move(onInitComplete));
 }
-void FacebookPlugin::ActivateApp() { Record().Add("ActivateApp"); }
+void FacebookPlugin::ActivateApp() { FB::ActivateApp(); }
 void FacebookPlugin::SetLimitEventUsage(bool limit) { Record().Add(Format("LimitEventUsage {0}", limit)); }
-void FacebookPlugin::SetAdvertiserTrackingEnabled(bool enabled) { Record().Add(Format("AdvertiserTrackingEnabled {0}", enabled)); }
+void FacebookPlugin::SetAdvertiserTrackingEnabled(bool enabled) { FB::Mobile::SetAdvertiserTrackingEnabled(enabled); }
 void FacebookPlugin::LogAppEvent(std::string_view eventName, const float* valueToSum, const Parameters& parameters) {
-    Record().Add(Format("LogAppEvent {0} value {1} {2}", eventName, valueToSum ? Format("{0}", *valueToSum) : "none",
-                        Describe(parameters)));
+    FB::LogAppEvent(std::string(eventName), valueToSum ? std::optional<float>(*valueToSum) : std::nullopt, parameters);
 }
-void FacebookPlugin::HoldInitCompletion(bool hold) { Facebook().hold = hold; }
-void FacebookPlugin::CompleteInit() {
-    Facebook().initialized = true;
-    auto callbacks = std::move(Facebook().held);
-    Facebook().held.clear();
-    for (auto& callback : callbacks)
-        if (callback) callback();
+void FacebookPlugin::HoldInitCompletion(bool hold) {
+    FacebookSimulation::ScriptInit(hold ? FacebookInitOutcome::Hold : FacebookInitOutcome::Complete);
 }
-void FacebookPlugin::Reset() {
-    Facebook() = {};
-    Record().Clear();
-}
+void FacebookPlugin::CompleteInit() { FacebookSimulation::CompleteHeldInits(); }
+void FacebookPlugin::Reset() { FacebookSimulation::Reset(); }
 
 CallRecord& EngineAnalyticsPlugin::Record() {
     static CallRecord record;
@@ -100,7 +77,7 @@ CallRecord& EngineAnalyticsPlugin::Record() {
 void EngineAnalyticsPlugin::SetLimitUserTracking(bool limit) { Record().Add(Format("LimitUserTracking {0}", limit)); }
 void EngineAnalyticsPlugin::CustomEvent(std::string_view eventName) { Record().Add("CustomEvent " + std::string(eventName)); }
 void EngineAnalyticsPlugin::CustomEvent(std::string_view eventName, const Parameters& parameters) {
-    Record().Add(Format("CustomEvent {0} {1}", eventName, Describe(parameters)));
+    Record().Add(Format("CustomEvent {0} {1}", eventName, ToText(parameters)));
 }
 
 namespace {

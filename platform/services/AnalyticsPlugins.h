@@ -18,6 +18,8 @@ using ParameterValue = std::variant<std::monostate, bool, int, float, double, st
 using Parameters = std::vector<std::pair<std::string, ParameterValue>>;
 // "" for no value, "True"/"False", numbers as the runtime formats them.
 std::string ToText(const ParameterValue& value);
+// "{a=1, b=2}".
+std::string ToText(const Parameters& parameters);
 
 // A plugin's call record.
 class CallRecord {
@@ -45,6 +47,7 @@ public:
     static CallRecord& Record();
 };
 
+// The studio's face of Facebook's SDK; the full surface, and the state both share, is FB (Facebook.h).
 class FacebookPlugin {
 public:
     using InitCallback = std::function<void()>;

@@ -1,0 +1,147 @@
+#include "platform/android/SimulatedDevice.h"
+
+#include "platform/core/Application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace Engine::Android {
+
+namespace {
+
+struct DeviceState {
+    std::mutex mutex;
+    std::optional<std::string> packageName;
+    std::shared_ptr<SimulatedBundle> intentExtras;
+    SimulatedDevice::UncaughtExceptionHook hook;
+    std::vector<UncaughtException> uncaught;
+};
+
+DeviceState& Device() {
+    static DeviceState state;
+    return state;
+}
+
+std::string PackageName() {
+    auto& device = Device();
+    std::lock_guard lock(device.mutex);
+    return device.packageName ? *device.packageName : Application::identifier();
+}
+
+UncaughtException Describe(const JavaValue& thread, const JavaValue& exception) {
+    UncaughtException described;
+    if (auto threadObject = thread.AsObject()) {
+        try {
+            described.threadName = threadObject->Invoke("getName", {}).AsString();
+        } catch (const JavaException&) {
+        }
+    }
+    const auto object = exception.AsObject();
+    if (const auto* throwable = dynamic_cast<SimulatedThrowable*>(object.get())) {
+        described.exceptionClass = throwable->className;
+        described.message = throwable->Message().value_or("");
+    } else if (object) {
+        described.exceptionClass = object->className;
+        described.message = object->ToString();
+    } else {
+        described.exceptionClass = "java.lang.NullPointerException";
+    }
+    return described;
+}
+
+void HandleUncaught(const std::vector<JavaValue>& args) {
+    ExpectArguments("uncaughtException", args, {JavaKind::Object, JavaKind::Object});
+    const auto exception = Describe(args[0], args[1]);
+    SimulatedDevice::UncaughtExceptionHook hook;
+    {
+        auto& device = Device();
+        std::lock_guard lock(device.mutex);
+        device.uncaught.push_back(exception);
+        hook = device.hook;
+    }
+    if (hook)
+        hook(exception);
+    else
+        SimulatedDevice::EndProcessAsCrash(exception);
+}
+
+std::shared_ptr<SimulatedObject> MakeMainThread() {
+    auto handler = std::make_shared<SimulatedObject>("java.lang.Thread$UncaughtExceptionHandler");
+    handler->methods["uncaughtException"] = [](const std::vector<JavaValue>& args) {
+        HandleUncaught(args);
+        return JavaValue();
+    };
+    auto thread = std::make_shared<SimulatedObject>("java.lang.Thread");
+    thread->methods["getName"] = [](const std::vector<JavaValue>&) { return JavaValue("main"); };
+    thread->methods["getUncaughtExceptionHandler"] = [handler](const std::vector<JavaValue>&) { return JavaValue(handler); };
+    return thread;
+}
+
+std::shared_ptr<SimulatedObject> MakeActivity() {
+    auto activity = std::make_shared<SimulatedObject>("android.app.Activity");
+    activity->methods["getPackageName"] = [](const std::vector<JavaValue>&) { return JavaValue(PackageName()); };
+    activity->methods["getIntentExtras"] = [](const std::vector<JavaValue>&) {
+        auto& device = Device();
+        std::lock_guard lock(device.mutex);
+        return JavaValue(device.intentExtras);
+    };
+    return activity;
+}
+
+}  // namespace
+
+void SimulatedDevice::SetPackageName(std::string packageName) {
+    auto& device = Device();
+    std::lock_guard lock(device.mutex);
+    device.packageName = std::move(packageName);
+}
+
+void SimulatedDevice::SetIntentExtras(std::shared_ptr<SimulatedBundle> extras) {
+    auto& device = Device();
+    std::lock_guard lock(device.mutex);
+    device.intentExtras = std::move(extras);
+}
+
+void SimulatedDevice::SetUncaughtExceptionHook(UncaughtExceptionHook hook) {
+    auto& device = Device();
+    std::lock_guard lock(device.mutex);
+    device.hook = std::move(hook);
+}
+
+std::vector<UncaughtException> SimulatedDevice::UncaughtExceptions() {
+    auto& device = Device();
+    std::lock_guard lock(device.mutex);
+    return device.uncaught;
+}
+
+void SimulatedDevice::EndProcessAsCrash(const UncaughtException& exception) {
+    std::fprintf(stderr, "FATAL EXCEPTION: %s: %s: %s\n", exception.threadName.c_str(), exception.exceptionClass.c_str(),
+                 exception.message.c_str());
+    std::fflush(stderr);
+    std::_Exit(CrashExitCode);
+}
+
+void SimulatedDevice::Reset() {
+    auto& device = Device();
+    std::lock_guard lock(device.mutex);
+    device.packageName.reset();
+    device.intentExtras.reset();
+    device.hook = nullptr;
+    device.uncaught.clear();
+}
+
+namespace detail {
+
+void InstallDeviceClasses() {
+    auto mainThread = MakeMainThread();
+    auto looper = std::make_shared<SimulatedObject>("android.os.Looper");
+    looper->methods["getThread"] = [mainThread](const std::vector<JavaValue>&) { return JavaValue(mainThread); };
+    SimulatedClasses::RegisterStatic("android.os.Looper", "getMainLooper",
+                                     [looper](const std::vector<JavaValue>&) { return JavaValue(looper); });
+    SimulatedClasses::RegisterStaticField(PlayerClassName, "currentActivity", JavaValue(MakeActivity()));
+}
+
+}  // namespace detail
+
+}  // namespace Engine::Android

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/android/BuiltInClasses.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Engine::Android {
+
+// The engine's Android player class. Its static field "currentActivity" is the app's activity, which
+// answers getPackageName() (the application identifier) and getIntentExtras() (the launch intent's
+// extras, a Bundle, or null).
+inline constexpr const char* PlayerClassName = "engine.android.EnginePlayer";
+
+// An exception that reached the uncaught-exception handler of a thread.
+struct UncaughtException {
+    std::string threadName;
+    std::string exceptionClass;
+    std::string message;  // empty when the exception had none
+};
+
+// The simulated device around the app: its activity and launch intent, and its main thread.
+// "android.os.Looper".getMainLooper().getThread() is the main thread ("main"); its
+// getUncaughtExceptionHandler() answers uncaughtException(thread, exception) by recording the
+// exception and then running the uncaught-exception hook. In the app that hook ends the process as a
+// crash (one line on stderr, exit code CrashExitCode); tests set their own.
+class SimulatedDevice {
+public:
+    using UncaughtExceptionHook = std::function<void(const UncaughtException&)>;
+    static constexpr int CrashExitCode = 134;
+
+    // getPackageName(): the application identifier unless a test set another.
+    static void SetPackageName(std::string packageName);
+    // getIntentExtras(): null unless set.
+    static void SetIntentExtras(std::shared_ptr<SimulatedBundle> extras);
+
+    // An empty hook puts back the app's, EndProcessAsCrash.
+    static void SetUncaughtExceptionHook(UncaughtExceptionHook hook);
+    static std::vector<UncaughtException> UncaughtExceptions();
+    [[noreturn]] static void EndProcessAsCrash(const UncaughtException& exception);
+
+    // Back to the desktop device: the identifier as package name, no extras, the app's hook.
+    static void Reset();
+};
+
+}  // namespace Engine::Android
