@@ -464,6 +464,33 @@ TEST_F(AdsPipelineTest, DiscoveryMakesAndInitialisesEveryAllowedProviderAndReads
     EXPECT_TRUE(controller->prepareOnInitialize && controller->prepareOnFinished && controller->retryPrepareOnFailed);
 }
 
+TEST_F(AdsPipelineTest, AReadinessTestByInterfaceIgnoresDerivationWhileOneByClassHonoursIt) {
+    auto controller = std::make_shared<BannerTestController>();
+    auto mediation = std::make_shared<BannerMediation>();
+    controller->Initialize({std::make_shared<BannerHouse>(), mediation}, nullptr);
+    struct Case {
+        const char* rule;
+        const Engine::TypeInfo* type;
+        bool includeDerivedTypes;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"an interface, derived or not", Ads::TypeOf<Ads::IMediationProvider>(), false, true},
+        {"the exact class", Ads::TypeOf<BannerMediation>(), false, true},
+        {"a base class only with derived types", Ads::TypeOf<Ads::StateEventBase>(), false, false},
+        {"a base class with derived types", Ads::TypeOf<Ads::StateEventBase>(), true, true},
+        {"an interface no ready provider has", Ads::TypeOf<Ads::ICrossPromoProvider>(), true, false},
+    };
+    mediation->Load();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(AdvertisementsExtensions::IsProviderReady<Banner>(controller.get(), c.type, c.includeDerivedTypes), c.expected);
+    }
+    mediation->FailLoad();
+    EXPECT_FALSE(AdvertisementsExtensions::IsProviderReady<Banner>(controller.get(), Ads::TypeOf<BannerMediation>(), false));
+    EXPECT_FALSE(AdvertisementsExtensions::IsProviderReady<Banner>(nullptr, Ads::TypeOf<BannerMediation>(), false));
+}
+
 // ---- prepare pipeline ----
 
 class ControllerTest : public AdsPipelineTest {
@@ -560,6 +587,7 @@ TEST_F(ControllerTest, WithoutASelectorAPrepareFailsItsTaskForTheCallerToLogAndN
     const auto task = controller->PrepareInternal("level", false);
     Finish(task);
     EXPECT_TRUE(task.IsFaulted());
+    EXPECT_NE(task.Exception(), nullptr);
     controller->DelayedPrepare("level", false);
     host.Step();
     EXPECT_TRUE(log.Contains(LogType::Error, "[Advertisements:DelayedPrepare] Exception [Advertisements:InterstitialTestController] Cannot "
