@@ -337,6 +337,10 @@ TEST_F(SelectorTest, WithNothingReadyTheFirstToFinishPreparingWinsWhereverItStan
     second->Load();
     Finish(task);
     EXPECT_EQ(task.Result(), second);
+    // The loser's prepare is not cancelled: it waits out its own time-out.
+    EXPECT_EQ(first->StateChanged().Count(), 1u);
+    host.StepSeconds(10.1f);
+    EXPECT_EQ(first->StateChanged().Count(), 0u);
 
     // Every prepare failing gives none.
     auto failing = std::make_shared<PlainSource>();
