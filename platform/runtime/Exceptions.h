@@ -35,6 +35,13 @@ private:
     std::string paramName_;
 };
 
+// A call that the object cannot serve in its current state (an event handler refusing a state it is
+// told about, a component used before it was set up).
+class InvalidOperationException : public std::runtime_error {
+public:
+    explicit InvalidOperationException(const std::string& message) : std::runtime_error(message) {}
+};
+
 // An operation or a case that was never built.
 class NotImplementedException : public std::logic_error {
 public:

@@ -3,6 +3,7 @@
 #include "platform/core/Event.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Vantorin::Advertisements {
 
@@ -22,6 +23,10 @@ enum class AdState : std::int32_t {
     Default = 10,
 };
 
+// The state's name as logs print it ("Ready"); the number for a value outside the list.
+std::string ToString(AdState state);
+
+// Something that has an ad state and announces every state it is given.
 class IAdState {
 public:
     virtual ~IAdState() = default;

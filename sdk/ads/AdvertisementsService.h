@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/core/Event.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/TypeRegistry.h"
+#include "sdk/ads/AdTypeNames.h"
+#include "sdk/ads/AdUnitContracts.h"
+#include "sdk/ads/AdvertisementsConfigNode.h"
+#include "sdk/ads/IAdvertisementsService.h"
+#include "sdk/foundation/Log.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+namespace Vantorin::Advertisements {
+
+// The SDK's ads service: keeps one controller per ad unit, found by the unit's result interface, makes
+// the selectors the controllers choose with, and carries the impression and fullscreen hooks. Core
+// owns it; main thread only.
+class AdvertisementsService : public virtual IAdvertisementsService {
+public:
+    using Type = const ::Engine::TypeInfo*;
+
+    // The placement used when a caller names none.
+    static constexpr const char* DefaultPlacement = "default";
+
+    bool IsInitialized() const override { return isInitialized; }
+    // Reads the configuration (filling the unit defaults when it lists no unit) once.
+    void Initialize() override;
+    // Stops every controller; they stay registered.
+    void Deinitialize() override;
+
+    std::shared_ptr<IAdUnitControllerBase> GetAdUnitControllerByType(std::type_index resultType) override;
+    ::Engine::Event<const IAdImpressionInfo&>& AdImpression() override { return adImpression; }
+    ::Engine::Event<bool>& FullscreenAdShown() override { return fullscreenAdShown; }
+
+    // A new selector for the unit of result interface T, of the class its configuration names. Throws
+    // std::runtime_error when none can be made: the unit cannot work without one.
+    template <class T>
+    std::shared_ptr<ISelector<T>> GetSelector();
+
+    // The ad units of the build in registry order: every result interface that a controller class
+    // (a class deriving AdUnitController<T> over it) serves.
+    static std::vector<Type> GetAdResultTypes();
+
+private:
+    std::shared_ptr<Configuration::AdvertisementsConfigNode> Node() const;
+
+    // In the order of GetAdResultTypes; absent until Initialize.
+    std::optional<std::vector<std::pair<std::type_index, std::shared_ptr<IAdUnitControllerBase>>>> controllerDict;
+    std::shared_ptr<Configuration::AdvertisementsConfigNode> configNode;
+    bool isInitialized = false;
+    ::Engine::Event<const IAdImpressionInfo&> adImpression;
+    ::Engine::Event<bool> fullscreenAdShown;
+};
+
+template <class T>
+std::shared_ptr<ISelector<T>> AdvertisementsService::GetSelector() {
+    const auto node = Node();
+    const Type selectorType = node ? node->GetSelectorTypeForAdUnit<T>() : nullptr;
+    if (!selectorType) {
+        Log::ErrorFormat("[Advertisements:{0}] NO SELECTOR TYPE FOUND for {1}.", "GetSelector", ResultTypeName<T>());
+    } else if (const Type closed = CloseGenericType(selectorType, TypeOf<T>())) {
+        if (auto selector = closed->template CreateInstance<ISelector<T>>()) return selector;
+    }
+    throw std::runtime_error(::Engine::Format("[{0}:{1}] Failed creating selector instance of '{2}'. Please ensure selector type is set to {3}",
+                                              "AdvertisementsService", "GetSelector", selectorType ? selectorType->FullName() : std::string(),
+                                              Configuration::PatternSelectorTypeName));
+}
+
+}  // namespace Vantorin::Advertisements

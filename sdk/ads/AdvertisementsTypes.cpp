@@ -1,0 +1,47 @@
+#include "sdk/ads/AdvertisementsTypes.h"
+
+#include "sdk/ads/AdUnitTypeRegistration.h"
+#include "sdk/ads/AdvertisementsConfigNode.h"
+#include "sdk/ads/StateEventBase.h"
+#include "sdk/foundation/ConfigNode.h"
+
+namespace Vantorin::Advertisements {
+
+void RegisterAdvertisementsTypes() {
+    RegisterAdvertisementsContractTypes();
+    ::Engine::TypeRegistry::Instance().RegisterAssembly(AdvertisementsAssemblyName, [](::Engine::TypeRegistry::Unit& unit) {
+        using namespace Configuration;
+        unit.Class<StateEventBase>("Vantorin.Advertisements.StateEventBase").Implements<IAdState>();
+        unit.Class<AdvertisementsAdUnitConfiguration>("Vantorin.Advertisements.Configuration.AdvertisementsAdUnitConfiguration")
+            .Field("adUnitName", &AdvertisementsAdUnitConfiguration::adUnitName)
+            .Field("adUnitResultType", &AdvertisementsAdUnitConfiguration::adUnitResultType)
+            .Field("selectorType", &AdvertisementsAdUnitConfiguration::selectorType)
+            .Field("autoPrepare", &AdvertisementsAdUnitConfiguration::autoPrepare)
+            .Field("autoPrepareOnFinished", &AdvertisementsAdUnitConfiguration::autoPrepareOnFinished)
+            .Field("autoRetryOnPrepareFailed", &AdvertisementsAdUnitConfiguration::autoRetryOnPrepareFailed);
+        unit.Class<AdvertisementsConfigNode>("Vantorin.Advertisements.Configuration.AdvertisementsConfigNode")
+            .Base<::Vantorin::ConfigNode>()
+            .Field("adUnitConfigs", &AdvertisementsConfigNode::adUnitConfigs)
+            .Field("bannerRefreshTimeMs", &AdvertisementsConfigNode::bannerRefreshTimeMs)
+            .Field("timeoutPrepareAfterMs", &AdvertisementsConfigNode::timeoutPrepareAfterMs)
+            .Field("timeoutShowPrepareAfterMs", &AdvertisementsConfigNode::timeoutShowPrepareAfterMs)
+            .Field("useDummyProvidersOnDevice", &AdvertisementsConfigNode::useDummyProvidersOnDevice)
+            .Field("mediationProviderSource", &AdvertisementsConfigNode::mediationProviderSource)
+            .Field("enableSelectorLocking", &AdvertisementsConfigNode::enableSelectorLocking)
+            .Field("destroyBannersOnFocusLost", &AdvertisementsConfigNode::destroyBannersOnFocusLost)
+            .Field("debugProviderStateChanges", &AdvertisementsConfigNode::debugProviderStateChanges);
+
+        unit.GenericDefinition(AdUnitControllerBaseTypeName);
+        unit.GenericDefinition(AdUnitControllerTypeName);
+        unit.GenericDefinition(FirstReadySelectorTypeName);
+        unit.GenericDefinition(CrossPromoFirstSelectorTypeName);
+        unit.GenericDefinition(CrossPromoLastSelectorTypeName);
+
+        RegisterAdUnitTypes<IBannerAdResult>(unit);
+        RegisterAdUnitTypes<IInterstitialAdResult>(unit);
+        RegisterAdUnitTypes<IRewardedAdResult>(unit);
+        RegisterAdUnitTypes<IAppOpenAdResult>(unit);
+    });
+}
+
+}  // namespace Vantorin::Advertisements
