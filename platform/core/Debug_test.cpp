@@ -127,3 +127,37 @@ TEST(DebugNotification, MapsEveryConsoleTypeToItsNumber) {
     EXPECT_EQ(static_cast<int>(Engine::ToMessageType(Engine::LogType::Log)), 3);
     EXPECT_EQ(static_cast<int>(Engine::ToMessageType(Engine::LogType::Exception)), 4);
 }
+
+// ---- engine facts and the clipboard ----
+
+#include "platform/core/Application.h"
+#include "platform/core/Clipboard.h"
+#include "platform/core/SystemInfo.h"
+
+TEST(EngineFacts, AreSettableForTestsAndGoBackOnReset) {
+    Engine::Testing::TestHost host;
+    EXPECT_FALSE(Engine::Application::isMobilePlatform());
+    EXPECT_EQ(Engine::Application::installerName(), "");
+    EXPECT_GT(Engine::SystemInfo::systemMemorySizeMB(), 0);
+    EXPECT_FALSE(Engine::SystemInfo::operatingSystem().empty());
+    Engine::Application::SetPlatform(Engine::DevicePlatform::Android);
+    Engine::Application::SetInstallerName("com.android.vending");
+    Engine::SystemInfo::SetGraphicsMemorySizeMB(2048);
+    Engine::SystemInfo::SetSupportsComputeShaders(true);
+    EXPECT_TRUE(Engine::Application::isMobilePlatform());
+    EXPECT_EQ(Engine::SystemInfo::graphicsMemorySizeMB(), 2048);
+
+    Engine::Clipboard::SetText("copied line");
+    EXPECT_EQ(Engine::Clipboard::GetText(), "copied line");
+    std::string system;
+    Engine::Clipboard::SetBackend({[&](const std::string& t) { system = t; }, [&] { return system; }});
+    Engine::Clipboard::SetText("to the system");
+    EXPECT_EQ(system, "to the system");
+
+    Engine::Application::ResetForTests();
+    EXPECT_FALSE(Engine::Application::isMobilePlatform());
+    EXPECT_EQ(Engine::Application::installerName(), "");
+    EXPECT_EQ(Engine::SystemInfo::graphicsMemorySizeMB(), 0);
+    EXPECT_FALSE(Engine::SystemInfo::supportsComputeShaders());
+    EXPECT_EQ(Engine::Clipboard::GetText(), "copied line");  // the in-process one again
+}

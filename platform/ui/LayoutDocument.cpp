@@ -79,8 +79,7 @@ const char* const kSides[4] = {"top", "right", "bottom", "left"};
 // (relative, absolute), top / right / bottom / left, width, height, min-width, min-height, margin and
 // padding (all sides, or -top, -right, -bottom, -left), border-width, border-color, border-radius (all
 // sides, or border-top-width, border-top-color, ...), background-color, color, tint, font-size,
-// font-style (normal, italic, bold, bold-and-italic), scale, overflow (visible, hidden), and
-// enabled (false: greyed out; documents only).
+// font-style (normal, italic, bold, bold-and-italic), scale, overflow (visible, hidden).
 void ReadStyle(const Json& object, StyleRecord& style, const std::string& where) {
     if (!object.is_object()) Fail(where, "a style must be an object");
     for (const auto& [key, v] : object.items()) {
@@ -219,6 +218,7 @@ void ReadNode(const Json& object, LayoutDocument::Node& node, const std::string&
         into = object[key].get<bool>();
     };
     flag("expanded", node.expanded);
+    flag("enabled", node.enabled);
     flag("horizontal-scroller", node.horizontalScroller);
     if (object.contains("choices")) {
         if (!object["choices"].is_array()) Fail(where, "'choices' must be a list");
@@ -265,6 +265,7 @@ std::shared_ptr<VisualElement> Build(const LayoutDocument::Node& node) {
     e->name = node.name;
     for (const auto& c : node.classes) e->AddToClassList(c);
     e->style.Overlay(node.style);
+    e->SetEnabled(node.enabled);
     for (const auto& child : node.children) e->Add(Build(child));
     return e;
 }

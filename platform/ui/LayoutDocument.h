@@ -21,8 +21,8 @@ namespace Engine::UI {
 //
 // Types: VisualElement, Label (text), Button (text), Toggle (label, value), TextField (label, value,
 // max-length), Slider (label, low, high, value), Dropdown (label, choices, index), Foldout (text,
-// expanded), ScrollView (horizontal-scroller), ListView (item-height). Style keys are listed with
-// ParseStyle. A style sheet resource is a JSON object of class names to style objects.
+// expanded), ScrollView (horizontal-scroller), ListView (item-height); any element may say
+// "enabled": false. Style keys are listed in LayoutDocument.cpp. A style sheet resource is a JSON object of class names to style objects.
 class LayoutDocument {
 public:
     struct Node {
@@ -36,6 +36,7 @@ public:
         int index = 0, maxLength = -1;
         bool expanded = true, horizontalScroller = true, boolValue = false;
         bool hasValue = false;
+        bool enabled = true;  // false: greyed out and deaf to input
         std::vector<Node> children;
     };
 

@@ -264,6 +264,12 @@ TEST_F(ToolkitTest, PressesThroughThePanelReachTheControlUnderThem) {
     PanelInput::PointerMove({inside.x, inside.y + 20});  // dragged down: the content follows
     PanelInput::PointerUp({inside.x, inside.y + 20});
     EXPECT_EQ(scroll.scrollOffset(), 10);
+
+    scroll.ScrollTo(*scroll.contentContainer().Children().back());  // the last line, below the view
+    EXPECT_EQ(scroll.scrollOffset(), scroll.contentHeight() - scroll.layout().height);
+    DocumentComponent::LayoutShownPanels();
+    scroll.ScrollTo(*scroll.contentContainer().Children().front());
+    EXPECT_EQ(scroll.scrollOffset(), 0);
 }
 
 // ---- list view ----

@@ -13,6 +13,18 @@
 #include <string_view>
 #include <vector>
 
+// The retained-mode UI toolkit, file by file:
+//   VisualElement.h      elements, their tree, queries, style classes and inline style values
+//   StyleSheet.h         class values shared by a tree
+//   Controls.h           button, toggle, text field, slider, dropdown, foldout
+//   ScrollView.h         scroll view and the virtualized list view
+//   ElementLayout.h      the flex pass that gives every shown element its box
+//   ElementScheduler.h   per-element steps on the unscaled clock
+//   LayoutDocument.h     layout documents, style sheets and panel settings read from the resources
+//   DocumentComponent.h  the scene component that shows a document; Panel.h the shown panels
+//   PanelInput.h         presses, drags, wheel and typing, from the window or from tests
+//   PanelDrawList.h      what a panel looks like, as commands the desktop window draws
+
 namespace Engine::UI {
 
 class ElementScheduler;

@@ -101,10 +101,14 @@ void DocumentRenderer::Render(UiRenderer& ui, int width, int height) {
                     const auto quads = ui.text().LayoutString(c.text, c.color, c.centred ? kMiddleCenter : kMiddleLeft,
                                                               batch.Flip(c.rect), c.fontSize);
                     const unsigned atlas = ui.TextureName(ui.text().atlas());
-                    for (const auto& q : quads) {
-                        batch.Use(q.texture ? ui.TextureName(q.texture) : atlas, clip);
-                        batch.Quad(q.screen, q.uv, q.color);
-                    }
+                    // One face only: bold is the same glyphs again a pixel to the right.
+                    for (int pass = 0; pass < (c.bold ? 2 : 1); ++pass)
+                        for (const auto& q : quads) {
+                            batch.Use(q.texture ? ui.TextureName(q.texture) : atlas, clip);
+                            Rect at = q.screen;
+                            at.x += static_cast<float>(pass);
+                            batch.Quad(at, q.uv, q.color);
+                        }
                     break;
                 }
             }
