@@ -99,7 +99,8 @@ LogMessageType ToMessageType(LogType type) {
 }
 
 Debug::MessageLogged& Debug::messageLogged() {
-    static MessageLogged event;
+    // Never destroyed: lines written while the process winds down still find it.
+    static MessageLogged& event = *new MessageLogged;
     static const bool hooked = [] {
         // Lines of other threads are handed over at the start of every frame.
         FrameHooks::Add(FramePhase::BeginFrame, [] { DeliverPendingMessages(); }, -1000);

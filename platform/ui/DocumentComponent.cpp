@@ -55,7 +55,13 @@ void DocumentComponent::OnEnable() {
     Build();
 }
 
+DocumentComponent::~DocumentComponent() { Drop(); }
+
 void DocumentComponent::OnDisable() { Drop(); }
+
+void DocumentComponent::Rebuild() {
+    if (isActiveAndEnabled()) Build();
+}
 
 void DocumentComponent::OnDestroy() { Drop(); }
 

@@ -15,8 +15,12 @@ namespace Engine::UI {
 // over their scale (the screen's DPI over the panel settings' reference DPI).
 class DocumentComponent : public Behaviour {
 public:
+    ~DocumentComponent() override;
+    // Read when the component is enabled: set them while it is disabled, or call Rebuild after.
     std::shared_ptr<const LayoutDocument> document;
     std::optional<PanelSettings> panelSettings;
+    // A fresh tree from the current document and settings, when enabled.
+    void Rebuild();
 
     // The panel root: its first child is the document's tree, an open dropdown list the next. None while
     // disabled or without a readable document.

@@ -29,6 +29,9 @@ private:
 // an item due by then runs once. An element outside a shown document does not tick (its items wait),
 // and a destroyed element's items are dropped unrun.
 //
+// A step kept by the scheduler must not hold its own element strongly (capture a weak_ptr or a raw
+// pointer: the step never runs once the element is gone), or the element is kept alive by it.
+//
 //   element.schedule().Every(500, [] { ... });          // at the next tick, then every 500 ms
 //   element.schedule().Until(step, [&] { return done; }); // every tick until the condition holds
 class ElementScheduler {

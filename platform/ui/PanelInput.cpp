@@ -8,7 +8,7 @@ namespace Engine::UI {
 
 namespace {
 struct PressState {
-    Panel* panel = nullptr;
+    bool onPanel = false;
     std::weak_ptr<VisualElement> hit;    // the element the press came down on
     std::weak_ptr<VisualElement> taken;  // the element that took it (drags go there)
     Vector2 last;
@@ -76,7 +76,7 @@ void PanelInput::PointerDown(const Vector2& screen) {
     auto& press = CurrentPress();
     press = {};
     FirstHit(screen, [&](Panel& panel, VisualElement& e) {
-        press.panel = &panel;
+        press.onPanel = true;
         press.hit = e.weak_from_this();
         press.last = panel.ToPanel(screen);
         for (VisualElement* at = &e; at; at = at->Parent())
@@ -85,14 +85,15 @@ void PanelInput::PointerDown(const Vector2& screen) {
                 break;
             }
     });
-    if (!press.panel) Focused().reset();  // a press beside every panel leaves the field
+    if (!press.onPanel) Focused().reset();  // a press beside every panel leaves the field
 }
 
 void PanelInput::PointerMove(const Vector2& screen) {
     auto& press = CurrentPress();
     auto hit = press.hit.lock();
-    if (!press.panel || !hit || !hit->isInShownPanel()) return;
-    const Vector2 at = press.panel->ToPanel(screen);
+    Panel* panel = hit ? hit->panel() : nullptr;  // the press's panel may have gone with its document
+    if (!panel) return;
+    const Vector2 at = panel->ToPanel(screen);
     const float dy = at.y - press.last.y;
     press.travelled += std::fabs(at.x - press.last.x) + std::fabs(dy);
     press.last = at;
@@ -106,8 +107,9 @@ void PanelInput::PointerUp(const Vector2& screen) {
     auto press = CurrentPress();
     CurrentPress() = {};
     auto hit = press.hit.lock();
-    if (!press.panel || !hit || !hit->isInShownPanel() || press.travelled > 6) return;
-    if (HitTest(*press.panel, press.panel->ToPanel(screen)) != hit.get()) return;
+    Panel* panel = hit ? hit->panel() : nullptr;
+    if (!panel || press.travelled > 6) return;
+    if (HitTest(*panel, panel->ToPanel(screen)) != hit.get()) return;
     Click(*hit);
 }
 
