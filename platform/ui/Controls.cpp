@@ -81,9 +81,18 @@ void SliderElement::SetRange(float low, float high) {
 }
 
 Rect SliderElement::TrackRect() const {
-    const Rect& box = layout();
-    const float labelWidth = label.empty() ? 0.0f : std::min(box.width * 0.4f, 120.0f);
-    return {box.x + labelWidth, box.y, std::max(0.0f, box.width - labelWidth), box.height};
+    // Where the draw list puts the track: the content box after the label part.
+    const ResolvedStyle st = resolvedStyle();
+    const Rect& b = layout();
+    const float left = st.borderWidth[StyleRecord::Left] + st.padding[StyleRecord::Left];
+    const float right = st.borderWidth[StyleRecord::Right] + st.padding[StyleRecord::Right];
+    Rect content{b.x + left, b.y, std::max(0.0f, b.width - left - right), b.height};
+    if (!label.empty()) {
+        const float w = std::min(content.width * 0.4f, ElementLayout::MeasureText(label, st.fontSize, 1e9f).x + 6);
+        content.x += w;
+        content.width = std::max(0.0f, content.width - w);
+    }
+    return content;
 }
 
 bool SliderElement::OnPointerDown(const Vector2& at) {

@@ -89,6 +89,9 @@ struct Painter {
         }
         if (auto* slider = dynamic_cast<SliderElement*>(&e)) {
             Text(LabelPart(slider->label, s, content), slider->label, s, opacity);
+            const Rect track = slider->TrackRect();
+            content.x = track.x;
+            content.width = track.width;
             const float range = slider->highValue() - slider->lowValue();
             const float t = range > 0 ? (slider->value() - slider->lowValue()) / range : 0.0f;
             const float mid = content.y + content.height / 2;

@@ -256,6 +256,14 @@ TEST_F(ToolkitTest, PressesThroughThePanelReachTheControlUnderThem) {
     PanelInput::PointerUp(at);
     EXPECT_EQ(clicks, 1);
 
+    auto& slider = Find<SliderElement>(doc, "slider");  // 0 to 10
+    const Rect track = slider.TrackRect();
+    PanelInput::PointerDown({track.x + track.width * 0.25f, track.center().y});
+    EXPECT_NEAR(slider.value(), 2.5f, 0.01f);
+    PanelInput::PointerMove({track.xMax() + 50, track.center().y});  // dragged past its end
+    PanelInput::PointerUp({track.xMax() + 50, track.center().y});
+    EXPECT_EQ(slider.value(), 10);
+
     auto& scroll = Find<ScrollViewElement>(doc, "scroll");
     const Vector2 inside = scroll.layout().center();
     PanelInput::Wheel(inside, 30);
