@@ -10,6 +10,8 @@ namespace {
 detail::Runtime& Rt() { return detail::Runtime::Get(); }
 }  // namespace
 
+void ResetFactsForTests();  // ApplicationFacts.cpp
+
 void Application::Step(double realDeltaSeconds) { Rt().Step(realDeltaSeconds); }
 bool Application::isInFrame() { return Rt().InFrame(); }
 
@@ -62,6 +64,9 @@ int Application::targetFrameRate() { return Time::targetFrameRate(); }
 void Application::SetTargetFrameRate(int fps) { Time::SetTargetFrameRate(fps); }
 
 void Application::Shutdown() { Rt().Shutdown(); }
-void Application::ResetForTests(std::string standInSceneName) { Rt().Reset(std::move(standInSceneName)); }
+void Application::ResetForTests(std::string standInSceneName) {
+    Rt().Reset(std::move(standInSceneName));
+    ResetFactsForTests();
+}
 
 }  // namespace Engine

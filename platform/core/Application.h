@@ -68,6 +68,21 @@ public:
     static void SetVersion(std::string version);
     static const std::string& productName();
     static void SetProductName(std::string name);
+    // Who made the app and what installed it ("" when installed by hand); whether it runs on a phone.
+    static const std::string& companyName();
+    static void SetCompanyName(std::string name);
+    static const std::string& installerName();
+    static void SetInstallerName(std::string name);
+    static bool isMobilePlatform();
+    // The engine's own version.
+    static const std::string& engineVersion();
+    static void SetEngineVersion(std::string version);
+    // The file the engine console is written to, when there is one.
+    static const std::string& consoleLogPath();
+    static void SetConsoleLogPath(std::string path);
+    // Whether the engine's developer console overlay is shown (a development build shows it on errors).
+    static bool isDeveloperConsoleVisible();
+    static void SetDeveloperConsoleVisible(bool visible);
     // -1: as fast as the frame loop likes.
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);

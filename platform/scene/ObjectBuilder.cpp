@@ -1,5 +1,7 @@
 #include "platform/scene/ObjectBuilder.h"
 
+#include "platform/scene/MissingComponent.h"
+
 #include "platform/core/Behaviour.h"
 #include "platform/core/Debug.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -296,6 +298,8 @@ void Builder::ApplyComponent(const SceneValue& value, SceneObject& go, bool isIn
     const auto* type = ComponentRegistry::FindComponent(typeName);
     if (!type) {
         Report("unknown component type '" + typeName + "'");
+        // Kept as a placeholder, so the object still shows that a component was meant to be there.
+        go.AddComponent<MissingComponent>(typeName);
         return;
     }
     for (const auto& [key, v] : value.AsObject())

@@ -3,6 +3,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/MissingComponent.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/Templates.h"
 #include "platform/storage/AddressableContentAsync.h"
@@ -219,6 +220,16 @@ TEST_F(SceneDataTest, ContentErrorsAreReportedWithTheirPathAndTheRestLoads) {
     EXPECT_EQ(a->GetComponents<Beacon>()[0]->strength, 2);
     EXPECT_FLOAT_EQ(SceneObject::Find("A/B")->GetComponent<Follower>()->speed, 1.0f);
     EXPECT_NE(SceneObject::Find("D"), nullptr);
+
+    // The unknown type stays on its object as a placeholder, in its place among the components.
+    std::vector<std::string> names;
+    for (const auto& named : ComponentsWithTypeNames(*a)) names.push_back(named.typeName);
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[1], "Rak");
+    EXPECT_EQ(names[2], "Beacon");
+    ASSERT_NE(a->GetComponent<MissingComponent>(), nullptr);
+    EXPECT_EQ(a->GetComponent<MissingComponent>()->missingTypeName, "Rak");
+    EXPECT_EQ(Object::FindAllComponents<MissingComponent>().size(), 1u);
 }
 
 TEST_F(SceneDataTest, MalformedFileLoadsNothing) {

@@ -23,6 +23,8 @@ enum class GuiTextAlignment {
 struct GuiStyle {
     int fontSize = 0;
     Color textColor{0.9f, 0.9f, 0.9f, 1};
+    // The text's colour while the pointer is over the element.
+    Color hoverTextColor{0.9f, 0.9f, 0.9f, 1};
     GuiTextAlignment alignment = GuiTextAlignment::UpperLeft;
 
     bool operator==(const GuiStyle&) const = default;
@@ -31,9 +33,9 @@ struct GuiStyle {
 // The styles elements use when none is given.
 struct GuiSkin {
     GuiStyle label;
-    GuiStyle box{0, {0.9f, 0.9f, 0.9f, 1}, GuiTextAlignment::UpperCenter};
-    GuiStyle window{0, {0.9f, 0.9f, 0.9f, 1}, GuiTextAlignment::UpperCenter};
-    GuiStyle button{0, {0.9f, 0.9f, 0.9f, 1}, GuiTextAlignment::MiddleCenter};
+    GuiStyle box{0, {0.9f, 0.9f, 0.9f, 1}, {0.9f, 0.9f, 0.9f, 1}, GuiTextAlignment::UpperCenter};
+    GuiStyle window{0, {0.9f, 0.9f, 0.9f, 1}, {0.9f, 0.9f, 0.9f, 1}, GuiTextAlignment::UpperCenter};
+    GuiStyle button{0, {0.9f, 0.9f, 0.9f, 1}, {0.9f, 0.9f, 0.9f, 1}, GuiTextAlignment::MiddleCenter};
     GuiStyle toggle;
     GuiStyle textField;
     GuiStyle slider;

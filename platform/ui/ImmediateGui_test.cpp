@@ -222,3 +222,38 @@ TEST_F(ImmediateGuiTest, DraggingAWindowsHandleMovesIt) {
 
 }  // namespace
 }  // namespace Engine::UI
+
+namespace Engine::UI {
+namespace {
+
+TEST_F(ImmediateGuiTest, ATextureAndTwoLabelsAreRecordedInCallOrderWithTheirStyles) {
+    PixelTexture graph(8, 4);
+    graph.filter = PixelTexture::Filter::Point;
+    GuiStyle faded = ImmediateGui::skin().label;  // a copy of the skin's, hover colour included
+    faded.fontSize = 12;
+    faded.textColor = Color(1, 1, 1, 0.5f);
+    faded.hoverTextColor = faded.textColor;
+    auto& panel = Panel();
+    panel.layout = [&] {
+        ImmediateGui::DrawTexture({10, 10, 80, 40}, graph);
+        ImmediateGui::Label({15, 15, 80, 17}, "60 fps", faded);
+        ImmediateGui::Label({15, 30, 80, 17}, "16.7 ms", faded);
+    };
+    host.Step();
+    const auto& record = ImmediateGui::Record();
+    ASSERT_EQ(record.size(), 3u);
+    EXPECT_EQ(record[0].kind, GuiElementKind::Texture);
+    EXPECT_EQ(record[0].texture, &graph);
+    EXPECT_EQ(record[0].texture->filter, PixelTexture::Filter::Point);
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(record[static_cast<std::size_t>(i)].kind, GuiElementKind::Label);
+        EXPECT_EQ(record[static_cast<std::size_t>(i)].style, faded);
+        EXPECT_EQ(record[static_cast<std::size_t>(i)].style.hoverTextColor, Color(1, 1, 1, 0.5f));
+    }
+    EXPECT_EQ(record[1].text, "60 fps");
+    EXPECT_EQ(record[2].text, "16.7 ms");
+}
+
+}  // namespace
+}  // namespace Engine::UI

@@ -15,6 +15,11 @@ namespace Engine::UI {
 // its copy until the pixels change.
 class PixelTexture {
 public:
+    // How the picture is sampled when drawn larger or smaller than it is: blended between pixels, or each
+    // pixel a sharp block (graphs).
+    enum class Filter { Bilinear, Point };
+    Filter filter = Filter::Bilinear;
+
     PixelTexture(int width, int height, const Color& fill = Color::clear())
         : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1),
           pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill), version_(NextVersion()) {}

@@ -7,6 +7,11 @@
 #include "platform/window/GlApi.h"
 #include "platform/window/VideoLibraries.h"
 #include "platform/ui/ImmediateGui.h"
+#include "platform/core/Clipboard.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/ui/ElementLayout.h"
+#include "platform/ui/PanelInput.h"
+#include "platform/window/DocumentRenderer.h"
 #include "platform/window/GuiRenderer.h"
 #include "platform/window/SceneRenderer.h"
 #include "platform/window/UiRenderer.h"
@@ -98,12 +103,29 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
     w->renderer_ = std::make_unique<SceneRenderer>();
     w->ui_ = std::make_unique<UiRenderer>(*w->renderer_);
     w->gui_ = std::make_unique<GuiRenderer>();
+    w->documents_ = std::make_unique<DocumentRenderer>();
+    // The toolkit lays texts out in the font they are drawn in while the window is open.
+    UI::ElementLayout::SetTextMeasure([documents = w->documents_.get(), ui = w->ui_.get()](std::string_view text, float size, float maxWidth) {
+        return documents->MeasureText(ui->text(), text, size, maxWidth);
+    });
     w->UpdateScreen();
+    ReadGraphicsFacts();
+    // The system clipboard while the window is open; the in-process one again once it closes.
+    Clipboard::SetBackend({[](const std::string& text) { SDL_SetClipboardText(text.c_str()); },
+                           [] {
+                               char* text = SDL_GetClipboardText();
+                               std::string copy = text ? text : "";
+                               SDL_free(text);
+                               return copy;
+                           }});
     return w;
 }
 
 DesktopWindow::~DesktopWindow() {
+    Clipboard::SetBackend({});
+    UI::ElementLayout::SetTextMeasure({});
     if (context_) {
+        documents_.reset();
         gui_.reset();
         ui_.reset();
         renderer_.reset();
@@ -112,6 +134,22 @@ DesktopWindow::~DesktopWindow() {
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
+}
+
+// What the tools show of the graphics device, from the context.
+void DesktopWindow::ReadGraphicsFacts() {
+    auto text = [](unsigned name) {
+        const auto* s = reinterpret_cast<const char*>(Gl::GetString(name));
+        return std::string(s ? s : "");
+    };
+    SystemInfo::SetGraphicsDeviceName(text(GL_RENDERER));
+    SystemInfo::SetGraphicsApi("OpenGLCore");
+    SystemInfo::SetGraphicsApiVersion("OpenGL " + text(GL_VERSION));
+    SystemInfo::SetGraphicsShaderLevel(45);
+    GLint maxTexture = 0;
+    Gl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    SystemInfo::SetMaxTextureSize(maxTexture);
+    SystemInfo::SetSupportsComputeShaders(false);  // a 3.3 core context has none
 }
 
 std::string DesktopWindow::driver() const {
@@ -159,6 +197,8 @@ void DesktopWindow::ReleaseHeldInput() {
     mouseDown_ = false;
     if (guiHeld_) guiReleased_ = true;
     guiHeld_ = false;
+    if (documentHeld_) UI::PanelInput::PointerUp({-1, -1});  // let go off every element: no click
+    documentHeld_ = false;
     for (const auto& [key, id] : fingers_) Input::InputInjection::TouchCancel(id);
     fingers_.clear();
 }
@@ -214,16 +254,35 @@ void DesktopWindow::Handle(const SDL_Event& event) {
                     guiHeld_ = guiPressed_ = true;
                     break;
                 }
+                // A shown document takes the press before the 2D UI and the game beneath it.
+                if (UI::PanelInput::TakesPress(guiPointer_)) {
+                    documentHeld_ = true;
+                    UI::PanelInput::PointerDown(guiPointer_);
+                    break;
+                }
                 mouseDown_ = true;
                 Input::InputInjection::TouchDown(0, toScreen(event.button.x, event.button.y));
             }
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which != SDL_TOUCH_MOUSEID) guiPointer_ = toTopLeft(event.motion.x, event.motion.y);
+            if (documentHeld_ && event.motion.which != SDL_TOUCH_MOUSEID) UI::PanelInput::PointerMove(guiPointer_);
             if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID)
                 Input::InputInjection::TouchMove(0, toScreen(event.motion.x, event.motion.y));
             break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which != SDL_TOUCH_MOUSEID && UI::PanelInput::TakesPress(guiPointer_))
+                UI::PanelInput::Wheel(guiPointer_, static_cast<float>(-event.wheel.y) * 40.0f);
+            break;
+        case SDL_TEXTINPUT:
+            if (UI::PanelInput::HasKeyboardFocus()) UI::PanelInput::Type(event.text.text);
+            break;
         case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && documentHeld_) {
+                documentHeld_ = false;
+                UI::PanelInput::PointerUp(toTopLeft(event.button.x, event.button.y));
+                break;
+            }
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && guiHeld_) {
                 guiPointer_ = toTopLeft(event.button.x, event.button.y);
                 guiHeld_ = false;
@@ -260,6 +319,11 @@ void DesktopWindow::Handle(const SDL_Event& event) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            // Keys typing into a focused field are the field's, not the game's.
+            if (UI::PanelInput::HasKeyboardFocus() && event.type == SDL_KEYDOWN) {
+                if (event.key.keysym.sym == SDLK_BACKSPACE) UI::PanelInput::Type("\b");
+                if (event.key.keysym.sym != SDLK_ESCAPE) break;
+            }
             if (event.key.repeat) break;
             if (auto name = KeyName(event.key.keysym.sym)) {
                 // A control stays down while any key that writes it is held (W and the up arrow, say).
@@ -278,6 +342,7 @@ void DesktopWindow::Handle(const SDL_Event& event) {
 void DesktopWindow::Render() {
     renderer_->Render(drawableWidth_, drawableHeight_);
     ui_->RenderCanvases(drawableWidth_, drawableHeight_);
+    documents_->Render(*ui_, drawableWidth_, drawableHeight_);
     gui_->Render(*ui_, drawableWidth_, drawableHeight_);
 }
 

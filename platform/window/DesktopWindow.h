@@ -33,6 +33,8 @@ class GuiRenderer;
 // press on a window or control of the pass's last record is the pass's (queued to it as its input),
 // not touch 0, so the UI beneath never sees it; every other press is touch 0, which the event system
 // hit-tests against the rectangles the canvases are drawn at.
+class DocumentRenderer;
+
 class DesktopWindow {
 public:
     struct Options {
@@ -80,6 +82,7 @@ private:
     DesktopWindow() = default;
     void UpdateScreen();
     void ReleaseHeldInput();
+    static void ReadGraphicsFacts();
     int FingerId(const std::pair<long long, long long>& key);
 
     SDL_Window* window_ = nullptr;
@@ -87,6 +90,8 @@ private:
     std::unique_ptr<SceneRenderer> renderer_;
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<GuiRenderer> gui_;
+    std::unique_ptr<DocumentRenderer> documents_;
+    bool documentHeld_ = false;  // the left button went down on a shown document
     int drawableWidth_ = 0, drawableHeight_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
     bool mouseDown_ = false;

@@ -4,6 +4,7 @@
 #include "platform/render/Texture2D.h"
 #include "platform/ui/ImmediateGui.h"
 #include "platform/ui/PixelTexture.h"
+#include "platform/window/GlApi.h"
 #include "platform/window/UiRenderer.h"
 
 #include <imgui.h>
@@ -42,7 +43,9 @@ void AlignedText(ImDrawList* list, const UI::GuiElement& e, const Rect& r) {
     float x = column == 0 ? r.xMin() + pad : column == 1 ? r.center().x - extent.x * 0.5f : r.xMax() - extent.x - pad;
     float y = row == 0 ? r.yMin() + pad : row == 1 ? r.center().y - extent.y * 0.5f : r.yMax() - extent.y - pad;
     const ImVec4 clip(r.xMin(), r.yMin(), r.xMax(), r.yMax());
-    list->AddText(font, size, ImVec2(std::max(x, r.xMin()), std::max(y, r.yMin())), ToImColor(Tinted(e.style.textColor, e.tint)), begin, end,
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    const Color& colour = r.Contains({pointer.x, pointer.y}) ? e.style.hoverTextColor : e.style.textColor;
+    list->AddText(font, size, ImVec2(std::max(x, r.xMin()), std::max(y, r.yMin())), ToImColor(Tinted(colour, e.tint)), begin, end,
                   r.width, &clip);
 }
 
@@ -190,8 +193,14 @@ void GuiRenderer::Render(UiRenderer& ui, int width, int height) {
                 }
                 const auto& texture = picture.texture;
                 pictures.insert(e.texture);
+                const unsigned name = ui.TextureName(texture);
+                // Graphs ask for sharp pixels; the texture is ours alone, so its sampling can be set here.
+                const GLint filter = e.texture->filter == UI::PixelTexture::Filter::Point ? GL_NEAREST : GL_LINEAR;
+                Gl::BindTexture(GL_TEXTURE_2D, name);
+                Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
                 // The picture's first row is its bottom one; the screen's is its top.
-                list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(ui.TextureName(texture))), Min(r), Max(r),
+                list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(name)), Min(r), Max(r),
                                ImVec2(0, 1), ImVec2(1, 0), ToImColor(e.tint));
                 break;
             }

@@ -35,6 +35,9 @@
 #include "platform/testing/TestHost.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DocumentComponent.h"
+#include "platform/ui/PanelInput.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
@@ -695,6 +698,73 @@ TEST_F(UiWindowTest, AnImmediateModeButtonIsDrawnAtItsRectangleAndKeepsItsClickF
     Click(80, 130);  // the UI button, outside the GUI's
     EXPECT_EQ(probe.pressed, 1);
     EXPECT_EQ(clicks, 1);
+}
+
+// ---- retained-mode documents ----
+// The toolkit's fixture document, in a window large enough for all of it, over a UI button.
+struct DocumentWindowTest : UiWindowTest {
+    static constexpr int kDocWidth = 640, kDocHeight = 360;
+    DocumentWindowTest() {
+        window.reset();
+        std::string error;
+        window = DesktopWindow::Open({kDocWidth, kDocHeight, "Tollmere test", false}, &error);
+        EXPECT_NE(window, nullptr) << error;
+        Render::Screen::SetDpi(160);
+        Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "platform/ui/testdata");
+        UI::PanelInput::ResetForTests();
+        auto& object = host.CreateObject("Document");
+        document = &object.AddComponent<UI::DocumentComponent>();
+        document->SetEnabled(false);
+        document->document = UI::LayoutDocument::Load("Fixture_Document");
+        document->panelSettings = UI::PanelSettings::Load("Fixture_PanelSettings");
+        document->SetEnabled(true);
+    }
+    ~DocumentWindowTest() override { UI::PanelInput::ResetForTests(); }
+
+    template <class T>
+    T& Find(std::string_view name) {
+        return *dynamic_cast<T*>(document->rootVisualElement()->FindByName(name));
+    }
+    // The window point at the centre of an element (the panel is at scale 1 here).
+    static std::pair<int, int> CentreOf(const UI::VisualElement& e) {
+        return {static_cast<int>(e.layout().center().x), static_cast<int>(e.layout().center().y)};
+    }
+
+    UI::DocumentComponent* document = nullptr;
+};
+
+TEST_F(DocumentWindowTest, TheFixtureDocumentMatchesItsGoldenPictureAndTakesClicksAndTypingFromTheWindow) {
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(document->rootVisualElement());
+    auto& closeButton = Find<UI::ButtonElement>("CloseButton");
+    // A UI button under the document's button: window y from the top = 360 - (bottom-left y + height).
+    Step();
+    const auto [bx, by] = CentreOf(closeButton);
+    auto& image = Element<UI::Image>("Beneath", Rect(static_cast<float>(bx - 40), static_cast<float>(kDocHeight - by - 20), 80, 40));
+    image.color = Color(0.8f, 0.3f, 0.2f, 1);
+    auto& uiButton = image.sceneObject().AddComponent<UI::Button>();
+    int uiClicks = 0, documentClicks = 0;
+    uiButton.onClick.Add(&uiButton, [&uiClicks] { ++uiClicks; });
+    closeButton.clicked.Add([&documentClicks] { ++documentClicks; });
+    EXPECT_TRUE(MatchesGolden(Frames(), "FixtureDocument"));
+
+    Click(bx, by);
+    EXPECT_EQ(documentClicks, 1);
+    EXPECT_EQ(uiClicks, 0);
+    Click(static_cast<int>(kDocWidth - 20), 20);  // beside the document: its transparent root is looked through
+    EXPECT_EQ(documentClicks, 1);
+
+    auto& field = Find<UI::TextFieldElement>("field");
+    const auto [fx, fy] = CentreOf(field);
+    Click(fx + 40, fy);
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::strcpy(typed.text.text, "s!");
+    Push(typed);
+    PushKey(SDLK_BACKSPACE, true);
+    PushKey(SDLK_BACKSPACE, false);
+    Step();
+    EXPECT_EQ(field.value(), "vans");
 }
 
 // ---- sound ----
