@@ -1,6 +1,7 @@
 // libFuzzer target for the SDK's JSON reader: any input either parses or is rejected with the
 // reader's own error, written text reads back to itself once bytes that are not UTF-8 have become
-// U+FFFD (two keys may then meet), and objects filled from the tree write out without fault. Built on demand by scripts/fuzz-json, never by the normal build.
+// U+FFFD (two keys may then meet), and objects filled from the tree write out without fault. The
+// normal build replays the kept corpus through it (CorpusReplay.cpp); scripts/fuzz-json fuzzes it.
 #include "platform/core/Debug.h"
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/foundation/ConfigNode.h"

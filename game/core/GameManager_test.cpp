@@ -438,6 +438,44 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     EXPECT_FALSE(PanelShown(ui->quickInfoView));
 }
 
+TEST_F(StartUpTest, AnAnalyticsPlugInThatThrowsDoesNotStopTheStartUp) {
+    namespace Analytics = VorlGames::VorlAnalytics::Scripts;
+    // Starts, then throws in every call the game's start-up makes into it.
+    class ThrowingPlugIn : public Analytics::AnalyticsLogger, public Analytics::ICommonAnalyticsLogger {
+    public:
+        using AnalyticsLogger::AnalyticsLogger;
+        void Initialize() override {}
+        void UpdateConsent(bool) override { throw std::runtime_error("consent"); }
+        void OnApplicationPause(bool) override { throw std::runtime_error("pause"); }
+        std::string TypeName() const override { return "ThrowingPlugIn"; }
+        bool CommonEventsEnabled() const override { return true; }
+        void Log(const std::string&) override { throw std::runtime_error("event"); }
+        void Log(const std::string&, const Analytics::EventParameters&) override { throw std::runtime_error("event"); }
+    };
+    class ThrowingSettings : public Analytics::AnalyticsLoggerSettings {
+    public:
+        std::unique_ptr<Analytics::AnalyticsLogger> CreateLogger() override { return std::make_unique<ThrowingPlugIn>(shared_from_this()); }
+    };
+    namespace Services = Engine::Services;
+    Services::GameAnalyticsPlugin::Record().Clear();
+    Services::TenjinPlugin::Reset();
+    LogCapture log;
+    LoadRepositoryGameScene();
+    auto& plugins = Analytics::AnalyticsManager::Instance()->plugins;
+    plugins.insert(plugins.begin(), std::make_shared<ThrowingSettings>());
+    RunStartUp();
+
+    EXPECT_TRUE(GameManager::Instance()->IsInitialized());
+    EXPECT_FALSE(SplashShown());
+    EXPECT_TRUE(log.Contains(LogType::Error, "Analytics plug-in ThrowingPlugIn failed: "));
+    EXPECT_EQ(log.Count("GameManager: initialization failed with exception!"), 0);
+    // The other plug-ins were told consent is given, and the first run's conversion values went out.
+    EXPECT_THAT(Services::GameAnalyticsPlugin::Record().Calls(), ::testing::Contains("SetEnabledEventSubmission True"));
+    const auto& tenjin = Services::TenjinPlugin::Record().Calls();
+    EXPECT_EQ(std::count(tenjin.begin(), tenjin.end(), "UpdatePostbackConversionValue 1 low"), 1);
+    EXPECT_EQ(GameDataSaver::Instance()->GetGameRuns(), 1);
+}
+
 TEST_F(StartUpTest, OnTheGameSceneTheFirstThreeDayEndsLaunchTheStoreReviewAndTheFourthDoesNot) {
     Engine::Services::ReviewServiceSimulation::Reset();
     LoadRepositoryGameScene();

@@ -17,6 +17,8 @@
 #include "platform/testing/TestHost.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -425,6 +427,86 @@ TEST(Texture2DTest, WrittenPngReadsBackIdenticalAndBadBytesLeaveTheTextureAlone)
     EXPECT_LT(bottom.r, 100);
     EXPECT_TRUE(Texture2D::SupportsTextureFormat(TextureFormat::RGBA32));
     EXPECT_FALSE(Texture2D::SupportsTextureFormat(TextureFormat::RG32));
+}
+
+
+// ---- picture size limits ----
+
+void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+    PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    std::vector<std::uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    PutBigEndian(out, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+// A whole, valid grey PNG of the given size, all black: it compresses to a few hundred kilobytes
+// whatever it declares, as a hostile download would.
+std::vector<std::uint8_t> BlackPng(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> header;
+    PutBigEndian(header, width);
+    PutBigEndian(header, height);
+    header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey, no interlace
+    PutChunk(png, "IHDR", header);
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    std::vector<std::uint8_t> row(width + 1, 0), compressed, chunk(1 << 16);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        stream.next_in = row.data();
+        stream.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        int status = Z_OK;
+        do {
+            stream.next_out = chunk.data();
+            stream.avail_out = static_cast<uInt>(chunk.size());
+            status = deflate(&stream, flush);
+            compressed.insert(compressed.end(), chunk.data(), chunk.data() + (chunk.size() - stream.avail_out));
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+    }
+    deflateEnd(&stream);
+    PutChunk(png, "IDAT", compressed);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+long PeakResidentKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(Texture2DLimits, PicturesBeyondTheLimitsAreRefusedFromTheirHeaderBeforeAnyPixelIsAllocated) {
+    struct Case {
+        std::uint32_t width, height;
+        bool loads;
+    } cases[] = {
+        {8192, 8193, false},  // one row too many
+        {8193, 1, false},     // too wide
+        {5000, 5000, false},  // each side fits, not the total
+        {4096, 4096, true},   // exactly the total allowed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const auto png = BlackPng(c.width, c.height);
+        ASSERT_LT(png.size(), 512u * 1024u);
+        Texture2D texture(2, 2);
+        const long peakBefore = PeakResidentKilobytes();
+        EXPECT_EQ(texture.LoadImage(png), c.loads) << texture.lastError();
+        if (c.loads) {
+            EXPECT_EQ(texture.width(), static_cast<int>(c.width));
+            continue;
+        }
+        // Decoding would take the pixels at 4 bytes each; refusing takes next to nothing.
+        EXPECT_LT(PeakResidentKilobytes() - peakBefore, 16 * 1024);
+        EXPECT_NE(texture.lastError().find("larger than 8192 on a side or 16777216 pixels in all"), std::string::npos);
+        EXPECT_EQ(texture.width(), 2);
+        EXPECT_EQ(texture.pixels().size(), 4u);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,11 @@
 namespace Engine::Render {
 namespace {
 
+bool FitsImageLimits(int width, int height) {
+    return width >= 1 && height >= 1 && width <= Texture2D::MaxImageSide && height <= Texture2D::MaxImageSide &&
+           static_cast<std::int64_t>(width) * height <= Texture2D::MaxImagePixels;
+}
+
 int FullMipCount(int width, int height) { return std::bit_width(static_cast<unsigned>(std::max(width, height))); }
 
 void AppendBytes(void* context, void* data, int size) {
@@ -67,18 +72,34 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
         lastError_ = "not a PNG or JPEG image";
         return false;
     }
+    // The header's size decides before any pixel memory is taken: a small file can declare a picture
+    // of gigabytes.
+    if (stbi_info_from_memory(bytes.data(), length, &w, &h, &channels) && !FitsImageLimits(w, h)) {
+        lastError_ = "image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than " +
+                     std::to_string(MaxImageSide) + " on a side or " + std::to_string(MaxImagePixels) + " pixels in all";
+        Debug::LogError("Texture2D: " + lastError_);
+        return false;
+    }
     stbi_set_flip_vertically_on_load_thread(1);
     stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);
     if (!data) {
         lastError_ = std::string("image not decoded: ") + stbi_failure_reason();
         return false;
     }
-    std::vector<Color32> decoded(static_cast<std::size_t>(w) * h);
-    std::memcpy(decoded.data(), data, decoded.size() * 4);
+    if (!FitsImageLimits(w, h)) {  // a header stb could not read ahead of decoding
+        stbi_image_free(data);
+        lastError_ = "image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too large";
+        Debug::LogError("Texture2D: " + lastError_);
+        return false;
+    }
+    // The old pixels go before the new ones are taken, so no more than the decoder's buffer and the
+    // texture's own copy are alive at once.
+    std::vector<Color32>().swap(pixels_);
+    pixels_.resize(static_cast<std::size_t>(w) * h);
+    std::memcpy(pixels_.data(), data, pixels_.size() * 4);
     stbi_image_free(data);
     width_ = w;
     height_ = h;
-    pixels_ = std::move(decoded);
     format_ = channels == 2 || channels == 4 ? TextureFormat::RGBA32 : TextureFormat::RGB24;
     lastError_.clear();
     ++version_;

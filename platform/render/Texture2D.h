@@ -24,6 +24,10 @@ enum class TextureFormat {
 class Texture2D {
 public:
     static constexpr int kAllMips = -1;
+    // The largest picture LoadImage decodes: pictures come from outside (downloads, caches), and
+    // their size is checked from the header before pixels are allocated.
+    static constexpr int MaxImageSide = 8192;
+    static constexpr std::int64_t MaxImagePixels = 16'777'216;
 
     // A new texture is filled with opaque white.
     Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, int mipCount = kAllMips,
@@ -44,8 +48,9 @@ public:
     // Bumped by every change, so that a drawn copy knows when to upload again.
     std::uint64_t version() const { return version_; }
 
-    // Decodes PNG or JPEG bytes: size, pixels and format become the image's. Anything else leaves the
-    // texture as it was and returns false, with the reason in lastError().
+    // Decodes PNG or JPEG bytes: size, pixels and format become the image's. Anything else, or a picture
+    // beyond the limits above, leaves the texture as it was and returns false, with the reason in
+    // lastError().
     bool LoadImage(std::span<const std::uint8_t> bytes);
     const std::string& lastError() const { return lastError_; }
     // A PNG of the pixels (empty on failure).

@@ -4,6 +4,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/TextInfo.h"
 #include "platform/storage/Preferences.h"
+#include "sdk/foundation/JsonParser.h"
 #include "sdk/foundation/JsonTypes.h"
 #include "sdk/foundation/Log.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
@@ -147,6 +148,12 @@ void ConfigDiffController::SendGetDiffRequest() {
 void ConfigDiffController::OnConfigDiffDownloadFinished(bool success, std::string content) {
     Log::Info(::Engine::Format("Web Configurator Remote Config Handler get diff request result in success = '{0}'",
                                success ? "True" : "False"));
+    if (success && !JsonParser::IsCompleteObject(content)) {
+        // An error page or a cut answer must not become the cached diff that later offline starts apply.
+        content = "Web Configurator diff answer is not one complete JSON object; the cached diff stays in force";
+        Log::Error(content);
+        success = false;
+    }
     if (success && cancellationHandler.CancelDiffIfRequested(content)) {
         Log::Info("Web Configurator Remote Config Handler get diff request cancelled");
         content = configDiffCache->GetCachedConfigDiff().value_or("");

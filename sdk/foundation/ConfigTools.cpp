@@ -149,7 +149,12 @@ void ConfigTools::ApplyPatch(std::string_view patchText, bool permanent) {
         Log::Info("New patch is identical to currently applied one");
         return;
     }
-    const auto patch = JsonParser::ParseJsonToPropertyTree(patchText);
+    // Half an answer would undo the stored patch's values and store itself as the new one.
+    const auto patch = JsonParser::ParseCompleteObject(patchText);
+    if (!patch) {
+        (void)JsonParser::ParseJsonToPropertyTree(patchText);  // the reader's own error, where it has one
+        throw InvalidJsonFormatException("The patch is not one complete JSON object");
+    }
     auto config = Core::Config();
     if (!config) {
         config = LoadConfig();

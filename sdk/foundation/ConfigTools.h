@@ -29,8 +29,8 @@ public:
     static std::optional<std::string> LoadConfigText(bool checkStreamingAssets);
     static void ResetConfigCache();
 
-    // Into Core::Config (loaded first when the core holds none). A malformed patch raises the
-    // reader's error; nothing has changed then.
+    // Into Core::Config (loaded first when the core holds none). A malformed patch, or one that is not
+    // a complete JSON object, raises InvalidJsonFormatException; nothing has changed then.
     static void ApplyPatch(std::string_view patchText, bool permanent);
     static void DeleteLastConfigPatch();
 

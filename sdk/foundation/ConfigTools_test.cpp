@@ -294,6 +294,16 @@ TEST_F(ConfigToolsTest, PatchesReplaceEachOtherThroughCounterPatches) {
     EXPECT_THROW(ConfigTools::ApplyPatch("{\"s\":{:}}", true), Vantorin::InvalidJsonFormatException);
     EXPECT_EQ(Vantorin::Json::GetJsonFromPropertyTree(*restarted), before);
     EXPECT_EQ(FileUtility::ReadTextFile("lastPatch.json", TargetDirectory::PersistentDataPath), p2);
+
+    // So does one the reader would take leniently: cut, closed by the wrong bracket, or not an object.
+    const auto counterPatch = FileUtility::ReadTextFile("lastCounterPatch.json", TargetDirectory::PersistentDataPath);
+    for (const char* incomplete : {R"({"s":)", R"({"s":{"a":"13","b":"tr)", R"({"s":{"a":"13"}])", R"(["s"])", "", "s"}) {
+        SCOPED_TRACE(incomplete);
+        EXPECT_THROW(ConfigTools::ApplyPatch(incomplete, true), Vantorin::InvalidJsonFormatException);
+        EXPECT_EQ(Vantorin::Json::GetJsonFromPropertyTree(*restarted), before);
+        EXPECT_EQ(FileUtility::ReadTextFile("lastPatch.json", TargetDirectory::PersistentDataPath), p2);
+        EXPECT_EQ(FileUtility::ReadTextFile("lastCounterPatch.json", TargetDirectory::PersistentDataPath), counterPatch);
+    }
 }
 
 TEST_F(ConfigToolsTest, StaleAndDamagedStoredPatchesAreDropped) {

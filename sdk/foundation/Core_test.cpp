@@ -7,6 +7,7 @@
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/ConfigTools.h"
 #include "sdk/foundation/ActivityService.h"
+#include "platform/core/CancellationToken.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/foundation/EngineApplication.h"
@@ -661,9 +662,28 @@ TEST_F(CoreTest, DedicatedThreadsReportHowTheirMethodEnded) {
     ThreadUtility::RunMethodInThread("Worker", [] {}, [&] { ++calledBack; }).join();
     ThreadUtility::RunMethodInThread("Faulty", [] { throw std::runtime_error("broken"); }, [&] { ++calledBack; }).join();
     ThreadUtility::RunMethodInThread("Nothing", nullptr, [&] { ++calledBack; }).join();
-    EXPECT_EQ(calledBack, 2);
+    ThreadUtility::RunMethodInThread("Stopped", [] { throw ::Engine::OperationCanceledException(); }, [&] { ++calledBack; }).join();
+    // An error raised while unwinding from an abort carries the abort inside it.
+    ThreadUtility::RunMethodInThread("Unwinding", [] {
+        try {
+            throw ::Engine::OperationCanceledException();
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error("cleanup failed"));
+        }
+    }, [&] { ++calledBack; }).join();
+    ThreadUtility::RunMethodInThread("OtherNested", [] {
+        try {
+            throw std::logic_error("inner");
+        } catch (...) {
+            std::throw_with_nested(std::runtime_error("outer"));
+        }
+    }, [&] { ++calledBack; }).join();
+    EXPECT_EQ(calledBack, 5);
     for (const char* line : {"[Thread / Worker] Started", "[Thread / Worker] Result: Success", "[Thread / Faulty] Result: Unexpected error",
-                             "Exception while executing thread:\nbroken", "Target method passed to the thread is null"})
+                             "Exception while executing thread:\nbroken", "Target method passed to the thread is null",
+                             "Thread aborted while executing Stopped", "[Thread / Stopped] Result: Aborted",
+                             "Thread aborted with nested exception while executing Unwinding",
+                             "[Thread / Unwinding] Result: Aborted with nested exception", "[Thread / OtherNested] Result: Unexpected error"})
         EXPECT_EQ(log.Count(line), 1) << line;
 }
 

@@ -57,8 +57,27 @@ public:
     static std::string Enquote(std::string_view text) { return JsonUtility::Enquote(text); }
     static std::string Escape(std::string_view text) { return JsonUtility::Escape(text); }
 
-    // The older container form; not supported.
+    // Stores the object's generic fields into its provider (a node that keeps generic data is its own).
+    template <class T>
+    static void FillGenericDataForObject(const T& value, IGenericDataProvider& provider) {
+        JsonSerializer::FillGenericDataForObject(&value, ::Engine::TypeRegistry::Instance().Describe<T>(), provider);
+    }
+
+    // The older container forms: a container is a property tree, so these serve the tree forms. Only
+    // reading a container straight from text is not supported.
     [[noreturn]] static void GetContainerFromJson(std::string_view input);
+    template <class T>
+    static std::shared_ptr<PropertyTree> SerializeToContainer(const T& value) {
+        return SerializeToPropertyTree(value);
+    }
+    template <class T>
+    static std::shared_ptr<T> DeserializeFromContainer(const std::shared_ptr<PropertyTree>& container,
+                                                       StringNullTreatment treatment = StringNullTreatment::Default) {
+        return DeserializeFromPropertyTree<T>(container, treatment);
+    }
+    static std::string GetJsonFromContainer(const PropertyTree& container, bool prettyPrint = false) {
+        return GetJsonFromPropertyTree(container, prettyPrint);
+    }
 
 private:
     template <class T>

@@ -302,6 +302,24 @@ std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_vi
     return Parse(json, start, end, 0);
 }
 
+std::shared_ptr<PropertyTree> JsonParser::ParseCompleteObject(std::string_view json) {
+    std::size_t first = 0;
+    while (first < json.size() && IsBlank(json[first])) ++first;
+    if (first == json.size() || json[first] != '{') return nullptr;
+    std::size_t end = 0;
+    std::shared_ptr<PropertyTree> tree;
+    try {
+        tree = Parse(json, 0, end, 0);
+    } catch (const InvalidJsonFormatException&) {
+        return nullptr;
+    }
+    // A cut text runs the reader to the end of the text; a closing bracket is always before it.
+    if (end >= json.size() || json[end] != '}') return nullptr;
+    for (std::size_t i = end + 1; i < json.size(); ++i)
+        if (!IsBlank(json[i])) return nullptr;
+    return tree;
+}
+
 std::string JsonParser::GetJsonFromPropertyTree(const PropertyTree& tree, bool prettyPrint) {
     std::string out;
     AppendTree(tree, out);

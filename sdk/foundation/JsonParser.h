@@ -22,6 +22,11 @@ public:
         std::size_t end = 0;
         return ParseJsonToPropertyTree(json, 0, end);
     }
+    // The tree of a text that is one JSON object whose outermost bracket closes, with nothing but
+    // blanks after it; none for anything else. For outside text about to replace what is stored,
+    // where the reader's leniency towards a cut text would store half an answer.
+    static std::shared_ptr<PropertyTree> ParseCompleteObject(std::string_view json);
+    static bool IsCompleteObject(std::string_view json) { return ParseCompleteObject(json) != nullptr; }
     static std::string GetJsonFromPropertyTree(const PropertyTree& tree, bool prettyPrint = false);
     static void AppendJson(const PropertyTree& tree, std::string& out);
 

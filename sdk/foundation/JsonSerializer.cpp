@@ -97,38 +97,54 @@ bool TypeMemberRequired(const TypeInfo* actual, const Engine::FieldInfo* field, 
 void SerializeValue(const void* value, const TypeInfo* type, const Engine::FieldInfo* field,
                     const JsonSerializationArgs& args, bool elementOfPolymorphicList);
 
+// `data` is the subtree stored for a value of `type`: a primitive's text under "core_InstanceValue", a
+// list's elements under "0", "1", ..., anything else the object as written.
+void WriteGenericValue(const PropertyTree& data, const TypeInfo* type, const Engine::FieldInfo* field, std::string& out) {
+    if (type->GetValueKind() == ValueKind::Nullable) type = type->ItemType();
+    const auto kind = type->GetValueKind();
+    if ((kind == ValueKind::List || kind == ValueKind::Array) && !data.GetProperty(EncodedValueKey)) {
+        out += '[';
+        for (std::size_t i = 0;; ++i) {
+            const auto element = data.GetPropertyTree(std::to_string(i));
+            if (!element) break;
+            if (i > 0) out += ',';
+            WriteGenericValue(*element, type->ItemType(), nullptr, out);
+        }
+        out += ']';
+        return;
+    }
+    const auto value = data.GetProperty(EncodedValueKey);
+    if (!value) return JsonParser::AppendJson(data, out);
+    const std::string& text = value->Value();
+    const bool asString = (field && field->HasAttribute<SerializeToJsonAsStringAttribute>()) ||
+                          (kind == ValueKind::Enum && type->FindAttribute<SerializeToJsonAsStringAttribute>());
+    if (kind == ValueKind::Text || kind == ValueKind::DateTime || kind == ValueKind::TimeSpan || asString) {
+        out += '"';
+        JsonUtility::AppendEscaped(text, out);
+        out += '"';
+    } else if (text.empty()) {
+        out += kind == ValueKind::Boolean ? "false" : "0";
+    } else if (kind == ValueKind::Enum && !JsonParser::IsJsonNumber(text)) {
+        std::int64_t number = 0;
+        for (const auto& [name, entry] : type->EnumValues())
+            if (name == text) number = entry;
+        out += std::to_string(number);
+    } else if (kind == ValueKind::Boolean ? (text == "true" || text == "false") : JsonParser::IsJsonNumber(text)) {
+        out += text;
+    } else {
+        // Written as it stands, the text would break the document around it.
+        Log::ErrorFormat("Could not serialize generic data of the {0}", field ? field->Name() : type->FullName());
+        out += kind == ValueKind::Boolean ? "false" : "0";
+    }
+}
+
 void WriteGenericData(const Engine::FieldInfo* field, const JsonSerializationArgs& args) {
-    std::string& out = *args.builder;
     const auto data = args.dataProvider ? args.dataProvider->GetGenericData(args.currentPath) : nullptr;
     if (!data) {
-        out += "null";
+        *args.builder += "null";
         return;
     }
-    // A primitive keeps its text under "core_InstanceValue"; anything else is its subtree.
-    if (const auto value = data->GetProperty(EncodedValueKey)) {
-        const TypeInfo* type = field->FieldType();
-        if (type->GetValueKind() == ValueKind::Nullable) type = type->ItemType();
-        const auto kind = type->GetValueKind();
-        const std::string& text = value->Value();
-        const bool asString = field->HasAttribute<SerializeToJsonAsStringAttribute>() ||
-                              (kind == ValueKind::Enum && type->FindAttribute<SerializeToJsonAsStringAttribute>());
-        if (kind == ValueKind::Text || kind == ValueKind::DateTime || kind == ValueKind::TimeSpan || asString) {
-            out += '"';
-            JsonUtility::AppendEscaped(text, out);
-            out += '"';
-        } else if (text.empty()) {
-            out += kind == ValueKind::Boolean ? "false" : "0";
-        } else if (kind == ValueKind::Enum && !JsonParser::IsJsonNumber(text)) {
-            std::int64_t number = 0;
-            for (const auto& [name, entry] : type->EnumValues())
-                if (name == text) number = entry;
-            out += std::to_string(number);
-        } else {
-            out += text;
-        }
-        return;
-    }
-    JsonParser::AppendJson(*data, out);
+    WriteGenericValue(*data, field->FieldType(), field, *args.builder);
 }
 
 void SerializeValue(const void* value, const TypeInfo* type, const Engine::FieldInfo* field,
@@ -271,6 +287,115 @@ std::string JsonSerializer::ObjectValueToString(const void* value, const TypeInf
 
 std::string JsonSerializer::EncodedTypeName(const TypeInfo* type) {
     return Utility::ReflectionUtility::StripAssemblyFullyQualifiedTypeName(type->AssemblyQualifiedName());
+}
+
+}  // namespace Vantorin
+
+// ---- generic data: values into the provider's tree ----
+
+namespace Vantorin {
+namespace {
+
+// An empty tree in place of whatever stood at `path`, so that a value filled twice is not mixed with
+// the one before.
+std::shared_ptr<PropertyTree> FreshGenericData(IGenericDataProvider& provider, const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string key = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto parent = slash == std::string::npos ? provider.GenericData() : provider.GetOrCreateGenericData(path.substr(0, slash));
+    if (!parent) return nullptr;
+    parent->RemovePropertyTree(key);
+    parent->RemoveProperty(key);
+    auto fresh = std::make_shared<PropertyTree>();
+    parent->AddPropertyTree(key, fresh);
+    return fresh;
+}
+
+void StoreGenericValue(const void* value, const TypeInfo* type, const Engine::FieldInfo* field, IGenericDataProvider& provider,
+                       const std::string& path);
+
+void StoreGenericList(const void* value, const TypeInfo* type, IGenericDataProvider& provider, const std::string& path) {
+    const auto& ops = type->Operations();
+    if (!value || !ops.size) {
+        Log::Error("Array is null");
+        return;
+    }
+    const TypeInfo* item = type->ItemType();
+    FreshGenericData(provider, path);
+    const std::size_t count = ops.size(value);
+    for (std::size_t i = 0; i < count; ++i) {
+        const void* element = ops.at(const_cast<void*>(value), i);
+        if (item->GetValueKind() == ValueKind::Reference && !item->Operations().share(element)) {
+            Log::Error("Array element is null");
+            continue;
+        }
+        StoreGenericValue(element, item, nullptr, provider, path + "/" + std::to_string(i));
+    }
+}
+
+void StoreGenericValue(const void* value, const TypeInfo* type, const Engine::FieldInfo* field, IGenericDataProvider& provider,
+                       const std::string& path) {
+    switch (type->GetValueKind()) {
+    case ValueKind::Nullable:
+        if (!type->Operations().hasValue(value)) {
+            if (const auto tree = FreshGenericData(provider, path)) tree->AddProperty(EncodedValueKey, "");
+            return;
+        }
+        return StoreGenericValue(type->Operations().emplace(const_cast<void*>(value)), type->ItemType(), field, provider, path);
+    case ValueKind::List:
+    case ValueKind::Array:
+        return StoreGenericList(value, type, provider, path);
+    case ValueKind::Reference:
+    case ValueKind::Object: {
+        // The object as the serialiser writes it, with its type, so that the reader can make it again.
+        const void* object = value;
+        const TypeInfo* actual = type;
+        std::shared_ptr<void> shared;
+        if (type->GetValueKind() == ValueKind::Reference) {
+            shared = type->Operations().share(value);
+            if (!shared) return;
+            actual = Engine::TypeRegistry::Instance().Of(*type->Operations().dynamicType(value));
+            object = actual ? shared.get() : type->Operations().pointee(value);
+            if (!actual) actual = type->ItemType();
+        }
+        try {
+            JsonSerializationArgs args;
+            WriteObject(object, actual, false, args);
+            const auto written = JsonParser::ParseJsonToPropertyTree(*args.builder);
+            auto tree = FreshGenericData(provider, path);
+            if (!tree || !written) return;
+            tree->AddProperty(EncodedTypeKey, JsonSerializer::EncodedTypeName(actual));
+            tree->Update(*written);
+        } catch (const std::exception&) {
+            Log::ErrorFormat("Unable to serialize generic object object {0} of type {1}", path, actual->FullName());
+        }
+        return;
+    }
+    case ValueKind::Dictionary:
+        Log::ErrorFormat("Unable to serialize generic object object {0} of type {1}", path, type->FullName());
+        return;
+    default: {
+        const std::string text = type->GetValueKind() == ValueKind::Text ? *static_cast<const std::string*>(value)
+                                                                          : JsonSerializer::ObjectValueToString(value, type);
+        if (const auto tree = FreshGenericData(provider, path)) tree->AddProperty(EncodedValueKey, text);
+        (void)field;
+        return;
+    }
+    }
+}
+
+}  // namespace
+
+void JsonSerializer::FillGenericDataForObject(const void* object, const TypeInfo* type, IGenericDataProvider& provider,
+                                              const std::string& path) {
+    for (const auto* field : JsonUtility::GetSerializableFields(type)) {
+        const bool generic = field->HasAttribute<GenericObjectAttribute>() || IsPolymorphicDeclaration(field->FieldType());
+        if (!generic) continue;
+        const auto* alias = field->GetAttribute<SerializeToJsonAsAttribute>();
+        const std::string& name = alias ? alias->Alias : field->Name();
+        const void* declaring = type->CastPointer(const_cast<void*>(object), field->DeclaringType());
+        StoreGenericValue(field->Address(declaring), field->FieldType(), field, provider, path.empty() ? name : path + "/" + name);
+    }
+    provider.MarkDirty();
 }
 
 }  // namespace Vantorin

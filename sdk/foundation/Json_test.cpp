@@ -10,6 +10,7 @@
 #include "sdk/foundation/Json.h"
 #include "sdk/foundation/JsonHttpContent.h"
 #include "sdk/foundation/JsonPayload.h"
+#include "sdk/foundation/LegacyGenericDataConverter.h"
 #include "platform/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -417,6 +418,14 @@ public:
     int plain = 2;
 };
 
+class GenericListNode : public SerializedConfigNode {
+public:
+    std::string Key() const override { return "genericList"; }
+    std::vector<int> steps;
+    std::vector<std::shared_ptr<IShape>> shapes;
+    bool on = false;
+};
+
 void RegisterJsonTestTypes() {
     RegisterFoundationTypes();
     Engine::TypeRegistry::Instance().RegisterAssembly("JsonTests", [](Engine::TypeRegistry::Unit& unit) {
@@ -435,6 +444,11 @@ void RegisterJsonTestTypes() {
             .Field("mode", &GenericNode::mode, GenericObjectAttribute())
             .Field("shape", &GenericNode::shape)
             .Field("plain", &GenericNode::plain);
+        unit.Class<GenericListNode>("Tests.Json.GenericListNode")
+            .Base<SerializedConfigNode>()
+            .Field("steps", &GenericListNode::steps, GenericObjectAttribute())
+            .Field("shapes", &GenericListNode::shapes, GenericObjectAttribute())
+            .Field("on", &GenericListNode::on, GenericObjectAttribute());
     });
 }
 
@@ -688,6 +702,112 @@ TEST_F(ConfigTest, SerializedNodeKeepsGenericDataAsText) {
         R"("shape":{"core_InstanceType":"Tests.Json.Circle, JsonTests","radius":3}})";
     EXPECT_EQ(Json::SerializeToString(stored),
               R"({"level":4,"mode":2,"shape":{"core_InstanceType":"Tests.Json.Circle, JsonTests","radius":3},"plain":2})");
+}
+
+TEST_F(JsonObjectTest, ValuesFilledIntoGenericDataReadBack) {
+    GenericNode node;
+    node.level = 4;
+    node.mode = Mode::Fast;
+    auto circle = std::make_shared<Circle>();
+    circle->radius = 3;
+    node.shape = circle;
+    Json::FillGenericDataForObject(node, node);
+    node.UpdateIfDirty();
+    EXPECT_EQ(node.serializedGenericData,
+              R"({"level":{"core_InstanceValue":"4"},"mode":{"core_InstanceValue":"Fast"},)"
+              R"("shape":{"core_InstanceType":"Tests.Json.Circle, JsonTests","radius":3}})");
+
+    // A node holding only the stored text writes, and so reads, the same values.
+    GenericNode stored;
+    stored.serializedGenericData = node.serializedGenericData;
+    const auto read = Json::DeserializeFromString<GenericNode>(Json::SerializeToString(stored));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->level, 4);
+    EXPECT_EQ(read->mode, Mode::Fast);
+    ASSERT_NE(std::dynamic_pointer_cast<Circle>(read->shape), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<Circle>(read->shape)->radius, 3);
+
+    // Filled again, a value replaces the one before rather than mixing with it.
+    node.shape = std::make_shared<Square>();
+    Json::FillGenericDataForObject(node, node);
+    node.UpdateIfDirty();
+    EXPECT_EQ(node.serializedGenericData.find("radius"), std::string::npos);
+}
+
+TEST_F(JsonObjectTest, GenericListsKeepTheirElementsUnderTheirIndexesAndSkipAbsentOnes) {
+    GenericListNode node;
+    node.steps = {5, 6, 7};
+    node.shapes = {std::make_shared<Circle>(), nullptr};
+    node.on = true;
+    Engine::Testing::LogCapture console;
+    Json::FillGenericDataForObject(node, node);
+    EXPECT_EQ(console.Count("Array element is null"), 1);
+    node.UpdateIfDirty();
+
+    GenericListNode stored;
+    stored.serializedGenericData = node.serializedGenericData;
+    EXPECT_EQ(Json::SerializeToString(stored),
+              R"({"steps":[5,6,7],"shapes":[{"core_InstanceType":"Tests.Json.Circle, JsonTests","radius":1}],"on":true})");
+
+    // Stored text that is no value of the field's type is refused, not spliced into the document.
+    GenericListNode damaged;
+    damaged.serializedGenericData = R"({"steps":{"0":{"core_InstanceValue":"five"}},"on":{"core_InstanceValue":"yes"}})";
+    const std::string written = Json::SerializeToString(damaged);
+    EXPECT_EQ(written, R"({"steps":[0],"shapes":null,"on":false})");
+    EXPECT_EQ(console.Count("Could not serialize generic data of the on"), 1);
+    EXPECT_TRUE(JsonParser::IsCompleteObject(written));
+}
+
+TEST_F(JsonObjectTest, ALegacyNodeListConvertsIntoTheTreeThatFillingMakes) {
+    GenericNode node;
+    node.level = 4;
+    node.mode = Mode::Fast;
+    auto circle = std::make_shared<Circle>();
+    circle->radius = 3;
+    node.shape = circle;
+    Json::FillGenericDataForObject(node, node);
+
+    const std::vector<GenericObjectNode> legacy = {
+        {"g-shape", "shape", "", "Tests.Json.Circle, JsonTests", {"g-radius"}},
+        {"g-level", "level", "4", "", {}},
+        {"g-radius", "radius", "3", "", {}},
+        {"g-mode", "mode", "Fast", "", {}},
+    };
+    const auto converted = LegacyGenericDataConverter::Convert(legacy);
+    // Members in field order: the converted tree's order follows the list's top nodes.
+    for (const char* path : {"level", "mode", "shape"}) {
+        SCOPED_TRACE(path);
+        ASSERT_NE(converted->GetPropertyTree(path), nullptr);
+        EXPECT_EQ(Json::GetJsonFromPropertyTree(*converted->GetPropertyTree(path)),
+                  Json::GetJsonFromPropertyTree(*node.GenericData()->GetPropertyTree(path)));
+    }
+
+    // Broken links are left out with a line each; the rest converts.
+    Engine::Testing::LogCapture console;
+    const auto partial = LegacyGenericDataConverter::Convert({
+        {"a", "list", "", "", {"b", "missing", "c"}},
+        {"b", "0", "1", "", {}},
+        {"c", "1", "", "", {"a"}},
+    });
+    EXPECT_EQ(Json::GetJsonFromPropertyTree(*partial), "{}") << "no top node: every node is someone's child";
+    EXPECT_EQ(Json::GetJsonFromPropertyTree(*LegacyGenericDataConverter::Convert({
+                  {"top", "list", "", "", {"b", "missing"}},
+                  {"b", "0", "1", "", {}},
+              })),
+              R"({"list":{"0":{"core_InstanceValue":"1"}}})");
+    EXPECT_EQ(console.Count("Generic object node top names a missing child missing"), 1);
+}
+
+TEST_F(JsonObjectTest, ContainerFormsServeTheTreeForms) {
+    SampleNode node;
+    const auto container = Json::SerializeToContainer(node);
+    ASSERT_NE(container, nullptr);
+    const auto back = Json::DeserializeFromContainer<SampleNode>(container);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Json::SerializeToString(*back), Json::SerializeToString(node));
+    const auto reread = Json::DeserializeFromString<SampleNode>(Json::GetJsonFromContainer(*container));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(Json::SerializeToString(*reread), Json::SerializeToString(node));
 }
 
 }  // namespace

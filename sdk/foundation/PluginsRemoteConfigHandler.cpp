@@ -3,6 +3,7 @@
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/ConfigTools.h"
 #include "sdk/foundation/Core.h"
+#include "sdk/foundation/Log.h"
 
 namespace Vantorin::Initialization {
 
@@ -59,7 +60,11 @@ void PluginsRemoteConfigHandler::TryApplyPatch() {
     if (!remote) return;
     const std::string patch = remote->GetParameter(coreDiffKey, "");
     if (patch.empty()) return;
-    ConfigTools::ApplyPatch(patch, true);
+    try {
+        ConfigTools::ApplyPatch(patch, true);
+    } catch (const std::exception& error) {
+        Log::Error(std::string("Cannot apply config diff from the remote config plug-in: ") + error.what());
+    }
 }
 
 void PluginsRemoteConfigHandler::Unsubscribe() {

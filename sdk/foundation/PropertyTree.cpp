@@ -18,7 +18,19 @@ bool SplitPath(std::string_view key, std::string_view& first, std::string_view& 
 
 }  // namespace
 
-PropertyTree::PropertyTree() : properties(std::make_shared<PropertyMap>()), propertyTrees(std::make_shared<TreeMap>()) {}
+namespace {
+// Both maps of a tree in one allocation; each handle still keeps the pair alive on its own.
+struct TreeMaps {
+    PropertyTree::PropertyMap properties;
+    PropertyTree::TreeMap trees;
+};
+}  // namespace
+
+PropertyTree::PropertyTree() {
+    const auto maps = std::make_shared<TreeMaps>();
+    properties = std::shared_ptr<PropertyMap>(maps, &maps->properties);
+    propertyTrees = std::shared_ptr<TreeMap>(maps, &maps->trees);
+}
 
 PropertyTree::~PropertyTree() = default;
 

@@ -41,6 +41,8 @@ public:
     // False when the key is already present.
     bool Add(std::string key, V value) {
         if (Contains(key)) return false;
+        // Most maps of a document hold a few entries: one allocation instead of growing 1, 2, 4.
+        if (entries.capacity() == 0) entries.reserve(4);
         if (!index.empty() || entries.size() >= IndexedFrom) {
             if (index.empty()) Reindex();
             index.emplace(key, entries.size());
@@ -109,7 +111,7 @@ public:
     bool HasSequentialLayout() const { return hasSequentialLayout; }
     void SetHasSequentialLayout(bool value) { hasSequentialLayout = value; }
 
-    ::Engine::Event<> ObjectChanged;
+    OnDemandEvent<> ObjectChanged;
 
     bool ContainsKey(std::string_view key) const;
     bool ContainsPropertyKey(std::string_view key) const;

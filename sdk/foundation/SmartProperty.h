@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
+#include "sdk/foundation/OnDemandEvent.h"
 #include "platform/runtime/Number.h"
 
 #include <any>
@@ -38,9 +39,10 @@ private:
     T storedValue{};
 
 public:
-    ::Engine::Event<const T&> ValueChanged;
-    ::Engine::Event<const T&, const T&> ValueChangedFrom;  // new value, previous value
-    ::Engine::Event<ISmartProperty&> SmartPropertyValueChanged;
+    // Made when first subscribed: most cells are never watched.
+    OnDemandEvent<const T&> ValueChanged;
+    OnDemandEvent<const T&, const T&> ValueChangedFrom;  // new value, previous value
+    OnDemandEvent<ISmartProperty&> SmartPropertyValueChanged;
 
     const T& Value() const { return storedValue; }
     void SetValue(T value) {

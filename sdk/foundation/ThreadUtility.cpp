@@ -94,6 +94,20 @@ void ThreadUtility::InvokeAwaitingCallbacks() {
 
 std::vector<ThreadUtility::Callback> ThreadUtility::AwaitingCallbacks() { return *awaitingCallbacks.load(); }
 
+// An error raised while the thread was being aborted, with the abort as its inner error
+// (std::throw_with_nested).
+static bool CarriesAbort(const std::exception& error) {
+    const auto* nested = dynamic_cast<const std::nested_exception*>(&error);
+    if (!nested || !nested->nested_ptr()) return false;
+    try {
+        nested->rethrow_nested();
+    } catch (const ::Engine::OperationCanceledException&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
 // The thread procedure of both forms: `run` does the work and answers the result text, or throws.
 static std::thread StartNamedThread(std::string name, std::function<std::string()> run, ThreadUtility::Callback callback) {
     return std::thread([name = std::move(name), run = std::move(run), callback = std::move(callback)] {
@@ -106,8 +120,13 @@ static std::thread StartNamedThread(std::string name, std::function<std::string(
             Log::Error("Thread aborted while executing " + name);
             result = "Aborted";
         } catch (const std::exception& e) {
-            Log::ErrorFormat("Exception while executing thread:\n{0}", std::string(e.what()));
-            result = "Unexpected error";
+            if (CarriesAbort(e)) {
+                Log::Error("Thread aborted with nested exception while executing " + name);
+                result = "Aborted with nested exception";
+            } else {
+                Log::ErrorFormat("Exception while executing thread:\n{0}", std::string(e.what()));
+                result = "Unexpected error";
+            }
         }
         Log::InfoFormat("[Thread / {0}] Result: {1}", name, result);
         if (callback) callback();

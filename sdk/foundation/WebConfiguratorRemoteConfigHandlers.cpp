@@ -226,6 +226,10 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::OnConfigDiffDownloaded() { A
 void WebConfiguratorAndFirebaseRemoteConfigHandler::ApplyFirebaseConfigDiffCache(const Privacy::RemoteConfigValues& remoteConfig) {
     const auto found = remoteConfig.find(firebaseDiffKey);
     if (found == remoteConfig.end()) return;
+    if (!found->second.empty() && !JsonParser::IsCompleteObject(found->second)) {
+        Log::Error("Firebase config diff under '" + firebaseDiffKey + "' is not one complete JSON object; the stored diff stays in force");
+        return;
+    }
     if (found->second != LastDownloadedFirebaseConfigDiff()) SetLastDownloadedFirebaseConfigDiff(found->second);
 }
 

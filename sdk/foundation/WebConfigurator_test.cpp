@@ -585,15 +585,67 @@ TEST_F(WebConfiguratorTest, DownloadAndApplyAppliesOnSuccessOnly) {
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(ConfigValue("game/speed"), "4");
 
-    // An answer that is no JSON is downloaded, and leaves the configuration as it was when applied.
+    // An answer that is no JSON is a failed download: nothing is applied or cached.
     result.reset();
     Answer(200, "<html>maintenance</html>");
     service->DownloadAndApplyConfigDiff([&result](bool success) { result = success; });
     ASSERT_TRUE(Until([&] { return result.has_value(); }));
-    EXPECT_TRUE(*result);
-    EXPECT_EQ(applied, 2);
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(applied, 1);
     EXPECT_EQ(ConfigValue("game/speed"), "4");
-    EXPECT_EQ(CacheFile(), "<html>maintenance</html>");
+    EXPECT_EQ(CacheFile(), R"({"game":{"speed":"4"}})");
+}
+
+TEST_F(WebConfiguratorTest, ADiffAnswerThatIsNotOneCompleteObjectFailsAndLeavesWhatIsStored) {
+    UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
+    StartAsCoreService();
+    const auto runHandler = [this] {
+        WebConfiguratorRemoteConfigHandler::ResetForTests();
+        auto handler = std::make_shared<WebConfiguratorRemoteConfigHandler>();
+        bool done = false;
+        handler->Initialize([&done] { done = true; });
+        Core::InitializationSucceeded().Raise();
+        EXPECT_TRUE(Until([&] { return done; }));
+        handler->Deinitialize({});
+    };
+    const auto stored = [](const char* file) {
+        return Utility::FileUtility::ReadTextFile(file, Utility::TargetDirectory::PersistentDataPath);
+    };
+    Answer(200, R"({"game":{"speed":"3"}})");
+    runHandler();
+    ASSERT_EQ(ConfigValue("game/speed"), "3");
+    const auto patch = stored(ConfigTools::LastPatchFilename);
+    const auto counterPatch = stored(ConfigTools::LastCounterPatchFilename);
+    ASSERT_TRUE(patch && counterPatch);
+    int downloaded = 0;
+    service->ConfigDiffDownloaded.Add([&downloaded](const std::string&) { ++downloaded; });
+
+    const char* answers[] = {R"({"game":)", R"({"game":{"speed":"7","name":"tru)", "<html><body>Maintenance</body></html>",
+                             "\x89PNG\r\n\x1a\n", R"({"game":{"speed":"7"}} trailing)"};
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        ::Engine::Testing::LogCapture log;
+        Answer(200, answer);
+        const auto outcome = Download();
+        ASSERT_TRUE(Until([&] { return outcome->done; }));
+        EXPECT_FALSE(outcome->success);
+        EXPECT_FALSE(service->HasDownloadedConfigDiff());
+        EXPECT_TRUE(log.Contains("Web Configurator diff answer is not one complete JSON object"));
+        runHandler();
+        EXPECT_EQ(ConfigValue("game/speed"), "3");
+        EXPECT_EQ(ConfigValue("game/name"), "van");
+        EXPECT_EQ(stored(ConfigTools::LastPatchFilename), patch);
+        EXPECT_EQ(stored(ConfigTools::LastCounterPatchFilename), counterPatch);
+        EXPECT_EQ(CacheFile(), R"({"game":{"speed":"3"}})");
+        EXPECT_EQ(downloaded, 0);
+    }
+
+    // The next start without the server applies the last good diff.
+    server.Stop();
+    UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
+    StartAsCoreService();
+    runHandler();
+    EXPECT_EQ(ConfigValue("game/speed"), "3");
 }
 
 TEST_F(WebConfiguratorTest, CallsDuringAStalledRequestJoinIt) {
@@ -969,6 +1021,12 @@ TEST_F(WebConfiguratorTest, CombinedHandlerFinishesWhenBothSidesHaveAndPatchesQu
     firebase->updated.Raise({{"CORE_CONFIG_DIFF", R"({"game":{"name":"later"}})"}}, {"CORE_CONFIG_DIFF"});
     EXPECT_EQ(ConfigValue("game/name"), "later");
     EXPECT_EQ(applied, 1);
+
+    // A cut Firebase value is refused before it replaces the stored one.
+    firebase->updated.Raise({{"CORE_CONFIG_DIFF", R"({"game":{"name":"cu)"}}, {"CORE_CONFIG_DIFF"});
+    EXPECT_EQ(ConfigValue("game/name"), "later");
+    EXPECT_EQ(Prefs::GetString(WebConfiguratorAndFirebaseRemoteConfigHandler::FirebaseDiffCacheKey), R"({"game":{"name":"later"}})");
+    EXPECT_TRUE(log.Contains("Firebase config diff under 'CORE_CONFIG_DIFF' is not one complete JSON object"));
 
     // A web download applies the merge through the service.
     Answer(200, R"({"game":{"speed":"8","name":"web2"}})");

@@ -34,13 +34,12 @@ void AnalyticsManager::Initialize() {
     }
     Logger::Log(Engine::Format("Found {0} loggers.\n", static_cast<int>(analyticsLoggers.size())) + names, debugType, this);
     for (auto it = analyticsLoggers.begin(); it != analyticsLoggers.end();) {
-        try {
+        bool started = false;
+        Guarded(it->get(), [&] {
             (*it)->Initialize();
-            ++it;
-        } catch (...) {
-            Logger::LogException(std::current_exception(), this);
-            it = analyticsLoggers.erase(it);
-        }
+            started = true;
+        });
+        it = started ? std::next(it) : analyticsLoggers.erase(it);
     }
     for (const auto& logger : analyticsLoggers) {
         if (auto* common = dynamic_cast<ICommonAnalyticsLogger*>(logger.get()); common && common->CommonEventsEnabled())
@@ -52,21 +51,30 @@ void AnalyticsManager::Initialize() {
     initialized = true;
 }
 
-void AnalyticsManager::UpdateConsent(bool value) {
-    Logger::Log(Engine::Format("Update consent: {0}", value), debugType, this);
-    for (const auto& logger : analyticsLoggers) logger->UpdateConsent(value);
+// ---- guarded calls into plug-ins ----
+
+// One plug-in that throws must not keep the others from their call, nor stop the game's start-up.
+template <class Call>
+void AnalyticsManager::Guarded(const AnalyticsLogger* plugin, Call call) {
+    try {
+        call();
+    } catch (...) {
+        Logger::LogError(this, Engine::Format("Analytics plug-in {0} failed: {1}", plugin ? plugin->TypeName() : std::string("unknown"),
+                                              Common::DescribeException(std::current_exception())));
+    }
 }
 
 template <class LoggerType, class Call>
 void AnalyticsManager::FanOut(const std::vector<LoggerType*>& loggers, Call call) {
-    for (auto* logger : loggers) {
-        try {
-            call(*logger);
-        } catch (...) {
-            Logger::LogException(std::current_exception(), this);
-        }
-    }
+    for (auto* logger : loggers) Guarded(dynamic_cast<const AnalyticsLogger*>(logger), [&] { call(*logger); });
 }
+
+void AnalyticsManager::UpdateConsent(bool value) {
+    Logger::Log(Engine::Format("Update consent: {0}", value), debugType, this);
+    for (const auto& logger : analyticsLoggers) Guarded(logger.get(), [&] { logger->UpdateConsent(value); });
+}
+
+// ---- events ----
 
 void AnalyticsManager::LogEvent(const std::string& eventName) {
     Logger::Log("Log event: " + eventName, debugType, this);
@@ -108,20 +116,20 @@ void AnalyticsManager::LogInterstitialShowSuccessEvent(const std::string& source
 
 void AnalyticsManager::ReportTenjinCVOnFirstGameRun() {
     if (!tenjinAnalytics) return;
-    tenjinAnalytics->ReportCV(0);
-    tenjinAnalytics->ReportCV(Loggers::Tenjin::TenjinAnalytics::CvOnFirstGameRun);
+    Guarded(tenjinAnalytics, [this] { tenjinAnalytics->ReportCV(0); });
+    Guarded(tenjinAnalytics, [this] { tenjinAnalytics->ReportCV(Loggers::Tenjin::TenjinAnalytics::CvOnFirstGameRun); });
 }
 
 void AnalyticsManager::ReportTenjinCVOnOtherGameRun() {
     const int stored = Loggers::Tenjin::TenjinAnalytics::GetCV();
     if (stored > Loggers::Tenjin::TenjinAnalytics::CvOnFirstGameRun || !tenjinAnalytics) return;
-    tenjinAnalytics->ReportCV(stored);
+    Guarded(tenjinAnalytics, [this, stored] { tenjinAnalytics->ReportCV(stored); });
 }
 
 void AnalyticsManager::PluginsValueChanged() { Common::RemoveRepeatedEntries(plugins); }
 
 void AnalyticsManager::OnApplicationPause(bool paused) {
-    for (const auto& logger : analyticsLoggers) logger->OnApplicationPause(paused);
+    for (const auto& logger : analyticsLoggers) Guarded(logger.get(), [&] { logger->OnApplicationPause(paused); });
 }
 
 }  // namespace VorlGames::VorlAnalytics::Scripts

@@ -44,6 +44,8 @@ protected:
     void OnApplicationPause(bool paused) override;
 
 private:
+    template <class Call>
+    void Guarded(const AnalyticsLogger* plugin, Call call);
     template <class LoggerType, class Call>
     void FanOut(const std::vector<LoggerType*>& loggers, Call call);
     template <class Call>

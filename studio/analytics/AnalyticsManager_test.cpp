@@ -74,7 +74,8 @@ TEST(AnalyticsManager, OneLoggerPerDistinctPluginAndAThrowingOneIsSkipped) {
     EXPECT_TRUE(log.Contains("Found 3 loggers.\nRecordingLogger\nRecordingLogger\nRecordingLogger"));
     manager.LogEvent("DAY_END");
     EXPECT_THAT(received, ElementsAre("a:DAY_END", "b:DAY_END"));
-    EXPECT_EQ(log.Count(Engine::LogType::Exception), 1);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Analytics plug-in RecordingLogger failed: "));
     EXPECT_TRUE(log.Contains("Log event: DAY_END"));
 
     // Editing the list removes its repeats; the first of each stays in place.
@@ -176,6 +177,48 @@ TEST_F(PluginsTest, APluginThatCannotStartIsLeftOutAndTheOthersWork) {
     EXPECT_EQ(Services::EngineAnalyticsPlugin::Record().Calls().back(), "CustomEvent after");
     manager->ReportTenjinCVOnFirstGameRun();  // the Tenjin logger was still found
     EXPECT_TRUE(log.Contains("Updated conversion value: 1 low"));
+}
+
+TEST_F(PluginsTest, APluginThatThrowsInAnyCallCostsTheOthersNothing) {
+    // Starts, then throws in every call the manager makes into it.
+    class ThrowingLogger : public AnalyticsLogger, public ICommonAnalyticsLogger, public IAdsAnalyticsLogger {
+    public:
+        using AnalyticsLogger::AnalyticsLogger;
+        void Initialize() override {}
+        void UpdateConsent(bool) override { throw std::runtime_error("consent"); }
+        void OnApplicationPause(bool) override { throw std::runtime_error("pause"); }
+        std::string TypeName() const override { return "ThrowingLogger"; }
+        bool CommonEventsEnabled() const override { return true; }
+        bool AdsEventsEnabled() const override { return true; }
+        void Log(const std::string&) override { throw std::runtime_error("event"); }
+        void Log(const std::string&, const EventParameters&) override { throw std::runtime_error("event"); }
+        void LogRewardedAdShowFailure(const std::string&) override { throw std::runtime_error("ad"); }
+        void LogRewardedAdShowSuccess(const std::string&) override { throw std::runtime_error("ad"); }
+        void LogRewardedAdRewardReceived(const std::string&) override { throw std::runtime_error("ad"); }
+        void LogInterstitialAdShowFailure(const std::string&) override { throw std::runtime_error("ad"); }
+        void LogInterstitialShowSuccess(const std::string&) override { throw std::runtime_error("ad"); }
+    };
+    class ThrowingSettings : public VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings {
+    public:
+        std::unique_ptr<AnalyticsLogger> CreateLogger() override { return std::make_unique<ThrowingLogger>(shared_from_this()); }
+    };
+    manager->plugins = {std::make_shared<ThrowingSettings>(), ga, engine, tenjin};
+    manager->Initialize();
+    LogCapture log;
+    manager->UpdateConsent(true);
+    Engine::Application::SetPaused(true);
+    Engine::Application::SetPaused(false);
+    manager->LogEvent("plain");
+    manager->LogInterstitialShowSuccessEvent("s");
+    manager->ReportTenjinCVOnFirstGameRun();
+
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 5) << "consent, pause, resume, the event and the ad event";
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Analytics plug-in ThrowingLogger failed: "));
+    EXPECT_THAT(Services::GameAnalyticsPlugin::Record().Calls(),
+                ElementsAre("Initialize", "SetEnabledEventSubmission True", "NewDesignEvent plain", "NewAdEvent Show Interstitial N/A s"));
+    EXPECT_EQ(Services::EngineAnalyticsPlugin::Record().Calls().back(), "CustomEvent plain");
+    EXPECT_THAT(Tenjin(), ::testing::Contains("SendEvent plain"));
+    EXPECT_TRUE(log.Contains("Updated conversion value: 1 low")) << "the conversion values still go out";
 }
 
 TEST_F(PluginsTest, FacebookConsentBeforeItsInitialisationCompletedInitialisesAgain) {

@@ -4,6 +4,8 @@
 #include "studio/fennet/Logger.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Fennet::Ads {
 namespace {
@@ -29,18 +31,18 @@ void AdsNetworksGroup::ReportNetworkFail(std::string_view networkName) const {
 }
 
 AdsNetworksSystem::AdsNetworksSystem(std::vector<AdsNetworkInfo> networks) {
+    // Indexes by id keep the build linear: a server list of tens of thousands of networks is read on the
+    // main thread.
+    std::unordered_map<std::int32_t, std::size_t> groupOfType;
     for (const AdsNetworkInfo& network : networks) {
-        auto group = std::find_if(_groups.begin(), _groups.end(),
-                                  [&](const AdsNetworksGroup& g) { return g.TypeId == network.TypeId; });
-        if (group == _groups.end()) {
-            AdsNetworksGroup created;
+        const auto [found, added] = groupOfType.try_emplace(network.TypeId, _groups.size());
+        if (added) {
+            AdsNetworksGroup& created = _groups.emplace_back();
             created.TypeId = network.TypeId;
             created.TypeName = network.TypeName;
             created._showBehaviour = AdsShowBehaviourFactory::Create();
-            _groups.push_back(std::move(created));
-            group = std::prev(_groups.end());
         }
-        group->Networks->push_back(network);
+        _groups[found->second].Networks->push_back(network);
     }
     for (AdsNetworksGroup& group : _groups) {
         group._showBehaviour->Initialize(*group.Networks);
@@ -48,11 +50,9 @@ AdsNetworksSystem::AdsNetworksSystem(std::vector<AdsNetworkInfo> networks) {
         _supportedAdsTypes.push_back({group.TypeId, group.TypeName});
     }
     _allNetworks = std::move(networks);
-    for (const AdsNetworkInfo& network : _allNetworks) {
-        const bool listed = std::any_of(_supportedAdsNetworks.begin(), _supportedAdsNetworks.end(),
-                                        [&](const SupportedAdsNetwork& s) { return s.NetworkId == network.Id; });
-        if (!listed) _supportedAdsNetworks.push_back({network.Id, network.NetworkName});
-    }
+    std::unordered_set<std::int32_t> listed;
+    for (const AdsNetworkInfo& network : _allNetworks)
+        if (listed.insert(network.Id).second) _supportedAdsNetworks.push_back({network.Id, network.NetworkName});
 }
 
 const AdsNetworksGroup* AdsNetworksSystem::FindByName(std::string_view adTypeName) const {

@@ -37,17 +37,18 @@ void ConfigurationDownloader::DownloadFromUrl(const std::string& url) {
 
 void ConfigurationDownloader::OnDownloadCompleted(const EngineBehaviours::DownloadedData& downloadedData) {
     if (downloadedData.DataId != ConfigDataId) return;
-    std::optional<std::string> text;
-    bool doBackup = false;
+    DownloadConfigResult result;
+    bool loaded = false;
     if (downloadedData.Success && downloadedData.Data) {
-        text.emplace(downloadedData.Data->begin(), downloadedData.Data->end());
-        doBackup = true;
+        const std::string text(downloadedData.Data->begin(), downloadedData.Data->end());
+        loaded = LoadJson(text, result.ConfigurationJson, true) && ConfigurationParser::Parses(result.ConfigurationJson);
+        // An answer that cannot run the SDK is as good as no answer: the last good backup serves instead.
+        if (!loaded) Logger::Info("Downloaded config file is unusable, trying to reach a backup");
     } else {
         Logger::Info("Couldn't download config file, trying to reach a backup");
-        text = ConfigurationBackup::GetLastSavedConfig();
     }
-    DownloadConfigResult result;
-    result.Success = LoadJson(text, result.ConfigurationJson, doBackup);
+    if (!loaded) loaded = LoadJson(ConfigurationBackup::GetLastSavedConfig(), result.ConfigurationJson, false);
+    result.Success = loaded;
     if (!result.Success) result.ConfigurationJson = {};
     OnDownloadConfigCompleted.Raise(result);
     if (subscribedDownloader && !subscriptions.empty()) {

@@ -5,6 +5,9 @@
 #include "platform/runtime/Number.h"
 #include "studio/fennet/Logger.h"
 
+#include <cmath>
+#include <limits>
+
 namespace Fennet {
 namespace {
 using Utils::Logger;
@@ -19,10 +22,15 @@ T ParseInteger(const std::optional<std::string>& text) {
     return Engine::Number::Parse<T>(Required(text), Engine::NumberStyles::Integer, Engine::CultureInfo::InvariantCulture());
 }
 
-// The file is the server's, so its decimals never follow the device's culture.
-double ParseWeight(const std::optional<std::string>& text) {
-    return Engine::Number::Parse<double>(Required(text), Engine::Number::DefaultStyles<double>(),
-                                         Engine::CultureInfo::InvariantCulture());
+// The file is the server's, so its decimals never follow the device's culture, and a group separator
+// would turn "1,5" into fifteen. A weight the pickers cannot sum (not finite, negative, or beyond what
+// single precision holds) is no weight at all.
+std::optional<double> ReadWeight(const std::optional<std::string>& text) {
+    double weight = 0;
+    if (!text || !Engine::Number::TryParse(*text, Engine::NumberStyles::Float, Engine::CultureInfo::InvariantCulture(), weight))
+        return std::nullopt;
+    if (!std::isfinite(weight) || weight < 0 || weight > std::numeric_limits<float>::max()) return std::nullopt;
+    return weight;
 }
 }  // namespace
 
@@ -58,9 +66,18 @@ bool ConfigurationParser::ParseInto(const ConfigurationJson& json, Configuration
                 info.TypeId = ParseInteger<std::int32_t>(n.type_id);
                 info.NetworkName = n.network_iid.value_or("");
                 info.TypeName = n.type_iid.value_or("");
-                info.Weight = ParseWeight(n.weight);
+                const auto weight = ReadWeight(n.weight);
+                if (!weight) {
+                    if (log)
+                        Logger::Error(Engine::Format("ads network {0} is not used: its weight '{1}' is not a finite number of at least 0",
+                                                     info.NetworkName, n.weight.value_or("")));
+                    continue;
+                }
+                info.Weight = *weight;
                 networks.push_back(std::move(info));
             }
+        if (json.networks && !json.networks->empty() && networks.empty())
+            throw Engine::FormatException("the configuration has no usable ads network");
         configuration.AdsNetworks = std::move(networks);
     } catch (const std::exception& e) {
         if (log) Logger::Error(Engine::Format("ads network parser error: {0}", e.what()));

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -313,6 +314,42 @@ TEST_F(FennetTest, AWeightReadsTheSameUnderADecimalComma) {
     EXPECT_EQ((*c.AdsNetworks)[0].Weight, 0.5);
 }
 
+TEST_F(FennetTest, OnlyAFiniteWeightOfAtLeastZeroInInvariantTextMakesANetworkUsable) {
+    struct Case {
+        const char* weight;
+        std::optional<double> read;
+    } cases[] = {
+        {"1", 1.0},        {"0", 0.0},         {"1.5", 1.5},           {"NaN", std::nullopt}, {"Infinity", std::nullopt},
+        {"-Infinity", std::nullopt}, {"-1", std::nullopt}, {"1e39", std::nullopt}, {"1,5", std::nullopt}, {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weight);
+        logs.Clear();
+        const std::string text = std::string(R"({"config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1", "networks": [
+            {"network_id": "1", "type_id": "10", "network_iid": "tested", "type_iid": "video", "weight": ")") + c.weight + R"("},
+            {"network_id": "2", "type_id": "10", "network_iid": "steady", "type_iid": "video", "weight": "1"}]})";
+        Configuration configuration;
+        ASSERT_TRUE(ParseText(text, configuration)) << "one unusable network leaves the others";
+        const auto& networks = *configuration.AdsNetworks;
+        if (c.read) {
+            ASSERT_EQ(networks.size(), 2u);
+            EXPECT_EQ(networks[0].Weight, *c.read);
+            EXPECT_EQ(logs.Count(LogType::Error), 0);
+        } else {
+            ASSERT_EQ(networks.size(), 1u);
+            EXPECT_EQ(networks[0].NetworkName, "steady");
+            EXPECT_TRUE(logs.Contains(LogType::Error, "ads network tested is not used"));
+        }
+    }
+}
+
+TEST_F(FennetTest, AConfigurationWhoseNetworksAreAllUnusableDoesNotParse) {
+    Configuration c;
+    EXPECT_FALSE(ParseText(R"({"config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1", "networks": [
+        {"network_id": "1", "type_id": "10", "network_iid": "a", "type_iid": "video", "weight": "NaN"}]})", c));
+    EXPECT_TRUE(logs.Contains(LogType::Error, Line("ads network parser error: the configuration has no usable ads network")));
+}
+
 TEST_F(FennetTest, OneBadNetworkFailsTheWholeParseAndAdsTakeTheDefaultPath) {
     std::string text(FullConfig);
     text.replace(text.find(R"("type_id": "20")"), 15, R"("type_id": "x")");
@@ -394,23 +431,39 @@ TEST_F(FennetServerTest, AFailedDownloadUsesTheBackupWithoutWritingItAgain) {
         << "the configuration download's handler is removed; only the content downloader listens";
 }
 
-TEST_F(FennetServerTest, TextTheReaderRejectsIsNotBackedUpAndTheBackupIsNotTried) {
-    ConfigurationBackup::SubmitConfig(FullConfig);
+TEST_F(FennetServerTest, AnAnswerThatCannotBeUsedKeepsTheBackupAndStartsFromIt) {
+    struct Case {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"an HTML page", "<html><body>Service unavailable</body></html>"},
+        {"an empty body", ""},
+        {"a cut text", R"({"app_id": "cut", "config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1", "networks": [)"},
+        {"a text that reads but does not parse", R"({"config_ts": "never", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1"})"},
+        {"only networks with unusable weights", R"({"app_id": "weightless", "config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1",
+            "networks": [{"network_id": "1", "type_id": "10", "network_iid": "a", "type_iid": "video", "weight": "NaN"},
+                         {"network_id": "2", "type_id": "10", "network_iid": "b", "type_iid": "video", "weight": "-1"}]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fennet::ResetForTests();
+        ConfigurationBackup::SubmitConfig(FullConfig);
+        configText = c.body;
+        logs.Clear();
+        ASSERT_EQ(InitializeAgainstServer(), true);
+        EXPECT_TRUE(logs.Contains(LogType::Log, Line("Downloaded config file is unusable, trying to reach a backup")));
+        EXPECT_TRUE(Initialized());
+        EXPECT_EQ(AppKey(), "tollmere-test");
+        EXPECT_EQ(ConfigurationBackup::GetLastSavedConfig(), FullConfig);
+    }
+}
+
+TEST_F(FennetServerTest, AnUnusableAnswerWithoutABackupTakesTheDefaultPath) {
     configText = "{\"app_id\": ";
     ASSERT_EQ(InitializeAgainstServer(), false);
     EXPECT_TRUE(logs.Contains(LogType::Error, Line("couldn't download any config. default behaviour is enabled.")));
-    EXPECT_FALSE(logs.Contains("trying to reach a backup"));
     EXPECT_FALSE(Initialized());
-    EXPECT_EQ(AppKey(), std::nullopt) << "an empty configuration is current";
-    EXPECT_EQ(ConfigurationBackup::GetLastSavedConfig(), FullConfig);
-}
-
-TEST_F(FennetServerTest, TextThatReadsButDoesNotParseKeepsTheEarlierBackup) {
-    ConfigurationBackup::SubmitConfig(FullConfig);
-    configText = R"({"config_ts": "never", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1"})";
-    ASSERT_EQ(InitializeAgainstServer(), false);
-    EXPECT_TRUE(logs.Contains(LogType::Error, Line("couldn't parse configuration json object!")));
-    EXPECT_EQ(ConfigurationBackup::GetLastSavedConfig(), FullConfig);
+    EXPECT_EQ(ConfigurationBackup::GetLastSavedConfig(), "");
 }
 
 TEST_F(FennetServerTest, NoConnectionAndNoBackupTakesTheDefaultPath) {
