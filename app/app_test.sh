@@ -91,10 +91,15 @@ case "$case_name" in
     echo '{"objects": [{"name": "Probe"}]}' >"$work/content/scenes/Game.json"
     "$app" --quit-after 0.3 --data-dir "$work/data" --resources "$work/content" >"$out" 2>&1 || fail "exit code $?"
     grep -q "Loaded scene 'Game' from scenes/Game.json: 1 object$" "$out" || fail "--resources not used"
+    # A damaged game scene ends the start: nothing runs on without it.
     echo '{"objects": [' >"$work/content/scenes/Game.json"
-    "$app" --quit-after 0.3 --data-dir "$work/data" --resources "$work/content" >"$out" 2>&1 || fail "exit code $? on a damaged scene"
+    set +e
+    "$app" --quit-after 0.3 --data-dir "$work/data" --resources "$work/content" >"$out" 2>&1
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || fail "exit code $rc on a damaged scene"
     grep -q "^scenes/Game.json: parse error.*nothing loaded$" "$out" || fail "damaged scene not reported"
-    grep -q "Tollmere: quitting" "$out" || fail "no clean quit after a damaged scene"
+    grep -q "^tollmere: cannot start: the game scene scenes/Game.json is missing or damaged$" "$out" || fail "no start error"
     set +e
     "$app" --quit-after 0 --data-dir "$work/data" --resources "$work/none" >"$out" 2>&1
     rc=$?

@@ -169,6 +169,8 @@ void GameDataSaver::FollowNewestSlot(const std::array<SlotRead, kSlotCount>& rea
     if (stored && *stored >= 0 && *stored < kSlotCount) {
         const auto& named = reads[static_cast<std::size_t>(*stored)];
         if (*stored == loaded || (named.exists && !named.good)) return;
+        Debug::Log(Engine::Format("DataSaver: the slot preference named {0}, older than {1}; the rotation goes on after {1}",
+                                  saveNames[static_cast<std::size_t>(*stored)], saveNames[static_cast<std::size_t>(loaded)]));
     }
     SetLastSaveIndex(loaded);
 }

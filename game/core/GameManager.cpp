@@ -274,8 +274,10 @@ void GameManager::ShowStartGameUI() {
     auto& ui = Require<UIManager>("UIManager");
     ui.SetTopBarVisible(true, true);
     // The player hears once that the saved game could not be used (it is kept, not deleted).
-    if (auto* saver = GameDataSaver::Instance(); saver && saver->StartedOverRejectedSlots())
+    if (auto* saver = GameDataSaver::Instance(); saver && saver->StartedOverRejectedSlots()) {
+        Debug::Log("GameManager: the saved game could not be used; the player is told");
         ui.ShowQuickInfo(GameText::Localize("UI_SAVE_REJECTED_INFO"));
+    }
     const bool completed = IsControlsTutorialCompleted();
     Debug::Log(Format("isControlsTutorialCompleted: {0}", completed));
     if (completed) {
