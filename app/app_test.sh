@@ -395,6 +395,23 @@ case "$case_name" in
       grep -q "cannot be written" "$out" || fail "read-only folder not reported"
     fi
     ;;
+  failed_save)
+    # A save that cannot be written is logged with its reason, and the run ends with exit code 1.
+    data="$work/data"
+    mkdir -p "$data/save_1" "$data/save_2" "$data/save_3"
+    "$app" --headless --data-dir "$data" --quit-after 60 >"$out" 2>&1 &
+    pid=$!
+    wait_for "isControlsTutorialCompleted"
+    focus_save
+    kill -TERM "$pid"
+    set +e
+    wait "$pid"
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || fail "exit code $rc after a failed save"
+    grep -q "^DataSaver: the save to save_1 failed: .*; the next save tries again$" "$out" || fail "the failed save was not logged"
+    grep -q "^Tollmere: the last save failed$" "$out" || fail "the quit did not report the failed save"
+    ;;
   headless)
     # --headless never starts the video system: a driver that cannot work would be reported if it did.
     SDL_VIDEODRIVER=no-such-driver "$app" --headless --quit-after 0.3 --data-dir "$work/data" --screenshot "$work/shot.png" \
