@@ -119,8 +119,12 @@ void GameDataSaver::LoadData(bool forceNew) {
     bool anySlot = false;
     for (const auto& path : saveFilePaths) anySlot = anySlot || FileSystem::FileExists(path);
 
-    if (forceNew || !anySlot) CreateInitialSave();
-    else LoadNewestSlot();
+    if (forceNew || !anySlot) {
+        if (anySlot) sequence = HighestSequenceOnDisk();
+        CreateInitialSave();
+    } else {
+        LoadNewestSlot();
+    }
     RefuseOutOfRangeValues();
     DataReady();
 }
@@ -201,6 +205,16 @@ int GameDataSaver::WalkUnnumberedSlots(std::array<SlotRead, kSlotCount>& reads) 
         if (static_cast<int>(invalidPathIndices.size()) >= kSlotCount) return -1;
         index = index - 1 < 0 ? kSlotCount - 1 : index - 1;
     }
+}
+
+std::int32_t GameDataSaver::HighestSequenceOnDisk() const {
+    std::int32_t highest = 0;
+    for (const auto& path : saveFilePaths) {
+        Engine::Storage::Database content;
+        if (FileSystem::FileExists(path) && content.LoadFile(path))
+            highest = std::max(highest, content.GetInt(mainTableId, saveSlotEntryId, saveSequenceField).value_or(0));
+    }
+    return highest;
 }
 
 GameDataSaver::SlotRead GameDataSaver::ReadSlot(int index) const {
@@ -290,24 +304,35 @@ void GameDataSaver::CreateInitialSave() {
         database.Clear();
         return;
     }
-    bool written = true;
-    if (auto aside = KeepAsideNameFor(0)) {
-        if (auto moved = FileSystem::Rename(GetPath(0), *aside); !moved) {
-            // Never write over what the player may still want back.
-            Debug::LogError("DataSaver: the rejected slot save could not be kept aside: " + moved.Error());
-            written = false;
-        } else {
-            for (auto& slot : rejectedSlots) slot.keptAside = slot.keptAside || slot.index == 0;
-        }
-    }
-    if (written)
-        if (auto status = FileSystem::WriteText(GetPath(0), *text); !status)
-            Debug::LogError("DataSaver: the template save could not be written: " + status.Error());
-    // Read from the text itself, so a failed write above still starts the game from the template.
+    // Read from the text itself, so a failed write below still starts the game from the template.
     if (auto status = database.LoadFromText(*text, initialSaveFileName); !status) {
         Debug::LogError("DataSaver: the template save is damaged: " + status.Error());
         database.Clear();
     }
+    // Beside numbered slots the new game must be numbered above them, or the next load would take
+    // an older game over it.
+    std::string written = *text;
+    if (sequence > 0) {
+        try {
+            written = Snapshot(sequence + 1);
+            ++sequence;
+        } catch (...) {
+            LogCaught(std::current_exception());
+        }
+    }
+    bool write = true;
+    if (auto aside = KeepAsideNameFor(0)) {
+        if (auto moved = FileSystem::Rename(GetPath(0), *aside); !moved) {
+            // Never write over what the player may still want back.
+            Debug::LogError("DataSaver: the rejected slot save could not be kept aside: " + moved.Error());
+            write = false;
+        } else {
+            for (auto& slot : rejectedSlots) slot.keptAside = slot.keptAside || slot.index == 0;
+        }
+    }
+    if (write)
+        if (auto status = FileSystem::WriteText(GetPath(0), written); !status)
+            Debug::LogError("DataSaver: the template save could not be written: " + status.Error());
 }
 
 std::optional<std::string> GameDataSaver::CheckInitialSave() const {

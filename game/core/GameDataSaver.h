@@ -275,6 +275,7 @@ private:
     };
 
     SlotRead ReadSlot(int index) const;
+    std::int32_t HighestSequenceOnDisk() const;
     void LoadNewestSlot();
     // The walk of slots written before they carried numbers: from the preference downwards.
     int WalkUnnumberedSlots(std::array<SlotRead, saveNames.size()>& reads);

@@ -246,6 +246,14 @@ TEST_F(SaveStoreTest, DataLoadedIsRaisedOnceAndForceNewIgnoresTheSlots) {
     EXPECT_EQ(saver.GetLevel(), 0);  // the template again
     EXPECT_EQ(DataLoadedCount(), 1);
 
+    // Beside numbered slots, the new game is numbered above them: the next start keeps it.
+    WriteNumberedSlot(3, 44, 9);
+    saver.LoadData(true);
+    saver.database.Clear();
+    saver.LoadData(false);
+    EXPECT_EQ(saver.GetLevel(), 0);
+    EXPECT_EQ(saver.LoadTryIndex(), 0);
+
     bool cloudInitialized = false;
     saver.e_OnCloudSaveInitialized.Add([&](bool success) { cloudInitialized = !success; });
     saver.StartLoad();
