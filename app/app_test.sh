@@ -20,6 +20,53 @@ wait_for() {
   grep -q -- "$1" "$out" || fail "no line '$1'"
 }
 
+# The newest sequence number among the slot files of a data folder (empty when none is numbered).
+highest_sequence() {
+  local best="" n f
+  for f in "$1/save" "$1/save_1" "$1/save_2" "$1/save_3"; do
+    [ -f "$f" ] || continue
+    n=$(sed -n 's/^int "Sequence" \([0-9]*\)$/\1/p' "$f")
+    [ -n "$n" ] && { [ -z "$best" ] || [ "$n" -gt "$best" ]; } && best=$n
+  done
+  echo "$best"
+}
+# Temporary files of writes cut short, beside the slots and the preferences.
+leftovers() { find "$1" -maxdepth 1 -name '.*.tmp' | sort; }
+# Takes the focus away until the game writes one more focus save (it needs 5 s of game time, which
+# lags behind real time on a loaded machine), then gives it back.
+focus_save() {
+  local before
+  before=$(grep -c "^Saving state on exit " "$out" || true)
+  for _ in $(seq 1 60); do
+    kill -USR1 "$pid"
+    sleep 0.25
+    if [ "$(grep -c "^Saving state on exit " "$out" || true)" -gt "$before" ]; then
+      kill -USR2 "$pid"
+      return 0
+    fi
+    kill -USR2 "$pid"
+    sleep 0.25
+  done
+  fail "no focus save"
+}
+# A played save (a first run's focus save, set on day 9 and level 3) as the only slot of folder $1.
+# A hand-edited save ends with a plain "end", which the store reads without a checksum.
+make_played_save() {
+  local folder="$1" out="$work/played.txt"
+  mkdir -p "$folder"
+  "$app" --headless --data-dir "$folder" --quit-after 60 >"$out" 2>&1 &
+  pid=$!
+  wait_for "isControlsTutorialCompleted"
+  focus_save
+  kill -TERM "$pid"
+  wait "$pid" || fail "the played run failed"
+  [ -f "$folder/save_1" ] || fail "no played save"
+  sed -e 's/^int "DateTime_Day" .*/int "DateTime_Day" 9/' -e 's/^int "Level" .*/int "Level" 3/' \
+      -e 's/^int "Exp" .*/int "Exp" 40/' -e 's/^end .*/end/' "$folder/save_1" >"$folder/played"
+  rm -f "$folder/save" "$folder/save_1" "$folder/Preferences.txt"
+  mv "$folder/played" "$folder/save_1"
+}
+
 case "$case_name" in
   quit_after)
     set +e
@@ -91,10 +138,15 @@ case "$case_name" in
     echo '{"objects": [{"name": "Probe"}]}' >"$work/content/scenes/Game.json"
     "$app" --quit-after 0.3 --data-dir "$work/data" --resources "$work/content" >"$out" 2>&1 || fail "exit code $?"
     grep -q "Loaded scene 'Game' from scenes/Game.json: 1 object$" "$out" || fail "--resources not used"
+    # A damaged game scene ends the start: nothing runs on without it.
     echo '{"objects": [' >"$work/content/scenes/Game.json"
-    "$app" --quit-after 0.3 --data-dir "$work/data" --resources "$work/content" >"$out" 2>&1 || fail "exit code $? on a damaged scene"
+    set +e
+    "$app" --quit-after 0.3 --data-dir "$work/data" --resources "$work/content" >"$out" 2>&1
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || fail "exit code $rc on a damaged scene"
     grep -q "^scenes/Game.json: parse error.*nothing loaded$" "$out" || fail "damaged scene not reported"
-    grep -q "Tollmere: quitting" "$out" || fail "no clean quit after a damaged scene"
+    grep -q "^tollmere: cannot start: the game scene scenes/Game.json is missing or damaged$" "$out" || fail "no start error"
     set +e
     "$app" --quit-after 0 --data-dir "$work/data" --resources "$work/none" >"$out" 2>&1
     rc=$?
@@ -172,6 +224,193 @@ case "$case_name" in
     [ "$(runs_in save_3)" = 2 ] || fail "save_3 counts '$(runs_in save_3)' runs: save_1 was not loaded"
     cmp -s "$data/save_1" "$work/save_1.before" || fail "save_1 changed"
     cmp -s "$data/save_2" "$work/save_2.cut" || fail "the cut save_2 was touched"
+    ;;
+  kill_saves)
+    # Runs of the game on a played save, each losing and regaining the focus (a save each time) and
+    # killed at a random moment. Every start must load the newest slot on disk and find no temporary
+    # file left. Four folders at once keep the run time modest.
+    runs="${KILL_RUNS:-40}" lanes=4
+    make_played_save "$work/seed"
+    lane() {
+      local n="$1" data="$work/lane-$1" run highest loaded
+      RANDOM=$((n * 7919 + $$))
+      cp -r "$work/seed" "$data"
+      for run in $(seq "$n" "$lanes" "$runs"); do
+        out="$work/run-$run.txt"
+        highest=$(highest_sequence "$data")
+        "$app" --headless --data-dir "$data" --quit-after 60 >"$out" 2>&1 &
+        pid=$!
+        wait_for "^DataSaver: loaded slot "
+        if [ -n "$highest" ]; then
+          loaded=$(sed -n 's/^DataSaver: loaded slot .* (sequence \([0-9]*\))$/\1/p' "$out")
+          [ "$loaded" = "$highest" ] || fail "run $run loaded sequence '$loaded', the newest on disk is $highest"
+        else
+          grep -q "^DataSaver: loaded slot save_1 (written before slots were numbered)$" "$out" || fail "run $run: the played save was not loaded"
+        fi
+        [ -z "$(leftovers "$data")" ] || fail "run $run: temporary files left after the start: $(leftovers "$data")"
+        wait_for "isControlsTutorialCompleted"
+        # Saving from here on; then more focus changes, and the kill somewhere among their saves.
+        focus_save
+        local until_kill=$((RANDOM % 1500)) waited=0
+        while [ "$waited" -lt "$until_kill" ]; do
+          kill -USR1 "$pid" 2>/dev/null || true
+          sleep 0.02
+          kill -USR2 "$pid" 2>/dev/null || true
+          sleep 0.02
+          waited=$((waited + 40))
+        done
+        sleep "0.0$((RANDOM % 10))"
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+      done
+    }
+    lane_pids=()
+    for n in $(seq 1 "$lanes"); do
+      ( lane "$n" ) >"$work/lane-$n.txt" 2>&1 &
+      lane_pids+=($!)
+    done
+    failed=0
+    for n in $(seq 1 "$lanes"); do
+      wait "${lane_pids[$((n - 1))]}" || { failed=1; cat "$work/lane-$n.txt"; }
+    done
+    [ "$failed" -eq 0 ] || fail "a kill run failed"
+    # The last start of each folder loads the newest slot of the last kill.
+    for n in $(seq 1 "$lanes"); do
+      data="$work/lane-$n" out="$work/last-$n.txt"
+      highest=$(highest_sequence "$data")
+      "$app" --headless --data-dir "$data" --quit-after 0.5 >"$out" 2>&1 || fail "the last start of folder $n failed"
+      grep -q "^DataSaver: loaded slot .* (sequence $highest)$" "$out" || fail "the last start of folder $n did not load sequence $highest"
+      [ -z "$(leftovers "$data")" ] || fail "temporary files left in folder $n"
+    done
+    saves=$(cat "$work"/run-*.txt | grep -c "^DATA SAVER : SAVE DATA$" || true)
+    lagging=$(cat "$work"/run-*.txt "$work"/last-*.txt | grep -c "^DataSaver: the slot preference named " || true)
+    echo "kill_saves: $runs runs, $saves saves, $lagging starts after a kill between a slot and its preference"
+    ;;
+  rejected_slots)
+    # Every slot lacks a field this build reads: they are kept aside, a new game starts and the player
+    # is told; the saves that follow leave the kept files as they were.
+    data="$work/data"
+    make_played_save "$data"
+    grep -v '^int "Exp" ' "$data/save_1" >"$work/lacking"
+    for slot in save save_1 save_2 save_3; do cp "$work/lacking" "$data/$slot"; done
+    "$app" --headless --data-dir "$data" --quit-after 60 >"$out" 2>&1 &
+    pid=$!
+    wait_for "isControlsTutorialCompleted"
+    for slot in save save_1 save_2 save_3; do
+      grep -q "^DataSaver: slot $slot was rejected (lacks Main/Player/Exp)" "$out" || fail "$slot was not rejected"
+    done
+    grep -q "^GameManager: the saved game could not be used; the player is told$" "$out" || fail "the player was not told"
+    grep -q "^First game run!$" "$out" || fail "no new game"
+    for save in 1 2 3 4 5; do focus_save; done
+    kill -TERM "$pid"
+    set +e
+    wait "$pid"
+    rc=$?
+    set -e
+    [ "$rc" -eq 0 ] || fail "exit code $rc"
+    for slot in save save_1 save_2 save_3; do
+      kept=$(find "$data" -maxdepth 1 -name "$slot.rejected-*")
+      [ "$(echo "$kept" | grep -c .)" = 1 ] || fail "$slot kept as '$kept'"
+      cmp -s "$kept" "$work/lacking" || fail "the kept $slot changed"
+      grep -q '^int "Game_Runs" 1$' "$data/$slot" || fail "$slot is not the new game's"
+    done
+    ;;
+  parcel_templates)
+    # Without the parcel templates no parcel can be made, yet the next save keeps every parcel record.
+    data="$work/data" content="$work/content"
+    make_played_save "$data"
+    cp -r "$(cd "$(dirname "$0")/.." && pwd)/data" "$content"
+    rm "$content"/templates/Package_*.json
+    records() { grep -o '^record "Package_[^"]*" .*' "$1" | sort; }
+    ids() { sed -n 's/^strings "PackagesIds" \[\(.*\)\]$/\1/p' "$1" | tr ',' '\n' | sort; }
+    records "$data/save_1" >"$work/records.before"
+    [ "$(grep -c . "$work/records.before")" -ge 3 ] || fail "the played save holds too few parcels"
+    "$app" --headless --data-dir "$data" --resources "$content" --quit-after 60 >"$out" 2>&1 &
+    pid=$!
+    wait_for "isControlsTutorialCompleted"
+    grep -q "could not be made; its record is kept" "$out" || fail "the missing templates were not reported"
+    focus_save
+    kill -TERM "$pid"
+    wait "$pid" || fail "exit code $?"
+    [ -f "$data/save_2" ] || fail "no save after the focus loss"
+    records "$data/save_2" >"$work/records.after"
+    cmp -s "$work/records.before" "$work/records.after" || { diff "$work/records.before" "$work/records.after"; fail "parcel records changed"; }
+    [ "$(ids "$data/save_1")" = "$(ids "$data/save_2")" ] || fail "the parcel ids changed"
+    ;;
+  missing_content)
+    # Without the game scene or the template save the start ends at once, changing no file.
+    data="$work/data"
+    make_played_save "$data"
+    source_data="$(cd "$(dirname "$0")/.." && pwd)/data"
+    for missing in scenes/Game.json Saves/InitialSave.txt; do
+      content="$work/content-$(basename "$missing")"
+      cp -r "$source_data" "$content"
+      rm "$content/$missing"
+      before=$(cd "$data" && find . -type f ! -name .lock -exec md5sum {} + | sort)
+      set +e
+      "$app" --headless --data-dir "$data" --resources "$content" --quit-after 5 >"$out" 2>&1
+      rc=$?
+      set -e
+      [ "$rc" -eq 1 ] || fail "without $missing: exit code $rc"
+      grep -q "^tollmere: cannot start: " "$out" || fail "without $missing: no message"
+      after=$(cd "$data" && find . -type f ! -name .lock -exec md5sum {} + | sort)
+      [ "$before" = "$after" ] || fail "without $missing: files changed"
+    done
+    # A cut template save is refused as well.
+    content="$work/content-cut"
+    cp -r "$source_data" "$content"
+    head -c 200 "$source_data/Saves/InitialSave.txt" >"$content/Saves/InitialSave.txt"
+    set +e
+    "$app" --headless --data-dir "$data" --resources "$content" --quit-after 5 >"$out" 2>&1
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || fail "with a cut template save: exit code $rc"
+    grep -q "^tollmere: cannot start: the template save is damaged" "$out" || fail "cut template save not reported"
+    ;;
+  second_instance)
+    # A second run on a data folder in use says so and ends; the first keeps saving.
+    data="$work/data"
+    "$app" --headless --data-dir "$data" --quit-after 60 >"$out" 2>&1 &
+    pid=$!
+    wait_for "isControlsTutorialCompleted"
+    set +e
+    "$app" --headless --data-dir "$data" --quit-after 5 >"$work/second.txt" 2>&1
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || fail "second run: exit code $rc"
+    grep -q "^tollmere: the folder '$data' is in use by another run (process $pid)$" "$work/second.txt" || { cat "$work/second.txt"; fail "second run: no message"; }
+    focus_save
+    kill -TERM "$pid"
+    wait "$pid" || fail "first run: exit code $?"
+    [ "$(highest_sequence "$data")" = 1 ] || fail "the first run's save is not on disk"
+    # A folder that cannot be written is reported at start.
+    if [ "$(id -u)" != 0 ]; then
+      mkdir -p "$work/readonly" && chmod 500 "$work/readonly"
+      set +e
+      "$app" --headless --data-dir "$work/readonly" --quit-after 1 >"$out" 2>&1
+      rc=$?
+      set -e
+      chmod 700 "$work/readonly"
+      [ "$rc" -eq 1 ] || fail "read-only folder: exit code $rc"
+      grep -q "cannot be written" "$out" || fail "read-only folder not reported"
+    fi
+    ;;
+  failed_save)
+    # A save that cannot be written is logged with its reason, and the run ends with exit code 1.
+    data="$work/data"
+    mkdir -p "$data/save_1" "$data/save_2" "$data/save_3"
+    "$app" --headless --data-dir "$data" --quit-after 60 >"$out" 2>&1 &
+    pid=$!
+    wait_for "isControlsTutorialCompleted"
+    focus_save
+    kill -TERM "$pid"
+    set +e
+    wait "$pid"
+    rc=$?
+    set -e
+    [ "$rc" -eq 1 ] || fail "exit code $rc after a failed save"
+    grep -q "^DataSaver: the save to save_1 failed: .*; the next save tries again$" "$out" || fail "the failed save was not logged"
+    grep -q "^Tollmere: the last save failed$" "$out" || fail "the quit did not report the failed save"
     ;;
   headless)
     # --headless never starts the video system: a driver that cannot work would be reported if it did.

@@ -4,6 +4,7 @@
 // the focus away and giving it back.
 
 #include "app/GameSceneTypes.h"
+#include "game/core/GameDataSaver.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Scene.h"
@@ -14,6 +15,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/AddressableContent.h"
 #include "platform/storage/ApplicationSetup.h"
+#include "platform/storage/DataFolderLock.h"
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
@@ -171,6 +173,35 @@ void SavePreferences() {
         Engine::Debug::LogError("Tollmere: preferences not saved: " + status.Error());
 }
 
+// One game per data folder: a second run on it would write over the first one's saves. Taking the
+// lock also shows at once that the folder can be written.
+std::optional<Engine::Storage::DataFolderLock> LockDataFolder(const std::filesystem::path& dataDir) {
+    auto lock = Engine::Storage::DataFolderLock::Acquire(dataDir);
+    if (!lock) {
+        std::cerr << "tollmere: " << lock.Error() << '\n';
+        return std::nullopt;
+    }
+    return std::move(lock).Value();
+}
+
+// What the game cannot start without, checked before the first frame can write anything: the game
+// scene, and the template save its store falls back to.
+std::optional<std::string> MissingStartContent(bool sceneLoaded) {
+    if (!sceneLoaded) return "the game scene scenes/Game.json is missing or damaged";
+    if (auto* saver = Tollmere::GameDataSaver::Instance())
+        if (auto why = saver->CheckInitialSave()) return *why;
+    return std::nullopt;
+}
+
+// The newest save must be on the disk before the game goes; false when it is not, or failed.
+bool FinishSaves() {
+    auto* saver = Tollmere::GameDataSaver::Instance();
+    if (!saver) return true;
+    const bool finished = saver->WaitForWrites(std::chrono::seconds(3));
+    if (finished && saver->LastWriteFailed()) Engine::Debug::LogError("Tollmere: the last save failed");
+    return finished && !saver->LastWriteFailed();
+}
+
 // The rate the loop sleeps to: the target frame rate, 60 when none is set.
 int PacedFrameRate() {
     const int fps = Engine::Application::targetFrameRate();
@@ -209,6 +240,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::error_code ec;
+    const auto dataFolderLock = LockDataFolder(dataDir);
+    if (!dataFolderLock) return 1;
 
     const std::filesystem::path content = options.resources ? std::filesystem::path(*options.resources)
                                                             : std::filesystem::path(TOLLMERE_DATA_DIR);
@@ -265,15 +298,23 @@ int main(int argc, char** argv) {
     // Core loads the shipped configuration and starts the services it names.
     Vantorin::RegisterSdkLoadHooks();
     Debug::Log(std::string("Tollmere: SDK ") + (Vantorin::Core::IsInitialized() ? "started" : "not started"));
-    Engine::SceneLoader::RegisterScene("Game");
+    bool sceneLoaded = false;
+    Engine::SceneManager::RegisterScene("Game", [&sceneLoaded](Engine::Scene& scene) {
+        sceneLoaded = Engine::SceneLoader::Load("scenes/Game", scene).loaded;
+    });
     Engine::SceneManager::LoadScene("Game");
+    const auto missingContent = MissingStartContent(sceneLoaded);
+    if (missingContent) {
+        Debug::LogError("Tollmere: cannot start: " + *missingContent);
+        std::cerr << "tollmere: cannot start: " << *missingContent << '\n';
+    }
 
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     Clock::time_point nextFrame = start;
     long long frames = 0;
     Engine::Window::FrameTimes frameTimes;
-    while (!Application::isQuitting()) {
+    while (!missingContent && !Application::isQuitting()) {
         const Clock::time_point frameStart = Clock::now();
         // Window events first: closing quits, focus and minimising reach the engine before this frame.
         if (window) {
@@ -327,6 +368,7 @@ int main(int argc, char** argv) {
         else
             Debug::LogError("Tollmere: screenshot not written to " + *options.screenshot);
     }
+    const bool savesFinished = missingContent || FinishSaves();
     // Work items finish while the objects they may touch still exist.
     Engine::ThreadPool::ShutdownDefault();
     Vantorin::Core::Deinitialize([] { Debug::Log("Tollmere: SDK stopped"); });
@@ -335,7 +377,8 @@ int main(int argc, char** argv) {
     window.reset();
     // Routines and tasks still waiting (a start-up cut short by a quick quit) go with their waits.
     Engine::TaskScheduler::Reset();
+    if (missingContent) return 1;
     // After Shutdown, so that what components write while they are destroyed is kept too.
     SavePreferences();
-    return 0;
+    return savesFinished ? 0 : 1;
 }

@@ -1,8 +1,11 @@
-// GameDataSaver::SaveData, the write that every experience gain forces: the whole database to the
-// next slot file (atomic: temporary file, flush, rename) and the slot preference to its file.
+// GameDataSaver::SaveData, the write that every experience gain forces. The frame's part is the
+// snapshot of the whole database handed to the writer thread (BM_SaveData*); the writer's part, the
+// slot file (atomic: temporary file, flush, rename) and then the slot preference, is measured with it
+// in BM_SaveDataMidGameToDisk.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -84,6 +87,17 @@ void BM_SaveDataMidGame(benchmark::State& state) {
     state.counters["fields"] = static_cast<double>(store.saver->database.FieldCount());
 }
 BENCHMARK(BM_SaveDataMidGame)->Unit(benchmark::kMicrosecond);
+
+// A write until it is on the disk, the writer thread's work included.
+void BM_SaveDataMidGameToDisk(benchmark::State& state) {
+    Store store;
+    FillMidGame(*store.saver);
+    for (auto _ : state) {
+        store.saver->SaveData();
+        benchmark::DoNotOptimize(store.saver->WaitForWrites(std::chrono::seconds(10)));
+    }
+}
+BENCHMARK(BM_SaveDataMidGameToDisk)->Unit(benchmark::kMicrosecond);
 
 // The share of the preference file in each write.
 void BM_PreferencesSave(benchmark::State& state) {

@@ -21,6 +21,7 @@
 #include "platform/runtime/CultureInfo.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/Preferences.h"
+#include "platform/storage/Resources.h"
 #include "platform/testing/Scopes.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
@@ -391,6 +392,54 @@ TEST_F(GameCoreTest, AWholeDayAtSevenFramesASecond) {
     EXPECT_GE(fractions.end()[-2], 1.0f);
     EXPECT_EQ(DiskWrites(log), 1);  // nightfall only
     EXPECT_EQ(saver->GetDayTime(), 79200);
+}
+
+TEST_F(GameCoreTest, ADamagedSlotStartsWithTheNewGamesValuesAndTheClockRunsADay) {
+    struct Case {
+        const char* field;
+        float time;
+        std::int32_t day, level;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"DateTime_Time", nan, 4, 2},  {"DateTime_Time", 1e30f, 4, 2}, {"DateTime_Time", -5, 4, 2},
+        {"DateTime_Day", 30000, -1, 2}, {"Level", 30000, 4, -3},       {"Level", 30000, 4, std::numeric_limits<std::int32_t>::min()},
+    };
+    Engine::Storage::Database initial;
+    ASSERT_TRUE(initial.LoadFromText(*Engine::Storage::Resources::LoadText(saver->initialSaveFileName)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        Engine::Storage::Database damaged;
+        ASSERT_TRUE(damaged.LoadFromText(*Engine::Storage::Resources::LoadText(saver->initialSaveFileName)));
+        damaged.SetFloat("Main", "Player", "DateTime_Time", c.time);
+        damaged.SetInt("Main", "Player", "DateTime_Day", c.day);
+        damaged.SetInt("Main", "Player", "Level", c.level);
+        // Newer than what the last case's day wrote.
+        damaged.AddInt("Main", "SaveSlot", "Sequence", 1000 * (1 + static_cast<int>(&c - cases.data())));
+        ASSERT_TRUE(damaged.SaveFile(GameDataSaver::GetPath(1)));
+        GameDataSaver::SetLastSaveIndex(1);
+        LogCapture log;
+        saver->LoadData(false);
+        EXPECT_TRUE(log.Contains(Engine::LogType::Warning, std::string("DataSaver: the saved ") + c.field)) << log.Text();
+        const float startTime = std::string(c.field) == "DateTime_Time" ? *initial.GetFloat("Main", "Player", "DateTime_Time") : 30000;
+        EXPECT_EQ(saver->GetDayTime(), startTime);
+        EXPECT_GE(saver->GetDayNumber(), 0);
+        EXPECT_GE(saver->GetLevel(), 0);
+        EXPECT_NO_THROW(GameTimeManager::GetTimeLocalized(c.time));
+
+        clock->Initialize();
+        levels->Initialize();
+        int frames = 0;
+        while (clock->CurrentDayState == DayStateType::Day && frames < 20000) {
+            host.Step(1, 0.5f);
+            ++frames;
+        }
+        EXPECT_EQ(clock->CurrentTime, 79200);
+        EXPECT_EQ(saver->GetDayTime(), 79200);
+        EXPECT_EQ(clock->CurrentDayNumber, static_cast<unsigned>(std::max(c.day, 0)));
+        clock->SetNextDay();
+        EXPECT_EQ(clock->CurrentDayNumber, static_cast<unsigned>(std::max(c.day, 0)) + 1);
+    }
 }
 
 TEST_F(GameCoreTest, PauseLockAndPeriodicStoreWrites) {

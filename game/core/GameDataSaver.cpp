@@ -3,6 +3,7 @@
 #include "platform/core/Debug.h"
 #include "platform/core/Time.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/Number.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Preferences.h"
@@ -24,6 +25,9 @@ using Engine::Storage::FileSystem;
 using Engine::Storage::Preferences;
 
 constexpr int kSlotCount = static_cast<int>(GameDataSaver::saveNames.size());
+constexpr float kSecondsPerDay = 86400.0f;
+// How long a load waits for the writes before it.
+constexpr std::chrono::milliseconds kWriteBound{3000};
 
 std::string FieldPath(const std::string& table, const std::string& entry, const std::string& field) {
     return table + "/" + entry + "/" + field;
@@ -75,45 +79,6 @@ std::filesystem::path GameDataSaver::GetPath(int index) {
 
 void GameDataSaver::StartLoad() { e_OnCloudSaveInitialized.Raise(false); }
 
-void GameDataSaver::LoadData(bool forceNew) {
-    for (int i = 0; i < kSlotCount; ++i) saveFilePaths[static_cast<std::size_t>(i)] = GetPath(i);
-    RemoveLeftoverTemporaryFiles();
-    bool anySlot = false;
-    for (const auto& path : saveFilePaths) anySlot = anySlot || FileSystem::FileExists(path);
-
-    if (forceNew || !anySlot) {
-        CreateInitialSave();
-    } else {
-        // Without a usable pointer the walk would start at slot 0, and the template could then
-        // overwrite newer slots: start at the newest file instead.
-        const std::optional<std::int32_t> stored = Preferences::TryGetInt(LastSaveIndexKey);
-        int index = stored.value_or(-1);
-        if (!stored || index < 0 || index >= kSlotCount) {
-            const int newest = NewestSlotByModificationTime();
-            const std::string newestName(saveNames[static_cast<std::size_t>(newest)]);
-            if (stored)
-                Debug::LogWarning(Engine::Format("DataSaver: last save index {0} names no slot; starting at the newest slot {1}",
-                                                 index, newestName));
-            else
-                Debug::LogWarning("DataSaver: no readable last save index; starting at the newest slot " + newestName);
-            index = newest;
-            SetLastSaveIndex(index);
-        }
-        invalidPathIndices.clear();
-        for (;;) {
-            loadTryIndex = index;
-            if (TryLoadSlot(index)) break;
-            DecrementIndexAsInvalidAndTryNextLoad(index);
-            if (static_cast<int>(invalidPathIndices.size()) >= kSlotCount) {
-                CreateInitialSave();
-                break;
-            }
-            index = index - 1 < 0 ? kSlotCount - 1 : index - 1;
-        }
-    }
-    DataReady();
-}
-
 void GameDataSaver::RemoveLeftoverTemporaryFiles() {
     std::vector<std::filesystem::path> targets;
     for (int i = 0; i < kSlotCount; ++i) targets.push_back(GetPath(i));
@@ -141,24 +106,166 @@ int GameDataSaver::NewestSlotByModificationTime() const {
     return newest;
 }
 
-bool GameDataSaver::TryLoadSlot(int index) {
+void GameDataSaver::LoadData(bool forceNew) {
+    // A load reads what the writes before it left on the disk.
+    (void)WaitForWrites(kWriteBound);
+    for (int i = 0; i < kSlotCount; ++i) saveFilePaths[static_cast<std::size_t>(i)] = GetPath(i);
+    RemoveLeftoverTemporaryFiles();
+    rejectedSlots.clear();
+    startedOverRejectedSlots = false;
+    protectedSlot = -1;
+    lastHandedOver.reset();
+    sequence = 0;
+    bool anySlot = false;
+    for (const auto& path : saveFilePaths) anySlot = anySlot || FileSystem::FileExists(path);
+
+    if (forceNew || !anySlot) {
+        if (anySlot) sequence = HighestSequenceOnDisk();
+        CreateInitialSave();
+    } else {
+        LoadNewestSlot();
+    }
+    RefuseOutOfRangeValues();
+    DataReady();
+}
+
+void GameDataSaver::LoadNewestSlot() {
+    std::array<SlotRead, kSlotCount> reads;
+    for (int i = 0; i < kSlotCount; ++i) reads[static_cast<std::size_t>(i)] = ReadSlot(i);
+    invalidPathIndices.clear();
+    int best = -1;
+    for (int i = 0; i < kSlotCount; ++i) {
+        const auto& read = reads[static_cast<std::size_t>(i)];
+        if (read.sequence) sequence = std::max(sequence, *read.sequence);
+        if (read.good && read.sequence && (best < 0 || *read.sequence > *reads[static_cast<std::size_t>(best)].sequence))
+            best = i;
+    }
+    if (best >= 0) {
+        for (int i = 0; i < kSlotCount; ++i)
+            if (reads[static_cast<std::size_t>(i)].exists && !reads[static_cast<std::size_t>(i)].good)
+                invalidPathIndices.push_back(i);
+        Debug::Log(Engine::Format("DataSaver: loaded slot {0} (sequence {1})", saveNames[static_cast<std::size_t>(best)],
+                                  *reads[static_cast<std::size_t>(best)].sequence));
+    } else {
+        best = WalkUnnumberedSlots(reads);
+        if (best >= 0)
+            Debug::Log(Engine::Format("DataSaver: loaded slot {0} (written before slots were numbered)",
+                                      saveNames[static_cast<std::size_t>(best)]));
+    }
+    NoteRejectedSlots(reads);
+    if (best < 0) {
+        startedOverRejectedSlots = !rejectedSlots.empty();
+        if (startedOverRejectedSlots) Debug::LogError("DataSaver: no slot could be used; a new game starts beside them");
+        CreateInitialSave();
+        return;
+    }
+    loadTryIndex = best;
+    protectedSlot = best;
+    FollowNewestSlot(reads, best);
+    database = std::move(reads[static_cast<std::size_t>(best)].content);
+    database.SetFileName(std::string(saveNames[static_cast<std::size_t>(best)]));
+}
+
+// The rotation goes on after the newest slot when the preference lags behind it or names none; a
+// preference on a slot that could not be read stays, so that slot is the last one written over.
+void GameDataSaver::FollowNewestSlot(const std::array<SlotRead, kSlotCount>& reads, int loaded) {
+    const std::optional<std::int32_t> stored = Preferences::TryGetInt(LastSaveIndexKey);
+    if (stored && *stored >= 0 && *stored < kSlotCount) {
+        const auto& named = reads[static_cast<std::size_t>(*stored)];
+        if (*stored == loaded || (named.exists && !named.good)) return;
+        Debug::Log(Engine::Format("DataSaver: the slot preference named {0}, older than {1}; the rotation goes on after {1}",
+                                  saveNames[static_cast<std::size_t>(*stored)], saveNames[static_cast<std::size_t>(loaded)]));
+    }
+    SetLastSaveIndex(loaded);
+}
+
+int GameDataSaver::WalkStartIndex() const {
+    // Without a usable pointer the walk would start at slot 0, and the template could then
+    // overwrite newer slots: start at the newest file instead.
+    const std::optional<std::int32_t> stored = Preferences::TryGetInt(LastSaveIndexKey);
+    int index = stored.value_or(-1);
+    if (stored && index >= 0 && index < kSlotCount) return index;
+    const int newest = NewestSlotByModificationTime();
+    const std::string newestName(saveNames[static_cast<std::size_t>(newest)]);
+    if (stored)
+        Debug::LogWarning(Engine::Format("DataSaver: last save index {0} names no slot; starting at the newest slot {1}",
+                                         index, newestName));
+    else
+        Debug::LogWarning("DataSaver: no readable last save index; starting at the newest slot " + newestName);
+    SetLastSaveIndex(newest);
+    return newest;
+}
+
+int GameDataSaver::WalkUnnumberedSlots(std::array<SlotRead, kSlotCount>& reads) {
+    int index = WalkStartIndex();
+    for (;;) {
+        loadTryIndex = index;
+        if (reads[static_cast<std::size_t>(index)].good) return index;
+        DecrementIndexAsInvalidAndTryNextLoad(index);
+        if (static_cast<int>(invalidPathIndices.size()) >= kSlotCount) return -1;
+        index = index - 1 < 0 ? kSlotCount - 1 : index - 1;
+    }
+}
+
+std::int32_t GameDataSaver::HighestSequenceOnDisk() const {
+    std::int32_t highest = 0;
+    for (const auto& path : saveFilePaths) {
+        Engine::Storage::Database content;
+        if (FileSystem::FileExists(path) && content.LoadFile(path))
+            highest = std::max(highest, content.GetInt(mainTableId, saveSlotEntryId, saveSequenceField).value_or(0));
+    }
+    return highest;
+}
+
+GameDataSaver::SlotRead GameDataSaver::ReadSlot(int index) const {
+    SlotRead read;
     const auto& path = saveFilePaths[static_cast<std::size_t>(index)];
+    const std::string name(saveNames[static_cast<std::size_t>(index)]);
     try {
-        if (!FileSystem::FileExists(path)) return false;
-        database.SetFileName(std::string(saveNames[static_cast<std::size_t>(index)]));
-        if (auto status = database.Load(); !status) {
-            Debug::LogWarning("DataSaver: slot " + database.FileName() + " is unreadable: " + status.Error());
-            return false;
+        read.exists = FileSystem::FileExists(path);
+        if (!read.exists) return read;
+        if (auto status = read.content.LoadFile(path); !status) {
+            read.reason = "unreadable: " + status.Error();
+            Debug::LogWarning("DataSaver: slot " + name + " is " + read.reason);
+            return read;
         }
-        if (auto missing = MissingRequiredField()) {
-            Debug::LogWarning("DataSaver: slot " + database.FileName() + " lacks " + *missing);
-            return false;
+        read.sequence = read.content.GetInt(mainTableId, saveSlotEntryId, saveSequenceField);
+        if (auto missing = MissingRequiredField(read.content)) {
+            read.reason = "lacks " + *missing;
+            Debug::LogWarning("DataSaver: slot " + name + " " + read.reason);
+            return read;
         }
-        return true;
+        read.good = true;
     } catch (...) {
         LogCaught(std::current_exception());
-        return false;
+        read.reason = "unreadable: " + VorlGames::Common::DescribeException(std::current_exception());
     }
+    return read;
+}
+
+void GameDataSaver::NoteRejectedSlots(const std::array<SlotRead, kSlotCount>& reads) {
+    for (int i = 0; i < kSlotCount; ++i) {
+        const auto& read = reads[static_cast<std::size_t>(i)];
+        if (!read.exists || read.good) continue;
+        rejectedSlots.push_back({i, read.reason, false});
+        Debug::LogWarning(Engine::Format("DataSaver: slot {0} was rejected ({1}); it is kept aside before anything is "
+                                         "written over it",
+                                         saveNames[static_cast<std::size_t>(i)], read.reason));
+    }
+}
+
+// "save_1.rejected-20261228-041500", with "-2", "-3", ... when that name is taken.
+std::optional<std::filesystem::path> GameDataSaver::KeepAsideNameFor(int index) const {
+    auto rejected = std::find_if(rejectedSlots.begin(), rejectedSlots.end(),
+                                 [&](const RejectedSlot& slot) { return slot.index == index; });
+    if (rejected == rejectedSlots.end() || rejected->keptAside) return std::nullopt;
+    const auto slot = GetPath(index);
+    const std::string stem = slot.filename().string() + ".rejected-" + Engine::DateTime::UtcNow().ToString("yyyyMMdd-HHmmss");
+    auto name = slot.parent_path() / stem;
+    for (int n = 2; FileSystem::Exists(name); ++n) name = slot.parent_path() / (stem + "-" + std::to_string(n));
+    Debug::LogWarning(Engine::Format("DataSaver: slot {0} ({1}) is kept as {2}", slot.filename().string(),
+                                     rejected->reason, name.filename().string()));
+    return name;
 }
 
 std::vector<GameDataSaver::RequiredField> GameDataSaver::RequiredFields() const {
@@ -176,14 +283,14 @@ std::vector<GameDataSaver::RequiredField> GameDataSaver::RequiredFields() const 
     return fields;
 }
 
-std::optional<std::string> GameDataSaver::MissingRequiredField() const {
+std::optional<std::string> GameDataSaver::MissingRequiredField(const Engine::Storage::Database& content) const {
     for (const auto& required : RequiredFields())
-        if (database.KindOf(required.table, required.entry, required.field) != required.kind)
+        if (content.KindOf(required.table, required.entry, required.field) != required.kind)
             return FieldPath(required.table, required.entry, required.field);
     return std::nullopt;
 }
 
-bool GameDataSaver::HasRequiredDataForValidSave() const { return !MissingRequiredField(); }
+bool GameDataSaver::HasRequiredDataForValidSave() const { return !MissingRequiredField(database); }
 
 void GameDataSaver::DecrementIndexAsInvalidAndTryNextLoad(int index) { invalidPathIndices.push_back(index); }
 
@@ -197,12 +304,76 @@ void GameDataSaver::CreateInitialSave() {
         database.Clear();
         return;
     }
-    if (auto status = FileSystem::WriteText(GetPath(0), *text); !status)
-        Debug::LogError("DataSaver: the template save could not be written: " + status.Error());
-    // Read from the text itself, so a failed write above still starts the game from the template.
+    // Read from the text itself, so a failed write below still starts the game from the template.
     if (auto status = database.LoadFromText(*text, initialSaveFileName); !status) {
         Debug::LogError("DataSaver: the template save is damaged: " + status.Error());
         database.Clear();
+    }
+    // Beside numbered slots the new game must be numbered above them, or the next load would take
+    // an older game over it.
+    std::string written = *text;
+    if (sequence > 0) {
+        try {
+            written = Snapshot(sequence + 1);
+            ++sequence;
+        } catch (...) {
+            LogCaught(std::current_exception());
+        }
+    }
+    bool write = true;
+    if (auto aside = KeepAsideNameFor(0)) {
+        if (auto moved = FileSystem::Rename(GetPath(0), *aside); !moved) {
+            // Never write over what the player may still want back.
+            Debug::LogError("DataSaver: the rejected slot save could not be kept aside: " + moved.Error());
+            write = false;
+        } else {
+            for (auto& slot : rejectedSlots) slot.keptAside = slot.keptAside || slot.index == 0;
+        }
+    }
+    if (write)
+        if (auto status = FileSystem::WriteText(GetPath(0), written); !status)
+            Debug::LogError("DataSaver: the template save could not be written: " + status.Error());
+}
+
+std::optional<std::string> GameDataSaver::CheckInitialSave() const {
+    auto text = Engine::Storage::Resources::LoadText(initialSaveFileName);
+    if (!text) return "the template save '" + initialSaveFileName + "' is missing";
+    Engine::Storage::Database content;
+    if (auto status = content.LoadFromText(*text, initialSaveFileName); !status)
+        return "the template save is damaged: " + status.Error();
+    if (auto missing = MissingRequiredField(content)) return "the template save lacks " + *missing;
+    return std::nullopt;
+}
+
+// A damaged slot can hold values that read fine but that no game reaches; such a value is replaced
+// by the template's, as money that is not a number is.
+void GameDataSaver::RefuseOutOfRangeValues() {
+    std::optional<Engine::Storage::Database> initial;
+    auto initialValue = [&]() -> const Engine::Storage::Database& {
+        if (!initial) {
+            initial.emplace();
+            if (auto text = Engine::Storage::Resources::LoadText(initialSaveFileName)) (void)initial->LoadFromText(*text);
+        }
+        return *initial;
+    };
+    auto refuse = [&](const std::string& field, const std::string& shown, auto replace) {
+        Debug::LogWarning("DataSaver: the saved " + field + " (" + shown + ") is out of range; the new game's value is used");
+        replace(initialValue());
+    };
+    if (auto time = database.GetFloat(mainTableId, playerEntryId, dayTimeField);
+        time && !(std::isfinite(*time) && *time >= 0.0f && *time < kSecondsPerDay)) {
+        refuse(dayTimeField, Engine::Number::ToString(*time), [&](const Engine::Storage::Database& initialSave) {
+            database.SetFloat(mainTableId, playerEntryId, dayTimeField,
+                              initialSave.GetFloat(mainTableId, playerEntryId, dayTimeField).value_or(0.0f));
+        });
+    }
+    for (const auto* field : {&dayNumberField, &levelField, &expField}) {
+        auto value = database.GetInt(mainTableId, playerEntryId, *field);
+        if (!value || *value >= 0) continue;
+        refuse(*field, std::to_string(*value), [&](const Engine::Storage::Database& initialSave) {
+            database.SetInt(mainTableId, playerEntryId, *field,
+                            std::max(0, initialSave.GetInt(mainTableId, playerEntryId, *field).value_or(0)));
+        });
     }
 }
 
@@ -216,28 +387,74 @@ void GameDataSaver::DataReady() {
 int GameDataSaver::IncrementSaveFileIndex() {
     int index = GetLastSaveIndex() + 1;
     if (index < 0 || index >= kSlotCount) index = 0;
+    // A pointer that lags behind the slots (a kill between a slot and its pointer) must not send
+    // the first write over the newest progress.
+    if (index == protectedSlot) index = (index + 1) % kSlotCount;
     SetLastSaveIndex(index);
     return index;
+}
+
+std::string GameDataSaver::Snapshot(std::int32_t number) {
+    database.AddInt(mainTableId, saveSlotEntryId, saveSequenceField, number);
+    auto text = database.ToText();
+    if (!text) throw SaveWriteException(text.Error());
+    return std::move(text).Value();
 }
 
 void GameDataSaver::SaveData() {
     if (!dataLoaded) return;
     // Callers sit deep in gameplay: a failed write is logged here and never reaches them.
-    const int previousIndex = GetLastSaveIndex();
     try {
         Debug::LogWarning("DATA SAVER : SAVE DATA");
-        const int index = IncrementSaveFileIndex();
-        database.SetFileName(std::string(saveNames[static_cast<std::size_t>(index)]));
         needSave = false;
-        if (auto status = database.Save(); !status) throw SaveWriteException(status.Error());
-        PersistPreferences();
+        CollectWriteOutcomes();
+        const int previousIndex = GetLastSaveIndex();
+        const int index = IncrementSaveFileIndex();
+        const std::int32_t number = sequence + 1;
+        std::string text;
+        try {
+            text = Snapshot(number);
+        } catch (...) {
+            SetLastSaveIndex(previousIndex);
+            throw;
+        }
+        sequence = number;
+        protectedSlot = -1;
+        database.SetFileName(std::string(saveNames[static_cast<std::size_t>(index)]));
+        lastHandedOver = HandedOverWrite{index, previousIndex, number};
+        // The slot pointer follows its slot to the disk, never ahead of it. A write still waiting is
+        // dropped for this newer one: its slot keeps an older complete file.
+        writer.Submit({GetPath(index), std::move(text), KeepAsideNameFor(index), [] { return Preferences::Save(); }});
     } catch (...) {
-        // The write was atomic, so the slot still holds its older file: point back at the newest
-        // good one, and keep the progress requested for the next write.
-        SetLastSaveIndex(previousIndex);
         needSave = true;
         LogCaught(std::current_exception());
     }
+}
+
+void GameDataSaver::CollectWriteOutcomes() {
+    for (auto& outcome : writer.TakeOutcomes()) {
+        lastWriteFailed = !outcome.status;
+        for (auto& slot : rejectedSlots)
+            if (GetPath(slot.index) == outcome.path && outcome.status) slot.keptAside = true;
+        if (outcome.status) continue;
+        Debug::LogError("DataSaver: the save to " + outcome.path.filename().string() + " failed: " +
+                        outcome.status.Error() + "; the next save tries again");
+        needSave = true;
+        // The write was atomic, so the slot still holds its older file: point back at the newest good one.
+        if (lastHandedOver && GetPath(lastHandedOver->index) == outcome.path &&
+            GetLastSaveIndex() == lastHandedOver->index && writer.IsIdle())
+            SetLastSaveIndex(lastHandedOver->previousIndex);
+    }
+}
+
+bool GameDataSaver::WaitForWrites(std::chrono::milliseconds bound) {
+    const bool finished = writer.WaitUntilIdle(bound);
+    if (!finished)
+        Debug::LogError(Engine::Format("DataSaver: the save writer did not finish within {0} ms; the newest save may not "
+                                       "be on the disk",
+                                       bound.count()));
+    CollectWriteOutcomes();
+    return finished;
 }
 
 void GameDataSaver::SaveIfNeed(bool force) {
@@ -257,6 +474,8 @@ void GameDataSaver::TimedSave() {
 void GameDataSaver::Update() { TimedSave(); }
 
 void GameDataSaver::ClearLocalSave() {
+    // A write still on its way would bring a slot back after the wipe.
+    if (auto* saver = Instance()) (void)saver->WaitForWrites(kWriteBound);
     for (int i = 0; i < kSlotCount; ++i) {
         try {
             auto path = GetPath(i);

@@ -3,10 +3,12 @@
 #include "game/core/SaveRecords.h"
 #include "platform/core/Event.h"
 #include "platform/runtime/DateTime.h"
+#include "platform/storage/BackgroundWriter.h"
 #include "platform/storage/Database.h"
 #include "studio/common/Singleton.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -37,6 +39,12 @@ public:
 // when a caller forces a write or a requested write falls due (at most every saveTimeout seconds of
 // game time). Lists and records returned by getters are the stored ones.
 //
+// A write takes a snapshot of the database on the calling frame and hands it to a writer thread,
+// which writes the slot and then the slot preference, in order; a write handed over while another
+// still waits replaces it (the older one's slot then keeps its previous file). Each slot carries a sequence number, so the load takes the newest complete
+// slot whatever the preference says, and the first write after a load never goes to that slot. Slots
+// rejected at load are moved aside before anything is written over them.
+//
 // Getters called "plain" throw MissingSaveFieldException when their field is missing; "set only"
 // setters store nothing when it is missing; "upsert" setters add it. Main thread only.
 class GameDataSaver : public VorlGames::Common::Singleton<GameDataSaver> {
@@ -63,9 +71,19 @@ public:
     // Loads the newest good slot, or installs the template (always with forceNew), then marks the
     // store ready; OnDataLoaded is raised on the first ready only.
     void LoadData(bool forceNew);
-    // Writes the whole database to the next slot (nothing before the store is ready). A failed write
-    // is logged, keeps the previous files and the preference, and leaves a write requested.
+    // Hands a snapshot of the whole database to the writer for the next slot (nothing before the store
+    // is ready). A failed write is logged when the writer reports it, keeps the previous files and the
+    // preference, and leaves a write requested.
     void SaveData();
+    // Waits until every write handed over is on the disk; false, with an error line, when `bound`
+    // passed first.
+    bool WaitForWrites(std::chrono::milliseconds bound);
+    // Whether the newest write that finished failed.
+    bool LastWriteFailed() const { return lastWriteFailed; }
+    // The load found slot files but could use none of them, and started a new game beside them.
+    bool StartedOverRejectedSlots() const { return startedOverRejectedSlots; }
+    // Why the template save cannot start a game (missing, damaged, lacking a field); nothing when it can.
+    std::optional<std::string> CheckInitialSave() const;
     void SaveIfNeed(bool force);
     void PerformTimedSave();
     static void ClearLocalSave();
@@ -207,6 +225,8 @@ public:
     const std::string minimapRouteTargets = "MinimapRouteTargets";
     const std::string shippedDeliveryTrucksCount = "ShippedDeliveryTrucksCount";
     const std::string saveInfoField = "SAVE_INFO";
+    const std::string saveSlotEntryId = "SaveSlot";
+    const std::string saveSequenceField = "Sequence";
     const std::string gasStationFuelPriceEntryId = "FuelPrice";
     const std::string packagesIdsField = "PackagesIds";
     const std::string packagesPrefixField = "Package_";
@@ -235,10 +255,40 @@ protected:
     void Update() override;
 
 private:
-    bool TryLoadSlot(int index);
+    // What the load found in one slot file.
+    struct SlotRead {
+        bool exists = false;
+        bool good = false;
+        std::optional<std::int32_t> sequence;
+        std::string reason;
+        Engine::Storage::Database content;
+    };
+    struct RejectedSlot {
+        int index = 0;
+        std::string reason;
+        bool keptAside = false;
+    };
+    struct HandedOverWrite {
+        int index = 0;
+        int previousIndex = 0;
+        std::int32_t sequence = 0;
+    };
+
+    SlotRead ReadSlot(int index) const;
+    std::int32_t HighestSequenceOnDisk() const;
+    void LoadNewestSlot();
+    // The walk of slots written before they carried numbers: from the preference downwards.
+    int WalkUnnumberedSlots(std::array<SlotRead, saveNames.size()>& reads);
+    int WalkStartIndex() const;
+    void FollowNewestSlot(const std::array<SlotRead, saveNames.size()>& reads, int loaded);
+    void NoteRejectedSlots(const std::array<SlotRead, saveNames.size()>& reads);
+    std::optional<std::filesystem::path> KeepAsideNameFor(int index) const;
+    void RefuseOutOfRangeValues();
+    std::string Snapshot(std::int32_t sequence);
+    void CollectWriteOutcomes();
     bool HasRequiredDataForValidSave() const;
     // "table/entry/field" of the first required field that is missing or of another kind.
-    std::optional<std::string> MissingRequiredField() const;
+    std::optional<std::string> MissingRequiredField(const Engine::Storage::Database& content) const;
     // Temporary files of writes cut short, beside the slots and the preference file.
     static void RemoveLeftoverTemporaryFiles();
     void DecrementIndexAsInvalidAndTryNextLoad(int index);
@@ -265,6 +315,16 @@ private:
     std::array<std::filesystem::path, 4> saveFilePaths;
     int loadTryIndex = 0;
     std::vector<int> invalidPathIndices;
+    // Highest sequence number handed over or found on disk.
+    std::int32_t sequence = 0;
+    // The slot the load took: the first write after it goes elsewhere.
+    int protectedSlot = -1;
+    std::vector<RejectedSlot> rejectedSlots;
+    bool startedOverRejectedSlots = false;
+    std::optional<HandedOverWrite> lastHandedOver;
+    bool lastWriteFailed = false;
+    // Last, so that it finishes its writes while the rest still exists.
+    Engine::Storage::BackgroundWriter writer;
 };
 
 }  // namespace Tollmere

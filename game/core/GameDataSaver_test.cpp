@@ -1,5 +1,6 @@
 #include "game/core/GameDataSaver.h"
 #include "platform/runtime/DateTime.h"
+#include "platform/runtime/Format.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
@@ -11,7 +12,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -69,6 +73,24 @@ protected:
         ASSERT_TRUE(db.SaveFile(Slot(index)));
     }
 
+    // A slot as this build writes it: numbered, with its level set to `marker`.
+    void WriteNumberedSlot(int index, int marker, int sequence) const {
+        Database db;
+        ASSERT_TRUE(db.LoadFromText(TemplateText()));
+        db.SetInt("Main", "Player", "Level", marker);
+        db.AddInt("Main", "SaveSlot", "Sequence", sequence);
+        ASSERT_TRUE(db.SaveFile(Slot(index)));
+    }
+
+    // Names of the files in the data folder that start with `prefix`, sorted.
+    std::vector<std::string> FilesStartingWith(const std::string& prefix) const {
+        std::vector<std::string> names;
+        for (const auto& file : std::filesystem::directory_iterator(host.dataPath()))
+            if (file.path().filename().string().starts_with(prefix)) names.push_back(file.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     // The level stored in a slot file, or -1 when it does not load.
     int LevelIn(int index) const {
         Database db;
@@ -77,6 +99,12 @@ protected:
     }
 
     int DataLoadedCount() const { return dataLoadedCount; }
+
+    // A write and the writer thread's work, so the files can be read.
+    void Save() {
+        saver.SaveData();
+        ASSERT_TRUE(saver.WaitForWrites(std::chrono::seconds(10)));
+    }
 
     TestHost host;
     GameDataSaver& saver = MakeSaver();
@@ -101,7 +129,7 @@ TEST_F(SaveStoreTest, FirstStartInstallsTheTemplateAndTheFirstWriteGoesToSave1) 
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 0);
     EXPECT_EQ(host.dataFolder().Read("save"), TemplateText());
 
-    saver.SaveData();
+    Save();
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 1);
     EXPECT_TRUE(std::filesystem::exists(Slot(1)));
     EXPECT_FALSE(std::filesystem::exists(Slot(2)));
@@ -157,7 +185,7 @@ TEST_F(SaveStoreTest, WritesRotateThroughTheFourSlots) {
     std::vector<int> slots;
     for (int marker = 1; marker <= 5; ++marker) {
         saver.SetLevel(marker);
-        saver.SaveData();
+        Save();
         slots.push_back(GameDataSaver::GetLastSaveIndex());
         EXPECT_EQ(LevelIn(slots.back()), marker);
     }
@@ -175,7 +203,7 @@ TEST_F(SaveStoreTest, ACutNewestSlotIsWalkedPastAndStaysOnDisk) {
     saver.LoadData(false);
     EXPECT_EQ(saver.GetLevel(), 11);
     EXPECT_THAT(saver.InvalidPathIndices(), ElementsAre(2));
-    saver.SaveData();
+    Save();
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 3);
     EXPECT_EQ(LevelIn(3), 11);
     EXPECT_EQ(host.dataFolder().Read("save_2"), cut);
@@ -217,6 +245,14 @@ TEST_F(SaveStoreTest, DataLoadedIsRaisedOnceAndForceNewIgnoresTheSlots) {
     saver.LoadData(true);
     EXPECT_EQ(saver.GetLevel(), 0);  // the template again
     EXPECT_EQ(DataLoadedCount(), 1);
+
+    // Beside numbered slots, the new game is numbered above them: the next start keeps it.
+    WriteNumberedSlot(3, 44, 9);
+    saver.LoadData(true);
+    saver.database.Clear();
+    saver.LoadData(false);
+    EXPECT_EQ(saver.GetLevel(), 0);
+    EXPECT_EQ(saver.LoadTryIndex(), 0);
 
     bool cloudInitialized = false;
     saver.e_OnCloudSaveInitialized.Add([&](bool success) { cloudInitialized = !success; });
@@ -270,7 +306,7 @@ TEST_F(SaveStoreTest, APreferenceNamingNoSlotStartsAtTheNewestSlotFile) {
         EXPECT_TRUE(log.Contains(LogType::Warning, expectedWarning)) << log.Text();
         EXPECT_EQ(saver.GetLevel(), c.loadedLevel);
         EXPECT_NE(host.dataFolder().Read("save"), TemplateText());  // good slots are never replaced by the template
-        saver.SaveData();
+        Save();
         EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 3);  // the newest slot is never the next one written
         EXPECT_EQ(LevelIn(3), c.loadedLevel);
         EXPECT_EQ(LevelIn(0), 40);
@@ -282,7 +318,7 @@ TEST_F(SaveStoreTest, ALostPreferenceFileBesideThreeWrittenSlotsLoadsTheNewestAn
     saver.LoadData(false);  // the template in "save"
     for (int level = 1; level <= 3; ++level) {
         saver.SetLevel(level);
-        saver.SaveData();  // save_1, save_2, save_3
+        Save();  // save_1, save_2, save_3
     }
     auto now = std::filesystem::file_time_type::clock::now();
     for (int i = 1; i <= 3; ++i) std::filesystem::last_write_time(Slot(i), now - std::chrono::minutes(10 - i));
@@ -294,7 +330,7 @@ TEST_F(SaveStoreTest, ALostPreferenceFileBesideThreeWrittenSlotsLoadsTheNewestAn
     saver.LoadData(false);
     EXPECT_EQ(saver.GetLevel(), 3);
     EXPECT_FALSE(std::filesystem::exists(Slot(0)));  // no template was installed
-    for (int write = 0; write < 3; ++write) saver.SaveData();  // save, save_1, save_2
+    for (int write = 0; write < 3; ++write) Save();  // save, save_1, save_2
     EXPECT_EQ(LevelIn(3), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(LevelIn(i), 3) << i;
 }
@@ -369,7 +405,7 @@ TEST_F(SaveStoreTest, LeftoverTemporaryFilesOfCutWritesAreRemovedByALoadAndByCle
 
 TEST_F(SaveStoreTest, AFailedWriteIsLoggedAndKeepsTheNewestGoodSlotAsThePreference) {
     saver.LoadData(false);
-    saver.SaveData();  // save_1
+    Save();  // save_1
     ASSERT_EQ(GameDataSaver::GetLastSaveIndex(), 1);
     const std::string save1 = host.dataFolder().Read("save_1");
     // A folder in the way of save_2 makes the next write fail.
@@ -378,14 +414,16 @@ TEST_F(SaveStoreTest, AFailedWriteIsLoggedAndKeepsTheNewestGoodSlotAsThePreferen
     LogCapture log;
     saver.SetLevel(5);
     EXPECT_NO_THROW(saver.SaveData());
+    EXPECT_TRUE(saver.WaitForWrites(std::chrono::seconds(10)));
     EXPECT_EQ(log.Count(LogType::Error), 1);
-    EXPECT_TRUE(log.Contains(LogType::Error, "Exception catch: "));
+    EXPECT_TRUE(log.Contains(LogType::Error, "DataSaver: the save to save_2 failed: "));
+    EXPECT_TRUE(saver.LastWriteFailed());
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 1);
     EXPECT_TRUE(saver.IsSaveRequested());
     EXPECT_EQ(host.dataFolder().Read("save_1"), save1);
 
     std::filesystem::remove(Slot(2));
-    saver.SaveData();
+    Save();
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 2);
     EXPECT_EQ(LevelIn(2), 5);
 }
@@ -394,7 +432,7 @@ TEST_F(SaveStoreTest, AWriteCutShortKeepsTheSlotsOlderFileAndTheNextLoadTakesThe
     saver.LoadData(false);
     for (int level = 1; level <= 4; ++level) {
         saver.SetLevel(level);
-        saver.SaveData();
+        Save();
     }
     // save_1, save_2, save_3 and save hold levels 1 to 4; the next write goes to save_1, the oldest.
     ASSERT_EQ(GameDataSaver::GetLastSaveIndex(), 0);
@@ -405,9 +443,10 @@ TEST_F(SaveStoreTest, AWriteCutShortKeepsTheSlotsOlderFileAndTheNextLoadTakesThe
     {
         CutWrites cut(256);
         EXPECT_NO_THROW(saver.SaveData());
+        EXPECT_TRUE(saver.WaitForWrites(std::chrono::seconds(10)));
     }
     EXPECT_EQ(log.Count(LogType::Error), 1);
-    EXPECT_TRUE(log.Contains(LogType::Error, "Exception catch: "));
+    EXPECT_TRUE(log.Contains(LogType::Error, "DataSaver: the save to save_1 failed: "));
     EXPECT_EQ(host.dataFolder().Read("save_1"), oldest);
     for (const auto& file : std::filesystem::directory_iterator(host.dataPath()))
         EXPECT_FALSE(file.path().filename().string().ends_with(".tmp")) << file.path().filename();
@@ -424,7 +463,7 @@ TEST_F(SaveStoreTest, AWriteCutShortKeepsTheSlotsOlderFileAndTheNextLoadTakesThe
     EXPECT_EQ(saver.LoadTryIndex(), 0);
     EXPECT_TRUE(saver.InvalidPathIndices().empty());
     EXPECT_EQ(saver.GetLevel(), 4);
-    saver.SaveData();
+    Save();
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), 1);
     EXPECT_EQ(LevelIn(1), 4);
 }
@@ -432,7 +471,7 @@ TEST_F(SaveStoreTest, AWriteCutShortKeepsTheSlotsOlderFileAndTheNextLoadTakesThe
 TEST_F(SaveStoreTest, RequestedWritesWaitForTheTimeoutAndForTheStoreToBeReady) {
     // Requested before the store is ready: not written, not lost.
     saver.SaveIfNeed(false);
-    saver.SaveData();
+    Save();
     host.StepSeconds(31.0f, 0.25f);
     EXPECT_FALSE(std::filesystem::exists(Slot(0)));
     EXPECT_TRUE(saver.IsSaveRequested());
@@ -441,6 +480,7 @@ TEST_F(SaveStoreTest, RequestedWritesWaitForTheTimeoutAndForTheStoreToBeReady) {
     host.StepSeconds(28.5f, 0.25f);
     EXPECT_FALSE(std::filesystem::exists(Slot(1)));
     host.Step(2, 0.25f);  // t = 60
+    ASSERT_TRUE(saver.WaitForWrites(std::chrono::seconds(10)));
     EXPECT_TRUE(std::filesystem::exists(Slot(1)));
     EXPECT_FALSE(saver.IsSaveRequested());
     const float lastTimed = Engine::Time::time();
@@ -499,7 +539,10 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
         {"Main/Player/DateTime_Time", [&] { saver.SetDayTime(30000.5f); }, [&] { EXPECT_EQ(saver.GetDayTime(), 30000.5f); }},
         {"Main/Player/DateTime_Day", [&] { saver.SetDayNumber(12); }, [&] { EXPECT_EQ(saver.GetDayNumber(), 12); }},
         {"Main/Player/Level", [&] { saver.SetLevel(4); }, [&] { EXPECT_EQ(saver.GetLevel(), 4); }},
-        {"Main/Player/Exp", [&] { saver.SetExp(-10); }, [&] { EXPECT_EQ(saver.GetExp(), -10); }},
+        {"Main/Player/Exp", [&] { saver.SetExp(10); }, [&] { EXPECT_EQ(saver.GetExp(), 10); }},
+        // Each write numbers its slot; the load takes the highest number.
+        {"Main/SaveSlot/Sequence", [] {},
+         [&] { EXPECT_EQ(saver.database.GetInt("Main", "SaveSlot", "Sequence"), 1); }},
         {"Main/Player/TutorialStep", [&] { saver.SetTutorialStep(3); }, [&] { EXPECT_EQ(saver.GetTutorialStep(), 3); }},
         {"Main/Player/TutorialStepProgress", [&] { saver.SetTutorialStepProgress(0.1f); },
          [&] { EXPECT_EQ(saver.GetTutorialStepProgress(), 0.1f); }},
@@ -656,7 +699,7 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
     };
 
     for (const auto& c : cases) c.set();
-    saver.SaveData();
+    Save();
     const int written = GameDataSaver::GetLastSaveIndex();
     EXPECT_THAT(host.dataFolder().Read(std::string(GameDataSaver::saveNames[written])),
                 ::testing::HasSubstr("string \"Game_ExitTime\" \"5242508834427387904\"\n"));
@@ -682,7 +725,7 @@ TEST_F(SaveStoreTest, HeldRecordsAndListsChangedThroughTheirGettersAreSavedWitho
     saver.GetRateUsData()->ShownPopupCounter = 3;
     saver.GetMinimapRouteTargets()->push_back("Truck_A");
     saver.GetRackData(12)->PackagesStack->PackagesInside.push_back("A7");
-    saver.SaveData();
+    Save();
     saver.database.Clear();
     saver.LoadData(false);
     EXPECT_EQ(saver.GetRateUsData()->ShownPopupCounter, 3);
@@ -767,3 +810,173 @@ TEST_F(SaveStoreTest, AdLimitsResetTwentyFourHoursAfterTheLastReset) {
 }
 
 }  // namespace
+
+// ---- numbered slots, the writer, rejected slots, damaged values ----
+
+TEST_F(SaveStoreTest, TheHighestNumberedCompleteSlotLoadsWhateverThePreferenceSays) {
+    struct Case {
+        const char* what;
+        int preference;
+        std::vector<std::pair<int, int>> slots;  // index, sequence (the level is 100 + sequence)
+        int loaded;
+        int nextWrite;
+    };
+    const std::vector<Case> cases = {
+        // Killed between the slot's rename and its pointer: the pointer lags by one.
+        {"pointer lags", 1, {{0, 4}, {1, 5}, {2, 6}}, 2, 3},
+        {"pointer on the newest", 2, {{0, 4}, {1, 5}, {2, 6}}, 2, 3},
+        {"wrapped", 3, {{0, 8}, {1, 5}, {2, 6}, {3, 7}}, 0, 1},
+        {"pointer names an older slot", 0, {{0, 4}, {3, 9}}, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 4; ++i) std::filesystem::remove(Slot(i));
+        for (auto [index, sequence] : c.slots) WriteNumberedSlot(index, 100 + sequence, sequence);
+        const std::string newest = host.dataFolder().Read(std::string(GameDataSaver::saveNames[c.loaded]));
+        GameDataSaver::SetLastSaveIndex(c.preference);
+        LogCapture log;
+        saver.database.Clear();
+        saver.LoadData(false);
+        EXPECT_EQ(saver.LoadTryIndex(), c.loaded);
+        int highest = 0;
+        for (auto [index, sequence] : c.slots) highest = std::max(highest, sequence);
+        EXPECT_EQ(saver.GetLevel(), 100 + highest);
+        EXPECT_TRUE(log.Contains(Engine::Format("DataSaver: loaded slot {0} (sequence {1})",
+                                                GameDataSaver::saveNames[c.loaded], highest)))
+            << log.Text();
+
+        saver.SetLevel(1000);
+        Save();
+        EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), c.nextWrite);
+        EXPECT_EQ(LevelIn(c.nextWrite), 1000);
+        EXPECT_EQ(host.dataFolder().Read(std::string(GameDataSaver::saveNames[c.loaded])), newest);
+        EXPECT_EQ(saver.database.GetInt("Main", "SaveSlot", "Sequence"), highest + 1);
+    }
+}
+
+TEST_F(SaveStoreTest, AWriteTakesTheStateOfItsFrameAndTheNewestStateReachesTheDisk) {
+    saver.LoadData(false);
+    saver.SetLevel(7);
+    saver.SaveData();
+    // A change right after the hand-over is not in that write, but in the next.
+    saver.SetLevel(8);
+    ASSERT_TRUE(saver.WaitForWrites(std::chrono::seconds(10)));
+    EXPECT_EQ(LevelIn(1), 7);
+
+    // A burst of writes: whatever was coalesced, the last state is on the disk, in the slot the
+    // preference names, and the next start loads it.
+    for (int level = 20; level < 40; ++level) {
+        saver.SetLevel(level);
+        saver.SaveData();
+    }
+    ASSERT_TRUE(saver.WaitForWrites(std::chrono::seconds(10)));
+    EXPECT_FALSE(saver.LastWriteFailed());
+    EXPECT_EQ(LevelIn(GameDataSaver::GetLastSaveIndex()), 39);
+    Preferences::Reload();
+    saver.database.Clear();
+    saver.LoadData(false);
+    EXPECT_EQ(saver.GetLevel(), 39);
+}
+
+TEST_F(SaveStoreTest, SlotsThatCannotStartAGameAreKeptAsideAndTheNextWritesLeaveThem) {
+    // Each slot lacks a field a newer build reads, or is of a newer format, or is cut.
+    Database lacking;
+    ASSERT_TRUE(lacking.LoadFromText(TemplateText()));
+    lacking.SetInt("Main", "Player", "Level", 77);
+    ASSERT_TRUE(lacking.RemoveField("Main", "Player", "Exp"));
+    ASSERT_TRUE(lacking.SaveFile(Slot(0)));
+    ASSERT_TRUE(lacking.SaveFile(Slot(1)));
+    std::string newer = host.dataFolder().Read("save_1");
+    newer.replace(0, std::string("TollmereDB 1").size(), "TollmereDB 2");
+    host.dataFolder().Write("save_2", newer);
+    host.dataFolder().Write("save_3", newer.substr(0, newer.size() / 2));
+    std::vector<std::string> before;
+    for (int i = 0; i < 4; ++i) before.push_back(host.dataFolder().Read(std::string(GameDataSaver::saveNames[i])));
+    GameDataSaver::SetLastSaveIndex(1);
+
+    LogCapture log;
+    saver.LoadData(false);
+    EXPECT_TRUE(saver.StartedOverRejectedSlots());
+    EXPECT_EQ(saver.GetLevel(), 0);  // a new game
+    EXPECT_TRUE(log.Contains(LogType::Warning, "DataSaver: slot save_1 was rejected (lacks Main/Player/Exp)")) << log.Text();
+    EXPECT_TRUE(log.Contains(LogType::Warning, "DataSaver: slot save_2 was rejected (unreadable: ")) << log.Text();
+    EXPECT_TRUE(log.Contains(LogType::Error, "DataSaver: no slot could be used"));
+    EXPECT_EQ(host.dataFolder().Read("save"), TemplateText());
+
+    // Five writes go round all four slots; each rejected file was moved aside first and stays as it was.
+    for (int write = 0; write < 5; ++write) Save();
+    const auto aside = FilesStartingWith("save");
+    for (int i = 0; i < 4; ++i) {
+        const std::string name(GameDataSaver::saveNames[i]);
+        SCOPED_TRACE(name);
+        auto kept = std::find_if(aside.begin(), aside.end(),
+                                 [&](const std::string& file) { return file.starts_with(name + ".rejected-"); });
+        ASSERT_NE(kept, aside.end()) << ::testing::PrintToString(aside);
+        EXPECT_EQ(host.dataFolder().Read(*kept), before[static_cast<std::size_t>(i)]);
+        EXPECT_TRUE(log.Contains(LogType::Warning, "DataSaver: slot " + name + " (")) << log.Text();
+    }
+    EXPECT_EQ(aside.size(), 8u) << ::testing::PrintToString(aside);
+
+    // A later start takes the new game's slots and finds nothing to reject.
+    saver.database.Clear();
+    saver.LoadData(false);
+    EXPECT_FALSE(saver.StartedOverRejectedSlots());
+    EXPECT_TRUE(saver.InvalidPathIndices().empty());
+}
+
+TEST_F(SaveStoreTest, OutOfRangeValuesOfALoadedSlotFallBackToTheNewGamesValues) {
+    Database initial;
+    ASSERT_TRUE(initial.LoadFromText(TemplateText()));
+    struct Case {
+        const char* field;
+        bool isFloat;
+        double value;
+        const char* shown;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"DateTime_Time", true, nan, "NaN"},
+        {"DateTime_Time", true, 1e30, "1E+30"},
+        {"DateTime_Time", true, -5, "-5"},
+        {"DateTime_Time", true, 86400, "86400"},
+        {"DateTime_Day", false, -1, "-1"},
+        {"Level", false, -3, "-3"},
+        {"Level", false, std::numeric_limits<std::int32_t>::min(), "-2147483648"},
+        {"Exp", false, -1, "-1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.shown);
+        Database damaged;
+        ASSERT_TRUE(damaged.LoadFromText(TemplateText()));
+        damaged.SetInt("Main", "Player", "DeliveredPackagesCount", 42);
+        if (c.isFloat) damaged.SetFloat("Main", "Player", c.field, static_cast<float>(c.value));
+        else damaged.SetInt("Main", "Player", c.field, static_cast<std::int32_t>(c.value));
+        damaged.AddInt("Main", "SaveSlot", "Sequence", 3);
+        ASSERT_TRUE(damaged.SaveFile(Slot(1)));
+        LogCapture log;
+        saver.database.Clear();
+        saver.LoadData(false);
+        EXPECT_EQ(saver.GetDeliveredPackagesCount(), 42);  // the slot itself loaded
+        if (c.isFloat) EXPECT_EQ(saver.GetDayTime(), *initial.GetFloat("Main", "Player", c.field));
+        else EXPECT_EQ(*saver.database.GetInt("Main", "Player", c.field), *initial.GetInt("Main", "Player", c.field));
+        EXPECT_TRUE(log.Contains(LogType::Warning, std::string("DataSaver: the saved ") + c.field + " (" + c.shown +
+                                                       ") is out of range"))
+            << log.Text();
+    }
+    // Values at the edges are kept.
+    saver.SetDayTime(86399.5f);
+    saver.SetDayNumber(0);
+    Save();
+    saver.database.Clear();
+    LogCapture log;
+    saver.LoadData(false);
+    EXPECT_EQ(saver.GetDayTime(), 86399.5f);
+    EXPECT_FALSE(log.Contains("out of range"));
+}
+
+TEST_F(SaveStoreTest, TheTemplateCheckNamesWhatStopsANewGame) {
+    EXPECT_EQ(saver.CheckInitialSave(), std::nullopt);
+    saver.initialSaveFileName = "Saves/NoSuchSave";
+    ASSERT_TRUE(saver.CheckInitialSave());
+    EXPECT_THAT(*saver.CheckInitialSave(), ::testing::HasSubstr("'Saves/NoSuchSave' is missing"));
+}

@@ -5,6 +5,7 @@
 #include "game/core/GameAudioManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
+#include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/ui/RateUsManager.h"
 #include "game/ui/UIManager.h"
@@ -29,6 +30,8 @@
 #include "studio/ads/AdsManager.h"
 #include "studio/ads/WaitingScreenLink.h"
 #include "studio/analytics/AnalyticsManager.h"
+
+#include <chrono>
 #include "studio/audio/AudioManager.h"
 #include "studio/common/GameInitialization.h"
 #include "studio/common/Logger.h"
@@ -50,6 +53,8 @@ using VorlGames::VorlMisc::Initialization::GameInitialization;
 
 constexpr float kFocusGraceSeconds = 5.0f;
 constexpr double kLeastTimeAway = 2.0;
+// How long the focus-loss save may hold the frame for its write.
+constexpr std::chrono::milliseconds kFocusLossWriteBound{3000};
 
 template <class T>
 T& Require(const char* what) {
@@ -268,6 +273,11 @@ void GameManager::PrepareGame() {
 void GameManager::ShowStartGameUI() {
     auto& ui = Require<UIManager>("UIManager");
     ui.SetTopBarVisible(true, true);
+    // The player hears once that the saved game could not be used (it is kept, not deleted).
+    if (auto* saver = GameDataSaver::Instance(); saver && saver->StartedOverRejectedSlots()) {
+        Debug::Log("GameManager: the saved game could not be used; the player is told");
+        ui.ShowQuickInfo(GameText::Localize("UI_SAVE_REJECTED_INFO"));
+    }
     const bool completed = IsControlsTutorialCompleted();
     Debug::Log(Format("isControlsTutorialCompleted: {0}", completed));
     if (completed) {
@@ -297,6 +307,8 @@ void GameManager::SaveOnExit() {
     saver.SetGameExitTime(Engine::DateTime::UtcNow());
     AfterLostFocus.Raise();
     saver.SaveData();
+    // The platform may end an app that lost the focus at any moment: the save must be on the disk.
+    (void)saver.WaitForWrites(kFocusLossWriteBound);
 }
 
 void GameManager::UpdateTimePassed() {

@@ -880,6 +880,26 @@ TEST_F(StartUpTest, OnlyTheFirstRunPreparesTheWorldAndTheNextStartCountsTwoRuns)
     EXPECT_EQ(Engine::Object::FindAllComponents<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>().size(), 1u);
 }
 
+TEST_F(StartUpTest, AStartThatCouldUseNoSlotTellsThePlayerOnce) {
+    // A slot file that no build of this game can read.
+    host.dataFolder().Write("save_1", "TollmereDB 9\n");
+    LoadGame();
+    RunStartUp();
+    UIManager* ui = UIManager::Instance();
+    auto* quickInfo = ui->mainMasterCanvas->FindView<QuickInfoView>(ui->quickInfoView);
+    ASSERT_NE(quickInfo, nullptr);
+    EXPECT_TRUE(PanelShown(ui->quickInfoView));
+    EXPECT_EQ(quickInfo->label->text, GameText::Localize("UI_SAVE_REJECTED_INFO"));
+
+    // The next start uses the new game's slot and says nothing.
+    host.StepSeconds(quickInfo->defaultHideDelay + 1.0f, 0.02f);
+    GameDataSaver::Instance()->SaveData();
+    Engine::SceneManager::ReloadActiveScene();
+    RunStartUp();
+    ui = UIManager::Instance();
+    EXPECT_FALSE(PanelShown(ui->quickInfoView));
+}
+
 class FocusTest : public StartUpTest {
 protected:
     void SetUp() override {

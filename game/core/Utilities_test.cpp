@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -59,6 +61,9 @@ TEST(UtilsTest, HourTimeIsATwelveHourClock) {
         {21600, "06:00 AM"}, {43200, "12:00 PM"}, {46799, "12:59 PM"}, {46800, "01:00 PM"},
         {79200, "10:00 PM"}, {0, "00:00 AM"},     {43199, "11:59 AM"}, {50430.5f, "02:00 PM"},
         {46799.5f, "12:59 PM"}, {46799.99f, "12:59 PM"},
+        // A damaged clock value still prints: taken into the day, or midnight when it is no number.
+        {std::numeric_limits<float>::quiet_NaN(), "00:00 AM"}, {std::numeric_limits<float>::infinity(), "00:00 AM"},
+        {1e30f, "03:44 AM"}, {-5, "11:59 PM"}, {86400, "00:00 AM"}, {108000, "06:00 AM"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utils::GetHourTime(c.time), c.text) << c.time;
 }

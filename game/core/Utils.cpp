@@ -46,6 +46,13 @@ std::optional<Engine::Render::Ray> Utils::GetMouseRay() {
 }
 
 std::string Utils::GetHourTime(float time) {
+    // A damaged clock value must still print: anything outside a day is taken into the day.
+    if (!std::isfinite(time)) time = 0.0f;
+    if (time < 0.0f || time >= 86400.0f) {
+        time = std::fmod(time, 86400.0f);
+        if (time < 0.0f) time += 86400.0f;
+        if (time >= 86400.0f) time = 0.0f;
+    }
     float clock = time;
     // From 13:00 on; a fraction of a second before it is still 12:59 PM.
     if (clock >= 46800) clock -= 43200;

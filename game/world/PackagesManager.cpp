@@ -109,9 +109,13 @@ bool IsUncollectedPickup(const Package& package) {
 void PackagesManager::Initialize() {
     if (auto* game = GameManager::Instance()) game->AfterLostFocus.Add(this, [this] { SaveData(false); });
     packages.clear();
+    unmadePackages.clear();
     auto* saver = GameDataSaver::Instance();
     if (saver) {
-        for (const auto& record : saver->GetPackages()) {
+        const auto ids = saver->GetPackagesIds();
+        const auto records = saver->GetPackages();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const auto& record = records[i];
             if (!record) continue;
             if (record->Size < 0 || record->Size > static_cast<int>(PackageSize::Big)) {
                 Debug::LogError(Format("PackagesManager: a saved parcel {0}{1} has the unknown size {2}; it is dropped",
@@ -119,7 +123,12 @@ void PackagesManager::Initialize() {
                 continue;
             }
             Package* package = SpawnPackage(static_cast<PackageSize>(record->Size));
-            if (!package) continue;
+            if (!package) {
+                Debug::LogError(Format("PackagesManager: the saved parcel {0}{1} could not be made; its record is kept",
+                                       record->Letter, record->Number));
+                unmadePackages.emplace_back((*ids)[i], record);
+                continue;
+            }
             package->transform().SetPosition(record->WorldPosition);
             package->transform().SetEulerAngles(record->WorldRotation);
             package->SetDeliveryOrder(DeliveryOrder(*record));
@@ -147,6 +156,7 @@ void PackagesManager::SaveData(bool force) {
     if (!saver) return;
     std::vector<GameDataSaver::IdentifiedPackage> records;
     for (Package* package : GetPackages()) records.emplace_back(package->Id, package->ToDatabox());
+    records.insert(records.end(), unmadePackages.begin(), unmadePackages.end());
     saver->SetRandomPickupPackagesSpawnedCount(randomPickupPackagesSpawnedCount);
     saver->SetRandomPickupPackagesToSpawnTimes(randomPickupPackagesToSpawnTimes);
     saver->SetPackages(records, force);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/GameDataSaver.h"
 #include "game/core/GameInitializables.h"
 #include "game/core/MyExtensions.h"
 #include "game/world/DeliveryContract.h"
@@ -41,6 +42,9 @@ public:
     std::vector<Engine::Ref<Package>> packages;
     int randomPickupPackagesSpawnedCount = 0;
     std::vector<std::int32_t> randomPickupPackagesToSpawnTimes;
+    // Saved parcels whose object could not be made (a template missing or damaged): written back as
+    // read, so a content fault never deletes progress.
+    std::vector<GameDataSaver::IdentifiedPackage> unmadePackages;
 
     static inline Engine::Event<> PackageScanned;
     static inline Engine::Event<> PackageDeliveryComplete;

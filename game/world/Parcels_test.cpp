@@ -75,6 +75,7 @@ namespace {
 using Engine::SceneObject;
 using Engine::Vector3;
 using Engine::Testing::LogCapture;
+using Engine::LogType;
 
 PackageSizeFloatDictionary Sizes(float small, float medium, float big) {
     PackageSizeFloatDictionary table;
@@ -356,6 +357,33 @@ TEST_F(ParcelsTest, ASavedParcelComesBackWithItsOrder) {
     EXPECT_TRUE(restored.Scanned);
     EXPECT_EQ(restored.DeliveryContractId, "B");
     EXPECT_EQ(package.GetDeliveryContract(), contractB);
+}
+
+TEST_F(ParcelsTest, ASavedParcelWhoseTemplateIsMissingKeepsItsRecord) {
+    Start();
+    Make(PackageSize::Big, 417, 12, DeliveryOrderType::DeliveryToCity, true, u'B', "B").transform().SetPosition({3, 1, 4});
+    Make(PackageSize::Small, 120, 3, DeliveryOrderType::DeliveryToCity, false, u'A', "A");
+    packages->SaveData(false);
+    const auto saved = saver->GetPackages();
+    ASSERT_EQ(saved.size(), 2u);
+    const auto savedText = saver->database.ToText().Value();
+
+    // The next start lacks the big parcel's template: the parcel is not there, its record is.
+    packages->packagesTemplates[static_cast<std::size_t>(PackageSize::Big)] = "Templates/NoSuchParcel";
+    LogCapture log;
+    packages->Initialize();
+    EXPECT_EQ(packages->GetPackages().size(), 1u);
+    EXPECT_TRUE(log.Contains(LogType::Error, "PackagesManager: the saved parcel B417 could not be made; its record is kept"))
+        << log.Text();
+    packages->SaveData(false);
+    auto ids = *saver->GetPackagesIds();
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"A120", "B417"}));
+    auto big = saver->database.GetRecord<PackageDatabox>("Packages", "Packages", "Package_B417");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->Number, 417);
+    EXPECT_EQ(big->WorldPosition, Engine::Vector3(3, 1, 4));
+    EXPECT_EQ(big->ExpireDay, 12);
 }
 
 // ---- places, piles, racks and storages ----

@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -156,6 +157,9 @@ protected:
     Vector3 Position() const { return player->transform().position(); }
     // The slot the save store wrote last, read back from the disk.
     static Engine::Storage::Database NewestSlotOnDisk() {
+        if (auto* saver = GameDataSaver::Instance()) {
+            EXPECT_TRUE(saver->WaitForWrites(std::chrono::seconds(10)));
+        }
         Engine::Storage::Database onDisk;
         const auto status = onDisk.LoadFile(GameDataSaver::GetPath(GameDataSaver::GetLastSaveIndex()));
         EXPECT_TRUE(status) << status.Error();

@@ -155,6 +155,13 @@ Status FileSystem::Delete(const std::filesystem::path& path) {
     return Status::Success();
 }
 
+Status FileSystem::Rename(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // A hard link never replaces its target, so an existing file is never lost to the rename.
+    if (::link(from.c_str(), to.c_str()) != 0) return SystemFailure("cannot rename " + Quoted(from) + " to", to, errno);
+    if (::unlink(from.c_str()) != 0) return SystemFailure("cannot remove the old name", from, errno);
+    return Status::Success();
+}
+
 Status FileSystem::CreateDirectories(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);

@@ -31,6 +31,8 @@ public:
 
     // Deletes one file; a file that is not there counts as deleted.
     static Status Delete(const std::filesystem::path& path);
+    // Renames a file within its file system; fails rather than replace an existing `to`.
+    static Status Rename(const std::filesystem::path& from, const std::filesystem::path& to);
     // Creates the folder and its missing parents; an existing folder is fine.
     static Status CreateDirectories(const std::filesystem::path& path);
     // Regular files in the folder (and below it when recursive), sorted by path.

@@ -98,7 +98,10 @@ void PreferenceStore::EnsureLoaded() const {
 }
 
 Status PreferenceStore::Save() {
-    std::lock_guard lock(mutex);
+    // Saves run one at a time, in order; getters and setters wait only for the text to be built,
+    // never for the disk.
+    std::lock_guard saving(saveMutex);
+    std::unique_lock lock(mutex);
     EnsureLoaded();
     if (!dirty) return Status::Success();
     if (file.empty()) {
@@ -135,12 +138,15 @@ Status PreferenceStore::Save() {
     out += ' ';
     Detail::AppendHex64(out, checksum);
     out += '\n';
+    dirty = false;
+    lock.unlock();
     auto status = FileSystem::WriteText(file, out);
     if (!status) {
         Debug::LogError("Preferences not saved: " + status.Error());
+        lock.lock();
+        dirty = true;
         return status;
     }
-    dirty = false;
     return status;
 }
 

@@ -55,6 +55,7 @@ private:
 
     std::filesystem::path file;
     mutable std::mutex mutex;
+    std::mutex saveMutex;
     mutable std::map<std::string, Value, std::less<>> values;
     mutable bool loaded = false;
     mutable bool dirty = false;

@@ -13,7 +13,7 @@ namespace {
 
 struct Shared {
     std::mutex mutex;
-    std::unique_ptr<PreferenceStore> store;
+    std::shared_ptr<PreferenceStore> store;
     std::uint64_t generation = 0;
 };
 
@@ -33,17 +33,24 @@ Shared& State() {
     return shared;
 }
 
-template <class F>
-auto WithStore(F&& use) {
+// The store of the current persistent data folder.
+std::shared_ptr<PreferenceStore> CurrentStore() {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     auto generation = PersistentData::Generation();
     if (!s.store || s.generation != generation) {
         AdoptEarlierFile();
-        s.store = std::make_unique<PreferenceStore>(PersistentData::PathFor(Preferences::FileName));
+        s.store = std::make_shared<PreferenceStore>(PersistentData::PathFor(Preferences::FileName));
         s.generation = generation;
     }
-    return use(*s.store);
+    return s.store;
+}
+
+// The store is thread-safe itself; holding it keeps it alive through a Reload on another thread.
+template <class F>
+auto WithStore(F&& use) {
+    auto store = CurrentStore();
+    return use(*store);
 }
 
 }  // namespace

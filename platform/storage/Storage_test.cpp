@@ -7,15 +7,20 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <cstdlib>
 
 #include "platform/core/Debug.h"
 #include "platform/core/Application.h"
 #include "platform/storage/AddressableContent.h"
 #include "platform/storage/ApplicationSetup.h"
+#include "platform/storage/BackgroundWriter.h"
+#include "platform/storage/DataFolderLock.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Preferences.h"
@@ -127,6 +132,91 @@ TEST_F(StorageTest, AFailedWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"persistent", "save", "taken"}));
     ASSERT_TRUE(FileSystem::WriteText(target, big));
     EXPECT_EQ(FileSystem::ReadText(target).Value(), big);
+}
+
+TEST_F(StorageTest, TheBackgroundWriterWritesInOrderAndAWaitingWriteIsReplacedByANewerOne) {
+    BackgroundWriter writer;
+    EXPECT_TRUE(writer.IsIdle());
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> firstWritten;
+    std::vector<std::string> order;
+    // The first write holds the thread until released, so the next ones queue behind it.
+    EXPECT_FALSE(writer.Submit({folder / "a", "first", std::nullopt, [&, released] {
+                                    order.push_back("a");
+                                    firstWritten.set_value();
+                                    released.wait();
+                                    return Status::Success();
+                                }}));
+    firstWritten.get_future().wait();
+    EXPECT_FALSE(writer.IsIdle());
+    EXPECT_FALSE(writer.Submit({folder / "b", "second", std::nullopt, [&] {
+                                    order.push_back("b");
+                                    return Status::Success();
+                                }}));
+    EXPECT_TRUE(writer.Submit({folder / "c", "third", std::nullopt, [&] {
+        order.push_back("c");
+        return Status::Success();
+    }}));
+    EXPECT_FALSE(writer.WaitUntilIdle(std::chrono::milliseconds(20)));
+    release.set_value();
+    ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(FileSystem::ReadText(folder / "c").Value(), "third");
+    EXPECT_FALSE(FileSystem::FileExists(folder / "b"));
+    auto outcomes = writer.TakeOutcomes();
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0].path, folder / "a");
+    EXPECT_TRUE(outcomes[1].status);
+    EXPECT_TRUE(writer.TakeOutcomes().empty());
+
+    // The old file moves aside first; a name that is taken is never replaced, and the write fails.
+    ASSERT_TRUE(writer.Submit({folder / "c", "fourth", folder / "c.old", nullptr}) == false);
+    ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(FileSystem::ReadText(folder / "c.old").Value(), "third");
+    EXPECT_EQ(FileSystem::ReadText(folder / "c").Value(), "fourth");
+    (void)writer.Submit({folder / "c", "fifth", folder / "c.old", nullptr});
+    // A follow-up step runs only once its file is on the disk.
+    bool followed = false;
+    std::filesystem::create_directory(folder / "taken");
+    (void)writer.Submit({folder / "taken", "x", std::nullopt, [&] {
+                             followed = true;
+                             return Status::Success();
+                         }});
+    ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
+    outcomes = writer.TakeOutcomes();
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_FALSE(outcomes.back().status);
+    EXPECT_FALSE(followed);
+    EXPECT_EQ(FileSystem::ReadText(folder / "c.old").Value(), "third");
+}
+
+TEST_F(StorageTest, AFolderLockRefusesEveryOtherHolderUntilItGoes) {
+    {
+        auto first = DataFolderLock::Acquire(folder);
+        ASSERT_TRUE(first) << first.Error();
+        auto second = DataFolderLock::Acquire(folder);
+        ASSERT_FALSE(second);
+        EXPECT_EQ(second.ErrorCode(), DataFolderLock::InUse);
+        EXPECT_NE(second.Error().find("is in use by another run (process " + std::to_string(::getpid()) + ")"),
+                  std::string::npos)
+            << second.Error();
+        // Another process is refused as well.
+        const pid_t child = ::fork();
+        if (child == 0) _exit(DataFolderLock::Acquire(folder) ? 0 : 3);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(WEXITSTATUS(status), 3);
+    }
+    EXPECT_TRUE(DataFolderLock::Acquire(folder));
+    if (::geteuid() != 0) {
+        std::filesystem::create_directory(folder / "readonly");
+        std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        auto refused = DataFolderLock::Acquire(folder / "readonly");
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.Error().find("cannot be written"), std::string::npos) << refused.Error();
+        std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all);
+    }
 }
 
 TEST_F(StorageTest, PreferencesSurviveARestart) {
