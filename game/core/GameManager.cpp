@@ -334,7 +334,8 @@ bool GameManager::ShowInterstitialAd(InterstitialSource source, Action onComplet
         source == InterstitialSource::DELIVERY_PACKAGE_TO_NPC || source == InterstitialSource::PICKUP_PACKAGE_FROM_NPC;
     if (fromCustomer && deliveriesAndPickups < settings.DeliveriesAndPickupsToShowInterstitials) return false;
     if (interstitialInProgress) return false;
-    if (nextInterstitialTime > Time::realtimeSinceStartup()) return false;
+    // The field keeps a float: compare in its precision, so that the time it was set to counts as reached.
+    if (nextInterstitialTime > static_cast<float>(Time::realtimeSinceStartup())) return false;
     auto* ads = AdsManager::Instance();
     if (!ads) return false;
 

@@ -20,9 +20,9 @@ public:
     static void Step(double realDeltaSeconds);
     static bool isInFrame();
 
-    // A frame moves scaled time (and so the fixed steps) by at most this much; the rest of a longer
-    // frame is dropped from the scaled clock so that a stall never snowballs. Unscaled and real time
-    // take the whole frame. Default 1/3 s.
+    // A frame counts at most this much real time towards scaled time (and so the fixed steps), before
+    // the time scale applies; the rest of a longer frame is dropped so that a stall never snowballs.
+    // Unscaled and real time take the whole frame. Default 1/3 s.
     static float maximumDeltaTime();
     static void SetMaximumDeltaTime(float seconds);
 

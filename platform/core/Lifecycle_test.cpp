@@ -667,8 +667,9 @@ TEST(Frame, AStalledFrameMovesScaledTimeByTheMaximumFrameTimeAndRealTimeByAll) {
         float timeScale, maximum;
         float scaledDelta;
         int fixedSteps;
-    } cases[] = {{1.0f, 1.0f / 3.0f, 1.0f / 3.0f, 16}, {2.0f, 1.0f / 3.0f, 1.0f / 3.0f, 16}, {1.0f, 0.1f, 0.1f, 5}};
+    } cases[] = {{1.0f, 1.0f / 3.0f, 1.0f / 3.0f, 16}, {2.0f, 1.0f / 3.0f, 2.0f / 3.0f, 33}, {1.0f, 0.1f, 0.1f, 5}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.timeScale << ", maximum " << c.maximum);
         Application::ResetForTests();
         auto& fc = SceneObject::Create("F").AddComponent<FixedCounter>();
         Application::Step(0);
@@ -687,6 +688,34 @@ TEST(Frame, AStalledFrameMovesScaledTimeByTheMaximumFrameTimeAndRealTimeByAll) {
     Time::SetTimeScale(0.5f);
     host.Step(1, 0.1f);
     EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
+}
+
+TEST(Frame, TheTimeScaleHoldsAtAnyFrameRateBecauseTheCapAppliesBeforeIt) {
+    TestHost host;
+    struct Case {
+        float timeScale, frameDelta;
+        int frames;
+    } cases[] = {{1, 1.0f / 60, 60}, {10, 1.0f / 60, 60}, {60, 1.0f / 60, 60}, {60, 1.0f / 30, 30}, {10, 0.25f, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.timeScale << ", frame " << c.frameDelta);
+        Application::ResetForTests();
+        Time::SetTimeScale(c.timeScale);
+        host.Step(c.frames, c.frameDelta);
+        EXPECT_NEAR(Time::time(), c.timeScale, 1e-4 * c.timeScale);
+        EXPECT_NEAR(Time::fixedTime(), Time::time(), Time::fixedDeltaTime());
+    }
+}
+
+TEST(Frame, ClocksKeepFrameResolutionAfterWeeksOfUptime) {
+    TestHost host;
+    // Straight on the clocks: three weeks of fixed steps through the frame loop would take minutes.
+    Time::BeginFrame(21 * 24 * 3600.0);
+    const double scaledBefore = Time::time(), realBefore = Time::realtimeSinceStartup();
+    const double unscaledBefore = Time::unscaledTime();
+    Time::BeginFrame(1.0 / 60);
+    EXPECT_NEAR(Time::time() - scaledBefore, 1.0 / 60, 1e-9);
+    EXPECT_NEAR(Time::realtimeSinceStartup() - realBefore, 1.0 / 60, 1e-9);
+    EXPECT_NEAR(Time::unscaledTime() - unscaledBefore, 1.0 / 60, 1e-9);
 }
 
 TEST(Frame, StepDuringAFrameIsRefused) {

@@ -22,14 +22,14 @@ Clocks& C() {
 
 // A fixed step covers fixedDeltaTime of scaled time (steps come less often when time runs slower).
 float Time::deltaTime() { return C().inFixed ? static_cast<float>(C().fixedStep) : static_cast<float>(C().scaledDelta); }
-float Time::time() { return static_cast<float>(C().inFixed ? C().fixedTime : C().scaledTime); }
+double Time::time() { return C().inFixed ? C().fixedTime : C().scaledTime; }
 double Time::timeAsDouble() { return C().inFixed ? C().fixedTime : C().scaledTime; }
 float Time::unscaledDeltaTime() { return static_cast<float>(C().unscaledDelta); }
-float Time::unscaledTime() { return static_cast<float>(C().unscaledTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(C().realTime); }
+double Time::unscaledTime() { return C().unscaledTime; }
+double Time::realtimeSinceStartup() { return C().realTime; }
 double Time::realtimeSinceStartupAsDouble() { return C().realTime; }
 float Time::fixedDeltaTime() { return static_cast<float>(C().fixedStep); }
-float Time::fixedTime() { return static_cast<float>(C().fixedTime); }
+double Time::fixedTime() { return C().fixedTime; }
 std::int64_t Time::frameCount() { return C().frames; }
 float Time::timeScale() { return C().scale; }
 void Time::SetTimeScale(float scale) { C().scale = std::max(0.0f, scale); }
@@ -40,14 +40,14 @@ int Time::targetFrameRate() { return C().targetFps; }
 void Time::SetTargetFrameRate(int fps) { C().targetFps = fps; }
 bool Time::inFixedTimeStep() { return C().inFixed; }
 
-void Time::BeginFrame(double realDeltaSeconds, double maximumScaledDelta) {
+void Time::BeginFrame(double realDeltaSeconds, double maximumDelta) {
     auto& c = C();
     realDeltaSeconds = std::max(0.0, realDeltaSeconds);
     c.frames++;
     c.realTime += realDeltaSeconds;
     c.unscaledDelta = realDeltaSeconds;
     c.unscaledTime += realDeltaSeconds;
-    c.scaledDelta = std::min(realDeltaSeconds * c.scale, std::max(0.0, maximumScaledDelta));
+    c.scaledDelta = std::min(realDeltaSeconds, std::max(0.0, maximumDelta)) * c.scale;
     c.scaledTime += c.scaledDelta;
 }
 

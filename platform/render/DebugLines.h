@@ -14,7 +14,7 @@ struct DebugLine {
     Vector3 to;
     Color color;
     float duration = 0;      // seconds of scaled time; 0 shows it for the frame it was drawn in
-    float startTime = 0;     // scaled time when drawn
+    double startTime = 0;    // scaled time when drawn
     std::int64_t frame = 0;  // the frame it was drawn in
 };
 
