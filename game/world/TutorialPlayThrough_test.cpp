@@ -43,8 +43,11 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Collider.h"
 #include "platform/core/Time.h"
+#include "platform/testing/LogCapture.h"
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <optional>
 #include <iostream>
 
@@ -72,6 +75,15 @@ protected:
     std::shared_ptr<Engine::IRandomSource> previousRandom;
 
     static constexpr float kFrame = 0.02f;
+    // Waits that no input steers run at this time scale: the same game seconds in fewer frames.
+    static constexpr float kFastForward = 20.0f;
+    bool FastForwardUntil(const std::function<bool()>& done, float maxGameSeconds) {
+        GameTimeManager* clock = GameTimeManager::Instance();
+        clock->AddTimeScaleModifier(this, kFastForward);
+        const bool reached = host.StepUntil(done, static_cast<int>(maxGameSeconds / (kFastForward * kFrame)) + 1, kFrame);
+        clock->RemoveTimeScaleModifier(this);
+        return reached;
+    }
 
     TutorialManager& Tutorial() const { return *TutorialManager::Instance(); }
     int Step() const { return Tutorial().TutorialStep(); }
@@ -361,15 +373,18 @@ protected:
                                                            << "; over the pedal: " << Shown();
         return ::testing::AssertionSuccess();
     }
-    // The brake pedal held until the van stands.
+    // The van brought to a stand: the brake while it rolls forwards, the throttle while it rolls
+    // backwards, and near a standstill no pedal, since the brake reverses from there.
     void StopVan() {
+        int still = 0;
         host.StepUntil([&] {
-            if (std::abs(Van().CarController()->speed) < 0.5f) return true;
-            SetPedals(false, true, 0.0f);
+            const float speed = Van().CarController()->speed;
+            still = std::abs(speed) < 0.3f ? still + 1 : 0;
+            if (still >= 5) return true;
+            SetPedals(speed < -2.0f, speed > 2.0f, 0.0f);
             return false;
         }, 500, kFrame);
         ReleasePedals();
-        host.Step(5, kFrame);
     }
     ::testing::AssertionResult DriveVia(std::initializer_list<Vector3> points) {
         for (const Vector3& point : points)
@@ -816,7 +831,7 @@ protected:
         const unsigned int day = clock->CurrentDayNumber;
         ASSERT_TRUE(UseAt(bedAt));
         ASSERT_NO_FATAL_FAILURE(AcceptEndDay());
-        ASSERT_TRUE(host.StepUntil([clock, day] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 3000, 0.05f)) << lastUsed;
+        ASSERT_TRUE(FastForwardUntil([clock, day] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 150.0f)) << lastUsed;
         host.StepSeconds(1.0f, kFrame);
         ASSERT_TRUE(WalkVia({{bedAt.x + 2.2f, 0, 37.5f}, {kRacksCorridor.x, 0, 37.5f}, kRacksCorridor}));
     }
@@ -827,9 +842,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadIntoVan(RackedForTheVan()));
         ASSERT_TRUE(WalkVia({kInsideDoor, kOutsideDoor, {4.6f, 0, -10}}));
         ASSERT_TRUE(EnterVan());
-        // The customers' hours begin at 8:00; the player waits in the van till then.
+        // Before the customers' hours the player waits in the van.
         GameTimeManager* clock = GameTimeManager::Instance();
-        host.StepUntil([clock] { return clock->CurrentTime >= 8 * 3600.0f + 300.0f; }, 5000, 0.1f);
+        const float hoursStart = NpcManager::Instance()->StartShowNpcTime();
+        FastForwardUntil([clock, hoursStart] { return clock->CurrentTime >= hoursStart + 300.0f; }, 500.0f);
         ASSERT_TRUE(DriveOutOfTheYard());
         if (Van().GetFuelTankAmount() < 0.6f * Van().GetFuelTankCapacity()) {
             ASSERT_NO_FATAL_FAILURE(Refuel());
@@ -964,6 +980,37 @@ protected:
         ASSERT_NE(popup, nullptr);
         ASSERT_TRUE(TapChild(*popup, "Content/Panel/CloseButton"));
         host.Step(2, kFrame);
+    }
+
+    // Where each registered parcel is, by id: its customer spot, the path of what holds it (a rack
+    // place, a pile, a storage), or none and its position when it lies loose.
+    struct ParcelPlace {
+        std::string holder;
+        Vector3 position;
+    };
+    static std::string PathOf(const SceneObject& object) {
+        std::string path = object.name();
+        for (const Engine::Transform* up = object.transform().parent(); up; up = up->parent()) path = up->sceneObject().name() + "/" + path;
+        return path;
+    }
+    static std::map<std::string, ParcelPlace> ParcelPlaces() {
+        std::map<std::string, ParcelPlace> out;
+        for (Package* parcel : PackagesManager::Instance()->GetPackages()) {
+            ParcelPlace& at = out[parcel->Id];
+            at.position = parcel->transform().position();
+            // A pick-up not yet collected waits at its spot, hidden or in its customer's hands.
+            if (parcel->DeliveryOrder && parcel->DeliveryOrder->Type == DeliveryOrderType::PickupFromCity &&
+                parcel->DeliveryOrder->State == DeliveryOrderState::WaitToBePickup)
+                at.holder = "spot " + std::to_string(parcel->DeliveryOrder->CityPointId);
+            if (PackagePlace* place = parcel->PackagePlace.get()) at.holder = "place " + PathOf(place->sceneObject());
+            for (PackagePlaceStack* pile : Engine::Object::FindAllComponents<PackagePlaceStack>(true)) {
+                const auto held = pile->GetPackages();
+                if (std::find(held.begin(), held.end(), parcel) != held.end()) at.holder = "pile " + PathOf(pile->sceneObject());
+            }
+            for (PackagesStorage* storage : Engine::Object::FindAllComponents<PackagesStorage>(true))
+                if (storage->Contains(*parcel)) at.holder = "storage " + PathOf(storage->sceneObject());
+        }
+        return out;
     }
 
     // ---- places of the scene ----
@@ -1164,10 +1211,13 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
     {
         ASSERT_TRUE(WalkVia({{8, 0, -8}, kOutsideDoor, kInsideDoor, kRacksCorridor, {kRacksCorridor.x, 0, 37.5f}, {bedAt.x + 2.2f, 0, 37.5f}}));
         ASSERT_TRUE(UseAt(bedAt));
+        Engine::Testing::LogCapture log;
         ASSERT_NO_FATAL_FAILURE(AcceptEndDay());
         GameTimeManager* clock = GameTimeManager::Instance();
-        ASSERT_TRUE(host.StepUntil([clock] { return clock->CurrentDayNumber == 1 && !clock->IsPaused(); }, 3000, 0.05f)) << lastUsed;
+        ASSERT_TRUE(FastForwardUntil([clock] { return clock->CurrentDayNumber == 1 && !clock->IsPaused(); }, 150.0f)) << lastUsed;
         ASSERT_TRUE(WaitPastStep(D::GoSleepStepIndex));
+        // The new day's achievement goes to the game services.
+        EXPECT_TRUE(log.Contains("achievementId=New_Day percent=100"));
     }
 
     // 18: the racked parcels into the van.
@@ -1211,7 +1261,7 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
     // The game loses the focus, which saves, and starts again from the disk: the tutorial stays done.
     const double money = Money();
     const int level = GameDataSaver::Instance()->GetLevel();
-    const std::size_t parcels = PackagesManager::Instance()->GetPackages().size();
+    const auto parcels = ParcelPlaces();
     host.SetFocus(false);
     host.Step(2, kFrame);
     StartGame();
@@ -1219,7 +1269,20 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
     EXPECT_FALSE(Tutorial().TutorialActive());
     EXPECT_NEAR(Money(), money, 0.01);
     EXPECT_EQ(GameDataSaver::Instance()->GetLevel(), level);
-    EXPECT_EQ(PackagesManager::Instance()->GetPackages().size(), parcels);
+    // Every parcel is back, by its id, where it was: in the same holder, or loose on the same spot.
+    const auto reloaded = ParcelPlaces();
+    EXPECT_EQ(reloaded.size(), parcels.size());
+    for (const auto& [id, was] : parcels) {
+        SCOPED_TRACE(id);
+        const auto now = reloaded.find(id);
+        ASSERT_NE(now, reloaded.end()) << "missing after the reload";
+        EXPECT_EQ(now->second.holder, was.holder);
+        if (was.holder.empty()) {
+            EXPECT_LT((now->second.position - was.position).magnitude(), 0.05f)
+                << was.position.x << ", " << was.position.y << ", " << was.position.z << " now " << now->second.position.x << ", "
+                << now->second.position.y << ", " << now->second.position.z;
+        }
+    }
     EXPECT_EQ(Count("NewDesignEvent TUTORIAL_COMPLETE_ALL"), 1u);
 }
 
