@@ -23,6 +23,9 @@
 #include "game/world/GameMinimapItem.h"
 #include "game/world/Vehicle.h"
 #include "platform/minimap/MinimapRenderer.h"
+#include "platform/minimap/RoadNetwork.h"
+#include "game/world/FastTravelManager.h"
+#include "platform/core/FloatMath.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Toggle.h"
 #include "platform/input/EventSystem.h"
@@ -311,6 +314,8 @@ protected:
         held = {};
         host.Step(1, kFrame);
     }
+    // The fastest the van went forwards in the drives since it was last reset.
+    float topSpeed = 0.0f;
     // Steers towards a point at a speed.
     ::testing::AssertionResult DriveTo(const Vector3& target, float kmh = 30.0f, float within = 4.0f) {
         DeliveryCarVehicle& van = Van();
@@ -333,6 +338,7 @@ protected:
             const Vector3 forward = van.transform().forward();
             const float angle = Vector3::SignedAngle({forward.x, 0, forward.z}, to, Vector3::up());
             const float speed = van.CarController()->speed;
+            topSpeed = std::max(topSpeed, speed);
             if (++frame % 75 == 0) {
                 if ((at - checkedAt).magnitude() < 0.5f && !reversing) {
                     backing = 60;
@@ -1058,6 +1064,36 @@ TEST_F(TutorialPlayThroughTest, AFreshSavesPremiumPaysForTheTutorialsWarehouseUp
     ASSERT_EQ(warehouse.GetUpgradeCurrency(), GameCurrencies::PremiumCurrency.get());
     const float price = (warehouse.IsUnlocked() ? 0.0f : warehouse.GetUnlockPrice()) + warehouse.GetUpgradePrice();
     EXPECT_GE(GameCurrencies::Instance()->GetAmount(GameCurrencies::PremiumCurrency.get()), price);
+}
+
+// The van, driven by the driving screen's pedals and steering buttons, follows every road of the
+// city's graph at speed both ways and reaches its far end: no kerb, collider edge or corner holds it.
+TEST_F(TutorialPlayThroughTest, TheVanDrivesEveryRoadOfTheGraphBothWays) {
+    auto* network = Engine::Object::FindFirstComponent<Engine::Minimap::RoadNetwork>(true);
+    ASSERT_TRUE(network && network->graph());
+    const Engine::Minimap::RoadGraph& graph = *network->graph();
+    ASSERT_TRUE(WalkVia({kOutsideDoor, {4.6f, 0, -10}}));
+    ASSERT_TRUE(EnterVan());
+    int driven = 0;
+    ASSERT_GT(graph.edgeCount(), 0);
+    for (const auto& [a, b] : graph.Roads())
+        for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+            SCOPED_TRACE(from + " to " + to);
+            const Vector3 start = *graph.NodePosition(from), end = *graph.NodePosition(to);
+            // Standing at the road's start, facing along it, with fuel for the drive.
+            const float heading = std::atan2(end.x - start.x, end.z - start.z) * Engine::FloatMath::Rad2Deg;
+            FastTravelManager::Instance()->MovePlayerOrVehicleTo(start + Vector3(0, 0.4f, 0), Engine::Quaternion::Euler(0, heading, 0), true);
+            Van().SetMaxFuelAmount();
+            host.Step(10, kFrame);
+            topSpeed = 0.0f;
+            ASSERT_TRUE(DriveTo(end, 40.0f, 3.0f));
+            if (Flat(end - start) >= 30.0f) {
+                EXPECT_GT(topSpeed, 30.0f);
+            }
+            StopVan();
+            ++driven;
+        }
+    EXPECT_EQ(driven, 2 * graph.edgeCount());
 }
 
 TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
