@@ -78,6 +78,8 @@ protected:
     std::shared_ptr<Engine::IRandomSource> previousRandom;
 
     static constexpr float kFrame = 0.02f;
+
+    void PlayTheTutorial();
     // Waits that no input steers run at this time scale: the same game seconds in fewer frames.
     static constexpr float kFastForward = 20.0f;
     bool FastForwardUntil(const std::function<bool()>& done, float maxGameSeconds) {
@@ -868,7 +870,7 @@ protected:
         ASSERT_TRUE(DriveIntoTheYard());
         ASSERT_TRUE(ExitVan());
         for (DeliveryTruck* truck : DeliveryTrucksManager::Instance()->Trucks())
-            if (Waiting(*truck)) {
+            if (Waiting(*truck) && truck->CanBeShip()) {
                 ASSERT_NO_FATAL_FAILURE(LoadAndShip(*truck));
             }
         ASSERT_NO_FATAL_FAILURE(BuyWhatTheStepAsks());
@@ -1096,9 +1098,8 @@ TEST_F(TutorialPlayThroughTest, TheVanDrivesEveryRoadOfTheGraphBothWays) {
     EXPECT_EQ(driven, 2 * graph.edgeCount());
 }
 
-TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
-    const auto wallStart = std::chrono::steady_clock::now();
-    Engine::Services::GameAnalyticsPlugin::Record().Clear();
+// The tutorial played from the fresh save's first step to its end.
+void TutorialPlayThroughTest::PlayTheTutorial() {
     TutorialManager& tutorial = Tutorial();
     ASSERT_TRUE(tutorial.TutorialActive());
     ASSERT_EQ(Step(), D::GoToPackagesStepIndex);
@@ -1290,6 +1291,12 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
     ASSERT_FALSE(Tutorial().TutorialActive()) << "stopped at step " << Step();
     EXPECT_EQ(Count("NewDesignEvent TUTORIAL_COMPLETE_ALL"), 1u);
     EXPECT_EQ(UpgradesContractsManager::DeliveryCarFuelTankContract()->Level(), 1);
+}
+
+TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    Engine::Services::GameAnalyticsPlugin::Record().Clear();
+    ASSERT_NO_FATAL_FAILURE(PlayTheTutorial());
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::cout << "tutorial play-through: " << wall << " s of wall time, " << Engine::Time::time() << " s of game time\n";
@@ -1320,6 +1327,50 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
         }
     }
     EXPECT_EQ(Count("NewDesignEvent TUTORIAL_COMPLETE_ALL"), 1u);
+}
+
+// Two weeks after the tutorial, played by input only: every morning a truck brings parcels, every
+// day pays for a delivery, every week ends richer than it began, and no parcel is stranded: none
+// lies loose by the spawner after a day change, and every spot is held by a parcel the player can
+// reach (on a truck's pile, a rack, in the van or the hands, or a pick-up at its spot).
+TEST_F(TutorialPlayThroughTest, AFortnightAfterTheTutorialIsPlayedByInput) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the sanitizers; the normal build plays it";
+#endif
+    ASSERT_NO_FATAL_FAILURE(PlayTheTutorial());
+    ASSERT_NO_FATAL_FAILURE(Sleep());
+    GameTimeManager* clock = GameTimeManager::Instance();
+    const unsigned int firstDay = clock->CurrentDayNumber;
+    double weekStartMoney = Money();
+    const Vector3 spawner = PackagesManager::Instance()->packageSpawner->transform().position();
+    for (int played = 0; played < 14; ++played) {
+        SCOPED_TRACE("day " + std::to_string(clock->CurrentDayNumber));
+        int trucks = 0, arrived = 0;
+        for (DeliveryTruck* truck : DeliveryTrucksManager::Instance()->Trucks())
+            if (Waiting(*truck) && truck->AnyDeliveryToCityPackage()) {
+                ++trucks;
+                arrived += truck->GetPackagesCountOnStacks();
+            }
+        std::cout << "morning of day " << clock->CurrentDayNumber << " (" << ToString(clock->CurrentDayType) << "): trucks " << trucks
+                  << ", parcels " << arrived << ", free spots " << CityManager::Instance()->GetFreePointsCount() << ", money " << Money()
+                  << "\n";
+        EXPECT_GT(trucks, 0);
+        const auto places = ParcelPlaces();
+        for (Package* parcel : PackagesManager::Instance()->GetPackages()) {
+            const ParcelPlace& at = places.at(parcel->Id);
+            if (!at.holder.empty()) continue;
+            EXPECT_GT(Flat(at.position - spawner), 3.0f) << parcel->Id << " lies by the spawner";
+            EXPECT_NE(parcel->DeliveryOrder->Type, DeliveryOrderType::DeliveryToCity) << parcel->Id << " lies loose, holding its spot";
+        }
+        const int delivered = GameDataSaver::Instance()->GetDeliveredPackagesCount();
+        ASSERT_NO_FATAL_FAILURE(PlayADay());
+        EXPECT_GT(GameDataSaver::Instance()->GetDeliveredPackagesCount(), delivered) << "no delivery paid";
+        ASSERT_NO_FATAL_FAILURE(Sleep());
+        if ((clock->CurrentDayNumber - firstDay) % 7 == 0) {
+            EXPECT_GT(Money(), weekStartMoney) << "the week ended poorer";
+            weekStartMoney = Money();
+        }
+    }
 }
 
 }  // namespace
