@@ -1,8 +1,11 @@
 #include "game/world/CityManager.h"
 
 #include "game/core/MyExtensions.h"
+#include "game/world/DeliveryContract.h"
+#include "game/world/DeliveryContractsManager.h"
 #include "game/world/MinimapManager.h"
 #include "game/world/PlayerController.h"
+#include "game/world/PackagesManager.h"
 #include "game/world/PlayerManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
@@ -32,6 +35,7 @@ void RemoveMinimapItemOfHighlight(GameMinimapItem& item) {
 
 void CityManager::Initialize() {
     for (const std::string& error : Validate()) Engine::Debug::LogError(error);
+    if (const std::string warning = CheckSpotsHoldTheDailyDemand(); !warning.empty()) Engine::Debug::LogWarning(warning);
     for (auto& point : npcPoints)
         if (NpcCityPoint* spot = point.get()) spot->Init();
     freePoints.clear();
@@ -152,6 +156,40 @@ void CityManager::FillNpcPointsIds() {
             }
         spot->id = any ? largest + 1 : 1;
     }
+}
+
+// ---- load check ----
+
+CityManager::DailyDemand CityManager::LargestDailyDemand(const std::vector<std::shared_ptr<DeliveryContract>>& contracts,
+                                                         int pickupsPerDay) {
+    DailyDemand largest;
+    largest.pickups = pickupsPerDay;
+    for (int weekday = 0; weekday < 7; ++weekday) {
+        DailyDemand day{static_cast<DayType>(weekday), 0, pickupsPerDay};
+        for (const auto& contract : contracts) {
+            if (!contract || !contract->NewPackagesComingOnDay(day.day)) continue;
+            int most = 0;
+            for (const auto& level : contract->levels)
+                most = std::max(most, level.EverydayNewDeliveryPackagesPriorityCountRange.max +
+                                          level.EverydayNewDeliveryPackagesNonPriorityCountRange.max);
+            day.deliveries += most;
+        }
+        if (day.Spots() > largest.Spots()) largest = day;
+    }
+    return largest;
+}
+
+std::string CityManager::CheckSpotsHoldTheDailyDemand() const {
+    const DeliveryContractsManager* contracts = DeliveryContractsManager::Instance();
+    const PackagesManager* parcels = PackagesManager::Instance();
+    if (!contracts) return {};
+    const int pickups = parcels ? parcels->newDayNewPickupPackagesCountRange.max + parcels->randomPickupPackagesCountRange.max : 0;
+    const DailyDemand demand = LargestDailyDemand(contracts->GetAllContracts(), pickups);
+    const auto spots = static_cast<int>(std::count_if(npcPoints.begin(), npcPoints.end(), [](const PointRef& p) { return p.get(); }));
+    if (spots >= demand.Spots()) return {};
+    return Engine::Format("CityManager: {0} customer spots cannot hold the largest daily demand, {1} on {2} ({3} deliveries and {4} pick-ups); "
+                          "a truck that finds no free spot brings fewer parcels",
+                          spots, demand.Spots(), ToString(demand.day), demand.deliveries, demand.pickups);
 }
 
 }  // namespace Tollmere

@@ -429,29 +429,27 @@ void DeliveryTruck::UpdateSaveData() {
 
 // ---- arrival parcels ----
 
-bool DeliveryTruck::SpawnOrders(const std::vector<std::pair<bool, std::optional<PackageSize>>>& orders, int& priorityDone,
-                                int& nonPriorityDone, std::vector<Package*>& made) {
+void DeliveryTruck::SpawnOrdersOntoStacks(const std::vector<ArrivalOrder>& orders, bool logCounts) {
     auto* parcels = PackagesManager::Instance();
-    if (!parcels || !deliveryContract) return false;
-    for (const auto& [priority, size] : orders) {
-        auto order = size ? parcels->CreateRandomDeliveryOrder(*deliveryContract, *size, priority)
-                          : parcels->CreateRandomDeliveryOrder(*deliveryContract, priority);
-        if (!order) return false;
+    if (!parcels || !deliveryContract) return;
+    int priorityDone = 0, nonPriorityDone = 0;
+    std::vector<Package*> made;
+    for (const ArrivalOrder& wanted : orders) {
+        auto order = !wanted.priority ? parcels->CreateRandomDeliveryOrder(*deliveryContract)
+                     : wanted.size    ? parcels->CreateRandomDeliveryOrder(*deliveryContract, *wanted.size, *wanted.priority)
+                                      : parcels->CreateRandomDeliveryOrder(*deliveryContract, *wanted.priority);
+        // Out of customer spots: what was made so far is still this truck's load and goes on its
+        // piles below; left where it spawned, unscanned, no day change would ever clear it.
+        if (!order) break;
         Package* parcel = parcels->SpawnDeliveryOrderPackage(*order);
         if (!parcel) continue;
         parcels->RegisterPackage(*parcel, false);
         made.push_back(parcel);
-        ++(priority ? priorityDone : nonPriorityDone);
+        if (wanted.priority) ++(*wanted.priority ? priorityDone : nonPriorityDone);
     }
-    return true;
-}
-
-void DeliveryTruck::SpawnOrdersOntoStacks(const std::vector<std::pair<bool, std::optional<PackageSize>>>& orders) {
-    int priorityDone = 0, nonPriorityDone = 0;
-    std::vector<Package*> made;
-    if (!SpawnOrders(orders, priorityDone, nonPriorityDone, made)) return;
-    Debug::Log(Format("AddNewOrdersAndSpawnTheirPackages truck: {0}, priorityDone: {1}, nonPriorityDone: {2}", GetId(), priorityDone,
-                      nonPriorityDone));
+    if (logCounts)
+        Debug::Log(Format("AddNewOrdersAndSpawnTheirPackages truck: {0}, priorityDone: {1}, nonPriorityDone: {2}", GetId(), priorityDone,
+                          nonPriorityDone));
     SetPackagesOnStacks(made);
     UpdateStatus();
     UpdateSaveData();
@@ -459,34 +457,21 @@ void DeliveryTruck::SpawnOrdersOntoStacks(const std::vector<std::pair<bool, std:
 
 void DeliveryTruck::AddNewOrdersAndSpawnTheirPackages(const std::vector<PackageSize>& prioritySizes,
                                                       const std::vector<PackageSize>& nonPrioritySizes) {
-    std::vector<std::pair<bool, std::optional<PackageSize>>> orders;
-    for (PackageSize size : prioritySizes) orders.emplace_back(true, size);
-    for (PackageSize size : nonPrioritySizes) orders.emplace_back(false, size);
-    SpawnOrdersOntoStacks(orders);
+    std::vector<ArrivalOrder> orders;
+    for (PackageSize size : prioritySizes) orders.push_back({true, size});
+    for (PackageSize size : nonPrioritySizes) orders.push_back({false, size});
+    SpawnOrdersOntoStacks(orders, true);
 }
 
 void DeliveryTruck::AddNewOrdersAndSpawnTheirPackages(int priorityCount, int nonPriorityCount) {
-    std::vector<std::pair<bool, std::optional<PackageSize>>> orders;
-    for (int i = 0; i < priorityCount; ++i) orders.emplace_back(true, std::nullopt);
-    for (int i = 0; i < nonPriorityCount; ++i) orders.emplace_back(false, std::nullopt);
-    SpawnOrdersOntoStacks(orders);
+    std::vector<ArrivalOrder> orders;
+    for (int i = 0; i < priorityCount; ++i) orders.push_back({true, std::nullopt});
+    for (int i = 0; i < nonPriorityCount; ++i) orders.push_back({false, std::nullopt});
+    SpawnOrdersOntoStacks(orders, true);
 }
 
 void DeliveryTruck::AddNewOrdersAndSpawnTheirPackages(int count) {
-    auto* parcels = PackagesManager::Instance();
-    if (!parcels || !deliveryContract) return;
-    std::vector<Package*> made;
-    for (int i = 0; i < count; ++i) {
-        auto order = parcels->CreateRandomDeliveryOrder(*deliveryContract);
-        if (!order) return;
-        if (Package* parcel = parcels->SpawnDeliveryOrderPackage(*order)) {
-            parcels->RegisterPackage(*parcel, false);
-            made.push_back(parcel);
-        }
-    }
-    SetPackagesOnStacks(made);
-    UpdateStatus();
-    UpdateSaveData();
+    SpawnOrdersOntoStacks(std::vector<ArrivalOrder>(static_cast<std::size_t>(std::max(count, 0))), false);
 }
 
 void DeliveryTruck::SetPackagesOnStacks(const std::vector<Package*>& parcels) {

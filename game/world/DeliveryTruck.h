@@ -166,11 +166,14 @@ private:
     void OnUpgradeDeliveryContract(Tollmere::DeliveryContract* contract, float price);
     void ShowShipmentQuickInfo(float reward) const;
     std::string ReturnDayText() const;
-    // Spawns the orders' parcels onto the unload piles, then refreshes the status and the record.
-    void SpawnOrdersOntoStacks(const std::vector<std::pair<bool, std::optional<PackageSize>>>& orders);
-    // Makes the orders one by one; false when the customer spots ran out before the last.
-    bool SpawnOrders(const std::vector<std::pair<bool, std::optional<PackageSize>>>& orders, int& priorityDone,
-                     int& nonPriorityDone, std::vector<Package*>& made);
+    // One arrival order: without a priority the order draws its own due day.
+    struct ArrivalOrder {
+        std::optional<bool> priority;
+        std::optional<PackageSize> size;
+    };
+    // Makes the orders one by one until the customer spots run out, puts what was made on the
+    // unload piles, then refreshes the status and the record.
+    void SpawnOrdersOntoStacks(const std::vector<ArrivalOrder>& orders, bool logCounts);
     Engine::Task<> DestroyPackageLater(Engine::Ref<Package> parcel);
 
     bool subscribed = false;

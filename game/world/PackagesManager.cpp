@@ -28,7 +28,6 @@
 #include "game/world/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
-#include "platform/scene/Templates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,16 +176,10 @@ Package* PackagesManager::SpawnPackage(PackageSize size) {
         Debug::LogError(Format("PackagesManager: no parcel template for size {0}", static_cast<int>(size)));
         return nullptr;
     }
-    Engine::Transform* point = packageSpawner ? &packageSpawner->GetRandomSpawnPoint() : nullptr;
-    const Engine::Vector3 position = point ? point->position() : Engine::Vector3::zero();
-    const Engine::Quaternion rotation = point ? point->rotation() : Engine::Quaternion::identity();
-    Engine::SceneObject* object = Engine::Templates::Instantiate(packagesTemplates[index], position, rotation);
-    Package* package = object ? object->GetComponent<Package>() : nullptr;
-    if (!package) {
-        Debug::LogError("PackagesManager: the template '" + packagesTemplates[index] + "' gives no parcel");
-        if (object) Engine::Object::Destroy(object);
-        return nullptr;
-    }
+    PackageSpawner* spawner = packageSpawner.get();
+    Package* package = spawner ? spawner->SpawnPackage(packagesTemplates[index])
+                               : PackageSpawner::InstantiatePackage(packagesTemplates[index], Engine::Vector3::zero());
+    if (!package) return nullptr;
     if (package->size != size)
         Debug::LogError(Format("PackagesManager: the template '{0}' is a parcel of size {1}, listed for size {2}",
                                packagesTemplates[index], static_cast<int>(package->size), static_cast<int>(size)));
@@ -361,10 +354,8 @@ void PackagesManager::MovePackageToRandomPositionInBase(Package& package) {
     package.SetInteractionEnabled(true);
     package.SetPhysicsEnabled(true);
     package.SetColliderEnabled(true);
-    if (packageSpawner) {
-        Engine::Transform& point = packageSpawner->GetRandomSpawnPoint();
-        package.transform().SetPositionAndRotation(point.position(), point.rotation());
-    }
+    if (PackageSpawner* spawner = packageSpawner.get())
+        package.transform().SetPositionAndRotation(spawner->GetRandomPositionInside(), Engine::Quaternion::identity());
 }
 
 void PackagesManager::DisconnectPackageFromItsCityPoint(Package& package) {

@@ -152,7 +152,7 @@ void RegisterParcels() {
     });
     ComponentRegistry::Register<PackagesStorageCapacityLevels>("PackagesStorageCapacityLevels",
                                                                [](auto& f) { f.Field("levels", &PackagesStorageCapacityLevels::levels); });
-    ComponentRegistry::Register<PackageSpawner>("PackageSpawner", [](auto& f) { f.Field("spawnPoints", &PackageSpawner::spawnPoints); });
+    ComponentRegistry::Register<PackageSpawner>("PackageSpawner", [](auto& f) { f.Field("spawnSphere", &PackageSpawner::spawnSphere); });
     ComponentRegistry::Register<PackagesManager>("PackagesManager", [](auto& f) {
         using M = PackagesManager;
         f.Field("packageSpawner", &M::packageSpawner)

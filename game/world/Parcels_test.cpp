@@ -116,7 +116,7 @@ bool PanelShown(const std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts::Misc:
     return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(id);
 }
 
-// The save store on the template save, the clock on day 10 at 10:00, currencies, the level, the UI
+// The save store on the template save with the upgrades locked, the clock on day 10 at 10:00, currencies, the level, the UI
 // facade, a city of `spots` customer spots, two figure types, contracts A and B, the four upgrades,
 // the parcel manager with the shipped parcel templates and, when asked, the player of the shipped
 // template.
@@ -136,6 +136,8 @@ protected:
         GameText::SetLookup(nullptr);
         saver = &host.CreateObject("Saver").AddComponent<GameDataSaver>();
         saver->LoadData(freshSave);
+        // These tests start from locked upgrades, whose levels come from their assets.
+        if (freshSave) saver->SetUpgradeContractsData({}, false);
         clock = &host.CreateObject("Clock").AddComponent<GameTimeManager>();
         clock->CurrentDayNumber = 10;
         clock->CurrentDayType = GameTimeManager::GetDayType(10);
@@ -384,6 +386,66 @@ TEST_F(ParcelsTest, ASavedParcelWhoseTemplateIsMissingKeepsItsRecord) {
     EXPECT_EQ(big->Number, 417);
     EXPECT_EQ(big->WorldPosition, Engine::Vector3(3, 1, 4));
     EXPECT_EQ(big->ExpireDay, 12);
+}
+
+// New parcels appear anywhere inside the spawner's sphere and upright, whatever way the spawner
+// faces: none outside, every octant used, and the inner half of the volume holding about half.
+TEST_F(ParcelsTest, TheSpawnerPutsParcelsUprightAnywhereInsideItsSphere) {
+    PackageSpawner& spawner = *packages->packageSpawner;
+    spawner.transform().SetRotation(Engine::Quaternion::Euler(0, 30, 0));
+    auto& sphere = spawner.sceneObject().AddComponent<Engine::SphereCollider>();
+    sphere.SetRadius(1.5f);
+    sphere.SetEnabled(false);  // a volume for the spawner, not a collider of the world
+    spawner.spawnSphere = Engine::Ref<Engine::SphereCollider>(sphere);
+    const Vector3 centre = spawner.transform().position();
+    const float innerHalf = 1.5f * std::cbrt(0.5f);
+    int octants[8] = {};
+    int inner = 0;
+    for (int i = 0; i < 1000; ++i) {
+        Package* parcel = spawner.SpawnPackage("Package_Small");
+        ASSERT_NE(parcel, nullptr);
+        const Vector3 offset = parcel->transform().position() - centre;
+        ASSERT_LE(offset.magnitude(), 1.5f + 1e-4f) << i;
+        ASSERT_EQ(parcel->transform().rotation(), Engine::Quaternion::identity()) << i;
+        ++octants[(offset.x > 0 ? 1 : 0) + (offset.y > 0 ? 2 : 0) + (offset.z > 0 ? 4 : 0)];
+        inner += offset.magnitude() < innerHalf ? 1 : 0;
+        Engine::Object::Destroy(&parcel->sceneObject());
+    }
+    for (int count : octants) EXPECT_GT(count, 80);
+    EXPECT_NEAR(inner, 500, 70);
+    // The parcel manager's parcels come from it too.
+    Package* made = packages->SpawnPackage(PackageSize::Big);
+    ASSERT_NE(made, nullptr);
+    EXPECT_LE((made->transform().position() - centre).magnitude(), 1.5f + 1e-4f);
+}
+
+// The city warns at start-up when its spots cannot hold the busiest weekday: every contract whose
+// truck comes that day at its largest level's orders, with the day's pick-ups.
+TEST_F(ParcelsTest, TheCityWarnsWhenItsSpotsCannotHoldTheBusiestDay) {
+    contractA->newPackagesDays = {DayType::Monday, DayType::Wednesday};
+    contractB->newPackagesDays = {DayType::Wednesday};
+    for (auto& row : contractA->levels) row.EverydayNewDeliveryPackagesPriorityCountRange = {1, 1};
+    contractA->levels.back().EverydayNewDeliveryPackagesPriorityCountRange = {1, 2};
+    for (auto& row : contractA->levels) row.EverydayNewDeliveryPackagesNonPriorityCountRange = {1, 1};
+    contractB->levels.back().EverydayNewDeliveryPackagesPriorityCountRange = {2, 3};
+    contractB->levels.back().EverydayNewDeliveryPackagesNonPriorityCountRange = {1, 2};
+    packages->newDayNewPickupPackagesCountRange = {1, 2};
+    packages->randomPickupPackagesCountRange = {0, 1};
+    const auto demand = CityManager::LargestDailyDemand(deliveries->contracts, 3);
+    EXPECT_EQ(demand.day, DayType::Wednesday);
+    EXPECT_EQ(demand.deliveries, 8);
+    EXPECT_EQ(demand.pickups, 3);
+    {
+        LogCapture log;
+        Start(10);
+        EXPECT_TRUE(log.Contains("CityManager: 10 customer spots cannot hold the largest daily demand, 11 on Wednesday "
+                                 "(8 deliveries and 3 pick-ups)"));
+    }
+    auto& object = host.CreateObject("Spot11");
+    auto& spot = object.AddComponent<NpcCityPoint>();
+    spot.id = 11;
+    city->npcPoints.emplace_back(spot);
+    EXPECT_EQ(city->CheckSpotsHoldTheDailyDemand(), "");
 }
 
 // ---- places, piles, racks and storages ----
@@ -1581,7 +1643,9 @@ TEST_F(TrucksTest, ATruckComesOnItsDaysAGhostIsSummonedOnceAndStaysRealAfterARes
     }
 }
 
-TEST_F(TrucksTest, ArrivalsStopAtTheLastFreeSpotAndLeaveTheirParcelsLoose) {
+// Out of customer spots while its orders are made, a truck keeps what it made as its load: on its
+// piles, where the day change leaves them and the player takes them off another day.
+TEST_F(TrucksTest, ArrivalsStopAtTheLastFreeSpotAndKeepWhatWasMadeOnThePiles) {
     Start(3);
     ContractAComesMondayAndThursday();
     DeliveryTruck& truck = MakeTruck(contractA);
@@ -1590,17 +1654,44 @@ TEST_F(TrucksTest, ArrivalsStopAtTheLastFreeSpotAndLeaveTheirParcelsLoose) {
     manager->Initialize();
     LogCapture log;
     truck.AddNewOrdersAndSpawnTheirPackages(3, 2);
-    EXPECT_EQ(packages->GetPackages().size(), 3u);
-    EXPECT_TRUE(truck.IsEmpty());
-    EXPECT_FALSE(log.Contains("AddNewOrdersAndSpawnTheirPackages"));
-    EXPECT_FALSE(log.Contains("PackagesStackOnPackagesChanged"));
-    EXPECT_EQ(truck.activeInfoText->GetText(), "UI_TRUCK_WAIT_LOAD_AND_SHIPPING\nUI_CAPACITY: 0/5");
+    ASSERT_EQ(packages->GetPackages().size(), 3u);
+    auto sorted = [this](const std::vector<Package*>& parcels) {
+        auto ids = Ids(parcels);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    EXPECT_EQ(sorted(truck.GetPackagesOnStacks()), sorted(packages->GetPackages())) << "every parcel made lies on a pile";
+    EXPECT_TRUE(log.Contains("AddNewOrdersAndSpawnTheirPackages truck: A, priorityDone: 3, nonPriorityDone: 0"));
+    EXPECT_EQ(truck.activeInfoText->GetText(), "UI_TRUCK_WAIT_UNLOADED");
+    EXPECT_EQ(city->GetFreePointsCount(), 0);
+    std::vector<std::string> saved;
+    for (const auto& pile : saver->GetDeliveryTruckData("A")->PackagesStacks)
+        for (const auto& id : pile->PackagesInside)
+            if (!id.empty()) saved.push_back(id);
+    EXPECT_EQ(saved.size(), 3u);
 
-    // No spot left: the truck of the day still opens, without parcels.
+    // No spot left: the truck opens again and makes nothing more.
     truck.SetTruckOpen(false, true);
     manager->AddNewDeliveryTruckPackages();
-    EXPECT_TRUE(truck.IsEmpty());
+    EXPECT_EQ(truck.GetPackagesCountOnStacks(), 3);
     EXPECT_EQ(truck.leftDoorPivot->localEulerAngles(), Vector3(0, 270, 0));
+
+    // The next morning they are still the truck's load; one taken off and handed over pays and
+    // frees its spot.
+    SetDay(4);
+    packages->OnDayChange();
+    ASSERT_EQ(truck.GetPackagesCountOnStacks(), 3);
+    const double before = currencies->GetAmount(GameCurrencies::MoneyCurrency.get());
+    Package* top = nullptr;
+    for (const auto& pile : truck.packagesStacks)
+        if (!top && pile->TryRemovePackage(top) && top) break;
+    ASSERT_NE(top, nullptr);
+    packages->RegisterCompletedPackageDelivery(*top);
+    EXPECT_GT(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()), before);
+    NpcCityPoint* spot = city->GetPoint(top->DeliveryOrder->CityPointId);
+    ASSERT_NE(spot, nullptr);
+    city->ReleaseOccupiedPoint(*spot);  // as its customer does on leaving
+    EXPECT_EQ(city->GetFreePointsCount(), 1);
 }
 
 TEST_F(TrucksTest, TheFirstGameFillsTruckZeroAndPilesKeepSmallerOnBigger) {

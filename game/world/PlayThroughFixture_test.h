@@ -25,6 +25,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/InputInjection.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/AnalyticsPlugins.h"
@@ -143,10 +144,24 @@ protected:
     // Turns the player and its camera, by a drag of the look-around area, until the view's centre
     // points at `target`.
     void LookAt(const Vector3& target) { Drag(kLookArea, Testing::LookAroundDragTowards(*player, target)); }
-    // From 6 m off a customer spot on its leave side, the player walks 4 m towards it.
+    // From 6 m off a customer spot, on the first open side of north, south, east and west, the
+    // player walks 4 m towards it.
     void WalkUpTo(const NpcCityPoint& spot) {
+        struct Side {
+            Vector3 offset;
+            float facing;
+        };
+        const Side sides[] = {{{0, 0, 6}, 180}, {{0, 0, -6}, 0}, {{6, 0, 0}, 270}, {{-6, 0, 0}, 90}};
+        const Vector3 at = spot.transform().position();
+        const Side* open = &sides[0];
+        for (const Side& side : sides)
+            if (!Engine::Physics::Raycast(at + Vector3(0, 1, 0), side.offset, 6.5f, Engine::Physics::DefaultRaycastLayers,
+                                          Engine::QueryTriggerInteraction::Ignore)) {
+                open = &side;
+                break;
+            }
         auto& approach = SceneObject::Create("Approach");
-        approach.transform().SetPositionAndRotation(spot.transform().position() + Vector3(0, 0, 6), Engine::Quaternion::Euler(0, 180, 0));
+        approach.transform().SetPositionAndRotation(at + open->offset, Engine::Quaternion::Euler(0, open->facing, 0));
         player->MoveToPoint(approach.transform(), true);
         Engine::Object::Destroy(&approach);
         host.Step(2, 0.02f);

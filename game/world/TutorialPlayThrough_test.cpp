@@ -23,6 +23,9 @@
 #include "game/world/GameMinimapItem.h"
 #include "game/world/Vehicle.h"
 #include "platform/minimap/MinimapRenderer.h"
+#include "platform/minimap/RoadNetwork.h"
+#include "game/world/FastTravelManager.h"
+#include "platform/core/FloatMath.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Toggle.h"
 #include "platform/input/EventSystem.h"
@@ -43,8 +46,11 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Collider.h"
 #include "platform/core/Time.h"
+#include "platform/testing/LogCapture.h"
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <optional>
 #include <iostream>
 
@@ -72,6 +78,17 @@ protected:
     std::shared_ptr<Engine::IRandomSource> previousRandom;
 
     static constexpr float kFrame = 0.02f;
+
+    void PlayTheTutorial();
+    // Waits that no input steers run at this time scale: the same game seconds in fewer frames.
+    static constexpr float kFastForward = 20.0f;
+    bool FastForwardUntil(const std::function<bool()>& done, float maxGameSeconds) {
+        GameTimeManager* clock = GameTimeManager::Instance();
+        clock->AddTimeScaleModifier(this, kFastForward);
+        const bool reached = host.StepUntil(done, static_cast<int>(maxGameSeconds / (kFastForward * kFrame)) + 1, kFrame);
+        clock->RemoveTimeScaleModifier(this);
+        return reached;
+    }
 
     TutorialManager& Tutorial() const { return *TutorialManager::Instance(); }
     int Step() const { return Tutorial().TutorialStep(); }
@@ -299,6 +316,8 @@ protected:
         held = {};
         host.Step(1, kFrame);
     }
+    // The fastest the van went forwards in the drives since it was last reset.
+    float topSpeed = 0.0f;
     // Steers towards a point at a speed.
     ::testing::AssertionResult DriveTo(const Vector3& target, float kmh = 30.0f, float within = 4.0f) {
         DeliveryCarVehicle& van = Van();
@@ -321,6 +340,7 @@ protected:
             const Vector3 forward = van.transform().forward();
             const float angle = Vector3::SignedAngle({forward.x, 0, forward.z}, to, Vector3::up());
             const float speed = van.CarController()->speed;
+            topSpeed = std::max(topSpeed, speed);
             if (++frame % 75 == 0) {
                 if ((at - checkedAt).magnitude() < 0.5f && !reversing) {
                     backing = 60;
@@ -361,15 +381,18 @@ protected:
                                                            << "; over the pedal: " << Shown();
         return ::testing::AssertionSuccess();
     }
-    // The brake pedal held until the van stands.
+    // The van brought to a stand: the brake while it rolls forwards, the throttle while it rolls
+    // backwards, and near a standstill no pedal, since the brake reverses from there.
     void StopVan() {
+        int still = 0;
         host.StepUntil([&] {
-            if (std::abs(Van().CarController()->speed) < 0.5f) return true;
-            SetPedals(false, true, 0.0f);
+            const float speed = Van().CarController()->speed;
+            still = std::abs(speed) < 0.3f ? still + 1 : 0;
+            if (still >= 5) return true;
+            SetPedals(speed < -2.0f, speed > 2.0f, 0.0f);
             return false;
         }, 500, kFrame);
         ReleasePedals();
-        host.Step(5, kFrame);
     }
     ::testing::AssertionResult DriveVia(std::initializer_list<Vector3> points) {
         for (const Vector3& point : points)
@@ -816,7 +839,7 @@ protected:
         const unsigned int day = clock->CurrentDayNumber;
         ASSERT_TRUE(UseAt(bedAt));
         ASSERT_NO_FATAL_FAILURE(AcceptEndDay());
-        ASSERT_TRUE(host.StepUntil([clock, day] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 3000, 0.05f)) << lastUsed;
+        ASSERT_TRUE(FastForwardUntil([clock, day] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 150.0f)) << lastUsed;
         host.StepSeconds(1.0f, kFrame);
         ASSERT_TRUE(WalkVia({{bedAt.x + 2.2f, 0, 37.5f}, {kRacksCorridor.x, 0, 37.5f}, kRacksCorridor}));
     }
@@ -827,9 +850,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LoadIntoVan(RackedForTheVan()));
         ASSERT_TRUE(WalkVia({kInsideDoor, kOutsideDoor, {4.6f, 0, -10}}));
         ASSERT_TRUE(EnterVan());
-        // The customers' hours begin at 8:00; the player waits in the van till then.
+        // Before the customers' hours the player waits in the van.
         GameTimeManager* clock = GameTimeManager::Instance();
-        host.StepUntil([clock] { return clock->CurrentTime >= 8 * 3600.0f + 300.0f; }, 5000, 0.1f);
+        const float hoursStart = NpcManager::Instance()->StartShowNpcTime();
+        FastForwardUntil([clock, hoursStart] { return clock->CurrentTime >= hoursStart + 300.0f; }, 500.0f);
         ASSERT_TRUE(DriveOutOfTheYard());
         if (Van().GetFuelTankAmount() < 0.6f * Van().GetFuelTankCapacity()) {
             ASSERT_NO_FATAL_FAILURE(Refuel());
@@ -846,7 +870,7 @@ protected:
         ASSERT_TRUE(DriveIntoTheYard());
         ASSERT_TRUE(ExitVan());
         for (DeliveryTruck* truck : DeliveryTrucksManager::Instance()->Trucks())
-            if (Waiting(*truck)) {
+            if (Waiting(*truck) && truck->CanBeShip()) {
                 ASSERT_NO_FATAL_FAILURE(LoadAndShip(*truck));
             }
         ASSERT_NO_FATAL_FAILURE(BuyWhatTheStepAsks());
@@ -966,6 +990,37 @@ protected:
         host.Step(2, kFrame);
     }
 
+    // Where each registered parcel is, by id: its customer spot, the path of what holds it (a rack
+    // place, a pile, a storage), or none and its position when it lies loose.
+    struct ParcelPlace {
+        std::string holder;
+        Vector3 position;
+    };
+    static std::string PathOf(const SceneObject& object) {
+        std::string path = object.name();
+        for (const Engine::Transform* up = object.transform().parent(); up; up = up->parent()) path = up->sceneObject().name() + "/" + path;
+        return path;
+    }
+    static std::map<std::string, ParcelPlace> ParcelPlaces() {
+        std::map<std::string, ParcelPlace> out;
+        for (Package* parcel : PackagesManager::Instance()->GetPackages()) {
+            ParcelPlace& at = out[parcel->Id];
+            at.position = parcel->transform().position();
+            // A pick-up not yet collected waits at its spot, hidden or in its customer's hands.
+            if (parcel->DeliveryOrder && parcel->DeliveryOrder->Type == DeliveryOrderType::PickupFromCity &&
+                parcel->DeliveryOrder->State == DeliveryOrderState::WaitToBePickup)
+                at.holder = "spot " + std::to_string(parcel->DeliveryOrder->CityPointId);
+            if (PackagePlace* place = parcel->PackagePlace.get()) at.holder = "place " + PathOf(place->sceneObject());
+            for (PackagePlaceStack* pile : Engine::Object::FindAllComponents<PackagePlaceStack>(true)) {
+                const auto held = pile->GetPackages();
+                if (std::find(held.begin(), held.end(), parcel) != held.end()) at.holder = "pile " + PathOf(pile->sceneObject());
+            }
+            for (PackagesStorage* storage : Engine::Object::FindAllComponents<PackagesStorage>(true))
+                if (storage->Contains(*parcel)) at.holder = "storage " + PathOf(storage->sceneObject());
+        }
+        return out;
+    }
+
     // ---- places of the scene ----
     static constexpr Vector3 kInsideDoor{0, 0, 12.5f};
     static constexpr Vector3 kBeforeDock{12, 0, 16};
@@ -1013,9 +1068,38 @@ TEST_F(TutorialPlayThroughTest, AFreshSavesPremiumPaysForTheTutorialsWarehouseUp
     EXPECT_GE(GameCurrencies::Instance()->GetAmount(GameCurrencies::PremiumCurrency.get()), price);
 }
 
-TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
-    const auto wallStart = std::chrono::steady_clock::now();
-    Engine::Services::GameAnalyticsPlugin::Record().Clear();
+// The van, driven by the driving screen's pedals and steering buttons, follows every road of the
+// city's graph at speed both ways and reaches its far end: no kerb, collider edge or corner holds it.
+TEST_F(TutorialPlayThroughTest, TheVanDrivesEveryRoadOfTheGraphBothWays) {
+    auto* network = Engine::Object::FindFirstComponent<Engine::Minimap::RoadNetwork>(true);
+    ASSERT_TRUE(network && network->graph());
+    const Engine::Minimap::RoadGraph& graph = *network->graph();
+    ASSERT_TRUE(WalkVia({kOutsideDoor, {4.6f, 0, -10}}));
+    ASSERT_TRUE(EnterVan());
+    int driven = 0;
+    ASSERT_GT(graph.edgeCount(), 0);
+    for (const auto& [a, b] : graph.Roads())
+        for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+            SCOPED_TRACE(from + " to " + to);
+            const Vector3 start = *graph.NodePosition(from), end = *graph.NodePosition(to);
+            // Standing at the road's start, facing along it, with fuel for the drive.
+            const float heading = std::atan2(end.x - start.x, end.z - start.z) * Engine::FloatMath::Rad2Deg;
+            FastTravelManager::Instance()->MovePlayerOrVehicleTo(start + Vector3(0, 0.4f, 0), Engine::Quaternion::Euler(0, heading, 0), true);
+            Van().SetMaxFuelAmount();
+            host.Step(10, kFrame);
+            topSpeed = 0.0f;
+            ASSERT_TRUE(DriveTo(end, 40.0f, 3.0f));
+            if (Flat(end - start) >= 30.0f) {
+                EXPECT_GT(topSpeed, 30.0f);
+            }
+            StopVan();
+            ++driven;
+        }
+    EXPECT_EQ(driven, 2 * graph.edgeCount());
+}
+
+// The tutorial played from the fresh save's first step to its end.
+void TutorialPlayThroughTest::PlayTheTutorial() {
     TutorialManager& tutorial = Tutorial();
     ASSERT_TRUE(tutorial.TutorialActive());
     ASSERT_EQ(Step(), D::GoToPackagesStepIndex);
@@ -1164,10 +1248,13 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
     {
         ASSERT_TRUE(WalkVia({{8, 0, -8}, kOutsideDoor, kInsideDoor, kRacksCorridor, {kRacksCorridor.x, 0, 37.5f}, {bedAt.x + 2.2f, 0, 37.5f}}));
         ASSERT_TRUE(UseAt(bedAt));
+        Engine::Testing::LogCapture log;
         ASSERT_NO_FATAL_FAILURE(AcceptEndDay());
         GameTimeManager* clock = GameTimeManager::Instance();
-        ASSERT_TRUE(host.StepUntil([clock] { return clock->CurrentDayNumber == 1 && !clock->IsPaused(); }, 3000, 0.05f)) << lastUsed;
+        ASSERT_TRUE(FastForwardUntil([clock] { return clock->CurrentDayNumber == 1 && !clock->IsPaused(); }, 150.0f)) << lastUsed;
         ASSERT_TRUE(WaitPastStep(D::GoSleepStepIndex));
+        // The new day's achievement goes to the game services.
+        EXPECT_TRUE(log.Contains("achievementId=New_Day percent=100"));
     }
 
     // 18: the racked parcels into the van.
@@ -1204,6 +1291,12 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
     ASSERT_FALSE(Tutorial().TutorialActive()) << "stopped at step " << Step();
     EXPECT_EQ(Count("NewDesignEvent TUTORIAL_COMPLETE_ALL"), 1u);
     EXPECT_EQ(UpgradesContractsManager::DeliveryCarFuelTankContract()->Level(), 1);
+}
+
+TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    Engine::Services::GameAnalyticsPlugin::Record().Clear();
+    ASSERT_NO_FATAL_FAILURE(PlayTheTutorial());
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     std::cout << "tutorial play-through: " << wall << " s of wall time, " << Engine::Time::time() << " s of game time\n";
@@ -1211,7 +1304,7 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
     // The game loses the focus, which saves, and starts again from the disk: the tutorial stays done.
     const double money = Money();
     const int level = GameDataSaver::Instance()->GetLevel();
-    const std::size_t parcels = PackagesManager::Instance()->GetPackages().size();
+    const auto parcels = ParcelPlaces();
     host.SetFocus(false);
     host.Step(2, kFrame);
     StartGame();
@@ -1219,8 +1312,65 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
     EXPECT_FALSE(Tutorial().TutorialActive());
     EXPECT_NEAR(Money(), money, 0.01);
     EXPECT_EQ(GameDataSaver::Instance()->GetLevel(), level);
-    EXPECT_EQ(PackagesManager::Instance()->GetPackages().size(), parcels);
+    // Every parcel is back, by its id, where it was: in the same holder, or loose on the same spot.
+    const auto reloaded = ParcelPlaces();
+    EXPECT_EQ(reloaded.size(), parcels.size());
+    for (const auto& [id, was] : parcels) {
+        SCOPED_TRACE(id);
+        const auto now = reloaded.find(id);
+        ASSERT_NE(now, reloaded.end()) << "missing after the reload";
+        EXPECT_EQ(now->second.holder, was.holder);
+        if (was.holder.empty()) {
+            EXPECT_LT((now->second.position - was.position).magnitude(), 0.05f)
+                << was.position.x << ", " << was.position.y << ", " << was.position.z << " now " << now->second.position.x << ", "
+                << now->second.position.y << ", " << now->second.position.z;
+        }
+    }
     EXPECT_EQ(Count("NewDesignEvent TUTORIAL_COMPLETE_ALL"), 1u);
+}
+
+// Two weeks after the tutorial, played by input only: every morning a truck brings parcels, every
+// day pays for a delivery, every week ends richer than it began, and no parcel is stranded: none
+// lies loose by the spawner after a day change, and every spot is held by a parcel the player can
+// reach (on a truck's pile, a rack, in the van or the hands, or a pick-up at its spot).
+TEST_F(TutorialPlayThroughTest, AFortnightAfterTheTutorialIsPlayedByInput) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "too slow under the sanitizers; the normal build plays it";
+#endif
+    ASSERT_NO_FATAL_FAILURE(PlayTheTutorial());
+    ASSERT_NO_FATAL_FAILURE(Sleep());
+    GameTimeManager* clock = GameTimeManager::Instance();
+    const unsigned int firstDay = clock->CurrentDayNumber;
+    double weekStartMoney = Money();
+    const Vector3 spawner = PackagesManager::Instance()->packageSpawner->transform().position();
+    for (int played = 0; played < 14; ++played) {
+        SCOPED_TRACE("day " + std::to_string(clock->CurrentDayNumber));
+        int trucks = 0, arrived = 0;
+        for (DeliveryTruck* truck : DeliveryTrucksManager::Instance()->Trucks())
+            if (Waiting(*truck) && truck->AnyDeliveryToCityPackage()) {
+                ++trucks;
+                arrived += truck->GetPackagesCountOnStacks();
+            }
+        std::cout << "morning of day " << clock->CurrentDayNumber << " (" << ToString(clock->CurrentDayType) << "): trucks " << trucks
+                  << ", parcels " << arrived << ", free spots " << CityManager::Instance()->GetFreePointsCount() << ", money " << Money()
+                  << "\n";
+        EXPECT_GT(trucks, 0);
+        const auto places = ParcelPlaces();
+        for (Package* parcel : PackagesManager::Instance()->GetPackages()) {
+            const ParcelPlace& at = places.at(parcel->Id);
+            if (!at.holder.empty()) continue;
+            EXPECT_GT(Flat(at.position - spawner), 3.0f) << parcel->Id << " lies by the spawner";
+            EXPECT_NE(parcel->DeliveryOrder->Type, DeliveryOrderType::DeliveryToCity) << parcel->Id << " lies loose, holding its spot";
+        }
+        const int delivered = GameDataSaver::Instance()->GetDeliveredPackagesCount();
+        ASSERT_NO_FATAL_FAILURE(PlayADay());
+        EXPECT_GT(GameDataSaver::Instance()->GetDeliveredPackagesCount(), delivered) << "no delivery paid";
+        ASSERT_NO_FATAL_FAILURE(Sleep());
+        if ((clock->CurrentDayNumber - firstDay) % 7 == 0) {
+            EXPECT_GT(Money(), weekStartMoney) << "the week ended poorer";
+            weekStartMoney = Money();
+        }
+    }
 }
 
 }  // namespace

@@ -1228,6 +1228,7 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     auto* parcels = PackagesManager::Instance();
     auto* city = CityManager::Instance();
     EXPECT_EQ(city->Validate(), std::vector<std::string>{});
+    EXPECT_EQ(city->CheckSpotsHoldTheDailyDemand(), "") << "the shipped contracts' busiest day fits the city";
     float handedOver = -1, collected = -1, collectedReal = -1;
     const auto gaveToken = WaitForDeliveryNpc::OnGivePackageEvent.Add([&handedOver] { handedOver = Engine::Time::time(); });
     const auto paidToken = WaitForDeliveryNpc::OnGetMoneyEvent.Add([&collected, &collectedReal] {

@@ -46,6 +46,13 @@ std::optional<Vector3> RoadGraph::NodePosition(std::string_view id) const {
     return nodes_[static_cast<std::size_t>(it->second)].position;
 }
 
+std::vector<std::pair<std::string, std::string>> RoadGraph::Roads() const {
+    std::vector<std::pair<std::string, std::string>> roads;
+    for (const Edge& edge : edges_)
+        roads.emplace_back(nodes_[static_cast<std::size_t>(edge.from)].id, nodes_[static_cast<std::size_t>(edge.to)].id);
+    return roads;
+}
+
 RoadGraph::Snap RoadGraph::Nearest(const Vector3& p) const {
     Snap best;
     float bestSq = std::numeric_limits<float>::infinity();

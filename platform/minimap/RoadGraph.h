@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Engine::Minimap {
@@ -38,6 +39,8 @@ public:
     int nodeCount() const { return static_cast<int>(nodes_.size()); }
     int edgeCount() const { return static_cast<int>(edges_.size()); }
     std::optional<Vector3> NodePosition(std::string_view id) const;
+    // Every road by the ids of its two ends, in the order they were added.
+    std::vector<std::pair<std::string, std::string>> Roads() const;
 
     // The shortest drive between two placements (A*, straight-line distance as the estimate): each
     // placement joins the nearest point of the nearest road; nothing when no road leads there.
