@@ -101,7 +101,9 @@ public:
 
     // ---- components ----
     void Register(Collider& c);
-    void Unregister(Collider& c);
+    // tellPairs: the trigger pairs it leaves get their exits (not from a destructor, where the
+    // collider is no longer whole).
+    void Unregister(Collider& c, bool tellPairs = true);
     void Register(Rigidbody& b);
     void Unregister(Rigidbody& b);
     // The registered body a collider moves with (none for character controllers).
@@ -169,6 +171,7 @@ private:
     void WriteBack();
     void Dispatch();
     void PurgePairs(const Collider& c);
+    void EndTriggerPairs(Collider& c);
     void MarkSubtree(const Transform& root);
     static void OnTransformChanged(Transform& t);
     Vector3 VelocityOf(const Collider& c) const;
@@ -190,19 +193,23 @@ private:
         std::vector<ContactPoint> contacts;  // seen from `a`
         Vector3 impulse;                     // on `a`
     };
+    using Targets = std::array<Ref<SceneObject>, 2>;
     struct Pair {
         Collider* a;  // as first seen
         Collider* b;
         Ref<Collider> refA, refB;
         std::uint64_t seen = 0;
         bool entered = false;
+        // A trigger pair whose collider left the world (switched off, unregistered): it waits, out of
+        // the index, for its exit at the next step, told to the objects that heard it while it lasted.
+        bool ended = false;
+        Targets targetsA, targetsB;
         ContactSum sum;  // collisions: this step's contacts
     };
     struct PairSet {
         std::vector<Pair> pairs;  // in order of first contact
-        std::unordered_map<PairKey, std::size_t, PairHash> index;
+        std::unordered_map<PairKey, std::size_t, PairHash> index;  // pairs not ended
         Pair& Touch(Collider* a, Collider* b, std::uint64_t step, bool& flipped);
-        void Erase(std::size_t i);
         void Clear() {
             pairs.clear();
             index.clear();
