@@ -1,6 +1,6 @@
 // One headless frame of the game scene as data/ builds it, after start-up, while the player walks:
 // the top bar with its currencies and clock, the on-foot HUD and the tutorial banner are shown; and
-// the same with the menu open on its map tab.
+// the same with the menu open on its map tab. Also the scene's load alone, and its physics step.
 #include <benchmark/benchmark.h>
 
 #include "app/GameSceneTypes.h"
@@ -12,6 +12,7 @@
 #include "game/ui/framework/UIPanel.h"
 #include "platform/core/Application.h"
 #include "platform/core/SceneManager.h"
+#include "platform/physics/Physics.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace {
@@ -68,5 +69,33 @@ void BM_GameUIFrameWithTheMapTabOpen(benchmark::State& state) {
     for (auto _ : state) Engine::Application::Step(kFrame);
 }
 BENCHMARK(BM_GameUIFrameWithTheMapTabOpen)->Unit(benchmark::kMicrosecond);
+
+// Building the scene's objects from data/, without its start-up.
+void BM_GameSceneLoad(benchmark::State& state) {
+    TollmereBench::GameSandbox sandbox;
+    Tollmere::RegisterGameSceneTypes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::Application::ResetForTests();
+        Engine::SceneLoader::RegisterScene("Game");
+        state.ResumeTiming();
+        if (!Engine::SceneManager::LoadScene("Game")) {
+            state.SkipWithError("the scene did not load");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_GameSceneLoad)->Unit(benchmark::kMillisecond);
+
+// One fixed physics step of the started game scene, contacts and triggers told to their handlers.
+void BM_GameScenePhysicsStep(benchmark::State& state) {
+    HeadlessGame game;
+    if (!game.Start()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    for (auto _ : state) Engine::Physics::Simulate(0.02f);
+}
+BENCHMARK(BM_GameScenePhysicsStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -393,28 +393,27 @@ TEST_F(CharacterTest, StopsAtAWallSlidesAlongItAndClimbsASmallStep) {
 }
 
 // Step offset 0.3: a ledge up to that height is a step, anything higher a wall (parcels, pallets,
-// truck beds). Each ledge is a block whose face is at x = 2.
-TEST_F(CharacterTest, ClimbsLedgesUpToTheStepOffsetAndIsBlockedByHigherOnes) {
-    struct Case {
-        float height;
-        bool climbed;
-    } cases[] = {{0.25f, true}, {0.30f, true}, {0.35f, false}, {0.45f, false}, {0.6f, false}, {0.8f, false}};
+// truck beds), at a stroll as at a run. Each ledge is a block whose face is at x = 2.
+TEST_F(CharacterTest, ClimbsLedgesUpToTheStepOffsetAndIsBlockedByHigherOnesAtAnySpeed) {
     ASSERT_FLOAT_EQ(controller->stepOffset(), 0.3f);
-    for (const auto& c : cases) {
-        SCOPED_TRACE("ledge of " + std::to_string(c.height) + " m");
-        auto& ledge = MakeBox("Ledge", {4, c.height / 2, 0}, {4, c.height, 6});
-        PlaceAt({0, 0, 0});
-        walker->velocity = {2, 0, 0};
-        StepFrames(100);
-        if (c.climbed) {
-            EXPECT_GT(position().x, 3.0f);
-            EXPECT_NEAR(position().y, c.height, 0.03f);
-        } else {
-            EXPECT_NEAR(position().x, 2.0f - controller->radius(), 0.05f);
-            EXPECT_NEAR(position().y, 0.0f, 0.03f);
+    for (const float speed : {1.0f, 2.0f, 4.0f, 6.0f}) {
+        for (const float height : {0.25f, 0.28f, 0.30f, 0.31f, 0.32f, 0.34f, 0.36f, 0.40f, 0.6f}) {
+            SCOPED_TRACE(testing::Message() << "ledge of " << height << " m at " << speed << " m/s");
+            const bool climbable = height <= 0.30f + 1e-4f;
+            auto& ledge = MakeBox("Ledge", {4, height / 2, 0}, {4, height, 6});
+            PlaceAt({0, 0, 0});
+            walker->velocity = {speed, 0, 0};
+            StepFrames(static_cast<int>(50 * 3.5f / speed) + 10);
+            if (climbable) {
+                EXPECT_GT(position().x, 3.0f);
+                EXPECT_NEAR(position().y, height, 0.03f);
+            } else {
+                EXPECT_NEAR(position().x, 2.0f - controller->radius(), 0.05f);
+                EXPECT_NEAR(position().y, 0.0f, 0.03f);
+            }
+            EXPECT_TRUE(controller->isGrounded());
+            Object::DestroyAtOnce(&ledge);
         }
-        EXPECT_TRUE(controller->isGrounded());
-        Object::DestroyAtOnce(&ledge);
     }
 }
 

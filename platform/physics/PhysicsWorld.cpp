@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <type_traits>
 
 namespace Engine::detail {
 namespace {
@@ -162,9 +163,11 @@ btTransform PoseInBody(const Collider& c, const Rigidbody& body, const BuiltShap
 
 template <class Handler>
 bool HasHandlerOn(const SceneObject& go) {
-    for (int i = 0; i < go.componentCount(); ++i)
-        if (dynamic_cast<Handler*>(go.GetComponentAt(i))) return true;
-    return false;
+    const auto facts = PhysicsWorld::Get().FactsOf(go);
+    if constexpr (std::is_same_v<Handler, ITriggerHandler>)
+        return facts.trigger;
+    else
+        return facts.collision;
 }
 
 // The objects whose behaviours hear about a collider: its own, and its body's when that differs.
@@ -191,7 +194,7 @@ void Notify(const std::array<Ref<SceneObject>, 2>& targets, Call&& call) {
     std::vector<Ref<Handler>> handlers;
     for (const auto& target : targets) {
         SceneObject* go = target.get();
-        if (!go || !go->activeInHierarchy()) continue;
+        if (!go || !go->activeInHierarchy() || !HasHandlerOn<Handler>(*go)) continue;
         handlers.clear();
         for (int i = 0; i < go->componentCount(); ++i)
             if (auto* h = dynamic_cast<Handler*>(go->GetComponentAt(i))) handlers.emplace_back(h);
@@ -293,8 +296,10 @@ void PhysicsWorld::Reset() {
     pendingColliders_.clear();
     pendingBodies_.clear();
     stepCount_ = 0;
+    pendingWakes_.clear();
     triggers_.Clear();
     collisions_.Clear();
+    handlerFacts_.clear();
     LayerMask::ResetNames();
 }
 
@@ -559,6 +564,32 @@ void PhysicsWorld::WakeAround(const btCollisionObject& object) {
     if (!object.getCollisionShape()) return;
     btVector3 mn, mx;
     object.getCollisionShape()->getAabb(object.getWorldTransform(), mn, mx);
+    WakeInside(mn, mx);
+}
+
+void PhysicsWorld::QueueWake(ColliderState& s, const btTransform& to) {
+    btVector3 mn, mx, toMin, toMax;
+    s.shape->getAabb(s.object->getWorldTransform(), mn, mx);
+    s.shape->getAabb(to, toMin, toMax);
+    mn.setMin(toMin);
+    mx.setMax(toMax);
+    if (s.wakeStep == stepCount_ && s.wakeSlot >= 0 && static_cast<std::size_t>(s.wakeSlot) < pendingWakes_.size()) {
+        auto& box = pendingWakes_[static_cast<std::size_t>(s.wakeSlot)];
+        box.first.setMin(mn);
+        box.second.setMax(mx);
+        return;
+    }
+    s.wakeStep = stepCount_;
+    s.wakeSlot = static_cast<int>(pendingWakes_.size());
+    pendingWakes_.emplace_back(mn, mx);
+}
+
+void PhysicsWorld::RunQueuedWakes() {
+    for (const auto& [mn, mx] : pendingWakes_) WakeInside(mn, mx);
+    pendingWakes_.clear();
+}
+
+void PhysicsWorld::WakeInside(const btVector3& mn, const btVector3& mx) {
     btVector3 pad(0.05f, 0.05f, 0.05f);
     struct Waker : btBroadphaseAabbCallback {
         bool process(const btBroadphaseProxy* proxy) override {
@@ -624,13 +655,11 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     } else if (!character) {  // characters place themselves as they move
         btTransform world = WorldPose(c, s.built, false);
         if (!(world == s.pose)) {
-            const bool solid = s.tag.kind == ObjectTag::Static;
-            if (solid) WakeAround(*s.object);
+            if (s.tag.kind == ObjectTag::Static) QueueWake(s, world);
             s.pose = world;
             s.object->setWorldTransform(world);
             s.object->setInterpolationWorldTransform(world);
             dynamics_->updateSingleAabb(s.object.get());
-            if (solid) WakeAround(*s.object);
         }
     } else {
         btTransform world = WorldPose(c, s.built, true);
@@ -744,6 +773,7 @@ void PhysicsWorld::UpdateCharacterPose(CharacterController& c, const Vector3& ca
 void PhysicsWorld::Step(float seconds) {
     if (!(seconds > 0.0f)) return;
     Sync();
+    RunQueuedWakes();
     ++stepCount_;
     for (Rigidbody* b : bodies_) {
         BodyState& s = StateOf(*b);
@@ -770,6 +800,21 @@ void PhysicsWorld::WriteBack() {
         s.lastPosition = t.position();
         s.lastRotation = t.rotation();
     }
+}
+
+PhysicsWorld::HandlerFacts PhysicsWorld::FactsOf(const SceneObject& go) {
+    auto it = handlerFacts_.find(&go);
+    if (it != handlerFacts_.end() && it->second.stamp == go.componentStamp()) return it->second;
+    // A cache: the entries of objects long gone are dropped all at once rather than tracked.
+    if (it == handlerFacts_.end() && handlerFacts_.size() >= 2 * colliders_.size() + 256) handlerFacts_.clear();
+    HandlerFacts facts{go.componentStamp(), false, false};
+    for (int i = 0; i < go.componentCount(); ++i) {
+        Component* c = go.GetComponentAt(i);
+        facts.trigger = facts.trigger || dynamic_cast<ITriggerHandler*>(c);
+        facts.collision = facts.collision || dynamic_cast<ICollisionHandler*>(c);
+    }
+    handlerFacts_[&go] = facts;
+    return facts;
 }
 
 Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) {

@@ -63,6 +63,10 @@ struct ColliderState {
     int layer = -1;
     bool placed = false;
     bool queued = false;  // waits in the world's list of colliders to sync
+    // A static shape that moved since the last step: its slot in the world's list of places to wake
+    // bodies around, valid while wakeStep is the world's step count.
+    int wakeSlot = -1;
+    std::uint64_t wakeStep = 0;
     btTransform pose;  // standalone: world pose pushed to Bullet; attached: pose in the body's frame
 };
 
@@ -155,6 +159,15 @@ public:
     // Engine side of a collider pair's callbacks.
     static Collider* ColliderOf(const btCollisionObject* object, int childIndex);
 
+    // Whether an object carries trigger or collision handlers, worked out again only when its
+    // components change, not on every step.
+    struct HandlerFacts {
+        std::uint64_t stamp = 0;
+        bool trigger = false;
+        bool collision = false;
+    };
+    HandlerFacts FactsOf(const SceneObject& go);
+
 private:
     PhysicsWorld();
     void CreateWorld();
@@ -168,6 +181,9 @@ private:
     void RemoveBodyFromWorld(BodyState& s);
     void AddBodyToWorld(Rigidbody& b);
     void WakeAround(const btCollisionObject& object);
+    void WakeInside(const btVector3& min, const btVector3& max);
+    void QueueWake(ColliderState& s, const btTransform& to);
+    void RunQueuedWakes();
     void WriteBack();
     void Dispatch();
     void PurgePairs(const Collider& c);
@@ -233,8 +249,12 @@ private:
     std::array<std::uint32_t, 32> ignore_{};
     bool filterChanged_ = false;
     std::uint64_t stepCount_ = 0;
+    // Boxes swept by static shapes moved since the last step: bodies asleep there wake before it, so
+    // that a move costs a query only its own broadphase update.
+    std::vector<std::pair<btVector3, btVector3>> pendingWakes_;
     PairSet triggers_;
     PairSet collisions_;
+    std::unordered_map<const SceneObject*, HandlerFacts> handlerFacts_;
 };
 
 }  // namespace Engine::detail
