@@ -99,7 +99,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
         CollisionFlags flags = CollisionFlags::None;
         bool groundWalkable = false;
         bool groundInReach = false;
-        float groundHeight = 0.0f;  // where the walkable ground was touched
+        float groundHeight = 0.0f;  // of the walkable face it came to stand on
     };
     auto attempt = [&](float stepHeight) {
         Result r;
