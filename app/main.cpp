@@ -347,7 +347,7 @@ int main(int argc, char** argv) {
             // Timed frames include the drawing, which the driver may otherwise finish later.
             if (options.frameStats) window->WaitUntilDrawn();
         }
-        frameTimes.Add(std::chrono::duration<double>(Clock::now() - frameStart).count());
+        if (options.frameStats) frameTimes.Add(std::chrono::duration<double>(Clock::now() - frameStart).count());
 
         // Sleep to the target rate: headless nothing paces us, and vsync may not either (offscreen).
         nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / PacedFrameRate()));

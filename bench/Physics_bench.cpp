@@ -1,6 +1,6 @@
 // One physics step of a warehouse-sized scene: 200 dynamic bodies tumbling in a walled yard through
-// 50 trigger volumes. Queries among many static colliders (a city block grid) when nothing moved, and
-// one game-like frame: a walking player, resting parcels, a driving kinematic car, rays and overlaps.
+// 50 trigger volumes. Queries among many static colliders (a city block grid) when nothing moved and
+// right after a carrier of 40 colliders moved, and one game-like frame: a walking player, resting parcels, a driving kinematic car, rays and overlaps.
 
 #include "platform/core/Application.h"
 #include "platform/core/SceneBehaviour.h"
@@ -146,6 +146,33 @@ void BM_OverlapNearThePlayerAmongStaticColliders(benchmark::State& state) {
     ClearScene();
 }
 BENCHMARK(BM_OverlapNearThePlayerAmongStaticColliders)->Arg(100)->Arg(1600)->Arg(6400)->Unit(benchmark::kMicrosecond);
+
+// A truck carrying 40 parcels moves (its colliders on children of one object, no body), then one ray
+// is cast: what the move costs that query should not depend on how many static colliders there are.
+void BM_QueryAfterMovingAParentWith40Colliders(benchmark::State& state) {
+    QueryScene(static_cast<int>(state.range(0)));
+    auto& truck = SceneObject::Create("Truck");
+    truck.transform().SetPosition({1.0f, 0.5f, 1.0f});
+    for (int i = 0; i < 40; ++i) {
+        auto& parcel = SceneObject::Create("Parcel");
+        parcel.transform().SetParent(&truck.transform(), false);
+        parcel.transform().SetLocalPosition({static_cast<float>(i % 4) * 0.5f, static_cast<float>(i / 20) * 0.5f,
+                                             static_cast<float>(i / 4 % 5) * 0.5f});
+        parcel.AddComponent<BoxCollider>().SetSize({0.4f, 0.4f, 0.4f});
+    }
+    Application::Step(1.0 / 60.0);
+    float x = 0.0f;
+    long hits = 0;
+    for (auto _ : state) {
+        x = x > 1.0f ? 0.0f : x + 0.01f;
+        truck.transform().SetPosition({1.0f + x, 0.5f, 1.0f});
+        RaycastHit hit;
+        if (Physics::Raycast({0.2f, 1.0f, 0.2f}, Vector3::down(), hit, 2.0f)) ++hits;
+        benchmark::DoNotOptimize(hits);
+    }
+    ClearScene();
+}
+BENCHMARK(BM_QueryAfterMovingAParentWith40Colliders)->Arg(100)->Arg(6400)->Unit(benchmark::kMicrosecond);
 
 // What a frame of the game asks of physics: the player walks (SimpleMove each fixed step), a car
 // drives as a kinematic body, parcels rest, and a few components cast rays and overlaps each frame.

@@ -76,6 +76,7 @@ public:
     template <class Owner>
     void AddOnCompleteOnce(Owner* owner, std::function<void()> handler) {
         auto token = std::make_shared<Engine::EventToken>(0);
+        // lifetime-checked: OnComplete is this objective's own, so the handler goes with it.
         *token = OnComplete.Add(owner, [this, token, handler = std::move(handler)] {
             OnComplete.Remove(*token);
             handler();

@@ -24,6 +24,7 @@
 #include "game/world/DeliveryTrucksManager.h"
 #include "game/world/Door.h"
 #include "game/world/EnterVehicleDoor.h"
+#include "game/world/FastTravelManager.h"
 #include "game/world/Grabbable.h"
 #include "game/world/InteractionInfoUI.h"
 #include "game/world/JoystickControllerUI.h"
@@ -78,6 +79,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <map>
@@ -1640,6 +1642,49 @@ TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndThe
     EXPECT_TRUE(first.ghostTruckObject->activeInHierarchy());
     EXPECT_FALSE(first.deliveryTruckDriverNpc->sceneObject().activeInHierarchy());
     EXPECT_TRUE(trucks->CanBeSummon(first));
+}
+
+// Teleports and fast travel are a leaving and an arrival for the triggers: the base's player trigger
+// hears one exit, reads the player as outside and switches the docks back, and a walk in is one enter.
+TEST_F(PlayThroughTest, FastTravelOutOfTheWarehouseLeavesTheBaseInItsOutsideState) {
+    auto* base = PlayerBase::Instance();
+    ASSERT_NE(base, nullptr);
+    TriggerPlayer* trigger = base->triggerPlayer.get();
+    ASSERT_NE(trigger, nullptr);
+    int enters = 0, exits = 0;
+    const auto entered = trigger->TriggerEnter.Add([&enters](Engine::Collider&) { ++enters; });
+    const auto left = trigger->TriggerExit.Add([&exits](Engine::Collider&) { ++exits; });
+    auto docksOn = [base] {
+        return std::all_of(base->collidersToSwitchOnPlayerEnterOrExitBase.begin(), base->collidersToSwitchOnPlayerEnterOrExitBase.end(),
+                           [](const Engine::Ref<Engine::Collider>& c) { return c && c->enabled(); });
+    };
+    const Engine::Transform& spawn = Engine::SceneObject::Find("World/Base/PlayerSpawn")->transform();
+    ASSERT_FALSE(trigger->IsPlayerStayingInTrigger());
+
+    player->MoveToPosition({0, 0, 20}, false);
+    host.Step(3, 0.02f);
+    EXPECT_EQ(enters, 1);
+    EXPECT_TRUE(trigger->IsPlayerStayingInTrigger());
+    EXPECT_FALSE(docksOn());
+
+    FastTravelManager::Instance()->FastTravelTo(spawn.position(), spawn.rotation(), false, true);
+    host.Step(3, 0.02f);
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(trigger->IsPlayerStayingInTrigger());
+    EXPECT_TRUE(docksOn());
+
+    // Back in on foot: up to the door, open it, through it.
+    Hold("w", 3.0f);
+    Tap(kLookArea);
+    host.StepSeconds(0.7f, 0.02f);
+    Hold("w", 1.2f);
+    EXPECT_GT(Position().z, 12.0f);
+    EXPECT_EQ(enters, 2);
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(trigger->IsPlayerStayingInTrigger());
+    EXPECT_FALSE(docksOn());
+    trigger->TriggerEnter.Remove(entered);
+    trigger->TriggerExit.Remove(left);
 }
 
 }  // namespace

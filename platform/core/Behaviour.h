@@ -13,8 +13,8 @@ namespace Engine {
 // it exists and has awoken), FixedUpdate / Update / LateUpdate while active and enabled, OnDisable,
 // OnDestroy (once, if it had awoken). Exceptions thrown by a callback are logged and do not stop the frame.
 //
-// The Update, FixedUpdate, LateUpdate and OnImmediateGui defaults only tell the engine that a class does not use them,
-// so that it is not called every frame: do not call Behaviour::Update() from an override.
+// A class is called every frame only for the Update, FixedUpdate, LateUpdate and OnImmediateGui it
+// overrides (the engine reads that from its type); the defaults are empty, so an override may call them.
 //
 // Execution order: a type that overrides executionOrder() runs each of these callbacks (Awake and
 // OnEnable of objects built together, Start, FixedUpdate, Update, LateUpdate) before every
@@ -37,12 +37,12 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate();
-    virtual void Update();
-    virtual void LateUpdate();
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
     // The immediate-mode GUI pass, once a frame after LateUpdate while active and enabled: lay out
     // windows, labels and controls here (platform/ui/ImmediateGui.h).
-    virtual void OnImmediateGui();
+    virtual void OnImmediateGui() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }
@@ -56,11 +56,14 @@ private:
     virtual void StopRoutinesForLifecycle() {}
 
     static constexpr std::uint8_t kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kImmediateGui = 8;
+    // The per-frame callbacks the object's class overrides.
+    std::uint8_t OverriddenCallbacks();
     int slots_[4] = {-1, -1, -1, -1};  // position in the engine's fixed/update/late/GUI lists, -1 when not in one
     int startSlot_ = -1;           // position in the pending Start list
     int order_ = 0;                // executionOrder(), once read
     bool orderRead_ = false;
-    std::uint8_t callbacks_ = kFixedUpdate | kUpdate | kLateUpdate | kImmediateGui;
+    std::uint8_t callbacks_ = 0;  // OverriddenCallbacks(), once read
+    bool callbacksRead_ = false;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

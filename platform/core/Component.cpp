@@ -10,6 +10,10 @@ Component::Component() : sceneObject_(detail::ConstructingOwner::Take()) {
     if (!sceneObject_) throw std::logic_error("Components are created with SceneObject::AddComponent");
 }
 
+Component::~Component() {
+    if (memoryStart_) detail::ForgetMemory(memoryStart_);
+}
+
 Transform& Component::transform() const { return sceneObject_->transform(); }
 const std::string& Component::name() const { return sceneObject_->name(); }
 void Component::SetName(std::string_view name) { sceneObject_->SetName(name); }

@@ -39,6 +39,8 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
 
+    ~Component() override;
+
 protected:
     Component();
 
@@ -48,6 +50,7 @@ private:
     friend class SceneObject;
 
     SceneObject* sceneObject_;
+    const void* memoryStart_ = nullptr;  // of the whole component, known to coroutines of its members' helpers
     Behaviour* asBehaviour_ = nullptr;  // set by Behaviour, spares a cast on every lifecycle walk
 };
 

@@ -690,6 +690,62 @@ TEST(Frame, AStalledFrameMovesScaledTimeByTheMaximumFrameTimeAndRealTimeByAll) {
     EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
 }
 
+namespace {
+// Overrides that call their base, directly and through a game-side base class in between.
+class CallsItsBase : public SceneBehaviour {
+public:
+    int updates = 0, fixed = 0, late = 0;
+
+protected:
+    void Update() override {
+        SceneBehaviour::Update();
+        ++updates;
+    }
+    void FixedUpdate() override {
+        SceneBehaviour::FixedUpdate();
+        ++fixed;
+    }
+    void LateUpdate() override {
+        SceneBehaviour::LateUpdate();
+        ++late;
+    }
+};
+class GameBase : public SceneBehaviour {};
+class ThroughAGameBase final : public GameBase {
+public:
+    int updates = 0;
+
+protected:
+    void Update() override {
+        GameBase::Update();
+        ++updates;
+    }
+};
+class UsesNothing final : public GameBase {};
+}  // namespace
+
+TEST(Frame, AnOverrideThatCallsItsBaseCallbackKeepsBeingCalledAfterDisableAndEnable) {
+    TestHost host;
+    auto& direct = host.CreateObject("Direct").AddComponent<CallsItsBase>();
+    auto& through = host.CreateObject("Through").AddComponent<ThroughAGameBase>();
+    host.CreateObject("Idle").AddComponent<UsesNothing>();
+    host.Step(3, 0.02f);
+    EXPECT_EQ(direct.updates, 3);
+    EXPECT_EQ(direct.fixed, 3);
+    EXPECT_EQ(direct.late, 3);
+    EXPECT_EQ(through.updates, 3);
+    direct.SetEnabled(false);
+    through.SetEnabled(false);
+    host.Step(2, 0.02f);
+    direct.SetEnabled(true);
+    through.SetEnabled(true);
+    host.Step(3, 0.02f);
+    EXPECT_EQ(direct.updates, 6);
+    EXPECT_EQ(direct.fixed, 6);
+    EXPECT_EQ(direct.late, 6);
+    EXPECT_EQ(through.updates, 6);
+}
+
 TEST(Frame, TheTimeScaleHoldsAtAnyFrameRateBecauseTheCapAppliesBeforeIt) {
     TestHost host;
     struct Case {

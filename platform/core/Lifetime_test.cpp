@@ -6,10 +6,12 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/TaskCompletionSource.h"
 #include "platform/core/Tasks.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/testing/TestHost.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -303,4 +305,132 @@ TEST(EndOfFrame, ObjectsDestroyedDuringUpdateReadAsNoneThere) {
     ReadAtEndOfFrame(Ref<SceneObject>(kept), &seen).Forget();
     host.Step();
     EXPECT_EQ(seen, (std::vector<std::string>{"none", "alive"}));
+}
+
+// ---- coroutines that reach their object other than as its member ----
+
+namespace {
+class Counted : public SceneBehaviour {
+public:
+    int resumed = 0;
+};
+
+// The object by pointer, as a static helper takes it.
+Task<> StaticByPointer(Counted* self, TaskCompletionSource<> source) {
+    co_await source.Task();
+    ++self->resumed;
+}
+
+// The object by reference, after another parameter.
+Task<> ObjectSecond(int step, Counted& self, TaskCompletionSource<> source) {
+    co_await source.Task();
+    self.resumed += step;
+}
+
+// A plain helper a behaviour holds by value, with a member coroutine touching its state.
+struct Helper {
+    int resumed = 0;
+    Task<> Wait(TaskCompletionSource<> source) {
+        co_await source.Task();
+        ++resumed;
+    }
+};
+class HoldsAHelper : public SceneBehaviour {
+public:
+    Helper helper;
+};
+}  // namespace
+
+TEST(BoundMembers, CoroutinesReachingAnObjectByParameterOrThroughAHeldHelperEndWithIt) {
+    struct Case {
+        const char* form;
+        std::function<Task<>(SceneObject&, TaskCompletionSource<>)> start;
+    } cases[] = {
+        {"static coroutine taking the object by pointer",
+         [](SceneObject& go, TaskCompletionSource<> s) { return StaticByPointer(&go.AddComponent<Counted>(), s); }},
+        {"object not the first parameter",
+         [](SceneObject& go, TaskCompletionSource<> s) { return ObjectSecond(1, go.AddComponent<Counted>(), s); }},
+        {"capture-free coroutine lambda taking the object",
+         [](SceneObject& go, TaskCompletionSource<> s) {
+             auto wait = [](Counted* self, TaskCompletionSource<> source) -> Task<> {
+                 co_await source.Task();
+                 ++self->resumed;
+             };
+             return wait(&go.AddComponent<Counted>(), s);
+         }},
+        {"member coroutine of a helper held by a behaviour",
+         [](SceneObject& go, TaskCompletionSource<> s) { return go.AddComponent<HoldsAHelper>().helper.Wait(s); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        TestHost host;
+        TaskCompletionSource<> source;
+        auto& go = host.CreateObject("owner");
+        Task<> task = c.start(go, source);
+        host.Step();
+        ASSERT_FALSE(task.IsCompleted());
+        Object::DestroyAtOnce(&go);
+        source.SetResult();
+        host.Step(2);
+        EXPECT_TRUE(task.IsCanceled());
+    }
+    // Alive, the same forms run on.
+    TestHost host;
+    TaskCompletionSource<> source;
+    auto& holder = host.CreateObject("holder").AddComponent<HoldsAHelper>();
+    auto& counted = host.CreateObject("counted").AddComponent<Counted>();
+    Task<> a = holder.helper.Wait(source), b = StaticByPointer(&counted, source), d = ObjectSecond(2, counted, source);
+    source.SetResult();
+    host.Step(2);
+    EXPECT_EQ(holder.helper.resumed, 1);
+    EXPECT_EQ(counted.resumed, 3);
+}
+
+// ---- the source check ----
+
+namespace {
+// Runs scripts/check-lifetimes on one file; its report lines.
+std::vector<std::string> CheckFile(const std::filesystem::path& file) {
+    const std::string command = std::string(TOLLMERE_SOURCE_DIR) + "/scripts/check-lifetimes '" + file.string() + "'";
+    std::vector<std::string> lines;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) lines.emplace_back(buffer);
+        pclose(pipe);
+    }
+    return lines;
+}
+}  // namespace
+
+TEST(LifetimeCheck, RefusesEveryHandlerThatReachesThisUnboundAndPassesTheOwnerBoundForms) {
+    struct Case {
+        const char* form;
+        const char* code;
+        bool refused;
+    } cases[] = {
+        {"wrapped lambda", "ev.Add(std::function<void()>([this] { ++count; }));", true},
+        {"named lambda", "auto handler = [this] { ++count; };\n    ev.Add(handler);", true},
+        {"lambda on the next line", "ev.Add(\n        [this] { ++count; });", true},
+        {"std::bind with this", "ev.Add(std::bind(&Thing::Bump, this));", true},
+        {"bound to another owner", "ev.Add(other, [this] { ++count; });", true},
+        {"default capture", "ev.Add([&] { ++count; });", true},
+        {"coroutine lambda with captures", "auto run = [this]() -> Task<> { co_return; };", true},
+        {"owner-bound lambda", "ev.Add(this, [this] { ++count; });", false},
+        {"object and member", "ev.Add(this, &Thing::Bump);", false},
+        {"capture-free", "ev.Add([] {});", false},
+        {"capturing a handle", "ev.Add([self = Ref<Thing>(*other)] { (void)self; });", false},
+    };
+    Engine::Testing::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        folder.Write("Form.cpp", std::string("void Thing::Hook() {\n    ") + c.code + "\n}\n");
+        const auto report = CheckFile(folder / "Form.cpp");
+        if (c.refused) {
+            ASSERT_FALSE(report.empty());
+            EXPECT_NE(report.front().find("Form.cpp:"), std::string::npos) << report.front();
+        } else {
+            ASSERT_EQ(report.size(), 1u);
+            EXPECT_EQ(report.front(), "No unsafe lifetime forms found.\n");
+        }
+    }
 }

@@ -3,6 +3,10 @@
 #include "platform/core/ObjectRuntime.h"
 #include "platform/core/Task.h"
 
+#include <cstdint>
+#include <map>
+#include <mutex>
+
 namespace Engine {
 
 namespace detail {
@@ -15,6 +19,39 @@ void EndLife(Life& life) noexcept {
         wait->EndForOwner();
     }
 }
+namespace {
+struct HeldMemory {
+    std::uintptr_t end;
+    std::weak_ptr<Life> life;
+};
+std::mutex heldMutex;
+std::map<std::uintptr_t, HeldMemory>& Held() {
+    static auto* held = new std::map<std::uintptr_t, HeldMemory>();  // outlives objects freed at exit
+    return *held;
+}
+}  // namespace
+
+void RememberMemory(const void* start, std::size_t size, const std::shared_ptr<Life>& life) {
+    const auto at = reinterpret_cast<std::uintptr_t>(start);
+    std::lock_guard lock(heldMutex);
+    Held()[at] = {at + size, life};
+}
+void ForgetMemory(const void* start) {
+    std::lock_guard lock(heldMutex);
+    Held().erase(reinterpret_cast<std::uintptr_t>(start));
+}
+std::shared_ptr<Life> LifeHolding(const void* address, std::size_t size) {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::lock_guard lock(heldMutex);
+    auto& held = Held();
+    auto it = held.upper_bound(at);
+    if (it == held.begin()) return nullptr;
+    --it;
+    if (at + size > it->second.end) return nullptr;
+    auto life = it->second.life.lock();
+    return life && life->object ? life : nullptr;
+}
+
 void ThrowDestroyedObject() { throw DestroyedObjectError("The object behind this reference has been destroyed or was never set"); }
 }  // namespace detail
 

@@ -66,6 +66,7 @@ SceneObject& Runtime::CreateObject(std::string_view name, Scene& scene, SceneObj
 void Runtime::Attach(SceneObject& go, std::unique_ptr<Component> component) {
     Component* raw = component.get();
     go.components_.push_back(std::move(component));
+    go.NewComponentStamp();
     if (go.destroyBatch_ != 0) return;  // goes with its object
     if (raw->asBehaviour_) Sync(*raw->asBehaviour_);
 }
@@ -141,6 +142,10 @@ int Runtime::OrderOf(Behaviour& b) {
 }
 
 void Runtime::Link(Behaviour& b) {
+    if (!b.callbacksRead_) {
+        b.callbacks_ = b.OverriddenCallbacks();
+        b.callbacksRead_ = true;
+    }
     for (int k = 0; k < kListCount; ++k) {
         if ((b.callbacks_ & kBits[k]) && b.slots_[k] < 0) {
             auto& items = lists_[k][OrderOf(b)].items;
@@ -186,7 +191,6 @@ void Runtime::Compact(BehaviourList& l, List list) {
 }
 
 void Runtime::RunList(List list) {
-    const std::uint8_t bit = kBits[list];
     // Behaviours linked during the pass wait for the next one: the pass covers the lists as they are
     // now (map nodes stay put while others are added).
     std::vector<std::pair<BehaviourList*, std::size_t>> pass;
@@ -211,12 +215,6 @@ void Runtime::RunList(List list) {
                 Debug::LogException(e, l.items[i] == b ? b : nullptr);
             } catch (...) {
                 Debug::LogError("Unknown exception in a component callback", l.items[i] == b ? b : nullptr);
-            }
-            // Still linked, so still alive: drop it when it turned out not to use this callback.
-            if (l.items[i] == b && !(b->callbacks_ & bit)) {
-                l.items[i] = nullptr;
-                ++l.holes;
-                b->slots_[list] = -1;
             }
         }
     }
@@ -429,6 +427,7 @@ void Runtime::DestroyComponentNow(Component& c) {
             comps[i].reset();
         else
             comps.erase(comps.begin() + static_cast<std::ptrdiff_t>(i));
+        go.NewComponentStamp();
         break;
     }
 }

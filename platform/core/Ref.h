@@ -21,6 +21,12 @@ struct Life {
     BoundWait* boundWaits = nullptr;
 };
 const std::shared_ptr<Life>& LifeOf(const Object& object);
+// Components tell where their memory lies, so that a coroutine member of a helper the component
+// holds by value can be bound to the component: the life of the live object whose memory holds
+// [address, address + size), or none. Any thread.
+void RememberMemory(const void* start, std::size_t size, const std::shared_ptr<Life>& life);
+void ForgetMemory(const void* start);
+std::shared_ptr<Life> LifeHolding(const void* address, std::size_t size);
 // The object is gone: handles read none and its suspended member coroutines end without resuming.
 void EndLife(Life& life) noexcept;
 [[noreturn]] void ThrowDestroyedObject();

@@ -49,6 +49,12 @@ SceneObject::SceneObject(Key, std::string_view name, Scene& scene, TransformFact
     auto transform = makeTransform ? makeTransform() : std::make_unique<Transform>();
     transform_ = transform.get();
     components_.push_back(std::move(transform));
+    NewComponentStamp();
+}
+
+void SceneObject::NewComponentStamp() {
+    static std::uint64_t last = 0;  // main thread only
+    componentStamp_ = ++last;
 }
 
 SceneObject::~SceneObject() {
@@ -72,7 +78,11 @@ void SceneObject::SetActive(bool value) {
     if (destroyBatch_ == 0) detail::Runtime::Get().RefreshActive(*this);
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> component) { detail::Runtime::Get().Attach(*this, std::move(component)); }
+void SceneObject::Attach(std::unique_ptr<Component> component, const void* memoryStart, std::size_t size) {
+    component->memoryStart_ = memoryStart;
+    detail::RememberMemory(memoryStart, size, detail::LifeOf(*component));
+    detail::Runtime::Get().Attach(*this, std::move(component));
+}
 
 int SceneObject::componentCount() const {
     int n = 0;

@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,7 +80,7 @@ public:
             component = std::make_unique<T>(std::forward<Args>(args)...);
         }
         T& result = *component;
-        Attach(std::move(component));
+        Attach(std::move(component), static_cast<const void*>(std::addressof(result)), sizeof(T));
         return result;
     }
 
@@ -147,6 +148,9 @@ public:
     }
 
     int componentCount() const;
+    // Changes whenever a component is added or removed, to a value no object has had before: a cache
+    // of what an object carries stays right while this reads the same.
+    std::uint64_t componentStamp() const { return componentStamp_; }
     // In the object's order; index 0 is the Transform.
     Component* GetComponentAt(int index) const;
 
@@ -161,7 +165,8 @@ private:
     friend class Transform;
     friend class Scene;
 
-    void Attach(std::unique_ptr<Component> component);
+    void Attach(std::unique_ptr<Component> component, const void* memoryStart, std::size_t size);
+    void NewComponentStamp();
     static SceneObject& CreateWith(std::string_view name, Transform* parent, TransformFactory makeTransform);
 
     template <class T>
@@ -190,6 +195,7 @@ private:
     std::size_t sceneIndex_ = 0;  // position in the scene's owner list
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint64_t componentStamp_ = 0;
 };
 
 // Component's lookups go through its object.

@@ -13,8 +13,9 @@
 // A coroutine member function of a class derived from Engine::Object is bound to its object:
 // when the object is destroyed while the coroutine waits, the coroutine is never resumed again;
 // its frame is destroyed at once and its task ends canceled, so its awaiters see a
-// cancellation. A free coroutine whose first parameter is such an object (by reference) is
-// bound the same way.
+// cancellation. A coroutine with such an object among its parameters (by reference or pointer,
+// first or not) is bound the same way to the first one, and a member coroutine of a helper held in
+// such an object's memory (a member of a component) is bound to that object.
 //
 // A task that faulted and was never observed (awaited, Result/Exception read, or marked with
 // Forget) reports through the unobserved handler when its last handle goes away.
@@ -366,12 +367,13 @@ struct PromiseCommon {
     std::shared_ptr<Engine::detail::Life> owner;
 
     PromiseCommon() = default;
-    // The implicit object parameter of a member coroutine comes first. g++ 12 hands it over with a
-    // type the type traits do not see through, so the test goes by its address.
-    template <class Self, class... Args>
-    explicit PromiseCommon(Self&& self, Args&&...) {
-        if constexpr (std::is_convertible_v<decltype(std::addressof(self)), const Engine::Object*>)
-            owner = Engine::detail::LifeOf(*std::addressof(self));
+    // Binds to the first engine object among the parameters, the implicit object parameter of a
+    // member coroutine included, by reference or by pointer; failing that, to the object whose
+    // memory holds a helper the coroutine is a member of.
+    template <class... Args>
+    explicit PromiseCommon(Args&... args) {
+        (BindTo(args), ...);
+        if (!owner) BindToHolderOfFirst(args...);
     }
     PromiseCommon(const PromiseCommon&) = delete;
     PromiseCommon& operator=(const PromiseCommon&) = delete;
@@ -384,6 +386,27 @@ struct PromiseCommon {
     Task<T> get_return_object() { return Task<T>(state); }
     std::suspend_never initial_suspend() noexcept { return {}; }
     void unhandled_exception() noexcept { error = std::current_exception(); }
+
+private:
+    // g++ 12 hands the implicit object parameter over with a type the type traits do not see
+    // through, so objects are told by their address.
+    template <class A>
+    void BindTo(A& arg) {
+        if (owner) return;
+        if constexpr (std::is_convertible_v<decltype(std::addressof(arg)), const Engine::Object*>) {
+            owner = Engine::detail::LifeOf(*std::addressof(arg));
+        } else if constexpr (std::is_pointer_v<std::remove_cvref_t<A>>) {
+            if constexpr (std::is_convertible_v<std::remove_cvref_t<A>, const Engine::Object*>)
+                if (arg) owner = Engine::detail::LifeOf(*arg);
+        }
+    }
+    // A member coroutine of a helper that an engine object holds in its own memory.
+    template <class A, class... Rest>
+    void BindToHolderOfFirst(A& first, Rest&...) {
+        if constexpr (std::is_class_v<std::remove_cvref_t<A>>)
+            owner = Engine::detail::LifeHolding(static_cast<const void*>(std::addressof(first)), sizeof(first));
+    }
+    void BindToHolderOfFirst() {}
 };
 
 // The frame goes away first (parameters released), then the outcome is published.

@@ -76,7 +76,9 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     // A tilted normal under the capsule may only be the edge of a flat top: look straight down just
     // beside the edge for the face itself, beyond it (a step being climbed) and before it (a top the
     // capsule stands on near its edge).
-    auto walkable = [&](const detail::SweepHit& hit, const Vector3& center) {
+    // faceHeight: the height of the walkable face found (a box's rounded edge touches lower).
+    auto walkable = [&](const detail::SweepHit& hit, const Vector3& center, float& faceHeight) {
+        faceHeight = hit.point.y;
         if (hit.normal.y >= cosLimit) return true;
         if (hit.normal.y <= 0.0f || !groundContact(hit.point, center)) return false;
         const Vector3 outward = Vector3(hit.point.x - center.x, 0.0f, hit.point.z - center.z).normalized();
@@ -84,8 +86,10 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
             const Vector3 probe = hit.point + outward * (0.01f * side) + up * 0.05f;
             Vector3 point, normal;
             float fraction = 0.0f;
-            if (world.SolidRay(probe, probe - up * 0.1f, self, layer, point, normal, fraction) && normal.y >= cosLimit)
+            if (world.SolidRay(probe, probe - up * 0.1f, self, layer, point, normal, fraction) && normal.y >= cosLimit) {
+                faceHeight = point.y;
                 return true;
+            }
         }
         return false;
     };
@@ -95,6 +99,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
         CollisionFlags flags = CollisionFlags::None;
         bool groundWalkable = false;
         bool groundInReach = false;
+        float groundHeight = 0.0f;  // of the walkable face it came to stand on
     };
     auto attempt = [&](float stepHeight) {
         Result r;
@@ -148,11 +153,13 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
         detail::SweepHit ground = sweep(c, -up * probe);
         if (ground.hit) {
             float distance = std::max(0.0f, ground.fraction * probe - skin);
-            if (walkable(ground, c)) {
+            float faceHeight = 0.0f;
+            if (walkable(ground, c, faceHeight)) {
                 c -= up * distance;  // onto the ground, also when it lies within the probe's extra reach
                 r.flags |= CollisionFlags::Below;
                 r.groundWalkable = true;
                 r.groundInReach = groundContact(ground.point, c);
+                r.groundHeight = faceHeight;
             } else {
                 c -= up * std::min(distance, drop);
                 classify(ground.normal);
@@ -168,8 +175,11 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     Result result;
     if (walking && stepOffset_ > 0.0f && isGrounded()) {
         result = attempt(stepOffset_);
-        const bool climbed = result.position.y > origin.y + 1e-4f;
-        if (climbed && !(result.groundWalkable && result.groundInReach)) result = attempt(0.0f);
+        const float climbed = result.position.y - origin.y;
+        // Measured from the ground stood on, not from the capsule (which floats a skin above it) nor
+        // from where a rounded edge touched it: a step is a face the step offset reaches, at any speed.
+        const bool tooHigh = result.groundHeight > groundHeight_ + stepOffset_ + 1e-3f;
+        if (climbed > 1e-4f && (tooHigh || !(result.groundWalkable && result.groundInReach))) result = attempt(0.0f);
     } else {
         result = attempt(0.0f);
     }
@@ -179,6 +189,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
     const float dt = Time::deltaTime();
     velocity_ = dt > 0.0f ? (result.position - start) / dt : Vector3::zero();
     flags_ = result.flags;
+    if (result.groundWalkable) groundHeight_ = result.groundHeight;
     return result.flags;
 }
 

@@ -67,6 +67,7 @@ private:
     float height_ = 2.0f;
     Vector3 center_;
     float stepOffset_ = 0.3f;
+    float groundHeight_ = 0.0f;  // of the walkable face last stood on
     float slopeLimit_ = 45.0f;
     float skinWidth_ = 0.02f;
     CollisionFlags flags_ = CollisionFlags::None;

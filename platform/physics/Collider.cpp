@@ -13,7 +13,7 @@ using detail::PhysicsWorld;
 Collider::Collider() : state_(std::make_unique<detail::ColliderState>()) { PhysicsWorld::Get(); }
 
 // A collider destroyed before it ever woke was never registered; one still registered leaves now.
-Collider::~Collider() { PhysicsWorld::Get().Unregister(*this); }
+Collider::~Collider() { PhysicsWorld::Get().Unregister(*this, false); }
 
 void Collider::OnEnable() { PhysicsWorld::Get().Register(*this); }
 void Collider::OnDisable() { PhysicsWorld::Get().Unregister(*this); }

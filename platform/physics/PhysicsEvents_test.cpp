@@ -170,23 +170,79 @@ TEST_F(PhysicsEventsTest, ATriggerOnABodysChildRidesAlongAndTellsTheBodysObject)
     EXPECT_EQ(sensorBox.attachedRigidbody(), ball.GetComponent<Rigidbody>());
 }
 
-TEST_F(PhysicsEventsTest, SwitchingAColliderOffEndsTheOverlapSilentlyAndOnAgainReEnters) {
-    auto& volume = MakeBox("Volume", {0, 0, 0}, {2, 2, 2}, true);
-    auto& log = volume.AddComponent<TriggerLog>();
-    auto& ball = MakeBall("Ball", {0, 0, 0}, 0, true);
-    StepFrames(3);
-    ball.GetComponent<SphereCollider>()->SetEnabled(false);
-    StepFrames(3);
-    EXPECT_EQ(log.Count("Exit"), 0);
-    const std::size_t before = log.lines.size();
-    StepFrames(3);
-    EXPECT_EQ(log.lines.size(), before);
-    ball.GetComponent<SphereCollider>()->SetEnabled(true);
-    StepFrames(2);
-    EXPECT_EQ(log.Count("Enter"), 2);
+TEST_F(PhysicsEventsTest, AColliderThatLeavesTheWorldEndsItsOverlapsWithExitsAtTheNextStep) {
+    // Each way out, in turn: both sides hear one exit, where the other still can, and back in is one enter.
+    struct Case {
+        const char* what;
+        std::function<void(SceneObject& ball)> leave, back;
+        bool ballHearsIt;
+    } cases[] = {
+        {"collider off", [](SceneObject& b) { b.GetComponent<SphereCollider>()->SetEnabled(false); },
+         [](SceneObject& b) { b.GetComponent<SphereCollider>()->SetEnabled(true); }, true},
+        {"body off", [](SceneObject& b) { b.GetComponent<Rigidbody>()->SetEnabled(false); },
+         [](SceneObject& b) { b.GetComponent<Rigidbody>()->SetEnabled(true); }, true},
+        {"object inactive", [](SceneObject& b) { b.SetActive(false); }, [](SceneObject& b) { b.SetActive(true); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Application::ResetForTests();
+        Physics::ResetForTests();
+        auto& volume = MakeBox("Volume", {0, 0, 0}, {2, 2, 2}, true);
+        auto& log = volume.AddComponent<TriggerLog>();
+        auto& ball = MakeBall("Ball", {0, 0, 0}, 0, true);
+        auto& ballLog = ball.AddComponent<TriggerLog>();
+        StepFrames(3);
+        c.leave(ball);
+        StepFrames(1);
+        EXPECT_EQ(log.Count("Exit"), 1);
+        EXPECT_EQ(log.lines.back(), "Exit Ball 0");
+        EXPECT_EQ(ballLog.Count("Exit"), c.ballHearsIt ? 1 : 0);
+        const std::size_t before = log.lines.size();
+        StepFrames(3);
+        EXPECT_EQ(log.lines.size(), before);
+        c.back(ball);
+        StepFrames(2);
+        EXPECT_EQ(log.Count("Enter"), 2);
+        EXPECT_EQ(log.Count("Exit"), 1);
+    }
 }
 
-TEST_F(PhysicsEventsTest, AHandlerMayDestroyTheOtherObjectAtOnce) {
+TEST_F(PhysicsEventsTest, ATeleportIsALeavingWhereItLeftAndAnArrivalWhereItArrives) {
+    auto& home = MakeBox("Home", {0, 0, 0}, {2, 2, 2}, true);
+    auto& homeLog = home.AddComponent<TriggerLog>();
+    auto& away = MakeBox("Away", {20, 0, 0}, {2, 2, 2}, true);
+    auto& awayLog = away.AddComponent<TriggerLog>();
+    auto& player = SceneObject::Create("Player");
+    auto& controller = player.AddComponent<CharacterController>();
+    controller.SetCenter({0, 0.5f, 0});
+    player.transform().SetPosition({0, -0.5f, 0});
+    StepFrames(3);
+    ASSERT_EQ(homeLog.Count("Enter"), 1);
+
+    // As a teleport does it: the controller off, moved, on again, all between two steps.
+    auto teleport = [&](const Vector3& to) {
+        controller.SetEnabled(false);
+        player.transform().SetPosition(to);
+        controller.SetEnabled(true);
+        StepFrames(2);
+    };
+    teleport({20, -0.5f, 0});
+    EXPECT_EQ(homeLog.Count("Exit"), 1);
+    EXPECT_EQ(awayLog.Count("Enter"), 1);
+    teleport({0.3f, -0.5f, 0});
+    EXPECT_EQ(awayLog.Count("Exit"), 1);
+    EXPECT_EQ(homeLog.Count("Enter"), 2);
+    // Within the same volume: out from where it was, in where it is; never two enters in a row.
+    teleport({-0.3f, -0.5f, 0});
+    EXPECT_EQ(homeLog.Count("Exit"), 2);
+    EXPECT_EQ(homeLog.Count("Enter"), 3);
+    std::vector<std::string> edges;
+    for (const auto& l : homeLog.lines)
+        if (l.rfind("Stay", 0) != 0) edges.push_back(l.substr(0, l.find(' ')));
+    EXPECT_THAT(edges, ElementsAre("Enter", "Exit", "Enter", "Exit", "Enter"));
+}
+
+TEST_F(PhysicsEventsTest, ADestroyedColliderEndsItsOverlapsAtOnceAndAHandlerMayDestroyTheOtherObject) {
     auto& volume = MakeBox("Volume", {0, 0, 0}, {2, 2, 2}, true);
     auto& log = volume.AddComponent<TriggerLog>();
     log.onEnter = [](Collider& other) { Object::DestroyAtOnce(other.sceneObject()); };
@@ -197,7 +253,16 @@ TEST_F(PhysicsEventsTest, AHandlerMayDestroyTheOtherObjectAtOnce) {
     EXPECT_EQ(log.Count("Enter"), 2);
     EXPECT_EQ(SceneObject::Find("A"), nullptr);
     EXPECT_EQ(SceneObject::Find("B"), nullptr);
-    EXPECT_EQ(log.Count("Exit"), 0);
+    EXPECT_EQ(log.Count("Exit"), 2);
+
+    // Destroyed at the end of a frame: the exit comes as it goes, once.
+    log.onEnter = nullptr;
+    auto& c = MakeBall("C", {0, 0, 0}, 0, true);
+    StepFrames(2);
+    Object::Destroy(c);
+    StepFrames(3);
+    EXPECT_EQ(log.Count("Exit"), 3);
+    EXPECT_EQ(log.lines.back(), "Exit C 0");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -328,28 +393,27 @@ TEST_F(CharacterTest, StopsAtAWallSlidesAlongItAndClimbsASmallStep) {
 }
 
 // Step offset 0.3: a ledge up to that height is a step, anything higher a wall (parcels, pallets,
-// truck beds). Each ledge is a block whose face is at x = 2.
-TEST_F(CharacterTest, ClimbsLedgesUpToTheStepOffsetAndIsBlockedByHigherOnes) {
-    struct Case {
-        float height;
-        bool climbed;
-    } cases[] = {{0.25f, true}, {0.30f, true}, {0.35f, false}, {0.45f, false}, {0.6f, false}, {0.8f, false}};
+// truck beds), at a stroll as at a run. Each ledge is a block whose face is at x = 2.
+TEST_F(CharacterTest, ClimbsLedgesUpToTheStepOffsetAndIsBlockedByHigherOnesAtAnySpeed) {
     ASSERT_FLOAT_EQ(controller->stepOffset(), 0.3f);
-    for (const auto& c : cases) {
-        SCOPED_TRACE("ledge of " + std::to_string(c.height) + " m");
-        auto& ledge = MakeBox("Ledge", {4, c.height / 2, 0}, {4, c.height, 6});
-        PlaceAt({0, 0, 0});
-        walker->velocity = {2, 0, 0};
-        StepFrames(100);
-        if (c.climbed) {
-            EXPECT_GT(position().x, 3.0f);
-            EXPECT_NEAR(position().y, c.height, 0.03f);
-        } else {
-            EXPECT_NEAR(position().x, 2.0f - controller->radius(), 0.05f);
-            EXPECT_NEAR(position().y, 0.0f, 0.03f);
+    for (const float speed : {1.0f, 2.0f, 4.0f, 6.0f}) {
+        for (const float height : {0.25f, 0.28f, 0.30f, 0.31f, 0.32f, 0.34f, 0.36f, 0.40f, 0.6f}) {
+            SCOPED_TRACE(testing::Message() << "ledge of " << height << " m at " << speed << " m/s");
+            const bool climbable = height <= 0.30f + 1e-4f;
+            auto& ledge = MakeBox("Ledge", {4, height / 2, 0}, {4, height, 6});
+            PlaceAt({0, 0, 0});
+            walker->velocity = {speed, 0, 0};
+            StepFrames(static_cast<int>(50 * 3.5f / speed) + 10);
+            if (climbable) {
+                EXPECT_GT(position().x, 3.0f);
+                EXPECT_NEAR(position().y, height, 0.03f);
+            } else {
+                EXPECT_NEAR(position().x, 2.0f - controller->radius(), 0.05f);
+                EXPECT_NEAR(position().y, 0.0f, 0.03f);
+            }
+            EXPECT_TRUE(controller->isGrounded());
+            Object::DestroyAtOnce(&ledge);
         }
-        EXPECT_TRUE(controller->isGrounded());
-        Object::DestroyAtOnce(&ledge);
     }
 }
 

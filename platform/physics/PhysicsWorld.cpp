@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <type_traits>
 
 namespace Engine::detail {
 namespace {
@@ -162,9 +163,11 @@ btTransform PoseInBody(const Collider& c, const Rigidbody& body, const BuiltShap
 
 template <class Handler>
 bool HasHandlerOn(const SceneObject& go) {
-    for (int i = 0; i < go.componentCount(); ++i)
-        if (dynamic_cast<Handler*>(go.GetComponentAt(i))) return true;
-    return false;
+    const auto facts = PhysicsWorld::Get().FactsOf(go);
+    if constexpr (std::is_same_v<Handler, ITriggerHandler>)
+        return facts.trigger;
+    else
+        return facts.collision;
 }
 
 // The objects whose behaviours hear about a collider: its own, and its body's when that differs.
@@ -184,15 +187,14 @@ bool AnyHandler(const Collider& c) {
     return body && HasHandlerOn<Handler>(body->sceneObject());
 }
 
-// Calls `call(handler)` on every Handler behaviour of the collider's objects. Handlers may destroy,
+// Calls `call(handler)` on every Handler behaviour of the target objects. Handlers may destroy,
 // disable or deactivate anything; what is gone by its turn is skipped.
 template <class Handler, class Call>
-void Notify(const Collider& self, Call&& call) {
-    const auto targets = TargetsOf(self);
+void Notify(const std::array<Ref<SceneObject>, 2>& targets, Call&& call) {
     std::vector<Ref<Handler>> handlers;
     for (const auto& target : targets) {
         SceneObject* go = target.get();
-        if (!go || !go->activeInHierarchy()) continue;
+        if (!go || !go->activeInHierarchy() || !HasHandlerOn<Handler>(*go)) continue;
         handlers.clear();
         for (int i = 0; i < go->componentCount(); ++i)
             if (auto* h = dynamic_cast<Handler*>(go->GetComponentAt(i))) handlers.emplace_back(h);
@@ -204,6 +206,40 @@ void Notify(const Collider& self, Call&& call) {
             } catch (const std::exception& e) {
                 Debug::LogException(e, go);
             }
+        }
+    }
+}
+
+enum class Phase { Enter, Stay, Exit };
+
+struct TriggerEvent {
+    Phase phase;
+    Ref<Collider> a, b;
+    // One side left the world: the exit goes to the objects that heard the pair while it lasted.
+    bool ended = false;
+    std::array<Ref<SceneObject>, 2> targetsA, targetsB;
+};
+
+bool Registered(const Ref<Collider>& r) { return r.get() && PhysicsWorld::StateOf(*r).index >= 0; }
+
+void Deliver(const std::vector<TriggerEvent>& events) {
+    if (ITriggerHandler::liveCount() == 0) return;
+    for (const TriggerEvent& e : events) {
+        for (int side = 0; side < 2; ++side) {
+            const Ref<Collider>& self = side == 0 ? e.a : e.b;
+            const Ref<Collider>& other = side == 0 ? e.b : e.a;
+            if (e.ended ? (!self.get() || !other.get()) : (!Registered(self) || !Registered(other))) break;
+            auto call = [&](ITriggerHandler& h) {
+                Collider* o = other.get();
+                if (!o) return false;
+                switch (e.phase) {
+                    case Phase::Enter: h.OnTriggerEnter(*o); break;
+                    case Phase::Stay: h.OnTriggerStay(*o); break;
+                    case Phase::Exit: h.OnTriggerExit(*o); break;
+                }
+                return true;
+            };
+            Notify<ITriggerHandler>(e.ended ? (side == 0 ? e.targetsA : e.targetsB) : TargetsOf(*self), call);
         }
     }
 }
@@ -260,8 +296,10 @@ void PhysicsWorld::Reset() {
     pendingColliders_.clear();
     pendingBodies_.clear();
     stepCount_ = 0;
+    pendingWakes_.clear();
     triggers_.Clear();
     collisions_.Clear();
+    handlerFacts_.clear();
     LayerMask::ResetNames();
 }
 
@@ -282,9 +320,10 @@ void PhysicsWorld::Register(Collider& c) {
     MarkChanged(c);
 }
 
-void PhysicsWorld::Unregister(Collider& c) {
+void PhysicsWorld::Unregister(Collider& c, bool tellPairs) {
     ColliderState& s = StateOf(c);
     if (s.index < 0) return;
+    if (tellPairs) EndTriggerPairs(c);
     Detach(c);
     PurgePairs(c);
     if (s.queued) {
@@ -525,6 +564,32 @@ void PhysicsWorld::WakeAround(const btCollisionObject& object) {
     if (!object.getCollisionShape()) return;
     btVector3 mn, mx;
     object.getCollisionShape()->getAabb(object.getWorldTransform(), mn, mx);
+    WakeInside(mn, mx);
+}
+
+void PhysicsWorld::QueueWake(ColliderState& s, const btTransform& to) {
+    btVector3 mn, mx, toMin, toMax;
+    s.shape->getAabb(s.object->getWorldTransform(), mn, mx);
+    s.shape->getAabb(to, toMin, toMax);
+    mn.setMin(toMin);
+    mx.setMax(toMax);
+    if (s.wakeStep == stepCount_ && s.wakeSlot >= 0 && static_cast<std::size_t>(s.wakeSlot) < pendingWakes_.size()) {
+        auto& box = pendingWakes_[static_cast<std::size_t>(s.wakeSlot)];
+        box.first.setMin(mn);
+        box.second.setMax(mx);
+        return;
+    }
+    s.wakeStep = stepCount_;
+    s.wakeSlot = static_cast<int>(pendingWakes_.size());
+    pendingWakes_.emplace_back(mn, mx);
+}
+
+void PhysicsWorld::RunQueuedWakes() {
+    for (const auto& [mn, mx] : pendingWakes_) WakeInside(mn, mx);
+    pendingWakes_.clear();
+}
+
+void PhysicsWorld::WakeInside(const btVector3& mn, const btVector3& mx) {
     btVector3 pad(0.05f, 0.05f, 0.05f);
     struct Waker : btBroadphaseAabbCallback {
         bool process(const btBroadphaseProxy* proxy) override {
@@ -590,13 +655,11 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     } else if (!character) {  // characters place themselves as they move
         btTransform world = WorldPose(c, s.built, false);
         if (!(world == s.pose)) {
-            const bool solid = s.tag.kind == ObjectTag::Static;
-            if (solid) WakeAround(*s.object);
+            if (s.tag.kind == ObjectTag::Static) QueueWake(s, world);
             s.pose = world;
             s.object->setWorldTransform(world);
             s.object->setInterpolationWorldTransform(world);
             dynamics_->updateSingleAabb(s.object.get());
-            if (solid) WakeAround(*s.object);
         }
     } else {
         btTransform world = WorldPose(c, s.built, true);
@@ -710,6 +773,7 @@ void PhysicsWorld::UpdateCharacterPose(CharacterController& c, const Vector3& ca
 void PhysicsWorld::Step(float seconds) {
     if (!(seconds > 0.0f)) return;
     Sync();
+    RunQueuedWakes();
     ++stepCount_;
     for (Rigidbody* b : bodies_) {
         BodyState& s = StateOf(*b);
@@ -736,6 +800,21 @@ void PhysicsWorld::WriteBack() {
         s.lastPosition = t.position();
         s.lastRotation = t.rotation();
     }
+}
+
+PhysicsWorld::HandlerFacts PhysicsWorld::FactsOf(const SceneObject& go) {
+    auto it = handlerFacts_.find(&go);
+    if (it != handlerFacts_.end() && it->second.stamp == go.componentStamp()) return it->second;
+    // A cache: the entries of objects long gone are dropped all at once rather than tracked.
+    if (it == handlerFacts_.end() && handlerFacts_.size() >= 2 * colliders_.size() + 256) handlerFacts_.clear();
+    HandlerFacts facts{go.componentStamp(), false, false};
+    for (int i = 0; i < go.componentCount(); ++i) {
+        Component* c = go.GetComponentAt(i);
+        facts.trigger = facts.trigger || dynamic_cast<ITriggerHandler*>(c);
+        facts.collision = facts.collision || dynamic_cast<ICollisionHandler*>(c);
+    }
+    handlerFacts_[&go] = facts;
+    return facts;
 }
 
 Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) {
@@ -789,15 +868,43 @@ void Compact(PairVector& pairs, Index& index, Keep&& keep, KeyFn&& key) {
     if (!removed) return;
     pairs.resize(out);
     index.clear();
-    for (std::size_t i = 0; i < pairs.size(); ++i) index.emplace(key(pairs[i]), i);
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (!pairs[i].ended) index.emplace(key(pairs[i]), i);
 }
 }  // namespace
 
 void PhysicsWorld::PurgePairs(const Collider& c) {
-    auto keep = [&c](const Pair& p) { return p.a != &c && p.b != &c; };
+    auto keep = [&c](const Pair& p) { return p.ended || (p.a != &c && p.b != &c); };
     auto key = [](const Pair& p) { return KeyOf(p.a, p.b); };
     Compact(triggers_.pairs, triggers_.index, keep, key);
     Compact(collisions_.pairs, collisions_.index, keep, key);
+}
+
+// The collider leaves the world while overlapping triggers: each pair that was entered gets its exit
+// at the next step, in its place among the step's other exits. A collider about to be freed cannot
+// be handed to a handler then, so its exits are told at once.
+void PhysicsWorld::EndTriggerPairs(Collider& c) {
+    const bool freeing = c.IsBeingDestroyed() || c.sceneObject().IsBeingDestroyed();
+    std::vector<TriggerEvent> now;
+    bool any = false;
+    for (Pair& p : triggers_.pairs) {
+        if (p.ended || (p.a != &c && p.b != &c)) continue;
+        any = true;
+        triggers_.index.erase(KeyOf(p.a, p.b));
+        p.ended = true;
+        if (!p.entered) continue;
+        p.targetsA = TargetsOf(*p.a);
+        p.targetsB = TargetsOf(*p.b);
+        if (freeing) {
+            now.push_back({Phase::Exit, p.refA, p.refB, true, p.targetsA, p.targetsB});
+            p.entered = false;
+        }
+    }
+    if (!any) return;
+    // Ended pairs with nothing left to tell go now; handlers below may change the pairs again.
+    Compact(triggers_.pairs, triggers_.index, [](const Pair& p) { return !p.ended || p.entered; },
+            [](const Pair& p) { return KeyOf(p.a, p.b); });
+    Deliver(now);
 }
 
 Vector3 PhysicsWorld::VelocityOf(const Collider& c) const {
@@ -841,11 +948,6 @@ void PhysicsWorld::Dispatch() {
         }
     }
 
-    enum class Phase { Enter, Stay, Exit };
-    struct TriggerEvent {
-        Phase phase;
-        Ref<Collider> a, b;
-    };
     struct CollisionEvent {
         Phase phase;
         Ref<Collider> a, b;
@@ -853,15 +955,17 @@ void PhysicsWorld::Dispatch() {
     };
     std::vector<TriggerEvent> triggerEvents;
     for (Pair& p : triggers_.pairs) {
-        if (p.seen == step) {
-            triggerEvents.push_back({p.entered ? Phase::Stay : Phase::Enter, p.refA, p.refB});
+        if (p.ended) {
+            triggerEvents.push_back({Phase::Exit, p.refA, p.refB, true, p.targetsA, p.targetsB});
+        } else if (p.seen == step) {
+            triggerEvents.push_back({p.entered ? Phase::Stay : Phase::Enter, p.refA, p.refB, false, {}, {}});
             p.entered = true;
         } else {
-            triggerEvents.push_back({Phase::Exit, p.refA, p.refB});
+            triggerEvents.push_back({Phase::Exit, p.refA, p.refB, false, {}, {}});
         }
     }
     auto key = [](const Pair& p) { return KeyOf(p.a, p.b); };
-    Compact(triggers_.pairs, triggers_.index, [step](const Pair& p) { return p.seen == step; }, key);
+    Compact(triggers_.pairs, triggers_.index, [step](const Pair& p) { return !p.ended && p.seen == step; }, key);
 
     std::vector<CollisionEvent> collisionEvents;
     for (Pair& p : collisions_.pairs) {
@@ -891,32 +995,14 @@ void PhysicsWorld::Dispatch() {
     }
     Compact(collisions_.pairs, collisions_.index, [step](const Pair& p) { return p.seen == step; }, key);
 
-    auto live = [](const Ref<Collider>& r) { return r.get() && StateOf(*r).index >= 0; };
-    if (ITriggerHandler::liveCount() == 0) triggerEvents.clear();
-    for (const TriggerEvent& e : triggerEvents) {
-        for (int side = 0; side < 2; ++side) {
-            const Ref<Collider>& self = side == 0 ? e.a : e.b;
-            const Ref<Collider>& other = side == 0 ? e.b : e.a;
-            if (!live(self) || !live(other)) break;
-            Notify<ITriggerHandler>(*self, [&](ITriggerHandler& h) {
-                Collider* o = other.get();
-                if (!o) return false;
-                switch (e.phase) {
-                    case Phase::Enter: h.OnTriggerEnter(*o); break;
-                    case Phase::Stay: h.OnTriggerStay(*o); break;
-                    case Phase::Exit: h.OnTriggerExit(*o); break;
-                }
-                return true;
-            });
-        }
-    }
+    Deliver(triggerEvents);
     for (const CollisionEvent& e : collisionEvents) {
         for (int side = 0; side < 2; ++side) {
             const Ref<Collider>& self = side == 0 ? e.a : e.b;
             const Ref<Collider>& other = side == 0 ? e.b : e.a;
             const Collision& info = side == 0 ? e.forA : e.forB;
-            if (!live(self) || !live(other)) break;
-            Notify<ICollisionHandler>(*self, [&](ICollisionHandler& h) {
+            if (!Registered(self) || !Registered(other)) break;
+            Notify<ICollisionHandler>(TargetsOf(*self), [&](ICollisionHandler& h) {
                 if (!other.get()) return false;
                 switch (e.phase) {
                     case Phase::Enter: h.OnCollisionEnter(info); break;

@@ -63,6 +63,10 @@ struct ColliderState {
     int layer = -1;
     bool placed = false;
     bool queued = false;  // waits in the world's list of colliders to sync
+    // A static shape that moved since the last step: its slot in the world's list of places to wake
+    // bodies around, valid while wakeStep is the world's step count.
+    int wakeSlot = -1;
+    std::uint64_t wakeStep = 0;
     btTransform pose;  // standalone: world pose pushed to Bullet; attached: pose in the body's frame
 };
 
@@ -101,7 +105,9 @@ public:
 
     // ---- components ----
     void Register(Collider& c);
-    void Unregister(Collider& c);
+    // tellPairs: the trigger pairs it leaves get their exits (not from a destructor, where the
+    // collider is no longer whole).
+    void Unregister(Collider& c, bool tellPairs = true);
     void Register(Rigidbody& b);
     void Unregister(Rigidbody& b);
     // The registered body a collider moves with (none for character controllers).
@@ -153,6 +159,15 @@ public:
     // Engine side of a collider pair's callbacks.
     static Collider* ColliderOf(const btCollisionObject* object, int childIndex);
 
+    // Whether an object carries trigger or collision handlers, worked out again only when its
+    // components change, not on every step.
+    struct HandlerFacts {
+        std::uint64_t stamp = 0;
+        bool trigger = false;
+        bool collision = false;
+    };
+    HandlerFacts FactsOf(const SceneObject& go);
+
 private:
     PhysicsWorld();
     void CreateWorld();
@@ -166,9 +181,13 @@ private:
     void RemoveBodyFromWorld(BodyState& s);
     void AddBodyToWorld(Rigidbody& b);
     void WakeAround(const btCollisionObject& object);
+    void WakeInside(const btVector3& min, const btVector3& max);
+    void QueueWake(ColliderState& s, const btTransform& to);
+    void RunQueuedWakes();
     void WriteBack();
     void Dispatch();
     void PurgePairs(const Collider& c);
+    void EndTriggerPairs(Collider& c);
     void MarkSubtree(const Transform& root);
     static void OnTransformChanged(Transform& t);
     Vector3 VelocityOf(const Collider& c) const;
@@ -190,19 +209,23 @@ private:
         std::vector<ContactPoint> contacts;  // seen from `a`
         Vector3 impulse;                     // on `a`
     };
+    using Targets = std::array<Ref<SceneObject>, 2>;
     struct Pair {
         Collider* a;  // as first seen
         Collider* b;
         Ref<Collider> refA, refB;
         std::uint64_t seen = 0;
         bool entered = false;
+        // A trigger pair whose collider left the world (switched off, unregistered): it waits, out of
+        // the index, for its exit at the next step, told to the objects that heard it while it lasted.
+        bool ended = false;
+        Targets targetsA, targetsB;
         ContactSum sum;  // collisions: this step's contacts
     };
     struct PairSet {
         std::vector<Pair> pairs;  // in order of first contact
-        std::unordered_map<PairKey, std::size_t, PairHash> index;
+        std::unordered_map<PairKey, std::size_t, PairHash> index;  // pairs not ended
         Pair& Touch(Collider* a, Collider* b, std::uint64_t step, bool& flipped);
-        void Erase(std::size_t i);
         void Clear() {
             pairs.clear();
             index.clear();
@@ -226,8 +249,12 @@ private:
     std::array<std::uint32_t, 32> ignore_{};
     bool filterChanged_ = false;
     std::uint64_t stepCount_ = 0;
+    // Boxes swept by static shapes moved since the last step: bodies asleep there wake before it, so
+    // that a move costs a query only its own broadphase update.
+    std::vector<std::pair<btVector3, btVector3>> pendingWakes_;
     PairSet triggers_;
     PairSet collisions_;
+    std::unordered_map<const SceneObject*, HandlerFacts> handlerFacts_;
 };
 
 }  // namespace Engine::detail

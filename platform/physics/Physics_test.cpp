@@ -182,6 +182,21 @@ TEST_F(PhysicsTest, BodiesAndCollidersComeAndGoAtRunTime) {
     EXPECT_EQ(child.GetComponent<BoxCollider>()->attachedRigidbody(), crate.GetComponent<Rigidbody>());
 }
 
+TEST_F(PhysicsTest, ASleepingBodyWakesWhenTheStaticShapeUnderItMovesAwayEvenIfAQuerySawTheMoveFirst) {
+    MakeFloor();
+    auto& shelf = MakeBox("Shelf", {0, 1, 0}, {1, 1, 1});
+    auto& ball = MakeSphere("Ball", {0, 3, 0}, 0.25f);
+    ball.AddComponent<Rigidbody>();
+    StepFrames(150);
+    ASSERT_NEAR(ball.transform().position().y, 1.75f, 0.05f);
+    shelf.transform().SetPosition({5, 1, 0});
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({5, 3, 0}, Vector3::down(), hit, 5.0f));  // brings physics up to date
+    EXPECT_EQ(hit.collider, shelf.GetComponent<BoxCollider>());
+    StepFrames(100);
+    EXPECT_NEAR(ball.transform().position().y, 0.25f, 0.05f);
+}
+
 TEST_F(PhysicsTest, APoseThatIsNotANumberIsReportedAndLeftOut) {
     MakeFloor();
     auto& crate = MakeBox("Crate", {0, 3, 0}, {1, 1, 1});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,10 +22,15 @@ std::string ToText(const ParameterValue& value);
 // "{a=1, b=2}".
 std::string ToText(const Parameters& parameters);
 
-// A plugin's call record.
+// A plugin's call record: the latest calls, at most kKept of them (the oldest half goes when it is
+// full), so that the shipped game, which talks to these stand-ins all day, does not grow with uptime.
 class CallRecord {
 public:
-    void Add(std::string line) { calls_.push_back(std::move(line)); }
+    static constexpr std::size_t kKept = 20000;
+    void Add(std::string line) {
+        if (calls_.size() >= kKept) calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(kKept / 2));
+        calls_.push_back(std::move(line));
+    }
     const std::vector<std::string>& Calls() const { return calls_; }
     void Clear() { calls_.clear(); }
 

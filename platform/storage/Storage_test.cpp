@@ -359,6 +359,26 @@ TEST_F(StorageTest, ResourcesByNameWithAndWithoutExtension) {
     EXPECT_EQ(Resources::LoadText("Core/config"), std::nullopt);
 }
 
+TEST_F(StorageTest, ResourceNamesFollowFilesAddedAndRemovedInASettledFolder) {
+    Put("data/Tables/a.json", "1");
+    Resources::SetRoot(folder / "data");
+    // A folder untouched for an hour: its listing is kept, and each change moves its time again.
+    const auto settle = [&] {
+        std::filesystem::last_write_time(folder / "data/Tables", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    settle();
+    EXPECT_EQ(Resources::LoadText("Tables/a"), "1");
+    EXPECT_EQ(Resources::LoadText("Tables/b"), std::nullopt);
+    Put("data/Tables/b.json", "2");
+    EXPECT_EQ(Resources::LoadText("Tables/b"), "2");
+    settle();
+    EXPECT_EQ(Resources::LoadText("Tables/b"), "2");
+    std::filesystem::remove(folder / "data/Tables/a.json");
+    EXPECT_EQ(Resources::LoadText("Tables/a"), std::nullopt);
+    EXPECT_EQ(Resources::LoadText("Tables/b"), "2");
+    Resources::SetRoot({});
+}
+
 TEST_F(StorageTest, AddressableContentIsSharedAndCountedUntilReleased) {
     Put("content/Fonts/Fallback.ttf", std::string("\xEF\xBB\xBF\0font", 8));
     AddressableContent::SetRoot(folder / "content");

@@ -4,22 +4,32 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace Engine::Window {
 
-double FrameTimes::meanMilliseconds() const {
-    if (samples_.empty()) return 0.0;
-    return std::accumulate(samples_.begin(), samples_.end(), 0.0) / static_cast<double>(samples_.size()) * 1000.0;
+void FrameTimes::Add(double seconds) {
+    if (!(seconds >= 0.0)) return;
+    if (steps_.empty()) steps_.assign(kSteps, 0);
+    const double milliseconds = seconds * 1000.0;
+    const auto step = static_cast<std::size_t>(std::min(std::llround(milliseconds * kStepsPerMillisecond), static_cast<long long>(kSteps - 1)));
+    ++steps_[step];
+    ++count_;
+    sum_ += milliseconds;
+    longest_ = std::max(longest_, milliseconds);
 }
 
+double FrameTimes::meanMilliseconds() const { return count_ == 0 ? 0.0 : sum_ / static_cast<double>(count_); }
+
 double FrameTimes::PercentileMilliseconds(double share) const {
-    if (samples_.empty()) return 0.0;
-    std::vector<double> sorted = samples_;
-    std::sort(sorted.begin(), sorted.end());
-    const double rank = std::ceil(std::clamp(share, 0.0, 1.0) * static_cast<double>(sorted.size()));
-    const auto index = static_cast<std::size_t>(std::max(rank, 1.0)) - 1;
-    return sorted[index] * 1000.0;
+    if (count_ == 0) return 0.0;
+    const double rank = std::max(std::ceil(std::clamp(share, 0.0, 1.0) * static_cast<double>(count_)), 1.0);
+    long long seen = 0;
+    for (std::size_t step = 0; step < steps_.size(); ++step) {
+        seen += steps_[step];
+        if (static_cast<double>(seen) >= rank)
+            return step + 1 == steps_.size() ? longest_ : static_cast<double>(step) / kStepsPerMillisecond;
+    }
+    return longest_;
 }
 
 std::string FrameTimes::Summary() const {
