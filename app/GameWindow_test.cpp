@@ -2,7 +2,10 @@
 
 #include "app/GameSceneTypes.h"
 #include "game/core/GameManager.h"
+#include "game/ui/FuelingUIPopup.h"
+#include "game/ui/MenuView.h"
 #include "game/ui/Screens.h"
+#include "game/world/GasStation.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/PlayerToolsButtons.h"
 #include "game/world/Grabbable.h"
@@ -191,6 +194,51 @@ TEST_F(GameWindow, HoldingWWalksThePlayerForward) {
     const Engine::Vector3 stopped = player->transform().position();
     frame(10);
     EXPECT_LT((player->transform().position() - stopped).magnitude(), 0.01f);
+}
+
+TEST_F(GameWindow, EscapeClosesTheMenuAndTheFuellingPopupAsTheirCloseButtonsDoAndThePlayerWalksAfter) {
+    auto key = [&](SDL_Keycode k, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = k;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    auto escape = [&] {
+        key(SDLK_ESCAPE, true);
+        frame();
+        key(SDLK_ESCAPE, false);
+        frame(40);
+    };
+    frame(40);
+    const auto menuButton = WindowPointOf("/MainMasterCanvas/TopBar/MenuButton");
+    Mouse(SDL_MOUSEBUTTONDOWN, menuButton.first, menuButton.second);
+    frame();
+    Mouse(SDL_MOUSEBUTTONUP, menuButton.first, menuButton.second);
+    frame(40);
+    auto* menu = Engine::Object::FindFirstComponent<MenuView>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->IsVisible());
+    escape();
+    EXPECT_FALSE(menu->IsVisible());
+
+    auto* pump = Engine::Object::FindFirstComponent<GasPump>();
+    ASSERT_NE(pump, nullptr);
+    UIManager::Instance()->ShowFueling(pump);
+    frame(40);
+    auto* fueling = Engine::Object::FindFirstComponent<FuelingUIPopup>();
+    ASSERT_NE(fueling, nullptr);
+    ASSERT_TRUE(fueling->IsVisible());
+    escape();
+    EXPECT_FALSE(fueling->IsVisible());
+
+    // The controls are the player's again.
+    const Engine::Vector3 start = player->transform().position();
+    key(SDLK_w, true);
+    frame(25);
+    key(SDLK_w, false);
+    frame(2);
+    EXPECT_GT(Engine::Vector3::Dot(player->transform().position() - start, player->transform().forward()), 0.3f);
 }
 
 TEST_F(GameWindow, EscapeHidesThePopupOnTopOfTheBackKeyStack) {
