@@ -52,6 +52,7 @@ struct OffscreenGame {
         const auto& counts = window->renderer().lastFrame();
         state.counters["objects"] = counts.objects;
         state.counters["drawCalls"] = counts.drawCalls;
+        state.counters["uploads"] = counts.uploads;
         // The canvases' and the GUI pass's, which are drawn over the scene in every frame.
         state.counters["uiDrawCalls"] = window->uiRenderer().drawCalls();
     }
