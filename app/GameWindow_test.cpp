@@ -22,6 +22,11 @@
 #include "platform/render/Texture2D.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/testing/TestHost.h"
+#include "platform/input/PointerEvents.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/window/DesktopWindow.h"
 
@@ -31,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -261,6 +267,147 @@ TEST_F(GameWindow, EscapeHidesThePopupOnTopOfTheBackKeyStack) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
     frame(40);
     EXPECT_FALSE(VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(identifier));
+}
+
+// Every control of a screen, at a window size: wholly inside the window, and a press at its centre
+// reaches that control (the first control found from the topmost hit up its parents) and no other.
+bool IsControl(const Engine::SceneObject& go) {
+    for (int i = 0; i < go.componentCount(); ++i) {
+        Engine::Component* c = go.GetComponentAt(i);
+        if (dynamic_cast<Engine::Input::IPointerDownHandler*>(c) || dynamic_cast<Engine::Input::IPointerClickHandler*>(c) ||
+            dynamic_cast<Engine::Input::IBeginDragHandler*>(c))
+            return true;
+    }
+    return false;
+}
+const Engine::SceneObject* ControlAt(const Engine::Vector2& point) {
+    for (Engine::Transform* t = Engine::Input::PointerEvents::Raycast(point) ? &Engine::Input::PointerEvents::Raycast(point)->transform() : nullptr;
+         t; t = t->parent())
+        if (IsControl(t->sceneObject())) return &t->sceneObject();
+    return nullptr;
+}
+// Returns how many controls were checked.
+// Only the controls below `roots` are the screen's (a popup covers the HUD beneath it on purpose).
+int ExpectControlsReachable(const std::string& screen, float width, float height, std::vector<const Engine::Transform*> roots) {
+    int checked = 0;
+    auto under = [&](const Engine::Transform& t) {
+        for (const Engine::Transform* p = &t; p; p = p->parent())
+            if (std::find(roots.begin(), roots.end(), p) != roots.end()) return true;
+        return false;
+    };
+    for (Engine::UI::Graphic* g : Engine::Object::FindAllComponents<Engine::UI::Graphic>()) {
+        if (!g->raycastTarget || !g->IsDrawn() || g->effectiveAlpha() <= 0.0f || !IsControl(g->sceneObject())) continue;
+        if (!under(g->transform())) continue;
+        // A control whose raycaster is off takes no press (a panel drawn while it hides).
+        auto* canvas = Engine::UI::Canvas::Of(g->transform());
+        auto* raycaster = canvas ? canvas->sceneObject().GetComponent<Engine::UI::GraphicRaycaster>() : nullptr;
+        if (!raycaster || !raycaster->isActiveAndEnabled()) continue;
+        const Engine::Rect r = g->rectTransform()->screenRect();
+        const std::string name = screen + ": " + g->sceneObject().name();
+        ++checked;
+        EXPECT_TRUE(r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= width + 0.5f && r.yMax() <= height + 0.5f)
+            << name << " lies outside the window: " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        EXPECT_EQ(ControlAt(r.center()), &g->sceneObject()) << name << ": a press at its centre reaches "
+                                                            << (ControlAt(r.center()) ? ControlAt(r.center())->name() : "nothing");
+    }
+    return checked;
+}
+
+struct GameLayout : GameWindow {
+    // Frames without drawing, at the size being checked.
+    void Steps(int count) {
+        for (int i = 0; i < count; ++i) host.Step(1, 0.02f);
+    }
+};
+
+TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtItsCentre) {
+    using VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel;
+    UIManager* ui = UIManager::Instance();
+    ASSERT_NE(ui, nullptr);
+    auto* canvas = ui->mainMasterCanvas.get();
+    // The tool buttons too, which come once the tools are shown.
+    ASSERT_NE(PlayerManager::Instance()->ToolsUI.get(), nullptr);
+    PlayerManager::Instance()->ToolsUI->ShowTools();
+    Steps(40);
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}, {2400, 1080}, {2560, 1440}, {1024, 768}};
+    auto* pump = Engine::Object::FindFirstComponent<GasPump>();
+    ASSERT_NE(pump, nullptr);
+    // The popup shown last, for those the manager has no hide of their own for.
+    auto topPopup = []() -> VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup* {
+        for (auto it = UIPanel::VisiblePanels.rbegin(); it != UIPanel::VisiblePanels.rend(); ++it)
+            if (auto* popup = dynamic_cast<VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup*>(it->get())) return popup;
+        return nullptr;
+    };
+    auto hideTop = [ui, topPopup] {
+        if (auto* popup = topPopup()) ui->HidePopup(popup);
+    };
+    auto at = [](const char* path) -> const Engine::Transform* {
+        auto* go = Engine::SceneObject::Find(path);
+        return go ? &go->transform() : nullptr;
+    };
+    const auto* topBar = at("/MainMasterCanvas/TopBar");
+    ASSERT_NE(topBar, nullptr);
+    struct PopupCase {
+        const char* name;
+        std::function<void()> show, hide;
+    };
+    const std::vector<PopupCase> popups = {
+        {"settings", [ui] { ui->ShowSettings(); }, [ui] { ui->HideSettings(); }},
+        {"fuelling", [ui, pump] { ui->ShowFueling(pump); }, [ui] { ui->HideFueling(); }},
+        {"reset car", [ui] { ui->ShowResetCar(); }, [ui] { ui->HideResetCar(); }},
+        {"fuel emergency", [ui] { ui->ShowBuyFuelEmergency(5); }, [ui] { ui->HideBuyFuelEmergency(); }},
+        {"repair emergency", [ui] { ui->ShowBuyCarRepairEmergency(5); }, hideTop},
+        {"repair", [ui] { ui->ShowBuyCarRepair(); }, hideTop},
+        {"auto GPS", [ui] { ui->ShowBuyAutoGpsConfirm(5); }, hideTop},
+        {"rate us", [ui] { ui->ShowRateUsPopup(); }, [ui] { ui->HideRateUsPopup(); }},
+        {"end of day", [ui] { ui->ShowEndDay(); }, [ui] { ui->HideEndDay(); }},
+        {"prolong priority", [ui] { ui->ShowPackagesProlongPriority(); }, [ui] { ui->HidePackagesProlongPriority(); }},
+        {"dialog", [ui] { ui->ShowDialog(); }, [ui] { ui->HideDialog(); }},
+    };
+    for (const auto& [w, h] : sizes) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        Engine::Render::Screen::SetResolution(w, h);
+        Steps(2);
+        EXPECT_GT(ExpectControlsReachable("walking HUD and top bar at " + size, static_cast<float>(w), static_cast<float>(h),
+                                          {at("/MainMasterCanvas/HUD"), topBar}),
+                  3);
+
+        ui->SetPlayerMovementInputsVisible(false);
+        ui->SetPlayerActionsVisible(false);
+        ui->SetPlayerVehicleInputsVisible(true);
+        Steps(40);
+        EXPECT_GT(ExpectControlsReachable("driving HUD at " + size, static_cast<float>(w), static_cast<float>(h),
+                                          {at("/MainMasterCanvas/PlayerVehicleInputs"), topBar}),
+                  4);
+        ui->SetPlayerVehicleInputsVisible(false);
+        ui->SetPlayerMovementInputsVisible(true);
+        ui->SetPlayerActionsVisible(true);
+        Steps(40);
+
+        for (int tab = 0; tab < 3; ++tab) {
+            ui->ShowMenuWithTab(tab);
+            Steps(40);
+            EXPECT_GT(ExpectControlsReachable("menu tab " + std::to_string(tab) + " at " + size, static_cast<float>(w),
+                                              static_cast<float>(h), {at("/MainMasterCanvas/Menu")}),
+                      3);
+        }
+        ui->HideMenu();
+        Steps(60);
+
+        for (const PopupCase& popup : popups) {
+            popup.show();
+            Steps(40);
+            auto* shown = topPopup();
+            ASSERT_NE(shown, nullptr) << popup.name;
+            EXPECT_GT(ExpectControlsReachable(std::string(popup.name) + " at " + size, static_cast<float>(w), static_cast<float>(h),
+                                              {&shown->transform()}),
+                      0);
+            popup.hide();
+            Steps(80);
+        }
+    }
+    (void)canvas;
 }
 
 // Whether each element's rectangle shows it over the scene: the frame against the same frame drawn without it.
