@@ -11,6 +11,7 @@
 #include "game/world/Grabbable.h"
 #include "game/world/PlayerCameraController.h"
 #include "game/world/PlayerController.h"
+#include "game/world/PlayerToolsController.h"
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerInteractionController.h"
 #include "game/world/PlayerManager.h"
@@ -47,6 +48,7 @@ namespace {
 
 struct GameWindow : ::testing::Test {
     int width = 640, height = 360;  // small to draw fast
+    bool completeIntro = true;
 
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -66,7 +68,7 @@ struct GameWindow : ::testing::Test {
         ASSERT_NE(player, nullptr);
         // A first run opens with the controls intro; the tests start from where it leaves the player,
         // so it is passed over as done rather than walked and turned through.
-        if (!GameManager::IsControlsTutorialCompleted()) {
+        if (completeIntro && !GameManager::IsControlsTutorialCompleted()) {
             auto* intro = Engine::Object::FindFirstComponent<ControlsTutorialPopup>();
             ASSERT_NE(intro, nullptr);
             intro->OnComplete.Raise();
@@ -408,6 +410,63 @@ TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtI
         }
     }
     (void)canvas;
+}
+
+// The window's default size, played by window events alone from the first start.
+struct GameWindowFirstRun : GameWindow {
+    GameWindowFirstRun() { width = 1280, height = 720, completeIntro = false; }
+    // Press, then move by (dx, dy) every frame for `frames` frames, then release.
+    void Sweep(std::pair<int, int> from, int dx, int dy, int frames) {
+        Mouse(SDL_MOUSEBUTTONDOWN, from.first, from.second);
+        frame();
+        int x = from.first, y = from.second;
+        for (int i = 0; i < frames; ++i) {
+            x += dx, y += dy;
+            Mouse(SDL_MOUSEMOTION, x, y);
+            frame();
+        }
+        Mouse(SDL_MOUSEBUTTONUP, x, y);
+        frame(3);
+    }
+};
+
+TEST_F(GameWindowFirstRun, TheControlsIntroIsFinishedByDraggingAndTheScannerIsTakenByItsButton) {
+    frame(40);
+    ASSERT_FALSE(GameManager::IsControlsTutorialCompleted());
+    auto* intro = Engine::Object::FindFirstComponent<ControlsTutorialPopup>();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(intro->IsVisible());
+    // The stick: pressed in the lower left and pushed up, held there while the player walks a metre.
+    const auto stick = WindowPointOf("/MainMasterCanvas/HUD/PlayerMovementInputs/Joystick");
+    Mouse(SDL_MOUSEBUTTONDOWN, stick.first, stick.second);
+    frame();
+    for (int i = 1; i <= 5; ++i) {
+        Mouse(SDL_MOUSEMOTION, stick.first, stick.second - 12 * i);
+        frame();
+    }
+    frame(60);
+    Mouse(SDL_MOUSEBUTTONUP, stick.first, stick.second - 60);
+    frame(3);
+    // The look area: a steady sideways drag for half a second.
+    Sweep(WindowPointOf("/MainMasterCanvas/HUD/PlayerMovementInputs/RotationArea"), 3, 0, 25);
+    frame(60);
+    ASSERT_TRUE(GameManager::IsControlsTutorialCompleted());
+
+    // The tutorial's next step asks for the scanner and shows the tool buttons.
+    frame(100);
+    auto* scannerButton = Engine::SceneObject::Find("/MainMasterCanvas/HUD/PlayerMovementInputs/ToolsButtons/Scanner");
+    ASSERT_NE(scannerButton, nullptr);
+    ASSERT_TRUE(scannerButton->activeInHierarchy());
+    const auto scanner = WindowPointOf("/MainMasterCanvas/HUD/PlayerMovementInputs/ToolsButtons/Scanner");
+    EXPECT_TRUE(scanner.first > 0 && scanner.first < width && scanner.second > 0 && scanner.second < height);
+    Mouse(SDL_MOUSEBUTTONDOWN, scanner.first, scanner.second);
+    frame();
+    Mouse(SDL_MOUSEBUTTONUP, scanner.first, scanner.second);
+    frame(5);
+    auto* tools = player->toolsController.get();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(tools->CurrentTool(), nullptr);
+    EXPECT_EQ(tools->CurrentTool()->ID(), "scanner");
 }
 
 // Whether each element's rectangle shows it over the scene: the frame against the same frame drawn without it.
