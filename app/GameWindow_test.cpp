@@ -2,12 +2,16 @@
 
 #include "app/GameSceneTypes.h"
 #include "game/core/GameManager.h"
+#include "game/ui/FuelingUIPopup.h"
+#include "game/ui/MenuView.h"
 #include "game/ui/Screens.h"
+#include "game/world/GasStation.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/PlayerToolsButtons.h"
 #include "game/world/Grabbable.h"
 #include "game/world/PlayerCameraController.h"
 #include "game/world/PlayerController.h"
+#include "game/world/PlayerToolsController.h"
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerInteractionController.h"
 #include "game/world/PlayerManager.h"
@@ -19,6 +23,11 @@
 #include "platform/render/Texture2D.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/testing/TestHost.h"
+#include "platform/input/PointerEvents.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/window/DesktopWindow.h"
 
@@ -28,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -38,6 +48,7 @@ namespace {
 
 struct GameWindow : ::testing::Test {
     int width = 640, height = 360;  // small to draw fast
+    bool completeIntro = true;
 
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -57,7 +68,7 @@ struct GameWindow : ::testing::Test {
         ASSERT_NE(player, nullptr);
         // A first run opens with the controls intro; the tests start from where it leaves the player,
         // so it is passed over as done rather than walked and turned through.
-        if (!GameManager::IsControlsTutorialCompleted()) {
+        if (completeIntro && !GameManager::IsControlsTutorialCompleted()) {
             auto* intro = Engine::Object::FindFirstComponent<ControlsTutorialPopup>();
             ASSERT_NE(intro, nullptr);
             intro->OnComplete.Raise();
@@ -193,6 +204,51 @@ TEST_F(GameWindow, HoldingWWalksThePlayerForward) {
     EXPECT_LT((player->transform().position() - stopped).magnitude(), 0.01f);
 }
 
+TEST_F(GameWindow, EscapeClosesTheMenuAndTheFuellingPopupAsTheirCloseButtonsDoAndThePlayerWalksAfter) {
+    auto key = [&](SDL_Keycode k, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = k;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    auto escape = [&] {
+        key(SDLK_ESCAPE, true);
+        frame();
+        key(SDLK_ESCAPE, false);
+        frame(40);
+    };
+    frame(40);
+    const auto menuButton = WindowPointOf("/MainMasterCanvas/TopBar/MenuButton");
+    Mouse(SDL_MOUSEBUTTONDOWN, menuButton.first, menuButton.second);
+    frame();
+    Mouse(SDL_MOUSEBUTTONUP, menuButton.first, menuButton.second);
+    frame(40);
+    auto* menu = Engine::Object::FindFirstComponent<MenuView>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->IsVisible());
+    escape();
+    EXPECT_FALSE(menu->IsVisible());
+
+    auto* pump = Engine::Object::FindFirstComponent<GasPump>();
+    ASSERT_NE(pump, nullptr);
+    UIManager::Instance()->ShowFueling(pump);
+    frame(40);
+    auto* fueling = Engine::Object::FindFirstComponent<FuelingUIPopup>();
+    ASSERT_NE(fueling, nullptr);
+    ASSERT_TRUE(fueling->IsVisible());
+    escape();
+    EXPECT_FALSE(fueling->IsVisible());
+
+    // The controls are the player's again.
+    const Engine::Vector3 start = player->transform().position();
+    key(SDLK_w, true);
+    frame(25);
+    key(SDLK_w, false);
+    frame(2);
+    EXPECT_GT(Engine::Vector3::Dot(player->transform().position() - start, player->transform().forward()), 0.3f);
+}
+
 TEST_F(GameWindow, EscapeHidesThePopupOnTopOfTheBackKeyStack) {
     ASSERT_NE(UIManager::Instance(), nullptr);
     UIManager::Instance()->ShowSettings();
@@ -213,6 +269,204 @@ TEST_F(GameWindow, EscapeHidesThePopupOnTopOfTheBackKeyStack) {
     ASSERT_EQ(SDL_PushEvent(&e), 1);
     frame(40);
     EXPECT_FALSE(VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(identifier));
+}
+
+// Every control of a screen, at a window size: wholly inside the window, and a press at its centre
+// reaches that control (the first control found from the topmost hit up its parents) and no other.
+bool IsControl(const Engine::SceneObject& go) {
+    for (int i = 0; i < go.componentCount(); ++i) {
+        Engine::Component* c = go.GetComponentAt(i);
+        if (dynamic_cast<Engine::Input::IPointerDownHandler*>(c) || dynamic_cast<Engine::Input::IPointerClickHandler*>(c) ||
+            dynamic_cast<Engine::Input::IBeginDragHandler*>(c))
+            return true;
+    }
+    return false;
+}
+const Engine::SceneObject* ControlAt(const Engine::Vector2& point) {
+    for (Engine::Transform* t = Engine::Input::PointerEvents::Raycast(point) ? &Engine::Input::PointerEvents::Raycast(point)->transform() : nullptr;
+         t; t = t->parent())
+        if (IsControl(t->sceneObject())) return &t->sceneObject();
+    return nullptr;
+}
+// Returns how many controls were checked.
+// Only the controls below `roots` are the screen's (a popup covers the HUD beneath it on purpose).
+int ExpectControlsReachable(const std::string& screen, float width, float height, std::vector<const Engine::Transform*> roots) {
+    int checked = 0;
+    auto under = [&](const Engine::Transform& t) {
+        for (const Engine::Transform* p = &t; p; p = p->parent())
+            if (std::find(roots.begin(), roots.end(), p) != roots.end()) return true;
+        return false;
+    };
+    for (Engine::UI::Graphic* g : Engine::Object::FindAllComponents<Engine::UI::Graphic>()) {
+        if (!g->raycastTarget || !g->IsDrawn() || g->effectiveAlpha() <= 0.0f || !IsControl(g->sceneObject())) continue;
+        if (!under(g->transform())) continue;
+        // A control whose raycaster is off takes no press (a panel drawn while it hides).
+        auto* canvas = Engine::UI::Canvas::Of(g->transform());
+        auto* raycaster = canvas ? canvas->sceneObject().GetComponent<Engine::UI::GraphicRaycaster>() : nullptr;
+        if (!raycaster || !raycaster->isActiveAndEnabled()) continue;
+        const Engine::Rect r = g->rectTransform()->screenRect();
+        const std::string name = screen + ": " + g->sceneObject().name();
+        ++checked;
+        EXPECT_TRUE(r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= width + 0.5f && r.yMax() <= height + 0.5f)
+            << name << " lies outside the window: " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        EXPECT_EQ(ControlAt(r.center()), &g->sceneObject()) << name << ": a press at its centre reaches "
+                                                            << (ControlAt(r.center()) ? ControlAt(r.center())->name() : "nothing");
+    }
+    return checked;
+}
+
+struct GameLayout : GameWindow {
+    // Frames without drawing, at the size being checked.
+    void Steps(int count) {
+        for (int i = 0; i < count; ++i) host.Step(1, 0.02f);
+    }
+};
+
+TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtItsCentre) {
+    using VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel;
+    UIManager* ui = UIManager::Instance();
+    ASSERT_NE(ui, nullptr);
+    auto* canvas = ui->mainMasterCanvas.get();
+    // The tool buttons too, which come once the tools are shown.
+    ASSERT_NE(PlayerManager::Instance()->ToolsUI.get(), nullptr);
+    PlayerManager::Instance()->ToolsUI->ShowTools();
+    Steps(40);
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}, {2400, 1080}, {2560, 1440}, {1024, 768}};
+    auto* pump = Engine::Object::FindFirstComponent<GasPump>();
+    ASSERT_NE(pump, nullptr);
+    // The popup shown last, for those the manager has no hide of their own for.
+    auto topPopup = []() -> VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup* {
+        for (auto it = UIPanel::VisiblePanels.rbegin(); it != UIPanel::VisiblePanels.rend(); ++it)
+            if (auto* popup = dynamic_cast<VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup*>(it->get())) return popup;
+        return nullptr;
+    };
+    auto hideTop = [ui, topPopup] {
+        if (auto* popup = topPopup()) ui->HidePopup(popup);
+    };
+    auto at = [](const char* path) -> const Engine::Transform* {
+        auto* go = Engine::SceneObject::Find(path);
+        return go ? &go->transform() : nullptr;
+    };
+    const auto* topBar = at("/MainMasterCanvas/TopBar");
+    ASSERT_NE(topBar, nullptr);
+    struct PopupCase {
+        const char* name;
+        std::function<void()> show, hide;
+    };
+    const std::vector<PopupCase> popups = {
+        {"settings", [ui] { ui->ShowSettings(); }, [ui] { ui->HideSettings(); }},
+        {"fuelling", [ui, pump] { ui->ShowFueling(pump); }, [ui] { ui->HideFueling(); }},
+        {"reset car", [ui] { ui->ShowResetCar(); }, [ui] { ui->HideResetCar(); }},
+        {"fuel emergency", [ui] { ui->ShowBuyFuelEmergency(5); }, [ui] { ui->HideBuyFuelEmergency(); }},
+        {"repair emergency", [ui] { ui->ShowBuyCarRepairEmergency(5); }, hideTop},
+        {"repair", [ui] { ui->ShowBuyCarRepair(); }, hideTop},
+        {"auto GPS", [ui] { ui->ShowBuyAutoGpsConfirm(5); }, hideTop},
+        {"rate us", [ui] { ui->ShowRateUsPopup(); }, [ui] { ui->HideRateUsPopup(); }},
+        {"end of day", [ui] { ui->ShowEndDay(); }, [ui] { ui->HideEndDay(); }},
+        {"prolong priority", [ui] { ui->ShowPackagesProlongPriority(); }, [ui] { ui->HidePackagesProlongPriority(); }},
+        {"dialog", [ui] { ui->ShowDialog(); }, [ui] { ui->HideDialog(); }},
+    };
+    for (const auto& [w, h] : sizes) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        SCOPED_TRACE(size);
+        Engine::Render::Screen::SetResolution(w, h);
+        Steps(2);
+        EXPECT_GT(ExpectControlsReachable("walking HUD and top bar at " + size, static_cast<float>(w), static_cast<float>(h),
+                                          {at("/MainMasterCanvas/HUD"), topBar}),
+                  3);
+
+        ui->SetPlayerMovementInputsVisible(false);
+        ui->SetPlayerActionsVisible(false);
+        ui->SetPlayerVehicleInputsVisible(true);
+        Steps(40);
+        EXPECT_GT(ExpectControlsReachable("driving HUD at " + size, static_cast<float>(w), static_cast<float>(h),
+                                          {at("/MainMasterCanvas/PlayerVehicleInputs"), topBar}),
+                  4);
+        ui->SetPlayerVehicleInputsVisible(false);
+        ui->SetPlayerMovementInputsVisible(true);
+        ui->SetPlayerActionsVisible(true);
+        Steps(40);
+
+        for (int tab = 0; tab < 3; ++tab) {
+            ui->ShowMenuWithTab(tab);
+            Steps(40);
+            EXPECT_GT(ExpectControlsReachable("menu tab " + std::to_string(tab) + " at " + size, static_cast<float>(w),
+                                              static_cast<float>(h), {at("/MainMasterCanvas/Menu")}),
+                      3);
+        }
+        ui->HideMenu();
+        Steps(60);
+
+        for (const PopupCase& popup : popups) {
+            popup.show();
+            Steps(40);
+            auto* shown = topPopup();
+            ASSERT_NE(shown, nullptr) << popup.name;
+            EXPECT_GT(ExpectControlsReachable(std::string(popup.name) + " at " + size, static_cast<float>(w), static_cast<float>(h),
+                                              {&shown->transform()}),
+                      0);
+            popup.hide();
+            Steps(80);
+        }
+    }
+    (void)canvas;
+}
+
+// The window's default size, played by window events alone from the first start.
+struct GameWindowFirstRun : GameWindow {
+    GameWindowFirstRun() { width = 1280, height = 720, completeIntro = false; }
+    // Press, then move by (dx, dy) every frame for `frames` frames, then release.
+    void Sweep(std::pair<int, int> from, int dx, int dy, int frames) {
+        Mouse(SDL_MOUSEBUTTONDOWN, from.first, from.second);
+        frame();
+        int x = from.first, y = from.second;
+        for (int i = 0; i < frames; ++i) {
+            x += dx, y += dy;
+            Mouse(SDL_MOUSEMOTION, x, y);
+            frame();
+        }
+        Mouse(SDL_MOUSEBUTTONUP, x, y);
+        frame(3);
+    }
+};
+
+TEST_F(GameWindowFirstRun, TheControlsIntroIsFinishedByDraggingAndTheScannerIsTakenByItsButton) {
+    frame(40);
+    ASSERT_FALSE(GameManager::IsControlsTutorialCompleted());
+    auto* intro = Engine::Object::FindFirstComponent<ControlsTutorialPopup>();
+    ASSERT_NE(intro, nullptr);
+    ASSERT_TRUE(intro->IsVisible());
+    // The stick: pressed in the lower left and pushed up, held there while the player walks a metre.
+    const auto stick = WindowPointOf("/MainMasterCanvas/HUD/PlayerMovementInputs/Joystick");
+    Mouse(SDL_MOUSEBUTTONDOWN, stick.first, stick.second);
+    frame();
+    for (int i = 1; i <= 5; ++i) {
+        Mouse(SDL_MOUSEMOTION, stick.first, stick.second - 12 * i);
+        frame();
+    }
+    frame(60);
+    Mouse(SDL_MOUSEBUTTONUP, stick.first, stick.second - 60);
+    frame(3);
+    // The look area: a steady sideways drag for half a second.
+    Sweep(WindowPointOf("/MainMasterCanvas/HUD/PlayerMovementInputs/RotationArea"), 3, 0, 25);
+    frame(60);
+    ASSERT_TRUE(GameManager::IsControlsTutorialCompleted());
+
+    // The tutorial's next step asks for the scanner and shows the tool buttons.
+    frame(100);
+    auto* scannerButton = Engine::SceneObject::Find("/MainMasterCanvas/HUD/PlayerMovementInputs/ToolsButtons/Scanner");
+    ASSERT_NE(scannerButton, nullptr);
+    ASSERT_TRUE(scannerButton->activeInHierarchy());
+    const auto scanner = WindowPointOf("/MainMasterCanvas/HUD/PlayerMovementInputs/ToolsButtons/Scanner");
+    EXPECT_TRUE(scanner.first > 0 && scanner.first < width && scanner.second > 0 && scanner.second < height);
+    Mouse(SDL_MOUSEBUTTONDOWN, scanner.first, scanner.second);
+    frame();
+    Mouse(SDL_MOUSEBUTTONUP, scanner.first, scanner.second);
+    frame(5);
+    auto* tools = player->toolsController.get();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_NE(tools->CurrentTool(), nullptr);
+    EXPECT_EQ(tools->CurrentTool()->ID(), "scanner");
 }
 
 // Whether each element's rectangle shows it over the scene: the frame against the same frame drawn without it.

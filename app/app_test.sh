@@ -412,6 +412,45 @@ case "$case_name" in
     grep -q "^DataSaver: the save to save_1 failed: .*; the next save tries again$" "$out" || fail "the failed save was not logged"
     grep -q "^Tollmere: the last save failed$" "$out" || fail "the quit did not report the failed save"
     ;;
+  quit_saves)
+    # SIGTERM ends a run as a phone closes a game: focus lost first, so the run's progress is saved.
+    data="$work/data"
+    "$app" --headless --data-dir "$data" --quit-after 60 >"$out" 2>&1 &
+    pid=$!
+    wait_for "isControlsTutorialCompleted"
+    sleep 8
+    kill -TERM "$pid"
+    set +e
+    wait "$pid"
+    rc=$?
+    set -e
+    [ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM"
+    lost=$(grep -n "^Tollmere: focus lost$" "$out" | head -1 | cut -d: -f1)
+    quitting=$(grep -n "^Tollmere: quitting$" "$out" | head -1 | cut -d: -f1)
+    [ -n "$lost" ] && [ -n "$quitting" ] && [ "$lost" -lt "$quitting" ] || fail "the focus was not lost before the quit"
+    grep -q "^Saving state on exit " "$out" || fail "no focus save"
+    [ -f "$data/save_1" ] || fail "no save of the run"
+    [ "$(sed -n 's/^int "Game_Runs" \([0-9]*\)$/\1/p' "$data/save_1")" = 1 ] || fail "the save does not hold this run"
+    ;;
+  window_edges)
+    # A display that cannot be opened is said so; the game runs headless rather than in an unseen window.
+    DISPLAY=:9876 "$app" --quit-after 0.3 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
+    grep -q "^Tollmere: running headless (no window: the display ':9876' cannot be opened)$" "$out" || fail "the display was not named"
+    set +e
+    "$app" --window 16384x16384 >"$out" 2>&1
+    rc=$?
+    set -e
+    [ "$rc" -eq 2 ] || fail "a window of 16384x16384 was accepted (exit code $rc)"
+    # A screenshot that cannot be written says why and fails the run.
+    set +e
+    SDL_VIDEODRIVER=offscreen "$app" --quit-after 0.5 --window 320x180 --data-dir "$work/data" \
+      --screenshot "$work/no-such-folder/shot.png" >"$out" 2>&1
+    rc=$?
+    set -e
+    [ "$rc" -ne 0 ] || fail "a failed screenshot ended with exit code 0"
+    grep -q "screenshot not written to .*no-such-folder/shot.png: No such file or directory" "$out" || fail "no reason for the failed screenshot"
+    grep -q "no font to draw with" "$out" && fail "the font was reported missing"
+    ;;
   headless)
     # --headless never starts the video system: a driver that cannot work would be reported if it did.
     SDL_VIDEODRIVER=no-such-driver "$app" --headless --quit-after 0.3 --data-dir "$work/data" --screenshot "$work/shot.png" \

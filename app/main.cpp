@@ -27,6 +27,7 @@
 #include "platform/render/Sprite.h"
 #include "platform/window/FrameTimes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -74,7 +75,7 @@ constexpr std::string_view kUsage =
     "  --headless            run without a window, even where a display exists (nothing of the\n"
     "                        video system starts); without a display the game runs headless anyway\n"
     "  --window WxH          the window's size in pixels (default 1280x720; 2400x1080 for a wide\n"
-    "                        phone, 720x1280 for portrait)\n"
+    "                        phone, 720x1280 for portrait; at most 7680x4320)\n"
     "  --screenshot FILE     write the last frame drawn to FILE as a PNG when the game quits\n"
     "  --frame-stats         print the mean and 95th-percentile frame times when the game quits\n"
     "  --data-dir DIR        folder for saves and preferences (default: $XDG_DATA_HOME/tollmere,\n"
@@ -104,9 +105,11 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     auto side = [](const std::string& digits, int& out) {
         if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
         out = std::stoi(digits);
-        return out >= 1 && out <= 16384;
+        return out >= 1;
     };
-    return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+    // An 8K screen at most, either way round: a bigger one is a typo that would take gigabytes.
+    return side(text.substr(0, x), width) && side(text.substr(x + 1), height) && std::max(width, height) <= 7680 &&
+           std::min(width, height) <= 4320;
 }
 
 // Fills `options`; on a bad command line returns the message to show.
@@ -321,11 +324,14 @@ int main(int argc, char** argv) {
             window->PumpEvents();
             if (Application::isQuitting()) break;
         }
-        if (focusLostSignal) {
-            focusLostSignal = 0;
+        auto loseFocus = [] {
             Debug::Log("Tollmere: focus lost");
             Application::SetFocus(false);
             SavePreferences();
+        };
+        if (focusLostSignal) {
+            focusLostSignal = 0;
+            loseFocus();
         }
         if (focusRegainedSignal) {
             focusRegainedSignal = 0;
@@ -334,6 +340,8 @@ int main(int argc, char** argv) {
         }
         const Clock::time_point now = Clock::now();
         if (quitSignal || (options.quitAfter && std::chrono::duration<double>(now - start).count() >= *options.quitAfter)) {
+            // As a phone does before it closes a game: to the background first, so the focus-loss save runs.
+            if (Application::isFocused()) loseFocus();
             Application::Quit();
             break;
         }
@@ -356,6 +364,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(nextFrame);
     }
 
+    int exitCode = 0;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     Debug::Log("Tollmere: quit after " + std::to_string(frames) + " frames (" + std::to_string(seconds) + " s at " +
                std::to_string(PacedFrameRate()) + " fps)");
@@ -363,10 +372,12 @@ int main(int argc, char** argv) {
     if (window && options.screenshot) {
         // The scene as it stands at quit, drawn once more and read before it is shown.
         window->Render();
-        if (window->ReadPixels().WritePNG(*options.screenshot))
+        std::string why;
+        if (window->ReadPixels().WritePNG(*options.screenshot, &why))
             Debug::Log("Tollmere: screenshot written to " + *options.screenshot);
         else
-            Debug::LogError("Tollmere: screenshot not written to " + *options.screenshot);
+            Debug::LogError("Tollmere: screenshot not written to " + *options.screenshot + ": " + why);
+        if (!why.empty()) exitCode = 1;
     }
     const bool savesFinished = missingContent || FinishSaves();
     // Work items finish while the objects they may touch still exist.
@@ -380,5 +391,5 @@ int main(int argc, char** argv) {
     if (missingContent) return 1;
     // After Shutdown, so that what components write while they are destroyed is kept too.
     SavePreferences();
-    return savesFinished ? 0 : 1;
+    return savesFinished ? exitCode : 1;
 }

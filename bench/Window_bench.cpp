@@ -5,6 +5,11 @@
 
 #include "app/GameSceneTypes.h"
 #include "bench/GameSandbox.h"
+#include "game/core/GameManager.h"
+#include "game/ui/Screens.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/framework/UIMasterCanvas.h"
+#include "game/ui/framework/UIPanel.h"
 #include "platform/core/Application.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
@@ -47,6 +52,7 @@ struct OffscreenGame {
         const auto& counts = window->renderer().lastFrame();
         state.counters["objects"] = counts.objects;
         state.counters["drawCalls"] = counts.drawCalls;
+        state.counters["uploads"] = counts.uploads;
         // The canvases' and the GUI pass's, which are drawn over the scene in every frame.
         state.counters["uiDrawCalls"] = window->uiRenderer().drawCalls();
     }
@@ -67,6 +73,30 @@ void BM_GameSceneFrameOffscreen1280x720(benchmark::State& state) {
     game.Run(state);
 }
 BENCHMARK(BM_GameSceneFrameOffscreen1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The walking HUD (top bar, on-foot controls, tutorial banner) over the game scene after start-up,
+// with the controls intro done: the CPU column is the main thread's own time per frame (the
+// software rasteriser's threads are not counted), the figure the window's frame rate rests on.
+void BM_WalkingHudFrameMainThreadCpu1280x720(benchmark::State& state) {
+    OffscreenGame game;
+    if (!game.window) {
+        state.SkipWithError(("no offscreen window: " + game.error).c_str());
+        return;
+    }
+    game.LoadGameScene();
+    for (int i = 0; i < 600 && !(Tollmere::GameManager::Instance() && Tollmere::GameManager::Instance()->IsInitialized()); ++i) game.Frame();
+    auto* ui = Tollmere::UIManager::Instance();
+    if (!ui || !Tollmere::GameManager::Instance()->IsInitialized()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    using VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel;
+    if (UIPanel::IsVisible(ui->controlsTutorialPopup))
+        if (auto* intro = ui->mainMasterCanvas->GetPopup<Tollmere::ControlsTutorialPopup>(ui->controlsTutorialPopup)) intro->OnComplete.Raise();
+    game.Run(state);
+    if (!UIPanel::IsVisible(ui->topBar)) state.SkipWithError("the walking HUD is not shown");
+}
+BENCHMARK(BM_WalkingHudFrameMainThreadCpu1280x720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // 1,200 boxes on racks in 20 rows, a floor, the sun and 8 lamps, seen from a player's height; a
 // tenth of the boxes move every frame, so their instance data goes up again.

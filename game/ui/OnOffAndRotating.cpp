@@ -17,6 +17,8 @@ void OnOffColorChangeUI::UpdateState(bool on) {
 void OnOffSpriteChangeUI::Awake() {
     if (getTargetOnAwake && !target.get())
         if (auto* image = GetComponent<Engine::UI::Image>()) target = Engine::Ref<Engine::UI::Image>(image);
+    // Off until first switched on, rather than a bare rectangle until the first change.
+    if (auto* image = target.get(); image && !image->overrideSprite && offSprite) image->overrideSprite = offSprite;
 }
 
 void OnOffSpriteChangeUI::UpdateState(bool on) {

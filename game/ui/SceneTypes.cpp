@@ -558,10 +558,11 @@ void RegisterGameUISceneTypes() {
             .Operation("UpdateStateOn", &OnOffColorChangeUI::UpdateStateOn)
             .Operation("UpdateStateOff", &OnOffColorChangeUI::UpdateStateOff);
     });
-    // Its sprites are set by code: sprites are not scene assets.
     ComponentRegistry::Register<OnOffSpriteChangeUI>("OnOffSpriteChangeUI", [](auto& f) {
         f.Field("target", &OnOffSpriteChangeUI::target)
             .Field("getTargetOnAwake", &OnOffSpriteChangeUI::getTargetOnAwake)
+            .Custom("onSprite", SpriteField<OnOffSpriteChangeUI>(&OnOffSpriteChangeUI::onSprite))
+            .Custom("offSprite", SpriteField<OnOffSpriteChangeUI>(&OnOffSpriteChangeUI::offSprite))
             .Operation("UpdateStateOn", &OnOffSpriteChangeUI::UpdateStateOn)
             .Operation("UpdateStateOff", &OnOffSpriteChangeUI::UpdateStateOff);
     });

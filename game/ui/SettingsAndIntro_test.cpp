@@ -179,7 +179,7 @@ TEST_F(SettingsAndIntroTest, TheLanguageButtonsStepThroughTheLocalesAndShowTheDi
     }
 }
 
-TEST_F(SettingsAndIntroTest, OnlyTheCloseButtonStoresTheRotationSensitivity) {
+TEST_F(SettingsAndIntroTest, TheSensitivityIsStoredWhenTheSettingsCloseByTheirButtonOrTheBackKeyNotWhileSliding) {
     ASSERT_NO_FATAL_FAILURE(StartGame(true));
     auto* settings = SettingsManager::Instance();
     settings->SetRotationSensitivity(0.5f);
@@ -191,27 +191,28 @@ TEST_F(SettingsAndIntroTest, OnlyTheCloseButtonStoresTheRotationSensitivity) {
     EXPECT_EQ(slider->maxValue(), settings->maxRotationSensitivityState);
     EXPECT_EQ(slider->value(), 0.5f);
 
-    // Closed by the back key: nothing stored.
+    // The back key closes them as the close button does.
     int changes = 0;
     auto token = SettingsManager::RotationSensitivityChanged.Add([&changes] { ++changes; });
     slider->SetValue(1.5f);
+    EXPECT_EQ(changes, 0);
     InputInjection::Key("escape", true);
     host.Step(1, kFrame);
     InputInjection::Key("escape", false);
     host.StepSeconds(1.5f, kFrame);
     ASSERT_FALSE(UIPanel::IsVisible(ui->settingsPopup));
-    EXPECT_EQ(settings->GetRotationSensitivity(), 0.5f);
-    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(settings->GetRotationSensitivity(), 1.5f);
+    EXPECT_EQ(changes, 1);
 
     popup = OpenSettings();
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->rotationSensitivitySlider->value(), 0.5f);
-    popup->rotationSensitivitySlider->SetValue(1.5f);
+    EXPECT_EQ(popup->rotationSensitivitySlider->value(), 1.5f);
+    popup->rotationSensitivitySlider->SetValue(0.5f);
     Engine::Transform* close = popup->transform().Find("Content/Panel/CloseButton");
     ASSERT_NE(close, nullptr);
     Tap(close);
-    EXPECT_EQ(settings->GetRotationSensitivity(), 1.5f);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(settings->GetRotationSensitivity(), 0.5f);
+    EXPECT_EQ(changes, 2);
     host.StepSeconds(0.5f, kFrame);
     EXPECT_FALSE(UIPanel::IsVisible(ui->settingsPopup));
     SettingsManager::RotationSensitivityChanged.Remove(token);

@@ -562,7 +562,19 @@ TEST_F(AuthoredTopBarTest, TheMenuTabsReadTheirNamesAndLightTheActiveOne) {
         EXPECT_NE(label(i)->text, keys[i]) << "in the string table";
         EXPECT_EQ(lit(i), i == 2) << i;
     }
+    // The tabs' own pictures follow too: the on sprite on the active one only.
+    auto showsOn = [&](int i) {
+        auto* change = Find<OnOffSpriteChangeUI>(tabs + std::to_string(i));
+        EXPECT_TRUE(change && change->onSprite && change->offSprite) << i;
+        const auto& shown = Find<Engine::UI::Image>(tabs + std::to_string(i))->activeSprite();
+        EXPECT_TRUE(change && (shown == change->onSprite || shown == change->offSprite)) << i;
+        return change && shown == change->onSprite;
+    };
+    EXPECT_TRUE(showsOn(2));
+    EXPECT_FALSE(showsOn(0));
     ui->GetMenuView()->SetTabActive(0);
+    EXPECT_TRUE(showsOn(0));
+    EXPECT_FALSE(showsOn(2));
     EXPECT_TRUE(lit(0));
     EXPECT_FALSE(lit(2));
     EXPECT_FALSE(Find<Engine::UI::Image>(tabs + "2/Marker")->color.a > 0.0f) << "the marker goes with the look";

@@ -172,6 +172,7 @@ void LocalizedLabelUI::OnEnable() { Render(); }
 void LocalizedLabelUI::OnDestroy() { GameText::LanguageChanged.Remove(this, &LocalizedLabelUI::Render); }
 
 void LocalizedLabelUI::Render() {
+    if (!GameText::IsReady()) return;
     if (auto* text = label.get(); text && !localizationKey.empty()) text->text = GameText::Localize(localizationKey);
 }
 

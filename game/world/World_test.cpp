@@ -867,8 +867,9 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
         SCOPED_TRACE(popup.name);
         popup.show();
         EXPECT_TRUE(PanelShown(popup.id));
-        // A back-key hide would bypass the facade and leave the controls off.
-        EXPECT_FALSE(gameUI.canvas->GetPopup(popup.id)->UseBackInputFeature());
+        // The back key presses the close button, which hides through the facade and gives the controls back.
+        EXPECT_TRUE(gameUI.canvas->GetPopup(popup.id)->UseBackInputFeature());
+        EXPECT_NE(gameUI.canvas->GetPopup(popup.id)->_backButton.get(), nullptr);
         EXPECT_TRUE(popup.handedOver());
         EXPECT_FALSE(movement->AllowMove());
         popup.hide();

@@ -3,6 +3,7 @@
 #include "platform/core/Debug.h"
 #include "platform/core/Waits.h"
 #include "platform/runtime/CultureInfo.h"
+#include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -62,11 +63,14 @@ bool ReadTable(const std::string& table, const std::string& code, StringTable& o
     return true;
 }
 
+bool HasTexts(const Locale* locale) { return locale && LocalizationSettings::FindTable(kDefaultTable, locale->code); }
+
 void SelectStartLocale() {
     State& state = Current();
-    const std::string& device = CultureInfo::CurrentCulture().TwoLetterISOLanguageName();
-    const Locale* chosen = LocalizationSettings::FindLocale(device);
-    if (!chosen || !LocalizationSettings::FindTable(kDefaultTable, chosen->code)) chosen = LocalizationSettings::FindLocale("en");
+    // The player's own choice first; the device's language only when there is none (or it has gone).
+    const Locale* chosen = LocalizationSettings::FindLocale(Storage::Preferences::GetString(LocalizationSettings::SelectedLocaleKey));
+    if (!HasTexts(chosen)) chosen = LocalizationSettings::FindLocale(CultureInfo::CurrentCulture().TwoLetterISOLanguageName());
+    if (!HasTexts(chosen)) chosen = LocalizationSettings::FindLocale("en");
     if (!chosen && !state.locales.empty()) chosen = state.locales.front().get();
     state.selected = chosen;
 }
@@ -114,6 +118,7 @@ void LocalizationSettings::SetSelectedLocale(const Locale* locale) {
     State& state = Current();
     if (locale == state.selected) return;
     state.selected = locale;
+    if (locale) Storage::Preferences::SetString(SelectedLocaleKey, locale->code);
     SelectedLocaleChanged.Raise(locale);
 }
 

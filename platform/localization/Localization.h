@@ -35,8 +35,11 @@ public:
     // Raised after the selected locale changed, with the new one.
     static inline Event<const Locale*> SelectedLocaleChanged;
 
-    // Reads the locales and tables, then selects the device culture's language when a table has it,
-    // else English. Completes one frame later, as loading would.
+    // The preference that keeps the locale selected last, across runs.
+    static constexpr std::string_view SelectedLocaleKey = "Localization_SelectedLocale";
+
+    // Reads the locales and tables, then selects the locale selected last time, else the device
+    // culture's language when a table has it, else English. Completes one frame later, as loading would.
     static Task<> InitializeAsync();
     static bool IsInitialized();
     // Sets up from given data at once (tests and tools).
@@ -45,7 +48,7 @@ public:
 
     static const std::vector<std::shared_ptr<Locale>>& AvailableLocales();
     static const Locale* SelectedLocale();
-    // Selecting the selected locale again raises nothing.
+    // Selecting the selected locale again raises nothing. The choice is kept in the preference store.
     static void SetSelectedLocale(const Locale* locale);
     static const Locale* FindLocale(std::string_view code);
 

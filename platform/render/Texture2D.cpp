@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace Engine::Render {
@@ -118,12 +120,20 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
     return out;
 }
 
-bool Texture2D::WritePNG(const std::filesystem::path& file) const {
+bool Texture2D::WritePNG(const std::filesystem::path& file, std::string* error) const {
+    auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
     std::vector<std::uint8_t> png = EncodeToPNG();
-    if (png.empty()) return false;
+    if (png.empty()) return fail("the picture could not be encoded");
+    errno = 0;
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    if (!stream) return fail(errno ? std::strerror(errno) : "the file cannot be opened");
     stream.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    return static_cast<bool>(stream);
+    stream.close();
+    if (!stream) return fail(errno ? std::strerror(errno) : "the file could not be written");
+    return true;
 }
 
 bool Texture2D::SupportsTextureFormat(TextureFormat format) {

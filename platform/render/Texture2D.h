@@ -55,7 +55,8 @@ public:
     const std::string& lastError() const { return lastError_; }
     // A PNG of the pixels (empty on failure).
     std::vector<std::uint8_t> EncodeToPNG() const;
-    bool WritePNG(const std::filesystem::path& file) const;
+    // False with the reason in `error` when the file cannot be written.
+    bool WritePNG(const std::filesystem::path& file, std::string* error = nullptr) const;
 
     // Formats this platform keeps as they are; others are decompressed to RGBA on load.
     static bool SupportsTextureFormat(TextureFormat format);

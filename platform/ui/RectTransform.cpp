@@ -26,13 +26,26 @@ Vector2 RectTransform::parentSize() const {
     return ScreenSize();
 }
 
+RectTransform::Frame RectTransform::RootFrame() const {
+    const Canvas* canvas = GetComponent<Canvas>();
+    const Rect area = canvas->screenArea();
+    const float s = canvas->scaleFactor();
+    return {area.position(), area.size(), Vector2(s, s)};
+}
+
 Rect RectTransform::rect() const {
-    Vector2 size = IsScreenRoot() ? ScreenSize() : Mul(parentSize(), anchorMax_ - anchorMin_) + sizeDelta_;
+    Vector2 size;
+    if (IsScreenRoot()) {
+        const Frame root = RootFrame();
+        size = Div(root.size, root.scale);
+    } else {
+        size = Mul(parentSize(), anchorMax_ - anchorMin_) + sizeDelta_;
+    }
     return Rect(-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y);
 }
 
 RectTransform::Frame RectTransform::ScreenFrame() const {
-    if (IsScreenRoot()) return {Vector2::zero(), ScreenSize(), Vector2::one()};
+    if (IsScreenRoot()) return RootFrame();
     Frame outer;
     if (auto* p = dynamic_cast<const RectTransform*>(parent()))
         outer = p->ScreenFrame();

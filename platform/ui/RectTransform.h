@@ -9,7 +9,7 @@ namespace Engine::UI {
 
 // The transform of a 2D UI element: a rectangle placed inside its parent's rectangle by anchors
 // (fractions of the parent's size), a pivot (fraction of its own size) and an offset from the anchors.
-// A root canvas's rectangle is the whole screen. Rotation does not enter the rectangles; the local
+// A root canvas's rectangle is the screen (in its canvas's units when it scales). Rotation does not enter the rectangles; the local
 // scale does, about the pivot.
 class RectTransform : public Transform {
 public:
@@ -42,6 +42,7 @@ private:
         Vector2 scale;  // screen pixels per local unit of the content
     };
     Frame ScreenFrame() const;
+    Frame RootFrame() const;
     bool IsScreenRoot() const;
 
     Vector2 anchorMin_{0.5f, 0.5f};

@@ -85,7 +85,13 @@ void RegisterSceneTypes() {
                 }
             });
     });
-    ComponentRegistry::Register<Canvas>("Canvas");
+    ComponentRegistry::RegisterEnum<CanvasScaleRule>("CanvasScaleRule", {{"MatchWidth", CanvasScaleRule::MatchWidth},
+                                                                         {"MatchHeight", CanvasScaleRule::MatchHeight},
+                                                                         {"Blend", CanvasScaleRule::Blend},
+                                                                         {"FitReference", CanvasScaleRule::FitReference}});
+    ComponentRegistry::Register<Canvas>("Canvas", [](auto& f) {
+        f.Field("referenceSize", &Canvas::referenceSize).Field("scaleRule", &Canvas::scaleRule).Field("heightWeight", &Canvas::heightWeight);
+    });
     ComponentRegistry::Register<CanvasGroup>("CanvasGroup", [](auto& f) {
         f.Custom("alpha", [](CanvasGroup& g, const SceneValue& v, FieldReader& r) {
             float a = 1.0f;

@@ -102,6 +102,50 @@ TEST_F(UIToolkitTest, RectanglesFollowAnchorsPivotOffsetsAndScale) {
     EXPECT_EQ(RT(right).screenRect(), Rect(1000, 0, 1000, 500));
 }
 
+TEST_F(UIToolkitTest, AReferenceSizedCanvasScalesByItsRuleAndFollowsTheScreen) {
+    auto& root = Root();
+    auto& canvas = *root.GetComponent<Canvas>();
+    canvas.referenceSize = {1920, 1080};
+    // A button laid out at the reference's top-right corner.
+    auto& corner = Box(root.transform(), "Corner", {1, 1}, {1, 1}, {192, 108});
+    RT(corner).SetPivot({1, 1});
+    RT(corner).SetAnchoredPosition({-19.2f, -10.8f});
+    struct Case {
+        int width, height;
+        CanvasScaleRule rule;
+        float scale;
+        Rect area;
+    } cases[] = {
+        {1280, 720, CanvasScaleRule::FitReference, 2.0f / 3.0f, {0, 0, 1280, 720}},
+        {2400, 1080, CanvasScaleRule::FitReference, 1.0f, {0, 0, 2400, 1080}},
+        {2400, 1080, CanvasScaleRule::MatchWidth, 1.25f, {0, 0, 2400, 1080}},
+        {1024, 768, CanvasScaleRule::FitReference, 1024.0f / 1920.0f, {0, 0, 1024, 768}},
+        {1024, 768, CanvasScaleRule::MatchHeight, 768.0f / 1080.0f, {0, 0, 1024, 768}},
+        {3840, 1080, CanvasScaleRule::Blend, 1.4142135f, {0, 0, 3840, 1080}},
+        // Portrait: a landscape band across the middle.
+        {1080, 2400, CanvasScaleRule::FitReference, 1080.0f / 1920.0f, {0, 896.25f, 1080, 607.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        Render::Screen::SetResolution(c.width, c.height);
+        canvas.scaleRule = c.rule;
+        EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f);
+        const Rect area = RT(root).screenRect();
+        EXPECT_NEAR(area.x, c.area.x, 0.01f);
+        EXPECT_NEAR(area.y, c.area.y, 0.01f);
+        EXPECT_NEAR(area.width, c.area.width, 0.01f);
+        EXPECT_NEAR(area.height, c.area.height, 0.01f);
+        EXPECT_NEAR(RT(root).rect().width, c.area.width / c.scale, 0.05f);
+        // The corner button keeps its place and its share of the reference, and is hit where drawn.
+        const Rect button = RT(corner).screenRect();
+        EXPECT_NEAR(button.xMax(), area.xMax() - 19.2f * c.scale, 0.05f);
+        EXPECT_NEAR(button.yMax(), area.yMax() - 10.8f * c.scale, 0.05f);
+        EXPECT_NEAR(button.width, 192 * c.scale, 0.05f);
+        EXPECT_EQ(GraphicRaycaster::RaycastTopmost(button.center()), &corner);
+        EXPECT_EQ(GraphicRaycaster::RaycastTopmost({button.xMin() - 2, button.center().y}), nullptr);
+    }
+}
+
 TEST_F(UIToolkitTest, TheTopmostDrawnGraphicUnderAnEnabledRaycasterIsHit) {
     auto& root = Root();
     auto& back = Box(root.transform(), "Back", {0, 0}, {1, 1});

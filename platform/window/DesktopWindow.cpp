@@ -82,6 +82,16 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
         SDL_Quit();
         return fail(std::move(why));
     }
+    // Asked for none, SDL falls back to a driver that shows nothing when the display cannot be opened.
+    if (!Set("SDL_VIDEODRIVER")) {
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+            const char* display = std::getenv("DISPLAY");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_Quit();
+            return fail(std::string("the display '") + (display ? display : "") + "' cannot be opened");
+        }
+    }
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -224,7 +234,15 @@ void DesktopWindow::Handle(const SDL_Event& event) {
         return Vector2(p.x, static_cast<float>(drawableHeight_) - p.y);
     };
     switch (event.type) {
-        case SDL_QUIT: Application::Quit(); break;
+        case SDL_QUIT:
+            // A phone sends a game to the background before it closes it: the focus-loss save runs first.
+            if (Application::isFocused()) {
+                ReleaseHeldInput();
+                Application::SetFocus(false);
+                if (onFocusChanged) onFocusChanged(false);
+            }
+            Application::Quit();
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:

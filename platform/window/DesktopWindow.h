@@ -22,7 +22,7 @@ class GuiRenderer;
 // The desktop stand-in for the phone's screen: an SDL2 window with an OpenGL 3.3 core context, in
 // which the scene is drawn and from which input and window events reach the engine.
 //
-// Window events: closing asks the application to quit; focus lost and regained set the application's
+// Window events: closing takes the focus away (as below), then asks the application to quit; focus lost and regained set the application's
 // focus (and call onFocusChanged), and a focus loss lets go of held keys and cancels the touches;
 // minimised and restored set its pause. The drawable size becomes the
 // Screen's size, orientation and density.

@@ -17,6 +17,7 @@
 #include "platform/window/MeshData.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -269,13 +270,26 @@ void SceneRenderer::Render(int width, int height) {
     for (Render::Camera* c : Render::Camera::allCameras())
         if (c->isActiveAndEnabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
-    // Looked up once a frame, as each search walks every object.
-    lights_ = Object::FindAllComponents<Render::Light>();
+    // Looked up once a frame in one walk over the objects, by exact type: none of the four has
+    // subclasses, and a failed dynamic_cast (most components) walks the class graph comparing names.
+    lights_.clear();
     outlines_.clear();
-    for (Render::Outline* outline : Object::FindAllComponents<Render::Outline>())
-        if (outline->isActiveAndEnabled() && outline->outlineWidth() > 0.0f) outlines_[&outline->transform()] = outline;
-    maps_ = Object::FindAllComponents<Minimap::MinimapRenderer>();
-    routes_ = maps_.empty() ? std::vector<Minimap::MinimapRoute*>{} : Object::FindAllComponents<Minimap::MinimapRoute>();
+    maps_.clear();
+    routes_.clear();
+    for (Component* c : Object::FindAllComponents<Component>()) {
+        const std::type_info& type = typeid(*c);
+        if (type == typeid(Render::Light)) {
+            lights_.push_back(static_cast<Render::Light*>(c));
+        } else if (type == typeid(Render::Outline)) {
+            auto* outline = static_cast<Render::Outline*>(c);
+            if (outline->isActiveAndEnabled() && outline->outlineWidth() > 0.0f) outlines_[&outline->transform()] = outline;
+        } else if (type == typeid(Minimap::MinimapRenderer)) {
+            maps_.push_back(static_cast<Minimap::MinimapRenderer*>(c));
+        } else if (type == typeid(Minimap::MinimapRoute)) {
+            routes_.push_back(static_cast<Minimap::MinimapRoute*>(c));
+        }
+    }
+    if (maps_.empty()) routes_.clear();
     Gl::UseProgram(program_);
     Gl::Uniform1i(uTexture_, 0);
     for (std::size_t i = 0; i < cameras.size(); ++i) RenderCamera(*cameras[i], static_cast<int>(i));

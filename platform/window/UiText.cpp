@@ -149,9 +149,12 @@ void UiText::SetSprites(std::vector<std::shared_ptr<Render::Sprite>> sprites) {
 TTF_Font* UiText::FontOfSize(int pixels) {
     auto it = fonts_.find(pixels);
     if (it != fonts_.end()) return it->second;
+    if (!fontPath_.empty()) SDL_ClearError();
     TTF_Font* font = fontPath_.empty() ? nullptr : TTF_OpenFont(fontPath_.c_str(), pixels);
     if (!font && !fontMissingLogged_) {
-        Debug::LogError("Text: no font to draw with (LegacyRuntime.ttf): " + std::string(TTF_GetError()));
+        // SDL's error text is whatever failed last (the audio start, say) unless the font's open set it.
+        const std::string why = fontPath_.empty() ? "it is not among the game's resources" : TTF_GetError();
+        Debug::LogError("Text: no font to draw with (LegacyRuntime.ttf): " + why);
         fontMissingLogged_ = true;
     }
     fonts_[pixels] = font;

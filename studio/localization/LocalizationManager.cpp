@@ -60,7 +60,10 @@ void LocalizationManager::Awake() {
     previousLookup = Tollmere::GameText::SetLookup([](std::string_view key) { return GetLocalizedString(key); });
     lookupInstalled = true;
     // The package is set up once per run; a manager made after that finds it ready.
-    if (!Settings::IsInitialized()) packageLoading.emplace(Settings::InitializeAsync());
+    if (!Settings::IsInitialized()) {
+        Tollmere::GameText::SetReady(false);
+        packageLoading.emplace(Settings::InitializeAsync());
+    }
     LanguageChanged.Add(this, &LocalizationManager::OnSelectedLocaleChanged);
 }
 
@@ -70,6 +73,7 @@ void LocalizationManager::OnDestroy() {
     if (!lookupInstalled) return;
     LanguageChanged.Remove(this, &LocalizationManager::OnSelectedLocaleChanged);
     Tollmere::GameText::SetLookup(std::move(previousLookup));
+    Tollmere::GameText::SetReady(true);
     lookupInstalled = false;
 }
 
@@ -84,6 +88,11 @@ Engine::Routine LocalizationManager::FillLocaleData() {
         auto match = std::find_if(localeData.begin(), localeData.end(),
                                   [locale](const std::shared_ptr<LocaleData>& data) { return data && data->localeCode == locale->code; });
         if (match != localeData.end()) localeDataPerLocaleId.emplace(locale->code, *match);
+    }
+    if (!Tollmere::GameText::IsReady()) {
+        // The texts put up before the language was chosen are put up again in it.
+        Tollmere::GameText::SetReady(true);
+        Tollmere::GameText::LanguageChanged.Raise();
     }
 }
 

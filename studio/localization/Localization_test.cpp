@@ -1,6 +1,7 @@
 #include "game/core/GameText.h"
 #include "platform/core/SceneManager.h"
 #include "platform/localization/Localization.h"
+#include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
@@ -73,6 +74,25 @@ TEST_F(LocalizationTest, NextAndPreviousWrapAroundTheLocaleOrder) {
     changer.SetNext();
     changer.SetPrevious();
     EXPECT_EQ(LocalizationSettings::SelectedLocale(), nullptr);
+}
+
+TEST_F(LocalizationTest, TheChosenLocaleIsTheNextStartsAndTheDeviceLanguageOnlyServesWhenNoneWasChosen) {
+    const std::vector<std::string> codes{"en", "de", "ar"};
+    const std::vector<StringTable> tables{StringTable{"Strings", "en", {}}, StringTable{"Strings", "de", {}}, StringTable{"Strings", "ar", {}}};
+    Select("ar");
+    ASSERT_TRUE(Engine::Storage::Preferences::Save().Ok());
+    Engine::Storage::Preferences::Reload();  // as the next run reads them
+    LocalizationSettings::Reset();
+    LocalizationSettings::Initialize(codes, tables);
+    EXPECT_EQ(Selected(), "ar");
+
+    // A stored code the game no longer ships falls back as if nothing were chosen.
+    Engine::Storage::Preferences::SetString(LocalizationSettings::SelectedLocaleKey, "xx");
+    LocalizationSettings::Initialize(codes, tables);
+    EXPECT_EQ(Selected(), "en");
+    Engine::Storage::Preferences::DeleteKey(LocalizationSettings::SelectedLocaleKey);
+    LocalizationSettings::Initialize(codes, tables);
+    EXPECT_EQ(Selected(), "en");  // the test machine's culture is the invariant one
 }
 
 TEST_F(LocalizationTest, TextsComeFromTheSelectedLocaleThroughOneHandlePerKey) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/framework/UIButton.h"
 #include "game/ui/framework/UIPopup.h"
 #include "game/ui/framework/UIView.h"
 
@@ -13,7 +14,8 @@ void PanelFields(F& f) {
         .Field("_useCustomStartPosition", &P::_useCustomStartPosition)
         .Field("_customStartPosition", &P::_customStartPosition)
         .Field("_useBackInputFeature", &P::_useBackInputFeature)
-        .Field("_clearBackInputStackOnShow", &P::_clearBackInputStackOnShow);
+        .Field("_clearBackInputStackOnShow", &P::_clearBackInputStackOnShow)
+        .Field("_backButton", &P::_backButton);
 }
 
 template <class V, class F>

@@ -1,5 +1,6 @@
 #include "game/ui/framework/UIBackInput.h"
 
+#include "game/ui/framework/UIButton.h"
 #include "game/ui/framework/UIPanel.h"
 #include "platform/core/Time.h"
 #include "platform/input/Keyboard.h"
@@ -52,7 +53,11 @@ void UIBackInput::Update() {
     if (top->Visibility == VisibilityState::Showing || top->Visibility == VisibilityState::Hiding) return;
     if (Engine::Time::time() - lastBackInputTime < cooldown) return;
     lastBackInputTime = Engine::Time::time();
-    top->Hide(false);
+    // A close button that cannot be pressed now (hidden, not interactable) keeps the panel open.
+    if (auto* button = top->_backButton.get())
+        button->Press();
+    else
+        top->Hide(false);
 }
 
 }  // namespace VorlGames::VorlUI::Runtime::Scripts::Misc

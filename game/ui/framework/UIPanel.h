@@ -17,6 +17,7 @@
 namespace VorlGames::VorlUI::Runtime::Scripts::Components {
 
 class UIAnimator;
+class UIButton;
 class UIMasterCanvas;
 
 // A screen: shows and hides with the transitions of its animated elements, and keeps the static
@@ -39,6 +40,9 @@ public:
     Engine::Vector3 _customStartPosition;
     bool _useBackInputFeature = false;
     bool _clearBackInputStackOnShow = false;
+    // What the back key presses for this panel (its close button), so that the key closes it the way
+    // a tap does; without one the key just hides it.
+    Engine::Ref<UIButton> _backButton;
 
     Enums::VisibilityState Visibility = Enums::VisibilityState::Visible;
 
