@@ -382,7 +382,8 @@ case "$case_name" in
     focus_save
     kill -TERM "$pid"
     wait "$pid" || fail "first run: exit code $?"
-    [ "$(highest_sequence "$data")" = 1 ] || fail "the first run's save is not on disk"
+    # The focus save, and the one the quit makes after losing the focus.
+    [ "$(highest_sequence "$data")" -ge 1 ] || fail "the first run's save is not on disk"
     # A folder that cannot be written is reported at start.
     if [ "$(id -u)" != 0 ]; then
       mkdir -p "$work/readonly" && chmod 500 "$work/readonly"
