@@ -241,7 +241,7 @@ bool ConsentService::DidAskForConsent(ConsentType consentTypes) const {
                 Log::ErrorFormat(
                     "{0} {1} '{2}' does not support consent types '{3}'. Asking for consent type '{4}' failed. Fix configuration in '{5}'.",
                     std::vector<FormatArg>{ServiceName, "AskForConsentAsync", viewName,
-                                           ToString(consentTypes & ~view->SupportedConsentTypes()), ToString(consentTypes),
+                                           ToString(consentTypes & info.consentType & ~view->SupportedConsentTypes()), ToString(consentTypes),
                                            ConfigNodeName});
             self->askForConsentFailed.Raise(InvalidViewTypeError);
             co_return ConsentViewResult(std::string(InvalidViewTypeError));

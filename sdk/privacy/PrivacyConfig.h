@@ -2,8 +2,11 @@
 
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/Core.h"
+#include "sdk/foundation/ReflectionUtility.h"
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace Vantorin::Privacy {
@@ -15,6 +18,16 @@ std::shared_ptr<Node> ReadConfigNode(std::string_view key) {
     const auto config = Core::Config();
     auto node = config ? config->GetDeserializedPropertyTree<Node>(key) : nullptr;
     return node ? node : std::make_shared<Node>();
+}
+
+// A new instance of the first registered class deriving from Base, the platform's bridge; throws
+// naming Base when there is none.
+template <class Base>
+std::shared_ptr<Base> CreateFirstImplementation(const char* baseName) {
+    const auto types = Utility::ReflectionUtility::GetInheritingTypes(::Engine::TypeRegistry::Instance().Describe<Base>());
+    auto made = types.empty() ? nullptr : Utility::ReflectionUtility::CreateInstance<Base>(types.front());
+    if (!made) throw std::runtime_error(std::string("No implementation of '") + baseName + "' could be created.");
+    return made;
 }
 
 // The part of a registered full name after the namespace ("ConsentService").

@@ -4,14 +4,12 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/TextInfo.h"
 #include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
 #include "sdk/privacy/PrivacyConfig.h"
 #include "sdk/privacy/UserAgeRangeConfigNode.h"
 #include "sdk/privacy/UsercentricsConsentView.h"
 
 #include <algorithm>
 #include <optional>
-#include <stdexcept>
 
 namespace Vantorin::Privacy::UserAgeRange {
 
@@ -58,11 +56,7 @@ ConsentViewResult AlreadyChecking() {
 }  // namespace
 
 std::shared_ptr<UserAgeRangeNativeProxyWrapper> UserAgeRangeNativeProxyWrapper::Create() {
-    const auto* base = ::Engine::TypeRegistry::Instance().Describe<UserAgeRangeNativeProxyWrapper>();
-    const auto types = Utility::ReflectionUtility::GetInheritingTypes(base);
-    auto made = types.empty() ? nullptr : Utility::ReflectionUtility::CreateInstance<UserAgeRangeNativeProxyWrapper>(types.front());
-    if (!made) throw std::runtime_error("No implementation of 'UserAgeRangeNativeProxyWrapper' could be created.");
-    return made;
+    return CreateFirstImplementation<UserAgeRangeNativeProxyWrapper>("UserAgeRangeNativeProxyWrapper");
 }
 
 UserAgeRangeNativeProxyWrapper& UserAgeRangeConsentView::Wrapper() {

@@ -2,12 +2,10 @@
 
 #include "platform/core/TaskCompletionSource.h"
 #include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
 #include "sdk/privacy/PrivacyConfig.h"
 #include "sdk/privacy/UsercentricsConfigNode.h"
 
 #include <exception>
-#include <stdexcept>
 #include <utility>
 
 namespace Vantorin::Privacy::Usercentrics {
@@ -19,11 +17,7 @@ constexpr const char* ViewName = "UsercentricsConsentView";
 }  // namespace
 
 std::shared_ptr<UsercentricsNativeProxyWrapper> UsercentricsNativeProxyWrapper::Create() {
-    const auto* base = ::Engine::TypeRegistry::Instance().Describe<UsercentricsNativeProxyWrapper>();
-    const auto types = Utility::ReflectionUtility::GetInheritingTypes(base);
-    auto made = types.empty() ? nullptr : Utility::ReflectionUtility::CreateInstance<UsercentricsNativeProxyWrapper>(types.front());
-    if (!made) throw std::runtime_error("No implementation of 'UsercentricsNativeProxyWrapper' could be created.");
-    return made;
+    return CreateFirstImplementation<UsercentricsNativeProxyWrapper>("UsercentricsNativeProxyWrapper");
 }
 
 // ---- consent view ----
