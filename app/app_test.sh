@@ -163,6 +163,19 @@ case "$case_name" in
     grep -q "^Tollmere: SDK stopped$" "$out" || fail "SDK stop not completed"
     if grep -q "Missing required services\|Exception while initializing services" "$out"; then fail "SDK start reported errors"; fi
     ;;
+  consent)
+    # The consent service asks the three consent types at SDK start over the simulated bridge classes.
+    "$app" --headless --quit-after 2 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
+    grep -q "^ConsentService AskForConsentAutomatically automatic ask types 'All'\.$" "$out" || fail "consent not asked at start"
+    for view in "AgeCompliance using view UserAgeRangeConsentView" "Legal using view UsercentricsConsentView" \
+      "AdvertisingIdentifier using view AdvertisingIdentifierConsentView"; do
+      grep -q "^ConsentService AskForConsentAsync for type $view\. Result is $" "$out" || fail "no result of $view"
+    done
+    grep -q "^type=Legal service=diWdt4yLB status=Granted contextFlags=None$" "$out" || fail "legal consents not answered"
+    grep -q "^type=AdvertisingIdentifier service=none status=Granted contextFlags=None$" "$out" || fail "advertising identifier not answered"
+    grep -q "^ConsentService ApplyConsentChange updated AgeCompliance consent\. status=Granted contextFlags=None$" "$out" \
+      || fail "consents not applied"
+    ;;
   app_values)
     # Product name, version and identifier come from the content folder, the folders from it and --data-dir.
     content="$work/content"

@@ -21,6 +21,7 @@
 #include "platform/storage/Resources.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
+#include "sdk/privacy/PrivacyTypes.h"
 #include "platform/window/AudioDevice.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/UiRenderer.h"
@@ -297,6 +298,8 @@ int main(int argc, char** argv) {
     if (options.screenshot && !window) Debug::LogWarning("Tollmere: no window, so no screenshot");
     // The device locale is read once, before any scene and before the SDK starts.
     Vantorin::SystemLocaleProvider::Initialize();
+    // The consent service and the advertising identifier start with the SDK once their types are known.
+    Vantorin::Privacy::RegisterPrivacyTypes();
     // The SDK starts beside the game: its hooks run around the first scene, and this first use of
     // Core loads the shipped configuration and starts the services it names.
     Vantorin::RegisterSdkLoadHooks();

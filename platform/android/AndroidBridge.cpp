@@ -2,6 +2,7 @@
 
 #include "platform/android/BuiltInClasses.h"
 #include "platform/android/PlatformThread.h"
+#include "platform/android/PrivacyClasses.h"
 #include "platform/android/RuntimePermissions.h"
 #include "platform/android/SimulatedDevice.h"
 #include "platform/core/MainThreadQueue.h"
@@ -148,6 +149,7 @@ void InstallBuiltIns() {
     InstallDesktopLocale();
     detail::InstallCollectionClasses();
     detail::InstallDeviceClasses();
+    detail::InstallPrivacyClasses();
     installing = false;
 }
 

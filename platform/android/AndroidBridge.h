@@ -23,8 +23,9 @@
 // scripted and inspected by tests: SimulatedClasses registers classes, marks them absent, and keeps
 // the record of every call made through the bridge. The built-ins are "java.util.Locale",
 // "java.util.HashMap", "android.os.Bundle", "java.lang.Exception", "java.lang.reflect.Array",
-// "android.os.Looper" with the main thread and its uncaught-exception handler, and the engine's player
-// class with its current activity (SimulatedDevice.h).
+// "android.os.Looper" with the main thread and its uncaught-exception handler, the engine's player
+// class with its current activity (SimulatedDevice.h), and the app's own consent and
+// advertising-identifier classes (PrivacyClasses.h).
 //
 // Threads: calls may be made from any thread. Listener calls from the Java side arrive on the
 // platform thread (PlatformThread.h), never on the main thread; a listener hands its work to the main

@@ -30,6 +30,13 @@ constexpr ConsentType operator|(ConsentType a, ConsentType b) {
 constexpr ConsentType operator&(ConsentType a, ConsentType b) {
     return static_cast<ConsentType>(static_cast<std::int32_t>(a) & static_cast<std::int32_t>(b));
 }
+constexpr ConsentType operator~(ConsentType a) {
+    return static_cast<ConsentType>(~static_cast<std::int32_t>(a) & static_cast<std::int32_t>(ConsentType::All));
+}
+// Every type of `types` is in `set`.
+constexpr bool Contains(ConsentType set, ConsentType types) { return (set & types) == types; }
+// Some type of `types` is in `set`.
+constexpr bool Overlaps(ConsentType set, ConsentType types) { return (set & types) != ConsentType::None; }
 
 enum class ConsentStatus : std::int32_t {
     // Never asked, or the ask failed.
@@ -46,6 +53,12 @@ enum class ConsentContextFlags : std::int32_t {
     // under age; a consumer may treat it more mildly than a strict denial.
     NoStrictAgeSignal = 1,
 };
+
+// Member names, as log lines write them; a combination is its names in ascending order joined by
+// ", " ("Legal, AgeCompliance"), a value without members its number.
+std::string ToString(ConsentType type);
+std::string ToString(ConsentStatus status);
+std::string ToString(ConsentContextFlags flags);
 
 // One decision, copied by value.
 class Consent {

@@ -1,0 +1,52 @@
+#include "sdk/privacy/AdvertisingIdService.h"
+
+#include "sdk/foundation/Log.h"
+#include "sdk/privacy/PrivacyConfig.h"
+
+#include <exception>
+#include <utility>
+
+namespace Vantorin::AdvertisingId {
+
+std::string AdvertisingIdService::ClassName() const { return Privacy::SimpleTypeName(FullTypeName()); }
+
+::Engine::Task<AdvertisingIdInfo> AdvertisingIdService::GetAdvertisingIdInfoAsync() {
+    Log::InfoFormat("{0}::GetAdvertisingIdInfo", ClassName());
+    if (awaitingNativeResponse && pendingRequest) return pendingRequest->Task();
+    awaitingNativeResponse = true;
+    pendingRequest.emplace();
+    auto answer = pendingRequest->Task();
+    try {
+        FetchAdvertisingIdInfo();
+    } catch (const std::exception& e) {
+        // No answer can come for a request the platform never took: fail its callers, and let the
+        // next call ask again instead of joining a request that waits for ever.
+        Log::ErrorFormat("{0}::FetchAdvertisingIdInfo failed: {1}", ClassName(), std::string(e.what()));
+        auto failed = std::move(*pendingRequest);
+        pendingRequest.reset();
+        awaitingNativeResponse = false;
+        failed.TrySetException(std::current_exception());
+    }
+    return answer;
+}
+
+Privacy::ConsentStatus AdvertisingIdService::GetCachedConsentStatus() const {
+    return cachedAdvertisingIdInfo ? cachedAdvertisingIdInfo->ConsentStatus : Privacy::ConsentStatus::Unknown;
+}
+
+void AdvertisingIdService::OnAdvertisingIdInfoReceived(AdvertisingIdInfo info) {
+    Log::InfoFormat("{0}::OnAdvertisingIdInfoReceived AdvertisingIdInfo.ConsentStatus: {1} AdvertisingIdInfo.Id: {2}", ClassName(),
+                    Privacy::ToString(info.ConsentStatus), info.Id);
+    // An answer with an unchanged status keeps the earlier one, its identifier included.
+    if (!cachedAdvertisingIdInfo || cachedAdvertisingIdInfo->ConsentStatus != info.ConsentStatus) {
+        cachedAdvertisingIdInfo = info;
+        consentStatusChanged.Raise(info.ConsentStatus);
+    }
+    if (!awaitingNativeResponse || !pendingRequest) return;
+    auto answered = std::move(*pendingRequest);
+    pendingRequest.reset();
+    awaitingNativeResponse = false;
+    answered.TrySetResult(std::move(info));
+}
+
+}  // namespace Vantorin::AdvertisingId

@@ -1,0 +1,159 @@
+#include "sdk/privacy/PrivacyTypes.h"
+
+#include "platform/runtime/TypeRegistry.h"
+#include "sdk/foundation/FoundationTypes.h"
+#include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/privacy/AdvertisingIdConfigNode.h"
+#include "sdk/privacy/AdvertisingIdentifierConsentView.h"
+#include "sdk/privacy/AndroidAdvertisingIdService.h"
+#include "sdk/privacy/AndroidUserAgeRangeNativeProxy.h"
+#include "sdk/privacy/AndroidUsercentricsNativeProxy.h"
+#include "sdk/privacy/ConsentService.h"
+#include "sdk/privacy/UserAgeRangeConfigNode.h"
+#include "sdk/privacy/UserAgeRangeConsentView.h"
+#include "sdk/privacy/UsercentricsConfigNode.h"
+#include "sdk/privacy/UsercentricsConsentResult.h"
+#include "sdk/privacy/UsercentricsConsentView.h"
+
+namespace Vantorin::Privacy {
+
+namespace {
+
+void RegisterConsentTypes(::Engine::TypeRegistry::Unit& unit) {
+    unit.Enum<ConsentType>("Vantorin.Privacy.ConsentType")
+        .Value("None", ConsentType::None)
+        .Value("Legal", ConsentType::Legal)
+        .Value("AdvertisingIdentifier", ConsentType::AdvertisingIdentifier)
+        .Value("AgeCompliance", ConsentType::AgeCompliance)
+        .Value("All", ConsentType::All);
+    unit.Enum<ConsentStatus>("Vantorin.Privacy.ConsentStatus")
+        .Value("Unknown", ConsentStatus::Unknown)
+        .Value("Granted", ConsentStatus::Granted)
+        .Value("Denied", ConsentStatus::Denied)
+        .Value("Unavailable", ConsentStatus::Unavailable);
+    unit.Enum<ConsentContextFlags>("Vantorin.Privacy.ConsentContextFlags")
+        .Value("None", ConsentContextFlags::None)
+        .Value("NoStrictAgeSignal", ConsentContextFlags::NoStrictAgeSignal);
+    unit.Interface<IConsentView>("Vantorin.Privacy.IConsentView");
+    unit.Interface<IConsentConsumer>("Vantorin.Privacy.IConsentConsumer");
+
+    unit.Class<ConsentTypeViewConfiguration>("Vantorin.Privacy.ConsentTypeViewConfiguration")
+        .Field("consentType", &ConsentTypeViewConfiguration::consentType)
+        .Field("consentViewTypeName", &ConsentTypeViewConfiguration::consentViewTypeName)
+        .Field("askForConsentAutomatically", &ConsentTypeViewConfiguration::askForConsentAutomatically);
+    unit.Class<ConsentConfigNode>("Vantorin.Privacy.ConsentConfigNode")
+        .Base<ConfigNode>()
+        .Field("consentTypeViewConfigurations", &ConsentConfigNode::consentTypeViewConfigurations);
+    unit.Class<ConsentService>("Vantorin.Privacy.ConsentService")
+        .Base<CoreService>()
+        .Implements<IConsentService>()
+        .With(RequiredServicesAttribute());
+}
+
+void RegisterAdvertisingIdTypes(::Engine::TypeRegistry::Unit& unit) {
+    using namespace AdvertisingId;
+    unit.Interface<IAdvertisingIdService>("Vantorin.AdvertisingId.IAdvertisingIdService")
+        .Implements<ICoreService>()
+        .With(ServiceIdentifyingTypeAttribute{});
+    unit.Class<AdvertisingIdInfo>("Vantorin.AdvertisingId.AdvertisingIdInfo")
+        .Field("IsSupported", &AdvertisingIdInfo::IsSupported)
+        .Field("Id", &AdvertisingIdInfo::Id)
+        .Field("ConsentStatus", &AdvertisingIdInfo::ConsentStatus)
+        .Field("ErrorMessage", &AdvertisingIdInfo::ErrorMessage);
+    unit.Class<AdvertisingIdService>("Vantorin.AdvertisingId.AdvertisingIdService")
+        .Base<CoreService>()
+        .Implements<IAdvertisingIdService>()
+        .Abstract();
+    unit.Class<Android::AndroidAdvertisingIdService>("Vantorin.AdvertisingId.Android.AndroidAdvertisingIdService")
+        .Base<AdvertisingIdService>()
+        .With(RequiredServicesAttribute());
+    using Configuration::AdvertisingIdConfigNode;
+    unit.Class<AdvertisingIdConfigNode>("Vantorin.AdvertisingId.Configuration.AdvertisingIdConfigNode")
+        .Base<ConfigNode>()
+        .Field("maskAdvertisingIdConsentValueWhenNotRequired", &AdvertisingIdConfigNode::maskAdvertisingIdConsentValueWhenNotRequired)
+        .Field("editorAdvertisingIdConsentStatus", &AdvertisingIdConfigNode::editorAdvertisingIdConsentStatus)
+        .Field("editorAdvertisingId", &AdvertisingIdConfigNode::editorAdvertisingId, DontSerializeToConfig());
+    unit.Class<AdvertisingIdentifierConsentView>("Vantorin.Privacy.AdvertisingIdentifierConsentView").Implements<IConsentView>();
+}
+
+void RegisterUsercentricsTypes(::Engine::TypeRegistry::Unit& unit) {
+    using namespace Usercentrics;
+    using namespace Usercentrics::Configuration;
+    unit.Enum<UsercentricsPopupLayout>("Vantorin.Privacy.Usercentrics.Configuration.UsercentricsPopupLayout")
+        .Value("Default", UsercentricsPopupLayout::Default)
+        .Value("Sheet", UsercentricsPopupLayout::Sheet)
+        .Value("BottomPopup", UsercentricsPopupLayout::BottomPopup)
+        .Value("CenterPopup", UsercentricsPopupLayout::CenterPopup)
+        .Value("Fullscreen", UsercentricsPopupLayout::Fullscreen);
+    unit.Enum<UsercentricsLoggerLevel>("Vantorin.Privacy.Usercentrics.Configuration.UsercentricsLoggerLevel")
+        .Value("None", UsercentricsLoggerLevel::None)
+        .Value("Error", UsercentricsLoggerLevel::Error)
+        .Value("Warning", UsercentricsLoggerLevel::Warning)
+        .Value("Debug", UsercentricsLoggerLevel::Debug);
+    unit.Class<UsercentricsConfigNode>("Vantorin.Privacy.Usercentrics.Configuration.UsercentricsConfigNode")
+        .Base<ConfigNode>()
+        .Field("settingsId", &UsercentricsConfigNode::settingsId)
+        .Field("ruleSetId", &UsercentricsConfigNode::ruleSetId)
+        .Field("generalRuleSetId", &UsercentricsConfigNode::generalRuleSetId)
+        .Field("ageRestrictedRuleSetId", &UsercentricsConfigNode::ageRestrictedRuleSetId)
+        .Field("useGeneralRuleSetRegardlessOfAge", &UsercentricsConfigNode::useGeneralRuleSetRegardlessOfAge)
+        .Field("alternativeRuleSetId", &UsercentricsConfigNode::alternativeRuleSetId)
+        .Field("popupLayout", &UsercentricsConfigNode::popupLayout)
+        .Field("shouldPauseEngine", &UsercentricsConfigNode::shouldPauseEngine)
+        .Field("loggerLevel", &UsercentricsConfigNode::loggerLevel)
+        .Field("forcePopupDisplay", &UsercentricsConfigNode::forcePopupDisplay)
+        .Field("editorConsentStatus", &UsercentricsConfigNode::editorConsentStatus);
+    using Serialization::UsercentricsConsentResult;
+    using Serialization::UsercentricsServiceConsent;
+    unit.Class<UsercentricsServiceConsent>("Vantorin.Privacy.Usercentrics.Serialization.UsercentricsServiceConsent")
+        .Field("templateId", &UsercentricsServiceConsent::templateId)
+        .Field("status", &UsercentricsServiceConsent::status);
+    unit.Class<UsercentricsConsentResult>("Vantorin.Privacy.Usercentrics.Serialization.UsercentricsConsentResult")
+        .Field("consents", &UsercentricsConsentResult::consents)
+        .Field("shouldCollectConsent", &UsercentricsConsentResult::shouldCollectConsent);
+    // The first implementation registered is the one the views use.
+    unit.Class<UsercentricsNativeProxyWrapper>("Vantorin.Privacy.Usercentrics.UsercentricsNativeProxyWrapper").Abstract();
+    unit.Class<Android::AndroidUsercentricsNativeProxyWrapper>("Vantorin.Privacy.Usercentrics.Android.AndroidUsercentricsNativeProxyWrapper")
+        .Base<UsercentricsNativeProxyWrapper>();
+    unit.Class<UsercentricsConsentView>("Vantorin.Privacy.Usercentrics.UsercentricsConsentView").Implements<IConsentView>();
+}
+
+void RegisterUserAgeRangeTypes(::Engine::TypeRegistry::Unit& unit) {
+    using namespace UserAgeRange;
+    using namespace UserAgeRange::Configuration;
+    unit.Enum<UserAgeRangeStatus>("Vantorin.Privacy.UserAgeRange.UserAgeRangeStatus")
+        .Value("Granted", UserAgeRangeStatus::Granted)
+        .Value("Denied", UserAgeRangeStatus::Denied)
+        .Value("Declined", UserAgeRangeStatus::Declined);
+    unit.Enum<NonStrictAgeResultTreatment>("Vantorin.Privacy.UserAgeRange.Configuration.NonStrictAgeResultTreatment")
+        .Value("TreatAsUnderRequiredAge", NonStrictAgeResultTreatment::TreatAsUnderRequiredAge)
+        .Value("TreatAsGeneralAudience", NonStrictAgeResultTreatment::TreatAsGeneralAudience);
+    unit.Class<UserAgeRangeRegulation>("Vantorin.Privacy.UserAgeRange.Configuration.UserAgeRangeRegulation")
+        .Field("countryCode", &UserAgeRangeRegulation::countryCode)
+        .Field("regionCode", &UserAgeRangeRegulation::regionCode)
+        .Field("requiredAge", &UserAgeRangeRegulation::requiredAge)
+        .Field("nonStrictAgeResultTreatment", &UserAgeRangeRegulation::nonStrictAgeResultTreatment);
+    unit.Class<UserAgeRangeConfigNode>("Vantorin.Privacy.UserAgeRange.Configuration.UserAgeRangeConfigNode")
+        .Base<ConfigNode>()
+        .Field("usePredefinedSetup", &UserAgeRangeConfigNode::usePredefinedSetup)
+        .Field("useFakeAgeSignalsManager", &UserAgeRangeConfigNode::useFakeAgeSignalsManager)
+        .Field("regulations", &UserAgeRangeConfigNode::regulations);
+    unit.Class<UserAgeRangeNativeProxyWrapper>("Vantorin.Privacy.UserAgeRange.UserAgeRangeNativeProxyWrapper").Abstract();
+    unit.Class<Android::AndroidUserAgeRangeNativeProxyWrapper>("Vantorin.Privacy.UserAgeRange.Android.AndroidUserAgeRangeNativeProxyWrapper")
+        .Base<UserAgeRangeNativeProxyWrapper>();
+    unit.Class<UserAgeRangeConsentView>("Vantorin.Privacy.UserAgeRange.UserAgeRangeConsentView").Implements<IConsentView>();
+}
+
+}  // namespace
+
+void RegisterPrivacyTypes() {
+    RegisterFoundationTypes();
+    ::Engine::TypeRegistry::Instance().RegisterAssembly(PrivacyAssemblyName, [](::Engine::TypeRegistry::Unit& unit) {
+        RegisterConsentTypes(unit);
+        RegisterAdvertisingIdTypes(unit);
+        RegisterUsercentricsTypes(unit);
+        RegisterUserAgeRangeTypes(unit);
+    });
+}
+
+}  // namespace Vantorin::Privacy

@@ -1,0 +1,10 @@
+#include "sdk/privacy/UserAgeRangeResult.h"
+
+namespace Vantorin::Privacy::UserAgeRange {
+
+UserAgeRangeResult::UserAgeRangeResult(const std::string& statusText)
+    : status(statusText == "Granted"  ? UserAgeRangeStatus::Granted
+             : statusText == "Denied" ? UserAgeRangeStatus::Denied
+                                      : UserAgeRangeStatus::Declined) {}
+
+}  // namespace Vantorin::Privacy::UserAgeRange
