@@ -6,7 +6,10 @@
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/CrossPromoWaterfallQuery.h"
 #include "sdk/crosspromo/CrossPromoWaterfallResponse.h"
+#include "sdk/crosspromo/DefaultImpressionTarget.h"
+#include "sdk/crosspromo/EngineWebRequestImpressionTarget.h"
 #include "sdk/crosspromo/SignRequest.h"
+#include "sdk/crosspromo/TrackingEvents.h"
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/ServiceAttributes.h"
 
@@ -209,6 +212,10 @@ void RegisterCrossPromoTypes() {
     registry.RegisterAssembly(CrossPromoAssemblyName, [](TypeRegistry::Unit& unit) {
         RegisterWireTypes(unit);
         RegisterConfigurationTypes(unit);
+        unit.Class<TrackingEvents>("Vantorin.CrossPromo.TrackingEvents").Implements<ITrackingEvents>();
+        unit.Class<TrackingEventsAndroid>("Vantorin.CrossPromo.TrackingEventsAndroid").Base<TrackingEvents>();
+        unit.Class<EngineWebRequestImpressionTarget>("Vantorin.CrossPromo.EngineWebRequestImpressionTarget").Implements<IImpressionTarget>();
+        unit.Class<DefaultImpressionTarget>("Vantorin.CrossPromo.DefaultImpressionTarget").Implements<IImpressionTarget>();
         unit.Class<CrossPromoService>("Vantorin.CrossPromo.CrossPromoService")
             .Base<CoreService>()
             .With(RequiredServicesAttribute(std::vector<std::string>{"Vantorin.Assets.IAssetsService"}))
