@@ -1,14 +1,17 @@
 // Cross-promotion's shared records, its configuration node and the queue service's wire format.
+#include "platform/runtime/Exceptions.h"
 #include "platform/testing/LogCapture.h"
 #include "sdk/crosspromo/AdData.h"
 #include "sdk/crosspromo/Content.h"
 #include "sdk/crosspromo/CrossPromoConfigNode.h"
+#include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/CrossPromoWaterfallQuery.h"
 #include "sdk/crosspromo/CrossPromoWaterfallResponse.h"
 #include "sdk/crosspromo/SelectorData.h"
 #include "sdk/crosspromo/SignRequest.h"
 #include "sdk/foundation/Config.h"
+#include "sdk/foundation/Core.h"
 #include "sdk/foundation/Json.h"
 #include "sdk/foundation/JsonParser.h"
 
@@ -278,6 +281,64 @@ TEST_F(CrossPromoWireFormatTest, SignatureRecordsUseTheirWireNames) {
     EXPECT_EQ(parsed->Signature(), "s");
     EXPECT_EQ(parsed->CampaignId(), 7);
     EXPECT_EQ(parsed->PromotingAppId(), "src");
+}
+
+// ---- selector data through the service ----
+
+// A queue source that answers the selector-data question with what the test put there.
+class ScriptedWaterfallsSource : public IWaterfallsSource {
+public:
+    std::shared_ptr<SelectorData> data;
+    std::vector<std::string> askedQueues;
+
+    bool IsInitialized() const override { return true; }
+    void Initialize(ControllerLookup) override {}
+    void PrepareQueueByName(const std::string&, bool) override {}
+    void Deinitialize() override {}
+    Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, AdUnit, std::uint16_t) override {
+        return Engine::Tasks::FromResult(std::shared_ptr<IAdSignature>(std::make_shared<SignResponse>()));
+    }
+    Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit, std::string queueName, Engine::CancellationToken,
+                                                                           std::optional<double>) override {
+        askedQueues.push_back(queueName);
+        return Engine::Tasks::FromResult(std::shared_ptr<SelectorData>(data));
+    }
+};
+
+TEST(CrossPromoServiceTest, SelectorDataComesFromTheSourceForTheUnitsDefaultQueue) {
+    RegisterCrossPromoTypes();
+    Vantorin::Core::ResetForTests();
+    Vantorin::Core::SetServices({});  // marked started, so the configuration below is the one read
+    Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(
+        *Vantorin::JsonParser::ParseJsonToPropertyTree(R"({"CrossPromo":{"interstitialConfiguration":{"defaultPlacementIdentifier":"level_end"}}})")));
+    auto service = std::make_shared<CrossPromoService>();
+    EXPECT_EQ(service->CachedAdvertisingId, "00000000-0000-0000-0000-000000000000");
+    service->Initialize();
+    ASSERT_TRUE(service->GetAdUnitConfiguration(AdUnit::Interstitial));
+    EXPECT_THROW(service->GetAdUnitConfiguration(static_cast<AdUnit>(6)), Engine::ArgumentOutOfRangeException);
+
+    LogCapture log;
+    auto none = service->GetPatternSelectorDataAsync(AdUnit::Interstitial, {});
+    ASSERT_TRUE(none.IsCompleted());
+    EXPECT_FALSE(none.Result());
+    EXPECT_TRUE(log.Contains("[CP] Waterfall source is not initialized."));
+
+    auto source = std::make_shared<ScriptedWaterfallsSource>();
+    service->WaterfallsSource = source;
+    auto empty = service->GetPatternSelectorDataAsync(AdUnit::Interstitial, {});
+    ASSERT_TRUE(empty.IsCompleted());
+    EXPECT_FALSE(empty.Result());
+    EXPECT_TRUE(log.Contains("[CP] Waterfall source returned null selector data for ad unit Interstitial and queue level_end."));
+
+    source->data = std::make_shared<SelectorData>();
+    source->data->defaultPattern = "mc";
+    auto named = service->GetPatternSelectorDataAsync(AdUnit::Banner, "offline", {});
+    ASSERT_TRUE(named.IsCompleted());
+    ASSERT_TRUE(named.Result());
+    EXPECT_EQ(named.Result()->defaultPattern, "mc");
+    EXPECT_EQ(source->askedQueues, (std::vector<std::string>{"level_end", "offline"}));
+    service->Deinitialize();
+    Vantorin::Core::ResetForTests();
 }
 
 }  // namespace CrossPromoTypesTests
