@@ -6,7 +6,7 @@
 namespace Engine {
 namespace {
 struct Facts {
-    std::string operatingSystem, systemLanguage = "English";
+    std::string operatingSystem, systemLanguage = "English", deviceModel = "Desktop";
     int systemMemoryMB = 0;
     std::string deviceName = "Null Device", api = "Null", apiVersion = "NULL 1.0 [1.0]";
     int graphicsMemoryMB = 0, shaderLevel = 0, maxTexture = 0;
@@ -29,6 +29,8 @@ const std::string& SystemInfo::operatingSystem() { return F().operatingSystem; }
 void SystemInfo::SetOperatingSystem(std::string text) { F().operatingSystem = std::move(text); }
 const std::string& SystemInfo::systemLanguage() { return F().systemLanguage; }
 void SystemInfo::SetSystemLanguage(std::string name) { F().systemLanguage = std::move(name); }
+const std::string& SystemInfo::deviceModel() { return F().deviceModel; }
+void SystemInfo::SetDeviceModel(std::string model) { F().deviceModel = std::move(model); }
 int SystemInfo::systemMemorySizeMB() { return F().systemMemoryMB; }
 void SystemInfo::SetSystemMemorySizeMB(int megabytes) { F().systemMemoryMB = megabytes; }
 const std::string& SystemInfo::graphicsDeviceName() { return F().deviceName; }

@@ -13,6 +13,9 @@ public:
     // The language of the system, by its English name ("English").
     static const std::string& systemLanguage();
     static void SetSystemLanguage(std::string name);
+    // The device's model as its maker names it ("Pixel 8"); the desktop run names the machine kind.
+    static const std::string& deviceModel();
+    static void SetDeviceModel(std::string model);
     static int systemMemorySizeMB();
     static void SetSystemMemorySizeMB(int megabytes);
 

@@ -16,6 +16,7 @@ struct EngineWebRequest::State {
     // Main thread only; written when the completion is applied.
     bool done = false;
     WebRequestResult result = WebRequestResult::InProgress;
+    TransferError transferError = TransferError::None;
     std::string error;
     std::int64_t code = 0;
     std::vector<std::uint8_t> data;
@@ -69,6 +70,7 @@ Task<bool> EngineWebRequest::SendWebRequest() {
             state->headers = std::move(result->headers);
             state->data = std::move(*data);
             state->error = result->errorMessage;
+            state->transferError = result->error;
             state->result = result->Ok()                                 ? WebRequestResult::Success
                             : result->error == TransferError::HttpStatus ? WebRequestResult::ProtocolError
                                                                          : WebRequestResult::ConnectionError;
@@ -86,6 +88,7 @@ void EngineWebRequest::Abort() { state_->control.Abort(); }
 
 bool EngineWebRequest::isDone() const { return state_->done; }
 WebRequestResult EngineWebRequest::result() const { return state_->result; }
+TransferError EngineWebRequest::transferError() const { return state_->transferError; }
 const std::string& EngineWebRequest::error() const { return state_->error; }
 std::int64_t EngineWebRequest::responseCode() const { return state_->code; }
 const std::vector<std::uint8_t>& EngineWebRequest::downloadedData() const { return state_->data; }

@@ -46,6 +46,9 @@ public:
     bool isSent() const { return sent_; }
     bool isDone() const;
     WebRequestResult result() const;
+    // Why the exchange failed, as the transport tells it (None on success, HttpStatus for an error
+    // answer): callers that treat a lost connection unlike a time-out read it here.
+    TransferError transferError() const;
     const std::string& error() const;  // empty on success
     std::int64_t responseCode() const;
     const std::vector<std::uint8_t>& downloadedData() const;

@@ -287,6 +287,7 @@ TEST_F(NetTest, EngineWebRequestCompletesOnTheMainThreadInAFrame) {
     EXPECT_TRUE(sent.IsCompleted());
     EXPECT_TRUE(sent.Result());
     EXPECT_EQ(request.result(), WebRequestResult::Success);
+    EXPECT_EQ(request.transferError(), TransferError::None);
     EXPECT_EQ(request.responseCode(), 200);
     EXPECT_NE(request.downloadedText().find("X-Custom: engine"), std::string::npos);
     EXPECT_EQ(request.GetResponseHeader("X-ANSWER"), "42");
@@ -304,7 +305,14 @@ TEST_F(NetTest, EngineWebRequestCompletesOnTheMainThreadInAFrame) {
     ASSERT_TRUE(StepUntilDone(host, [&] { return missing.isDone(); }));
     EXPECT_EQ(missing.result(), WebRequestResult::ProtocolError);
     EXPECT_EQ(missing.responseCode(), 404);
+    EXPECT_EQ(missing.transferError(), TransferError::HttpStatus);
     EXPECT_EQ(missing.downloadedText(), "no such page");
+
+    EngineWebRequest refused("http://127.0.0.1:" + std::to_string(Testing::UnusedLocalPort()) + "/");
+    (void)refused.SendWebRequest();
+    ASSERT_TRUE(StepUntilDone(host, [&] { return refused.isDone(); }));
+    EXPECT_EQ(refused.result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(refused.transferError(), TransferError::ConnectionFailed);
 
     EngineWebRequest slow(server.Url("/stall"));
     slow.SetTimeout(30);
@@ -315,6 +323,7 @@ TEST_F(NetTest, EngineWebRequestCompletesOnTheMainThreadInAFrame) {
     slow.Abort();
     ASSERT_TRUE(StepUntilDone(host, [&] { return slow.isDone(); }));
     EXPECT_EQ(slow.result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(slow.transferError(), TransferError::Aborted);
     EXPECT_EQ(slow.responseCode(), 0);
     EXPECT_FALSE(slow.error().empty());
 }
