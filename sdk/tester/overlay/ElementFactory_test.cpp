@@ -409,5 +409,32 @@ TEST_F(ElementFactoryTest, ExecuteEveryRunsAtTheNextTickThenByItsIntervalAndOnly
     EXPECT_EQ(rowRuns, 0);
 }
 
+// ---- the service ----
+
+TEST_F(ElementFactoryTest, TheServiceIsInitialisedOnceCoreIsAndRemembersOnlyAHideThatSavesTheState) {
+    auto fresh = std::make_shared<TesterGUIService>();
+    fresh->Initialize();
+    EXPECT_FALSE(fresh->IsInitialized());
+    Core::InitializationSucceeded().Raise();
+    EXPECT_TRUE(fresh->IsInitialized());
+    fresh->Deinitialize();
+    EXPECT_FALSE(fresh->IsInitialized());
+
+    std::vector<bool> visibility;
+    service->OnVisibilityChanged().Add([&](bool visible) { visibility.push_back(visible); });
+    service->Initialize();
+    service->AttachToDocument(*document);
+    EXPECT_TRUE(service->IsVisible());
+    EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 1);
+    Core::Deinitialized().Raise();  // hides without forgetting that it was open
+    EXPECT_FALSE(service->IsVisible());
+    EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 1);
+    service->Hide();  // already hidden: nothing
+    service->AttachToDocument(*document);
+    service->Hide();
+    EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 0);
+    EXPECT_EQ(visibility, (std::vector<bool>{true, false, true, false}));
+}
+
 }  // namespace
 }  // namespace Vantorin::TesterGUI
