@@ -341,6 +341,8 @@ TEST_F(ElementFactoryTest, ABranchIsExpandedOnlyWhileEveryFoldoutUpItsChainIs) {
     auto sub = AddSubFactory(*panel, "sub");
     auto subSub = AddSubFactory(*sub, "deeper");
     auto row = sub->GetRow("row");
+    auto underRow = row->GetSubFactory("under a row");
+    underRow->SetIsExpanded(true);
     struct Case {
         bool panelOpen, subOpen;
         bool sub, subSub;
@@ -352,6 +354,7 @@ TEST_F(ElementFactoryTest, ABranchIsExpandedOnlyWhileEveryFoldoutUpItsChainIs) {
         EXPECT_EQ(sub->IsBranchExpanded(), c.sub);
         EXPECT_EQ(subSub->IsBranchExpanded(), c.subSub);  // its own foldout stays closed
         EXPECT_FALSE(row->IsBranchExpanded());
+        EXPECT_FALSE(underRow->IsBranchExpanded());  // a row up the chain has no foldout
     }
     panel.reset();
     EXPECT_EQ(sub->ParentFactory(), nullptr);
