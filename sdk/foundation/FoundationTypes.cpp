@@ -7,6 +7,7 @@
 #include "sdk/foundation/DiagnosticsConfig.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/foundation/LoggerOutputs.h"
+#include "sdk/tester/TesterGui.h"
 
 namespace Vantorin {
 
@@ -25,6 +26,8 @@ void RegisterActivityTypes(::Engine::TypeRegistry::Unit& unit);
 
 void RegisterFoundationTypes() {
     static const bool registered = [] {
+        // The tester panel contract comes first: the foundation's panels implement it.
+        TesterGUI::RegisterTesterGuiInterfaceTypes();
         Engine::TypeRegistry::Instance().RegisterAssembly(FoundationAssemblyName, [](Engine::TypeRegistry::Unit& unit) {
             unit.Interface<ICoreServiceBase>("Vantorin.ICoreServiceBase");
             unit.Interface<ICoreService>("Vantorin.ICoreService").Implements<ICoreServiceBase>();

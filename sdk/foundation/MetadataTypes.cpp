@@ -46,7 +46,6 @@ void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit) {
         .Base<CoreService>()
         .Implements<IApplicationMetadataService>()
         .With(RequiredServicesAttribute());
-    unit.Interface<TesterGUI::ITesterGUIFoldout>("Vantorin.TesterGUI.ITesterGUIFoldout");
     unit.Class<ApplicationMetadataFoldout>("Vantorin.ApplicationMetadataFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
 
     using namespace FilteredLogger;

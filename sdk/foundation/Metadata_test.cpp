@@ -27,7 +27,7 @@
 #include "sdk/foundation/ServiceAttributes.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/foundation/TimeTracker.h"
-#include "sdk/tester/RecordingElementFactory.h"
+#include "sdk/tester/overlay/RecordingElementFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -199,8 +199,10 @@ TEST_F(MetadataTest, MetadataSectionListsTheIdentifiers) {
         foldout.FillContent(factory);
         EXPECT_EQ(factory.Lines(), (std::vector<std::string>{"Value: App identifier = com.example.game",
                                                              "Label: StoreApplicationIdentifier: No metadata service or value not set",
-                                                             "Value: AppStore Id (meta) = "}));
-        EXPECT_TRUE(std::dynamic_pointer_cast<TesterGUI::ValueElement>(factory.elements[0])->copiable);
+                                                             "Value: AppStore Id (meta) = no value"}));
+        const auto* copy = factory.elements[0]->FindFirst<::Engine::UI::ButtonElement>();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->text, "Copy");
     }
     Core::SetServices({StartMetadataService()});
     RecordingElementFactory factory;
@@ -716,7 +718,7 @@ TEST_F(MetadataTest, LoggerSectionShowsTheConfigurationInEffect) {
     EXPECT_EQ(lines[0], "Status: Logger Config Node Active = on");
     EXPECT_EQ(lines[2], "Value: Output Provider = Unavailable");
     EXPECT_EQ(lines.back(), "Section: Category Filters (2)");
-    EXPECT_EQ(factory.SubFactory("Category Filters (2)")->Lines(),
+    EXPECT_EQ(RecordingElementFactory::LinesOf(*factory.SubFactory("Category Filters (2)")->Content()),
               (std::vector<std::string>{"Value: Vantorin.Ads = Info, Warning; Minimum Priority 0",
                                         "Value: Unnamed Category = Disabled; Minimum Priority 1"}));
 }

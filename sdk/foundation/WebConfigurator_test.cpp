@@ -30,7 +30,7 @@
 #include "sdk/foundation/WebConfiguratorService.h"
 #include "sdk/privacy/ScriptedConsentService.h"
 #include "sdk/foundation/WebRequest.h"
-#include "sdk/tester/RecordingElementFactory.h"
+#include "sdk/tester/overlay/RecordingElementFactory.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -1265,15 +1265,15 @@ TEST_F(WebConfiguratorTest, TesterModeIsOnOnlyForAStoredOneAndSurvivesARestart) 
     EXPECT_EQ(factory.Lines(), (std::vector<std::string>{"Label: Tester Mode Status: Off", "Button: Toggle Tester Mode",
                                                          "Button: Download remote config", "Label: Download status: : Unknown",
                                                          "Label: Apply status: : Unknown"}));
-    const auto button = [&factory](std::size_t at) { return std::dynamic_pointer_cast<TesterGUI::ButtonElement>(factory.elements.at(at)); };
-    button(1)->Press();
+    const auto button = [&factory](std::size_t at) { return std::dynamic_pointer_cast<::Engine::UI::ButtonElement>(factory.elements.at(at)); };
+    button(1)->OnClick();
     EXPECT_EQ(factory.Lines()[0], "Label: Tester Mode Status: On");
     EXPECT_EQ(Prefs::GetInt(TesterModeController::TesterModePrefKey), 1);
     Prefs::Save();
     Prefs::Reload();
     TesterModeController::ResetCache();
     EXPECT_TRUE(TesterModeController::IsTesterModeEnabled());
-    button(1)->Press();
+    button(1)->OnClick();
     EXPECT_FALSE(TesterModeController::IsTesterModeEnabled());
 }
 
@@ -1284,7 +1284,7 @@ TEST_F(WebConfiguratorTest, TesterPanelDownloadsOnDemandAndShowsTheResults) {
     auto gui = std::make_unique<RemoteConfigTesterGui>();
     gui->FillContent(factory);
     const auto line = [&factory](std::size_t at) { return factory.Lines().at(at); };
-    const auto press = [&factory](std::size_t at) { std::dynamic_pointer_cast<TesterGUI::ButtonElement>(factory.elements.at(at))->Press(); };
+    const auto press = [&factory](std::size_t at) { std::dynamic_pointer_cast<::Engine::UI::ButtonElement>(factory.elements.at(at))->OnClick(); };
     const auto starts = [](const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0 && text.back() == ')'; };
 
     stall = true;
