@@ -429,6 +429,38 @@ TEST(Texture2DTest, WrittenPngReadsBackIdenticalAndBadBytesLeaveTheTextureAlone)
     EXPECT_FALSE(Texture2D::SupportsTextureFormat(TextureFormat::RG32));
 }
 
+TEST(Texture2DTest, SamplingStateIsRecordedAndADestroyedTextureReadsAsOneClearPixel) {
+    Texture2D t(4, 3, TextureFormat::RGBA32, 1);
+    EXPECT_EQ(t.filter(), TextureFilter::Linear);
+    EXPECT_EQ(t.addressing(), TextureAddressing::Repeat);
+    EXPECT_EQ(t.compression(), TextureCompression::None);
+    std::uint64_t version = t.version();
+    t.SetFilter(TextureFilter::Point);
+    t.SetAddressing(TextureAddressing::Clamp);
+    t.SetCompression(TextureCompression::NormalQuality);
+    EXPECT_EQ(t.filter(), TextureFilter::Point);
+    EXPECT_EQ(t.addressing(), TextureAddressing::Clamp);
+    EXPECT_EQ(t.compression(), TextureCompression::NormalQuality);
+    EXPECT_GT(t.version(), version) << "the window applies the new state at its next upload";
+
+    version = t.version();
+    t.Destroy();
+    EXPECT_TRUE(t.isDestroyed());
+    EXPECT_GT(t.version(), version);
+    // Whoever still draws it finds a consistent, empty picture rather than freed pixels.
+    EXPECT_EQ(t.width(), 1);
+    EXPECT_EQ(t.height(), 1);
+    ASSERT_EQ(t.pixels().size(), 1u);
+    EXPECT_EQ(t.GetPixel(3, 2), Color32(0, 0, 0, 0));
+    version = t.version();
+    t.Destroy();
+    t.SetPixel(0, 0, Color32(255, 0, 0, 255));
+    EXPECT_FALSE(t.SetPixels(2, 1, {Color32(), Color32()}));
+    EXPECT_FALSE(t.LoadImage(t.EncodeToPNG()));
+    EXPECT_EQ(t.version(), version) << "nothing changes a destroyed texture";
+    EXPECT_EQ(t.GetPixel(0, 0), Color32(0, 0, 0, 0));
+}
+
 
 // ---- picture size limits ----
 

@@ -46,13 +46,13 @@ Color32 Texture2D::GetPixel(int x, int y) const {
 }
 
 void Texture2D::SetPixel(int x, int y, const Color32& color) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (destroyed_ || x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<std::size_t>(y) * width_ + x] = color;
     ++version_;
 }
 
 bool Texture2D::SetPixels(int width, int height, std::vector<Color32> pixels) {
-    if (width < 1 || height < 1 || pixels.size() != static_cast<std::size_t>(width) * height) return false;
+    if (destroyed_ || width < 1 || height < 1 || pixels.size() != static_cast<std::size_t>(width) * height) return false;
     width_ = width;
     height_ = height;
     pixels_ = std::move(pixels);
@@ -61,6 +61,10 @@ bool Texture2D::SetPixels(int width, int height, std::vector<Color32> pixels) {
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
+    if (destroyed_) {
+        lastError_ = "texture destroyed";
+        return false;
+    }
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         lastError_ = "no image data";
         return false;
@@ -138,6 +142,29 @@ bool Texture2D::WritePNG(const std::filesystem::path& file, std::string* error) 
 
 bool Texture2D::SupportsTextureFormat(TextureFormat format) {
     return format == TextureFormat::RGB24 || format == TextureFormat::RGBA32;
+}
+
+void Texture2D::SetFilter(TextureFilter filter) {
+    filter_ = filter;
+    ++version_;
+}
+
+void Texture2D::SetAddressing(TextureAddressing addressing) {
+    addressing_ = addressing;
+    ++version_;
+}
+
+void Texture2D::SetCompression(TextureCompression quality) {
+    compression_ = quality;
+    ++version_;
+}
+
+void Texture2D::Destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    width_ = height_ = 1;
+    std::vector<Color32>{Color32(0, 0, 0, 0)}.swap(pixels_);
+    ++version_;
 }
 
 }  // namespace Engine::Render

@@ -19,8 +19,17 @@ enum class TextureFormat {
     RG32 = 72,
 };
 
-// A 2D picture: size, RGBA pixels (rows from the bottom, as the screen counts), format, mip count and
-// linear flag. The window uploads it when its version changed.
+// How the window samples a texture between its pixels.
+enum class TextureFilter { Linear, Point };
+// What a sample beyond the edge reads: the picture again, or the edge pixel.
+enum class TextureAddressing { Repeat, Clamp };
+// Whether the engine was asked to keep the texture compressed on the GPU, and how carefully. The pixels
+// kept here stay RGBA either way; the state is recorded for the window and for tests.
+enum class TextureCompression { None, NormalQuality, HighQuality };
+
+// A 2D picture: size, RGBA pixels (rows from the bottom, as the screen counts), format, mip count,
+// linear flag and sampling state. The window uploads it when its version changed. Textures are made and
+// changed on the main thread.
 class Texture2D {
 public:
     static constexpr int kAllMips = -1;
@@ -61,6 +70,20 @@ public:
     // Formats this platform keeps as they are; others are decompressed to RGBA on load.
     static bool SupportsTextureFormat(TextureFormat format);
 
+    TextureFilter filter() const { return filter_; }
+    void SetFilter(TextureFilter filter);
+    TextureAddressing addressing() const { return addressing_; }
+    void SetAddressing(TextureAddressing addressing);
+    TextureCompression compression() const { return compression_; }
+    // Recorded only: the pixels stay as they are. Asking again at another quality replaces the state.
+    void SetCompression(TextureCompression quality);
+
+    // Releases the pixels. The texture then reads as one transparent pixel, so a holder that still draws
+    // it shows nothing and reads nothing out of range; later changes are ignored. A second call does
+    // nothing.
+    void Destroy();
+    bool isDestroyed() const { return destroyed_; }
+
 private:
     int width_, height_;
     TextureFormat format_;
@@ -69,6 +92,10 @@ private:
     std::vector<Color32> pixels_;
     std::uint64_t version_ = 1;
     std::string lastError_;
+    TextureFilter filter_ = TextureFilter::Linear;
+    TextureAddressing addressing_ = TextureAddressing::Repeat;
+    TextureCompression compression_ = TextureCompression::None;
+    bool destroyed_ = false;
 };
 
 }  // namespace Engine::Render

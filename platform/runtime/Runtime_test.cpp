@@ -11,10 +11,13 @@
 #include "platform/runtime/ThreadPool.h"
 #include "platform/runtime/UrlEscape.h"
 #include "platform/runtime/Utf8.h"
+#include "platform/runtime/WorkerTask.h"
+#include "platform/testing/TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -227,6 +230,56 @@ TEST(ThreadPoolTest, DefaultPoolRunsWorkOffTheCallingThread) {
     ASSERT_TRUE(ThreadPool::QueueUserWorkItem([&ran] { ran.set_value(std::this_thread::get_id()); }));
     EXPECT_NE(ran.get_future().get(), std::this_thread::get_id());
     EXPECT_GE(ThreadPool::Default().WorkerCount(), 2);
+}
+
+// ---- work on a worker, continuation on the main thread ----
+
+Task<int> DoubledOnTheMainThread(Task<int> work, std::thread::id* resumedOn) {
+    const int value = co_await work;
+    *resumedOn = std::this_thread::get_id();
+    co_return value * 2;
+}
+
+// Frames until the worker's result has reached the main thread; the wait is for a thread, not the clock.
+bool StepUntilCompleted(Testing::TestHost& host, const Task<>& task) {
+    for (int i = 0; i < 5000 && !task.IsCompleted(); ++i) {
+        host.Step();
+        if (!task.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return task.IsCompleted();
+}
+
+TEST(WorkerTaskTest, WorkRunsOnAWorkerAndItsAwaiterContinuesOnTheMainThread) {
+    Testing::TestHost host;
+    std::thread::id workedOn, resumedOn;
+    Task<int> work = Tasks::RunOnWorker([&workedOn] {
+        workedOn = std::this_thread::get_id();
+        return 21;
+    });
+    Task<int> doubled = DoubledOnTheMainThread(work, &resumedOn);
+    ASSERT_TRUE(StepUntilCompleted(host, doubled));
+    EXPECT_EQ(doubled.Result(), 42);
+    EXPECT_NE(workedOn, std::this_thread::get_id());
+    EXPECT_EQ(resumedOn, std::this_thread::get_id());
+}
+
+TEST(WorkerTaskTest, FailuresAndCancellationsOfTheWorkBecomeTheTasks) {
+    Testing::TestHost host;
+    Task<> failing = Tasks::RunOnWorker([] { throw std::runtime_error("bad bytes"); });
+    Task<> canceled = Tasks::RunOnWorker([] { throw OperationCanceledException(); });
+    ASSERT_TRUE(StepUntilCompleted(host, failing));
+    ASSERT_TRUE(StepUntilCompleted(host, canceled));
+    EXPECT_TRUE(failing.IsFaulted());
+    EXPECT_THROW(failing.GetResult(), std::runtime_error);
+    EXPECT_TRUE(canceled.IsCanceled());
+
+    // A pool that stopped taking work (quitting) never runs it.
+    ThreadPool stopped(1);
+    stopped.Shutdown();
+    bool ran = false;
+    Task<> refused = Tasks::RunOnWorker([&ran] { ran = true; }, stopped);
+    EXPECT_TRUE(refused.IsCanceled());
+    EXPECT_FALSE(ran);
 }
 
 TEST(Md5Digest, Rfc1321Vectors) {
