@@ -139,6 +139,7 @@ private:
     std::int32_t showIgnoredCount = 0;
     Provider showProvider;
     bool showCompletionHandled = false;
+    bool showSequenceRunning = false;
     std::string currentCustomData;
 };
 
@@ -329,7 +330,7 @@ void AdUnitController<T>::Show(const std::string& placement, const std::string& 
     }
     this->currentPlacement = placement;
     currentCustomData = customData;
-    if (this->showTask.IsValid() && !this->showTask.IsCompleted()) {
+    if (showSequenceRunning || (this->showTask.IsValid() && !this->showTask.IsCompleted())) {
         Log::ErrorFormat("[{0}] Show called while another Show was running. This error can be ignored.", Advertisements);
         return;
     }
@@ -341,11 +342,15 @@ template <class T>
     auto self = owner.lock();
     if (!self) co_return;
     try {
-        self->showTask = self->ShowAsync(placement);
-        const auto task = self->showTask;
+        // A sequence that ends within this call has no task stored yet; the flag marks it as running.
+        self->showSequenceRunning = true;
+        const auto task = self->ShowAsync(placement);
+        self->showSequenceRunning = false;
+        self->showTask = task;
         self.reset();
         co_await task;
     } catch (const std::exception& error) {
+        if (const auto alive = owner.lock()) alive->showSequenceRunning = false;
         Log::ErrorFormat("[{0}] Exception when calling Show {1}", Advertisements, std::string(error.what()));
     }
 }

@@ -1,5 +1,6 @@
 // The ads service on the real Core (controller lookup, ad events, start-up and quit) and the ad unit
 // controller's prepare, retry, show and finish, with scripted providers and selectors on the fake clock.
+#include "platform/core/Time.h"
 #include "platform/storage/Resources.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempFolder.h"
@@ -24,6 +25,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -251,4 +253,281 @@ TEST_F(AdsServiceTest, TheTesterPanelListsTheAdUnits) {
     EXPECT_THAT(factory.Lines(), ElementsAre("Label: Available ad units:"));
 }
 
+
+// ---- the controller on its own, with scripted providers and selector ----
+
+// The interstitial unit as a unit with supplied providers, retrying failed prepares as a discovered one would.
+class InterstitialController : public Ads::AdUnitController<Interstitial> {
+public:
+    InterstitialController() {
+        retryPrepareOnFailed = true;
+        prepareOnFinished = true;
+    }
+
+protected:
+    std::shared_ptr<Interstitial> GetDefaultResult() override { return std::make_shared<Ads::InterstitialAdResult>(currentPlacement); }
+};
+
+// An interstitial controller whose events are journalled.
+class AdUnitControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTestUnits();
+        Core::ResetForTests();
+        Core::SetServices({});
+        Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree("{}")));
+        auto& c = *controller;
+        c.Ready().Add([this] { journal.push_back("Ready"); });
+        c.PrepareFailed().Add([this] { journal.push_back("PrepareFailed"); });
+        c.WillShow().Add([this] { journal.push_back("WillShow"); });
+        c.Showing().Add([this] { journal.push_back("Showing"); });
+        c.ShowFailed().Add([this] { journal.push_back("ShowFailed"); });
+        c.Finished().Add([this](const Interstitial& result) { journal.push_back("Finished " + result.ErrorDescription()); });
+        c.AvailabilityChanged().Add([this](bool ready) { journal.push_back(ready ? "available" : "unavailable"); });
+        c.StateChanged().Add([this](AdState state) { states.push_back(state); });
+    }
+    void TearDown() override { Core::ResetForTests(); }
+    void Start(std::vector<Provider> providers) { controller->Initialize(std::move(providers), selector); }
+    Ads::IAdUnitController<Interstitial>::PrepareCallback Answer(const std::string& name) {
+        return [this, name](bool ok) { journal.push_back(name + (ok ? " true" : " false")); };
+    }
+    Ads::IAdUnitController<Interstitial>::ResultCallback Result(const std::string& name) {
+        return [this, name](const Interstitial& result) { journal.push_back(name + " " + result.ErrorDescription()); };
+    }
+    // A ready plain provider made current by a prepare.
+    std::shared_ptr<PlainSource> ReadyCurrent() {
+        auto source = std::make_shared<PlainSource>();
+        source->onPrepare = PrepareAnswer::ReadyAtOnce;
+        selector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
+        Start({source});
+        controller->Prepare();
+        host.Step(2);
+        journal.clear();
+        return source;
+    }
+
+    TestHost host;
+    LogCapture log;
+    std::shared_ptr<InterstitialController> controller = std::make_shared<InterstitialController>();
+    std::shared_ptr<ScriptedSelector<Interstitial>> selector = std::make_shared<ScriptedSelector<Interstitial>>();
+    std::vector<std::string> journal;
+    std::vector<AdState> states;
+};
+
+TEST_F(AdUnitControllerTest, PrepareWithAReadyCurrentProviderAnswersAtOnceAndAPrepareRunningAnswersEveryCaller) {
+    const auto source = ReadyCurrent();
+    EXPECT_EQ(controller->CurrentProvider(), source);
+    const int prepares = source->prepares;
+    controller->Prepare(Answer("first"));
+    EXPECT_THAT(journal, ElementsAre("first true", "available"));
+    EXPECT_EQ(source->prepares, prepares);
+
+    // A fresh unit: two requests while the first prepare waits on the selector.
+    auto later = std::make_shared<PlainSource>();
+    auto other = std::make_shared<InterstitialController>();
+    other->Ready().Add([this] { journal.push_back("other Ready"); });
+    auto waiting = std::make_shared<ScriptedSelector<Interstitial>>();
+    other->Initialize({later}, waiting);
+    journal.clear();
+    other->Prepare(Answer("a"));
+    other->Prepare(Answer("b"));
+    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController:Prepare] Prepare() was already running, doing nothing"));
+    ASSERT_EQ(waiting->calls.size(), 1u);
+    later->Load();
+    waiting->calls[0].answer.SetResult(later);
+    host.Step(3);
+    EXPECT_THAT(journal, ElementsAre("a true", "b true", "other Ready"));
+}
+
+TEST_F(AdUnitControllerTest, FailuresRaisePrepareFailedBeforeTheCallbacksAndRetryWithDoublingWaits) {
+    auto source = std::make_shared<PlainSource>();
+    source->onPrepare = PrepareAnswer::FailAtOnce;
+    selector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
+    Start({source});
+    controller->Prepare(Answer("cb"));
+    host.Step(2);
+    EXPECT_THAT(journal, ElementsAre("PrepareFailed", "cb false", "unavailable"));
+
+    const std::vector<double> waits = {1, 2, 4, 8, 16, 32, 64, 128, 128};
+    for (std::size_t i = 0; i < waits.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int before = source->prepares;
+        const double start = Engine::Time::realtimeSinceStartupAsDouble();
+        host.StepUntil([&] { return source->prepares > before; }, 20000);
+        EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - start, waits[i], 0.1);
+    }
+    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController] Retrying prepare after 1000 ms, increasing time to 2000"));
+    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController] Retrying prepare after 128000 ms."));
+
+    // A Ready resets the wait.
+    source->onPrepare = PrepareAnswer::ReadyAtOnce;
+    host.StepSeconds(128.1f);
+    host.Step(2);
+    EXPECT_EQ(controller->RetryDelayInterval(), 1000);
+}
+
+TEST_F(AdUnitControllerTest, WithoutProvidersAPrepareFailsWithoutRetryAndIsReadySaysWhy) {
+    Start({});
+    controller->Prepare(Answer("cb"));
+    host.Step(2);
+    EXPECT_THAT(journal, ElementsAre("PrepareFailed", "cb false", "unavailable"));
+    host.StepSeconds(5);
+    EXPECT_FALSE(log.Contains("Retrying prepare"));
+    EXPECT_FALSE(controller->IsReady());
+    EXPECT_TRUE(log.Contains("[InterstitialController] isReady returning false, as no provider is ready (current provider: null)"));
+
+    // A ready provider that is not the current one is enough.
+    auto spare = std::make_shared<PlainSource>();
+    Start({spare});
+    spare->Load();
+    EXPECT_FALSE(controller->CurrentProvider());
+    EXPECT_TRUE(controller->IsReady());
+}
+
+TEST_F(AdUnitControllerTest, DuringAShowPrepareAnswersByPlacementAndTheProvidersFinishedIsNotForwarded) {
+    auto house = std::make_shared<HouseSource>();
+    house->onPrepare = PrepareAnswer::ReadyAtOnce;
+    selector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
+    Start({house});
+    controller->Prepare();
+    host.Step(2);
+    journal.clear();
+    // The show waits on the selector: while it is pending every placement answers false.
+    selector->mode = ScriptedSelector<Interstitial>::Answer::Wait;
+    controller->Show();
+    controller->Prepare(Answer("pending other"), "other");
+    controller->Prepare(Answer("pending default"), "default");
+    ASSERT_FALSE(selector->calls.empty());
+    selector->calls.back().answer.SetResult(house);
+    host.Step(3);
+    ASSERT_TRUE(controller->IsShowing());
+    EXPECT_EQ(controller->CurrentProvider(), house);
+    // The provider takes the ad and stays ready for its placement.
+    house->SetState(AdState::WillShow);
+    house->SetStateWithoutNotify(AdState::Ready);
+    controller->Prepare(Answer("other"), "other");
+    controller->Prepare(Answer("default"), "default");
+    EXPECT_THAT(journal, ElementsAre("pending other false", "pending default false", "WillShow", "other false", "default true"));
+    house->SetState(AdState::Showing);
+    house->SetState(AdState::Finished);
+    EXPECT_TRUE(std::find(states.begin(), states.end(), AdState::Showing) != states.end());
+    EXPECT_TRUE(std::find(states.begin(), states.end(), AdState::Finished) == states.end());
+}
+
+TEST_F(AdUnitControllerTest, AShowHandsTheAdOverAndTheProvidersFinishedEndsItOnceAfterTheSelector) {
+    const auto source = ReadyCurrent();
+    controller->Show(Result("first"));
+    controller->Show(Result("second"));
+    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController:Show] Show was called while showing or pending, ignoring (count=1)."));
+    host.Step();
+    EXPECT_THAT(source->shows, ElementsAre("default|"));
+    EXPECT_THAT(journal, ElementsAre("WillShow"));
+    source->SetState(AdState::Showing);
+    EXPECT_EQ(selector->finished, 0);
+    source->SetState(AdState::Finished);
+    EXPECT_EQ(selector->finished, 1);
+    EXPECT_THAT(journal, ElementsAre("WillShow", "Showing", "Finished ", "first ", "second "));
+    EXPECT_FALSE(controller->CurrentProvider());
+}
+
+TEST_F(AdUnitControllerTest, AProviderShowFailureCarriesItsDescriptionAndProviderClass) {
+    const auto source = ReadyCurrent();
+    source->CurrentResult()->SetErrorDescription("x");
+    controller->Show();
+    host.Step();
+    source->SetState(AdState::ShowFailed);
+    EXPECT_THAT(journal, ElementsAre("WillShow", "ShowFailed", "Finished xShow Failed Provider was: PlainSource"));
+}
+
+TEST_F(AdUnitControllerTest, AnImmediatePrepareSlowerThanTheShowTimeOutFailsTheShowWithoutRePrepare) {
+    auto slow = std::make_shared<PlainSource>();
+    Start({slow});
+    controller->Show(Result("cb"));
+    host.StepSeconds(1.45f);
+    EXPECT_THAT(journal, ElementsAre());
+    host.StepSeconds(0.1f);
+    host.Step(3);
+    EXPECT_THAT(journal, ElementsAre("ShowFailed", "Finished Show prepare timed out after 1500ms", "cb Show prepare timed out after 1500ms"));
+    const auto calls = selector->calls.size();
+    host.StepSeconds(5);
+    EXPECT_EQ(selector->calls.size(), calls);
+}
+
+TEST_F(AdUnitControllerTest, AReadyDuringAShowIsAnnouncedAYieldAfterFinishedAndThenRePrepares) {
+    const auto source = ReadyCurrent();
+    controller->Show();
+    host.Step();
+    source->SetState(AdState::Showing);
+    source->SetState(AdState::Ready);
+    source->SetState(AdState::Ready);
+    EXPECT_THAT(journal, ElementsAre("WillShow", "Showing"));
+    source->SetState(AdState::Finished);
+    EXPECT_THAT(journal, ElementsAre("WillShow", "Showing", "Finished "));
+    host.Step();
+    EXPECT_THAT(journal, ElementsAre("WillShow", "Showing", "Finished ", "available", "Ready"));
+    const auto calls = selector->calls.size();
+    host.Step();
+    host.StepSeconds(0.9f);
+    EXPECT_EQ(selector->calls.size(), calls);
+    host.StepSeconds(0.2f);
+    host.Step(2);
+    EXPECT_GT(selector->calls.size(), calls);
+}
+
+TEST_F(AdUnitControllerTest, DeinitializeWhileAShowWaitsEndsItSilently) {
+    Start({std::make_shared<PlainSource>()});
+    controller->Show(Result("cb"));
+    host.Step(2);
+    controller->Deinitialize();
+    host.StepSeconds(3);
+    EXPECT_THAT(journal, ElementsAre());
+    EXPECT_FALSE(controller->IsShowing());
+}
+
+TEST_F(AdUnitControllerTest, AThrowingFinishedSubscriberIsLoggedAndEachShowsCallbacksGetTheirOwnResult) {
+    const auto source = ReadyCurrent();
+    controller->Finished().Add([](const Interstitial&) { throw std::runtime_error("subscriber broke"); });
+    controller->Show(Result("first"));
+    host.Step();
+    source->CurrentResult()->SetErrorDescription("one");
+    source->SetState(AdState::Finished);
+    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController] Exception while invoking finish callbacks: subscriber broke"));
+    EXPECT_TRUE(std::find(journal.begin(), journal.end(), "first one") != journal.end());
+}
+
+TEST_F(AdUnitControllerTest, AShowFromAFailureHandlerOfAFailingSequenceIsDropped) {
+    Start({});
+    bool again = true;
+    controller->ShowFailed().Add([&] {
+        if (again) {
+            again = false;
+            controller->Show();
+        }
+    });
+    controller->Show();
+    host.Step(3);
+    EXPECT_TRUE(log.Contains("[Advertisements] Show called while another Show was running. This error can be ignored."));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "ShowFailed"), 1);
+}
+
+// The fullscreen hook of the real service follows the interstitial's hand-over and every end.
+TEST_F(AdsServiceTest, TheFullscreenHookFollowsEachHandOverAndEachFinishedAlsoOfAFailedShow) {
+    ASSERT_EQ(Start(), std::optional<bool>(true));
+    const auto service = Service();
+    std::vector<bool> hook;
+    service->FullscreenAdShown().Add([&](bool shown) { hook.push_back(shown); });
+    const auto interstitial = service->GetAdUnitController<Interstitial>();
+    interstitial->Show();  // no providers: fails before any hand-over
+    host.Step(3);
+    EXPECT_THAT(hook, ElementsAre(false));
+
+    const auto rewarded = service->GetAdUnitController<Rewarded>();
+    const auto mediation = std::dynamic_pointer_cast<RewardedMediation>(rewarded->Providers()[0]);
+    mediation->Load();
+    host.Step(2);
+    rewarded->Show();
+    host.Step(3);
+    mediation->SetState(AdState::Finished);
+    EXPECT_THAT(hook, ElementsAre(false, true, false));
+}
 }  // namespace AdUnitControllerTests
