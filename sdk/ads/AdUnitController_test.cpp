@@ -120,6 +120,9 @@ protected:
     }
     void TearDown() override {
         BannerWatcher::journal = nullptr;
+        // Stops the controllers, then lets every prepare still waiting run out its time-out, so no wait is left pending.
+        if (Core::IsInitialized()) Core::Deinitialize();
+        host.StepSeconds(11);
         Core::ResetForTests();
         Core::LimitServiceDiscoveryTo(std::nullopt);
         Vantorin::ConfigTools::ResetConfigCache();
@@ -286,7 +289,13 @@ protected:
         c.AvailabilityChanged().Add([this](bool ready) { journal.push_back(ready ? "available" : "unavailable"); });
         c.StateChanged().Add([this](AdState state) { states.push_back(state); });
     }
-    void TearDown() override { Core::ResetForTests(); }
+    void TearDown() override {
+        // Ends every wait still pending: the controller stops, the selector answers, the prepares time out.
+        controller->Deinitialize();
+        for (auto& call : selector->calls) call.answer.TrySetResult(Provider());
+        host.StepSeconds(11);
+        Core::ResetForTests();
+    }
     void Start(std::vector<Provider> providers) { controller->Initialize(std::move(providers), selector); }
     Ads::IAdUnitController<Interstitial>::PrepareCallback Answer(const std::string& name) {
         return [this, name](bool ok) { journal.push_back(name + (ok ? " true" : " false")); };
