@@ -19,6 +19,7 @@
 #include "platform/storage/PersistentData.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
+#include "sdk/ads/AdvertisementsTypes.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/privacy/PrivacyTypes.h"
@@ -266,6 +267,8 @@ int main(int argc, char** argv) {
     Application::AddQuittingHandler([] { Debug::Log("Tollmere: quitting"); });
 
     Tollmere::RegisterGameSceneTypes();
+    // The SDK's start-up finds the ads service once its types are known.
+    Vantorin::Advertisements::RegisterAdvertisementsTypes();
     // The window first, so that the scene starts on the screen's real size.
     std::unique_ptr<Engine::Window::DesktopWindow> window;
     if (options.headless) {

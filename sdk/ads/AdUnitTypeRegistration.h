@@ -2,6 +2,7 @@
 
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/ads/AdUnitContracts.h"
+#include "sdk/ads/AdUnitController.h"
 #include "sdk/ads/AdUnitControllerBase.h"
 #include "sdk/ads/AdvertisementsTypes.h"
 #include "sdk/ads/CrossPromoFirstSelector.h"
@@ -53,6 +54,15 @@ void RegisterAdUnitTypes(::Engine::TypeRegistry::Unit& unit) {
         .template Base<Selectors::FirstReadySelector<T>>();
     unit.Generic<Selectors::CrossPromoLastSelector<T>>(Detail::Definition(unit, Configuration::CrossPromoLastSelectorTypeName), {result})
         .template Base<Selectors::FirstReadySelector<T>>();
+}
+
+// The controller class over T, for a kind that has a controller; a kind is an ad unit only then.
+template <class T>
+void RegisterAdUnitControllerType(::Engine::TypeRegistry::Unit& unit) {
+    const auto* result = Detail::ResultType<T>(unit);
+    unit.Generic<AdUnitController<T>>(Detail::Definition(unit, AdUnitControllerTypeName), {result})
+        .template Base<AdUnitControllerBase<T>>()
+        .Abstract();
 }
 
 }  // namespace Vantorin::Advertisements

@@ -63,6 +63,10 @@ void RegisterAdvertisementsContractTypes() {
         RegisterAdUnitContractTypes<IInterstitialAdResult>(unit);
         RegisterAdUnitContractTypes<IRewardedAdResult>(unit);
         RegisterAdUnitContractTypes<IAppOpenAdResult>(unit);
+        unit.Interface<IInterstitialController>("Vantorin.Advertisements.IInterstitialController")
+            .Implements<IAdUnitController<IInterstitialAdResult>>();
+        unit.Interface<IRewardedController>("Vantorin.Advertisements.IRewardedController").Implements<IAdUnitController<IRewardedAdResult>>();
+        unit.Interface<IBannerController>("Vantorin.Advertisements.IBannerController").Implements<IAdUnitController<IBannerAdResult>>();
     });
 }
 

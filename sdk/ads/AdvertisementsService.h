@@ -3,16 +3,20 @@
 #include "platform/core/Event.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/TypeRegistry.h"
+#include "sdk/ads/AdEvents.h"
 #include "sdk/ads/AdTypeNames.h"
 #include "sdk/ads/AdUnitContracts.h"
 #include "sdk/ads/AdvertisementsConfigNode.h"
 #include "sdk/ads/IAdvertisementsService.h"
 #include "sdk/foundation/Log.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -22,7 +26,7 @@ namespace Vantorin::Advertisements {
 // The SDK's ads service: keeps one controller per ad unit, found by the unit's result interface, makes
 // the selectors the controllers choose with, and carries the impression and fullscreen hooks. Core
 // owns it; main thread only.
-class AdvertisementsService : public virtual IAdvertisementsService {
+class AdvertisementsService : public virtual IAdvertisementsService, public std::enable_shared_from_this<AdvertisementsService> {
 public:
     using Type = const ::Engine::TypeInfo*;
 
@@ -30,7 +34,8 @@ public:
     static constexpr const char* DefaultPlacement = "default";
 
     bool IsInitialized() const override { return isInitialized; }
-    // Reads the configuration (filling the unit defaults when it lists no unit) once.
+    // Once: reads the configuration (filling the unit defaults when it lists no unit), builds and
+    // initialises one controller per ad unit, and stops them when the application quits.
     void Initialize() override;
     // Stops every controller; they stay registered.
     void Deinitialize() override;
@@ -44,6 +49,15 @@ public:
     template <class T>
     std::shared_ptr<ISelector<T>> GetSelector();
 
+    // Hands one shared event object of type E to every controller that handles E (the list is fixed at
+    // the first delivery of E), then tells the fullscreen hook of the two fullscreen events. A handler's
+    // exception reaches the caller; a hook subscriber's is logged.
+    template <class E>
+    void RaiseEvent();
+
+    // "AdUnitController<IBannerAdResult>" for a closed generic type; the plain name otherwise.
+    static std::string GetTypeLabel(Type type);
+
     // The ad units of the build in registry order: every result interface that a controller class
     // (a class deriving AdUnitController<T> over it) serves.
     static std::vector<Type> GetAdResultTypes();
@@ -54,10 +68,42 @@ private:
     // In the order of GetAdResultTypes; absent until Initialize.
     std::optional<std::vector<std::pair<std::type_index, std::shared_ptr<IAdUnitControllerBase>>>> controllerDict;
     std::shared_ptr<Configuration::AdvertisementsConfigNode> configNode;
+    // Per event type, once it was first raised.
+    std::map<std::type_index, std::function<void()>> adEventDelegates;
     bool isInitialized = false;
     ::Engine::Event<const IAdImpressionInfo&> adImpression;
     ::Engine::Event<bool> fullscreenAdShown;
 };
+
+template <class E>
+void AdvertisementsService::RaiseEvent() {
+    const std::type_index key(typeid(E));
+    auto entry = adEventDelegates.find(key);
+    if (entry == adEventDelegates.end()) {
+        const auto adEvent = std::make_shared<E>();
+        std::vector<std::function<void()>> handlers;
+        if (controllerDict)
+            for (const auto& [resultType, controller] : *controllerDict)
+                if (const auto handler = std::dynamic_pointer_cast<Events::IAdEventHandler<E>>(controller))
+                    handlers.push_back([weakHandler = std::weak_ptr<Events::IAdEventHandler<E>>(handler), adEvent] {
+                        if (const auto live = weakHandler.lock()) live->OnAdEvent(*adEvent);
+                    });
+        entry = adEventDelegates
+                    .emplace(key, [handlers = std::move(handlers)] {
+                        for (const auto& handler : handlers) handler();
+                    })
+                    .first;
+    }
+    entry->second();
+    bool shown = false;
+    if constexpr (std::is_same_v<E, Events::FullscreenAdShownEvent>) shown = true;
+    else if constexpr (!std::is_same_v<E, Events::FullscreenAdHiddenEvent>) return;
+    try {
+        fullscreenAdShown.Raise(shown);
+    } catch (const std::exception& error) {
+        Log::ErrorFormat("[{0}:{1}] Exception while invoking event {2}.", "AdvertisementsService", "FullscreenAdShown", std::string(error.what()));
+    }
+}
 
 template <class T>
 std::shared_ptr<ISelector<T>> AdvertisementsService::GetSelector() {

@@ -2,8 +2,13 @@
 
 #include "sdk/ads/AdUnitTypeRegistration.h"
 #include "sdk/ads/AdvertisementsConfigNode.h"
+#include "sdk/ads/AdvertisementsFoldout.h"
+#include "sdk/ads/AdvertisementsService.h"
+#include "sdk/ads/InterstitialController.h"
+#include "sdk/ads/RewardedController.h"
 #include "sdk/ads/StateEventBase.h"
 #include "sdk/foundation/ConfigNode.h"
+#include "sdk/foundation/ServiceAttributes.h"
 
 namespace Vantorin::Advertisements {
 
@@ -41,6 +46,26 @@ void RegisterAdvertisementsTypes() {
         RegisterAdUnitTypes<IInterstitialAdResult>(unit);
         RegisterAdUnitTypes<IRewardedAdResult>(unit);
         RegisterAdUnitTypes<IAppOpenAdResult>(unit);
+
+        // The app-open kind has no controller, so it is no ad unit.
+        RegisterAdUnitControllerType<IInterstitialAdResult>(unit);
+        RegisterAdUnitControllerType<IRewardedAdResult>(unit);
+        unit.Class<InterstitialController>("Vantorin.Advertisements.InterstitialController")
+            .Base<AdUnitController<IInterstitialAdResult>>()
+            .Implements<IInterstitialController>();
+        unit.Class<Rewarded::RewardedController>("Vantorin.Advertisements.Rewarded.RewardedController")
+            .Base<AdUnitController<IRewardedAdResult>>()
+            .Implements<IRewardedController>();
+
+        unit.Class<AdvertisementsFoldout>("Vantorin.Advertisements.AdvertisementsFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
+
+        // Started after the host, attribution and consent services, of those that exist.
+        unit.Class<AdvertisementsService>("Vantorin.Advertisements.AdvertisementsService")
+            .Implements<IAdvertisementsService>()
+            .With(RequiredServicesAttribute())
+            .With(InitializeAfterServicesAttribute(std::vector<std::string>{
+                "Vantorin.Engine.IEngineBehaviourHostService", "Vantorin.Attribution.IAttributionService", "Vantorin.Privacy.IConsentService",
+                "Vantorin.IUserJourneyService"}));
     });
 }
 

@@ -1,0 +1,542 @@
+// The ads service on the real Core (controller lookup, ad events, start-up and quit) and the ad unit
+// controller's prepare, retry, show and finish, with scripted providers and selectors on the fake clock.
+#include "platform/core/Time.h"
+#include "platform/storage/Resources.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/testing/TestHost.h"
+#include "sdk/ads/AdvertisementsFoldout.h"
+#include "sdk/ads/AdvertisementsService.h"
+#include "sdk/ads/AdUnitTypeRegistration.h"
+#include "sdk/ads/AdvertisementsTypes.h"
+#include "sdk/ads/InterstitialController.h"
+#include "sdk/ads/RewardedController.h"
+#include "sdk/ads/ScriptedAdProvider.h"
+#include "sdk/ads/ScriptedSelector.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/ConfigTools.h"
+#include "sdk/foundation/JsonParser.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/foundation/EngineBehaviourHostService.h"
+#include "sdk/foundation/FoundationTypes.h"
+#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/tester/RecordingElementFactory.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Ads = Vantorin::Advertisements;
+using Ads::AdState;
+using Engine::Testing::LogCapture;
+using Engine::Testing::TestHost;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Vantorin::Core;
+using namespace Vantorin::Advertisements::Testing;
+
+// Named, not anonymous: coroutine frames over these types need linkage.
+namespace AdUnitControllerTests {
+
+using Interstitial = Ads::IInterstitialAdResult;
+using Rewarded = Ads::IRewardedAdResult;
+using Source = ScriptedAdProvider<Interstitial, Ads::InterstitialAdResult>;
+using HouseSource = ScriptedCrossPromoProvider<Interstitial, Ads::InterstitialAdResult>;
+using Provider = std::shared_ptr<Ads::IAdUnitProvider<Interstitial>>;
+
+class PlainSource : public Source {};
+
+// Discovered by the real start-up, in the order registered: mediation, bidding, house ad.
+class RewardedMediation : public ScriptedMediationProvider<Rewarded, Ads::RewardedAdResult> {};
+class RewardedBidding : public ScriptedBiddingProvider<Rewarded, Ads::RewardedAdResult> {};
+class RewardedHouse : public ScriptedCrossPromoProvider<Rewarded, Ads::RewardedAdResult> {};
+
+// Stands in for the banner controller: it hides while a fullscreen ad is on screen.
+class BannerWatcher : public Ads::AdUnitController<Ads::IBannerAdResult>,
+                      public Ads::Events::IAdEventHandler<Ads::Events::FullscreenAdShownEvent>,
+                      public Ads::Events::IAdEventHandler<Ads::Events::FullscreenAdHiddenEvent> {
+public:
+    static inline std::vector<std::string>* journal = nullptr;
+    static inline std::vector<const void*> shownEvents;
+    void OnAdEvent(const Ads::Events::FullscreenAdShownEvent& adEvent) override {
+        shownEvents.push_back(&adEvent);
+        if (journal) journal->push_back("banner shown");
+    }
+    void OnAdEvent(const Ads::Events::FullscreenAdHiddenEvent&) override {
+        if (journal) journal->push_back("banner hidden");
+    }
+
+protected:
+    std::shared_ptr<Ads::IBannerAdResult> GetDefaultResult() override { return std::make_shared<Ads::BannerAdResult>(currentPlacement); }
+};
+
+constexpr const char* TestUnits = "Vantorin.Advertisements.Tests.ControllerUnits";
+
+void RegisterTestUnits() {
+    Ads::RegisterAdvertisementsTypes();
+    Engine::TypeRegistry::Instance().RegisterAssembly(TestUnits, [](Engine::TypeRegistry::Unit& unit) {
+        using Contract = Ads::IAdUnitProvider<Rewarded>;
+        unit.Class<RewardedMediation>("Vantorin.Advertisements.Tests.RewardedMediation")
+            .Base<Ads::StateEventBase>()
+            .Implements<Contract, Ads::IMediationProvider>();
+        unit.Class<RewardedBidding>("Vantorin.Advertisements.Tests.RewardedBidding")
+            .Base<Ads::StateEventBase>()
+            .Implements<Contract, Ads::IBiddingProvider>();
+        unit.Class<RewardedHouse>("Vantorin.Advertisements.Tests.RewardedHouse")
+            .Base<Ads::StateEventBase>()
+            .Implements<Contract, Ads::ICrossPromoProvider, Ads::IPlacementAwareAdProvider>();
+        Ads::RegisterAdUnitControllerType<Ads::IBannerAdResult>(unit);
+        unit.Class<BannerWatcher>("Vantorin.Advertisements.Tests.BannerWatcher").Base<Ads::AdUnitController<Ads::IBannerAdResult>>();
+    });
+}
+
+std::string Units(const std::string& interstitialSelector = Ads::Configuration::FirstReadySelectorTypeName, bool autoPrepare = true) {
+    const std::string record = std::string(R"(, "selectorType": ")") + interstitialSelector + R"(", "autoPrepare": )" + (autoPrepare ? "true" : "false");
+    return std::string(R"({"servicesFacade": {"initializeCoreAutomatically": "false"}, "AdvertisementsConfigNode": {"adUnitConfigs": [)") +
+           R"({"adUnitName": "Banner", "adUnitResultType": "IBannerAdResult", "selectorType": "Vantorin.Advertisements.Selectors.FirstReadySelector`1", "autoPrepare": false},)" +
+           R"({"adUnitName": "Interstitial", "adUnitResultType": "IInterstitialAdResult")" + record + "}," +
+           R"({"adUnitName": "Rewarded", "adUnitResultType": "IRewardedAdResult", "selectorType": "Vantorin.Advertisements.Selectors.FirstReadySelector`1", "autoPrepare": )" +
+           (autoPrepare ? "true" : "false") + "}]}}";
+}
+
+// The real Core with the foundation's services, the ads service and the test units, on the fake clock.
+class AdsServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTestUnits();
+        Core::ResetForTests();
+        Vantorin::Utility::ThreadUtility::ResetForTests();
+        Vantorin::Utility::ThreadUtility::SetMainThreadId();
+        Vantorin::ConfigTools::ResetConfigCache();
+        Engine::Storage::Resources::SetRoot(resources.path());
+        Core::LimitServiceDiscoveryTo(std::vector<std::string>{Vantorin::FoundationAssemblyName, Ads::AdvertisementsAssemblyName, TestUnits});
+        BannerWatcher::shownEvents.clear();
+        Configure(Units());
+    }
+    void TearDown() override {
+        BannerWatcher::journal = nullptr;
+        // Stops the controllers, then lets every prepare still waiting run out its time-out, so no wait is left pending.
+        if (Core::IsInitialized()) Core::Deinitialize();
+        host.StepSeconds(11);
+        Core::ResetForTests();
+        Core::LimitServiceDiscoveryTo(std::nullopt);
+        Vantorin::ConfigTools::ResetConfigCache();
+        Vantorin::Utility::ThreadUtility::ResetForTests();
+    }
+    void Configure(const std::string& json) {
+        resources.Write("Core/config.json", json);
+        Vantorin::ConfigTools::ResetConfigCache();
+    }
+    static std::optional<bool> Start() {
+        std::optional<bool> result;
+        Core::Initialize([&](bool r) { result = r; });
+        return result;
+    }
+    static std::shared_ptr<Ads::AdvertisementsService> Service() { return Core::GetService<Ads::AdvertisementsService>(); }
+    // A service placed in Core without the start-up, reading this configuration.
+    static std::shared_ptr<Ads::AdvertisementsService> Place(std::string_view json) {
+        auto service = std::make_shared<Ads::AdvertisementsService>();
+        Core::SetServices({service});
+        Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        return service;
+    }
+
+    TestHost host;
+    Engine::Testing::TempFolder resources{"sdk-ads-service"};
+    LogCapture log;
+};
+
+TEST_F(AdsServiceTest, StartUpBuildsOneControllerPerUnitAndALookupFindsItOrLogsNone) {
+    ASSERT_EQ(Start(), std::optional<bool>(true));
+    const auto service = Service();
+    ASSERT_TRUE(service);
+    EXPECT_TRUE(service->IsInitialized());
+    EXPECT_TRUE(std::dynamic_pointer_cast<Ads::InterstitialController>(service->GetAdUnitController<Interstitial>()));
+    EXPECT_TRUE(Ads::AdvertisementsServiceExtensions::GetRewardedController(*service));
+    EXPECT_TRUE(std::dynamic_pointer_cast<BannerWatcher>(service->GetController<Ads::IBannerAdResult>()));
+    EXPECT_FALSE(service->GetAdUnitController<Ads::IAppOpenAdResult>());
+    EXPECT_TRUE(log.Contains("[AdvertisementsService:GetAdUnitController] could not find an instance of controller for result type IAppOpenAdResult"));
+
+    const auto rewarded = service->GetAdUnitController<Rewarded>();
+    ASSERT_EQ(rewarded->Providers().size(), 3u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RewardedMediation>(rewarded->Providers()[0]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<RewardedBidding>(rewarded->Providers()[1]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<RewardedHouse>(rewarded->Providers()[2]));
+    // The first prepare asked for the initial placement.
+    const auto mediation = std::dynamic_pointer_cast<RewardedMediation>(rewarded->Providers()[0]);
+    ASSERT_TRUE(mediation);
+    EXPECT_THAT(mediation->preparedPlacements, ElementsAre("initialPlacement"));
+}
+
+TEST_F(AdsServiceTest, ALookupBeforeTheStartInitialisesTheServiceOnceAndAutoPrepareOffPreparesNothing) {
+    const auto service = Place(Units(Ads::Configuration::FirstReadySelectorTypeName, false));
+    const auto rewarded = service->GetAdUnitController<Rewarded>();
+    ASSERT_TRUE(rewarded);
+    EXPECT_TRUE(service->IsInitialized());
+    const auto first = rewarded->Providers();
+    ASSERT_EQ(first.size(), 3u);
+    service->Initialize();
+    EXPECT_EQ(service->GetAdUnitController<Rewarded>(), rewarded);
+    for (const auto& provider : first) EXPECT_EQ(std::dynamic_pointer_cast<Ads::StateEventBase>(provider)->State(), AdState::PreInitialization);
+}
+
+TEST_F(AdsServiceTest, EmptyRecordsGetDefaultsAnUnresolvableSelectorFailsTheStartAndAMissingRecordIsLogged) {
+    // This build has no pattern selector, so the default records cannot make their selectors.
+    auto service = Place("{}");
+    EXPECT_THROW(service->Initialize(), std::runtime_error);
+    EXPECT_TRUE(log.Contains("[AdvertisementsService] No ad unit configurations found, creating defaults"));
+    EXPECT_FALSE(service->IsInitialized());
+
+    service = Place(Units("Vantorin.Advertisements.Tests.NoSuchSelector`1"));
+    try {
+        service->Initialize();
+        ADD_FAILURE() << "the start should fail";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), HasSubstr("[AdvertisementsService:GetSelector] Failed creating selector instance of '"));
+        EXPECT_THAT(error.what(), HasSubstr("'. Please ensure selector type is set to Vantorin.Advertisements.Selectors.PatternSelector`1"));
+    }
+    EXPECT_FALSE(service->IsInitialized());
+
+    Ads::Configuration::AdvertisementsConfigNode node;
+    auto rewardedRecord = std::make_shared<Ads::Configuration::AdvertisementsAdUnitConfiguration>();
+    rewardedRecord->adUnitResultType = "IRewardedAdResult";
+    rewardedRecord->autoPrepare = false;
+    node.adUnitConfigs.push_back(rewardedRecord);
+    EXPECT_EQ(node.GetConfigForAdUnit<Rewarded>(), rewardedRecord);
+    const auto record = node.GetConfigForAdUnit<Interstitial>();
+    EXPECT_TRUE(log.Contains("[AdvertisementsConfigNode] No config found for IInterstitialAdResult, default will be used."));
+    EXPECT_TRUE(record->autoPrepare);
+    EXPECT_EQ(node.adUnitConfigs.size(), 1u);
+}
+
+TEST_F(AdsServiceTest, FullscreenEventsReachTheHandlersWithOneSharedObjectThenTheHook) {
+    ASSERT_EQ(Start(), std::optional<bool>(true));
+    const auto service = Service();
+    std::vector<std::string> journal;
+    BannerWatcher::journal = &journal;
+    service->FullscreenAdShown().Add([&](bool shown) { journal.push_back(shown ? "hook true" : "hook false"); });
+    service->RaiseEvent<Ads::Events::FullscreenAdShownEvent>();
+    service->RaiseEvent<Ads::Events::FullscreenAdShownEvent>();
+    service->RaiseEvent<Ads::Events::FullscreenAdHiddenEvent>();
+    EXPECT_THAT(journal, ElementsAre("banner shown", "hook true", "banner shown", "hook true", "banner hidden", "hook false"));
+    ASSERT_EQ(BannerWatcher::shownEvents.size(), 2u);
+    EXPECT_EQ(BannerWatcher::shownEvents[0], BannerWatcher::shownEvents[1]);
+
+    service->FullscreenAdShown().Add([](bool) { throw std::runtime_error("hook broke"); });
+    journal.clear();
+    service->RaiseEvent<Ads::Events::FullscreenAdHiddenEvent>();
+    EXPECT_THAT(journal, ElementsAre("banner hidden", "hook false"));
+    EXPECT_TRUE(log.Contains("[AdvertisementsService:FullscreenAdShown] Exception while invoking event hook broke."));
+}
+
+TEST_F(AdsServiceTest, QuitThenCoreDeinitialisationStopsEachProviderOnce) {
+    ASSERT_EQ(Start(), std::optional<bool>(true));
+    const auto rewarded = Service()->GetAdUnitController<Rewarded>();
+    const auto providers = rewarded->Providers();
+    auto host = std::dynamic_pointer_cast<Vantorin::Engine::EngineBehaviourHostService>(Core::EngineBehaviourHost());
+    ASSERT_TRUE(host);
+    host->ApplicationQuit().Raise();
+    Core::Deinitialize();
+    ASSERT_EQ(providers.size(), 3u);
+    EXPECT_EQ(std::dynamic_pointer_cast<RewardedMediation>(providers[0])->deinitializes, 1);
+    EXPECT_EQ(std::dynamic_pointer_cast<RewardedBidding>(providers[1])->deinitializes, 1);
+    EXPECT_EQ(std::dynamic_pointer_cast<RewardedHouse>(providers[2])->deinitializes, 1);
+}
+
+TEST_F(AdsServiceTest, TheTesterPanelListsTheAdUnits) {
+    Ads::AdvertisementsFoldout panel;
+    Vantorin::TesterGUI::RecordingElementFactory factory;
+    panel.FillContent(factory);
+    EXPECT_EQ(panel.Name(), "Advertisements Tester");
+    EXPECT_THAT(factory.Lines(), ElementsAre("Label: Available ad units:"));
+}
+
+
+// ---- the controller on its own, with scripted providers and selector ----
+
+// The interstitial unit as a unit with supplied providers, retrying failed prepares as a discovered one would.
+class InterstitialController : public Ads::AdUnitController<Interstitial> {
+public:
+    InterstitialController() {
+        retryPrepareOnFailed = true;
+        prepareOnFinished = true;
+    }
+
+protected:
+    std::shared_ptr<Interstitial> GetDefaultResult() override { return std::make_shared<Ads::InterstitialAdResult>(currentPlacement); }
+};
+
+// An interstitial controller whose events are journalled.
+class AdUnitControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTestUnits();
+        Core::ResetForTests();
+        Core::SetServices({});
+        Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree("{}")));
+        auto& c = *controller;
+        c.Ready().Add([this] { journal.push_back("Ready"); });
+        c.PrepareFailed().Add([this] { journal.push_back("PrepareFailed"); });
+        c.WillShow().Add([this] { journal.push_back("WillShow"); });
+        c.Showing().Add([this] { journal.push_back("Showing"); });
+        c.ShowFailed().Add([this] { journal.push_back("ShowFailed"); });
+        c.Finished().Add([this](const Interstitial& result) { journal.push_back("Finished " + result.ErrorDescription()); });
+        c.AvailabilityChanged().Add([this](bool ready) { journal.push_back(ready ? "available" : "unavailable"); });
+        c.StateChanged().Add([this](AdState state) { states.push_back(state); });
+    }
+    void TearDown() override {
+        // Ends every wait still pending: the controller stops, the selector answers, the prepares time out.
+        controller->Deinitialize();
+        for (auto& call : selector->calls) call.answer.TrySetResult(Provider());
+        host.StepSeconds(11);
+        Core::ResetForTests();
+    }
+    void Start(std::vector<Provider> providers) { controller->Initialize(std::move(providers), selector); }
+    Ads::IAdUnitController<Interstitial>::PrepareCallback Answer(const std::string& name) {
+        return [this, name](bool ok) { journal.push_back(name + (ok ? " true" : " false")); };
+    }
+    Ads::IAdUnitController<Interstitial>::ResultCallback Result(const std::string& name) {
+        return [this, name](const Interstitial& result) { journal.push_back(name + " " + result.ErrorDescription()); };
+    }
+    // A ready plain provider made current by a prepare.
+    std::shared_ptr<PlainSource> ReadyCurrent() {
+        auto source = std::make_shared<PlainSource>();
+        source->onPrepare = PrepareAnswer::ReadyAtOnce;
+        selector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
+        Start({source});
+        controller->Prepare();
+        host.Step(2);
+        journal.clear();
+        return source;
+    }
+
+    TestHost host;
+    LogCapture log;
+    std::shared_ptr<InterstitialController> controller = std::make_shared<InterstitialController>();
+    std::shared_ptr<ScriptedSelector<Interstitial>> selector = std::make_shared<ScriptedSelector<Interstitial>>();
+    std::vector<std::string> journal;
+    std::vector<AdState> states;
+};
+
+TEST_F(AdUnitControllerTest, PrepareWithAReadyCurrentProviderAnswersAtOnceAndAPrepareRunningAnswersEveryCaller) {
+    const auto source = ReadyCurrent();
+    EXPECT_EQ(controller->CurrentProvider(), source);
+    const int prepares = source->prepares;
+    controller->Prepare(Answer("first"));
+    EXPECT_THAT(journal, ElementsAre("first true", "available"));
+    EXPECT_EQ(source->prepares, prepares);
+
+    // A fresh unit: two requests while the first prepare waits on the selector.
+    auto later = std::make_shared<PlainSource>();
+    auto other = std::make_shared<InterstitialController>();
+    other->Ready().Add([this] { journal.push_back("other Ready"); });
+    auto waiting = std::make_shared<ScriptedSelector<Interstitial>>();
+    other->Initialize({later}, waiting);
+    journal.clear();
+    other->Prepare(Answer("a"));
+    other->Prepare(Answer("b"));
+    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController:Prepare] Prepare() was already running, doing nothing"));
+    ASSERT_EQ(waiting->calls.size(), 1u);
+    later->Load();
+    waiting->calls[0].answer.SetResult(later);
+    host.Step(3);
+    EXPECT_THAT(journal, ElementsAre("a true", "b true", "other Ready"));
+}
+
+TEST_F(AdUnitControllerTest, FailuresRaisePrepareFailedBeforeTheCallbacksAndRetryWithDoublingWaits) {
+    auto source = std::make_shared<PlainSource>();
+    source->onPrepare = PrepareAnswer::FailAtOnce;
+    selector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
+    Start({source});
+    controller->Prepare(Answer("cb"));
+    host.Step(2);
+    EXPECT_THAT(journal, ElementsAre("PrepareFailed", "cb false", "unavailable"));
+
+    const std::vector<double> waits = {1, 2, 4, 8, 16, 32, 64, 128, 128};
+    for (std::size_t i = 0; i < waits.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int before = source->prepares;
+        const double start = Engine::Time::realtimeSinceStartupAsDouble();
+        host.StepUntil([&] { return source->prepares > before; }, 20000);
+        EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - start, waits[i], 0.1);
+    }
+    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController] Retrying prepare after 1000 ms, increasing time to 2000"));
+    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController] Retrying prepare after 128000 ms."));
+
+    // A Ready resets the wait.
+    source->onPrepare = PrepareAnswer::ReadyAtOnce;
+    host.StepSeconds(128.1f);
+    host.Step(2);
+    EXPECT_EQ(controller->RetryDelayInterval(), 1000);
+}
+
+TEST_F(AdUnitControllerTest, WithoutProvidersAPrepareFailsWithoutRetryAndIsReadySaysWhy) {
+    Start({});
+    controller->Prepare(Answer("cb"));
+    host.Step(2);
+    EXPECT_THAT(journal, ElementsAre("PrepareFailed", "cb false", "unavailable"));
+    host.StepSeconds(5);
+    EXPECT_FALSE(log.Contains("Retrying prepare"));
+    EXPECT_FALSE(controller->IsReady());
+    EXPECT_TRUE(log.Contains("[InterstitialController] isReady returning false, as no provider is ready (current provider: null)"));
+
+    // A ready provider that is not the current one is enough.
+    auto spare = std::make_shared<PlainSource>();
+    Start({spare});
+    spare->Load();
+    EXPECT_FALSE(controller->CurrentProvider());
+    EXPECT_TRUE(controller->IsReady());
+}
+
+TEST_F(AdUnitControllerTest, DuringAShowPrepareAnswersByPlacementAndTheProvidersFinishedIsNotForwarded) {
+    auto house = std::make_shared<HouseSource>();
+    house->onPrepare = PrepareAnswer::ReadyAtOnce;
+    selector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
+    Start({house});
+    controller->Prepare();
+    host.Step(2);
+    journal.clear();
+    // The show waits on the selector: while it is pending every placement answers false.
+    selector->mode = ScriptedSelector<Interstitial>::Answer::Wait;
+    controller->Show();
+    controller->Prepare(Answer("pending other"), "other");
+    controller->Prepare(Answer("pending default"), "default");
+    ASSERT_FALSE(selector->calls.empty());
+    selector->calls.back().answer.SetResult(house);
+    host.Step(3);
+    ASSERT_TRUE(controller->IsShowing());
+    EXPECT_EQ(controller->CurrentProvider(), house);
+    // The provider takes the ad and stays ready for its placement.
+    house->SetState(AdState::WillShow);
+    house->SetStateWithoutNotify(AdState::Ready);
+    controller->Prepare(Answer("other"), "other");
+    controller->Prepare(Answer("default"), "default");
+    EXPECT_THAT(journal, ElementsAre("pending other false", "pending default false", "WillShow", "other false", "default true"));
+    house->SetState(AdState::Showing);
+    house->SetState(AdState::Finished);
+    EXPECT_TRUE(std::find(states.begin(), states.end(), AdState::Showing) != states.end());
+    EXPECT_TRUE(std::find(states.begin(), states.end(), AdState::Finished) == states.end());
+}
+
+TEST_F(AdUnitControllerTest, AShowHandsTheAdOverAndTheProvidersFinishedEndsItOnceAfterTheSelector) {
+    const auto source = ReadyCurrent();
+    controller->Show(Result("first"));
+    controller->Show(Result("second"));
+    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController:Show] Show was called while showing or pending, ignoring (count=1)."));
+    host.Step();
+    EXPECT_THAT(source->shows, ElementsAre("default|"));
+    EXPECT_THAT(journal, ElementsAre("WillShow"));
+    source->SetState(AdState::Showing);
+    EXPECT_EQ(selector->finished, 0);
+    source->SetState(AdState::Finished);
+    EXPECT_EQ(selector->finished, 1);
+    EXPECT_THAT(journal, ElementsAre("WillShow", "Showing", "Finished ", "first ", "second "));
+    EXPECT_FALSE(controller->CurrentProvider());
+}
+
+TEST_F(AdUnitControllerTest, AProviderShowFailureCarriesItsDescriptionAndProviderClass) {
+    const auto source = ReadyCurrent();
+    source->CurrentResult()->SetErrorDescription("x");
+    controller->Show();
+    host.Step();
+    source->SetState(AdState::ShowFailed);
+    EXPECT_THAT(journal, ElementsAre("WillShow", "ShowFailed", "Finished xShow Failed Provider was: PlainSource"));
+}
+
+TEST_F(AdUnitControllerTest, AnImmediatePrepareSlowerThanTheShowTimeOutFailsTheShowWithoutRePrepare) {
+    auto slow = std::make_shared<PlainSource>();
+    Start({slow});
+    controller->Show(Result("cb"));
+    host.StepSeconds(1.45f);
+    EXPECT_THAT(journal, ElementsAre());
+    host.StepSeconds(0.1f);
+    host.Step(3);
+    EXPECT_THAT(journal, ElementsAre("ShowFailed", "Finished Show prepare timed out after 1500ms", "cb Show prepare timed out after 1500ms"));
+    const auto calls = selector->calls.size();
+    host.StepSeconds(5);
+    EXPECT_EQ(selector->calls.size(), calls);
+}
+
+TEST_F(AdUnitControllerTest, AReadyDuringAShowIsAnnouncedAYieldAfterFinishedAndThenRePrepares) {
+    const auto source = ReadyCurrent();
+    controller->Show();
+    host.Step();
+    source->SetState(AdState::Showing);
+    source->SetState(AdState::Ready);
+    source->SetState(AdState::Ready);
+    EXPECT_THAT(journal, ElementsAre("WillShow", "Showing"));
+    source->SetState(AdState::Finished);
+    EXPECT_THAT(journal, ElementsAre("WillShow", "Showing", "Finished "));
+    host.Step();
+    EXPECT_THAT(journal, ElementsAre("WillShow", "Showing", "Finished ", "available", "Ready"));
+    const auto calls = selector->calls.size();
+    host.Step();
+    host.StepSeconds(0.9f);
+    EXPECT_EQ(selector->calls.size(), calls);
+    host.StepSeconds(0.2f);
+    host.Step(2);
+    EXPECT_GT(selector->calls.size(), calls);
+}
+
+TEST_F(AdUnitControllerTest, DeinitializeWhileAShowWaitsEndsItSilently) {
+    Start({std::make_shared<PlainSource>()});
+    controller->Show(Result("cb"));
+    host.Step(2);
+    controller->Deinitialize();
+    host.StepSeconds(3);
+    EXPECT_THAT(journal, ElementsAre());
+    EXPECT_FALSE(controller->IsShowing());
+}
+
+TEST_F(AdUnitControllerTest, AThrowingFinishedSubscriberIsLoggedAndEachShowsCallbacksGetTheirOwnResult) {
+    const auto source = ReadyCurrent();
+    controller->Finished().Add([](const Interstitial&) { throw std::runtime_error("subscriber broke"); });
+    controller->Show(Result("first"));
+    host.Step();
+    source->CurrentResult()->SetErrorDescription("one");
+    source->SetState(AdState::Finished);
+    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController] Exception while invoking finish callbacks: subscriber broke"));
+    EXPECT_TRUE(std::find(journal.begin(), journal.end(), "first one") != journal.end());
+}
+
+TEST_F(AdUnitControllerTest, AShowFromAFailureHandlerOfAFailingSequenceIsDropped) {
+    Start({});
+    bool again = true;
+    controller->ShowFailed().Add([&] {
+        if (again) {
+            again = false;
+            controller->Show();
+        }
+    });
+    controller->Show();
+    host.Step(3);
+    EXPECT_TRUE(log.Contains("[Advertisements] Show called while another Show was running. This error can be ignored."));
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "ShowFailed"), 1);
+}
+
+// The fullscreen hook of the real service follows the interstitial's hand-over and every end.
+TEST_F(AdsServiceTest, TheFullscreenHookFollowsEachHandOverAndEachFinishedAlsoOfAFailedShow) {
+    ASSERT_EQ(Start(), std::optional<bool>(true));
+    const auto service = Service();
+    std::vector<bool> hook;
+    service->FullscreenAdShown().Add([&](bool shown) { hook.push_back(shown); });
+    const auto interstitial = service->GetAdUnitController<Interstitial>();
+    interstitial->Show();  // no providers: fails before any hand-over
+    host.Step(3);
+    EXPECT_THAT(hook, ElementsAre(false));
+
+    const auto rewarded = service->GetAdUnitController<Rewarded>();
+    const auto mediation = std::dynamic_pointer_cast<RewardedMediation>(rewarded->Providers()[0]);
+    mediation->Load();
+    host.Step(2);
+    rewarded->Show();
+    host.Step(3);
+    mediation->SetState(AdState::Finished);
+    EXPECT_THAT(hook, ElementsAre(false, true, false));
+}
+}  // namespace AdUnitControllerTests
