@@ -13,6 +13,10 @@
 #include "sdk/foundation/ThreadUtility.h"
 #include "sdk/privacy/AndroidFirebase.h"
 #include "sdk/privacy/AndroidFirebaseCrashlyticsService.h"
+#include "sdk/privacy/FirebaseRemoteConfigConfigNode.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/ConfigTools.h"
+#include "sdk/foundation/Json.h"
 #include "sdk/privacy/FirebaseService.h"
 #include "sdk/privacy/PrivacyTypes.h"
 
@@ -337,6 +341,45 @@ TEST_F(FirebaseTest, CrashReportingPassesValuesWithTheirKindsAndTheObsoleteExcep
     EXPECT_EQ(calls("reportException"), std::vector<std::string>{"String \"boom\""});
     EXPECT_EQ(log.Count("AndroidFirebaseCrashlyticsService LogException Exception 'old' not sent. Method obsolete"), 1);
     service.Deinitialize();
+}
+
+// ---- remote config settings ----
+
+TEST_F(FirebaseTest, TheRemoteConfigNodeReadsItsSectionAndOverridesNeedTheStoredSwitch) {
+    using Configuration::FirebaseRemoteConfigConfigNode;
+    Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(
+        R"({"core_firebaseRemoteConfig":{"delayFetchUntilConsent":true,"coreDiffKey":"K","remoteConfigEditorMode":"UseAndroidConfiguration",)"
+        R"("overrideValues":[{"key":"a","value":"1"},{"key":"","value":"x"},{"key":"k","value":"v","enabled":false}]}})")));
+    const auto node = Core::Config()->GetConfigNode<FirebaseRemoteConfigConfigNode>(FirebaseRemoteConfigConfigNode::ConfigKey);
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->delayFetchUntilConsent);
+    EXPECT_EQ(node->coreDiffKey, "K");
+    EXPECT_EQ(node->remoteConfigEditorMode, Configuration::RemoteConfigEditorMode::UseAndroidConfiguration);
+    ASSERT_EQ(node->overrideValues.size(), 3u);
+    EXPECT_EQ(node->overrideValues[0].ToString(), "a: 1");
+    EXPECT_EQ(node->overrideValues[1].ToString(), ": x (Disabled)");
+    EXPECT_EQ(node->overrideValues[2].ToString(), "k: v (Disabled)");
+
+    EXPECT_FALSE(node->UseOverrideValues());
+    ::Engine::Testing::LogCapture log;
+    node->SetUseOverrideValues(true);
+    EXPECT_EQ(::Engine::Storage::Preferences::GetInt(FirebaseRemoteConfigConfigNode::ValueOverrideEnablePrefsKey), 1);
+    EXPECT_EQ(log.Count("[FirebaseRemoteConfig] remembering override flag True"), 1);
+    EXPECT_TRUE(node->UseOverrideValues());
+    node->useOverrideValues = false;
+    EXPECT_FALSE(node->UseOverrideValues());
+}
+
+TEST_F(FirebaseTest, TheShippedRemoteConfigSectionHoldsTheDefaults) {
+    const auto text = ConfigTools::LoadConfigText(false);
+    ASSERT_TRUE(text);
+    Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(*text)));
+    const auto node = Core::Config()->GetConfigNode<Configuration::FirebaseRemoteConfigConfigNode>("core_firebaseRemoteConfig");
+    ASSERT_TRUE(Core::Config()->ContainsPropertyTreeKey("core_firebaseRemoteConfig"));
+    EXPECT_FALSE(node->delayFetchUntilConsent);
+    EXPECT_EQ(node->coreDiffKey, "CORE_CONFIG_DIFF");
+    EXPECT_TRUE(node->useOverrideValues);
+    EXPECT_TRUE(node->overrideValues.empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "sdk/privacy/AndroidUserAgeRangeNativeProxy.h"
 #include "sdk/privacy/AndroidUsercentricsNativeProxy.h"
 #include "sdk/privacy/ConsentService.h"
+#include "sdk/privacy/FirebaseRemoteConfigConfigNode.h"
 #include "sdk/privacy/FirebaseService.h"
 #include "sdk/privacy/UserAgeRangeConfigNode.h"
 #include "sdk/privacy/UserAgeRangeConsentView.h"
@@ -167,6 +168,28 @@ void RegisterFirebaseTypes(::Engine::TypeRegistry::Unit& unit) {
         .Base<CoreService>()
         .Implements<IFirebaseCrashlyticsService>()
         .With(RequiredServicesAttribute{registry.Of<IFirebaseService>()});
+
+    using namespace Configuration;
+    unit.Enum<RemoteConfigEditorMode>("Vantorin.Firebase.Configuration.RemoteConfigEditorMode")
+        .Value("Disabled", RemoteConfigEditorMode::Disabled)
+        .Value("UseAndroidConfiguration", RemoteConfigEditorMode::UseAndroidConfiguration)
+        .Value("UseWebglConfiguration", RemoteConfigEditorMode::UseWebglConfiguration)
+        .Value("UseIosConfiguration", RemoteConfigEditorMode::UseIosConfiguration);
+    unit.Class<OverrideKeyValuePair>("Vantorin.Firebase.Configuration.OverrideKeyValuePair")
+        .Field("key", &OverrideKeyValuePair::key)
+        .Field("value", &OverrideKeyValuePair::value)
+        .Field("enabled", &OverrideKeyValuePair::enabled);
+    unit.Class<FirebaseRemoteConfigConfigNode>("Vantorin.Firebase.Configuration.FirebaseRemoteConfigConfigNode")
+        .Base<ConfigNode>()
+        .Field("delayFetchUntilConsent", &FirebaseRemoteConfigConfigNode::delayFetchUntilConsent)
+        .Field("forceFetchAfterApplicationUpdate", &FirebaseRemoteConfigConfigNode::forceFetchAfterApplicationUpdate)
+        .Field("remoteConfigEditorMode", &FirebaseRemoteConfigConfigNode::remoteConfigEditorMode)
+        .Field("appId", &FirebaseRemoteConfigConfigNode::appId)
+        .Field("apiKey", &FirebaseRemoteConfigConfigNode::apiKey)
+        .Field("projectId", &FirebaseRemoteConfigConfigNode::projectId)
+        .Field("coreDiffKey", &FirebaseRemoteConfigConfigNode::coreDiffKey)
+        .Field("useOverrideValues", &FirebaseRemoteConfigConfigNode::useOverrideValues)
+        .Field("overrideValues", &FirebaseRemoteConfigConfigNode::overrideValues);
 }
 
 }  // namespace
