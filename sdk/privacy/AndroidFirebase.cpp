@@ -5,7 +5,6 @@
 #include "sdk/foundation/Log.h"
 #include "sdk/foundation/ThreadUtility.h"
 
-#include <stdexcept>
 
 namespace Vantorin::Firebase::Android {
 
@@ -41,9 +40,13 @@ std::optional<std::pair<const char*, JavaValue>> BundlePut(const std::any& value
 
 AndroidFirebase::~AndroidFirebase() { Unsubscribe(); }
 
-const JavaClass& AndroidFirebase::Class() const {
-    if (!javaClass) throw std::logic_error("Firebase analytics is not initialized");
-    return *javaClass;
+void AndroidFirebase::CallStatic(const std::string& method, const std::vector<JavaValue>& args) const {
+    // Callers log at any time; before the bridge is open a call is dropped, not a failure of theirs.
+    if (!javaClass) {
+        Log::WarningFormat("AndroidFirebase {0} dropped: Firebase analytics is not initialized.", method);
+        return;
+    }
+    javaClass->CallStatic(method, args);
 }
 
 // ---- lifecycle ----
@@ -127,7 +130,7 @@ void AndroidFirebase::CheckConsent() {
 
 void AndroidFirebase::ManageAllowAdPersonalizationSignals(ConsentStatus googleAnalyticsStatus, const Privacy::Consent& ageRecord) {
     const bool allowed = googleAnalyticsStatus == ConsentStatus::Granted && AgeAllowsPersonalisedAds(ageRecord.Status());
-    Class().CallStatic("setUserProperty", {JavaValue(AllowAdPersonalizationSignalsUserProperty), JavaValue(allowed ? "true" : "false")});
+    CallStatic("setUserProperty", {JavaValue(AllowAdPersonalizationSignalsUserProperty), JavaValue(allowed ? "true" : "false")});
 }
 
 void AndroidFirebase::ManageConsent(ConsentStatus firebaseStatus, const Privacy::Consent& ageRecord) {
@@ -142,7 +145,7 @@ void AndroidFirebase::SetConsent(bool value) {
         hasConsent = value;
         hasConsentChanged.Raise(value);
     }
-    Class().CallStatic("setConsent", {JavaValue(value)});
+    CallStatic("setConsent", {JavaValue(value)});
 }
 
 // ---- events and properties ----
@@ -154,13 +157,13 @@ void AndroidFirebase::CheckConsentForLogEvent() const {
 
 void AndroidFirebase::LogEvent(const std::string& eventName) {
     CheckConsentForLogEvent();
-    Class().CallStatic("logEvent", {JavaValue(eventName)});
+    CallStatic("logEvent", {JavaValue(eventName)});
 }
 
 void AndroidFirebase::LogEvent(const std::string& eventName, const EventParameters& parameters) {
     CheckConsentForLogEvent();
     JavaObject bundle = CreateAndroidBundleFromDictionary(parameters);
-    Class().CallStatic("logEvent", {JavaValue(eventName), JavaValue(bundle)});
+    CallStatic("logEvent", {JavaValue(eventName), JavaValue(bundle)});
 }
 
 void AndroidFirebase::LogEventOnce(const std::string& eventName) {
@@ -171,14 +174,14 @@ void AndroidFirebase::LogEventOnce(const std::string& eventName) {
     LogEvent(eventName);
 }
 
-void AndroidFirebase::SetUserId(const std::string& userID) { Class().CallStatic("setUserId", {JavaValue(userID)}); }
+void AndroidFirebase::SetUserId(const std::string& userID) { CallStatic("setUserId", {JavaValue(userID)}); }
 
 void AndroidFirebase::SetUserPropertyString(const std::string& name, const std::optional<std::string>& propertyString) {
-    Class().CallStatic("setUserProperty", {JavaValue(name), propertyString ? JavaValue(*propertyString) : JavaValue()});
+    CallStatic("setUserProperty", {JavaValue(name), propertyString ? JavaValue(*propertyString) : JavaValue()});
 }
 
 void AndroidFirebase::SetSessionTimeoutDuration(std::int64_t seconds) {
-    Class().CallStatic("setSessionTimeoutDuration", {JavaValue(static_cast<std::int64_t>(seconds * 1000))});
+    CallStatic("setSessionTimeoutDuration", {JavaValue(static_cast<std::int64_t>(seconds * 1000))});
 }
 
 JavaObject AndroidFirebase::CreateAndroidBundleFromDictionary(const EventParameters& parameters) {

@@ -55,7 +55,7 @@ private:
     void ManageConsent(Privacy::ConsentStatus firebaseStatus, const Privacy::Consent& ageRecord);
     void CheckConsentForLogEvent() const;
     void Unsubscribe();
-    const ::Engine::Android::JavaClass& Class() const;
+    void CallStatic(const std::string& method, const std::vector<::Engine::Android::JavaValue>& args) const;
 
     std::unique_ptr<::Engine::Android::JavaClass> javaClass;
     std::weak_ptr<Privacy::IConsentService> consentService;

@@ -3,7 +3,6 @@
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/Log.h"
 
-#include <stdexcept>
 
 namespace Vantorin::Firebase::Android {
 
@@ -45,7 +44,10 @@ bool AndroidFirebaseCrashlyticsService::ApplyStatus(ConsentStatus status) {
 }
 
 void AndroidFirebaseCrashlyticsService::CallStatic(const std::string& method, std::vector<JavaValue> args) {
-    if (!javaClass) throw std::logic_error("Crash reporting is not initialized");
+    if (!javaClass) {
+        Log::WarningFormat("AndroidFirebaseCrashlyticsService {0} dropped: crash reporting is not initialized.", method);
+        return;
+    }
     javaClass->CallStatic(method, args);
 }
 

@@ -251,6 +251,16 @@ TEST_F(FirebaseTest, AnEventLoggedOnceIsSentOnceAlsoAcrossARestartAndMarkedBefor
     firebase->Deinitialize();
 }
 
+TEST_F(FirebaseTest, CallsBeforeTheBridgeIsOpenAreDroppedWithAWarning) {
+    const auto firebase = FirebaseWrapper::Firebase();
+    ::Engine::Testing::LogCapture log;
+    EXPECT_NO_THROW(firebase->LogEvent("early"));
+    EXPECT_EQ(log.Count("AndroidFirebase logEvent dropped: Firebase analytics is not initialized."), 1);
+    Android::AndroidFirebaseCrashlyticsService crashes;
+    EXPECT_NO_THROW(crashes.LogMessage("early"));
+    EXPECT_TRUE(SimulatedClasses::CallsTo(SimulatedFirebaseAnalytics::ClassName).empty());
+}
+
 TEST_F(FirebaseTest, EventParametersKeepTheirKindsAndUnsupportedOnesAreLeftOut) {
     const auto firebase = StartFirebase();
     firebase->LogEvent("e", EventParameters{{"keyA", 1.0f},
