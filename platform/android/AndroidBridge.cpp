@@ -1,6 +1,7 @@
 #include "platform/android/AndroidBridge.h"
 
 #include "platform/android/BuiltInClasses.h"
+#include "platform/android/FirebaseClasses.h"
 #include "platform/android/PlatformThread.h"
 #include "platform/android/PrivacyClasses.h"
 #include "platform/android/RuntimePermissions.h"
@@ -150,6 +151,7 @@ void InstallBuiltIns() {
     detail::InstallCollectionClasses();
     detail::InstallDeviceClasses();
     detail::InstallPrivacyClasses();
+    detail::InstallFirebaseClasses();
     installing = false;
 }
 

@@ -12,7 +12,7 @@
 
 namespace Vantorin::WebConfigurator::Analytics {
 
-AnalyticsWrapper::AnalyticsWrapper(std::shared_ptr<Privacy::IFirebaseService> firebaseService)
+AnalyticsWrapper::AnalyticsWrapper(std::shared_ptr<Firebase::IFirebaseService> firebaseService)
     : firebaseService(std::move(firebaseService)) {}
 
 void AnalyticsWrapper::SetUserProperty(const std::string& propertyName, const std::string& propertyValue) {
@@ -22,7 +22,12 @@ void AnalyticsWrapper::SetUserProperty(const std::string& propertyName, const st
 }
 
 void AnalyticsWrapper::TrackEvent(const std::string& eventName, const std::map<std::string, std::string>* parameters) {
-    if (firebaseService) firebaseService->LogEvent(eventName, parameters ? *parameters : std::map<std::string, std::string>{});
+    if (firebaseService) {
+        Firebase::EventParameters values;
+        if (parameters)
+            for (const auto& [key, value] : *parameters) values.emplace(key, value);
+        firebaseService->LogEvent(eventName, values);
+    }
     if (!Log::CanDisplayLog(Severity::Info)) return;
     std::string text = "Analytics Wrapper ";
     text += firebaseService ? "logged event '" : "failed to log event (Firebase not installed) '";

@@ -21,13 +21,13 @@ namespace Vantorin::WebConfigurator::Analytics {
 // Firebase analytics when it is installed; every call is logged either way.
 class AnalyticsWrapper {
 public:
-    explicit AnalyticsWrapper(std::shared_ptr<Privacy::IFirebaseService> firebaseService);
+    explicit AnalyticsWrapper(std::shared_ptr<Firebase::IFirebaseService> firebaseService);
 
     void SetUserProperty(const std::string& propertyName, const std::string& propertyValue);
     void TrackEvent(const std::string& eventName, const std::map<std::string, std::string>* parameters);
 
 private:
-    std::shared_ptr<Privacy::IFirebaseService> firebaseService;
+    std::shared_ptr<Firebase::IFirebaseService> firebaseService;
 };
 
 // Tells analytics which diff the player runs, after every application.

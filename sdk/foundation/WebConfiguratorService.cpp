@@ -16,7 +16,7 @@ WebConfiguratorService::WebConfiguratorService() : configDiffCache(std::make_sha
         Core::GetService<Privacy::IConsentService>(), Core::GetService<Privacy::IFirebaseRemoteConfigService>(), configDiffCache,
         std::move(configNode));
     analyticsHandler = std::make_unique<Analytics::AnalyticsHandler>(
-        std::make_shared<Analytics::AnalyticsWrapper>(Core::GetService<Privacy::IFirebaseService>()));
+        std::make_shared<Analytics::AnalyticsWrapper>(Core::GetService<Firebase::IFirebaseService>()));
 }
 
 void WebConfiguratorService::InitializeService() { remoteDiffConfigNode = ReadDiffInfo(); }

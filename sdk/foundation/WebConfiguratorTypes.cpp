@@ -25,9 +25,10 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
     unit.Interface<Privacy::IFirebaseRemoteConfigService>("Vantorin.Privacy.IFirebaseRemoteConfigService")
         .Implements<ICoreService>()
         .With(ServiceIdentifyingTypeAttribute{});
-    unit.Interface<Privacy::IFirebaseService>("Vantorin.Privacy.IFirebaseService")
+    unit.Interface<Firebase::IFirebaseService>("Vantorin.Firebase.IFirebaseService")
         .Implements<ICoreService>()
-        .With(ServiceIdentifyingTypeAttribute{});
+        .With(ServiceIdentifyingTypeAttribute{})
+        .With(ServiceInitializationConfigurationAttribute{true});
 
     unit.Enum<ApplicationIdSource>("Vantorin.WebConfigurator.Configuration.ApplicationIdSource")
         .Value("Manual", ApplicationIdSource::Manual)
@@ -97,7 +98,7 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
         .Base<CoreService>()
         .With(RequiredServicesAttribute())
         .With(InitializeAfterServicesAttribute(std::vector<std::string>{
-            "Vantorin.Privacy.IFirebaseService", "Vantorin.Privacy.IFirebaseRemoteConfigService", "Vantorin.Privacy.IConsentService"}));
+            "Vantorin.Firebase.IFirebaseService", "Vantorin.Privacy.IFirebaseRemoteConfigService", "Vantorin.Privacy.IConsentService"}));
 
     // Start-up creates the one that "remoteConfigHandlerTypeName" names.
     unit.Class<WebConfiguratorRemoteConfigHandler>("Vantorin.WebConfigurator.WebConfiguratorRemoteConfigHandler")

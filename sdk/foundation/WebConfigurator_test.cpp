@@ -1065,15 +1065,25 @@ namespace {
 
 // ---- Analytics and attribution data ----
 
-class FakeFirebaseAnalytics : public Privacy::IFirebaseService {
+class FakeFirebaseAnalytics : public Firebase::IFirebaseService {
 public:
     std::vector<std::pair<std::string, std::string>> properties;
     std::vector<std::pair<std::string, std::map<std::string, std::string>>> events;
 
-    void SetUserPropertyString(const std::string& name, const std::string& value) override { properties.emplace_back(name, value); }
-    void LogEvent(const std::string& name, const std::map<std::string, std::string>& parameters) override {
-        events.emplace_back(name, parameters);
+    void SetUserPropertyString(const std::string& name, const std::optional<std::string>& value) override {
+        properties.emplace_back(name, value.value_or(""));
     }
+    void LogEvent(const std::string& name, const Firebase::EventParameters& parameters) override {
+        std::map<std::string, std::string> texts;
+        for (const auto& [key, value] : parameters) texts[key] = std::any_cast<std::string>(value);
+        events.emplace_back(name, texts);
+    }
+    void LogEvent(const std::string& name) override { events.emplace_back(name, std::map<std::string, std::string>{}); }
+    void LogEventOnce(const std::string& name) override { LogEvent(name); }
+    void SetConsent(bool) override {}
+    void SetUserId(const std::string&) override {}
+    std::optional<std::string> AppInstanceId() const override { return std::nullopt; }
+    void SetAppInstanceId(std::optional<std::string>) override {}
     bool IsInitialized() const override { return true; }
     void Initialize() override {}
     void Deinitialize() override {}

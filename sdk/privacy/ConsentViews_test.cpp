@@ -46,7 +46,7 @@ using Usercentrics::UsercentricsLocalization;
 using UserAgeRange::UserAgeRangeConsentView;
 
 // Firebase analytics as the age view reports to it; each event with the thread it came on.
-class RecordingFirebase : public IFirebaseService {
+class RecordingFirebase : public Firebase::IFirebaseService {
 public:
     std::vector<std::string> events;
     bool allOnMainThread = true;
@@ -55,11 +55,17 @@ public:
     bool IsInitialized() const override { return true; }
     void Initialize() override {}
     void Deinitialize() override {}
-    void SetUserPropertyString(const std::string&, const std::string&) override {}
-    void LogEvent(const std::string& eventName, const std::map<std::string, std::string>& parameters) override {
+    void SetUserPropertyString(const std::string&, const std::optional<std::string>&) override {}
+    void LogEvent(const std::string& eventName) override { LogEvent(eventName, {}); }
+    void LogEventOnce(const std::string& eventName) override { LogEvent(eventName, {}); }
+    void SetConsent(bool) override {}
+    void SetUserId(const std::string&) override {}
+    std::optional<std::string> AppInstanceId() const override { return std::nullopt; }
+    void SetAppInstanceId(std::optional<std::string>) override {}
+    void LogEvent(const std::string& eventName, const Firebase::EventParameters& parameters) override {
         allOnMainThread = allOnMainThread && ThreadUtility::IsMainThread();
         std::string text = eventName;
-        for (const auto& [key, value] : parameters) text += " " + key + "=" + value;
+        for (const auto& [key, value] : parameters) text += " " + key + "=" + std::any_cast<std::string>(value);
         events.push_back(text);
         if (journal) journal->push_back("event " + eventName);
     }

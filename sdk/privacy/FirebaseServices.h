@@ -2,6 +2,7 @@
 
 #include "platform/core/Event.h"
 #include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/privacy/IFirebaseService.h"
 
 #include <functional>
 #include <map>
@@ -22,13 +23,6 @@ public:
     virtual std::string GetCoreDiffKey() const = 0;
     // The values and the keys that changed.
     virtual ::Engine::Event<RemoteConfigValues, std::vector<std::string>>& RemoteConfigUpdated() = 0;
-};
-
-// Firebase analytics.
-class IFirebaseService : public virtual ICoreService {
-public:
-    virtual void SetUserPropertyString(const std::string& name, const std::string& propertyString) = 0;
-    virtual void LogEvent(const std::string& eventName, const std::map<std::string, std::string>& parameters) = 0;
 };
 
 }  // namespace Vantorin::Privacy

@@ -6,9 +6,13 @@
 #include "sdk/privacy/AdvertisingIdConfigNode.h"
 #include "sdk/privacy/AdvertisingIdentifierConsentView.h"
 #include "sdk/privacy/AndroidAdvertisingIdService.h"
+#include "sdk/privacy/AndroidFirebase.h"
+#include "sdk/privacy/AndroidFirebaseCrashlyticsService.h"
 #include "sdk/privacy/AndroidUserAgeRangeNativeProxy.h"
 #include "sdk/privacy/AndroidUsercentricsNativeProxy.h"
 #include "sdk/privacy/ConsentService.h"
+#include "sdk/privacy/FirebaseRemoteConfigConfigNode.h"
+#include "sdk/privacy/FirebaseService.h"
 #include "sdk/privacy/UserAgeRangeConfigNode.h"
 #include "sdk/privacy/UserAgeRangeConsentView.h"
 #include "sdk/privacy/UsercentricsConfigNode.h"
@@ -144,6 +148,50 @@ void RegisterUserAgeRangeTypes(::Engine::TypeRegistry::Unit& unit) {
     unit.Class<UserAgeRangeConsentView>("Vantorin.Privacy.UserAgeRange.UserAgeRangeConsentView").Implements<IConsentView>();
 }
 
+void RegisterFirebaseTypes(::Engine::TypeRegistry::Unit& unit) {
+    using namespace Firebase;
+    auto& registry = ::Engine::TypeRegistry::Instance();
+    // The first implementation registered is the one the service and the patch handler share.
+    unit.Interface<IFirebase>("Vantorin.Firebase.IFirebase");
+    unit.Class<Android::AndroidFirebase>("Vantorin.Firebase.Android.AndroidFirebase").Implements<IFirebase>().Implements<IConsentConsumer>();
+    unit.Class<FirebaseService>("Vantorin.Firebase.FirebaseService")
+        .Base<CoreService>()
+        .Implements<IFirebaseService>()
+        .Implements<IConsentConsumer>()
+        .With(RequiredServicesAttribute{registry.Of<IConsentService>()});
+
+    unit.Interface<IFirebaseCrashlyticsService>("Vantorin.Firebase.IFirebaseCrashlyticsService")
+        .Implements<ICoreService>()
+        .With(ServiceIdentifyingTypeAttribute{})
+        .With(ServiceInitializationConfigurationAttribute{true});
+    unit.Class<Android::AndroidFirebaseCrashlyticsService>("Vantorin.Firebase.Android.AndroidFirebaseCrashlyticsService")
+        .Base<CoreService>()
+        .Implements<IFirebaseCrashlyticsService>()
+        .With(RequiredServicesAttribute{registry.Of<IFirebaseService>()});
+
+    using namespace Configuration;
+    unit.Enum<RemoteConfigEditorMode>("Vantorin.Firebase.Configuration.RemoteConfigEditorMode")
+        .Value("Disabled", RemoteConfigEditorMode::Disabled)
+        .Value("UseAndroidConfiguration", RemoteConfigEditorMode::UseAndroidConfiguration)
+        .Value("UseWebglConfiguration", RemoteConfigEditorMode::UseWebglConfiguration)
+        .Value("UseIosConfiguration", RemoteConfigEditorMode::UseIosConfiguration);
+    unit.Class<OverrideKeyValuePair>("Vantorin.Firebase.Configuration.OverrideKeyValuePair")
+        .Field("key", &OverrideKeyValuePair::key)
+        .Field("value", &OverrideKeyValuePair::value)
+        .Field("enabled", &OverrideKeyValuePair::enabled);
+    unit.Class<FirebaseRemoteConfigConfigNode>("Vantorin.Firebase.Configuration.FirebaseRemoteConfigConfigNode")
+        .Base<ConfigNode>()
+        .Field("delayFetchUntilConsent", &FirebaseRemoteConfigConfigNode::delayFetchUntilConsent)
+        .Field("forceFetchAfterApplicationUpdate", &FirebaseRemoteConfigConfigNode::forceFetchAfterApplicationUpdate)
+        .Field("remoteConfigEditorMode", &FirebaseRemoteConfigConfigNode::remoteConfigEditorMode)
+        .Field("appId", &FirebaseRemoteConfigConfigNode::appId)
+        .Field("apiKey", &FirebaseRemoteConfigConfigNode::apiKey)
+        .Field("projectId", &FirebaseRemoteConfigConfigNode::projectId)
+        .Field("coreDiffKey", &FirebaseRemoteConfigConfigNode::coreDiffKey)
+        .Field("useOverrideValues", &FirebaseRemoteConfigConfigNode::useOverrideValues)
+        .Field("overrideValues", &FirebaseRemoteConfigConfigNode::overrideValues);
+}
+
 }  // namespace
 
 void RegisterPrivacyTypes() {
@@ -153,6 +201,7 @@ void RegisterPrivacyTypes() {
         RegisterAdvertisingIdTypes(unit);
         RegisterUsercentricsTypes(unit);
         RegisterUserAgeRangeTypes(unit);
+        RegisterFirebaseTypes(unit);
     });
 }
 

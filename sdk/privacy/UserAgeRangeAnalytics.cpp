@@ -12,9 +12,9 @@ void UserAgeRangeAnalytics::LogAgeComplianceResult(const std::string& ageRangeSt
                             : ageRangeStatus == Unknown  ? "age_compliance_unknown"
                                                          : nullptr;
     if (!eventName) return;
-    const auto firebase = Core::GetService<IFirebaseService>();
+    const auto firebase = Core::GetService<Firebase::IFirebaseService>();
     if (!firebase) return;
-    firebase->LogEvent(eventName, {{"reason", reason}});
+    firebase->LogEvent(eventName, Firebase::EventParameters{{"reason", reason}});
 }
 
 }  // namespace Vantorin::Privacy::UserAgeRange

@@ -1,0 +1,92 @@
+#include "sdk/privacy/FirebaseService.h"
+
+#include "platform/runtime/TypeRegistry.h"
+#include "sdk/foundation/Log.h"
+#include "sdk/foundation/ReflectionUtility.h"
+
+#include <stdexcept>
+
+namespace Vantorin::Firebase {
+
+namespace {
+
+// Never destroyed: at exit the instance may still be subscribed to events that are gone by then.
+std::shared_ptr<IFirebase>& Instance() {
+    static auto* instance = new std::shared_ptr<IFirebase>;
+    return *instance;
+}
+
+}  // namespace
+
+// ---- the shared implementation ----
+
+std::shared_ptr<IFirebase> FirebaseWrapper::Firebase() {
+    auto& instance = Instance();
+    if (instance) return instance;
+    using Utility::ReflectionUtility;
+    const auto types = ReflectionUtility::GetInheritingTypes(::Engine::TypeRegistry::Instance().Of<IFirebase>());
+    if (types.empty()) throw std::runtime_error("No Firebase implementation found.");
+    instance = ReflectionUtility::CreateInstance<IFirebase>(types.front());
+    if (!instance) throw std::runtime_error("No Firebase implementation found.");
+    Log::InfoFormat("Created: {0}", types.front()->Name());
+    return instance;
+}
+
+void FirebaseWrapper::ResetForTests() { Instance().reset(); }
+
+// ---- the service ----
+
+FirebaseService::FirebaseService() : firebase(FirebaseWrapper::Firebase()) {}
+
+void FirebaseService::InitializeService() { firebase->Initialize(); }
+void FirebaseService::DeinitializeService() { firebase->Deinitialize(); }
+
+void FirebaseService::LogEvent(const std::string& eventName) { firebase->LogEvent(eventName); }
+void FirebaseService::LogEvent(const std::string& eventName, const EventParameters& parameters) {
+    firebase->LogEvent(eventName, parameters);
+}
+void FirebaseService::LogEventOnce(const std::string& eventName) { firebase->LogEventOnce(eventName); }
+void FirebaseService::SetConsent(bool hasConsent) { firebase->SetConsent(hasConsent); }
+void FirebaseService::SetUserId(const std::string& userID) { firebase->SetUserId(userID); }
+void FirebaseService::SetUserPropertyString(const std::string& name, const std::optional<std::string>& propertyString) {
+    firebase->SetUserPropertyString(name, TruncateIfNecessary(name, propertyString));
+}
+std::optional<std::string> FirebaseService::AppInstanceId() const { return firebase->AppInstanceId(); }
+void FirebaseService::SetAppInstanceId(std::optional<std::string> appInstanceId) { firebase->SetAppInstanceId(std::move(appInstanceId)); }
+void FirebaseService::SetSessionTimeoutDuration(std::int64_t seconds) { firebase->SetSessionTimeoutDuration(seconds); }
+
+Privacy::IConsentConsumer& FirebaseService::Consumer() const {
+    auto* consumer = dynamic_cast<Privacy::IConsentConsumer*>(firebase.get());
+    if (!consumer) throw std::logic_error("The Firebase implementation does not derive a consent flag");
+    return *consumer;
+}
+
+bool FirebaseService::HasConsent() const { return Consumer().HasConsent(); }
+bool FirebaseService::HasAskedForConsent() const { return Consumer().HasAskedForConsent(); }
+::Engine::Event<bool>& FirebaseService::HasConsentChanged() { return Consumer().HasConsentChanged(); }
+
+std::optional<std::string> FirebaseService::TruncateIfNecessary(const std::string& name, const std::optional<std::string>& value) {
+    if (!value) {
+        Log::WarningFormat("User-property '{0}' received a null value \xE2\x80\x93 passing null (clears property).", name);
+        return std::nullopt;
+    }
+    // Firebase counts characters, not bytes.
+    std::size_t characters = 0, cut = value->size();
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        if ((static_cast<unsigned char>((*value)[i]) & 0xC0) == 0x80) continue;
+        if (characters == UserPropertyValueMaxLength) {
+            cut = i;
+            break;
+        }
+        ++characters;
+    }
+    if (cut == value->size()) return value;
+    const std::string truncated = value->substr(0, cut);
+    Log::InfoFormat(
+        "Length of the value for '{0}' User Property exceeded {1} characters and will be truncated before sending to "
+        "Firebase. Original value: '{2}', Truncated value: '{3}'.",
+        name, std::to_string(UserPropertyValueMaxLength), *value, truncated);
+    return truncated;
+}
+
+}  // namespace Vantorin::Firebase
