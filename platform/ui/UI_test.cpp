@@ -299,6 +299,23 @@ TEST_F(UIToolkitTest, RectTransformsAndGraphicsComeFromSceneData) {
     EXPECT_EQ(GraphicRaycaster::RaycastTopmost({10, 10}), label);
 }
 
+TEST_F(UIToolkitTest, AnImagesSpriteComesFromSceneDataByItsPicturesResourceName) {
+    LogCapture log;
+    SceneLoader::LoadText(R"({"objects": [{"name": "Canvas", "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}],
+        "children": [{"name": "Icon", "transform": {"type": "RectTransform"}, "components": [{"type": "Image", "fields": {"sprite": "Sprites/Icons/Settings"}}]},
+                     {"name": "Plain", "transform": {"type": "RectTransform"}, "components": [{"type": "Image", "fields": {"sprite": ""}}]},
+                     {"name": "Lost", "transform": {"type": "RectTransform"}, "components": [{"type": "Image", "fields": {"sprite": "Sprites/Icons/NoSuchIcon"}}]}]}]})",
+                          "ui.json", host.scene());
+    auto* icon = SceneObject::Find("Canvas/Icon")->GetComponent<UI::Image>();
+    ASSERT_NE(icon->sprite, nullptr);
+    ASSERT_NE(icon->sprite->texture, nullptr);
+    EXPECT_EQ(icon->sprite->size, Vector2(128, 128));
+    EXPECT_EQ(SceneObject::Find("Canvas/Plain")->GetComponent<UI::Image>()->sprite, nullptr);
+    // A missing picture is told and leaves the image plain.
+    EXPECT_EQ(SceneObject::Find("Canvas/Lost")->GetComponent<UI::Image>()->sprite, nullptr);
+    EXPECT_TRUE(log.Contains("Sprite: no picture 'Sprites/Icons/NoSuchIcon'"));
+}
+
 TEST_F(UIToolkitTest, TextsReadEveryFieldFromSceneDataAndPaddingShrinksTheirPointerArea) {
     LogCapture log;
     auto result = SceneLoader::LoadText(R"({"objects": [{"name": "Canvas", "layer": 5,
