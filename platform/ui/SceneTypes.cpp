@@ -71,7 +71,7 @@ void RegisterSceneTypes() {
         }).Field("onSwitchedOn", &Toggle::onSwitchedOn).Field("onSwitchedOff", &Toggle::onSwitchedOff);
     });
     ComponentRegistry::Register<Slider>("Slider", [](auto& f) {
-        f.Custom("interactable", &Interactable<Slider>).Field("targetGraphic", &Slider::targetGraphic).Field("fillRect", &Slider::fillRect);
+        f.Custom("interactable", &Interactable<Slider>).Field("targetGraphic", &Slider::targetGraphic).Field("fillRect", &Slider::fillRect).Field("handleRect", &Slider::handleRect);
     });
     ComponentRegistry::RegisterTransform<RectTransform>("RectTransform", [](auto& f) {
         f.Custom("anchorMin", [](RectTransform& t, const SceneValue& v, FieldReader& r) { SetVector2(t, &RectTransform::SetAnchorMin, v, r); })

@@ -435,6 +435,32 @@ TEST_F(UIToolkitTest, APressOrADragOnASliderSetsTheValueAtThePointerAlongItsWidt
     EXPECT_FLOAT_EQ(slider.value(), 8.0f);
 }
 
+TEST_F(UIToolkitTest, ASlidersFillSpansToTheValueAndItsHandleIsCentredThere) {
+    auto& root = Root();
+    auto& track = Box(root.transform(), "Track", {0.2f, 0.4f}, {0.6f, 0.6f});  // x 200..600 of the screen
+    auto& fill = Box(track.transform(), "Fill", {0, 0}, {1, 1});
+    auto& handle = Box(track.transform(), "Handle", {0, 0}, {0, 1}, {40, 20});
+    auto& slider = track.AddComponent<Slider>();
+    slider.fillRect = &RT(fill);
+    slider.handleRect = &RT(handle);
+    slider.SetMaxValue(10);
+    const Rect trackRect = RT(track).screenRect();
+    struct Case {
+        float value;
+        float fillRight, handleCentre;
+    } cases[] = {{0, 200, 200}, {2.5f, 300, 300}, {10, 600, 600}, {12, 600, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        slider.SetValueWithoutNotify(c.value);
+        const Rect f = RT(fill).screenRect(), h = RT(handle).screenRect();
+        EXPECT_FLOAT_EQ(f.xMin(), 200);
+        EXPECT_FLOAT_EQ(f.xMax(), c.fillRight);
+        EXPECT_FLOAT_EQ(h.center().x, c.handleCentre);
+        EXPECT_FLOAT_EQ(h.width, 40) << "the handle keeps its width";
+        EXPECT_FLOAT_EQ(h.height, trackRect.height + 20) << "and its height";
+    }
+}
+
 TEST_F(UIToolkitTest, EscapeIsDownInTheOneFrameItWentDown) {
     Input::InputInjection::Key("Escape", true);
     Input::InputInjection::Key("space", true);
