@@ -22,6 +22,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Texture2D.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/testing/GoldenPicture.h"
 #include "platform/testing/TestHost.h"
 #include "platform/input/PointerEvents.h"
 #include "platform/render/Screen.h"
@@ -203,6 +204,26 @@ TEST_F(GameWindow, HoldingWWalksThePlayerForward) {
     frame(10);
     EXPECT_LT((player->transform().position() - stopped).magnitude(), 0.01f);
 }
+
+// The walking HUD as drawn at the window's default size and at a wide phone's: the icons, the
+// crosshair and the controls intro where a player finds them.
+struct GameWindowAtDefaultSize : GameWindow {
+    GameWindowAtDefaultSize() { width = 1280, height = 720; }
+};
+struct GameWindowAtPhoneSize : GameWindow {
+    GameWindowAtPhoneSize() { width = 2400, height = 1080; }
+};
+
+void ExpectTheWalkingHudMatches(GameWindow& test, const char* golden) {
+    ASSERT_NE(PlayerManager::Instance()->ToolsUI.get(), nullptr);
+    PlayerManager::Instance()->ToolsUI->ShowTools();
+    test.frame(40);  // the top bar's and HUD's show animations have played
+    EXPECT_TRUE(Engine::Testing::MatchesGolden(test.window->ReadPixels(), golden));
+}
+
+TEST_F(GameWindowAtDefaultSize, TheWalkingHudMatchesItsGoldenPicture) { ExpectTheWalkingHudMatches(*this, "WalkingHud1280x720"); }
+
+TEST_F(GameWindowAtPhoneSize, TheWalkingHudMatchesItsGoldenPicture) { ExpectTheWalkingHudMatches(*this, "WalkingHud2400x1080"); }
 
 TEST_F(GameWindow, EscapeClosesTheMenuAndTheFuellingPopupAsTheirCloseButtonsDoAndThePlayerWalksAfter) {
     auto key = [&](SDL_Keycode k, bool down) {

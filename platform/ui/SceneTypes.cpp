@@ -11,6 +11,9 @@
 #include "platform/ui/PointerPressEvents.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/render/Sprite.h"
+
+#include <string>
 
 namespace Engine::UI {
 namespace {
@@ -68,7 +71,7 @@ void RegisterSceneTypes() {
         }).Field("onSwitchedOn", &Toggle::onSwitchedOn).Field("onSwitchedOff", &Toggle::onSwitchedOff);
     });
     ComponentRegistry::Register<Slider>("Slider", [](auto& f) {
-        f.Custom("interactable", &Interactable<Slider>).Field("targetGraphic", &Slider::targetGraphic).Field("fillRect", &Slider::fillRect);
+        f.Custom("interactable", &Interactable<Slider>).Field("targetGraphic", &Slider::targetGraphic).Field("fillRect", &Slider::fillRect).Field("handleRect", &Slider::handleRect);
     });
     ComponentRegistry::RegisterTransform<RectTransform>("RectTransform", [](auto& f) {
         f.Custom("anchorMin", [](RectTransform& t, const SceneValue& v, FieldReader& r) { SetVector2(t, &RectTransform::SetAnchorMin, v, r); })
@@ -107,10 +110,16 @@ void RegisterSceneTypes() {
                           {"BottomLeft", TextAlignment::BottomLeft}, {"Bottom", TextAlignment::Bottom},
                           {"BottomRight", TextAlignment::BottomRight}});
     ComponentRegistry::Register<Image>("Image", [](auto& f) {
-        f.Field("color", &Image::color).Field("raycastTarget", &Image::raycastTarget).Custom("fillAmount", [](Image& i, const SceneValue& v, FieldReader& r) {
-            float a = 1.0f;
-            if (SceneFields::ReadValue(v, a, r)) i.SetFillAmount(a);
-        });
+        f.Field("color", &Image::color)
+            .Field("raycastTarget", &Image::raycastTarget)
+            .Custom("fillAmount", [](Image& i, const SceneValue& v, FieldReader& r) {
+                float a = 1.0f;
+                if (SceneFields::ReadValue(v, a, r)) i.SetFillAmount(a);
+            })
+            .Custom("sprite", [](Image& i, const SceneValue& v, FieldReader& r) {
+                std::string name;
+                if (SceneFields::ReadValue(v, name, r)) i.sprite = name.empty() ? nullptr : Render::Sprite::Load(name);
+            });
     });
     ComponentRegistry::RegisterEnum<FontStyles>(
         "FontStyles", {{"Normal", FontStyles::Normal}, {"Bold", FontStyles::Bold}, {"Italic", FontStyles::Italic},

@@ -48,17 +48,24 @@ void Slider::SetFromPointer(const Input::PointerEventData& data) {
 
 void Slider::Set(float value, bool notify) {
     float next = Clamp(value);
-    if (next == value_) return;
+    const bool changed = next != value_;
     value_ = next;
+    // Placed even when the value stays: a new range moves it, and so does a first set after loading.
     UpdateFill();
-    if (notify) onValueChanged.Raise(value_);
+    if (changed && notify) onValueChanged.Raise(value_);
 }
 
 void Slider::UpdateFill() {
-    RectTransform* fill = fillRect.get();
-    if (!fill) return;
-    fill->SetAnchorMin({0.0f, fill->anchorMin().y});
-    fill->SetAnchorMax({normalizedValue(), fill->anchorMax().y});
+    const float at = normalizedValue();
+    if (RectTransform* fill = fillRect.get()) {
+        fill->SetAnchorMin({0.0f, fill->anchorMin().y});
+        fill->SetAnchorMax({at, fill->anchorMax().y});
+    }
+    // Both anchors on the value, so the handle keeps its authored width and only slides.
+    if (RectTransform* handle = handleRect.get()) {
+        handle->SetAnchorMin({at, handle->anchorMin().y});
+        handle->SetAnchorMax({at, handle->anchorMax().y});
+    }
 }
 
 }  // namespace Engine::UI

@@ -10,10 +10,12 @@ class RectTransform;
 
 // A value between minValue and maxValue, optionally whole numbers. A primary press or drag on it,
 // while active and interactable, sets the value from the pointer's place along its rectangle (left is
-// the minimum); the fill rectangle, when set, spans from the left to the value.
+// the minimum); the fill rectangle, when set, spans from the left to the value, and the handle
+// rectangle, when set, is centred on the value.
 class Slider : public Selectable, public Input::IDragHandler {
 public:
     Ref<RectTransform> fillRect;
+    Ref<RectTransform> handleRect;
 
     float minValue() const { return min_; }
     float maxValue() const { return max_; }

@@ -299,6 +299,23 @@ TEST_F(UIToolkitTest, RectTransformsAndGraphicsComeFromSceneData) {
     EXPECT_EQ(GraphicRaycaster::RaycastTopmost({10, 10}), label);
 }
 
+TEST_F(UIToolkitTest, AnImagesSpriteComesFromSceneDataByItsPicturesResourceName) {
+    LogCapture log;
+    SceneLoader::LoadText(R"({"objects": [{"name": "Canvas", "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}],
+        "children": [{"name": "Icon", "transform": {"type": "RectTransform"}, "components": [{"type": "Image", "fields": {"sprite": "Sprites/Icons/Settings"}}]},
+                     {"name": "Plain", "transform": {"type": "RectTransform"}, "components": [{"type": "Image", "fields": {"sprite": ""}}]},
+                     {"name": "Lost", "transform": {"type": "RectTransform"}, "components": [{"type": "Image", "fields": {"sprite": "Sprites/Icons/NoSuchIcon"}}]}]}]})",
+                          "ui.json", host.scene());
+    auto* icon = SceneObject::Find("Canvas/Icon")->GetComponent<UI::Image>();
+    ASSERT_NE(icon->sprite, nullptr);
+    ASSERT_NE(icon->sprite->texture, nullptr);
+    EXPECT_EQ(icon->sprite->size, Vector2(128, 128));
+    EXPECT_EQ(SceneObject::Find("Canvas/Plain")->GetComponent<UI::Image>()->sprite, nullptr);
+    // A missing picture is told and leaves the image plain.
+    EXPECT_EQ(SceneObject::Find("Canvas/Lost")->GetComponent<UI::Image>()->sprite, nullptr);
+    EXPECT_TRUE(log.Contains("Sprite: no picture 'Sprites/Icons/NoSuchIcon'"));
+}
+
 TEST_F(UIToolkitTest, TextsReadEveryFieldFromSceneDataAndPaddingShrinksTheirPointerArea) {
     LogCapture log;
     auto result = SceneLoader::LoadText(R"({"objects": [{"name": "Canvas", "layer": 5,
@@ -416,6 +433,32 @@ TEST_F(UIToolkitTest, APressOrADragOnASliderSetsTheValueAtThePointerAlongItsWidt
     Input::InputInjection::TouchUp(0, {500, 250});
     host.Step();
     EXPECT_FLOAT_EQ(slider.value(), 8.0f);
+}
+
+TEST_F(UIToolkitTest, ASlidersFillSpansToTheValueAndItsHandleIsCentredThere) {
+    auto& root = Root();
+    auto& track = Box(root.transform(), "Track", {0.2f, 0.4f}, {0.6f, 0.6f});  // x 200..600 of the screen
+    auto& fill = Box(track.transform(), "Fill", {0, 0}, {1, 1});
+    auto& handle = Box(track.transform(), "Handle", {0, 0}, {0, 1}, {40, 20});
+    auto& slider = track.AddComponent<Slider>();
+    slider.fillRect = &RT(fill);
+    slider.handleRect = &RT(handle);
+    slider.SetMaxValue(10);
+    const Rect trackRect = RT(track).screenRect();
+    struct Case {
+        float value;
+        float fillRight, handleCentre;
+    } cases[] = {{0, 200, 200}, {2.5f, 300, 300}, {10, 600, 600}, {12, 600, 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        slider.SetValueWithoutNotify(c.value);
+        const Rect f = RT(fill).screenRect(), h = RT(handle).screenRect();
+        EXPECT_FLOAT_EQ(f.xMin(), 200);
+        EXPECT_FLOAT_EQ(f.xMax(), c.fillRight);
+        EXPECT_FLOAT_EQ(h.center().x, c.handleCentre);
+        EXPECT_FLOAT_EQ(h.width, 40) << "the handle keeps its width";
+        EXPECT_FLOAT_EQ(h.height, trackRect.height + 20) << "and its height";
+    }
 }
 
 TEST_F(UIToolkitTest, EscapeIsDownInTheOneFrameItWentDown) {
