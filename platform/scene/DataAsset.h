@@ -13,13 +13,17 @@ namespace Engine {
 // "<label>: field 'levels[2].speed' on LevelTable: expected a number, got the string 'fast'".
 // Keys the file leaves out keep the struct's defaults. Reference fields have nothing to point at here
 // and are reported.
+// Outside the class: clang refuses a nested struct's member initialisers in a default argument of
+// the enclosing class.
+struct DataAssetOptions {
+    // Unknown fields as warning lines that do not fail the read: for hand-edited files where a
+    // stray key is most often a leftover.
+    bool unknownFieldsAsWarnings = false;
+};
+
 class DataAsset {
 public:
-    struct Options {
-        // Unknown fields as warning lines that do not fail the read: for hand-edited files where a
-        // stray key is most often a leftover.
-        bool unknownFieldsAsWarnings = false;
-    };
+    using Options = DataAssetOptions;
 
     // The struct, or nothing after any error line (malformed JSON, a top level that is not an
     // object, an unknown field, a value of the wrong kind).

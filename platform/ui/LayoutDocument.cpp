@@ -82,7 +82,10 @@ const char* const kSides[4] = {"top", "right", "bottom", "left"};
 // font-style (normal, italic, bold, bold-and-italic), scale, overflow (visible, hidden).
 void ReadStyle(const Json& object, StyleRecord& style, const std::string& where) {
     if (!object.is_object()) Fail(where, "a style must be an object");
-    for (const auto& [key, v] : object.items()) {
+    for (const auto& item : object.items()) {
+        // Named references, not a structured binding: clang before 16 cannot capture bindings in lambdas.
+        const std::string& key = item.key();
+        const Json& v = item.value();
         auto sides = [&](const std::string& base, auto& arr, auto read) {
             if (key == base) {
                 for (auto& side : arr) side = read(v, where, key);
