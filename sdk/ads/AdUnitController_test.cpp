@@ -20,7 +20,7 @@
 #include "sdk/foundation/EngineBehaviourHostService.h"
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/ThreadUtility.h"
-#include "sdk/tester/RecordingElementFactory.h"
+#include "sdk/tester/overlay/RecordingElementFactory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
