@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Engine::UI {
 namespace {
 
-// Panels enabled now: while there are none, ClipOf skips the walk up the parents.
-int activePanels = 0;
+// Panels enabled now, few at any time: ClipOf compares each parent with these rather than asking every
+// parent for its components, as it runs for every graphic drawn or hit in a frame.
+std::vector<const ScrollPanel*>& EnabledPanels() {
+    static std::vector<const ScrollPanel*> panels;
+    return panels;
+}
 
 Rect Intersect(const Rect& a, const Rect& b) {
     const float x0 = std::max(a.xMin(), b.xMin()), x1 = std::min(a.xMax(), b.xMax());
@@ -50,23 +55,26 @@ void ScrollPanel::OnDrag(Input::PointerEventData& data) {
 
 void ScrollPanel::OnEndDrag(Input::PointerEventData&) { dragging_ = false; }
 
-void ScrollPanel::OnEnable() { ++activePanels; }
+void ScrollPanel::OnEnable() { EnabledPanels().push_back(this); }
 
 void ScrollPanel::OnDisable() {
-    --activePanels;
+    auto& panels = EnabledPanels();
+    panels.erase(std::remove(panels.begin(), panels.end(), this), panels.end());
     dragging_ = false;
 }
 
 std::optional<Rect> ScrollPanel::ClipOf(const Transform& transform) {
-    if (activePanels <= 0) return std::nullopt;
+    const auto& panels = EnabledPanels();
+    if (panels.empty()) return std::nullopt;
     std::optional<Rect> clip;
-    for (const Transform* t = transform.parent(); t; t = t->parent()) {
-        auto* panel = t->sceneObject().GetComponent<ScrollPanel>();
-        auto* rt = dynamic_cast<const RectTransform*>(t);
-        if (!panel || !rt || !panel->isActiveAndEnabled()) continue;
-        const Rect r = rt->screenRect();
-        clip = clip ? Intersect(*clip, r) : r;
-    }
+    for (const Transform* t = transform.parent(); t; t = t->parent())
+        for (const ScrollPanel* panel : panels) {
+            if (&panel->transform() != t) continue;
+            auto* rt = dynamic_cast<const RectTransform*>(t);
+            if (!rt) continue;
+            const Rect r = rt->screenRect();
+            clip = clip ? Intersect(*clip, r) : r;
+        }
     return clip;
 }
 
