@@ -30,6 +30,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollPanel.h"
 #include "platform/window/DesktopWindow.h"
 
 #include <SDL.h>
@@ -41,6 +42,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -311,7 +313,10 @@ const Engine::SceneObject* ControlAt(const Engine::Vector2& point) {
 }
 // Returns how many controls were checked.
 // Only the controls below `roots` are the screen's (a popup covers the HUD beneath it on purpose).
-int ExpectControlsReachable(const std::string& screen, float width, float height, std::vector<const Engine::Transform*> roots) {
+// A control that a scroll panel cuts is skipped: it is checked where the scrolling brings it whole into
+// view; `seen`, when given, collects every control checked.
+int ExpectControlsReachable(const std::string& screen, float width, float height, std::vector<const Engine::Transform*> roots,
+                            std::set<const Engine::SceneObject*>* seen = nullptr) {
     int checked = 0;
     auto under = [&](const Engine::Transform& t) {
         for (const Engine::Transform* p = &t; p; p = p->parent())
@@ -326,8 +331,13 @@ int ExpectControlsReachable(const std::string& screen, float width, float height
         auto* raycaster = canvas ? canvas->sceneObject().GetComponent<Engine::UI::GraphicRaycaster>() : nullptr;
         if (!raycaster || !raycaster->isActiveAndEnabled()) continue;
         const Engine::Rect r = g->rectTransform()->screenRect();
+        if (auto clip = Engine::UI::ScrollPanel::ClipOf(g->transform());
+            clip && !(r.xMin() >= clip->xMin() - 0.5f && r.yMin() >= clip->yMin() - 0.5f && r.xMax() <= clip->xMax() + 0.5f &&
+                      r.yMax() <= clip->yMax() + 0.5f))
+            continue;
         const std::string name = screen + ": " + g->sceneObject().name();
         ++checked;
+        if (seen) seen->insert(&g->sceneObject());
         EXPECT_TRUE(r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= width + 0.5f && r.yMax() <= height + 0.5f)
             << name << " lies outside the window: " << r.x << "," << r.y << " " << r.width << "x" << r.height;
         EXPECT_EQ(ControlAt(r.center()), &g->sceneObject()) << name << ": a press at its centre reaches "
@@ -411,9 +421,29 @@ TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtI
         for (int tab = 0; tab < 3; ++tab) {
             ui->ShowMenuWithTab(tab);
             Steps(40);
-            EXPECT_GT(ExpectControlsReachable("menu tab " + std::to_string(tab) + " at " + size, static_cast<float>(w),
-                                              static_cast<float>(h), {at("/MainMasterCanvas/Menu")}),
-                      3);
+            const std::string screen = "menu tab " + std::to_string(tab) + " at " + size;
+            EXPECT_GT(ExpectControlsReachable(screen, static_cast<float>(w), static_cast<float>(h), {at("/MainMasterCanvas/Menu")}), 3);
+            // Every row's buttons, reached by dragging the list through its whole length.
+            int lists = 0;
+            for (auto* list : Engine::Object::FindAllComponents<Engine::UI::ScrollPanel>()) {
+                if (!list->isActiveAndEnabled() || !list->content) continue;
+                ++lists;
+                std::set<const Engine::SceneObject*> seen;
+                for (int step = 0; step <= 10; ++step) {
+                    list->SetScrollOffset(list->maxScrollOffset() * static_cast<float>(step) / 10.0f);
+                    Steps(1);
+                    ExpectControlsReachable(screen + " scrolled", static_cast<float>(w), static_cast<float>(h), {&list->transform()}, &seen);
+                }
+                list->SetScrollOffset(0);
+                int rowControls = 0;
+                for (auto* g : list->content->sceneObject().GetComponentsInChildren<Engine::UI::Graphic>()) {
+                    if (!g->raycastTarget || !g->IsDrawn() || g->effectiveAlpha() <= 0.0f || !IsControl(g->sceneObject())) continue;
+                    ++rowControls;
+                    EXPECT_TRUE(seen.count(&g->sceneObject())) << screen << ": " << g->sceneObject().name() << " is never reached";
+                }
+                EXPECT_GT(rowControls, 0) << screen;
+            }
+            EXPECT_EQ(lists, tab < 2 ? 1 : 0) << screen << ": the upgrade and contract tabs are lists";
         }
         ui->HideMenu();
         Steps(60);

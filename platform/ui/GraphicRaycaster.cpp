@@ -3,6 +3,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollPanel.h"
 
 namespace Engine::UI {
 
@@ -18,6 +19,8 @@ std::vector<GraphicRaycaster::Hit> GraphicRaycaster::RaycastAll(const Vector2& s
         const Vector4& pad = g->raycastPadding;
         const Rect area(full.x + pad.x, full.y + pad.y, full.width - pad.x - pad.z, full.height - pad.y - pad.w);
         if (!area.Contains(screenPosition)) continue;
+        // A row scrolled out of its panel is hidden, so it must not take presses meant for what is there.
+        if (auto clip = ScrollPanel::ClipOf(*rt); clip && !clip->Contains(screenPosition)) continue;
         Canvas* canvas = Canvas::Of(g->transform());
         GraphicRaycaster* raycaster = nullptr;
         for (auto* r : canvas->sceneObject().GetComponents<GraphicRaycaster>())

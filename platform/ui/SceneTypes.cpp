@@ -10,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerPressEvents.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollPanel.h"
 #include "platform/ui/Text.h"
 #include "platform/render/Sprite.h"
 
@@ -102,6 +103,7 @@ void RegisterSceneTypes() {
         });
     });
     ComponentRegistry::Register<GraphicRaycaster>("GraphicRaycaster");
+    ComponentRegistry::Register<ScrollPanel>("ScrollPanel", [](auto& f) { f.Field("content", &ScrollPanel::content); });
     ComponentRegistry::Register<PointerPressEvents>(
         "PointerPressEvents", [](auto& f) { f.Field("pressed", &PointerPressEvents::pressed).Field("released", &PointerPressEvents::released); });
     ComponentRegistry::RegisterEnum<TextAlignment>(

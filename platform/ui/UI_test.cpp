@@ -17,6 +17,8 @@
 #include "platform/ui/PointerPressEvents.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollPanel.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/SceneTypes.h"
 #include "platform/ui/Text.h"
 #include "platform/text/Bidi.h"
@@ -528,3 +530,103 @@ TEST_F(UIToolkitTest, PressEventsCallTheirBoundOperationsAtPointerDownAndAtTheRe
 }
 
 }  // namespace
+
+// A list taller than its panel: six 80-unit rows in a 200-pixel panel (y 100..300 of the screen).
+class ScrollPanelTest : public UIToolkitTest {
+protected:
+    ScrollPanelTest() {
+        auto& root = Root();
+        auto& panelObject = Box(root.transform(), "List", {0.2f, 0.2f}, {0.6f, 0.6f});
+        panel = &panelObject.AddComponent<ScrollPanel>();
+        auto& contentObject = SceneObject::CreateWithTransform<RectTransform>("Rows", &panelObject.transform());
+        auto& content = RT(contentObject);
+        content.SetAnchorMin({0, 1});
+        content.SetAnchorMax({1, 1});
+        content.SetPivot({0.5f, 1});
+        content.SetSizeDelta({0, 80.0f * kRows});
+        panel->content = Ref<RectTransform>(&content);
+        for (int i = 0; i < kRows; ++i) {
+            const std::string name = "Row" + std::to_string(i);
+            auto& row = Box(content, name.c_str(), {0, 1}, {1, 1}, {0, 80});
+            RT(row).SetPivot({0.5f, 1});
+            RT(row).SetAnchoredPosition({0, -80.0f * static_cast<float>(i)});
+            auto& buy = Box(row.transform(), (name + "Buy").c_str(), {0.7f, 0.1f}, {0.95f, 0.9f});
+            buy.AddComponent<Button>().onClick.Add([list = &bought, i] { list->push_back(i); });
+            rows.push_back(&row);
+        }
+    }
+    void Drag(const Vector2& from, const Vector2& to) {
+        Input::InputInjection::TouchDown(0, from);
+        host.Step();
+        for (int step = 1; step <= 4; ++step) {
+            Input::InputInjection::TouchMove(0, from + (to - from) * (static_cast<float>(step) / 4.0f));
+            host.Step();
+        }
+        Input::InputInjection::TouchUp(0, to);
+        host.Step();
+    }
+    void Tap(const Vector2& at) {
+        Input::InputInjection::TouchDown(0, at);
+        host.Step();
+        Input::InputInjection::TouchUp(0, at);
+        host.Step();
+    }
+    static constexpr int kRows = 6;
+    ScrollPanel* panel = nullptr;
+    std::vector<SceneObject*> rows;
+    std::vector<int> bought;
+};
+
+TEST_F(ScrollPanelTest, ADragOnARowScrollsAndATapOnItsButtonClicks) {
+    EXPECT_FLOAT_EQ(panel->maxScrollOffset(), 280.0f);
+    Tap({500, 260});  // the first row's button
+    EXPECT_EQ(bought, (std::vector<int>{0}));
+
+    Drag({500, 260}, {500, 360});  // starts on that same button, moves up by 100 pixels
+    EXPECT_EQ(bought, (std::vector<int>{0})) << "a drag is no click";
+    EXPECT_FLOAT_EQ(panel->scrollOffset(), 100.0f);
+    EXPECT_FALSE(panel->dragging());
+
+    Drag({300, 150}, {300, 450});  // on a row's free part, past the end
+    EXPECT_FLOAT_EQ(panel->scrollOffset(), 280.0f) << "kept at the content's overhang";
+    Drag({300, 250}, {300, -400});  // back past the start, leaving the panel on the way
+    EXPECT_FLOAT_EQ(panel->scrollOffset(), 0.0f);
+}
+
+TEST_F(ScrollPanelTest, EveryRowIsReachedByScrollingAndRowsOutsideThePanelAreNotHit) {
+    // The last row lies below the panel until the list scrolls.
+    const Vector2 lastBuy = RT(*rows.back()).screenRect().center();
+    EXPECT_LT(lastBuy.y, 100.0f);
+    EXPECT_EQ(Input::PointerEvents::Raycast({500, 80}), nullptr) << "row 2's button hangs below the panel: not there to press";
+    for (int i = 0; i < kRows; ++i) {
+        SCOPED_TRACE(i);
+        // Bring the row to the panel's top, then press the middle of its button.
+        panel->SetScrollOffset(80.0f * static_cast<float>(i));
+        SceneObject* buy = SceneObject::Find("Canvas/List/Rows/Row" + std::to_string(i) + "/Row" + std::to_string(i) + "Buy");
+        ASSERT_NE(buy, nullptr);
+        const Rect r = RT(*buy).screenRect();
+        const Vector2 centre = r.center();
+        if (centre.y < 100.0f || centre.y >= 300.0f) {
+            ADD_FAILURE() << "row " << i << " cannot be brought into the panel";
+            continue;
+        }
+        EXPECT_EQ(Input::PointerEvents::Raycast(centre), buy);
+        bought.clear();
+        Tap(centre);
+        EXPECT_EQ(bought, (std::vector<int>{i}));
+    }
+    panel->SetScrollOffset(-5.0f);
+    EXPECT_FLOAT_EQ(panel->scrollOffset(), 0.0f);
+    panel->SetScrollOffset(1e9f);
+    EXPECT_FLOAT_EQ(panel->scrollOffset(), 280.0f);
+}
+
+TEST_F(ScrollPanelTest, AListThatFitsDoesNotMoveAndAPanelWithoutContentIgnoresDrags) {
+    panel->content->SetSizeDelta({0, 150});
+    Drag({300, 150}, {300, 400});
+    EXPECT_FLOAT_EQ(panel->scrollOffset(), 0.0f);
+    panel->content = Ref<RectTransform>();
+    Drag({300, 150}, {300, 400});
+    EXPECT_FLOAT_EQ(panel->maxScrollOffset(), 0.0f);
+    EXPECT_FLOAT_EQ(panel->scrollOffset(), 0.0f);
+}

@@ -7,6 +7,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollPanel.h"
 #include "platform/ui/Text.h"
 #include "platform/window/GlApi.h"
 #include "platform/window/SceneRenderer.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace Engine::Window {
@@ -186,6 +188,7 @@ void UiRenderer::RenderCanvases(int width, int height) {
         const Rect r = rt->screenRect();
         const float alpha = g->effectiveAlpha();
         if (alpha <= 0.0f || r.width == 0.0f || r.height == 0.0f) continue;
+        const std::optional<Rect> panelClip = UI::ScrollPanel::ClipOf(*rt);
         if (auto* text = dynamic_cast<UI::Text*>(g)) {
             const Rect local = rt->rect();
             const float scale = local.height != 0.0f ? std::fabs(r.height / local.height) : 1.0f;
@@ -196,6 +199,7 @@ void UiRenderer::RenderCanvases(int width, int height) {
             for (const UiText::Quad& q : quads) {
                 Rect screen = q.screen, uv = q.uv;
                 if (!ClipTo(screen, uv, r)) continue;
+                if (panelClip && !ClipTo(screen, uv, *panelClip)) continue;
                 Color c = q.color;
                 c.a *= groups;
                 Quad(screen, uv, c, q.texture ? TextureName(q.texture) : atlas);
@@ -209,11 +213,14 @@ void UiRenderer::RenderCanvases(int width, int height) {
             // Filled from the left: the picture is cut, not squeezed.
             const float fill = image->fillAmount();
             if (fill <= 0.0f) continue;
-            const Rect shown(r.xMin(), r.yMin(), r.width * fill, r.height);
-            Quad(shown, Rect(0, 0, fill, 1), c, sprite && sprite->texture ? TextureName(sprite->texture) : white_);
+            Rect shown(r.xMin(), r.yMin(), r.width * fill, r.height), uv(0, 0, fill, 1);
+            if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
+            Quad(shown, uv, c, sprite && sprite->texture ? TextureName(sprite->texture) : white_);
             continue;
         }
-        Quad(r, Rect(0, 0, 1, 1), c, white_);
+        Rect shown = r, uv(0, 0, 1, 1);
+        if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
+        Quad(shown, uv, c, white_);
     }
     End();
     text_->EndFrame();
