@@ -11,6 +11,8 @@ out="$work/out.txt"
 fail() { echo "FAIL: $*"; echo "--- output:"; cat "$out" 2>/dev/null || true; exit 1; }
 
 # Polls the output for a line, for up to 20 s (the app is started, not timed).
+# Runs a command that may fail and leaves its exit code in rc.
+rc_of() { set +e; "$@"; rc=$?; set -e; }
 wait_for() {
   for _ in $(seq 1 1200); do
     grep -q -- "$1" "$out" && return 0
@@ -69,10 +71,7 @@ make_played_save() {
 
 case "$case_name" in
   quit_after)
-    set +e
-    "$app" --headless --quit-after 2 --data-dir "$work/data" >"$out" 2>&1
-    rc=$?
-    set -e
+    rc_of "$app" --headless --quit-after 2 --data-dir "$work/data" >"$out" 2>&1
     [ "$rc" -eq 0 ] || fail "exit code $rc"
     grep -q "Tollmere: quitting" "$out" || fail "quit event not raised"
     frames=$(sed -n 's/^Tollmere: quit after \([0-9]*\) frames.*/\1/p' "$out")
@@ -110,10 +109,7 @@ case "$case_name" in
     kill -USR2 "$pid"
     wait_for "Tollmere: focus regained"
     kill -TERM "$pid"
-    set +e
-    wait "$pid"
-    rc=$?
-    set -e
+    rc_of wait "$pid"
     [ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM"
     grep -q "Tollmere: quitting" "$out" || fail "quit event not raised on SIGTERM"
     [ -d "$work/xdg/tollmere" ] || fail "default data folder not created under XDG_DATA_HOME"
@@ -122,10 +118,7 @@ case "$case_name" in
     pid=$!
     wait_for "Tollmere: running headless"
     kill -INT "$pid"
-    set +e
-    wait "$pid"
-    rc=$?
-    set -e
+    rc_of wait "$pid"
     [ "$rc" -eq 0 ] || fail "exit code $rc after SIGINT"
     grep -q "Tollmere: quitting" "$out" || fail "quit event not raised on SIGINT"
     ;;
@@ -140,17 +133,11 @@ case "$case_name" in
     grep -q "Loaded scene 'Game' from scenes/Game.json: 1 object$" "$out" || fail "--resources not used"
     # A damaged game scene ends the start: nothing runs on without it.
     echo '{"objects": [' >"$work/content/scenes/Game.json"
-    set +e
-    "$app" --quit-after 0.3 --data-dir "$work/data" --resources "$work/content" >"$out" 2>&1
-    rc=$?
-    set -e
+    rc_of "$app" --quit-after 0.3 --data-dir "$work/data" --resources "$work/content" >"$out" 2>&1
     [ "$rc" -eq 1 ] || fail "exit code $rc on a damaged scene"
     grep -q "^scenes/Game.json: parse error.*nothing loaded$" "$out" || fail "damaged scene not reported"
     grep -q "^tollmere: cannot start: the game scene scenes/Game.json is missing or damaged$" "$out" || fail "no start error"
-    set +e
-    "$app" --quit-after 0 --data-dir "$work/data" --resources "$work/none" >"$out" 2>&1
-    rc=$?
-    set -e
+    rc_of "$app" --quit-after 0 --data-dir "$work/data" --resources "$work/none" >"$out" 2>&1
     [ "$rc" -eq 1 ] || fail "missing content folder: exit code $rc"
     grep -q "no game content in" "$out" || fail "missing content folder not reported"
     ;;
@@ -206,10 +193,7 @@ case "$case_name" in
       wait_for "isControlsTutorialCompleted"
       sleep "$(awk -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { d = 7 - (n - s); print (d > 0 ? d : 0) }')"
       kill -USR1 "$pid"
-      set +e
-      wait "$pid"
-      rc=$?
-      set -e
+      rc_of wait "$pid"
       [ "$rc" -eq 0 ] || fail "exit code $rc"
       grep -q "^Saving state on exit " "$out" || fail "no focus save"
       cp "$out" "$work/out-$1.txt"
@@ -316,10 +300,7 @@ case "$case_name" in
     grep -q "^First game run!$" "$out" || fail "no new game"
     for save in 1 2 3 4 5; do focus_save; done
     kill -TERM "$pid"
-    set +e
-    wait "$pid"
-    rc=$?
-    set -e
+    rc_of wait "$pid"
     [ "$rc" -eq 0 ] || fail "exit code $rc"
     for slot in save save_1 save_2 save_3; do
       kept=$(find "$data" -maxdepth 1 -name "$slot.rejected-*")
@@ -360,10 +341,7 @@ case "$case_name" in
       cp -r "$source_data" "$content"
       rm "$content/$missing"
       before=$(cd "$data" && find . -type f ! -name .lock -exec md5sum {} + | sort)
-      set +e
-      "$app" --headless --data-dir "$data" --resources "$content" --quit-after 5 >"$out" 2>&1
-      rc=$?
-      set -e
+      rc_of "$app" --headless --data-dir "$data" --resources "$content" --quit-after 5 >"$out" 2>&1
       [ "$rc" -eq 1 ] || fail "without $missing: exit code $rc"
       grep -q "^tollmere: cannot start: " "$out" || fail "without $missing: no message"
       after=$(cd "$data" && find . -type f ! -name .lock -exec md5sum {} + | sort)
@@ -373,10 +351,7 @@ case "$case_name" in
     content="$work/content-cut"
     cp -r "$source_data" "$content"
     head -c 200 "$source_data/Saves/InitialSave.txt" >"$content/Saves/InitialSave.txt"
-    set +e
-    "$app" --headless --data-dir "$data" --resources "$content" --quit-after 5 >"$out" 2>&1
-    rc=$?
-    set -e
+    rc_of "$app" --headless --data-dir "$data" --resources "$content" --quit-after 5 >"$out" 2>&1
     [ "$rc" -eq 1 ] || fail "with a cut template save: exit code $rc"
     grep -q "^tollmere: cannot start: the template save is damaged" "$out" || fail "cut template save not reported"
     ;;
@@ -386,10 +361,7 @@ case "$case_name" in
     "$app" --headless --data-dir "$data" --quit-after 60 >"$out" 2>&1 &
     pid=$!
     wait_for "isControlsTutorialCompleted"
-    set +e
-    "$app" --headless --data-dir "$data" --quit-after 5 >"$work/second.txt" 2>&1
-    rc=$?
-    set -e
+    rc_of "$app" --headless --data-dir "$data" --quit-after 5 >"$work/second.txt" 2>&1
     [ "$rc" -eq 1 ] || fail "second run: exit code $rc"
     grep -q "^tollmere: the folder '$data' is in use by another run (process $pid)$" "$work/second.txt" || { cat "$work/second.txt"; fail "second run: no message"; }
     focus_save
@@ -400,10 +372,7 @@ case "$case_name" in
     # A folder that cannot be written is reported at start.
     if [ "$(id -u)" != 0 ]; then
       mkdir -p "$work/readonly" && chmod 500 "$work/readonly"
-      set +e
-      "$app" --headless --data-dir "$work/readonly" --quit-after 1 >"$out" 2>&1
-      rc=$?
-      set -e
+      rc_of "$app" --headless --data-dir "$work/readonly" --quit-after 1 >"$out" 2>&1
       chmod 700 "$work/readonly"
       [ "$rc" -eq 1 ] || fail "read-only folder: exit code $rc"
       grep -q "cannot be written" "$out" || fail "read-only folder not reported"
@@ -418,10 +387,7 @@ case "$case_name" in
     wait_for "isControlsTutorialCompleted"
     focus_save
     kill -TERM "$pid"
-    set +e
-    wait "$pid"
-    rc=$?
-    set -e
+    rc_of wait "$pid"
     [ "$rc" -eq 1 ] || fail "exit code $rc after a failed save"
     grep -q "^DataSaver: the save to save_1 failed: .*; the next save tries again$" "$out" || fail "the failed save was not logged"
     grep -q "^Tollmere: the last save failed$" "$out" || fail "the quit did not report the failed save"
@@ -434,10 +400,7 @@ case "$case_name" in
     wait_for "isControlsTutorialCompleted"
     sleep 8
     kill -TERM "$pid"
-    set +e
-    wait "$pid"
-    rc=$?
-    set -e
+    rc_of wait "$pid"
     [ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM"
     lost=$(grep -n "^Tollmere: focus lost$" "$out" | head -1 | cut -d: -f1)
     quitting=$(grep -n "^Tollmere: quitting$" "$out" | head -1 | cut -d: -f1)
@@ -450,10 +413,7 @@ case "$case_name" in
     # A display that cannot be opened is said so; the game runs headless rather than in an unseen window.
     DISPLAY=:9876 "$app" --quit-after 0.3 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
     grep -q "^Tollmere: running headless (no window: the display ':9876' cannot be opened)$" "$out" || fail "the display was not named"
-    set +e
-    "$app" --window 16384x16384 >"$out" 2>&1
-    rc=$?
-    set -e
+    rc_of "$app" --window 16384x16384 >"$out" 2>&1
     [ "$rc" -eq 2 ] || fail "a window of 16384x16384 was accepted (exit code $rc)"
     # A screenshot that cannot be written says why and fails the run.
     set +e
@@ -480,10 +440,7 @@ case "$case_name" in
     # A display that cannot be used: headless, saying why.
     SDL_VIDEODRIVER=no-such-driver "$app" --quit-after 0.3 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
     grep -q "^Tollmere: running headless (no window: no video: " "$out" || fail "an unusable display was not reported"
-    set +e
-    "$app" --window 1280by720 >"$out" 2>&1
-    rc=$?
-    set -e
+    rc_of "$app" --window 1280by720 >"$out" 2>&1
     [ "$rc" -eq 2 ] || fail "bad --window value: exit code $rc"
     grep -q "option '--window' needs a size such as 1280x720, not '1280by720'" "$out" || fail "bad size not reported"
     ;;
@@ -504,10 +461,7 @@ case "$case_name" in
     pid=$!
     wait_for "Tollmere: window 1280x720 on offscreen"
     kill -TERM "$pid"
-    set +e
-    wait "$pid"
-    rc=$?
-    set -e
+    rc_of wait "$pid"
     [ "$rc" -eq 0 ] || fail "exit code $rc after SIGTERM with a window"
     grep -q "Tollmere: quitting" "$out" || fail "quit event not raised with a window"
     # What a scene's data holds is drawn: a lit orange box in front of the camera.
