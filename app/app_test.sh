@@ -10,9 +10,12 @@ out="$work/out.txt"
 
 fail() { echo "FAIL: $*"; echo "--- output:"; cat "$out" 2>/dev/null || true; exit 1; }
 
-# Polls the output for a line, for up to 20 s (the app is started, not timed).
 # Runs a command that may fail and leaves its exit code in rc.
 rc_of() { set +e; "$@"; rc=$?; set -e; }
+# Empties the output before a background start, so that a wait cannot find its line in the last run's output
+# (the started shell opens the file only later).
+fresh_out() { : >"$out"; }
+# Polls the output for a line, for up to 20 s (the app is started, not timed).
 wait_for() {
   for _ in $(seq 1 1200); do
     grep -q -- "$1" "$out" && return 0
@@ -56,6 +59,7 @@ focus_save() {
 make_played_save() {
   local folder="$1" out="$work/played.txt"
   mkdir -p "$folder"
+  fresh_out
   "$app" --headless --data-dir "$folder" --quit-after 60 >"$out" 2>&1 &
   pid=$!
   wait_for "isControlsTutorialCompleted"
@@ -101,6 +105,7 @@ case "$case_name" in
     grep -q "unknown option '--no-such-option'" "$out" || fail "no error line"
     ;;
   signals)
+    fresh_out
     XDG_DATA_HOME="$work/xdg" "$app" --quit-after 30 >"$out" 2>&1 &
     pid=$!
     wait_for "Tollmere: running headless"
@@ -114,6 +119,7 @@ case "$case_name" in
     grep -q "Tollmere: quitting" "$out" || fail "quit event not raised on SIGTERM"
     [ -d "$work/xdg/tollmere" ] || fail "default data folder not created under XDG_DATA_HOME"
     # SIGINT quits as cleanly (the handler is installed even where a background job ignores it).
+    fresh_out
     "$app" --quit-after 30 --data-dir "$work/data" >"$out" 2>&1 &
     pid=$!
     wait_for "Tollmere: running headless"
@@ -188,6 +194,7 @@ case "$case_name" in
     data="$work/data"
     run_with_focus_loss() {
       started=$(date +%s.%N)
+      fresh_out
       "$app" --headless --data-dir "$data" --quit-after 10 >"$out" 2>&1 &
       pid=$!
       wait_for "isControlsTutorialCompleted"
@@ -235,6 +242,7 @@ case "$case_name" in
       for run in $(seq "$n" "$lanes" "$runs"); do
         out="$work/run-$run.txt"
         highest=$(highest_sequence "$data")
+        fresh_out
         "$app" --headless --data-dir "$data" --quit-after 60 >"$out" 2>&1 &
         pid=$!
         wait_for "^DataSaver: loaded slot "
@@ -290,6 +298,7 @@ case "$case_name" in
     make_played_save "$data"
     grep -v '^int "Exp" ' "$data/save_1" >"$work/lacking"
     for slot in save save_1 save_2 save_3; do cp "$work/lacking" "$data/$slot"; done
+    fresh_out
     "$app" --headless --data-dir "$data" --quit-after 60 >"$out" 2>&1 &
     pid=$!
     wait_for "isControlsTutorialCompleted"
@@ -319,6 +328,7 @@ case "$case_name" in
     ids() { sed -n 's/^strings "PackagesIds" \[\(.*\)\]$/\1/p' "$1" | tr ',' '\n' | sort; }
     records "$data/save_1" >"$work/records.before"
     [ "$(grep -c . "$work/records.before")" -ge 3 ] || fail "the played save holds too few parcels"
+    fresh_out
     "$app" --headless --data-dir "$data" --resources "$content" --quit-after 60 >"$out" 2>&1 &
     pid=$!
     wait_for "isControlsTutorialCompleted"
@@ -358,6 +368,7 @@ case "$case_name" in
   second_instance)
     # A second run on a data folder in use says so and ends; the first keeps saving.
     data="$work/data"
+    fresh_out
     "$app" --headless --data-dir "$data" --quit-after 60 >"$out" 2>&1 &
     pid=$!
     wait_for "isControlsTutorialCompleted"
@@ -382,6 +393,7 @@ case "$case_name" in
     # A save that cannot be written is logged with its reason, and the run ends with exit code 1.
     data="$work/data"
     mkdir -p "$data/save_1" "$data/save_2" "$data/save_3"
+    fresh_out
     "$app" --headless --data-dir "$data" --quit-after 60 >"$out" 2>&1 &
     pid=$!
     wait_for "isControlsTutorialCompleted"
@@ -395,6 +407,7 @@ case "$case_name" in
   quit_saves)
     # SIGTERM ends a run as a phone closes a game: focus lost first, so the run's progress is saved.
     data="$work/data"
+    fresh_out
     "$app" --headless --data-dir "$data" --quit-after 60 >"$out" 2>&1 &
     pid=$!
     wait_for "isControlsTutorialCompleted"
@@ -457,6 +470,7 @@ case "$case_name" in
       [ "$commonest" != 000000 ] || fail "the screenshot at $size is blank"
     done
     # Quitting from outside while the window is open (as closing it does) ends cleanly too.
+    fresh_out
     SDL_VIDEODRIVER=offscreen "$app" --quit-after 30 --data-dir "$work/data" >"$out" 2>&1 &
     pid=$!
     wait_for "Tollmere: window 1280x720 on offscreen"
