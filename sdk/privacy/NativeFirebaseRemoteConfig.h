@@ -123,9 +123,10 @@ public:
     }
 
     ::Engine::Task<Config> FetchRemoteConfigAsync() override {
+        std::shared_ptr<FirebaseAsyncFetchOperation> operation;
         try {
             if (InEditorWithFetchDisabled()) return ::Engine::Tasks::FromResult(Config(std::make_shared<const RemoteConfigValues>()));
-            const auto operation = PrepareFetchOperation();
+            operation = PrepareFetchOperation();
             if (operation->IsRunning()) return operation->Task();
             Log::InfoFormat("{0} Called {1}.", std::string(PreLog), std::string("FetchRemoteConfigAsync"));
             if (delayFetchUntilConsent && !InEditor() && !IsConsentDecided())
@@ -133,6 +134,8 @@ public:
             operation->Start();
             return operation->Task();
         } catch (...) {
+            // The operation must not stay open for later fetches to join: whoever joined it fails too.
+            if (operation && !operation->IsCompleted()) operation->SignalFail();
             return ::Engine::Tasks::FromException<Config>(std::current_exception());
         }
     }
@@ -309,8 +312,14 @@ private:
                                                     ::Engine::Task<bool> consent) {
         (void)co_await consent;
         if (weak.expired()) co_return nullptr;
-        operation->Start();
-        co_return co_await operation->Task();
+        try {
+            operation->Start();
+        } catch (...) {
+            if (!operation->IsCompleted()) operation->SignalFail();
+            throw;
+        }
+        auto result = co_await operation->Task();
+        co_return result;
     }
 
     // The callback form: a fault ends the fetch as failed, so its fail callbacks run and the next
