@@ -87,6 +87,13 @@ std::shared_ptr<SimulatedObject> MakeFetchData(bool fetched, const std::map<std:
     return data;
 }
 
+template <class Field, class Value>
+void SetUnderLock(Field RemoteConfigState::*field, Value value) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.*field = std::move(value);
+}
+
 void Answer(const std::shared_ptr<SimulatedObject>& listener, std::string method, std::vector<JavaValue> args, int delay) {
     if (listener) PlatformThread::CallListener(listener, std::move(method), std::move(args), delay);
 }
@@ -94,33 +101,23 @@ void Answer(const std::shared_ptr<SimulatedObject>& listener, std::string method
 }  // namespace
 
 void SimulatedFirebaseRemoteConfig::SetValues(std::map<std::string, std::string> values) {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.values = std::move(values);
+    SetUnderLock(&RemoteConfigState::values, std::optional(std::move(values)));
 }
 
 void SimulatedFirebaseRemoteConfig::SetFetchFailure(bool fail) {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.fail = fail;
+    SetUnderLock(&RemoteConfigState::fail, fail);
 }
 
 void SimulatedFirebaseRemoteConfig::SetUnreadableAnswer(bool unreadable) {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.unreadable = unreadable;
+    SetUnderLock(&RemoteConfigState::unreadable, unreadable);
 }
 
 void SimulatedFirebaseRemoteConfig::SetFetched(std::optional<bool> fetched) {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.fetched = fetched;
+    SetUnderLock(&RemoteConfigState::fetched, fetched);
 }
 
 void SimulatedFirebaseRemoteConfig::SetAnswerDelay(int frames) {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.delay = frames;
+    SetUnderLock(&RemoteConfigState::delay, frames);
 }
 
 void SimulatedFirebaseRemoteConfig::PushUpdate(std::map<std::string, std::string> changed, std::vector<std::string> removed) {

@@ -77,39 +77,27 @@ void AndroidNativeProxy::Build(std::weak_ptr<Handler> target) {
     // The Java side keeps the listener; the handlers reach the remote config only through the
     // main thread, and only while it exists.
     const std::weak_ptr<Handler> weak = *handler;
-    listener->Implement("InitializeSucceeded", [weak](const std::vector<JavaValue>&) {
+    const auto forward = [weak](const char* name, std::function<void(Handler&)> call) {
         RemoteConfigEngineBehaviourHostHandler::InvokeOnMainThread(
-            [weak] {
-                if (const auto self = weak.lock()) self->OnInitializeSucceeded();
+            [weak, call = std::move(call)] {
+                if (const auto self = weak.lock()) call(*self);
             },
-            "OnInitializeSucceeded");
+            name);
         return JavaValue();
+    };
+    listener->Implement("InitializeSucceeded", [forward](const std::vector<JavaValue>&) {
+        return forward("OnInitializeSucceeded", [](Handler& self) { self.OnInitializeSucceeded(); });
     });
-    listener->Implement("FetchSucceeded", [weak](const std::vector<JavaValue>& args) {
+    listener->Implement("FetchSucceeded", [forward](const std::vector<JavaValue>& args) {
         auto data = std::make_shared<AndroidFetchData>(ParseOrCarryError(args, "FetchSucceeded"));
-        RemoteConfigEngineBehaviourHostHandler::InvokeOnMainThread(
-            [weak, data] {
-                if (const auto self = weak.lock()) self->OnFetchSucceeded(std::move(*data));
-            },
-            "OnFetchSucceeded");
-        return JavaValue();
+        return forward("OnFetchSucceeded", [data](Handler& self) { self.OnFetchSucceeded(std::move(*data)); });
     });
-    listener->Implement("FetchFailed", [weak](const std::vector<JavaValue>&) {
-        RemoteConfigEngineBehaviourHostHandler::InvokeOnMainThread(
-            [weak] {
-                if (const auto self = weak.lock()) self->OnFetchFailed({});
-            },
-            "OnFetchFailed");
-        return JavaValue();
+    listener->Implement("FetchFailed", [forward](const std::vector<JavaValue>&) {
+        return forward("OnFetchFailed", [](Handler& self) { self.OnFetchFailed({}); });
     });
-    listener->Implement("UpdateValues", [weak](const std::vector<JavaValue>& args) {
+    listener->Implement("UpdateValues", [forward](const std::vector<JavaValue>& args) {
         auto data = std::make_shared<AndroidFetchData>(ParseOrCarryError(args, "UpdateValues"));
-        RemoteConfigEngineBehaviourHostHandler::InvokeOnMainThread(
-            [weak, data] {
-                if (const auto self = weak.lock()) self->OnValuesUpdated(std::move(*data));
-            },
-            "OnValuesUpdated");
-        return JavaValue();
+        return forward("OnValuesUpdated", [data](Handler& self) { self.OnValuesUpdated(std::move(*data)); });
     });
 }
 

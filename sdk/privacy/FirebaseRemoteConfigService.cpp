@@ -1,13 +1,10 @@
 #include "sdk/privacy/FirebaseRemoteConfigService.h"
 
-#include "platform/runtime/TypeRegistry.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
 #include "sdk/privacy/FirebaseRemoteConfigConfigNode.h"
-
-#include <stdexcept>
+#include "sdk/privacy/SharedImplementation.h"
 
 namespace Vantorin::Firebase {
 
@@ -24,15 +21,7 @@ std::shared_ptr<IFirebaseRemoteConfig>& Instance() {
 // ---- the shared implementation ----
 
 std::shared_ptr<IFirebaseRemoteConfig> FirebaseRemoteConfigWrapper::FirebaseRemoteConfig() {
-    auto& instance = Instance();
-    if (instance) return instance;
-    using Utility::ReflectionUtility;
-    const auto types = ReflectionUtility::GetInheritingTypes(::Engine::TypeRegistry::Instance().Of<IFirebaseRemoteConfig>());
-    if (types.empty()) throw std::runtime_error("No Firebase Remote Config implementation found.");
-    instance = ReflectionUtility::CreateInstance<IFirebaseRemoteConfig>(types.front());
-    if (!instance) throw std::runtime_error("No Firebase Remote Config implementation found.");
-    Log::InfoFormat("Created: {0}", types.front()->Name());
-    return instance;
+    return SharedImplementation(Instance(), "No Firebase Remote Config implementation found.");
 }
 
 void FirebaseRemoteConfigWrapper::ResetForTests() { Instance().reset(); }
