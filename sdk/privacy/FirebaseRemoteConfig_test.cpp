@@ -245,6 +245,18 @@ TEST_F(FirebaseRemoteConfigTest, AFetchWaitsWithOneWarningUntilConsentIsDecidedA
     ASSERT_TRUE(Settle([&later] { return later.IsCompleted(); }));
 }
 
+TEST_F(FirebaseRemoteConfigTest, BeforeCoreHasMadeTheAnalyticsServiceTheSharedAnalyticsDecidesTheConsentWait) {
+    Configure(R"({"core_firebaseRemoteConfig":{"delayFetchUntilConsent":true}})");
+    Core::SetServices({hostService});
+    Start();
+    const auto awaited = remote->FetchRemoteConfigAsync();
+    Drain();
+    EXPECT_TRUE(FetchCalls().empty());
+    FirebaseWrapper::Firebase()->SetConsent(true);
+    ASSERT_TRUE(Settle([&awaited] { return awaited.IsCompleted(); }));
+    EXPECT_EQ(FetchCalls().size(), 1u);
+}
+
 TEST_F(FirebaseRemoteConfigTest, TheFirstFetchAfterAnUpdateIsForcedUntilOneSucceeds) {
     Configure(R"({"core_firebaseRemoteConfig":{"forceFetchAfterApplicationUpdate":true}})");
     ::Engine::Application::SetVersion("1.1");
@@ -366,6 +378,15 @@ TEST_F(FirebaseRemoteConfigTest, AFaultInTheCallbackFormsFetchIsLoggedAndRunsThe
     EXPECT_TRUE(awaited.IsFaulted());
     (void)awaited.Exception();
     unreachable->Deinitialize();
+
+    // A fetch whose bridge is already released fails the same way instead of running for good.
+    Start();
+    remote->Deinitialize();
+    Outcome outcome;
+    FetchWithCallbacks(outcome);
+    EXPECT_EQ(outcome.failures, 1);
+    EXPECT_FALSE(remote->IsFetching());
+    EXPECT_TRUE(log.Contains("Firebase Remote Config fetch could not be requested: the remote config bridge is not open"));
 }
 
 // ---- hand-over to the main thread ----
