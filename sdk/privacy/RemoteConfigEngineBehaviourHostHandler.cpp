@@ -43,8 +43,13 @@ HandOverState& State() {
 }
 
 bool SdkHostRuns() {
-    const auto host = Core::GetService<Engine::IEngineBehaviourHostService>();
-    return host && host->IsInitialized();
+    using Utility::ThreadUtility;
+    if (ThreadUtility::IsMainThread()) {
+        const auto host = Core::GetService<Engine::IEngineBehaviourHostService>();
+        return host && host->IsInitialized();
+    }
+    // Core belongs to the main thread; elsewhere the host's first drain of the main-thread queue says it runs.
+    return ThreadUtility::WasDispatched();
 }
 
 }  // namespace
