@@ -54,6 +54,7 @@ EngineBehaviourHostService::EngineBehaviourHostService() : state(std::make_share
 }
 
 EngineBehaviourHostService::~EngineBehaviourHostService() {
+    if (counted) --runningCount;
     // A service dropped without being stopped (a failed start) takes its host object along.
     if (HostEngineBehaviour* behaviour = state->behaviour.get()) {
         behaviour->StopAllRoutines();
@@ -65,10 +66,14 @@ void EngineBehaviourHostService::InitializeService() {
     auto& host = ::Engine::SceneObject::Create(HostObjectName);
     state->behaviour = &host.AddComponent<HostEngineBehaviour>();
     ::Engine::Object::KeepAcrossSceneLoads(host);
+    if (!counted) ++runningCount;
+    counted = true;
 }
 
 void EngineBehaviourHostService::DeinitializeService() {
     HostEngineBehaviour* behaviour = state->behaviour.get();
+    if (counted) --runningCount;
+    counted = false;
     if (!behaviour) return;
     behaviour->StopAllRoutines();
     state->callbackCoroutinesMap.clear();

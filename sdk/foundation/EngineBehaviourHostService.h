@@ -9,6 +9,7 @@
 #include "platform/core/SceneBehaviour.h"
 #include "sdk/foundation/CoreService.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -108,6 +109,8 @@ public:
 
     // The host component while the service runs.
     HostEngineBehaviour* Behaviour() const { return state->behaviour.get(); }
+    // Whether any host service runs; safe to read from any thread.
+    static bool AnyRunning() { return runningCount.load() > 0; }
 
 protected:
     void InitializeService() override;
@@ -131,6 +134,8 @@ private:
     HostEngineBehaviour& RunningBehaviour() const;
 
     std::shared_ptr<State> state;
+    bool counted = false;
+    static inline std::atomic<int> runningCount{0};
 };
 
 }  // namespace Vantorin::Engine

@@ -43,13 +43,10 @@ HandOverState& State() {
 }
 
 bool SdkHostRuns() {
-    using Utility::ThreadUtility;
-    if (ThreadUtility::IsMainThread()) {
-        const auto host = Core::GetService<Engine::IEngineBehaviourHostService>();
-        return host && host->IsInitialized();
-    }
-    // Core belongs to the main thread; elsewhere the host's first drain of the main-thread queue says it runs.
-    return ThreadUtility::WasDispatched();
+    // Core belongs to the main thread; platform threads read the host's own running count.
+    if (!Utility::ThreadUtility::IsMainThread()) return Engine::EngineBehaviourHostService::AnyRunning();
+    const auto host = Core::GetService<Engine::IEngineBehaviourHostService>();
+    return host && host->IsInitialized();
 }
 
 }  // namespace
