@@ -1,5 +1,6 @@
 #include "platform/android/AndroidBridge.h"
 
+#include "platform/android/AppServiceClasses.h"
 #include "platform/android/BuiltInClasses.h"
 #include "platform/android/FirebaseClasses.h"
 #include "platform/android/PlatformThread.h"
@@ -152,6 +153,7 @@ void InstallBuiltIns() {
     detail::InstallDeviceClasses();
     detail::InstallPrivacyClasses();
     detail::InstallFirebaseClasses();
+    detail::InstallAppServiceClasses();
     installing = false;
 }
 
