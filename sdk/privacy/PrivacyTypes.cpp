@@ -21,6 +21,9 @@
 
 namespace Vantorin::Privacy {
 
+// Attribution, push messaging, game services, reviews, permissions and Facebook (PlatformServiceTypes.cpp).
+void RegisterPlatformServiceTypes(::Engine::TypeRegistry::Unit& unit);
+
 namespace {
 
 void RegisterConsentTypes(::Engine::TypeRegistry::Unit& unit) {
@@ -202,6 +205,7 @@ void RegisterPrivacyTypes() {
         RegisterUsercentricsTypes(unit);
         RegisterUserAgeRangeTypes(unit);
         RegisterFirebaseTypes(unit);
+        RegisterPlatformServiceTypes(unit);
     });
 }
 
