@@ -5,7 +5,7 @@
 #include "sdk/foundation/JsonTypes.h"
 #include "sdk/foundation/Log.h"
 #include "sdk/foundation/PropertyTree.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/privacy/MainThreadHandOver.h"
 
 #include <stdexcept>
 
@@ -15,7 +15,8 @@ using ::Engine::Android::JavaClass;
 using ::Engine::Android::JavaKind;
 using ::Engine::Android::JavaObject;
 using ::Engine::Android::JavaValue;
-using Utility::ThreadUtility;
+using Privacy::OnMainThreadWhileAlive;
+using Proxy = AndroidFirebaseMessagingNativeProxy;
 
 namespace {
 
@@ -23,14 +24,6 @@ constexpr const char* ProxyName = "AndroidFirebaseMessagingNativeProxy";
 constexpr const char* ServiceName = "AndroidFirebaseMessagingService";
 
 bool HasDataPrefix(const std::string& key) { return key.rfind(AndroidFirebaseMessagingNativeProxy::DataKeyPrefix, 0) == 0; }
-
-// Runs the step on the main thread while the proxy still exists.
-template <class Step>
-void OnMainThread(const std::weak_ptr<AndroidFirebaseMessagingNativeProxy>& proxy, Step step) {
-    ThreadUtility::ExecuteOnMainThread([proxy, step = std::move(step)] {
-        if (const auto alive = proxy.lock()) step(*alive);
-    });
-}
 
 }  // namespace
 
@@ -41,22 +34,22 @@ std::shared_ptr<AndroidFirebaseMessagingNativeProxy> AndroidFirebaseMessagingNat
     made->listener = std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface);
     const std::weak_ptr<AndroidFirebaseMessagingNativeProxy> weak = made;
     made->listener->Implement("InitializeSucceeded", [weak](const std::vector<JavaValue>&) {
-        OnMainThread(weak, [](AndroidFirebaseMessagingNativeProxy& proxy) { proxy.InitializeSucceeded(); });
+        OnMainThreadWhileAlive(weak, [](Proxy& proxy) { proxy.InitializeSucceeded(); });
         return JavaValue();
     });
     made->listener->Implement("RemoteMessageReceived", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("RemoteMessageReceived", args, {JavaKind::String});
-        OnMainThread(weak, [json = args[0].AsString()](AndroidFirebaseMessagingNativeProxy& proxy) { proxy.RemoteMessageReceived(json); });
+        OnMainThreadWhileAlive(weak, [json = args[0].AsString()](Proxy& proxy) { proxy.RemoteMessageReceived(json); });
         return JavaValue();
     });
     made->listener->Implement("TokenFetchSucceeded", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("TokenFetchSucceeded", args, {JavaKind::String});
-        OnMainThread(weak, [token = args[0].AsString()](AndroidFirebaseMessagingNativeProxy& proxy) { proxy.TokenFetchSucceeded(token); });
+        OnMainThreadWhileAlive(weak, [token = args[0].AsString()](Proxy& proxy) { proxy.TokenFetchSucceeded(token); });
         return JavaValue();
     });
     made->listener->Implement("TokenFetchFailed", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("TokenFetchFailed", args, {JavaKind::String});
-        OnMainThread(weak, [message = args[0].AsString()](AndroidFirebaseMessagingNativeProxy& proxy) { proxy.TokenFetchFailed(message); });
+        OnMainThreadWhileAlive(weak, [message = args[0].AsString()](Proxy& proxy) { proxy.TokenFetchFailed(message); });
         return JavaValue();
     });
     return made;

@@ -1,7 +1,7 @@
 #include "sdk/privacy/AndroidGameServicesBridge.h"
 
 #include "platform/core/Debug.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/privacy/MainThreadHandOver.h"
 
 #include <exception>
 #include <optional>
@@ -11,18 +11,7 @@ namespace Vantorin::GameServices::Android {
 using ::Engine::Android::JavaClass;
 using ::Engine::Android::JavaKind;
 using ::Engine::Android::JavaValue;
-using Utility::ThreadUtility;
-
-namespace {
-
-template <class Step>
-void OnMainThread(const std::weak_ptr<AndroidGameServicesProxy>& proxy, Step step) {
-    ThreadUtility::ExecuteOnMainThread([proxy, step = std::move(step)] {
-        if (const auto alive = proxy.lock()) step(*alive);
-    });
-}
-
-}  // namespace
+using Privacy::OnMainThreadWhileAlive;
 
 // ---- listener ----
 
@@ -32,7 +21,8 @@ std::shared_ptr<AndroidGameServicesProxy> AndroidGameServicesProxy::Create(const
     const std::weak_ptr<AndroidGameServicesProxy> weak = made;
     made->listener->Implement("OnLogInResult", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("OnLogInResult", args, {JavaKind::Int, JavaKind::String, JavaKind::String});
-        OnMainThread(weak, [success = args[0].AsInt() == 1, name = args[1].AsString(), id = args[2].AsString()](AndroidGameServicesProxy& proxy) {
+        const bool success = args[0].AsInt() == 1;
+        OnMainThreadWhileAlive(weak, [success, name = args[1].AsString(), id = args[2].AsString()](AndroidGameServicesProxy& proxy) {
             proxy.LogInResult.Raise(success, name, id);
         });
         return JavaValue();
@@ -40,14 +30,17 @@ std::shared_ptr<AndroidGameServicesProxy> AndroidGameServicesProxy::Create(const
     made->listener->Implement("OnGetAchievementsResult", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("OnGetAchievementsResult", args, {JavaKind::Int, JavaKind::StringArray});
         auto ids = args[1].IsNull() ? std::vector<std::string>() : args[1].AsStringArray();
-        OnMainThread(weak, [success = args[0].AsInt() == 1, ids = std::move(ids)](AndroidGameServicesProxy& proxy) {
+        const bool success = args[0].AsInt() == 1;
+        OnMainThreadWhileAlive(weak, [success, ids = std::move(ids)](AndroidGameServicesProxy& proxy) {
             proxy.GetAchievementsResult.Raise(success, ids);
         });
         return JavaValue();
     });
     made->listener->Implement("OnServerSideAccessResult", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("OnServerSideAccessResult", args, {JavaKind::String});
-        OnMainThread(weak, [code = args[0].AsString()](AndroidGameServicesProxy& proxy) { proxy.ServerSideAccessResult.Raise(code); });
+        OnMainThreadWhileAlive(weak, [code = args[0].AsString()](AndroidGameServicesProxy& proxy) {
+            proxy.ServerSideAccessResult.Raise(code);
+        });
         return JavaValue();
     });
     return made;

@@ -3,6 +3,7 @@
 #include "platform/android/SimulatedDevice.h"
 #include "sdk/foundation/Log.h"
 #include "sdk/foundation/ThreadUtility.h"
+#include "sdk/privacy/MainThreadHandOver.h"
 
 namespace Vantorin::NativePermissions::Android {
 
@@ -11,17 +12,6 @@ using ::Engine::Android::JavaKind;
 using ::Engine::Android::JavaObject;
 using ::Engine::Android::JavaValue;
 using Utility::ThreadUtility;
-
-namespace {
-
-template <class Step>
-void OnMainThread(const std::weak_ptr<AndroidPermissionsProxy>& proxy, Step step) {
-    ThreadUtility::ExecuteOnMainThread([proxy, step = std::move(step)] {
-        if (const auto alive = proxy.lock()) step(*alive);
-    });
-}
-
-}  // namespace
 
 // ---- proxy ----
 
@@ -37,14 +27,18 @@ std::shared_ptr<AndroidPermissionsProxy> AndroidPermissionsProxy::Create() {
 
     made->callbacks = std::make_shared<::Engine::Android::PermissionAnswerListener>();
     const auto denied = [weak](const std::string& permission) {
-        OnMainThread(weak, [permission](AndroidPermissionsProxy& proxy) { proxy.OnAnswer(permission, PermissionStatus::Denied); });
+        Privacy::OnMainThreadWhileAlive(weak, [permission](AndroidPermissionsProxy& proxy) {
+            proxy.OnAnswer(permission, PermissionStatus::Denied);
+        });
     };
     made->callbacks->Denied.Add(denied);
     // Neither has a handler of its own: both are denials to the caller.
     made->callbacks->DeniedPermanently.Add(denied);
     made->callbacks->Dismissed.Add(denied);
     made->callbacks->Granted.Add([weak](const std::string& permission) {
-        OnMainThread(weak, [permission](AndroidPermissionsProxy& proxy) { proxy.OnAnswer(permission, PermissionStatus::Granted); });
+        Privacy::OnMainThreadWhileAlive(weak, [permission](AndroidPermissionsProxy& proxy) {
+            proxy.OnAnswer(permission, PermissionStatus::Granted);
+        });
     });
 
     JavaClass player(::Engine::Android::PlayerClassName);

@@ -2,7 +2,7 @@
 
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/privacy/MainThreadHandOver.h"
 
 namespace Vantorin::RateMe::Android {
 
@@ -13,9 +13,7 @@ std::shared_ptr<AndroidRateMeProxy> AndroidRateMeProxy::Create() {
     made->listener = std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface);
     const std::weak_ptr<AndroidRateMeProxy> weak = made;
     made->listener->Implement("OnReviewFlowFinished", [weak](const std::vector<JavaValue>&) {
-        Utility::ThreadUtility::ExecuteOnMainThread([weak] {
-            if (const auto proxy = weak.lock()) proxy->ReviewFlowFinished.Raise();
-        });
+        Privacy::OnMainThreadWhileAlive(weak, [](AndroidRateMeProxy& proxy) { proxy.ReviewFlowFinished.Raise(); });
         return JavaValue();
     });
     return made;

@@ -250,9 +250,10 @@ void FacebookService::ShareLink(const std::string& link, std::function<void(cons
 
 void FacebookService::Invite(const std::string& message, std::function<void(const IInviteResult&)> callback) {
     if (!CheckInitialized("Invite")) return;
-    FB::AppRequest(message, {}, {}, {}, std::nullopt, "", "", [callback = std::move(callback)](const ::Engine::Services::FacebookAppRequestResult& result) {
+    auto onResult = [callback = std::move(callback)](const ::Engine::Services::FacebookAppRequestResult& result) {
         if (callback) callback(InviteResult(result));
-    });
+    };
+    FB::AppRequest(message, {}, {}, {}, std::nullopt, "", "", std::move(onResult));
 }
 
 // ---- tester panel ----
