@@ -1,5 +1,6 @@
 #include "platform/android/AndroidBridge.h"
 
+#include "platform/android/AppServiceClasses.h"
 #include "platform/android/BuiltInClasses.h"
 #include "platform/android/FirebaseClasses.h"
 #include "platform/android/FirebaseRemoteConfigClasses.h"
@@ -154,6 +155,7 @@ void InstallBuiltIns() {
     detail::InstallPrivacyClasses();
     detail::InstallFirebaseClasses();
     detail::InstallFirebaseRemoteConfigClasses();
+    detail::InstallAppServiceClasses();
     installing = false;
 }
 

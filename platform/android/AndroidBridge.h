@@ -25,7 +25,8 @@
 // "java.util.HashMap", "android.os.Bundle", "java.lang.Exception", "java.lang.reflect.Array",
 // "android.os.Looper" with the main thread and its uncaught-exception handler, the engine's player
 // class with its current activity (SimulatedDevice.h), and the app's own consent and
-// advertising-identifier classes (PrivacyClasses.h).
+// advertising-identifier classes (PrivacyClasses.h), their Firebase classes (FirebaseClasses.h) and
+// the classes behind push messaging, game services, reviews and permissions (AppServiceClasses.h).
 //
 // Threads: calls may be made from any thread. Listener calls from the Java side arrive on the
 // platform thread (PlatformThread.h), never on the main thread; a listener hands its work to the main

@@ -25,6 +25,9 @@
 
 namespace Vantorin::Privacy {
 
+// Attribution, push messaging, game services, reviews, permissions and Facebook (PlatformServiceTypes.cpp).
+void RegisterPlatformServiceTypes(::Engine::TypeRegistry::Unit& unit);
+
 namespace {
 
 void RegisterConsentTypes(::Engine::TypeRegistry::Unit& unit) {
@@ -221,6 +224,7 @@ void RegisterPrivacyTypes() {
         RegisterUserAgeRangeTypes(unit);
         RegisterFirebaseTypes(unit);
         RegisterFirebaseRemoteConfigTypes(unit);
+        RegisterPlatformServiceTypes(unit);
     });
     // Remote config answers that come before the SDK's per-frame host runs need a host of their own.
     Firebase::RemoteConfigEngineBehaviourHostHandler::RegisterLoadHook();
