@@ -55,6 +55,7 @@ class PlainSource : public Source {};
 class RewardedMediation : public ScriptedMediationProvider<Rewarded, Ads::RewardedAdResult> {};
 class RewardedBidding : public ScriptedBiddingProvider<Rewarded, Ads::RewardedAdResult> {};
 class RewardedHouse : public ScriptedCrossPromoProvider<Rewarded, Ads::RewardedAdResult> {};
+class InterstitialMediation : public ScriptedMediationProvider<Interstitial, Ads::InterstitialAdResult> {};
 
 // Stands in for the banner controller: it hides while a fullscreen ad is on screen.
 class BannerWatcher : public Ads::AdUnitController<Ads::IBannerAdResult>,
@@ -90,6 +91,9 @@ void RegisterTestUnits() {
         unit.Class<RewardedHouse>("Vantorin.Advertisements.Tests.RewardedHouse")
             .Base<Ads::StateEventBase>()
             .Implements<Contract, Ads::ICrossPromoProvider, Ads::IPlacementAwareAdProvider>();
+        unit.Class<InterstitialMediation>("Vantorin.Advertisements.Tests.InterstitialMediation")
+            .Base<Ads::StateEventBase>()
+            .Implements<Ads::IAdUnitProvider<Interstitial>, Ads::IMediationProvider>();
         Ads::RegisterAdUnitControllerType<Ads::IBannerAdResult>(unit);
         unit.Class<BannerWatcher>("Vantorin.Advertisements.Tests.BannerWatcher").Base<Ads::AdUnitController<Ads::IBannerAdResult>>();
     });
@@ -502,6 +506,17 @@ TEST_F(AdUnitControllerTest, AThrowingFinishedSubscriberIsLoggedAndEachShowsCall
     source->SetState(AdState::Finished);
     EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController] Exception while invoking finish callbacks: subscriber broke"));
     EXPECT_TRUE(std::find(journal.begin(), journal.end(), "first one") != journal.end());
+
+    // The next show's callbacks get the next show's result, and the first callback is not called again.
+    host.StepSeconds(1.2f);
+    host.Step(3);
+    ASSERT_TRUE(source->IsReady());
+    journal.clear();
+    controller->Show(Result("second"));
+    host.Step();
+    source->CurrentResult()->SetErrorDescription("two");
+    source->SetState(AdState::Finished);
+    EXPECT_THAT(journal, ElementsAre("WillShow", "Finished two", "second two"));
 }
 
 TEST_F(AdUnitControllerTest, AShowFromAFailureHandlerOfAFailingSequenceIsDropped) {
@@ -519,16 +534,23 @@ TEST_F(AdUnitControllerTest, AShowFromAFailureHandlerOfAFailingSequenceIsDropped
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "ShowFailed"), 1);
 }
 
-// The fullscreen hook of the real service follows the interstitial's hand-over and every end.
+// The fullscreen hook of the real service follows each hand-over, interstitial and rewarded, and every end.
 TEST_F(AdsServiceTest, TheFullscreenHookFollowsEachHandOverAndEachFinishedAlsoOfAFailedShow) {
     ASSERT_EQ(Start(), std::optional<bool>(true));
     const auto service = Service();
     std::vector<bool> hook;
     service->FullscreenAdShown().Add([&](bool shown) { hook.push_back(shown); });
+
     const auto interstitial = service->GetAdUnitController<Interstitial>();
-    interstitial->Show();  // no providers: fails before any hand-over
+    ASSERT_EQ(interstitial->Providers().size(), 1u);
+    const auto source = std::dynamic_pointer_cast<InterstitialMediation>(interstitial->Providers()[0]);
+    source->Load();
+    host.Step(2);
+    interstitial->Show();
     host.Step(3);
-    EXPECT_THAT(hook, ElementsAre(false));
+    EXPECT_THAT(hook, ElementsAre(true));
+    source->SetState(AdState::ShowFailed);
+    EXPECT_THAT(hook, ElementsAre(true, false));
 
     const auto rewarded = service->GetAdUnitController<Rewarded>();
     const auto mediation = std::dynamic_pointer_cast<RewardedMediation>(rewarded->Providers()[0]);
@@ -537,6 +559,12 @@ TEST_F(AdsServiceTest, TheFullscreenHookFollowsEachHandOverAndEachFinishedAlsoOf
     rewarded->Show();
     host.Step(3);
     mediation->SetState(AdState::Finished);
-    EXPECT_THAT(hook, ElementsAre(false, true, false));
+    EXPECT_THAT(hook, ElementsAre(true, false, true, false));
+
+    // A show that ends before any hand-over still ends the fullscreen state.
+    interstitial->Show();
+    host.StepSeconds(2);
+    host.Step(3);
+    EXPECT_THAT(hook, ElementsAre(true, false, true, false, false));
 }
 }  // namespace AdUnitControllerTests
