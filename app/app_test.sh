@@ -177,6 +177,10 @@ case "$case_name" in
       grep -q "^\[Advertisements:${unit}Controller:PrepareInternal\] No providers were found\.$" "$out" || fail "no $unit controller"
     done
     grep -q "Retrying prepare" "$out" && fail "a prepare without providers was retried"
+    # The units take the pattern selector the shipped records name, without a selector error or warning.
+    grep -q "^\[AdvertisementsConfigNode\] PatternSelector detected\." "$out" || fail "no pattern selector"
+    grep -q "Could not find .*selector type\|NO SELECTOR TYPE\|is locked to PatternSelector\|^\[PatternSelector" "$out" \
+      && fail "a selector error or warning"
     grep -q "^AdsManager: the advertisements service has no banner controller$" "$out" || fail "banner lookup not reported"
     grep -q "Tollmere: quitting" "$out" || fail "play did not go on to the quit"
     ;;

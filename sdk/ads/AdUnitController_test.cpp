@@ -101,7 +101,8 @@ void RegisterTestUnits() {
 
 std::string Units(const std::string& interstitialSelector = Ads::Configuration::FirstReadySelectorTypeName, bool autoPrepare = true) {
     const std::string record = std::string(R"(, "selectorType": ")") + interstitialSelector + R"(", "autoPrepare": )" + (autoPrepare ? "true" : "false");
-    return std::string(R"({"servicesFacade": {"initializeCoreAutomatically": "false"}, "AdvertisementsConfigNode": {"adUnitConfigs": [)") +
+    // Unlocked, so that the units keep the selectors named here.
+    return std::string(R"({"servicesFacade": {"initializeCoreAutomatically": "false"}, "AdvertisementsConfigNode": {"enableSelectorLocking": false, "adUnitConfigs": [)") +
            R"({"adUnitName": "Banner", "adUnitResultType": "IBannerAdResult", "selectorType": "Vantorin.Advertisements.Selectors.FirstReadySelector`1", "autoPrepare": false},)" +
            R"({"adUnitName": "Interstitial", "adUnitResultType": "IInterstitialAdResult")" + record + "}," +
            R"({"adUnitName": "Rewarded", "adUnitResultType": "IRewardedAdResult", "selectorType": "Vantorin.Advertisements.Selectors.FirstReadySelector`1", "autoPrepare": )" +
@@ -190,13 +191,15 @@ TEST_F(AdsServiceTest, ALookupBeforeTheStartInitialisesTheServiceOnceAndAutoPrep
 }
 
 TEST_F(AdsServiceTest, EmptyRecordsGetDefaultsAnUnresolvableSelectorFailsTheStartAndAMissingRecordIsLogged) {
-    // This build has no pattern selector, so the default records cannot make their selectors.
+    // The default records name the pattern selector.
     auto service = Place("{}");
-    EXPECT_THROW(service->Initialize(), std::runtime_error);
+    service->Initialize();
     EXPECT_TRUE(log.Contains("[AdvertisementsService] No ad unit configurations found, creating defaults"));
-    EXPECT_FALSE(service->IsInitialized());
+    EXPECT_TRUE(service->IsInitialized());
+    service->Deinitialize();
 
-    service = Place(Units("Vantorin.Advertisements.Tests.NoSuchSelector`1"));
+    // A class that is no selector cannot be made one.
+    service = Place(Units("Vantorin.Advertisements.StateEventBase"));
     try {
         service->Initialize();
         ADD_FAILURE() << "the start should fail";
