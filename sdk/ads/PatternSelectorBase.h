@@ -10,6 +10,7 @@
 #include "sdk/ads/IPatternParameterProvider.h"
 #include "sdk/crosspromo/AdUnit.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,13 +62,15 @@ protected:
     // while the first still loads, end at once. A failed load fails the task and keeps the loader.
     ::Engine::Task<> EnsureConfigLoaded(::Engine::CancellationToken token);
 
-    // Prepares every present provider at once and ends when all have answered.
+    // Prepares every present provider at once and ends when all have answered; a provider listed in
+    // two roles is prepared once.
     template <class T>
     static ::Engine::Task<> WaitForAllProvidersReady(std::vector<std::shared_ptr<IAdUnitProvider<T>>> providers, std::string placement,
                                                      std::int64_t timeoutMs, ::Engine::CancellationToken token) {
         std::vector<::Engine::Task<bool>> prepares;
-        for (const auto& provider : providers)
-            if (provider) prepares.push_back(AdvertisementsExtensions::PrepareOrTimeout<T>(provider, placement, timeoutMs, token));
+        for (auto it = providers.begin(); it != providers.end(); ++it)
+            if (*it && std::find(providers.begin(), it, *it) == it)
+                prepares.push_back(AdvertisementsExtensions::PrepareOrTimeout<T>(*it, placement, timeoutMs, token));
         if (prepares.empty()) return ::Engine::Tasks::CompletedTask();
         auto all = ::Engine::Tasks::WhenAll(prepares);
         return WaitAll(std::move(all));

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -468,7 +470,8 @@ TEST_F(PatternSelectorTest, AFullScreenFallbackWaitsForBothPreparesAndReportsThe
     auto house = std::make_shared<House>();
     house->onPrepare = PrepareAnswer::ReadyAtOnce;
     auto task = selector->SelectProvider({mediation, bidding, house}, "default", false, {});
-    host.Step(3);
+    // The priority wait has no time-out of its own: well past every configured one it still waits.
+    host.StepSeconds(120);
     EXPECT_FALSE(task.IsCompleted());
     mediation->FailLoad();
     host.Step(3);
@@ -543,6 +546,37 @@ TEST_F(PatternSelectorTest, ABannerFallbackGivesMediationTheRestOfTheTimeOutWhen
             EXPECT_EQ(task.GetResult(), house);
         }
     }
+}
+
+// ---- the shipped configuration ----
+
+TEST_F(PatternSelectorTest, TheShippedConfigurationGivesTheBannerAndFullScreenUnitsPatternSelectors) {
+    std::ifstream file(std::string(TOLLMERE_SOURCE_DIR) + "/data/Core/config.json");
+    const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(json.empty());
+    environment.UseConfiguration(json);
+    log.Clear();
+    Ads::AdvertisementsService service;
+    EXPECT_TRUE(std::dynamic_pointer_cast<Ads::Selectors::PatternSelector<Interstitial>>(service.GetSelector<Interstitial>()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<Ads::Selectors::PatternSelector<Ads::IRewardedAdResult>>(service.GetSelector<Ads::IRewardedAdResult>()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<Ads::Selectors::PatternSelector<Banner>>(service.GetSelector<Banner>()));
+
+    // Without a cross-promotion service the remote load ends in the defaults; the local record holds them too.
+    auto loader = std::make_shared<ParametersLoader>(CP::AdUnit::Interstitial);
+    (void)loader->EnsureConfigLoaded({});
+    EXPECT_EQ(loader->DefaultPatternString(), "m");
+    const auto node = Core::Config()->GetConfigNode<PatternSelectorConfigNode>(PatternSelectorConfigNode::ConfigKey);
+    ASSERT_TRUE(node && node->selectorConfigManual);
+    const auto& manual = *node->selectorConfigManual;
+    EXPECT_TRUE(node->loadRemoteSelectorConfiguration);
+    EXPECT_EQ(manual.defaultPattern, "m");
+    EXPECT_FALSE(manual.ecpmOn);
+    EXPECT_EQ(manual.ecpmThreshold, 0.01f);
+    EXPECT_EQ(manual.timeoutMs, 45000);
+    EXPECT_TRUE(manual.persistData);
+    EXPECT_TRUE(manual.useOpenRtbInNoFill);
+    EXPECT_EQ(manual.openRtbBidFloor, 0.0f);
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
 }
 
 }  // namespace PatternSelectorTests
