@@ -169,6 +169,21 @@ case "$case_name" in
     grep -q "^ConsentService ApplyConsentChange updated AgeCompliance consent\. status=Granted contextFlags=None$" "$out" \
       || fail "consents not applied"
     ;;
+  ads)
+    # With the shipped configuration the ads service builds the interstitial and rewarded controllers; with no
+    # ad source in this build each first prepare ends at once without a retry, and play goes on.
+    "$app" --headless --quit-after 10 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
+    for unit in Interstitial Rewarded; do
+      grep -q "^\[Advertisements:${unit}Controller:PrepareInternal\] No providers were found\.$" "$out" || fail "no $unit controller"
+    done
+    grep -q "Retrying prepare" "$out" && fail "a prepare without providers was retried"
+    # The units take the pattern selector the shipped records name, without a selector error or warning.
+    grep -q "^\[AdvertisementsConfigNode\] PatternSelector detected\." "$out" || fail "no pattern selector"
+    grep -q "Could not find .*selector type\|NO SELECTOR TYPE\|is locked to PatternSelector\|^\[PatternSelector" "$out" \
+      && fail "a selector error or warning"
+    grep -q "^AdsManager: the advertisements service has no banner controller$" "$out" || fail "banner lookup not reported"
+    grep -q "Tollmere: quitting" "$out" || fail "play did not go on to the quit"
+    ;;
   app_values)
     # Product name, version and identifier come from the content folder, the folders from it and --data-dir.
     content="$work/content"

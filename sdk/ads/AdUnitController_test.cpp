@@ -55,6 +55,7 @@ class PlainSource : public Source {};
 class RewardedMediation : public ScriptedMediationProvider<Rewarded, Ads::RewardedAdResult> {};
 class RewardedBidding : public ScriptedBiddingProvider<Rewarded, Ads::RewardedAdResult> {};
 class RewardedHouse : public ScriptedCrossPromoProvider<Rewarded, Ads::RewardedAdResult> {};
+class InterstitialMediation : public ScriptedMediationProvider<Interstitial, Ads::InterstitialAdResult> {};
 
 // Stands in for the banner controller: it hides while a fullscreen ad is on screen.
 class BannerWatcher : public Ads::AdUnitController<Ads::IBannerAdResult>,
@@ -90,6 +91,9 @@ void RegisterTestUnits() {
         unit.Class<RewardedHouse>("Vantorin.Advertisements.Tests.RewardedHouse")
             .Base<Ads::StateEventBase>()
             .Implements<Contract, Ads::ICrossPromoProvider, Ads::IPlacementAwareAdProvider>();
+        unit.Class<InterstitialMediation>("Vantorin.Advertisements.Tests.InterstitialMediation")
+            .Base<Ads::StateEventBase>()
+            .Implements<Ads::IAdUnitProvider<Interstitial>, Ads::IMediationProvider>();
         Ads::RegisterAdUnitControllerType<Ads::IBannerAdResult>(unit);
         unit.Class<BannerWatcher>("Vantorin.Advertisements.Tests.BannerWatcher").Base<Ads::AdUnitController<Ads::IBannerAdResult>>();
     });
@@ -97,7 +101,8 @@ void RegisterTestUnits() {
 
 std::string Units(const std::string& interstitialSelector = Ads::Configuration::FirstReadySelectorTypeName, bool autoPrepare = true) {
     const std::string record = std::string(R"(, "selectorType": ")") + interstitialSelector + R"(", "autoPrepare": )" + (autoPrepare ? "true" : "false");
-    return std::string(R"({"servicesFacade": {"initializeCoreAutomatically": "false"}, "AdvertisementsConfigNode": {"adUnitConfigs": [)") +
+    // Unlocked, so that the units keep the selectors named here.
+    return std::string(R"({"servicesFacade": {"initializeCoreAutomatically": "false"}, "AdvertisementsConfigNode": {"enableSelectorLocking": false, "adUnitConfigs": [)") +
            R"({"adUnitName": "Banner", "adUnitResultType": "IBannerAdResult", "selectorType": "Vantorin.Advertisements.Selectors.FirstReadySelector`1", "autoPrepare": false},)" +
            R"({"adUnitName": "Interstitial", "adUnitResultType": "IInterstitialAdResult")" + record + "}," +
            R"({"adUnitName": "Rewarded", "adUnitResultType": "IRewardedAdResult", "selectorType": "Vantorin.Advertisements.Selectors.FirstReadySelector`1", "autoPrepare": )" +
@@ -186,13 +191,15 @@ TEST_F(AdsServiceTest, ALookupBeforeTheStartInitialisesTheServiceOnceAndAutoPrep
 }
 
 TEST_F(AdsServiceTest, EmptyRecordsGetDefaultsAnUnresolvableSelectorFailsTheStartAndAMissingRecordIsLogged) {
-    // This build has no pattern selector, so the default records cannot make their selectors.
+    // The default records name the pattern selector.
     auto service = Place("{}");
-    EXPECT_THROW(service->Initialize(), std::runtime_error);
+    service->Initialize();
     EXPECT_TRUE(log.Contains("[AdvertisementsService] No ad unit configurations found, creating defaults"));
-    EXPECT_FALSE(service->IsInitialized());
+    EXPECT_TRUE(service->IsInitialized());
+    service->Deinitialize();
 
-    service = Place(Units("Vantorin.Advertisements.Tests.NoSuchSelector`1"));
+    // A class that is no selector cannot be made one.
+    service = Place(Units("Vantorin.Advertisements.StateEventBase"));
     try {
         service->Initialize();
         ADD_FAILURE() << "the start should fail";
@@ -502,6 +509,17 @@ TEST_F(AdUnitControllerTest, AThrowingFinishedSubscriberIsLoggedAndEachShowsCall
     source->SetState(AdState::Finished);
     EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController] Exception while invoking finish callbacks: subscriber broke"));
     EXPECT_TRUE(std::find(journal.begin(), journal.end(), "first one") != journal.end());
+
+    // The next show's callbacks get the next show's result, and the first callback is not called again.
+    host.StepSeconds(1.2f);
+    host.Step(3);
+    ASSERT_TRUE(source->IsReady());
+    journal.clear();
+    controller->Show(Result("second"));
+    host.Step();
+    source->CurrentResult()->SetErrorDescription("two");
+    source->SetState(AdState::Finished);
+    EXPECT_THAT(journal, ElementsAre("WillShow", "Finished two", "second two"));
 }
 
 TEST_F(AdUnitControllerTest, AShowFromAFailureHandlerOfAFailingSequenceIsDropped) {
@@ -519,16 +537,23 @@ TEST_F(AdUnitControllerTest, AShowFromAFailureHandlerOfAFailingSequenceIsDropped
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "ShowFailed"), 1);
 }
 
-// The fullscreen hook of the real service follows the interstitial's hand-over and every end.
+// The fullscreen hook of the real service follows each hand-over, interstitial and rewarded, and every end.
 TEST_F(AdsServiceTest, TheFullscreenHookFollowsEachHandOverAndEachFinishedAlsoOfAFailedShow) {
     ASSERT_EQ(Start(), std::optional<bool>(true));
     const auto service = Service();
     std::vector<bool> hook;
     service->FullscreenAdShown().Add([&](bool shown) { hook.push_back(shown); });
+
     const auto interstitial = service->GetAdUnitController<Interstitial>();
-    interstitial->Show();  // no providers: fails before any hand-over
+    ASSERT_EQ(interstitial->Providers().size(), 1u);
+    const auto source = std::dynamic_pointer_cast<InterstitialMediation>(interstitial->Providers()[0]);
+    source->Load();
+    host.Step(2);
+    interstitial->Show();
     host.Step(3);
-    EXPECT_THAT(hook, ElementsAre(false));
+    EXPECT_THAT(hook, ElementsAre(true));
+    source->SetState(AdState::ShowFailed);
+    EXPECT_THAT(hook, ElementsAre(true, false));
 
     const auto rewarded = service->GetAdUnitController<Rewarded>();
     const auto mediation = std::dynamic_pointer_cast<RewardedMediation>(rewarded->Providers()[0]);
@@ -537,6 +562,12 @@ TEST_F(AdsServiceTest, TheFullscreenHookFollowsEachHandOverAndEachFinishedAlsoOf
     rewarded->Show();
     host.Step(3);
     mediation->SetState(AdState::Finished);
-    EXPECT_THAT(hook, ElementsAre(false, true, false));
+    EXPECT_THAT(hook, ElementsAre(true, false, true, false));
+
+    // A show that ends before any hand-over still ends the fullscreen state.
+    interstitial->Show();
+    host.StepSeconds(2);
+    host.Step(3);
+    EXPECT_THAT(hook, ElementsAre(true, false, true, false, false));
 }
 }  // namespace AdUnitControllerTests

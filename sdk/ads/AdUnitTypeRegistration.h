@@ -8,6 +8,7 @@
 #include "sdk/ads/CrossPromoFirstSelector.h"
 #include "sdk/ads/CrossPromoLastSelector.h"
 #include "sdk/ads/FirstReadySelector.h"
+#include "sdk/ads/PatternSelector.h"
 
 #include <stdexcept>
 #include <string>
@@ -42,7 +43,7 @@ void RegisterAdUnitContractTypes(::Engine::TypeRegistry::Unit& unit) {
         .template Implements<IAdUnitControllerBase>();
 }
 
-// The service module's classes over T: the controller base and the three simple selectors.
+// The service module's classes over T: the controller base, the three simple selectors and the pattern selector.
 template <class T>
 void RegisterAdUnitTypes(::Engine::TypeRegistry::Unit& unit) {
     const auto* result = Detail::ResultType<T>(unit);
@@ -54,6 +55,8 @@ void RegisterAdUnitTypes(::Engine::TypeRegistry::Unit& unit) {
         .template Base<Selectors::FirstReadySelector<T>>();
     unit.Generic<Selectors::CrossPromoLastSelector<T>>(Detail::Definition(unit, Configuration::CrossPromoLastSelectorTypeName), {result})
         .template Base<Selectors::FirstReadySelector<T>>();
+    unit.Generic<Selectors::PatternSelector<T>>(Detail::Definition(unit, Configuration::PatternSelectorTypeName), {result})
+        .template Implements<ISelector<T>>();
 }
 
 // The controller class over T, for a kind that has a controller; a kind is an ad unit only then.

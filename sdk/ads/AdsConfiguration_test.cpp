@@ -8,6 +8,7 @@
 #include "sdk/ads/AdvertisementsConfigNode.h"
 #include "sdk/ads/AdvertisementsExtensions.h"
 #include "sdk/ads/AdvertisementsService.h"
+#include "sdk/ads/PatternSelector.h"
 #include "sdk/ads/ScriptedAdProvider.h"
 
 #include <gmock/gmock.h>
@@ -52,7 +53,7 @@ void ServeUnit(Engine::TypeRegistry::Unit& unit, const std::string& name) {
     unit.Class<ServingController<R>>("Vantorin.Advertisements.Tests." + name + "Controller").template Base<ControllerOver<R>>();
 }
 
-// The ad units banner, interstitial, rewarded, app-open and more-games, and the pattern selector's name.
+// The ad units banner, interstitial, rewarded, app-open and more-games.
 void RegisterTestUnits() {
     Ads::RegisterAdvertisementsTypes();
     Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Advertisements.Tests.Units", [](Engine::TypeRegistry::Unit& unit) {
@@ -61,7 +62,6 @@ void RegisterTestUnits() {
             .With(Ads::AdUnitNameAttribute("CrossPromoMoreGames"));
         Ads::RegisterAdUnitContractTypes<IMoreGamesAdResult>(unit);
         Ads::RegisterAdUnitTypes<IMoreGamesAdResult>(unit);
-        unit.GenericDefinition(Pattern);
         ServeUnit<Ads::IBannerAdResult>(unit, "Banner");
         ServeUnit<Ads::IInterstitialAdResult>(unit, "Interstitial");
         ServeUnit<Ads::IRewardedAdResult>(unit, "Rewarded");
@@ -361,14 +361,9 @@ TEST_F(AdsConfigurationTest, TheServiceMakesTheSelectorTheUnitNamesClosedOverIts
               nullptr);
     EXPECT_NE(service.GetSelector<Ads::IAppOpenAdResult>(), appOpen) << "a new selector for every ask";
 
-    // The pattern selector's name is known here, its classes are not: no selector can be made.
-    try {
-        (void)service.GetSelector<Ads::IBannerAdResult>();
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), std::string("[AdvertisementsService:GetSelector] Failed creating selector instance of '") + Pattern +
-                                                 "'. Please ensure selector type is set to " + Pattern);
-    }
+    // The banner's default is the pattern selector, closed over its kind.
+    EXPECT_NE(std::dynamic_pointer_cast<Ads::Selectors::PatternSelector<Ads::IBannerAdResult>>(service.GetSelector<Ads::IBannerAdResult>()),
+              nullptr);
 }
 
 TEST_F(AdsConfigurationTest, AMediationSourceOfBlanksCountsAsUnset) {

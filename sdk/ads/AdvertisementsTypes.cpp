@@ -41,6 +41,7 @@ void RegisterAdvertisementsTypes() {
         unit.GenericDefinition(FirstReadySelectorTypeName);
         unit.GenericDefinition(CrossPromoFirstSelectorTypeName);
         unit.GenericDefinition(CrossPromoLastSelectorTypeName);
+        unit.GenericDefinition(PatternSelectorTypeName);
 
         RegisterAdUnitTypes<IBannerAdResult>(unit);
         RegisterAdUnitTypes<IInterstitialAdResult>(unit);
