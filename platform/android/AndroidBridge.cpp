@@ -4,6 +4,7 @@
 #include "platform/android/BuiltInClasses.h"
 #include "platform/android/FirebaseClasses.h"
 #include "platform/android/FirebaseRemoteConfigClasses.h"
+#include "platform/android/HouseAdClasses.h"
 #include "platform/android/PlatformThread.h"
 #include "platform/android/PrivacyClasses.h"
 #include "platform/android/RuntimePermissions.h"
@@ -156,6 +157,7 @@ void InstallBuiltIns() {
     detail::InstallFirebaseClasses();
     detail::InstallFirebaseRemoteConfigClasses();
     detail::InstallAppServiceClasses();
+    detail::InstallHouseAdClasses();
     installing = false;
 }
 
@@ -273,9 +275,13 @@ JavaException::JavaException(std::string javaClassName, std::string message)
     : std::runtime_error(javaClassName + ": " + message), javaClassName_(std::move(javaClassName)), message_(std::move(message)) {}
 
 void ExpectArguments(std::string_view method, const std::vector<JavaValue>& args, std::initializer_list<JavaKind> kinds) {
+    ExpectArguments(method, args, std::vector<JavaKind>(kinds));
+}
+
+void ExpectArguments(std::string_view method, const std::vector<JavaValue>& args, const std::vector<JavaKind>& kinds) {
     bool fits = args.size() == kinds.size();
     for (std::size_t i = 0; fits && i < args.size(); ++i) {
-        const JavaKind wanted = kinds.begin()[i];
+        const JavaKind wanted = kinds[i];
         const JavaKind got = args[i].Kind();
         const bool nullable = wanted == JavaKind::String || wanted == JavaKind::StringArray || wanted == JavaKind::Object;
         fits = got == wanted || (got == JavaKind::Null && nullable);

@@ -134,6 +134,7 @@ public:
 // For simulations: throws an IllegalArgumentException naming the method when the arguments do not
 // have the given kinds. Null passes for String, String[] and Object.
 void ExpectArguments(std::string_view method, const std::vector<JavaValue>& args, std::initializer_list<JavaKind> kinds);
+void ExpectArguments(std::string_view method, const std::vector<JavaValue>& args, const std::vector<JavaKind>& kinds);
 
 // ---- the Java side ----
 

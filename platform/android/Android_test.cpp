@@ -2,15 +2,18 @@
 // the platform thread, the generic classes, the device's main thread and runtime permissions.
 #include "platform/android/AndroidBridge.h"
 #include "platform/android/BuiltInClasses.h"
+#include "platform/android/HouseAdClasses.h"
 #include "platform/android/PlatformThread.h"
 #include "platform/android/RuntimePermissions.h"
 #include "platform/android/SimulatedDevice.h"
 #include "platform/core/MainThreadQueue.h"
+#include "platform/testing/TempFolder.h"
 #include "platform/testing/TestHost.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -321,6 +324,114 @@ TEST_F(AndroidBridgeTest, PermissionRequestsAreAnsweredLaterOnThePlatformThreadA
     EXPECT_EQ(answers.answers.back(), "denied for good android.permission.RECORD_AUDIO");
     EXPECT_THAT(RuntimePermissions::Requests(), ElementsAre("android.permission.CAMERA", "android.permission.POST_NOTIFICATIONS",
                                                             "android.permission.RECORD_AUDIO"));
+}
+
+// ---- the house-ad web views, the store opener and the package manager ----
+
+// A WebViewAdEventListener that keeps its reports as "adId eventId data".
+struct HouseAdListener {
+    std::shared_ptr<JavaProxy> proxy = std::make_shared<JavaProxy>(SimulatedHouseAds::ListenerInterfaceName);
+    std::mutex mutex;
+    std::vector<std::string> reports;
+
+    HouseAdListener() {
+        proxy->Implement(SimulatedHouseAds::ListenerMethod, [this](const std::vector<JavaValue>& args) {
+            ExpectArguments(SimulatedHouseAds::ListenerMethod, args, {JavaKind::String, JavaKind::String, JavaKind::String});
+            std::lock_guard lock(mutex);
+            reports.push_back(args[0].AsString() + " " + args[1].AsString() + " " + args[2].AsString());
+            return JavaValue();
+        });
+    }
+    std::vector<std::string> Reports() {
+        std::lock_guard lock(mutex);
+        return reports;
+    }
+};
+
+TEST_F(AndroidBridgeTest, HouseAdWebViewsRecordTheirCallsAndReportToTheListenerTheyHoldAtDelivery) {
+    SimulatedHouseAds::SetAutomaticReports(false);
+    HouseAdListener listener;
+    JavaClass interstitial(SimulatedHouseAds::InterstitialClassName);
+    interstitial.CallStatic("ShowInterstitial", {"id", "/p", "{\"$asset_path_0$\":\"file://v\"}"});
+    // Registered after the show, as the formats do: the report still finds it.
+    SimulatedHouseAds::QueueReport(SimulatedHouseAds::InterstitialClassName, "id", "click", "{\"appId\":\"a.b\"}", 1);
+    interstitial.CallStatic("SetAdEventListener", {JavaValue(listener.proxy)});
+    PlatformThread::Flush();
+    EXPECT_TRUE(listener.Reports().empty());
+    host.Step(1);
+    PlatformThread::Flush();
+    EXPECT_THAT(listener.Reports(), ElementsAre("id click {\"appId\":\"a.b\"}"));
+
+    const auto shows = SimulatedClasses::CallsTo(SimulatedHouseAds::InterstitialClassName, "ShowInterstitial");
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_THAT(shows[0].args, ElementsAre(JavaValue("id"), JavaValue("/p"), JavaValue("{\"$asset_path_0$\":\"file://v\"}")));
+
+    SimulatedHouseAds::SetFailure(SimulatedHouseAds::InterstitialClassName, "ShowInterstitial", "no web view");
+    EXPECT_EQ(FailureOf([&] { interstitial.CallStatic("ShowInterstitial", {"id", "/p", "{}"}); }),
+              "java.lang.RuntimeException: no web view");
+    EXPECT_EQ(FailureOf([&] { interstitial.CallStatic("ShowInterstitial", {"id", "/p"}); }),
+              "java.lang.IllegalArgumentException: ShowInterstitial takes (String, String, String), was given (String, String)");
+}
+
+TEST_F(AndroidBridgeTest, OnTheDesktopShownFullScreenViewsReportShownImpressionAndLaterHidden) {
+    Testing::TempFolder folder;
+    const auto page = folder.path() / "host.html";
+    std::ofstream(page) << "<html></html>";
+    HouseAdListener interstitial, rewarded, banner;
+    JavaClass(SimulatedHouseAds::InterstitialClassName).CallStatic("SetAdEventListener", {JavaValue(interstitial.proxy)});
+    JavaClass(SimulatedHouseAds::RewardedClassName).CallStatic("SetAdEventListener", {JavaValue(rewarded.proxy)});
+    JavaClass(SimulatedHouseAds::BannerClassName).CallStatic("SetAdEventListener", {JavaValue(banner.proxy)});
+
+    JavaClass(SimulatedHouseAds::InterstitialClassName).CallStatic("ShowInterstitial", {"i", page.string(), "{}"});
+    JavaClass(SimulatedHouseAds::RewardedClassName).CallStatic("ShowRewarded", {"r", "file://" + page.string(), "{}"});
+    JavaClass(SimulatedHouseAds::BannerClassName).CallStatic("ShowBanner", {"b", page.string(), "{}"});
+    host.Step(2);
+    PlatformThread::Flush();
+    EXPECT_THAT(interstitial.Reports(), ElementsAre("i shown true", "i impression "));
+    host.Step(SimulatedHouseAds::HiddenAfterFrames);
+    PlatformThread::Flush();
+    EXPECT_THAT(interstitial.Reports(), ElementsAre("i shown true", "i impression ", "i hidden "));
+    EXPECT_THAT(rewarded.Reports(), ElementsAre("r shown true", "r impression ", "r hidden true"));
+    JavaClass(SimulatedHouseAds::BannerClassName).CallStatic("UnloadBanner");
+    host.Step(1);
+    PlatformThread::Flush();
+    EXPECT_THAT(banner.Reports(), ElementsAre("b shown true", "b unloaded "));
+
+    JavaClass(SimulatedHouseAds::RewardedClassName).CallStatic("ShowRewarded", {"gone", "/no/such/page.html", "{}"});
+    host.Step(2);
+    PlatformThread::Flush();
+    EXPECT_THAT(rewarded.Reports(), ElementsAre("r shown true", "r impression ", "r hidden true", "gone shown false", "gone hidden false"));
+}
+
+TEST_F(AndroidBridgeTest, TheStoreRecordsWhatItWouldOpenAndThePackageManagerLaunchesOnlyInstalledPackages) {
+    {
+        JavaClass store(SimulatedHouseAds::StoreClassName);
+        store.CallStatic("Open", {"com.android.vending", "https://store/a.b"});
+        store.CallStatic("OpenDeeplinkWithIntent", {"com.android.vending", "https://store/c.d", false, "com.own"});
+        store.CallStatic("OpenAppDirectly", {"e.f"});
+    }
+    const auto openings = SimulatedHouseAds::StoreOpenings();
+    ASSERT_EQ(openings.size(), 3u);
+    EXPECT_EQ(openings[0].method + " " + openings[0].vendorBundleId + " " + openings[0].target, "Open com.android.vending https://store/a.b");
+    EXPECT_EQ(openings[1].target + " " + openings[1].ownPackageName, "https://store/c.d com.own");
+    EXPECT_FALSE(openings[1].overlayMode);
+    EXPECT_EQ(openings[2].method + " " + openings[2].target, "OpenAppDirectly e.f");
+
+    SimulatedDevice::SetInstalledPackages({"com.vantorin.harbourrun"});
+    JavaClass player(PlayerClassName);
+    JavaObject activity = player.GetStaticObject("currentActivity");
+    JavaObject packageManager = activity.CallObject("getPackageManager");
+    JavaObject installed = packageManager.CallObject("getLaunchIntentForPackage", {"com.vantorin.harbourrun"});
+    ASSERT_FALSE(installed.IsNull());
+    EXPECT_EQ(installed.CallString("getPackage"), "com.vantorin.harbourrun");
+    EXPECT_TRUE(packageManager.CallObject("getLaunchIntentForPackage", {"com.vantorin.other"}).IsNull());
+    SimulatedDevice::SetPackageManagerFailure("denied");
+    EXPECT_EQ(FailureOf([&] { (void)packageManager.CallObject("getLaunchIntentForPackage", {"com.vantorin.harbourrun"}); }),
+              "java.lang.SecurityException: denied");
+    installed.Dispose();
+    packageManager.Dispose();
+    activity.Dispose();
+    player.Dispose();
 }
 
 }  // namespace

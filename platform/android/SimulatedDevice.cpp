@@ -2,6 +2,7 @@
 
 #include "platform/core/Application.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -14,6 +15,8 @@ struct DeviceState {
     std::mutex mutex;
     std::optional<std::string> packageName;
     std::shared_ptr<SimulatedBundle> intentExtras;
+    std::vector<std::string> installedPackages;
+    std::optional<std::string> packageManagerFailure;
     SimulatedDevice::UncaughtExceptionHook hook;
     std::vector<UncaughtException> uncaught;
 };
@@ -78,6 +81,21 @@ std::shared_ptr<SimulatedObject> MakeMainThread() {
     return thread;
 }
 
+JavaValue LaunchIntentFor(const std::vector<JavaValue>& args) {
+    ExpectArguments("getLaunchIntentForPackage", args, {JavaKind::String});
+    const std::string packageName = args[0].AsString();
+    {
+        auto& device = Device();
+        std::lock_guard lock(device.mutex);
+        if (device.packageManagerFailure) throw JavaException("java.lang.SecurityException", *device.packageManagerFailure);
+        if (std::find(device.installedPackages.begin(), device.installedPackages.end(), packageName) == device.installedPackages.end())
+            return JavaValue();
+    }
+    auto intent = std::make_shared<SimulatedObject>("android.content.Intent");
+    intent->methods["getPackage"] = [packageName](const std::vector<JavaValue>&) { return JavaValue(packageName); };
+    return JavaValue(intent);
+}
+
 std::shared_ptr<SimulatedObject> MakeActivity() {
     auto activity = std::make_shared<SimulatedObject>("android.app.Activity");
     activity->methods["getPackageName"] = [](const std::vector<JavaValue>&) { return JavaValue(PackageName()); };
@@ -86,6 +104,9 @@ std::shared_ptr<SimulatedObject> MakeActivity() {
         std::lock_guard lock(device.mutex);
         return JavaValue(device.intentExtras);
     };
+    auto packageManager = std::make_shared<SimulatedObject>("android.content.pm.PackageManager");
+    packageManager->methods["getLaunchIntentForPackage"] = LaunchIntentFor;
+    activity->methods["getPackageManager"] = [packageManager](const std::vector<JavaValue>&) { return JavaValue(packageManager); };
     return activity;
 }
 
@@ -101,6 +122,18 @@ void SimulatedDevice::SetIntentExtras(std::shared_ptr<SimulatedBundle> extras) {
     auto& device = Device();
     std::lock_guard lock(device.mutex);
     device.intentExtras = std::move(extras);
+}
+
+void SimulatedDevice::SetInstalledPackages(std::vector<std::string> packageNames) {
+    auto& device = Device();
+    std::lock_guard lock(device.mutex);
+    device.installedPackages = std::move(packageNames);
+}
+
+void SimulatedDevice::SetPackageManagerFailure(std::optional<std::string> message) {
+    auto& device = Device();
+    std::lock_guard lock(device.mutex);
+    device.packageManagerFailure = std::move(message);
 }
 
 void SimulatedDevice::SetUncaughtExceptionHook(UncaughtExceptionHook hook) {
@@ -127,6 +160,8 @@ void SimulatedDevice::Reset() {
     std::lock_guard lock(device.mutex);
     device.packageName.reset();
     device.intentExtras.reset();
+    device.installedPackages.clear();
+    device.packageManagerFailure.reset();
     device.hook = nullptr;
     device.uncaught.clear();
 }

@@ -11,8 +11,10 @@
 namespace Engine::Android {
 
 // The engine's Android player class. Its static field "currentActivity" is the app's activity, which
-// answers getPackageName() (the application identifier) and getIntentExtras() (the launch intent's
-// extras, a Bundle, or null).
+// answers getPackageName() (the application identifier), getIntentExtras() (the launch intent's
+// extras, a Bundle, or null) and getPackageManager(), whose getLaunchIntentForPackage(String) gives an
+// "android.content.Intent" (getPackage() names the package) for an installed package and null for
+// any other.
 inline constexpr const char* PlayerClassName = "engine.android.EnginePlayer";
 
 // An exception that reached the uncaught-exception handler of a thread.
@@ -37,12 +39,18 @@ public:
     // getIntentExtras(): null unless set.
     static void SetIntentExtras(std::shared_ptr<SimulatedBundle> extras);
 
+    // The packages getLaunchIntentForPackage can launch; none unless set.
+    static void SetInstalledPackages(std::vector<std::string> packageNames);
+    // While set, getLaunchIntentForPackage throws a java.lang.SecurityException with the message.
+    static void SetPackageManagerFailure(std::optional<std::string> message);
+
     // An empty hook puts back the app's, EndProcessAsCrash.
     static void SetUncaughtExceptionHook(UncaughtExceptionHook hook);
     static std::vector<UncaughtException> UncaughtExceptions();
     [[noreturn]] static void EndProcessAsCrash(const UncaughtException& exception);
 
-    // Back to the desktop device: the identifier as package name, no extras, the app's hook.
+    // Back to the desktop device: the identifier as package name, no extras, no installed packages, the
+    // app's hook.
     static void Reset();
 };
 

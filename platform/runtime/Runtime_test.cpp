@@ -7,6 +7,7 @@
 #include "platform/runtime/Guid.h"
 #include "platform/runtime/Md5.h"
 #include "platform/runtime/RegionInfo.h"
+#include "platform/runtime/StablePriorityQueue.h"
 #include "platform/runtime/TextInfo.h"
 #include "platform/runtime/ThreadPool.h"
 #include "platform/runtime/UrlEscape.h"
@@ -425,6 +426,62 @@ TEST(UrlText, EscapingForms) {
     EXPECT_EQ(UrlEscape::FormEncode("Tollmere Feedback"), "Tollmere+Feedback");
     EXPECT_EQ(UrlEscape::FormEncode("a+b/c?(x)!*"), "a%2Bb%2Fc%3F(x)!*");
     EXPECT_EQ(UrlEscape::FormDecode("a+b%2Bc"), "a b+c");
+}
+
+// Equal priorities leave in insertion order, whatever the priority type; an update reorders.
+TEST(StablePriorityQueueOrder, EqualPrioritiesKeepInsertionOrderAndUpdatesReorder) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<char, int>> enqueued;
+        std::vector<std::pair<char, int>> updates;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"equal priorities", {{'a', 2}, {'b', 2}, {'c', 2}, {'d', 2}}, {}, "abcd"},
+        {"lowest first", {{'a', 3}, {'b', 1}, {'c', 2}, {'d', 1}}, {}, "bdca"},
+        {"lowered to 1 ahead of the 2s, at its first place", {{'a', 2}, {'b', 2}, {'c', 2}, {'x', 1}}, {{'c', 1}}, "cxab"},
+        {"raised behind its equals", {{'a', 1}, {'b', 1}, {'c', 1}}, {{'a', 5}, {'b', 5}}, "cab"},
+        {"negative priorities", {{'w', -99}, {'a', -100}}, {}, "aw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StablePriorityQueue<char, int> ints;
+        StablePriorityQueue<char, float> floats;
+        for (auto [item, priority] : c.enqueued) {
+            ints.Enqueue(item, priority);
+            floats.Enqueue(item, static_cast<float>(priority) * 0.5f);
+        }
+        for (auto [item, priority] : c.updates) {
+            EXPECT_TRUE(ints.UpdatePriority(item, priority));
+            EXPECT_TRUE(floats.UpdatePriority(item, static_cast<float>(priority) * 0.5f));
+        }
+        EXPECT_EQ(ints.Count(), c.enqueued.size());
+        const auto ordered = ints.Ordered();
+        EXPECT_EQ(std::string(ordered.begin(), ordered.end()), c.expected);
+        std::string drained;
+        while (!floats.Empty()) drained += floats.Dequeue();
+        EXPECT_EQ(drained, c.expected);
+    }
+}
+
+TEST(StablePriorityQueueOrder, ContainsRemoveClearAndTheEmptyQueue) {
+    StablePriorityQueue<int, float> queue;
+    EXPECT_THROW(queue.Dequeue(), std::out_of_range);
+    EXPECT_THROW((void)queue.First(), std::out_of_range);
+    EXPECT_FALSE(queue.UpdatePriority(7, 1.0f));
+    queue.Enqueue(7, 2.0f);
+    queue.Enqueue(8, 1.0f);
+    EXPECT_TRUE(queue.Contains(7));
+    EXPECT_FALSE(queue.Contains(9));
+    EXPECT_EQ(queue.First(), 8);
+    EXPECT_TRUE(queue.Remove(8));
+    EXPECT_FALSE(queue.Remove(8));
+    EXPECT_EQ(queue.Dequeue(), 7);
+    EXPECT_FALSE(queue.Contains(7));
+    queue.Enqueue(1, 0.0f);
+    queue.Clear();
+    EXPECT_EQ(queue.Count(), 0u);
+    EXPECT_THROW(queue.Dequeue(), std::out_of_range);
 }
 
 }  // namespace

@@ -167,4 +167,41 @@ public:
                                                    bool processUrls) = 0;
 };
 
+// Carries out a click on a displayed ad in one way (fire the tracking, open a store, a link, the
+// app). The service asks the targets by descending priority and stops at the first that succeeds.
+class IClickTarget {
+public:
+    virtual ~IClickTarget() = default;
+    virtual int Priority() const = 0;
+    virtual void Initialize() = 0;
+    virtual void Deinitialize() = 0;
+    // True when the click was handled.
+    virtual ::Engine::Task<bool> ExecuteClick(AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo) = 0;
+    // A click on one promoted app of an ad that shows several; trackingEndpoints are that app's click
+    // URLs, already processed.
+    virtual ::Engine::Task<bool> ExecuteClick(AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo, std::string appId,
+                                              std::vector<std::string> trackingEndpoints) = 0;
+};
+
+// What the installed-app filter is asked about: a promoted game's package name and numeric id.
+class IAdFilterArgs {
+public:
+    virtual ~IAdFilterArgs() = default;
+    virtual std::string BundleId() const = 0;
+    virtual std::string NumericId() const = 0;
+};
+
+// Tells whether a promoted game is missing from the device, so that its ad may be shown.
+class IAdFilter {
+public:
+    virtual ~IAdFilter() = default;
+    virtual void Initialize() = 0;
+    virtual void Deinitialize() = 0;
+    virtual bool CanShowAd(const IAdFilterArgs& args) = 0;
+    virtual std::string GetIosSchema(const IAdFilterArgs& args) = 0;
+    virtual bool IsTargetAppNotInstalled(const IAdFilterArgs& args) = 0;
+    // The game is to be treated as installed from now on.
+    virtual void AddToFilter(const IAdFilterArgs& args) = 0;
+};
+
 }  // namespace Vantorin::CrossPromo

@@ -1,6 +1,9 @@
 #include "sdk/crosspromo/CrossPromoTypes.h"
 
 #include "platform/runtime/TypeRegistry.h"
+#include "sdk/crosspromo/AdFilterAndroid.h"
+#include "sdk/crosspromo/ClickTargetAndroid.h"
+#include "sdk/crosspromo/ClickTargetWeb.h"
 #include "sdk/crosspromo/CrossPromoConfigNode.h"
 #include "sdk/crosspromo/CrossPromoContracts.h"
 #include "sdk/crosspromo/CrossPromoService.h"
@@ -39,6 +42,9 @@ void RegisterInterfaceTypes(TypeRegistry::Unit& unit) {
     unit.Interface<IAdSignature>("Vantorin.CrossPromo.IAdSignature");
     unit.Interface<ITrackingEvents>("Vantorin.CrossPromo.ITrackingEvents");
     unit.Interface<IImpressionTarget>("Vantorin.CrossPromo.IImpressionTarget");
+    unit.Interface<IClickTarget>("Vantorin.CrossPromo.IClickTarget");
+    unit.Interface<IAdFilterArgs>("Vantorin.CrossPromo.IAdFilterArgs");
+    unit.Interface<IAdFilter>("Vantorin.CrossPromo.IAdFilter");
 
     unit.Class<AssetInfo>("Vantorin.CrossPromo.AssetInfo")
         .Field("adUnitFormat", &AssetInfo::adUnitFormat)
@@ -216,11 +222,16 @@ void RegisterCrossPromoTypes() {
         unit.Class<TrackingEventsAndroid>("Vantorin.CrossPromo.TrackingEventsAndroid").Base<TrackingEvents>();
         unit.Class<EngineWebRequestImpressionTarget>("Vantorin.CrossPromo.EngineWebRequestImpressionTarget").Implements<IImpressionTarget>();
         unit.Class<DefaultImpressionTarget>("Vantorin.CrossPromo.DefaultImpressionTarget").Implements<IImpressionTarget>();
+        unit.Class<ClickTarget>("Vantorin.CrossPromo.ClickTarget").Implements<IClickTarget>();
+        unit.Class<ClickTargetAndroid>("Vantorin.CrossPromo.ClickTargetAndroid").Base<ClickTarget>();
+        unit.Class<ClickTargetWeb>("Vantorin.CrossPromo.ClickTargetWeb").Base<ClickTarget>();
+        unit.Class<AdFilterArgs>("Vantorin.CrossPromo.AdFilterArgs").Implements<IAdFilterArgs>();
+        unit.Class<AdFilterAndroid>("Vantorin.CrossPromo.AdFilterAndroid").Implements<IAdFilter>();
         unit.Class<CrossPromoService>("Vantorin.CrossPromo.CrossPromoService")
-            .Base<CoreService>()
+            .Implements<ICoreService>()
             .With(RequiredServicesAttribute(std::vector<std::string>{"Vantorin.Assets.IAssetsService"}))
             .With(InitializeAfterServicesAttribute(std::vector<std::string>{
-                "Vantorin.Privacy.IConsentService", "Vantorin.Privacy.IAdvertisingIdService", "Vantorin.IApplicationMetadataService"}));
+                "Vantorin.Privacy.IConsentService", "Vantorin.AdvertisingId.IAdvertisingIdService", "Vantorin.IApplicationMetadataService"}));
     });
 }
 
