@@ -8,7 +8,7 @@
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/ConfigNode.h"
 #include "sdk/foundation/Log.h"
-#include "sdk/privacy/IFirebaseService.h"
+#include "sdk/foundation/IFirebaseService.h"
 
 #include <exception>
 

@@ -15,7 +15,7 @@
 #include "sdk/ads/ScriptedAdProvider.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/foundation/Core.h"
-#include "sdk/privacy/IFirebaseService.h"
+#include "sdk/foundation/IFirebaseService.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
