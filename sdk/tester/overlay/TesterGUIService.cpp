@@ -5,6 +5,7 @@
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/ServiceAttributes.h"
 #include "sdk/tester/TesterGui.h"
+#include "sdk/tester/overlay/TesterGUIConfigNode.h"
 
 namespace Vantorin::TesterGUI {
 
@@ -72,6 +73,7 @@ void RegisterTesterGuiTypes() {
         unit.Class<TesterGUIService>("Vantorin.TesterGUI.TesterGUIService")
             .Implements<ITesterGUIService>()
             .With(RequiredServicesAttribute(std::vector<std::string>{"Vantorin.Engine.IEngineBehaviourHostService"}));
+        Configuration::RegisterConfigurationTypes(unit);
     });
 }
 
