@@ -20,6 +20,12 @@ public:
 
     void AnswerAll(const RemoteConfigValues& values) { Complete(std::make_shared<const RemoteConfigValues>(values)); }
     void FailAll() { Complete(nullptr); }
+    // Fetches that throw, as a broken bridge would.
+    void FaultAll(std::exception_ptr error) {
+        auto waiting = std::move(pending);
+        pending.clear();
+        for (auto& source : waiting) source.TrySetException(error);
+    }
     bool Waiting() const { return !pending.empty(); }
 
     ::Engine::Task<std::shared_ptr<const RemoteConfigValues>> FetchRemoteConfigAsync() override {

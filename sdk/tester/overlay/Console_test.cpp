@@ -12,6 +12,7 @@
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/EngineBehaviourHostService.h"
 #include "sdk/foundation/Json.h"
+#include "sdk/privacy/ScriptedRemoteConfigService.h"
 #include "sdk/tester/overlay/ConsoleFoldout.h"
 #include "sdk/tester/overlay/ConsoleLogReplayFoldout.h"
 #include "sdk/tester/overlay/FilterSubFoldout.h"
@@ -142,13 +143,15 @@ protected:
         Core::ResetForTests();
     }
 
-    void Start(const std::string& nodeJson = "{}") {
+    void Start(const std::string& nodeJson = "{}", std::shared_ptr<ICoreService> remote = nullptr) {
         RegisterTesterGuiTypes();
         Core::ResetForTests();
         Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(R"({"TesterGUIConfigNode":)" + nodeJson + "}")));
         hostService->Initialize();
         service = std::make_shared<TesterGUIService>();
-        Core::SetServices({hostService, service});
+        std::vector<std::shared_ptr<ICoreService>> services{hostService, service};
+        if (remote) services.push_back(remote);
+        Core::SetServices(services);
         service->Initialize();
         auto& object = host.CreateObject("Overlay");
         document = &object.AddComponent<UI::DocumentComponent>();
@@ -285,6 +288,29 @@ TEST_F(ConsoleTest, SwitchedOffAtInitialisationTheConsoleCapturesNothing) {
     Start(R"({"generalConfiguration": {"disableTesterGUI": true}})");
     Post(3);
     EXPECT_EQ(Console().AllMessages().Count(), 0);
+}
+
+TEST_F(ConsoleTest, TheStartUpCheckAppliesTheRemoteSwitchButTheConsoleHookWasDecidedBefore) {
+    auto remote = std::make_shared<Privacy::Testing::ScriptedRemoteConfigService>();
+    remote->immediateAnswer = std::make_shared<const Privacy::RemoteConfigValues>(Privacy::RemoteConfigValues{{"testergui_enabled", "true"}});
+    Start(R"({"generalConfiguration": {"disableTesterGUI": true}})", remote);
+    Core::InitializationSucceeded().Raise();
+    host.Step(2);
+    EXPECT_TRUE(service->IsInitialized());
+    EXPECT_EQ(remote->fetches, 1);
+    EXPECT_FALSE(service->ConfigNode()->generalConfiguration.disableTesterGUI);
+    Post(2);
+    EXPECT_EQ(Console().AllMessages().Count(), 0);
+}
+
+TEST_F(ConsoleTest, AFailingRemoteCheckAtStartUpIsLoggedAndTheServiceGoesOn) {
+    auto remote = std::make_shared<Privacy::Testing::ScriptedRemoteConfigService>();
+    Start("{}", remote);
+    Core::InitializationSucceeded().Raise();
+    remote->FaultAll(std::make_exception_ptr(std::runtime_error("bridge gone")));
+    host.Step(2);
+    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "[TesterGUI] Exception when getting remote configuration bridge gone"));
+    EXPECT_TRUE(service->IsInitialized());
 }
 
 // ---- the console panel ----
