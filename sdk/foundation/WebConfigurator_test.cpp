@@ -78,9 +78,6 @@ public:
         fetches.clear();
         fetch.second();
     }
-    ::Engine::Task<std::shared_ptr<const Privacy::RemoteConfigValues>> FetchRemoteConfigAsync() override {
-        return ::Engine::Tasks::FromResult(std::shared_ptr<const Privacy::RemoteConfigValues>());
-    }
     std::string GetCoreDiffKey() const override { return "CORE_CONFIG_DIFF"; }
     ::Engine::Event<Privacy::RemoteConfigValues, std::vector<std::string>>& RemoteConfigUpdated() override { return updated; }
     bool IsInitialized() const override { return true; }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "platform/core/Task.h"
 #include "sdk/foundation/CoreServiceContracts.h"
 #include "sdk/privacy/IFirebaseService.h"
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,9 +19,6 @@ public:
     // Starts a fetch, or joins the running one.
     virtual void FetchRemoteConfig(std::function<void(const RemoteConfigValues&)> successCallback,
                                    std::function<void()> failCallback) = 0;
-    // Starts a fetch, or joins the running one: the fetched values, or none when the fetch failed or was
-    // cancelled. Resumes on the main thread.
-    virtual ::Engine::Task<std::shared_ptr<const RemoteConfigValues>> FetchRemoteConfigAsync() = 0;
     // The remote key that holds the SDK configuration diff.
     virtual std::string GetCoreDiffKey() const = 0;
     // The values and the keys that changed.

@@ -12,7 +12,7 @@
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/EngineBehaviourHostService.h"
 #include "sdk/foundation/Json.h"
-#include "sdk/privacy/ScriptedRemoteConfigService.h"
+#include "sdk/foundation/ScriptedRemoteConfigService.h"
 #include "sdk/tester/overlay/ConsoleFoldout.h"
 #include "sdk/tester/overlay/ConsoleLogReplayFoldout.h"
 #include "sdk/tester/overlay/FilterSubFoldout.h"
@@ -291,8 +291,8 @@ TEST_F(ConsoleTest, SwitchedOffAtInitialisationTheConsoleCapturesNothing) {
 }
 
 TEST_F(ConsoleTest, TheStartUpCheckAppliesTheRemoteSwitchButTheConsoleHookWasDecidedBefore) {
-    auto remote = std::make_shared<Privacy::Testing::ScriptedRemoteConfigService>();
-    remote->immediateAnswer = std::make_shared<const Privacy::RemoteConfigValues>(Privacy::RemoteConfigValues{{"testergui_enabled", "true"}});
+    auto remote = std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
+    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{{"testergui_enabled", "true"}});
     Start(R"({"generalConfiguration": {"disableTesterGUI": true}})", remote);
     Core::InitializationSucceeded().Raise();
     host.Step(2);
@@ -304,7 +304,7 @@ TEST_F(ConsoleTest, TheStartUpCheckAppliesTheRemoteSwitchButTheConsoleHookWasDec
 }
 
 TEST_F(ConsoleTest, AFailingRemoteCheckAtStartUpIsLoggedAndTheServiceGoesOn) {
-    auto remote = std::make_shared<Privacy::Testing::ScriptedRemoteConfigService>();
+    auto remote = std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
     Start("{}", remote);
     Core::InitializationSucceeded().Raise();
     remote->FaultAll(std::make_exception_ptr(std::runtime_error("bridge gone")));

@@ -6,7 +6,7 @@
 #include "platform/runtime/Number.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/Log.h"
-#include "sdk/privacy/FirebaseServices.h"
+#include "sdk/foundation/IFirebaseRemoteConfigService.h"
 
 #include <cmath>
 #include <optional>
@@ -16,7 +16,7 @@ namespace Vantorin::TesterGUI::Configuration {
 
 namespace {
 
-using RemoteValues = std::shared_ptr<const Privacy::RemoteConfigValues>;
+using RemoteValues = std::shared_ptr<const Firebase::RemoteConfigValues>;
 
 // Whole milliseconds since the check began, as the log lines print them.
 std::string ElapsedSince(double startSeconds) {
@@ -46,7 +46,7 @@ std::optional<bool> ParseBool(const std::string& text) {
     if (self->didCheck) co_return self->remoteValue;
 
     const double start = ::Engine::Time::realtimeSinceStartupAsDouble();
-    const auto service = Core::GetService<Privacy::IFirebaseRemoteConfigService>();
+    const auto service = Core::GetService<Firebase::IFirebaseRemoteConfigService>();
     if (!service) {
         Log::InfoFormat("{0} Aborting check for '{1}' no Firebase Service was found", PreLog, FirebaseKey);
         self->didCheck = true;
@@ -69,7 +69,7 @@ std::optional<bool> ParseBool(const std::string& text) {
     timeout.Forget();
 
     const RemoteValues values = fetch.Result();  // a failed fetch reaches the caller
-    const auto found = values ? values->find(FirebaseKey) : Privacy::RemoteConfigValues::const_iterator();
+    const auto found = values ? values->find(FirebaseKey) : Firebase::RemoteConfigValues::const_iterator();
     if (!values || found == values->end()) {
         Log::InfoFormat("{0} Failed to find key : '{1}' in fetched remote config (after {2}).", PreLog, FirebaseKey,
                         ElapsedSince(start));

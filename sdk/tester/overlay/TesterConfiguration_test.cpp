@@ -8,7 +8,7 @@
 #include "sdk/foundation/ConfigTools.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/Json.h"
-#include "sdk/privacy/ScriptedRemoteConfigService.h"
+#include "sdk/foundation/ScriptedRemoteConfigService.h"
 #include "sdk/tester/overlay/TesterGUIService.h"
 #include "sdk/tester/TesterGui.h"
 #include "sdk/tester/overlay/TesterGUIConfigNode.h"
@@ -136,7 +136,7 @@ TEST(TesterConfigNodeTest, TheShippedNodeHoldsTheDefaultsOfEverySection) {
 
 // ---- the remote switch ----
 
-using Privacy::Testing::ScriptedRemoteConfigService;
+using Firebase::Testing::ScriptedRemoteConfigService;
 
 // A node on the fake clock with a scripted remote config service in the SDK core.
 class RemoteSwitchTest : public ::testing::Test {
@@ -195,9 +195,9 @@ TEST_F(RemoteSwitchTest, TheRemoteValueSwitchesTheOverlayAndOnlyAFoundKeyIsKept)
         node = std::make_shared<TesterGUIConfigNode>();
         remote->fetches = 0;
         log.Clear();
-        Privacy::RemoteConfigValues values{{"other", "1"}};
+        Firebase::RemoteConfigValues values{{"other", "1"}};
         if (c.value) values["testergui_enabled"] = *c.value;
-        remote->immediateAnswer = std::make_shared<const Privacy::RemoteConfigValues>(values);
+        remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(values);
         node->generalConfiguration.disableTesterGUI = c.disabledBefore;
 
         EXPECT_EQ(Check(), c.expected);
@@ -224,7 +224,7 @@ TEST_F(RemoteSwitchTest, AFetchSlowerThanThreeAndAHalfSecondsTimesOutAndTheNextC
     host.Step();
     EXPECT_FALSE(node->generalConfiguration.disableTesterGUI);
 
-    remote->immediateAnswer = std::make_shared<const Privacy::RemoteConfigValues>(Privacy::RemoteConfigValues{{"testergui_enabled", "false"}});
+    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{{"testergui_enabled", "false"}});
     EXPECT_EQ(Check(), RemoteFlagState::Disabled);
     EXPECT_EQ(remote->fetches, 2);
 }
@@ -240,7 +240,7 @@ TEST_F(RemoteSwitchTest, WithoutARemoteConfigServiceTheCheckAbortsOnceAndLocalSe
 
 TEST_F(RemoteSwitchTest, SwitchedOffLocallyTheRemoteIsNeverAsked) {
     node->generalConfiguration.useFirebaseRemoteConfig = false;
-    remote->immediateAnswer = std::make_shared<const Privacy::RemoteConfigValues>(Privacy::RemoteConfigValues{{"testergui_enabled", "false"}});
+    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{{"testergui_enabled", "false"}});
     EXPECT_EQ(Check(), RemoteFlagState::Unspecified);
     EXPECT_EQ(remote->fetches, 0);
     EXPECT_FALSE(node->generalConfiguration.disableTesterGUI);
