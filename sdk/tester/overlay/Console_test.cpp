@@ -15,9 +15,9 @@
 #include "sdk/foundation/ScriptedRemoteConfigService.h"
 #include "sdk/tester/overlay/ConsoleFoldout.h"
 #include "sdk/tester/overlay/ConsoleLogReplayFoldout.h"
+#include "sdk/tester/overlay/ElementFactory.h"
 #include "sdk/tester/overlay/FilterSubFoldout.h"
 #include "sdk/tester/overlay/OutputPanel.h"
-#include "sdk/tester/overlay/RecordingElementFactory.h"
 #include "sdk/tester/overlay/TesterGUIService.h"
 #include "sdk/tester/overlay/UIStyles.h"
 
@@ -25,7 +25,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>

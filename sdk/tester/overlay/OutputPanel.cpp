@@ -1,5 +1,6 @@
 #include "sdk/tester/overlay/OutputPanel.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/Clipboard.h"
 #include "platform/runtime/CultureInfo.h"
 #include "platform/runtime/DateTime.h"

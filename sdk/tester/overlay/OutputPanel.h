@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Event.h"
 #include "platform/ui/ScrollView.h"
