@@ -507,6 +507,23 @@ JSON
     [ "$commonest" != 000000 ] || fail "the screenshot is blank"
     [ "$colours" -ge 3 ] || fail "the game scene is not drawn ($colours colours)"
     ;;
+  firebase_remote_config)
+    # With the Firebase patch handler named and the start set to wait for it, the desktop's remote values
+    # are fetched and applied before the services start.
+    content="$work/content"
+    cp -r "$(cd "$(dirname "$0")/.." && pwd)/data" "$content"
+    sed -i 's/"remoteConfigHandlerTypeName": "[^"]*"/"remoteConfigHandlerTypeName": "Vantorin.Firebase.FirebaseRemoteConfigHandler"/;
+      s/"waitForRemoteConfig": false/"waitForRemoteConfig": true/' "$content/Core/config.json"
+    "$app" --headless --quit-after 3 --data-dir "$work/data" --resources "$content" >"$out" 2>&1 || fail "exit code $?"
+    order=$(grep -n -m1 -e "^Fetching remote config\.$" "$out" | cut -d: -f1)
+    patched=$(grep -n -m1 -e "^Core Config patched with remote diff from Firebase Remote Config\.$" "$out" | cut -d: -f1)
+    first_service=$(grep -n -m1 -e "^Will initialize service" "$out" | cut -d: -f1)
+    [ -n "$order" ] || fail "no fetch"
+    [ -n "$patched" ] || fail "remote values not applied"
+    [ -n "$first_service" ] || fail "the services did not start"
+    [ "$order" -lt "$patched" ] && [ "$patched" -lt "$first_service" ] || fail "the services started before the fetch ended"
+    grep -q "^'Core' initialization finished with success\.$" "$out" || fail "SDK not started"
+    ;;
   *) echo "unknown case $case_name"; exit 1 ;;
 esac
 echo "ok: $case_name"

@@ -2,6 +2,7 @@
 
 #include "platform/android/BuiltInClasses.h"
 #include "platform/android/FirebaseClasses.h"
+#include "platform/android/FirebaseRemoteConfigClasses.h"
 #include "platform/android/PlatformThread.h"
 #include "platform/android/PrivacyClasses.h"
 #include "platform/android/RuntimePermissions.h"
@@ -152,6 +153,7 @@ void InstallBuiltIns() {
     detail::InstallDeviceClasses();
     detail::InstallPrivacyClasses();
     detail::InstallFirebaseClasses();
+    detail::InstallFirebaseRemoteConfigClasses();
     installing = false;
 }
 

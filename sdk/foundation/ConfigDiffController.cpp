@@ -30,7 +30,7 @@ std::string BoolText(bool value) { return value ? "true" : "false"; }
 }  // namespace
 
 ConfigDiffController::ConfigDiffController(std::shared_ptr<Privacy::IConsentService> consentService,
-                                           std::shared_ptr<Privacy::IFirebaseRemoteConfigService> firebaseRemoteConfigService,
+                                           std::shared_ptr<Firebase::IFirebaseRemoteConfigService> firebaseRemoteConfigService,
                                            std::shared_ptr<ConfigDiffCache> configDiffCache,
                                            std::shared_ptr<Configuration::WebConfiguratorConfigNode> configNode)
     : consentService(consentService),

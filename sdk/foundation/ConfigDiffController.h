@@ -6,7 +6,7 @@
 #include "sdk/foundation/ConfigHandlerFirebaseFallback.h"
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
 #include "sdk/privacy/IConsentService.h"
-#include "sdk/privacy/FirebaseServices.h"
+#include "sdk/foundation/IFirebaseRemoteConfigService.h"
 
 #include <functional>
 #include <memory>
@@ -26,7 +26,7 @@ public:
     static constexpr const char* NewUserParameterPrefKey = "webConfiguratorNewUser";
 
     ConfigDiffController(std::shared_ptr<Privacy::IConsentService> consentService,
-                         std::shared_ptr<Privacy::IFirebaseRemoteConfigService> firebaseRemoteConfigService,
+                         std::shared_ptr<Firebase::IFirebaseRemoteConfigService> firebaseRemoteConfigService,
                          std::shared_ptr<ConfigDiffCache> configDiffCache,
                          std::shared_ptr<Configuration::WebConfiguratorConfigNode> configNode);
     ~ConfigDiffController();
@@ -49,7 +49,7 @@ private:
     std::shared_ptr<PropertyTree> BuildParameters(bool hasConsent) const;
 
     std::weak_ptr<Privacy::IConsentService> consentService;
-    std::weak_ptr<Privacy::IFirebaseRemoteConfigService> firebaseRemoteConfigService;
+    std::weak_ptr<Firebase::IFirebaseRemoteConfigService> firebaseRemoteConfigService;
     std::shared_ptr<ConfigDiffCache> configDiffCache;
     std::shared_ptr<Configuration::WebConfiguratorConfigNode> configNode;
     std::vector<DownloadCallback> downloadCallback;

@@ -21,7 +21,7 @@ void ConfigHandlerFirebaseFallback::Initialize(std::function<void()> sendRequest
     const int thisAttempt = ++attempt;
     const std::weak_ptr<ConfigHandlerFirebaseFallback> self = weak_from_this();
     service->FetchRemoteConfig(
-        [self, thisAttempt](const Privacy::RemoteConfigValues& remoteConfig) {
+        [self, thisAttempt](const Firebase::RemoteConfigValues& remoteConfig) {
             if (const auto fallback = self.lock(); fallback && fallback->attempt == thisAttempt)
                 fallback->GetConfiguration(remoteConfig);
         },
@@ -31,7 +31,7 @@ void ConfigHandlerFirebaseFallback::Initialize(std::function<void()> sendRequest
         });
 }
 
-void ConfigHandlerFirebaseFallback::GetConfiguration(const Privacy::RemoteConfigValues& remoteConfig) {
+void ConfigHandlerFirebaseFallback::GetConfiguration(const Firebase::RemoteConfigValues& remoteConfig) {
     const auto found = remoteConfig.find(FirebaseRemoteConfigParameterName);
     if (found == remoteConfig.end()) {
         requestNotSentAction = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/privacy/FirebaseServices.h"
+#include "sdk/foundation/IFirebaseRemoteConfigService.h"
 
 #include <functional>
 #include <memory>
@@ -13,18 +13,18 @@ class ConfigHandlerFirebaseFallback : public std::enable_shared_from_this<Config
 public:
     static constexpr const char* FirebaseRemoteConfigParameterName = "ENABLE_PRELLIX_REMOTE_CONFIG";
 
-    explicit ConfigHandlerFirebaseFallback(std::shared_ptr<Privacy::IFirebaseRemoteConfigService> firebaseRemoteConfigService)
+    explicit ConfigHandlerFirebaseFallback(std::shared_ptr<Firebase::IFirebaseRemoteConfigService> firebaseRemoteConfigService)
         : firebaseRemoteConfigService(std::move(firebaseRemoteConfigService)) {}
 
     // Sends the request when the switch allows it; otherwise calls `requestNotSent` with the reason,
     // so the waiting download ends instead of staying open.
     void Initialize(std::function<void()> sendRequest, std::function<void(std::string reason)> requestNotSent);
-    void GetConfiguration(const Privacy::RemoteConfigValues& remoteConfig);
+    void GetConfiguration(const Firebase::RemoteConfigValues& remoteConfig);
 
 private:
     void NotSent(const std::string& reason);
 
-    std::weak_ptr<Privacy::IFirebaseRemoteConfigService> firebaseRemoteConfigService;
+    std::weak_ptr<Firebase::IFirebaseRemoteConfigService> firebaseRemoteConfigService;
     std::function<void()> sendGetDiffRequestAction;
     std::function<void(std::string)> requestNotSentAction;
     // Tells this attempt's answers apart from a previous attempt's.

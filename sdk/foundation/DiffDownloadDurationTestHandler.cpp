@@ -10,7 +10,7 @@
 #include "sdk/foundation/Log.h"
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
 #include "sdk/foundation/WebRequest.h"
-#include "sdk/privacy/FirebaseServices.h"
+#include "sdk/foundation/IFirebaseRemoteConfigService.h"
 
 #include <exception>
 #include <vector>
@@ -39,11 +39,11 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 DiffDownloadDurationTestHandler::~DiffDownloadDurationTestHandler() { Unsubscribe(); }
 
 void DiffDownloadDurationTestHandler::TrySendDiffDownloadReport(std::shared_ptr<Web::WebRequest> webRequest) {
-    const auto firebase = Core::GetService<Privacy::IFirebaseRemoteConfigService>();
+    const auto firebase = Core::GetService<Firebase::IFirebaseRemoteConfigService>();
     if (!firebase) return;
     std::weak_ptr<DiffDownloadDurationTestHandler> weak = weak_from_this();
     firebase->FetchRemoteConfig(
-        [weak, webRequest](const Privacy::RemoteConfigValues& remoteConfig) {
+        [weak, webRequest](const Firebase::RemoteConfigValues& remoteConfig) {
             const auto self = weak.lock();
             if (!self) return;
             const auto found = remoteConfig.find(FirebaseRemoteConfigParameterSendTimeDiff);

@@ -11,7 +11,7 @@ namespace Vantorin::WebConfigurator::Testing {
 
 namespace {
 
-bool IsSwitchedOn(const Privacy::RemoteConfigValues& remoteConfig, const char* key) {
+bool IsSwitchedOn(const Firebase::RemoteConfigValues& remoteConfig, const char* key) {
     const auto found = remoteConfig.find(key);
     return found != remoteConfig.end() && ::Engine::TextInfo::ToUpperInvariant(found->second) == "TRUE";
 }
@@ -32,12 +32,12 @@ void UploadConfig::Initialize() {
 }
 
 void UploadConfig::CheckRemoteSwitches() {
-    const auto firebase = Core::GetService<Privacy::IFirebaseRemoteConfigService>();
+    const auto firebase = Core::GetService<Firebase::IFirebaseRemoteConfigService>();
     if (!firebase) return;
     firebase->FetchRemoteConfig(&UploadConfig::OnRemoteConfigFetched, [] {});
 }
 
-void UploadConfig::OnRemoteConfigFetched(const Privacy::RemoteConfigValues& remoteConfig) {
+void UploadConfig::OnRemoteConfigFetched(const Firebase::RemoteConfigValues& remoteConfig) {
     if (IsSwitchedOn(remoteConfig, FirebaseRemoteConfigParameterSendConfig)) UploadConfigAutomatically();
     if (IsSwitchedOn(remoteConfig, FirebaseRemoteConfigParameterSecretMenu))
         ::Engine::SceneObject::Create(SecretMenuObjectName).AddComponent<SecretTestMenu>();

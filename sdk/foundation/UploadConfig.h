@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/privacy/FirebaseServices.h"
+#include "sdk/foundation/IFirebaseRemoteConfigService.h"
 
 namespace Vantorin::WebConfigurator::Testing {
 
@@ -23,7 +23,7 @@ public:
 
 private:
     static void CheckRemoteSwitches();
-    static void OnRemoteConfigFetched(const Privacy::RemoteConfigValues& remoteConfig);
+    static void OnRemoteConfigFetched(const Firebase::RemoteConfigValues& remoteConfig);
 
     static inline ::Engine::EventToken coreInitializedToken = 0;
 };

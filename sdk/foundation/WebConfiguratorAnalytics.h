@@ -5,7 +5,7 @@
 #include "sdk/privacy/AttributionAdditionalData.h"
 #include "sdk/foundation/ServiceContracts.h"
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
-#include "sdk/privacy/FirebaseServices.h"
+#include "sdk/foundation/IFirebaseService.h"
 
 #include <map>
 #include <memory>

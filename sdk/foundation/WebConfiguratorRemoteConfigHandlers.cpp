@@ -155,13 +155,13 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::CoreOnInitializationSucceede
     Core::InitializationSucceeded().Remove(coreInitializedToken);
     coreInitializedToken = 0;
     std::weak_ptr<WebConfiguratorAndFirebaseRemoteConfigHandler> weak = weak_from_this();
-    const auto remoteConfig = Core::GetService<Privacy::IFirebaseRemoteConfigService>();
+    const auto remoteConfig = Core::GetService<Firebase::IFirebaseRemoteConfigService>();
     if (remoteConfig) {
         firebase = remoteConfig;
         firebaseDiffKey = remoteConfig->GetCoreDiffKey();
         remoteConfig->RemoteConfigUpdated().Remove(remoteConfigUpdatedToken);
         remoteConfigUpdatedToken =
-            remoteConfig->RemoteConfigUpdated().Add([weak](Privacy::RemoteConfigValues values, std::vector<std::string>) {
+            remoteConfig->RemoteConfigUpdated().Add([weak](const Firebase::RemoteConfigValues& values, const std::vector<std::string>&) {
                 if (auto self = weak.lock()) self->OnRemoteConfigUpdated(values);
             });
     } else {
@@ -188,7 +188,7 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::CoreOnInitializationSucceede
 
     if (remoteConfig) {
         remoteConfig->FetchRemoteConfig(
-            [weak](const Privacy::RemoteConfigValues& values) {
+            [weak](const Firebase::RemoteConfigValues& values) {
                 if (auto self = weak.lock()) self->OnFirebaseFetched(values);
             },
             [weak] {
@@ -198,7 +198,7 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::CoreOnInitializationSucceede
     InitializationFinished();
 }
 
-void WebConfiguratorAndFirebaseRemoteConfigHandler::OnFirebaseFetched(const Privacy::RemoteConfigValues& remoteConfig) {
+void WebConfiguratorAndFirebaseRemoteConfigHandler::OnFirebaseFetched(const Firebase::RemoteConfigValues& remoteConfig) {
     ApplyFirebaseConfigDiffCache(remoteConfig);
     PatchWithMergedDiff();
     firebaseConfigDownloadedFinished = true;
@@ -211,7 +211,7 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::OnFirebaseFailed() {
     InitializationFinished();
 }
 
-void WebConfiguratorAndFirebaseRemoteConfigHandler::OnRemoteConfigUpdated(const Privacy::RemoteConfigValues& remoteConfig) {
+void WebConfiguratorAndFirebaseRemoteConfigHandler::OnRemoteConfigUpdated(const Firebase::RemoteConfigValues& remoteConfig) {
     OnFirebaseFetched(remoteConfig);
 }
 
@@ -223,7 +223,7 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::OnWebCompleted(bool success)
 
 void WebConfiguratorAndFirebaseRemoteConfigHandler::OnConfigDiffDownloaded() { ApplyMergedThroughService(); }
 
-void WebConfiguratorAndFirebaseRemoteConfigHandler::ApplyFirebaseConfigDiffCache(const Privacy::RemoteConfigValues& remoteConfig) {
+void WebConfiguratorAndFirebaseRemoteConfigHandler::ApplyFirebaseConfigDiffCache(const Firebase::RemoteConfigValues& remoteConfig) {
     const auto found = remoteConfig.find(firebaseDiffKey);
     if (found == remoteConfig.end()) return;
     if (!found->second.empty() && !JsonParser::IsCompleteObject(found->second)) {

@@ -2,7 +2,7 @@
 
 #include "platform/core/Event.h"
 #include "sdk/foundation/ServiceContracts.h"
-#include "sdk/privacy/FirebaseServices.h"
+#include "sdk/foundation/IFirebaseRemoteConfigService.h"
 
 #include <functional>
 #include <optional>
@@ -67,12 +67,12 @@ public:
 
 private:
     void CoreOnInitializationSucceeded();
-    void OnFirebaseFetched(const Privacy::RemoteConfigValues& remoteConfig);
+    void OnFirebaseFetched(const Firebase::RemoteConfigValues& remoteConfig);
     void OnFirebaseFailed();
-    void OnRemoteConfigUpdated(const Privacy::RemoteConfigValues& remoteConfig);
+    void OnRemoteConfigUpdated(const Firebase::RemoteConfigValues& remoteConfig);
     void OnWebCompleted(bool success);
     void OnConfigDiffDownloaded();
-    void ApplyFirebaseConfigDiffCache(const Privacy::RemoteConfigValues& remoteConfig);
+    void ApplyFirebaseConfigDiffCache(const Firebase::RemoteConfigValues& remoteConfig);
     void PatchWithMergedDiff();
     void ApplyMergedThroughService();
     void InitializationFinished();
@@ -90,7 +90,7 @@ private:
     ::Engine::EventToken diffDownloadedToken = 0;
     ::Engine::EventToken remoteConfigUpdatedToken = 0;
     std::weak_ptr<WebConfiguratorService> service;
-    std::weak_ptr<Privacy::IFirebaseRemoteConfigService> firebase;
+    std::weak_ptr<Firebase::IFirebaseRemoteConfigService> firebase;
 };
 
 }  // namespace Vantorin::WebConfigurator

@@ -13,7 +13,7 @@ WebConfiguratorService::WebConfiguratorService() : configDiffCache(std::make_sha
     const auto config = RunningConfig();
     auto configNode = config ? config->GetConfigNode<WebConfiguratorConfigNode>(WebConfiguratorConfigNode::ConfigKey) : nullptr;
     configDiffController = std::make_unique<ConfigDiffController>(
-        Core::GetService<Privacy::IConsentService>(), Core::GetService<Privacy::IFirebaseRemoteConfigService>(), configDiffCache,
+        Core::GetService<Privacy::IConsentService>(), Core::GetService<Firebase::IFirebaseRemoteConfigService>(), configDiffCache,
         std::move(configNode));
     analyticsHandler = std::make_unique<Analytics::AnalyticsHandler>(
         std::make_shared<Analytics::AnalyticsWrapper>(Core::GetService<Firebase::IFirebaseService>()));

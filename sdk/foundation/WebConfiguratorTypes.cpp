@@ -10,7 +10,8 @@
 #include "sdk/foundation/WebConfiguratorRemoteConfigHandlers.h"
 #include "sdk/foundation/WebConfiguratorService.h"
 #include "sdk/privacy/IConsentService.h"
-#include "sdk/privacy/FirebaseServices.h"
+#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/IFirebaseService.h"
 
 namespace Vantorin {
 
@@ -22,9 +23,10 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
 
     // The services the web configurator starts after, when they exist; their implementations are
     // known by these contracts.
-    unit.Interface<Privacy::IFirebaseRemoteConfigService>("Vantorin.Privacy.IFirebaseRemoteConfigService")
+    unit.Interface<Firebase::IFirebaseRemoteConfigService>("Vantorin.Firebase.IFirebaseRemoteConfigService")
         .Implements<ICoreService>()
-        .With(ServiceIdentifyingTypeAttribute{});
+        .With(ServiceIdentifyingTypeAttribute{})
+        .With(ServiceInitializationConfigurationAttribute{true});
     unit.Interface<Firebase::IFirebaseService>("Vantorin.Firebase.IFirebaseService")
         .Implements<ICoreService>()
         .With(ServiceIdentifyingTypeAttribute{})
@@ -98,7 +100,7 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
         .Base<CoreService>()
         .With(RequiredServicesAttribute())
         .With(InitializeAfterServicesAttribute(std::vector<std::string>{
-            "Vantorin.Firebase.IFirebaseService", "Vantorin.Privacy.IFirebaseRemoteConfigService", "Vantorin.Privacy.IConsentService"}));
+            "Vantorin.Firebase.IFirebaseService", "Vantorin.Firebase.IFirebaseRemoteConfigService", "Vantorin.Privacy.IConsentService"}));
 
     // Start-up creates the one that "remoteConfigHandlerTypeName" names.
     unit.Class<WebConfiguratorRemoteConfigHandler>("Vantorin.WebConfigurator.WebConfiguratorRemoteConfigHandler")

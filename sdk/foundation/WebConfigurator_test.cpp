@@ -60,15 +60,16 @@ using json = nlohmann::json;
 using FakeConsentService = Privacy::Testing::ScriptedConsentService;
 
 // Fetches wait until the test answers them.
-class FakeFirebaseRemoteConfig : public Privacy::IFirebaseRemoteConfigService {
+class FakeFirebaseRemoteConfig : public Firebase::IFirebaseRemoteConfigService {
 public:
-    std::vector<std::pair<std::function<void(const Privacy::RemoteConfigValues&)>, std::function<void()>>> fetches;
-    ::Engine::Event<Privacy::RemoteConfigValues, std::vector<std::string>> updated;
+    using Values = Firebase::RemoteConfigValues;
+    std::vector<std::pair<Firebase::RemoteConfigSuccessCallback, Firebase::RemoteConfigFailCallback>> fetches;
+    ::Engine::Event<const Values&, const std::vector<std::string>&> updated;
 
-    void FetchRemoteConfig(std::function<void(const Privacy::RemoteConfigValues&)> success, std::function<void()> fail) override {
+    void FetchRemoteConfig(Firebase::RemoteConfigSuccessCallback success, Firebase::RemoteConfigFailCallback fail) override {
         fetches.emplace_back(std::move(success), std::move(fail));
     }
-    void Answer(const Privacy::RemoteConfigValues& values) {
+    void Answer(const Values& values) {
         auto fetch = fetches.back();
         fetches.clear();
         fetch.first(values);
@@ -79,10 +80,26 @@ public:
         fetch.second();
     }
     std::string GetCoreDiffKey() const override { return "CORE_CONFIG_DIFF"; }
-    ::Engine::Event<Privacy::RemoteConfigValues, std::vector<std::string>>& RemoteConfigUpdated() override { return updated; }
+    ::Engine::Event<const Values&, const std::vector<std::string>&>& RemoteConfigUpdated() override { return updated; }
+    ::Engine::Event<>& FirebaseRemoteConfigInitializedSuccessful() override { return unused; }
+    ::Engine::Event<const Values&>& RemoteConfigLoadingSucceeded() override { return unusedValues; }
+    ::Engine::Event<>& RemoteConfigLoadingFailed() override { return unused; }
+    bool IsRemoteConfigInitialized() const override { return true; }
+    bool IsRemoteConfigLoaded() const override { return false; }
+    bool IsFetching() const override { return !fetches.empty(); }
+    const Values& RemoteConfig() const override { return none; }
+    void FetchRemoteConfig() override {}
+    ::Engine::Task<std::shared_ptr<const Values>> FetchRemoteConfigAsync() override {
+        return ::Engine::Tasks::FromResult(std::shared_ptr<const Values>());
+    }
     bool IsInitialized() const override { return true; }
     void Initialize() override {}
     void Deinitialize() override {}
+
+private:
+    ::Engine::Event<> unused;
+    ::Engine::Event<const Values&> unusedValues;
+    Values none;
 };
 
 struct Received {
@@ -762,7 +779,7 @@ TEST_F(WebConfiguratorTest, FirebaseSwitchDecidesWhetherTheRequestGoes) {
         if (failFetch) {
             firebase->Fail();
         } else {
-            Privacy::RemoteConfigValues values{{"OTHER", "1"}};
+            Firebase::RemoteConfigValues values{{"OTHER", "1"}};
             if (value) values["ENABLE_PRELLIX_REMOTE_CONFIG"] = *value;
             firebase->Answer(values);
         }

@@ -2,7 +2,7 @@
 
 #include "platform/android/AndroidBridge.h"
 #include "sdk/privacy/IConsentService.h"
-#include "sdk/privacy/IFirebaseService.h"
+#include "sdk/privacy/IFirebase.h"
 
 #include <memory>
 #include <optional>

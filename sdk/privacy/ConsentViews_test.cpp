@@ -13,7 +13,7 @@
 #include "sdk/privacy/AndroidAdvertisingIdService.h"
 #include "sdk/privacy/AndroidUserAgeRangeNativeProxy.h"
 #include "sdk/privacy/ConsentConfigNode.h"
-#include "sdk/privacy/FirebaseServices.h"
+#include "sdk/foundation/IFirebaseService.h"
 #include "sdk/privacy/PrivacyTypes.h"
 #include "sdk/privacy/UserAgeRangeConfigNode.h"
 #include "sdk/privacy/UserAgeRangeConsentView.h"

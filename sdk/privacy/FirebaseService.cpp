@@ -1,8 +1,7 @@
 #include "sdk/privacy/FirebaseService.h"
 
-#include "platform/runtime/TypeRegistry.h"
 #include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/privacy/SharedImplementation.h"
 
 #include <stdexcept>
 
@@ -20,17 +19,7 @@ std::shared_ptr<IFirebase>& Instance() {
 
 // ---- the shared implementation ----
 
-std::shared_ptr<IFirebase> FirebaseWrapper::Firebase() {
-    auto& instance = Instance();
-    if (instance) return instance;
-    using Utility::ReflectionUtility;
-    const auto types = ReflectionUtility::GetInheritingTypes(::Engine::TypeRegistry::Instance().Of<IFirebase>());
-    if (types.empty()) throw std::runtime_error("No Firebase implementation found.");
-    instance = ReflectionUtility::CreateInstance<IFirebase>(types.front());
-    if (!instance) throw std::runtime_error("No Firebase implementation found.");
-    Log::InfoFormat("Created: {0}", types.front()->Name());
-    return instance;
-}
+std::shared_ptr<IFirebase> FirebaseWrapper::Firebase() { return SharedImplementation(Instance(), "No Firebase implementation found."); }
 
 void FirebaseWrapper::ResetForTests() { Instance().reset(); }
 

@@ -2,7 +2,7 @@
 
 #include "sdk/foundation/CoreService.h"
 #include "sdk/privacy/IConsentService.h"
-#include "sdk/privacy/IFirebaseService.h"
+#include "sdk/privacy/IFirebase.h"
 
 #include <cstdint>
 #include <memory>

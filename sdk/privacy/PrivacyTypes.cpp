@@ -8,16 +8,20 @@
 #include "sdk/privacy/AndroidAdvertisingIdService.h"
 #include "sdk/privacy/AndroidFirebase.h"
 #include "sdk/privacy/AndroidFirebaseCrashlyticsService.h"
+#include "sdk/privacy/AndroidFirebaseRemoteConfig.h"
 #include "sdk/privacy/AndroidUserAgeRangeNativeProxy.h"
 #include "sdk/privacy/AndroidUsercentricsNativeProxy.h"
 #include "sdk/privacy/ConsentService.h"
 #include "sdk/privacy/FirebaseRemoteConfigConfigNode.h"
+#include "sdk/privacy/FirebaseRemoteConfigHandler.h"
+#include "sdk/privacy/FirebaseRemoteConfigService.h"
 #include "sdk/privacy/FirebaseService.h"
 #include "sdk/privacy/UserAgeRangeConfigNode.h"
 #include "sdk/privacy/UserAgeRangeConsentView.h"
 #include "sdk/privacy/UsercentricsConfigNode.h"
 #include "sdk/privacy/UsercentricsConsentResult.h"
 #include "sdk/privacy/UsercentricsConsentView.h"
+#include "sdk/privacy/RemoteConfigEngineBehaviourHostHandler.h"
 
 namespace Vantorin::Privacy {
 
@@ -192,6 +196,20 @@ void RegisterFirebaseTypes(::Engine::TypeRegistry::Unit& unit) {
         .Field("overrideValues", &FirebaseRemoteConfigConfigNode::overrideValues);
 }
 
+void RegisterFirebaseRemoteConfigTypes(::Engine::TypeRegistry::Unit& unit) {
+    using namespace Firebase;
+    auto& registry = ::Engine::TypeRegistry::Instance();
+    // The first implementation registered is the one the service and the patch handler share.
+    unit.Interface<IFirebaseRemoteConfig>("Vantorin.Firebase.IFirebaseRemoteConfig");
+    unit.Class<Android::AndroidFirebaseRemoteConfig>("Vantorin.Firebase.Android.AndroidFirebaseRemoteConfig")
+        .Implements<IFirebaseRemoteConfig>();
+    unit.Class<FirebaseRemoteConfigService>("Vantorin.Firebase.FirebaseRemoteConfigService")
+        .Base<CoreService>()
+        .Implements<IFirebaseRemoteConfigService>()
+        .With(RequiredServicesAttribute{registry.Of<IFirebaseService>(), registry.Of<Engine::IEngineBehaviourHostService>()});
+    unit.Class<FirebaseRemoteConfigHandler>("Vantorin.Firebase.FirebaseRemoteConfigHandler").Implements<Initialization::IRemoteConfigHandler>();
+}
+
 }  // namespace
 
 void RegisterPrivacyTypes() {
@@ -202,7 +220,10 @@ void RegisterPrivacyTypes() {
         RegisterUsercentricsTypes(unit);
         RegisterUserAgeRangeTypes(unit);
         RegisterFirebaseTypes(unit);
+        RegisterFirebaseRemoteConfigTypes(unit);
     });
+    // Remote config answers that come before the SDK's per-frame host runs need a host of their own.
+    Firebase::RemoteConfigEngineBehaviourHostHandler::RegisterLoadHook();
 }
 
 }  // namespace Vantorin::Privacy

@@ -1,7 +1,7 @@
 #include "sdk/privacy/UserAgeRangeAnalytics.h"
 
 #include "sdk/foundation/Core.h"
-#include "sdk/privacy/FirebaseServices.h"
+#include "sdk/foundation/IFirebaseService.h"
 
 namespace Vantorin::Privacy::UserAgeRange {
 
