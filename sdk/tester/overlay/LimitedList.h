@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -21,6 +22,12 @@ public:
         // A chunk of 0 or less (configuration can say so) would never trim: drop one at a time instead.
         const int chunk = removeOverlap > 0 ? removeOverlap : 1;
         if (Count() > capacity + chunk) list.erase(list.begin(), list.begin() + chunk);
+    }
+
+    // Drops the count oldest entries (all of them when there are fewer).
+    void RemoveFirst(int count) {
+        if (count <= 0) return;
+        list.erase(list.begin(), list.begin() + std::min<std::size_t>(static_cast<std::size_t>(count), list.size()));
     }
 
     const T& operator[](int index) const { return list.at(static_cast<std::size_t>(index)); }

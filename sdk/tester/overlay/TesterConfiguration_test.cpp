@@ -1,13 +1,22 @@
-// The overlay's configuration: the start-up decision and the panel visibility list.
+// The overlay's configuration: its sections as shipped, the remote switch, the start-up decision and the
+// panel visibility list.
 #include "platform/runtime/TypeRegistry.h"
 #include "platform/storage/Preferences.h"
+#include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/ConfigTools.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/foundation/Json.h"
+#include "sdk/foundation/ScriptedRemoteConfigService.h"
+#include "sdk/tester/overlay/TesterGUIService.h"
 #include "sdk/tester/TesterGui.h"
-#include "sdk/tester/overlay/TesterGUIConfiguration.h"
+#include "sdk/tester/overlay/TesterGUIConfigNode.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,11 +48,11 @@ TEST(TesterConfigurationTest, ShouldShowOnStartFollowsTheOffSwitchTheStartFlagAn
         SCOPED_TRACE(c.name);
         ::Engine::Testing::TestHost host;
         if (c.storedVisibility) Prefs::SetInt(VisibilityPrefsKey, *c.storedVisibility);
-        GeneralConfiguration general;
-        general.showOnStartup = c.showOnStartup;
-        general.disableTesterGUI = c.disableTesterGUI;
-        general.rememberStateBetweenSessions = c.remember;
-        EXPECT_EQ(ShouldShowOnStart(general), c.expected);
+        TesterGUIConfigNode node;
+        node.generalConfiguration.showOnStartup = c.showOnStartup;
+        node.generalConfiguration.disableTesterGUI = c.disableTesterGUI;
+        node.generalConfiguration.rememberStateBetweenSessions = c.remember;
+        EXPECT_EQ(node.ShouldShowOnStart(), c.expected);
     }
 }
 
@@ -87,6 +96,164 @@ TEST_F(FoldoutVisibilityTest, TheFirstEntryOfTheSimpleNameDecides) {
     EXPECT_TRUE(visibility.ShouldDisplayFoldout(TypeOf<CustomParameters>()));
     EXPECT_FALSE(visibility.ShouldDisplayFoldout(TypeOf<PlainPanel>()));
     EXPECT_FALSE(visibility.ShouldDisplayFoldout(TypeOf<HiddenPanel>()));
+}
+
+
+// ---- the node as shipped ----
+
+TEST(TesterConfigNodeTest, TheShippedNodeHoldsTheDefaultsOfEverySection) {
+    ::Engine::Testing::TestHost host;
+    RegisterTesterGuiTypes();
+    const auto text = ConfigTools::LoadConfigText(false);
+    ASSERT_TRUE(text);
+    Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(*text)));
+    ASSERT_TRUE(Core::Config()->ContainsPropertyTreeKey("TesterGUIConfigNode"));
+    const auto node = Core::Config()->GetConfigNode<TesterGUIConfigNode>("TesterGUIConfigNode");
+    ASSERT_TRUE(node);
+    EXPECT_FALSE(node->generalConfiguration.disableTesterGUI);
+    EXPECT_TRUE(node->generalConfiguration.useFirebaseRemoteConfig);
+    EXPECT_EQ(node->generalConfiguration.fillContentMoment, FillContentMoment::OnFoldoutFirstExpanded);
+    using Launcher::ScreenCorner;
+    EXPECT_EQ(node->launcherConfiguration.sequence, (std::vector<ScreenCorner>{ScreenCorner::TopLeft, ScreenCorner::TopRight,
+                                                                               ScreenCorner::BottomRight, ScreenCorner::BottomLeft,
+                                                                               ScreenCorner::TopLeft}));
+    EXPECT_FLOAT_EQ(node->displayConfiguration.backgroundOpacity, 0.7f);
+    EXPECT_EQ(node->console.bufferLength, 3000);
+    EXPECT_EQ(node->console.maxMessageLen, 300);
+    ASSERT_EQ(node->console.colorFilters.size(), 5u);
+    EXPECT_EQ(node->console.colorFilters[1].filterString, "Advertisements");
+    EXPECT_FLOAT_EQ(node->console.colorFilters[1].color.b, 0.8f);
+    EXPECT_FALSE(node->console.colorFilters[1].enabled);
+    EXPECT_EQ(node->console.predefinedFilters, DefaultPredefinedFilters());
+    EXPECT_EQ(node->fpsCounterSettings.guidesColor, (::Engine::Color32{51, 178, 178, 128}));
+    EXPECT_FLOAT_EQ(node->fpsCounterSettings.initialRectNormalized.height, 0.2f);
+    EXPECT_TRUE(node->enabledStatusConfiguration.foldoutStatus.empty());
+    // One node per section, so a remote change of the switch is seen by every reader.
+    EXPECT_EQ(Core::Config()->GetConfigNode<TesterGUIConfigNode>("TesterGUIConfigNode"), node);
+    EXPECT_EQ(&node->FpsCounterSettings(), &node->FPSCounterSettings());
+    Core::ResetForTests();
+}
+
+// ---- the remote switch ----
+
+using Firebase::Testing::ScriptedRemoteConfigService;
+
+// A node on the fake clock with a scripted remote config service in the SDK core.
+class RemoteSwitchTest : public ::testing::Test {
+protected:
+    RemoteSwitchTest() {
+        Core::ResetForTests();
+        Core::SetServices({remote});
+    }
+    ~RemoteSwitchTest() override { Core::ResetForTests(); }
+
+    // Runs the node's check to its answer, frame by frame.
+    RemoteFlagState Check() {
+        const auto check = node->UpdateRemoteConfigAsync();
+        EXPECT_TRUE(host.StepUntil([&] { return check.IsCompleted(); }, 600));
+        return check.Result();
+    }
+    bool Logged(const std::string& pattern) const {
+        const std::regex expected(pattern);
+        for (const std::string& line : log.messages())
+            if (std::regex_match(line, expected)) return true;
+        return false;
+    }
+
+    ::Engine::Testing::TestHost host;
+    ::Engine::Testing::LogCapture log;
+    std::shared_ptr<ScriptedRemoteConfigService> remote = std::make_shared<ScriptedRemoteConfigService>();
+    std::shared_ptr<TesterGUIConfigNode> node = std::make_shared<TesterGUIConfigNode>();
+};
+
+const std::string Pre = R"(\[TesterGUI:FirebaseRemoteEnableCheck\] )";
+const std::string Closing = Pre + R"(Returning Unspecified - key not present, failed to parse, or timeout happened \(after \d+ms\)\.)";
+
+struct RemoteCase {
+    const char* name;
+    std::optional<std::string> value;  // none: the key is missing
+    bool disabledBefore;
+    RemoteFlagState expected;
+    bool disabledAfter;
+    std::string line;
+    bool closingLine;
+    int fetchesAfterSecondCheck;
+};
+
+TEST_F(RemoteSwitchTest, TheRemoteValueSwitchesTheOverlayAndOnlyAFoundKeyIsKept) {
+    const std::vector<RemoteCase> cases = {
+        {"TRUE", "TRUE", true, RemoteFlagState::Enabled, false,
+         Pre + R"(Found key responsible for disabling Tester GUI : 'testergui_enabled' value =  True \(after \d+ms\)\.)", false, 1},
+        {"false", "false", false, RemoteFlagState::Disabled, true,
+         Pre + R"(Found key responsible for disabling Tester GUI : 'testergui_enabled' value =  False \(after \d+ms\)\.)", false, 1},
+        {"yes", "yes", false, RemoteFlagState::Unspecified, false, Pre + R"(Failed parsing yes to bool \(after \d+ms\)\.)", true, 1},
+        {"missing key", std::nullopt, true, RemoteFlagState::Unspecified, true,
+         Pre + R"(Failed to find key : 'testergui_enabled' in fetched remote config \(after \d+ms\)\.)", true, 2},
+    };
+    for (const RemoteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        node = std::make_shared<TesterGUIConfigNode>();
+        remote->fetches = 0;
+        log.Clear();
+        Firebase::RemoteConfigValues values{{"other", "1"}};
+        if (c.value) values["testergui_enabled"] = *c.value;
+        remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(values);
+        node->generalConfiguration.disableTesterGUI = c.disabledBefore;
+
+        EXPECT_EQ(Check(), c.expected);
+        EXPECT_EQ(node->generalConfiguration.disableTesterGUI, c.disabledAfter);
+        EXPECT_TRUE(Logged(c.line)) << log.Text();
+        EXPECT_EQ(Logged(Closing), c.closingLine);
+        EXPECT_EQ(Check(), c.expected);
+        EXPECT_EQ(remote->fetches, c.fetchesAfterSecondCheck);
+    }
+}
+
+TEST_F(RemoteSwitchTest, AFetchSlowerThanThreeAndAHalfSecondsTimesOutAndTheNextCheckAsksAgain) {
+    const auto check = node->UpdateRemoteConfigAsync();
+    host.StepSeconds(3.4f);
+    EXPECT_FALSE(check.IsCompleted());
+    host.StepSeconds(0.2f);
+    ASSERT_TRUE(check.IsCompleted());
+    EXPECT_EQ(check.Result(), RemoteFlagState::Unspecified);
+    EXPECT_TRUE(Logged(Pre + R"(Timeout fetching remote configuration : 'testergui_enabled' in fetched remote config \(after 35\d\dms\)\.)"))
+        << log.Text();
+    EXPECT_TRUE(Logged(Closing));
+    host.StepSeconds(0.5f);
+    remote->AnswerAll({{"testergui_enabled", "false"}});  // the first fetch answers at 4 s, too late
+    host.Step();
+    EXPECT_FALSE(node->generalConfiguration.disableTesterGUI);
+
+    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{{"testergui_enabled", "false"}});
+    EXPECT_EQ(Check(), RemoteFlagState::Disabled);
+    EXPECT_EQ(remote->fetches, 2);
+}
+
+TEST_F(RemoteSwitchTest, WithoutARemoteConfigServiceTheCheckAbortsOnceAndLocalSettingsStand) {
+    Core::SetServices({});
+    node->generalConfiguration.disableTesterGUI = true;
+    EXPECT_EQ(Check(), RemoteFlagState::Unspecified);
+    EXPECT_EQ(Check(), RemoteFlagState::Unspecified);
+    EXPECT_EQ(log.Count("[TesterGUI:FirebaseRemoteEnableCheck] Aborting check for 'testergui_enabled' no Firebase Service was found"), 1);
+    EXPECT_TRUE(node->generalConfiguration.disableTesterGUI);
+}
+
+TEST_F(RemoteSwitchTest, SwitchedOffLocallyTheRemoteIsNeverAsked) {
+    node->generalConfiguration.useFirebaseRemoteConfig = false;
+    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{{"testergui_enabled", "false"}});
+    EXPECT_EQ(Check(), RemoteFlagState::Unspecified);
+    EXPECT_EQ(remote->fetches, 0);
+    EXPECT_FALSE(node->generalConfiguration.disableTesterGUI);
+}
+
+TEST_F(RemoteSwitchTest, AFailedFetchCountsAsAMissingKeyAndIsNotKept) {
+    const auto check = node->UpdateRemoteConfigAsync();
+    ASSERT_TRUE(remote->Waiting());
+    remote->FailAll();
+    host.Step();
+    ASSERT_TRUE(check.IsCompleted());
+    EXPECT_EQ(check.Result(), RemoteFlagState::Unspecified);  // a fetch that failed has no map: the key is missing
+    EXPECT_TRUE(Logged(Pre + R"(Failed to find key : 'testergui_enabled' in fetched remote config \(after \d+ms\)\.)"));
 }
 
 }  // namespace

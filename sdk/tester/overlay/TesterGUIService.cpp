@@ -1,10 +1,19 @@
 #include "sdk/tester/overlay/TesterGUIService.h"
 
 #include "platform/storage/Preferences.h"
+#include "platform/ui/DocumentComponent.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/Log.h"
+#include "sdk/tester/overlay/ConsoleFoldout.h"
+#include "sdk/tester/overlay/ConsoleLogReplayFoldout.h"
+#include "sdk/tester/overlay/ElementFactory.h"
+#include "sdk/tester/overlay/OutputPanel.h"
+#include "sdk/tester/overlay/UIStyles.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/ServiceAttributes.h"
 #include "sdk/tester/TesterGui.h"
+#include "sdk/tester/overlay/TesterGUIConfigNode.h"
 
 namespace Vantorin::TesterGUI {
 
@@ -13,6 +22,15 @@ using Prefs = ::Engine::Storage::Preferences;
 TesterGUIService::~TesterGUIService() {
     Core::InitializationSucceeded().Remove(coreInitializedToken);
     Core::Deinitialized().Remove(coreDeinitializedToken);
+}
+
+std::shared_ptr<Configuration::TesterGUIConfigNode> TesterGUIService::ConfigNode() {
+    if (!configNode) {
+        if (auto config = Core::Config())
+            configNode = config->GetConfigNode<Configuration::TesterGUIConfigNode>(Configuration::TesterGUIConfigNode::ConfigKey);
+        if (!configNode) configNode = std::make_shared<Configuration::TesterGUIConfigNode>();
+    }
+    return configNode;
 }
 
 void TesterGUIService::Initialize() {
@@ -24,6 +42,9 @@ void TesterGUIService::Initialize() {
             if (auto alive = self.lock()) alive->OnCoreInitialized();
         });
     }
+    ElementFactory factory;
+    console = std::make_shared<OutputPanel>(factory);
+    console->Setup();
     coreDeinitializedToken = Core::Deinitialized().Add([self] {
         if (auto alive = self.lock()) alive->Hide(false);
     });
@@ -33,11 +54,43 @@ void TesterGUIService::OnCoreInitialized() {
     Core::InitializationSucceeded().Remove(coreInitializedToken);
     coreInitializedToken = 0;
     isInitialized = true;
+    StartUp(weak_from_this()).Forget();
 }
 
-void TesterGUIService::Deinitialize() { isInitialized = false; }
+::Engine::Task<> TesterGUIService::StartUp(std::weak_ptr<TesterGUIService> weak) {
+    try {
+        auto self = weak.lock();
+        if (!self) co_return;
+        const auto node = self->ConfigNode();
+        self.reset();
+        const auto check = node->UpdateRemoteConfigAsync();
+        co_await check;
+        self = weak.lock();
+        if (self && node->ShouldShowOnStart() && !self->IsVisible()) self->Show();
+    } catch (const std::exception& error) {
+        Log::Error(std::string("[TesterGUI] Exception when getting remote configuration ") + error.what());
+    }
+}
 
-void TesterGUIService::AttachToDocument(::Engine::UI::DocumentComponent&) {
+void TesterGUIService::Deinitialize() {
+    if (console) console->Teardown();
+    isInitialized = false;
+}
+
+void TesterGUIService::AttachToDocument(::Engine::UI::DocumentComponent& document) {
+    namespace UI = ::Engine::UI;
+    statusLabel.reset();
+    if (auto* root = document.rootVisualElement().get())
+        if (auto* bar = root->FindByName(Styles::UIObjectNames::StatusBar)) {
+            auto* label = bar->FindFirst<UI::Label>();
+            if (!label) {
+                auto made = std::make_shared<UI::Label>();
+                made->AddToClassList(Styles::UIStyles::statusText);
+                bar->Add(made);
+                label = made.get();
+            }
+            statusLabel = std::static_pointer_cast<UI::Label>(label->SharedFromThis());
+        }
     isVisible = true;
     Prefs::SetInt(VisibilityPrefKey, 1);
     (void)Prefs::Save();  // a failed write is logged by the store
@@ -60,8 +113,9 @@ void TesterGUIService::Hide(bool savePreference) {
 }
 
 void TesterGUIService::DisplayStatus(const std::string& message) {
-    // The status line belongs to the overlay's layout, which is not shown by this service yet.
-    (void)message;
+    // The fade of the status line comes with the document host.
+    if (!isVisible) return;
+    if (auto label = statusLabel.lock()) label->text = message;
 }
 
 void RegisterTesterGuiTypes() {
@@ -72,6 +126,11 @@ void RegisterTesterGuiTypes() {
         unit.Class<TesterGUIService>("Vantorin.TesterGUI.TesterGUIService")
             .Implements<ITesterGUIService>()
             .With(RequiredServicesAttribute(std::vector<std::string>{"Vantorin.Engine.IEngineBehaviourHostService"}));
+        Configuration::RegisterConfigurationTypes(unit);
+        unit.Class<ConsoleFoldout>("Vantorin.TesterGUI.ConsoleFoldout").Implements<ITesterGUIFoldout>();
+        unit.Class<ConsoleLogReplayFoldout>("Vantorin.TesterGUI.ConsoleLogReplayFoldout")
+            .Implements<ITesterGUIFoldout>()
+            .With(DefaultVisibilityAttribute(false));
     });
 }
 

@@ -1,16 +1,27 @@
 #pragma once
 
 #include "platform/core/Event.h"
+#include "platform/core/Task.h"
 #include "sdk/tester/ITesterGUIService.h"
 
 #include <memory>
 #include <string>
 
+namespace Engine::UI {
+class Label;
+}
+
 namespace Vantorin::TesterGUI {
 
+class OutputPanel;
+namespace Configuration {
+class TesterGUIConfigNode;
+}
+
 // The service behind the tester overlay. Core makes it; it is initialised once Core has initialised every
-// service. Every element factory hooks its Hidden list. Opening goes through the overlay's document host,
-// which calls AttachToDocument. Main thread.
+// service, and then asks the remote switch whether the overlay is on for this run. It owns the log
+// console. Every element factory hooks its Hidden list. Opening goes through the overlay's document host,
+// which calls AttachToDocument. Main thread; held by a shared_ptr (its handlers hold it weakly).
 class TesterGUIService : public ITesterGUIService, public std::enable_shared_from_this<TesterGUIService> {
 public:
     static constexpr const char* VisibilityPrefKey = "TesterGUIVisibilityKey";
@@ -31,6 +42,10 @@ public:
     bool IsVisible() const override { return isVisible; }
     // A short message on the overlay's status line while it is open.
     void DisplayStatus(const std::string& message);
+    // The log console, from initialisation on.
+    const std::shared_ptr<OutputPanel>& Console() const { return console; }
+    // The overlay's configuration node, read on first use and kept.
+    std::shared_ptr<Configuration::TesterGUIConfigNode> ConfigNode();
 
     // The FPS graph's service is not part of this build: these do nothing without it.
     void ShowFPSCounter() override {}
@@ -39,10 +54,15 @@ public:
     void SetFPSPosition(const ::Engine::Rect&) override {}
 
 private:
+    static ::Engine::Task<> StartUp(std::weak_ptr<TesterGUIService> weak);
     void OnCoreInitialized();
 
     ::Engine::Event<bool> onVisibilityChanged;
     ::Engine::Event<> hidden;
+    std::shared_ptr<OutputPanel> console;
+    std::shared_ptr<Configuration::TesterGUIConfigNode> configNode;
+    // The first label of the layout's "statusBar", made at every opening.
+    std::weak_ptr<::Engine::UI::Label> statusLabel;
     bool isInitialized = false;
     bool isVisible = false;
     ::Engine::EventToken coreInitializedToken = 0;
