@@ -567,5 +567,20 @@ TEST_F(GameWindowAtLayoutSize, AfterStartUpTheTopBarAndTheOnFootHudAreDrawnOverT
     ExpectSeenOverTheScene(*window, {"/MainMasterCanvas/HUD/PlayerMovementInputs/ToolsButtons/Scanner"});
 }
 
+// The menu's map tab at the window's default size, opened by the top bar's map button: the city from
+// above with the player's marker, over the menu's background and under the tab's labels and buttons.
+TEST_F(GameWindowAtDefaultSize, TheMenusMapTabShowsTheMapAndMatchesItsGoldenPicture) {
+    frame(40);
+    const auto button = WindowPointOf("/MainMasterCanvas/TopBar/MapButton");
+    Mouse(SDL_MOUSEBUTTONDOWN, button.first, button.second);
+    frame();
+    Mouse(SDL_MOUSEBUTTONUP, button.first, button.second);
+    frame(40);  // the menu's fade has played
+    auto* menu = UIManager::Instance()->GetMenuView();
+    ASSERT_TRUE(menu && menu->IsVisible());
+    ASSERT_EQ(menu->ActiveTab(), 2);
+    EXPECT_TRUE(Engine::Testing::MatchesGolden(window->ReadPixels(), "MenuMapTab1280x720"));
+}
+
 }  // namespace
 }  // namespace Tollmere

@@ -1,6 +1,8 @@
 #include "game/ui/ControlsTutorialPopup.h"
 
+#include "game/ui/MenuView.h"
 #include "game/ui/PlayerToolsButtons.h"
+#include "game/ui/UIManager.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerInputSystem.h"
 #include "game/world/PlayerManager.h"
@@ -23,6 +25,11 @@ PlayerController* Player() {
 
 void ControlsTutorialPopup::OnShowEnumeratorStart() {
     UIPopup::OnShowEnumeratorStart();
+    // Over the HUD it explains, under the menu and every popup (which open above the scene's views), so it
+    // never covers what a player opens meanwhile; it stays out of their presses the same way.
+    if (UIManager* ui = UIManager::Instance())
+        if (auto* menu = ui->GetMenuView(); menu && menu->transform().parent() == transform().parent())
+            if (const int below = menu->transform().GetSiblingIndex(); transform().GetSiblingIndex() > below) transform().SetSiblingIndex(below);
     if (auto* tick = moveCheckmark.get()) tick->SetActive(false);
     if (auto* tick = dragCheckmark.get()) tick->SetActive(false);
     if (auto* tools = ToolsUI()) tools->HideTools();

@@ -7,6 +7,7 @@
 #include "game/core/SceneTypes.h"
 #include "game/ui/DrivingVehicleUIView.h"
 #include "game/ui/EmergencyPopups.h"
+#include "game/ui/MenuViewMapScreen.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/VehicleGaugesUI.h"
@@ -31,7 +32,10 @@
 #include "platform/core/SceneObject.h"
 #include "platform/input/InputInjection.h"
 #include "platform/localization/Localization.h"
+#include "platform/minimap/MinimapCamera.h"
+#include "platform/minimap/MinimapRenderer.h"
 #include "platform/minimap/MinimapRoute.h"
+#include "platform/render/Camera.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/AnalyticsPlugins.h"
@@ -226,6 +230,52 @@ TEST_F(DrivingHudTest, TheExitAndMinimapButtonsGetOutAndOpenTheMap) {
     host.StepSeconds(0.5f, 0.02f);
     EXPECT_FALSE(players->Player()->InVehicle());
     EXPECT_FALSE(PanelShown(ui->playerVehicleInputs));
+}
+
+TEST_F(DrivingHudTest, TheMinimapShowsThePlayersOwnCameraFollowingThePlayerWithItsMarkerAndTheFullMapShowsTheMarkerToo) {
+    PlayerController* player = players->Player();
+    Engine::Minimap::MinimapCamera* follower = player->MinimapCamera();
+    ASSERT_NE(follower, nullptr);
+    EXPECT_EQ(follower->target(), &player->transform());
+    GameMinimapItem* marker = player->GameMinimapItem();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_NE(marker->sprite, nullptr) << "a marker without a picture is not drawn";
+
+    Drive(*van);
+    auto* map = HudObject("Minimap").GetComponent<Engine::Minimap::MinimapRenderer>();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->mapCamera.get(), follower->GetComponent<Engine::Render::Camera>());
+    // Its picture has the square's shape, so what a tap there finds is what is drawn there.
+    EXPECT_EQ(map->viewRect, dynamic_cast<Engine::UI::RectTransform&>(map->transform()).screenRect());
+    EXPECT_NEAR(map->mapCamera->aspect(), 1.0f, 1e-4f);
+    auto expectMarkerInTheMiddle = [&] {
+        Engine::Vector2 at;
+        bool pinned = true;
+        ASSERT_TRUE(map->TryGetViewportPosition(*marker, at, pinned));
+        EXPECT_FALSE(pinned);
+        EXPECT_NEAR(at.x, 0.5f, 1e-3f);
+        EXPECT_NEAR(at.y, 0.5f, 1e-3f);
+    };
+    expectMarkerInTheMiddle();
+    // Carried along with the van.
+    van->transform().SetPosition(van->transform().position() + Vector3(30, 0, -20));
+    host.Step(2, 0.02f);
+    const Vector3 camera = follower->transform().position(), at = player->transform().position();
+    EXPECT_NEAR(camera.x, at.x, 1e-3f);
+    EXPECT_NEAR(camera.z, at.z, 1e-3f);
+    EXPECT_GT(camera.y, at.y + 50.0f);
+    expectMarkerInTheMiddle();
+
+    // The menu's map: the marker inside the full-screen map's view, not pinned to its border.
+    ui->ShowMap();
+    host.StepSeconds(0.5f, 0.02f);
+    auto* fullMap = Engine::Object::FindFirstComponent<MenuViewMapScreen>();
+    ASSERT_NE(fullMap, nullptr);
+    ASSERT_NE(fullMap->minimapRenderer.get(), nullptr);
+    Engine::Vector2 onMap;
+    bool pinned = true;
+    EXPECT_TRUE(fullMap->minimapRenderer->TryGetViewportPosition(*marker, onMap, pinned));
+    EXPECT_FALSE(pinned);
 }
 
 // ---- quick-buy ----

@@ -97,7 +97,7 @@ void DrivingVehicleUIView::OnShowEnumeratorStart() {
         Engine::Minimap::MinimapCamera* camera = player ? player->MinimapCamera() : nullptr;
         renderer->mapCamera = Engine::Ref<Engine::Render::Camera>(camera ? camera->GetComponent<Engine::Render::Camera>() : nullptr);
         // The map is drawn into its own rectangle, which follows the screen's size.
-        if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&renderer->transform())) renderer->viewRect = rect->screenRect();
+        if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&renderer->transform())) renderer->SetViewRect(rect->screenRect());
     }
 
     if (VehicleFuelElementUI* gauge = vehicleFuel.get()) {

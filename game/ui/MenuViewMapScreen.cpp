@@ -63,7 +63,7 @@ void MenuViewMapScreen::OnShow() {
     if (minimap) minimap->OnFullScreenMinimapShow();
     // Taps are read against the map's own rectangle, which follows the screen's size.
     if (Engine::Minimap::MinimapRenderer* renderer = minimapRenderer.get())
-        if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&renderer->transform())) renderer->viewRect = rect->screenRect();
+        if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&renderer->transform())) renderer->SetViewRect(rect->screenRect());
     if (const auto& premium = GameCurrencies::PremiumCurrency) {
         const GameplaySetting* settings = GameplaySetting::Instance();
         const int cost = settings ? settings->Premium.PremiumCostForAutoGPS : GameplaySetting::PremiumValues{}.PremiumCostForAutoGPS;

@@ -25,6 +25,7 @@
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneTypes.h"
 #include "sdk/foundation/Core.h"
@@ -388,6 +389,30 @@ TEST_F(SettingsAndIntroTest, TheIntroScreensFadeOverTheSecondHalfOfTheDisplayTim
     EXPECT_EQ(screen->alpha(), 0.0f);
     EXPECT_EQ(intro->moveScreen->alpha(), 1.0f);
     EXPECT_FALSE(intro->controlsIntroFinished) << "the walk is still missing";
+}
+
+TEST_F(SettingsAndIntroTest, TheIntroIsDrawnOverTheHudButUnderTheMenuAndEveryPopupOpenedMeanwhile) {
+    ASSERT_NO_FATAL_FAILURE(StartGame(false));
+    auto* intro = Shown<ControlsTutorialPopup>(ui->controlsTutorialPopup);
+    ASSERT_NE(intro, nullptr);
+    // The UI is drawn, and takes presses, in hierarchy order: a later sibling is on top.
+    auto index = [](const Engine::Component* c) { return c->transform().GetSiblingIndex(); };
+    Engine::Transform* hud = intro->transform().parent()->Find("HUD");
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(ui->GetMenuView(), nullptr);
+    EXPECT_GT(index(intro), hud->GetSiblingIndex());
+    EXPECT_LT(index(intro), index(ui->GetMenuView()));
+
+    ui->ShowMenuWithTab(0);
+    SettingsPopup* settings = OpenSettings();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->transform().parent(), intro->transform().parent());
+    EXPECT_LT(index(intro), index(ui->GetMenuView()));
+    EXPECT_LT(index(intro), index(settings));
+    // Where the intro's look-around box lies, a press reaches the popup's dimmed ground, not the box.
+    Engine::SceneObject* hit = Engine::UI::GraphicRaycaster::RaycastTopmost(CentreOf(intro->dragScreen.get()));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_FALSE(hit->transform().IsChildOf(intro->transform())) << hit->name();
 }
 
 }  // namespace

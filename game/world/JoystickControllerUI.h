@@ -12,8 +12,9 @@ class RectTransform;
 
 namespace Tollmere {
 
-// The floating joystick: the stick appears where a drag over the touch area begins, and its knob
-// (an on-screen stick feeding "Move") follows the finger.
+// The floating joystick: the stick rests at its place in the scene and jumps to where a drag over the
+// touch area begins; its knob (an on-screen stick feeding "Move") follows the finger up to the stick's
+// range. The stick group's alpha is shown through a canvas group on it, when it has one.
 class JoystickControllerUI final : public Engine::SceneBehaviour,
                                    public Engine::Input::IBeginDragHandler,
                                    public Engine::Input::IDragHandler,
@@ -41,6 +42,11 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    void ApplyAlpha();
+    // The knob drawn at the on-screen stick's offset, in the stick's units.
+    void PlaceKnob(const Engine::Vector2& pressPosition);
 };
 
 }  // namespace Tollmere

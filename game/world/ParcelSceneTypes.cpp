@@ -16,7 +16,10 @@
 #include "game/world/ShowContractInteractables.h"
 #include "game/world/UpgradesContractsManager.h"
 #include "game/world/WaitForPlayerOrDeliveryCarPoint.h"
+#include "platform/render/Sprite.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/FieldReader.h"
+#include "platform/scene/SceneValue.h"
 #include "studio/audio/Sound.h"
 
 namespace Tollmere {
@@ -235,7 +238,14 @@ void RegisterCity() {
             .Field("defaultMinimapItemSize", &G::defaultMinimapItemSize)
             .Field("onFullscreenMinimapItemSize", &G::onFullscreenMinimapItemSize)
             .Field("minimapItemIsClickable", &G::minimapItemIsClickable)
-            .Field("changeFollowRotationOnFullscreenMap", &G::changeFollowRotationOnFullscreenMap);
+            .Field("changeFollowRotationOnFullscreenMap", &G::changeFollowRotationOnFullscreenMap)
+            .Field("color", &Engine::Minimap::MinimapItem::color)
+            // A picture's resource name ("Sprites/Icons/PlayerMarker"); a marker without one is not drawn.
+            .Custom("sprite", [](G& item, const Engine::SceneValue& value, Engine::FieldReader& reader) {
+                std::string name;
+                if (Engine::SceneFields::ReadValue(value, name, reader))
+                    item.SetSprite(name.empty() ? nullptr : Engine::Render::Sprite::Load(name));
+            });
     });
     ComponentRegistry::Register<Engine::Minimap::TrafficSystem>("TrafficSystem");
     ComponentRegistry::Register<CantShowNpcInfo>("CantShowNpcInfo", [](auto& f) { f.Field("label", &CantShowNpcInfo::label); });

@@ -12,8 +12,20 @@
 #include "game/world/PlayerMovementController.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/ForkliftVehicle.h"
+#include "platform/core/Debug.h"
+#include "platform/minimap/MinimapCamera.h"
 
 namespace Tollmere {
+
+void PlayerMinimapController::Start() {
+    Engine::Minimap::MinimapCamera* camera = minimapCamera.get();
+    if (!camera) {
+        Engine::Debug::LogWarning("PlayerMinimapController: no minimap camera, the minimap stays empty", this);
+        return;
+    }
+    if (!camera->target()) camera->SetTarget(&transform());
+    camera->Follow();
+}
 
 void PlayerController::Init(Engine::Render::Camera* playerCamera) {
     if (auto* head = cameraController.get(); head && !head->camera && playerCamera) {

@@ -29,10 +29,14 @@ class PlayerMovementSpeedLevels;
 class PlayerVehicleController;
 class Vehicle;
 
-// The minimap package's camera that follows the player.
+// The minimap package's camera that follows the player (the driving HUD's minimap); given no target
+// of its own, it takes the player's object.
 class PlayerMinimapController final : public Engine::SceneBehaviour {
 public:
     Engine::Ref<Engine::Minimap::MinimapCamera> minimapCamera;
+
+protected:
+    void Start() override;
 };
 
 // The player object as the rest of the game sees it: its sub-controllers for walking, looking,

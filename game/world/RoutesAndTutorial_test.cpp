@@ -1053,16 +1053,20 @@ TEST_F(MinimapTest, TheFullScreenMapSizesEveryMarkerAndTurnsFlaggedOnes) {
     EXPECT_FALSE(minimap->FullScreenMinimapCamera()->sceneObject().activeSelf());
     minimap->OnFullScreenMinimapShow();
     EXPECT_TRUE(minimap->FullScreenMinimapCamera()->sceneObject().activeSelf());
-    for (GameMinimapItem* item : {spots[0], spots[1], home, tankItem, player->GameMinimapItem()})
+    for (GameMinimapItem* item : {spots[0], spots[1], home, tankItem})
         EXPECT_EQ(item->size, Vector3(50, 0, 50));
+    GameMinimapItem* marker = player->GameMinimapItem();  // the player's template sizes its own, smaller
+    EXPECT_EQ(marker->size, marker->onFullscreenMinimapItemSize);
     EXPECT_EQ(spots[1]->rotationTarget(), nullptr);
     EXPECT_NEAR(spots[1]->transform().eulerAngles().y, 0, 1e-3f);  // faces world forward
     EXPECT_EQ(visible, 1);
 
     minimap->OnFullScreenMinimapHide();
     EXPECT_FALSE(minimap->FullScreenMinimapCamera()->sceneObject().activeSelf());
-    for (GameMinimapItem* item : {spots[0], spots[1], home, tankItem, player->GameMinimapItem()})
+    for (GameMinimapItem* item : {spots[0], spots[1], home, tankItem})
         EXPECT_EQ(item->size, Vector3(15, 0, 15));
+    EXPECT_EQ(marker->size, marker->defaultMinimapItemSize);
+    EXPECT_NE(marker->defaultMinimapItemSize, marker->onFullscreenMinimapItemSize);
     EXPECT_EQ(spots[1]->rotationTarget(), &player->transform());
     EXPECT_EQ(spots[0]->rotationTarget(), nullptr);  // not flagged: left as it was
     EXPECT_EQ(hidden, 1);

@@ -26,6 +26,7 @@
 #include "game/world/Vehicle.h"
 #include "platform/input/SceneTypes.h"
 #include "platform/physics/LayerMask.h"
+#include "platform/minimap/MinimapCamera.h"
 #include "platform/physics/SceneTypes.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/RectTransform.h"
@@ -155,7 +156,8 @@ void RegisterPlayer() {
     ComponentRegistry::Register<HandsPlayerTool>("HandsPlayerTool", [](auto& f) { ToolFields(f); });
     ComponentRegistry::Register<PackageScannerTool>("PackageScannerTool", [](auto& f) { ToolFields(f); });
     ComponentRegistry::Register<PlayerVehicleController>("PlayerVehicleController");
-    ComponentRegistry::Register<PlayerMinimapController>("PlayerMinimapController");
+    ComponentRegistry::Register<PlayerMinimapController>("PlayerMinimapController",
+                                                         [](auto& f) { f.Field("minimapCamera", &PlayerMinimapController::minimapCamera); });
     ComponentRegistry::Register<PlayerInputSystem>("PlayerInputSystem");
     ComponentRegistry::Register<RotationAreaUI>("RotationAreaUI");
     ComponentRegistry::Register<JoystickControllerUI>("JoystickControllerUI", [](auto& f) {

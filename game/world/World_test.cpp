@@ -67,6 +67,7 @@
 #include "platform/testing/TestHost.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -1121,6 +1122,51 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     EXPECT_EQ(player->MovementController()->movementInput, Engine::Vector2::zero());
     EXPECT_GT(Position().x, 14.0f);
     EXPECT_LT(Position().x, 14.6f);
+}
+
+TEST_F(PlayThroughTest, TheStickJumpsToWhereTheDragBeganItsKnobFollowsTheFingerUpToItsRangeAndBothGoBackToRest) {
+    auto* area = SceneObject::Find("MainMasterCanvas/HUD/PlayerMovementInputs/Joystick");
+    auto* stick = SceneObject::Find("MainMasterCanvas/HUD/PlayerMovementInputs/Joystick/Stick");
+    auto* knob = SceneObject::Find("MainMasterCanvas/HUD/PlayerMovementInputs/Joystick/Stick/Knob");
+    ASSERT_TRUE(area && stick && knob);
+    auto& stickRect = dynamic_cast<Engine::UI::RectTransform&>(stick->transform());
+    auto& knobRect = dynamic_cast<Engine::UI::RectTransform&>(knob->transform());
+    auto* group = stick->GetComponent<Engine::UI::CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    auto expectAt = [](const Engine::UI::RectTransform& rt, Engine::Vector2 point) {
+        const Engine::Vector2 c = rt.screenRect().center();
+        EXPECT_NEAR(c.x, point.x, 0.5f);
+        EXPECT_NEAR(c.y, point.y, 0.5f);
+    };
+    // At rest it is seen, whole, in the lower left of its area.
+    ASSERT_TRUE(stick->activeInHierarchy());
+    const Engine::Vector2 rest = stickRect.screenRect().center();
+    const Engine::Rect areaRect = dynamic_cast<Engine::UI::RectTransform&>(area->transform()).screenRect();
+    const Engine::Rect stickAtRest = stickRect.screenRect();
+    EXPECT_TRUE(stickAtRest.xMin() >= areaRect.xMin() && stickAtRest.yMin() >= areaRect.yMin() && stickAtRest.xMax() <= areaRect.xMax() &&
+                stickAtRest.yMax() <= areaRect.yMax());
+    expectAt(knobRect, rest);
+    EXPECT_EQ(group->alpha(), 1.0f);
+
+    const Engine::Vector2 press(420, 330);
+    InputInjection::TouchDown(5, press);
+    host.Step(1, 0.02f);
+    InputInjection::TouchMove(5, press + Engine::Vector2(0, 60));
+    host.Step(2, 0.02f);
+    expectAt(stickRect, press);
+    expectAt(knobRect, press + Engine::Vector2(0, 60));
+    EXPECT_FLOAT_EQ(group->alpha(), 0.8f);
+    // Past the stick's range the knob stays at its rim, in the finger's direction.
+    InputInjection::TouchMove(5, press + Engine::Vector2(300, 0));
+    host.Step(2, 0.02f);
+    expectAt(knobRect, press + Engine::Vector2(100, 0));
+    EXPECT_EQ(Engine::UI::GraphicRaycaster::RaycastTopmost(press), area);  // the stick's pictures take no presses
+
+    InputInjection::TouchUp(5, press + Engine::Vector2(300, 0));
+    host.Step(2, 0.02f);
+    expectAt(stickRect, rest);
+    expectAt(knobRect, rest);
+    EXPECT_EQ(group->alpha(), 1.0f);
 }
 
 TEST_F(PlayThroughTest, TheToolButtonsSwitchTheToolInHandAndTheJumpButtonChangesNothing) {

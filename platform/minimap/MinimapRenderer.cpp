@@ -1,5 +1,7 @@
 #include "platform/minimap/MinimapRenderer.h"
 
+#include "platform/render/Screen.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -28,6 +30,14 @@ std::vector<MinimapItem*> MinimapRenderer::highlighted() const {
     std::vector<MinimapItem*> out;
     for (const auto& r : highlights_) out.push_back(r.get());
     return out;
+}
+
+void MinimapRenderer::SetViewRect(const Rect& screenRect) {
+    viewRect = screenRect;
+    Render::Camera* cam = mapCamera.get();
+    const float w = static_cast<float>(Render::Screen::width()), h = static_cast<float>(Render::Screen::height());
+    if (!cam || w <= 0.0f || h <= 0.0f) return;
+    cam->rect = Rect(screenRect.x / w, screenRect.y / h, screenRect.width / w, screenRect.height / h);
 }
 
 bool MinimapRenderer::TryGetViewportPosition(const MinimapItem& item, Vector2& position, bool& pinned) const {

@@ -23,6 +23,10 @@ public:
 
     Event<Vector3, MinimapItem*> ItemClicked;
 
+    // Where the map shows, in screen pixels; the map camera's viewport follows it, so what is drawn
+    // there and what a click there finds agree.
+    void SetViewRect(const Rect& screenRect);
+
     void AddHighlight(MinimapItem& item);
     void RemoveHighlight(MinimapItem& item);
     bool IsHighlighted(const MinimapItem& item) const;

@@ -54,10 +54,16 @@ RectTransform::Frame RectTransform::ScreenFrame() const {
     Vector2 localParent = Div(outer.size, outer.scale);
     Vector2 size = Mul(localParent, anchorMax_ - anchorMin_) + sizeDelta_;
     Vector2 reference = outer.min + Mul(outer.size, anchorMin_ + Mul(anchorMax_ - anchorMin_, pivot_));
-    Vector2 pivotPoint = reference + Mul(anchoredPosition(), outer.scale);
+    const Vector2 offset = anchoredPosition() + Vector2(localPosition().x, localPosition().y);
+    Vector2 pivotPoint = reference + Mul(offset, outer.scale);
     Vector2 scale = Mul(outer.scale, Vector2(localScale().x, localScale().y));
     Vector2 screenSize = Mul(size, scale);
     return {pivotPoint - Mul(pivot_, screenSize), screenSize, scale};
+}
+
+Vector2 RectTransform::ScreenPointToLocalPoint(const Vector2& screenPoint) const {
+    const Frame f = ScreenFrame();
+    return Div(screenPoint - (f.min + Mul(pivot_, f.size)), f.scale);
 }
 
 Rect RectTransform::screenRect() const {

@@ -148,6 +148,34 @@ TEST_F(UIToolkitTest, AReferenceSizedCanvasScalesByItsRuleAndFollowsTheScreen) {
     }
 }
 
+TEST_F(UIToolkitTest, ALocalPositionMovesAnElementFromItsAnchorsInItsParentsUnitsAndItIsHitThere) {
+    auto& root = Root();
+    root.GetComponent<Canvas>()->referenceSize = {2000, 1000};  // half a screen pixel per unit
+    auto& area = Box(root.transform(), "Area", {0, 0}, {0, 0}, {600, 600});
+    RT(area).SetPivot({0, 0});
+    auto& stick = Box(area.transform(), "Stick", {0, 0}, {0, 0}, {200, 200});
+    auto& knob = Box(stick.transform(), "Knob", {0.5f, 0.5f}, {0.5f, 0.5f}, {50, 50});
+    EXPECT_EQ(RT(stick).screenRect(), Rect(-50, -50, 100, 100));
+
+    // Put where a press in the area lands, in the area's own units: drawn and hit there, children with it.
+    const Vector2 press(150, 120);
+    const Vector2 local = RT(area).ScreenPointToLocalPoint(press);
+    EXPECT_EQ(local, Vector2(300, 240));
+    RT(stick).SetLocalPosition({local.x, local.y, 0});
+    EXPECT_EQ(RT(stick).screenRect().center(), press);
+    EXPECT_EQ(RT(knob).screenRect().center(), press);
+    EXPECT_EQ(GraphicRaycaster::RaycastTopmost(press + Vector2(30, 0)), &stick);
+    EXPECT_EQ(GraphicRaycaster::RaycastTopmost(press), &knob);
+    // Added to the anchored offset, and scaled with the parent.
+    RT(knob).SetAnchoredPosition({20, 0});
+    RT(knob).SetLocalPosition({0, -20, 0});
+    EXPECT_EQ(RT(knob).screenRect().center(), press + Vector2(10, -10));
+    EXPECT_EQ(RT(knob).ScreenPointToLocalPoint(press + Vector2(10, -10)), Vector2(0, 0));
+    RT(stick).SetLocalScale({2, 2, 1});
+    EXPECT_EQ(RT(knob).screenRect().center(), press + Vector2(20, -20));
+    EXPECT_EQ(RT(stick).ScreenPointToLocalPoint(press + Vector2(20, -20)), Vector2(20, -20));
+}
+
 TEST_F(UIToolkitTest, TheTopmostDrawnGraphicUnderAnEnabledRaycasterIsHit) {
     auto& root = Root();
     auto& back = Box(root.transform(), "Back", {0, 0}, {1, 1});

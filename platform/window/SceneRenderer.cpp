@@ -5,6 +5,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/minimap/MinimapCamera.h"
 #include "platform/minimap/MinimapItem.h"
 #include "platform/minimap/MinimapRenderer.h"
 #include "platform/minimap/MinimapRoute.h"
@@ -13,6 +14,7 @@
 #include "platform/render/Lighting.h"
 #include "platform/render/Outline.h"
 #include "platform/render/Texture2D.h"
+#include "platform/ui/Graphic.h"
 #include "platform/window/GlApi.h"
 #include "platform/window/MeshData.h"
 
@@ -290,10 +292,33 @@ void SceneRenderer::Render(int width, int height) {
         }
     }
     if (maps_.empty()) routes_.clear();
+    // A map's camera draws only where a map view on a UI element shows it (in the UI's order, over what is
+    // below it there), never over the whole screen, so a menu's background cannot cover it.
+    mapViews_.clear();
+    for (Minimap::MinimapRenderer* map : maps_)
+        if (map->GetComponent<UI::Graphic>()) mapViews_.emplace_back(*map);
+    std::erase_if(cameras, [this](Render::Camera* c) { return IsMapViewCamera(*c); });
+    mapViewsDrawn_ = 0;
     Gl::UseProgram(program_);
     Gl::Uniform1i(uTexture_, 0);
     for (std::size_t i = 0; i < cameras.size(); ++i) RenderCamera(*cameras[i], static_cast<int>(i));
     counts_.cameras = static_cast<int>(cameras.size());
+    Gl::BindVertexArray(0);
+    Gl::UseProgram(0);
+}
+
+bool SceneRenderer::IsMapViewCamera(const Render::Camera& camera) const {
+    if (camera.GetComponent<Minimap::MinimapCamera>()) return true;
+    return std::any_of(mapViews_.begin(), mapViews_.end(), [&](const auto& map) { return map && map->mapCamera.get() == &camera; });
+}
+
+void SceneRenderer::RenderMapView(Render::Camera& camera) {
+    if (!camera.isActiveAndEnabled()) return;
+    Gl::UseProgram(program_);
+    Gl::Uniform1i(uTexture_, 0);
+    // Instance buffers of their own, after the screen's cameras'.
+    RenderCamera(camera, kMapViewBufferBase + mapViewsDrawn_++);
+    ++counts_.cameras;
     Gl::BindVertexArray(0);
     Gl::UseProgram(0);
 }

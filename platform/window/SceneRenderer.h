@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Ref.h"
 #include "platform/render/Renderer.h"
 
 #include <array>
@@ -26,7 +27,8 @@ struct MeshData;
 // Draws what the scene holds into the current OpenGL context's framebuffer: every enabled camera in
 // rising depth, each with its clear colour, lens, viewport and clip planes; the mesh renderers of active
 // objects lit by the directional, point and spot lights and the ambient light; outlines of objects with an
-// enabled Outline; sprite renderers; on map cameras the shown routes and the map items. Meshes are drawn instanced, one call per shape (and per texture for
+// enabled Outline; sprite renderers; on map cameras the shown routes and the map items. A map shown by a map
+// view on a UI element is drawn when the UI pass reaches that element. Meshes are drawn instanced, one call per shape (and per texture for
 // sprites); the per-object data is uploaded only when it changed since that camera's last frame.
 class SceneRenderer {
 public:
@@ -46,6 +48,12 @@ public:
         int uploads = 0;  // instance buffers sent to the driver
     };
     const FrameCounts& lastFrame() const { return counts_; }
+    // The map renderers on UI elements found by the last Render: their cameras are drawn only through
+    // RenderMapView, which the UI pass calls at the element's place, into the camera's viewport. Held
+    // weakly, as a UI pass may come without a scene pass before it.
+    const std::vector<Ref<Minimap::MinimapRenderer>>& mapViews() const { return mapViews_; }
+    void RenderMapView(Render::Camera& camera);
+
     // The GL name of a texture, uploaded (and bound) when its picture changed; the UI draws with these too.
     unsigned TextureFor(const std::shared_ptr<Render::Texture2D>& texture);
 
@@ -79,6 +87,8 @@ private:
     };
 
     void RenderCamera(Render::Camera& camera, int cameraIndex);
+    // Cameras of maps (a MinimapCamera on them, or shown by a map view) stay off the screen pass.
+    bool IsMapViewCamera(const Render::Camera& camera) const;
     void DrawBatches(std::vector<Batch>& batches, int cameraIndex, int& slot);
     const Render::Outline* OutlineOf(const Render::Renderer& renderer) const;
     void DrawMapOverlay(Render::Camera& camera, int width, int height, int cameraIndex, int& slot);
@@ -97,6 +107,9 @@ private:
     std::unordered_map<const Transform*, const Render::Outline*> outlines_;
     std::vector<Minimap::MinimapRenderer*> maps_;
     std::vector<Minimap::MinimapRoute*> routes_;
+    std::vector<Ref<Minimap::MinimapRenderer>> mapViews_;
+    static constexpr int kMapViewBufferBase = 1 << 16;
+    int mapViewsDrawn_ = 0;
 };
 
 }  // namespace Engine::Window

@@ -2,8 +2,11 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/Object.h"
+#include "platform/minimap/MinimapRenderer.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -180,12 +183,32 @@ void UiRenderer::Flush() {
 void UiRenderer::RenderCanvases(int width, int height) {
     auto graphics = Object::FindAllComponents<UI::Graphic>();
     drawCalls_ = 0;  // a frame's count starts with its canvases
+    const auto& mapViews = textures_.mapViews();
+    // A map view's picture goes over its element's own graphic and under what follows it.
+    Minimap::MinimapRenderer* pendingMap = nullptr;
+    auto drawPendingMap = [&] {
+        if (!pendingMap) return;
+        Flush();
+        if (Render::Camera* camera = pendingMap->mapCamera.get()) textures_.RenderMapView(*camera);
+        pendingMap = nullptr;
+        Begin(width, height, false);
+    };
     Begin(width, height, false);
     for (UI::Graphic* g : graphics) {
+        drawPendingMap();
         if (!g->IsDrawn()) continue;
         UI::RectTransform* rt = g->rectTransform();
         if (!rt) continue;
         const Rect r = rt->screenRect();
+        if (!mapViews.empty())
+            for (const auto& view : mapViews)
+                if (Minimap::MinimapRenderer* map = view.get(); map && &map->sceneObject() == &g->sceneObject() &&
+                                                                map->isActiveAndEnabled() && map->mapCamera &&
+                    UI::CanvasGroup::AlphaAt(*rt) > 0.0f) {
+                    // Placed each frame, so the picture and what a tap on it finds follow the window's size.
+                    map->SetViewRect(r);
+                    pendingMap = map;
+                }
         const float alpha = g->effectiveAlpha();
         if (alpha <= 0.0f || r.width == 0.0f || r.height == 0.0f) continue;
         const std::optional<Rect> panelClip = UI::ScrollPanel::ClipOf(*rt);
@@ -222,6 +245,7 @@ void UiRenderer::RenderCanvases(int width, int height) {
         if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
         Quad(shown, uv, c, white_);
     }
+    drawPendingMap();
     End();
     text_->EndFrame();
 }

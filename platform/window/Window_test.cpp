@@ -9,6 +9,7 @@
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputControls.h"
 #include "platform/input/Touchscreen.h"
+#include "platform/minimap/MinimapCamera.h"
 #include "platform/minimap/MinimapItem.h"
 #include "platform/minimap/MinimapRenderer.h"
 #include "platform/minimap/MinimapRoute.h"
@@ -560,6 +561,55 @@ TEST_F(UiWindowTest, CanvasImagesAndTextsMatchTheirGoldenPictureAndTextsStayInTh
         }
     EXPECT_EQ(outside, 0);
     for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_GT(inside[i], 40) << texts[i]->name();
+}
+
+TEST_F(UiWindowTest, AMapViewShowsItsCameraInItsElementOverWhatIsBelowAndUnderWhatFollowsAndNowhereElse) {
+    ASSERT_NE(window, nullptr);
+    // A map camera high above a red box, and a second map camera that no view shows.
+    auto& above = host.CreateObject("MapCamera");
+    above.transform().SetPositionAndRotation({0, 50, 0}, Quaternion::Euler(90, 0, 0));
+    auto& mapCamera = above.AddComponent<Render::Camera>();
+    mapCamera.orthographic = true;
+    mapCamera.orthographicSize = 2;
+    mapCamera.depth = 1;
+    mapCamera.clearColor = Color(0.1f, 0.8f, 0.2f, 1);
+    above.AddComponent<Minimap::MinimapCamera>();
+    auto& unused = host.CreateObject("UnusedMapCamera").AddComponent<Render::Camera>();
+    unused.depth = 2;
+    unused.clearColor = Color(1, 0, 1, 1);
+    unused.sceneObject().AddComponent<Minimap::MinimapCamera>();
+    Box("Red", {0, 0, 0}, Color(0.9f, 0.1f, 0.1f, 1)).sceneObject().transform().SetLocalScale({2, 1, 2});
+
+    // A full-screen background, the map's element on it, and a label over the map.
+    Element<UI::Graphic>("Background", Rect(0, 0, kWidth, kHeight)).color = Color(0.1f, 0.1f, 0.5f, 1);
+    const Rect mapAt(40, 30, 200, 100);
+    auto& mapElement = Element<UI::Image>("Map", mapAt);
+    mapElement.color = Color(1, 1, 1, 0);
+    auto& map = mapElement.sceneObject().AddComponent<Minimap::MinimapRenderer>();
+    map.mapCamera = Ref<Render::Camera>(mapCamera);
+    Element<UI::Graphic>("Over", Rect(60, 50, 20, 20)).color = Color(1, 1, 1, 1);
+
+    const Render::Texture2D shown = Frames();
+    auto near = [](Color32 p, int r, int g, int b) { return std::abs(p.r - r) + std::abs(p.g - g) + std::abs(p.b - b) < 30; };
+    const Color32 middle = shown.GetPixel(140, 80);  // the box seen from above (unlit but for the ambient light), mid-map
+    EXPECT_TRUE(middle.r > 50 && middle.r > 4 * middle.g && middle.r > 4 * middle.b) << int(middle.r) << " " << int(middle.g) << " " << int(middle.b);
+    EXPECT_TRUE(near(shown.GetPixel(45, 35), 25, 204, 51));   // the map's own ground at its corner
+    EXPECT_TRUE(near(shown.GetPixel(70, 60), 255, 255, 255)); // the label is over it
+    EXPECT_TRUE(near(shown.GetPixel(20, 20), 25, 25, 128));   // the background elsewhere, no map camera over it
+    EXPECT_TRUE(near(shown.GetPixel(kWidth - 5, kHeight - 5), 25, 25, 128));
+    // Drawn where taps on it are read, with the element's own shape.
+    EXPECT_EQ(map.viewRect, mapAt);
+    EXPECT_FLOAT_EQ(mapCamera.aspect(), 2.0f);
+    Vector2 at;
+    bool pinned = false;
+    auto& item = host.CreateObject("Mark").AddComponent<Minimap::MinimapItem>();
+    item.transform().SetPosition({2, 0, 0});
+    ASSERT_TRUE(map.TryGetViewportPosition(item, at, pinned));
+    EXPECT_NEAR(at.x, 0.75f, 1e-3f);  // 2 of the 4 world units right of the centre, at an aspect of 2
+
+    // Hidden with its element, the map leaves the background whole.
+    mapElement.sceneObject().SetActive(false);
+    EXPECT_TRUE(near(Frames(1).GetPixel(140, 80), 25, 25, 128));
 }
 
 TEST_F(UiWindowTest, RightToLeftLinesAreReorderedAfterWrappingAndArabicIsJoined) {

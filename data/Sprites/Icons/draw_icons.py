@@ -109,6 +109,27 @@ def round_button(x, y):
     return union(cut(circle(x, y, 64, 64, 60), circle(x, y, 64, 64, 52)), circle(x, y, 64, 64, 46))
 
 
+def joystick_base(x, y):
+    # A ring with a small arrowhead inside it at each of the four directions the stick walks.
+    ring = cut(circle(x, y, 64, 64, 62), circle(x, y, 64, 64, 55))
+    heads = [triangle(x, y, (64, 14), (74, 26), (54, 26)), triangle(x, y, (64, 114), (54, 102), (74, 102)),
+             triangle(x, y, (14, 64), (26, 54), (26, 74)), triangle(x, y, (114, 64), (102, 74), (102, 54))]
+    return union(ring, *heads)
+
+
+def joystick_knob(x, y):
+    return circle(x, y, 64, 64, 60)
+
+
+def player_marker(x, y):
+    # An arrowhead pointing up (the player's heading), notched at the back.
+    return cut(triangle(x, y, (64, 6), (112, 118), (16, 118)), triangle(x, y, (64, 84), (104, 130), (24, 130)))
+
+
+def map_point(x, y):
+    return union(cut(circle(x, y, 64, 64, 60), circle(x, y, 64, 64, 46)), circle(x, y, 64, 64, 32))
+
+
 ICONS = {
     "Settings": gear,
     "Menu": bars,
@@ -117,6 +138,10 @@ ICONS = {
     "Scanner": scanner,
     "Jump": jump,
     "ActionButton": round_button,
+    "JoystickBase": joystick_base,
+    "JoystickKnob": joystick_knob,
+    "PlayerMarker": player_marker,
+    "MapPoint": map_point,
 }
 
 
