@@ -3,13 +3,44 @@
 #include "platform/runtime/Utf8.h"
 #include "sdk/foundation/Log.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <typeinfo>
 
 namespace Vantorin {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+constexpr auto BlankBytes = [] {
+    std::array<bool, 256> blank{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) blank[c] = true;
+    return blank;
+}();
+
+bool IsBlank(char c) { return BlankBytes[static_cast<unsigned char>(c)]; }
+
+// The index of the first quote or backslash at or after `from`, or the text's length. Eight bytes at a time:
+// string contents are most of a document's bytes.
+std::size_t EndOfPlainRun(std::string_view json, std::size_t from) {
+    const char* text = json.data();
+    const std::size_t size = json.size();
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            const std::uint64_t quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
+            // A byte of zero in either marks a match; the lowest mark is always a true one.
+            const std::uint64_t marks = (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+            if (marks) return i + static_cast<std::size_t>(std::countr_zero(marks) >> 3);
+        }
+    }
+    while (i < size && text[i] != '"' && text[i] != '\\') ++i;
+    return i;
+}
 
 std::string Excerpt(std::string_view json, std::size_t index) {
     const std::size_t from = index >= 10 ? index - 10 : 0;
@@ -57,7 +88,9 @@ struct TextBuilder {
     }
     std::string Take() {
         Flush();
-        return std::exchange(text, {});
+        std::string taken = std::move(text);  // one move: short texts are copied on every move
+        text.clear();
+        return taken;
     }
     void Clear() {
         text.clear();
@@ -125,14 +158,25 @@ JsonObjectType Classify(const std::string& text) {
 // A fresh tree has no subscribers yet: entries go straight in, and only a clash takes the checked path
 // with its report.
 void AddValue(PropertyTree& tree, std::string key, std::shared_ptr<StringProperty> cell) {
-    if (tree.PropertyTrees()->Contains(key) || !tree.Properties()->Add(key, cell)) tree.AddProperty(key, std::move(cell));
+    if (tree.PropertyTrees()->Contains(key) || tree.Properties()->Contains(key)) tree.AddProperty(key, std::move(cell));
+    else tree.Properties()->AddAbsent(std::move(key), std::move(cell));
 }
 void AddTree(PropertyTree& tree, std::string key, std::shared_ptr<PropertyTree> child) {
-    if (tree.Properties()->Contains(key) || !tree.PropertyTrees()->Add(key, child)) tree.AddPropertyTree(key, std::move(child));
+    if (tree.Properties()->Contains(key) || tree.PropertyTrees()->Contains(key)) tree.AddPropertyTree(key, std::move(child));
+    else tree.PropertyTrees()->AddAbsent(std::move(key), std::move(child));
 }
 
-std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth) {
-    auto tree = std::make_shared<PropertyTree>();
+std::shared_ptr<PropertyTree> NewTree(DocumentArena& arena) {
+    return std::allocate_shared<PropertyTree>(ArenaAllocator<PropertyTree>(arena), arena);
+}
+
+std::shared_ptr<StringProperty> NewCell(DocumentArena& arena, std::string text, JsonObjectType type) {
+    return std::allocate_shared<JsonProperty>(ArenaAllocator<JsonProperty>(arena), std::move(text), type);
+}
+
+std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth,
+                                    DocumentArena& arena) {
+    auto tree = NewTree(arena);
     end = json.size();
     if (json.empty()) return tree;
     const bool arrayMode = start > 0 && start <= json.size() && json[start - 1] == '[';
@@ -171,8 +215,7 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
                 reading = Reading::None;
             } else {
                 // The run up to the next quote or backslash in one piece.
-                std::size_t run = i + 1;
-                while (run < json.size() && json[run] != '"' && json[run] != '\\') ++run;
+                const std::size_t run = EndOfPlainRun(json, i + 1);
                 buffer.Append(json.substr(i, run - i));
                 i = run - 1;
             }
@@ -180,6 +223,7 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
         }
         if (IsBlank(c)) {
             if (reading == Reading::UnquotedValue) reading = Reading::None;
+            while (i + 1 < json.size() && IsBlank(json[i + 1])) ++i;
             continue;
         }
         ++nonBlank;
@@ -204,7 +248,7 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
             if (valueRead && nonBlank >= 2) {
                 std::string text = buffer.Take();
                 const JsonObjectType type = valueQuoted ? JsonObjectType::String : Classify(text);
-                if (currentKey) AddValue(*tree, std::move(*currentKey), std::make_shared<JsonProperty>(std::move(text), type));
+                if (currentKey) AddValue(*tree, std::move(*currentKey), NewCell(arena, std::move(text), type));
                 currentKey.reset();
             }
             valueRead = false;
@@ -227,7 +271,7 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
             valueRead = false;
             buffer.Clear();
             std::size_t nestedEnd = 0;
-            auto nested = Parse(json, i + 1, nestedEnd, depth + 1);
+            auto nested = Parse(json, i + 1, nestedEnd, depth + 1, arena);
             if (!currentKey) {
                 end = nestedEnd;
                 return nested;
@@ -295,11 +339,19 @@ bool NeedsUnicodeEscape(char32_t c) {
            (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF);
 }
 
+// The whole document goes into one arena, sealed before anyone else sees the tree.
+std::shared_ptr<PropertyTree> ParseDocument(std::string_view json, std::size_t start, std::size_t& end) {
+    const auto arena = DocumentArena::Create(json.size() - std::min(start, json.size()));
+    auto tree = Parse(json, start, end, 0, *arena);
+    arena->Seal();
+    return tree;
+}
+
 }  // namespace
 
 std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_view json, std::size_t start,
                                                                   std::size_t& end) {
-    return Parse(json, start, end, 0);
+    return ParseDocument(json, start, end);
 }
 
 std::shared_ptr<PropertyTree> JsonParser::ParseCompleteObject(std::string_view json) {
@@ -309,7 +361,7 @@ std::shared_ptr<PropertyTree> JsonParser::ParseCompleteObject(std::string_view j
     std::size_t end = 0;
     std::shared_ptr<PropertyTree> tree;
     try {
-        tree = Parse(json, 0, end, 0);
+        tree = ParseDocument(json, 0, end);
     } catch (const InvalidJsonFormatException&) {
         return nullptr;
     }

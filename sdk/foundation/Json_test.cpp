@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <random>
+#include <thread>
 
 using namespace Vantorin;
 
@@ -184,6 +186,79 @@ TEST_F(PropertyTreeTest, UpdateMergesThenNotifies) {
     // Properties come before child trees, whatever the order of the merge.
     EXPECT_EQ(Json::GetJsonFromPropertyTree(*target),
               R"({"same":"1","num":"2","child":null,"new":"n","kept":{"y":"1"},"prop":{"z":1}})");
+}
+
+TEST_F(PropertyTreeTest, ParsedCellsAndMapsOutliveTheirTreeAndTheTreeStaysEditable) {
+    std::shared_ptr<StringProperty> kept;
+    std::shared_ptr<PropertyTree::PropertyMap> keptMap;
+    std::weak_ptr<PropertyTree> root;
+    {
+        const auto tree = Json::GetPropertyTreeFromJson(R"({"a":{"b":"a text longer than a short string"},"c":[1,2]})");
+        root = tree;
+        kept = tree->GetProperty("a/b");
+        keptMap = tree->GetPropertyTree("c")->Properties();
+    }
+    EXPECT_TRUE(root.expired());
+    EXPECT_EQ(kept->Value(), "a text longer than a short string");
+    kept->SetValue("another text, long enough to leave the cell's own storage");
+    EXPECT_EQ(kept->Value(), "another text, long enough to leave the cell's own storage");
+    ASSERT_EQ(keptMap->size(), 2u);
+    EXPECT_EQ(ValueOf(*keptMap->Find("1")), "2");
+
+    // Edits after reading, from several threads at once, each on its own branch.
+    const auto tree = Json::GetPropertyTreeFromJson(R"({"t0":{},"t1":{},"t2":{},"t3":{}})");
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([branch = tree->GetPropertyTree("t" + std::to_string(t))] {
+            for (int i = 0; i < 200; ++i) branch->AddProperty("key number " + std::to_string(i), std::to_string(i));
+        });
+    for (auto& writer : writers) writer.join();
+    for (int t = 0; t < 4; ++t) {
+        const auto branch = tree->GetPropertyTree("t" + std::to_string(t));
+        ASSERT_EQ(branch->Properties()->size(), 200u);
+        EXPECT_EQ(ValueOf(branch->GetProperty("key number 199")), "199");
+    }
+}
+
+TEST_F(PropertyTreeTest, LargeMapsFindRemoveAndKeepTheirOrder) {
+    struct Case {
+        const char* name;
+        int entries;
+    };
+    for (const Case& c : {Case{"few, searched in place", 5}, Case{"at the index threshold", 12}, Case{"many", 300}}) {
+        SCOPED_TRACE(c.name);
+        std::string text = "{";
+        for (int i = 0; i < c.entries; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+        std::optional<PropertyTree::PropertyMap> copy, moved;
+        {
+            const auto tree = Json::GetPropertyTreeFromJson(text + "}");
+            for (int i = 0; i < c.entries; ++i) ASSERT_EQ(ValueOf(tree->GetProperty("k" + std::to_string(i))), std::to_string(i));
+            EXPECT_EQ(tree->GetProperty("k" + std::to_string(c.entries)), nullptr);
+            for (int i = 0; i < c.entries; i += 2) ASSERT_TRUE(tree->RemoveProperty("k" + std::to_string(i)));
+            for (int i = 0; i < c.entries; ++i)
+                ASSERT_EQ(tree->ContainsPropertyKey("k" + std::to_string(i)), i % 2 == 1) << i;
+            tree->AddProperty("k0", "again");
+            int previous = -1;
+            for (const auto& [key, cell] : *tree->Properties()) {
+                if (key == "k0") continue;
+                const int at = std::stoi(key.substr(1));
+                EXPECT_GT(at, previous);
+                previous = at;
+            }
+            EXPECT_EQ(tree->Properties()->begin()->first, c.entries > 1 ? "k1" : "k0");
+            EXPECT_EQ((tree->Properties()->end() - 1)->first, "k0");
+
+            // A copy and a moved-to map are maps of their own, usable after the document is gone.
+            copy.emplace(*tree->Properties());
+            moved.emplace(std::move(*tree->Properties()));
+            EXPECT_TRUE(tree->Properties()->empty());
+        }
+        EXPECT_EQ(copy->size(), moved->size());
+        EXPECT_TRUE(moved->Contains("k0"));
+        EXPECT_EQ(copy->Contains("k1"), c.entries > 1);
+        moved->Add("after", nullptr);
+        EXPECT_TRUE(moved->Contains("after"));
+    }
 }
 
 // ---- Reader and writer ----

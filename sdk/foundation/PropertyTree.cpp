@@ -21,6 +21,8 @@ bool SplitPath(std::string_view key, std::string_view& first, std::string_view& 
 namespace {
 // Both maps of a tree in one allocation; each handle still keeps the pair alive on its own.
 struct TreeMaps {
+    TreeMaps() = default;
+    explicit TreeMaps(std::pmr::memory_resource* memory) : properties(memory), trees(memory) {}
     PropertyTree::PropertyMap properties;
     PropertyTree::TreeMap trees;
 };
@@ -28,6 +30,12 @@ struct TreeMaps {
 
 PropertyTree::PropertyTree() {
     const auto maps = std::make_shared<TreeMaps>();
+    properties = std::shared_ptr<PropertyMap>(maps, &maps->properties);
+    propertyTrees = std::shared_ptr<TreeMap>(maps, &maps->trees);
+}
+
+PropertyTree::PropertyTree(DocumentArena& arena) {
+    const auto maps = std::allocate_shared<TreeMaps>(ArenaAllocator<TreeMaps>(arena), &arena);
     properties = std::shared_ptr<PropertyMap>(maps, &maps->properties);
     propertyTrees = std::shared_ptr<TreeMap>(maps, &maps->trees);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
+#include "sdk/foundation/DocumentArena.h"
 #include "sdk/foundation/SmartProperty.h"
 
 #include <cstddef>
@@ -8,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -22,11 +23,33 @@ public:
 };
 
 // A map from text keys (compared ordinally) that enumerates in the order entries were added. Small
-// maps, most of a document's, are searched in place; larger ones get a hash index.
+// maps, most of a document's, are searched in place; larger ones get a flat hash index of positions.
+// Entries live in the memory resource given (a parsed document's arena, or the heap); a copy or a
+// moved-to map lives on the heap, so no map outlives the arena its entries came from.
 template <class V>
 class InsertionOrderedMap {
 public:
     using Entry = std::pair<std::string, V>;
+
+    InsertionOrderedMap() : InsertionOrderedMap(std::pmr::new_delete_resource()) {}
+    explicit InsertionOrderedMap(std::pmr::memory_resource* memory) : entries(memory), index(memory) {}
+    InsertionOrderedMap(const InsertionOrderedMap& other) : InsertionOrderedMap() { *this = other; }
+    InsertionOrderedMap(InsertionOrderedMap&& other) : InsertionOrderedMap() { *this = std::move(other); }
+    InsertionOrderedMap& operator=(const InsertionOrderedMap& other) {
+        if (this == &other) return *this;
+        entries.assign(other.entries.begin(), other.entries.end());
+        index.assign(other.index.begin(), other.index.end());
+        return *this;
+    }
+    // Moves the entries one by one when the two maps live in different resources.
+    InsertionOrderedMap& operator=(InsertionOrderedMap&& other) {
+        if (this == &other) return *this;
+        entries = std::move(other.entries);
+        index = std::move(other.index);
+        other.entries.clear();
+        other.index.clear();
+        return *this;
+    }
 
     std::size_t size() const { return entries.size(); }
     bool empty() const { return entries.empty(); }
@@ -41,14 +64,18 @@ public:
     // False when the key is already present.
     bool Add(std::string key, V value) {
         if (Contains(key)) return false;
+        AddAbsent(std::move(key), std::move(value));
+        return true;
+    }
+    // For a key the caller has just found absent: a reader filling a fresh map.
+    void AddAbsent(std::string key, V value) {
         // Most maps of a document hold a few entries: one allocation instead of growing 1, 2, 4.
         if (entries.capacity() == 0) entries.reserve(4);
-        if (!index.empty() || entries.size() >= IndexedFrom) {
-            if (index.empty()) Reindex();
-            index.emplace(key, entries.size());
-        }
         entries.emplace_back(std::move(key), std::move(value));
-        return true;
+        if (entries.size() >= IndexedFrom) {
+            if (index.size() < entries.size() * 2) Reindex();
+            else Insert(entries.size() - 1);
+        }
     }
     bool Remove(std::string_view key) {
         const std::size_t at = IndexOf(key);
@@ -62,10 +89,8 @@ public:
 private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
     static constexpr std::size_t IndexedFrom = 12;
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
+
+    static std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
     std::size_t IndexOf(std::string_view key) const {
         if (index.empty()) {
@@ -73,16 +98,29 @@ private:
                 if (entries[i].first == key) return i;
             return npos;
         }
-        const auto found = index.find(key);
-        return found == index.end() ? npos : found->second;
+        const std::size_t mask = index.size() - 1;
+        for (std::size_t slot = HashOf(key) & mask; index[slot] != 0; slot = (slot + 1) & mask) {
+            const std::size_t at = index[slot] - 1;
+            if (entries[at].first == key) return at;
+        }
+        return npos;
+    }
+    // Open addressing, at most half full; a slot holds an entry's position plus one, 0 when free.
+    void Insert(std::size_t at) {
+        const std::size_t mask = index.size() - 1;
+        std::size_t slot = HashOf(entries[at].first) & mask;
+        while (index[slot] != 0) slot = (slot + 1) & mask;
+        index[slot] = at + 1;
     }
     void Reindex() {
-        index.clear();
-        for (std::size_t i = 0; i < entries.size(); ++i) index.emplace(entries[i].first, i);
+        std::size_t slots = 32;
+        while (slots < entries.size() * 4) slots *= 2;
+        index.assign(slots, 0);
+        for (std::size_t i = 0; i < entries.size(); ++i) Insert(i);
     }
 
-    std::vector<Entry> entries;
-    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> index;
+    std::pmr::vector<Entry> entries;
+    std::pmr::vector<std::size_t> index;
 };
 
 using StringProperty = SmartProperty<std::string>;
@@ -97,6 +135,8 @@ public:
     static constexpr const char* ConfigTreeSeparatorChar = "/";
 
     PropertyTree();
+    // A tree whose maps are placed in a parsed document's arena (see DocumentArena).
+    explicit PropertyTree(DocumentArena& arena);
     virtual ~PropertyTree();
     PropertyTree(const PropertyTree&) = delete;
     PropertyTree& operator=(const PropertyTree&) = delete;
