@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <vector>
@@ -12,12 +13,15 @@ namespace Vantorin {
 // while the reader runs, so that building a document costs a handful of allocations instead of several
 // per member, and freeing it returns the blocks at once.
 //
-// Lifetime: the arena counts the pieces it handed out that are still in use, plus the reader's handle,
-// and frees its blocks when the count reaches none. A cell taken out of the tree therefore stays valid
-// after the tree is gone, and one kept cell keeps the whole document's blocks.
+// Lifetime: the arena counts the shared pieces it handed out (trees, their maps, cells: what
+// ArenaAllocator gives to std::allocate_shared) that are still in use, plus the reader's handle, and
+// frees its blocks when the count reaches none. A cell taken out of the tree therefore stays valid after
+// the tree is gone, and one kept cell keeps the whole document's blocks. Buffers taken through the
+// memory resource (a map's entries) are not counted: they belong to a map that is itself a counted
+// piece, and go before it.
 //
 // Threads: the reader fills the arena from one thread, then seals it before the tree is handed out, so
-// the count needs no atomic step per node while reading. After Seal, allocations go to the heap and
+// the count needs no atomic step per node while reading. After Seal, buffers come from the heap and
 // pieces of the blocks are never reused, so later edits of the tree, from any thread, neither race on
 // the blocks nor grow them; pieces given back from any thread count down atomically.
 class DocumentArena final : public std::pmr::memory_resource {
@@ -36,6 +40,18 @@ public:
 
     void Seal() noexcept { sealed_.store(true, std::memory_order_release); }
 
+    // A counted piece; only before Seal.
+    void* TakePiece(std::size_t bytes, std::size_t alignment) {
+        // Only the reader's thread counts up, before sealing: a plain step.
+        inUse_.store(inUse_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return Bump(bytes, alignment);
+    }
+    void GiveBackPiece() noexcept {
+        // Pieces of the blocks are not reused; they only count down.
+        if (!Sealed()) inUse_.store(inUse_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        else Release();
+    }
+
 private:
     explicit DocumentArena(std::size_t firstBlock) : nextBlock_(firstBlock) {}
     ~DocumentArena() override;
@@ -44,9 +60,16 @@ private:
     void do_deallocate(void* pointer, std::size_t bytes, std::size_t alignment) override;
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
+    void* Bump(std::size_t bytes, std::size_t alignment) {
+        auto start = (reinterpret_cast<std::uintptr_t>(cursor_) + alignment - 1) & ~(std::uintptr_t(alignment) - 1);
+        if (start + bytes > reinterpret_cast<std::uintptr_t>(limit_)) start = AddBlock(bytes, alignment);
+        cursor_ = reinterpret_cast<std::byte*>(start + bytes);
+        return reinterpret_cast<void*>(start);
+    }
     bool Sealed() const noexcept { return sealed_.load(std::memory_order_acquire); }
     bool InBlocks(const void* pointer) const noexcept;
-    void AddBlock(std::size_t atLeast);
+    // Starts a new block and returns the aligned start of `bytes` in it.
+    std::uintptr_t AddBlock(std::size_t bytes, std::size_t alignment);
     void Release() noexcept;
 
     struct Block {
@@ -61,8 +84,8 @@ private:
     std::atomic<std::size_t> inUse_{1};  // the reader's handle
 };
 
-// A standard allocator over a DocumentArena, for std::allocate_shared: what it allocates keeps the
-// arena alive until it is given back.
+// A standard allocator of counted pieces of a DocumentArena, for std::allocate_shared: what it allocates
+// keeps the arena alive until it is given back. Allocates only while the arena is being filled.
 template <class T>
 class ArenaAllocator {
 public:
@@ -72,8 +95,8 @@ public:
     template <class U>
     ArenaAllocator(const ArenaAllocator<U>& other) noexcept : arena_(&other.Arena()) {}
 
-    T* allocate(std::size_t n) { return static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T))); }
-    void deallocate(T* pointer, std::size_t n) noexcept { arena_->deallocate(pointer, n * sizeof(T), alignof(T)); }
+    T* allocate(std::size_t n) { return static_cast<T*>(arena_->TakePiece(n * sizeof(T), alignof(T))); }
+    void deallocate(T*, std::size_t) noexcept { arena_->GiveBackPiece(); }
 
     DocumentArena& Arena() const noexcept { return *arena_; }
     template <class U>

@@ -35,9 +35,10 @@ PropertyTree::PropertyTree() {
 }
 
 PropertyTree::PropertyTree(DocumentArena& arena) {
-    const auto maps = std::allocate_shared<TreeMaps>(ArenaAllocator<TreeMaps>(arena), &arena);
-    properties = std::shared_ptr<PropertyMap>(maps, &maps->properties);
-    propertyTrees = std::shared_ptr<TreeMap>(maps, &maps->trees);
+    auto maps = std::allocate_shared<TreeMaps>(ArenaAllocator<TreeMaps>(arena), &arena);
+    TreeMaps* const both = maps.get();
+    properties = std::shared_ptr<PropertyMap>(maps, &both->properties);
+    propertyTrees = std::shared_ptr<TreeMap>(std::move(maps), &both->trees);
 }
 
 PropertyTree::~PropertyTree() = default;
