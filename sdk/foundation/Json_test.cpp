@@ -288,6 +288,39 @@ TEST_F(JsonTextTest, RoundTripsAndTheWritersOrder) {
     EXPECT_EQ(RoundTrip(R"({"a":1,"b":[2,3)"), R"({"a":1,"b":{"0":2}})");
 }
 
+// A key met again in one object keeps its first member and is reported through the exception routine;
+// the members after it are read as usual, in small objects and in large ones.
+TEST_F(JsonTextTest, ARepeatedKeyKeepsTheFirstMemberAndIsReported) {
+    std::string large = "{", largeWritten = "{", longArray = "[";
+    for (int i = 0; i < 30; ++i) {
+        large += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        largeWritten += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    }
+    for (int i = 0; i < 40; ++i) longArray += (i ? "," : "") + std::to_string(i);
+    longArray += "]";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;
+        std::size_t reports;
+    };
+    for (const Case& c : {
+             Case{"a value twice", R"({"a":1,"b":2,"a":3,"c":4})", R"({"a":1,"b":2,"c":4})", 1},
+             Case{"a value, then a tree", R"({"a":1,"a":{"x":1},"c":{"y":2}})", R"({"a":1,"c":{"y":2}})", 1},
+             Case{"a tree, then a value", R"({"t":{"x":1},"t":2,"u":3,"t":[1]})", R"({"u":3,"t":{"x":1}})", 2},
+             Case{"inside an array's element", R"([{"a":1,"a":2},{"a":3}])", R"([{"a":1},{"a":3}])", 1},
+             Case{"late in a large object", large + R"("k3":"again","k29":{"x":1},"last":true})", largeWritten + R"("last":true})", 2},
+             Case{"none in a long array", longArray, longArray, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        Engine::Testing::LogCapture console;
+        EXPECT_EQ(RoundTrip(c.text), c.written);
+        const auto texts = console.messages();
+        ASSERT_EQ(texts.size(), c.reports);
+        for (const auto& text : texts) EXPECT_EQ(text.rfind("Exception has not been thrown! A property", 0), 0u) << text;
+    }
+}
+
 TEST_F(JsonTextTest, NumberGrammarAndImproperValues) {
     struct Case {
         const char* text;
