@@ -3,13 +3,56 @@
 #include "platform/runtime/Utf8.h"
 #include "sdk/foundation/Log.h"
 
+#include <array>
+#include <bit>
+#include <charconv>
+#include <functional>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <tuple>
 #include <typeinfo>
+#include <vector>
 
 namespace Vantorin {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+constexpr auto BlankBytes = [] {
+    std::array<bool, 256> blank{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) blank[c] = true;
+    return blank;
+}();
+
+bool IsBlank(char c) { return BlankBytes[static_cast<unsigned char>(c)]; }
+
+// Bytes that continue an unquoted value: anything but blanks, quotes, escapes and structure.
+constexpr auto PlainUnquotedBytes = [] {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f', '"', '\\', ':', ',', '{', '}', '[', ']'}) plain[c] = false;
+    return plain;
+}();
+
+// The index of the first quote or backslash at or after `from`, or the text's length. Eight bytes at a time:
+// string contents are most of a document's bytes.
+std::size_t EndOfPlainRun(std::string_view json, std::size_t from) {
+    const char* text = json.data();
+    const std::size_t size = json.size();
+    std::size_t i = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            const std::uint64_t quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
+            // A byte of zero in either marks a match; the lowest mark is always a true one.
+            const std::uint64_t marks = (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)) & highs;
+            if (marks) return i + static_cast<std::size_t>(std::countr_zero(marks) >> 3);
+        }
+    }
+    while (i < size && text[i] != '"' && text[i] != '\\') ++i;
+    return i;
+}
 
 std::string Excerpt(std::string_view json, std::size_t index) {
     const std::size_t from = index >= 10 ? index - 10 : 0;
@@ -25,43 +68,75 @@ std::string CharacterAt(std::string_view json, std::size_t index) {
 [[noreturn]] void Fail(const std::string& message) { throw InvalidJsonFormatException(message); }
 
 // Builds the text of a key or value from raw bytes and decoded UTF-16 escapes; a high surrogate
-// waits for its low half, and a half without its partner becomes U+FFFD.
+// waits for its low half, and a half without its partner becomes U+FFFD. The text stays a view of the
+// document while it is one unescaped run, as most are, and gets a string of its own at the first
+// escape.
 struct TextBuilder {
-    std::string text;
+    std::string_view view;
+    std::string owned;
+    bool isOwned = false;
     char16_t pendingHigh = 0;
 
-    void Flush() {
-        if (pendingHigh) Engine::Utf8::Append(text, Engine::Utf8::ReplacementCharacter);
+    // The text read so far; after Flush for the whole of it.
+    std::string_view View() const { return isOwned ? std::string_view(owned) : view; }
+    // Takes the text (after Flush); the builder is then cleared or set before its next use.
+    std::string Make() { return isOwned ? std::move(owned) : std::string(view); }
+    void SetView(std::string_view text) {
+        view = text;
+        isOwned = false;
         pendingHigh = 0;
     }
+    void Clear() {
+        view = {};
+        if (isOwned) owned.clear();
+        isOwned = false;
+        pendingHigh = 0;
+    }
+
+    void Own() {
+        if (isOwned) return;
+        owned.assign(view);
+        isOwned = true;
+    }
+    void Flush() {
+        if (!pendingHigh) return;
+        Own();
+        Engine::Utf8::Append(owned, Engine::Utf8::ReplacementCharacter);
+        pendingHigh = 0;
+    }
+    // Bytes of the document itself: a run that follows the last one only widens the view.
+    void AppendSource(std::string_view run) {
+        if (pendingHigh) Flush();
+        if (isOwned) {
+            owned.append(run);
+        } else if (view.empty()) {
+            view = run;
+        } else if (view.data() + view.size() == run.data()) {
+            view = std::string_view(view.data(), view.size() + run.size());
+        } else {
+            Own();
+            owned.append(run);
+        }
+    }
+    // A decoded character.
     void Append(char c) {
         if (pendingHigh) Flush();
-        text += c;
-    }
-    void Append(std::string_view run) {
-        if (pendingHigh) Flush();
-        text.append(run);
+        Own();
+        owned += c;
     }
     void AppendUnit(char16_t unit) {
+        Own();
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             Flush();
             pendingHigh = unit;
         } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            if (!pendingHigh) return Engine::Utf8::Append(text, Engine::Utf8::ReplacementCharacter);
-            Engine::Utf8::Append(text, 0x10000 + ((char32_t(pendingHigh) - 0xD800) << 10) + (char32_t(unit) - 0xDC00));
+            if (!pendingHigh) return Engine::Utf8::Append(owned, Engine::Utf8::ReplacementCharacter);
+            Engine::Utf8::Append(owned, 0x10000 + ((char32_t(pendingHigh) - 0xD800) << 10) + (char32_t(unit) - 0xDC00));
             pendingHigh = 0;
         } else {
             Flush();
-            Engine::Utf8::Append(text, unit);
+            Engine::Utf8::Append(owned, unit);
         }
-    }
-    std::string Take() {
-        Flush();
-        return std::exchange(text, {});
-    }
-    void Clear() {
-        text.clear();
-        pendingHigh = 0;
     }
 };
 
@@ -113,32 +188,204 @@ std::size_t DecodeEscape(std::string_view json, std::size_t i, TextBuilder& out)
     }
 }
 
-JsonObjectType Classify(const std::string& text) {
+// Reads a quoted text from `from`, just after its opening quote; returns the index of the closing quote,
+// or the text's length when the text ends first.
+std::size_t ReadQuoted(std::string_view json, std::size_t from, TextBuilder& buffer) {
+    std::size_t i = from;
+    while (i < json.size()) {
+        const std::size_t run = EndOfPlainRun(json, i);
+        if (run > i) buffer.AppendSource(json.substr(i, run - i));
+        if (run >= json.size() || json[run] == '"') return run;
+        i = DecodeEscape(json, run, buffer) + 1;
+    }
+    return json.size();
+}
+
+JsonObjectType Classify(std::string_view text) {
     if (text == "true" || text == "false") return JsonObjectType::Boolean;
     if (text == "null") return JsonObjectType::Null;
     if (JsonParser::IsJsonNumber(text)) return JsonObjectType::Number;
     Log::ErrorFormat("The value {0} is not a proper unescaped value in JSON. This will throw exceptions in future updates",
-                     text);
+                     std::string(text));
     return JsonObjectType::String;
 }
 
 // A fresh tree has no subscribers yet: entries go straight in, and only a clash takes the checked path
 // with its report.
-void AddValue(PropertyTree& tree, std::string key, std::shared_ptr<StringProperty> cell) {
-    if (tree.PropertyTrees()->Contains(key) || !tree.Properties()->Add(key, cell)) tree.AddProperty(key, std::move(cell));
+void AddValueInto(PropertyTree& tree, std::string key, std::shared_ptr<StringProperty> cell) {
+    if (tree.PropertyTrees()->Contains(key) || tree.Properties()->Contains(key)) tree.AddProperty(key, std::move(cell));
+    else tree.Properties()->AddAbsent(std::move(key), std::move(cell));
 }
-void AddTree(PropertyTree& tree, std::string key, std::shared_ptr<PropertyTree> child) {
-    if (tree.Properties()->Contains(key) || !tree.PropertyTrees()->Add(key, child)) tree.AddPropertyTree(key, std::move(child));
+void AddTreeInto(PropertyTree& tree, std::string key, std::shared_ptr<PropertyTree> child) {
+    if (tree.Properties()->Contains(key) || tree.PropertyTrees()->Contains(key)) tree.AddPropertyTree(key, std::move(child));
+    else tree.PropertyTrees()->AddAbsent(std::move(key), std::move(child));
 }
 
-std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth) {
-    auto tree = std::make_shared<PropertyTree>();
+std::shared_ptr<PropertyTree> NewTree(DocumentArena& arena) {
+    return std::allocate_shared<PropertyTree>(ArenaAllocator<PropertyTree>(arena), arena);
+}
+
+std::shared_ptr<StringProperty> NewCell(DocumentArena& arena, TextBuilder& text, JsonObjectType type) {
+    const ArenaAllocator<JsonProperty> allocator(arena);
+    if (text.isOwned) return std::allocate_shared<JsonProperty>(allocator, std::in_place, std::move(text.owned), type);
+    return std::allocate_shared<JsonProperty>(allocator, std::in_place, text.view, type);
+}
+
+// A member at the end of `entries`, its key made in place.
+template <class Entries, class V>
+void Push(Entries& entries, TextBuilder& key, V value) {
+    if (key.isOwned) entries.emplace_back(std::move(key.owned), std::move(value));
+    else entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key.view), std::forward_as_tuple(std::move(value)));
+}
+
+// Keys are mostly short and differ early: compared inline before the library's compare.
+bool SameKey(const std::string& key, std::string_view other) {
+    return key.size() == other.size() && (key.empty() || (key[0] == other[0] && key.compare(other) == 0));
+}
+
+// What the levels of one read share: the arena, and the members of the objects still open, stacked.
+struct Reader {
+    DocumentArena& arena;
+    std::vector<PropertyTree::PropertyMap::Entry> properties;
+    std::vector<PropertyTree::TreeMap::Entry> trees;
+};
+
+// The members of one object while it is read. They wait on the reader's stacks, where clashes are
+// looked for, and move into the tree's maps in one step once the tree is handed out, so that each map
+// is allocated once at its final size. After a clash the members go through the tree's own checked
+// path, as they always did.
+class OpenObject {
+public:
+    OpenObject(Reader& reader, PropertyTree& tree)
+        : reader_(reader), tree_(tree), propertiesFrom_(reader.properties.size()), treesFrom_(reader.trees.size()) {}
+    OpenObject(const OpenObject&) = delete;
+    OpenObject& operator=(const OpenObject&) = delete;
+    ~OpenObject() { Drop(); }
+
+    void AddValue(TextBuilder& key, std::shared_ptr<StringProperty> cell) {
+        if (!direct_ && !Taken(key.View())) {
+            Push(reader_.properties, key, std::move(cell));
+            Indexed(reader_.properties.back().first, reader_.properties.size() - 1 - propertiesFrom_, false);
+            return;
+        }
+        GoDirect();
+        AddValueInto(tree_, key.Make(), std::move(cell));
+    }
+    void AddTree(TextBuilder& key, std::shared_ptr<PropertyTree> child) {
+        if (!direct_ && !Taken(key.View())) {
+            Push(reader_.trees, key, std::move(child));
+            Indexed(reader_.trees.back().first, reader_.trees.size() - 1 - treesFrom_, true);
+            return;
+        }
+        GoDirect();
+        AddTreeInto(tree_, key.Make(), std::move(child));
+    }
+    // The members go into the tree, which is about to be handed out.
+    void Close() {
+        auto& properties = reader_.properties;
+        auto& trees = reader_.trees;
+        const auto propertiesFrom = properties.begin() + static_cast<std::ptrdiff_t>(propertiesFrom_);
+        const auto treesFrom = trees.begin() + static_cast<std::ptrdiff_t>(treesFrom_);
+        if (propertiesFrom != properties.end()) tree_.Properties()->AddDistinct(propertiesFrom, properties.end());
+        if (treesFrom != trees.end()) tree_.PropertyTrees()->AddDistinct(treesFrom, trees.end());
+        Drop();
+    }
+
+private:
+    static constexpr std::size_t IndexedFrom = 16;
+    static constexpr std::uint32_t TreeMark = 0x80000000u;
+
+    std::size_t Count() const {
+        return reader_.properties.size() - propertiesFrom_ + reader_.trees.size() - treesFrom_;
+    }
+    const std::string& KeyAt(std::uint32_t slot) const {
+        const std::size_t at = (slot & ~TreeMark) - 1;
+        return slot & TreeMark ? reader_.trees[treesFrom_ + at].first : reader_.properties[propertiesFrom_ + at].first;
+    }
+    static std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+    bool Taken(std::string_view key) const {
+        if (slots_.empty()) {
+            for (std::size_t i = propertiesFrom_; i < reader_.properties.size(); ++i)
+                if (SameKey(reader_.properties[i].first, key)) return true;
+            for (std::size_t i = treesFrom_; i < reader_.trees.size(); ++i)
+                if (SameKey(reader_.trees[i].first, key)) return true;
+            return false;
+        }
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = HashOf(key) & mask; slots_[slot] != 0; slot = (slot + 1) & mask)
+            if (SameKey(KeyAt(slots_[slot]), key)) return true;
+        return false;
+    }
+    // Large objects index their keys, open addressing at most a quarter full.
+    void Indexed(const std::string& key, std::size_t at, bool tree) {
+        if (Count() < IndexedFrom) return;
+        if (slots_.size() < Count() * 4) return Reindex();
+        Insert(key, static_cast<std::uint32_t>(at + 1) | (tree ? TreeMark : 0));
+    }
+    void Insert(std::string_view key, std::uint32_t value) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = HashOf(key) & mask;
+        while (slots_[slot] != 0) slot = (slot + 1) & mask;
+        slots_[slot] = value;
+    }
+    void Reindex() {
+        std::size_t size = 64;
+        while (size < Count() * 8) size *= 2;
+        slots_.assign(size, 0);
+        for (std::size_t i = propertiesFrom_; i < reader_.properties.size(); ++i)
+            Insert(reader_.properties[i].first, static_cast<std::uint32_t>(i - propertiesFrom_ + 1));
+        for (std::size_t i = treesFrom_; i < reader_.trees.size(); ++i)
+            Insert(reader_.trees[i].first, static_cast<std::uint32_t>(i - treesFrom_ + 1) | TreeMark);
+    }
+    void GoDirect() {
+        if (direct_) return;
+        Close();
+        direct_ = true;
+    }
+    void Drop() {
+        reader_.properties.erase(reader_.properties.begin() + static_cast<std::ptrdiff_t>(propertiesFrom_),
+                                 reader_.properties.end());
+        reader_.trees.erase(reader_.trees.begin() + static_cast<std::ptrdiff_t>(treesFrom_), reader_.trees.end());
+        slots_.clear();
+    }
+
+    Reader& reader_;
+    PropertyTree& tree_;
+    const std::size_t propertiesFrom_;
+    const std::size_t treesFrom_;
+    bool direct_ = false;
+    std::vector<std::uint32_t> slots_;
+};
+
+// The key of an array's element: its index as text.
+class IndexKey {
+public:
+    std::string_view Of(std::size_t index) {
+        const auto written = std::to_chars(digits_, digits_ + sizeof digits_, index);
+        return std::string_view(digits_, static_cast<std::size_t>(written.ptr - digits_));
+    }
+
+private:
+    char digits_[24];
+};
+
+std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth, Reader& reader) {
+    auto tree = NewTree(reader.arena);
     end = json.size();
     if (json.empty()) return tree;
+    OpenObject members(reader, *tree);
     const bool arrayMode = start > 0 && start <= json.size() && json[start - 1] == '[';
     std::size_t arrayIndex = 0;
-    std::optional<std::string> currentKey;
-    if (arrayMode) currentKey = "0";
+    IndexKey indexKey;
+    bool hasKey = false;
+    // The key waiting for its value, and the value's text: the shared text of keys and values that
+    // the reader has always had, in two parts, so that a key never needs copying.
+    TextBuilder currentKey, buffer;
+    if (arrayMode) {
+        currentKey.SetView(indexKey.Of(0));
+        hasKey = true;
+    }
 
     enum class Reading { None, Key, QuotedValue, UnquotedValue };
     Reading reading = Reading::None;
@@ -146,7 +393,6 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
     bool valueRead = false;  // a value is read (or being read) and waits for its "," "}" or "]"
     bool valueQuoted = false;
     std::size_t nonBlank = 0;
-    TextBuilder buffer;
 
     auto startUnquoted = [&] {
         reading = Reading::UnquotedValue;
@@ -157,29 +403,9 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
 
     for (std::size_t i = start; i < json.size(); ++i) {
         const char c = json[i];
-        if (reading == Reading::Key || reading == Reading::QuotedValue) {
-            if (c == '\\') {
-                i = DecodeEscape(json, i, buffer);
-            } else if (c == '"') {
-                if (reading == Reading::Key) {
-                    currentKey = buffer.Take();
-                } else {
-                    valueRead = true;
-                    valueQuoted = true;
-                    expectingValue = false;
-                }
-                reading = Reading::None;
-            } else {
-                // The run up to the next quote or backslash in one piece.
-                std::size_t run = i + 1;
-                while (run < json.size() && json[run] != '"' && json[run] != '\\') ++run;
-                buffer.Append(json.substr(i, run - i));
-                i = run - 1;
-            }
-            continue;
-        }
         if (IsBlank(c)) {
             if (reading == Reading::UnquotedValue) reading = Reading::None;
+            while (i + 1 < json.size() && IsBlank(json[i + 1])) ++i;
             continue;
         }
         ++nonBlank;
@@ -190,9 +416,21 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
                      "': Read a '\"' character, but currently parsing unenquoted value, this is not allowed!");
             buffer.Clear();
             reading = expectingValue && !valueRead ? Reading::QuotedValue : Reading::Key;
+            if (reading == Reading::Key) currentKey.Clear();
+            i = ReadQuoted(json, i + 1, reading == Reading::Key ? currentKey : buffer);
+            if (i >= json.size()) break;  // a cut text
+            if (reading == Reading::Key) {
+                currentKey.Flush();
+                hasKey = true;
+            } else {
+                valueRead = true;
+                valueQuoted = true;
+                expectingValue = false;
+            }
+            reading = Reading::None;
             break;
         case ':':
-            if (!currentKey)
+            if (!hasKey)
                 Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json, i) +
                      "': Read a ':' character, but there is no key before it.");
             if (reading == Reading::UnquotedValue) reading = Reading::None;
@@ -202,21 +440,25 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
         case '}':
         case ']':
             if (valueRead && nonBlank >= 2) {
-                std::string text = buffer.Take();
-                const JsonObjectType type = valueQuoted ? JsonObjectType::String : Classify(text);
-                if (currentKey) AddValue(*tree, std::move(*currentKey), std::make_shared<JsonProperty>(std::move(text), type));
-                currentKey.reset();
+                buffer.Flush();
+                const JsonObjectType type = valueQuoted ? JsonObjectType::String : Classify(buffer.View());
+                if (hasKey) members.AddValue(currentKey, NewCell(reader.arena, buffer, type));
+                hasKey = false;
             }
             valueRead = false;
             reading = Reading::None;
             buffer.Clear();
             if (c == ',') {
                 expectingValue = arrayMode;
-                if (arrayMode) currentKey = std::to_string(++arrayIndex);
+                if (arrayMode) {
+                    currentKey.SetView(indexKey.Of(++arrayIndex));
+                    hasKey = true;
+                }
                 break;
             }
             if (c == ']') tree->SetHasSequentialLayout(true);
             end = i;
+            members.Close();
             return tree;
         case '{':
         case '[': {
@@ -227,25 +469,30 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
             valueRead = false;
             buffer.Clear();
             std::size_t nestedEnd = 0;
-            auto nested = Parse(json, i + 1, nestedEnd, depth + 1);
-            if (!currentKey) {
+            auto nested = Parse(json, i + 1, nestedEnd, depth + 1, reader);
+            if (!hasKey) {
                 end = nestedEnd;
                 return nested;
             }
-            AddTree(*tree, std::move(*currentKey), std::move(nested));
-            currentKey.reset();
+            members.AddTree(currentKey, std::move(nested));
+            hasKey = false;
             expectingValue = false;
             i = nestedEnd;
             break;
         }
         default:
-            if (reading == Reading::UnquotedValue) {
-                if (c == '\\') i = DecodeEscape(json, i, buffer);
-                else buffer.Append(c);
-            } else if (expectingValue && !valueRead) {
-                startUnquoted();
-                if (c == '\\') i = DecodeEscape(json, i, buffer);
-                else buffer.Append(c);
+            if (reading == Reading::UnquotedValue || (expectingValue && !valueRead)) {
+                if (reading != Reading::UnquotedValue) startUnquoted();
+                if (c == '\\') {
+                    i = DecodeEscape(json, i, buffer);
+                } else {
+                    // The rest of a plain run at once: each of its bytes would land here.
+                    std::size_t run = i + 1;
+                    while (run < json.size() && PlainUnquotedBytes[static_cast<unsigned char>(json[run])]) ++run;
+                    buffer.AppendSource(json.substr(i, run - i));
+                    nonBlank += run - i - 1;
+                    i = run - 1;
+                }
             } else {
                 Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json, i) + "': Read a '" +
                      CharacterAt(json, i) +
@@ -254,6 +501,7 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
             break;
         }
     }
+    members.Close();
     return tree;
 }
 
@@ -295,11 +543,22 @@ bool NeedsUnicodeEscape(char32_t c) {
            (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF0 && c <= 0xFFFF);
 }
 
+// The whole document goes into one arena, sealed before anyone else sees the tree.
+std::shared_ptr<PropertyTree> ParseDocument(std::string_view json, std::size_t start, std::size_t& end) {
+    const auto arena = DocumentArena::Create(json.size() - std::min(start, json.size()));
+    Reader reader{*arena, {}, {}};
+    reader.properties.reserve(64);
+    reader.trees.reserve(64);
+    auto tree = Parse(json, start, end, 0, reader);
+    arena->Seal();
+    return tree;
+}
+
 }  // namespace
 
 std::shared_ptr<PropertyTree> JsonParser::ParseJsonToPropertyTree(std::string_view json, std::size_t start,
                                                                   std::size_t& end) {
-    return Parse(json, start, end, 0);
+    return ParseDocument(json, start, end);
 }
 
 std::shared_ptr<PropertyTree> JsonParser::ParseCompleteObject(std::string_view json) {
@@ -309,7 +568,7 @@ std::shared_ptr<PropertyTree> JsonParser::ParseCompleteObject(std::string_view j
     std::size_t end = 0;
     std::shared_ptr<PropertyTree> tree;
     try {
-        tree = Parse(json, 0, end, 0);
+        tree = ParseDocument(json, 0, end);
     } catch (const InvalidJsonFormatException&) {
         return nullptr;
     }

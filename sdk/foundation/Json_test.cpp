@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 #include <random>
+#include <thread>
 
 using namespace Vantorin;
 
@@ -186,6 +188,79 @@ TEST_F(PropertyTreeTest, UpdateMergesThenNotifies) {
               R"({"same":"1","num":"2","child":null,"new":"n","kept":{"y":"1"},"prop":{"z":1}})");
 }
 
+TEST_F(PropertyTreeTest, ParsedCellsAndMapsOutliveTheirTreeAndTheTreeStaysEditable) {
+    std::shared_ptr<StringProperty> kept;
+    std::shared_ptr<PropertyTree::PropertyMap> keptMap;
+    std::weak_ptr<PropertyTree> root;
+    {
+        const auto tree = Json::GetPropertyTreeFromJson(R"({"a":{"b":"a text longer than a short string"},"c":[1,2]})");
+        root = tree;
+        kept = tree->GetProperty("a/b");
+        keptMap = tree->GetPropertyTree("c")->Properties();
+    }
+    EXPECT_TRUE(root.expired());
+    EXPECT_EQ(kept->Value(), "a text longer than a short string");
+    kept->SetValue("another text, long enough to leave the cell's own storage");
+    EXPECT_EQ(kept->Value(), "another text, long enough to leave the cell's own storage");
+    ASSERT_EQ(keptMap->size(), 2u);
+    EXPECT_EQ(ValueOf(*keptMap->Find("1")), "2");
+
+    // Edits after reading, from several threads at once, each on its own branch.
+    const auto tree = Json::GetPropertyTreeFromJson(R"({"t0":{},"t1":{},"t2":{},"t3":{}})");
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([branch = tree->GetPropertyTree("t" + std::to_string(t))] {
+            for (int i = 0; i < 200; ++i) branch->AddProperty("key number " + std::to_string(i), std::to_string(i));
+        });
+    for (auto& writer : writers) writer.join();
+    for (int t = 0; t < 4; ++t) {
+        const auto branch = tree->GetPropertyTree("t" + std::to_string(t));
+        ASSERT_EQ(branch->Properties()->size(), 200u);
+        EXPECT_EQ(ValueOf(branch->GetProperty("key number 199")), "199");
+    }
+}
+
+TEST_F(PropertyTreeTest, LargeMapsFindRemoveAndKeepTheirOrder) {
+    struct Case {
+        const char* name;
+        int entries;
+    };
+    for (const Case& c : {Case{"few, searched in place", 5}, Case{"at the index threshold", 12}, Case{"many", 300}}) {
+        SCOPED_TRACE(c.name);
+        std::string text = "{";
+        for (int i = 0; i < c.entries; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+        std::optional<PropertyTree::PropertyMap> copy, moved;
+        {
+            const auto tree = Json::GetPropertyTreeFromJson(text + "}");
+            for (int i = 0; i < c.entries; ++i) ASSERT_EQ(ValueOf(tree->GetProperty("k" + std::to_string(i))), std::to_string(i));
+            EXPECT_EQ(tree->GetProperty("k" + std::to_string(c.entries)), nullptr);
+            for (int i = 0; i < c.entries; i += 2) ASSERT_TRUE(tree->RemoveProperty("k" + std::to_string(i)));
+            for (int i = 0; i < c.entries; ++i)
+                ASSERT_EQ(tree->ContainsPropertyKey("k" + std::to_string(i)), i % 2 == 1) << i;
+            tree->AddProperty("k0", "again");
+            int previous = -1;
+            for (const auto& [key, cell] : *tree->Properties()) {
+                if (key == "k0") continue;
+                const int at = std::stoi(key.substr(1));
+                EXPECT_GT(at, previous);
+                previous = at;
+            }
+            EXPECT_EQ(tree->Properties()->begin()->first, c.entries > 1 ? "k1" : "k0");
+            EXPECT_EQ((tree->Properties()->end() - 1)->first, "k0");
+
+            // A copy and a moved-to map are maps of their own, usable after the document is gone.
+            copy.emplace(*tree->Properties());
+            moved.emplace(std::move(*tree->Properties()));
+            EXPECT_TRUE(tree->Properties()->empty());
+        }
+        EXPECT_EQ(copy->size(), moved->size());
+        EXPECT_TRUE(moved->Contains("k0"));
+        EXPECT_EQ(copy->Contains("k1"), c.entries > 1);
+        moved->Add("after", nullptr);
+        EXPECT_TRUE(moved->Contains("after"));
+    }
+}
+
 // ---- Reader and writer ----
 
 using JsonTextTest = JsonFixture;
@@ -211,6 +286,39 @@ TEST_F(JsonTextTest, RoundTripsAndTheWritersOrder) {
     EXPECT_EQ(Json::GetPropertyTreeFromJson("[1,,3]")->GetProperty("2")->Value(), "3");
     // (an array whose "]" never came is not known to be one)
     EXPECT_EQ(RoundTrip(R"({"a":1,"b":[2,3)"), R"({"a":1,"b":{"0":2}})");
+}
+
+// A key met again in one object keeps its first member and is reported through the exception routine;
+// the members after it are read as usual, in small objects and in large ones.
+TEST_F(JsonTextTest, ARepeatedKeyKeepsTheFirstMemberAndIsReported) {
+    std::string large = "{", largeWritten = "{", longArray = "[";
+    for (int i = 0; i < 30; ++i) {
+        large += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+        largeWritten += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    }
+    for (int i = 0; i < 40; ++i) longArray += (i ? "," : "") + std::to_string(i);
+    longArray += "]";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;
+        std::size_t reports;
+    };
+    for (const Case& c : {
+             Case{"a value twice", R"({"a":1,"b":2,"a":3,"c":4})", R"({"a":1,"b":2,"c":4})", 1},
+             Case{"a value, then a tree", R"({"a":1,"a":{"x":1},"c":{"y":2}})", R"({"a":1,"c":{"y":2}})", 1},
+             Case{"a tree, then a value", R"({"t":{"x":1},"t":2,"u":3,"t":[1]})", R"({"u":3,"t":{"x":1}})", 2},
+             Case{"inside an array's element", R"([{"a":1,"a":2},{"a":3}])", R"([{"a":1},{"a":3}])", 1},
+             Case{"late in a large object", large + R"("k3":"again","k29":{"x":1},"last":true})", largeWritten + R"("last":true})", 2},
+             Case{"none in a long array", longArray, longArray, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        Engine::Testing::LogCapture console;
+        EXPECT_EQ(RoundTrip(c.text), c.written);
+        const auto texts = console.messages();
+        ASSERT_EQ(texts.size(), c.reports);
+        for (const auto& text : texts) EXPECT_EQ(text.rfind("Exception has not been thrown! A property", 0), 0u) << text;
+    }
 }
 
 TEST_F(JsonTextTest, NumberGrammarAndImproperValues) {

@@ -21,6 +21,8 @@ bool SplitPath(std::string_view key, std::string_view& first, std::string_view& 
 namespace {
 // Both maps of a tree in one allocation; each handle still keeps the pair alive on its own.
 struct TreeMaps {
+    TreeMaps() = default;
+    explicit TreeMaps(std::pmr::memory_resource* memory) : properties(memory), trees(memory) {}
     PropertyTree::PropertyMap properties;
     PropertyTree::TreeMap trees;
 };
@@ -30,6 +32,13 @@ PropertyTree::PropertyTree() {
     const auto maps = std::make_shared<TreeMaps>();
     properties = std::shared_ptr<PropertyMap>(maps, &maps->properties);
     propertyTrees = std::shared_ptr<TreeMap>(maps, &maps->trees);
+}
+
+PropertyTree::PropertyTree(DocumentArena& arena) {
+    auto maps = std::allocate_shared<TreeMaps>(ArenaAllocator<TreeMaps>(arena), &arena);
+    TreeMaps* const both = maps.get();
+    properties = std::shared_ptr<PropertyMap>(maps, &both->properties);
+    propertyTrees = std::shared_ptr<TreeMap>(std::move(maps), &both->trees);
 }
 
 PropertyTree::~PropertyTree() = default;

@@ -11,6 +11,7 @@
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 namespace Vantorin {
 
@@ -32,6 +33,9 @@ class SmartProperty : public ISmartProperty {
 public:
     SmartProperty() = default;
     explicit SmartProperty(T initial) : storedValue(std::move(initial)) {}
+    // The value built in place from what constructs a T: a reader makes many cells.
+    template <class... A>
+    explicit SmartProperty(std::in_place_t, A&&... args) : storedValue(std::forward<A>(args)...) {}
     SmartProperty(const SmartProperty&) = delete;
     SmartProperty& operator=(const SmartProperty&) = delete;
 
