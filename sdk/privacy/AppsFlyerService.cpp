@@ -100,13 +100,13 @@ void AppsFlyerService::SetCustomUserId(const std::string& customUserId) {
 
 // ---- events and revenue ----
 
-void AppsFlyerService::SendEvent(const std::string& eventName) { SendEvent(eventName, std::optional<AttributionParameters>()); }
+void AppsFlyerService::SendEvent(const std::string& eventName) { SendEventWith(eventName, std::nullopt); }
 
 void AppsFlyerService::SendEvent(const std::string& eventName, const AttributionParameters& parameters) {
-    SendEvent(eventName, std::optional<AttributionParameters>(parameters));
+    SendEventWith(eventName, parameters);
 }
 
-void AppsFlyerService::SendEvent(const std::string& eventName, std::optional<AttributionParameters> parameters) {
+void AppsFlyerService::SendEventWith(const std::string& eventName, std::optional<AttributionParameters> parameters) {
     SendEventAsync(eventName, std::move(parameters)).Forget();
 }
 

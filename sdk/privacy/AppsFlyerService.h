@@ -65,7 +65,7 @@ private:
     void CompleteAppsFlyerInitializationWithCustomerUserId(const std::optional<std::string>& resolvedCustomerUserId);
     void OnAppsFlyerSdkInitialized();
     void OnAttributionProviderStarted();
-    void SendEvent(const std::string& eventName, std::optional<AttributionParameters> parameters);
+    void SendEventWith(const std::string& eventName, std::optional<AttributionParameters> parameters);
     static ::Engine::Task<> SendEventAsync(std::string eventName, std::optional<AttributionParameters> parameters);
     static ::Engine::Task<> LogAdRevenueAsync(::Engine::Services::AFAdRevenueData data, AttributionParameters parameters);
     static ::Engine::Task<> SetAdditionalDataAsync(AttributionParameters additionalData);
