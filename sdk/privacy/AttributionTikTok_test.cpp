@@ -24,7 +24,11 @@
 #include "sdk/privacy/ScriptedConsentService.h"
 #include "sdk/privacy/ScriptedGameServicesService.h"
 #include "sdk/privacy/ScriptedMessagingService.h"
+#include "platform/ui/DocumentComponent.h"
+#include "platform/ui/PanelInput.h"
+#include "sdk/tester/overlay/ElementFactory.h"
 #include "sdk/tester/overlay/RecordingElementFactory.h"
+#include "sdk/tester/overlay/TesterGUIService.h"
 
 #include <gtest/gtest.h>
 
@@ -812,6 +816,34 @@ TEST_F(TikTokTest, ThePanelShowsTheStateAndFiveButtonsOrTheServicesAbsence) {
     for (auto* button : factory.Content()->FindAll<::Engine::UI::ButtonElement>()) button->clicked.Raise();
     EXPECT_EQ(SimulatedClasses::CallsTo(TikTokSim::EventTrackerClassName, "trackCustomEvent").size(), 3u);
     EXPECT_EQ(SimulatedClasses::CallsTo(TikTokSim::EventTrackerClassName, "trackStandardEvent").size(), 2u);
+}
+
+TEST_F(TikTokTest, AnExpandedPanelRefreshesTheSdkStateEveryHalfSecond) {
+    namespace UI = ::Engine::UI;
+    Start();
+    auto tester = std::make_shared<TesterGUI::TesterGUIService>();
+    Core::SetServices({consent, attribution, remoteConfig, service, tester});
+    UI::PanelInput::ResetForTests();
+    auto& document = host.CreateObject("Overlay").AddComponent<UI::DocumentComponent>();
+    document.SetEnabled(false);
+    document.document = UI::LayoutDocument::Parse(R"({"root": {"type": "VisualElement", "name": "tree"}})", "Overlay");
+    document.SetEnabled(true);
+    TikTokAppEvents::Android::TikTokAppEventsFoldout source;
+    auto panel = std::make_shared<TesterGUI::FoldoutFactory>(source);
+    document.rootVisualElement()->Children().front()->Add(panel->Content());
+    panel->SetIsExpanded(true);
+    source.FillContent(*panel);
+    const auto status = [&panel] { return TesterGUI::RecordingElementFactory::LinesOf(*panel->Content()).front(); };
+    host.Step(1, 0.1f);
+    EXPECT_EQ(status(), "Status: SDK Initialized = off");
+
+    consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Granted)};
+    attribution->Start();
+    Frames(3);
+    ASSERT_TRUE(service->SdkInitialized());
+    host.StepSeconds(0.6f, 0.1f);
+    EXPECT_EQ(status(), "Status: SDK Initialized = on");
+    UI::PanelInput::ResetForTests();
 }
 
 }  // namespace
