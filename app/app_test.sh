@@ -539,6 +539,18 @@ JSON
     [ "$order" -lt "$patched" ] && [ "$patched" -lt "$first_service" ] || fail "the services started before the fetch ended"
     grep -q "^'Core' initialization finished with success\.$" "$out" || fail "SDK not started"
     ;;
+  attribution)
+    # Attribution becomes ready once the consent ask is over, and TikTok's SDK initialises after it.
+    "$app" --headless --quit-after 3 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
+    asked=$(grep -n -m1 -e "^ConsentService ApplyConsentChange updated AgeCompliance consent" "$out" | cut -d: -f1)
+    ready=$(grep -n -m1 -e "Attribution provider is ready\. uniqueDeviceIdAvailable=True$" "$out" | cut -d: -f1)
+    tiktok=$(grep -n -m1 -e "^AndroidTikTokAppEventsService::SDKInitializationSucceeded$" "$out" | cut -d: -f1)
+    [ -n "$asked" ] || fail "consent not applied"
+    [ -n "$ready" ] || fail "attribution not ready"
+    [ -n "$tiktok" ] || fail "TikTok not initialised"
+    [ "$asked" -lt "$ready" ] && [ "$ready" -lt "$tiktok" ] || fail "out of order"
+    if grep -q "placeholder_tiktok_access_token" "$out"; then fail "the TikTok access token was logged"; fi
+    ;;
   *) echo "unknown case $case_name"; exit 1 ;;
 esac
 echo "ok: $case_name"

@@ -5,6 +5,7 @@
 #include "platform/android/FirebaseClasses.h"
 #include "platform/android/FirebaseRemoteConfigClasses.h"
 #include "platform/android/HouseAdClasses.h"
+#include "platform/android/TikTokClasses.h"
 #include "platform/android/PlatformThread.h"
 #include "platform/android/PrivacyClasses.h"
 #include "platform/android/RuntimePermissions.h"
@@ -158,6 +159,7 @@ void InstallBuiltIns() {
     detail::InstallFirebaseRemoteConfigClasses();
     detail::InstallAppServiceClasses();
     detail::InstallHouseAdClasses();
+    detail::InstallTikTokClasses();
     installing = false;
 }
 

@@ -8,10 +8,13 @@
 #include "sdk/privacy/AndroidNativePermissionsService.h"
 #include "sdk/privacy/AndroidRateMeService.h"
 #include "sdk/privacy/AppsFlyerConfigNode.h"
+#include "sdk/privacy/AndroidTikTokAppEventsService.h"
+#include "sdk/privacy/AppsFlyerService.h"
 #include "sdk/privacy/FacebookService.h"
 #include "sdk/privacy/FirebaseCloudMessagingConfigNode.h"
 #include "sdk/privacy/GameServicesFoldout.h"
 #include "sdk/privacy/IAdvertisingIdService.h"
+#include "sdk/foundation/IFirebaseRemoteConfigService.h"
 #include "sdk/foundation/IFirebaseService.h"
 
 namespace Vantorin::Privacy {
@@ -56,6 +59,15 @@ void RegisterAttributionTypes(::Engine::TypeRegistry::Unit& unit) {
         .Field("debugMode", &AppsFlyerConfigNode::debugMode)
         // startRequiresCustomUserId stays unregistered: the configuration never reads or writes it.
         .Field("additionalDataTimeoutSeconds", &AppsFlyerConfigNode::additionalDataTimeoutSeconds);
+    auto& registry = ::Engine::TypeRegistry::Instance();
+    unit.Class<AppsFlyer::AppsFlyerService>("Vantorin.Attribution.AppsFlyer.AppsFlyerService")
+        .Base<CoreService>()
+        .Implements<IAttributionService>()
+        .With(RequiredServicesAttribute{registry.Of<IConsentService>(), registry.Of<AdvertisingId::IAdvertisingIdService>(),
+                                        registry.Of<IApplicationMetadataService>(),
+                                        registry.Of<Vantorin::Engine::IEngineBehaviourHostService>()})
+        .With(InitializeAfterServicesAttribute{registry.Of<Firebase::IFirebaseService>(), registry.Of<Firebase::IFirebaseMessagingService>(),
+                                               registry.Of<GameServices::IGameServicesService>()});
 }
 
 void RegisterMessagingTypes(::Engine::TypeRegistry::Unit& unit) {
@@ -145,6 +157,50 @@ void RegisterFacebookTypes(::Engine::TypeRegistry::Unit& unit) {
     unit.Class<FacebookFoldout>("Vantorin.Facebook.FacebookFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
 }
 
+void RegisterTikTokTypes(::Engine::TypeRegistry::Unit& unit) {
+    using namespace TikTokAppEvents;
+    auto& registry = ::Engine::TypeRegistry::Instance();
+    unit.Enum<TikTokStandardEventName>("Vantorin.TikTokAppEvents.TikTokStandardEventName")
+        .Value("ACHIEVE_LEVEL", TikTokStandardEventName::ACHIEVE_LEVEL)
+        .Value("ADD_PAYMENT_INFO", TikTokStandardEventName::ADD_PAYMENT_INFO)
+        .Value("COMPLETE_TUTORIAL", TikTokStandardEventName::COMPLETE_TUTORIAL)
+        .Value("CREATE_GROUP", TikTokStandardEventName::CREATE_GROUP)
+        .Value("CREATE_ROLE", TikTokStandardEventName::CREATE_ROLE)
+        .Value("GENERATE_LEAD", TikTokStandardEventName::GENERATE_LEAD)
+        .Value("IN_APP_AD_CLICK", TikTokStandardEventName::IN_APP_AD_CLICK)
+        .Value("IN_APP_AD_IMPR", TikTokStandardEventName::IN_APP_AD_IMPR)
+        .Value("INSTALL_APP", TikTokStandardEventName::INSTALL_APP)
+        .Value("JOIN_GROUP", TikTokStandardEventName::JOIN_GROUP)
+        .Value("LAUNCH_APP", TikTokStandardEventName::LAUNCH_APP)
+        .Value("LOGIN", TikTokStandardEventName::LOGIN)
+        .Value("RATE", TikTokStandardEventName::RATE)
+        .Value("REGISTRATION", TikTokStandardEventName::REGISTRATION)
+        .Value("SEARCH", TikTokStandardEventName::SEARCH)
+        .Value("SPEND_CREDITS", TikTokStandardEventName::SPEND_CREDITS)
+        .Value("START_TRIAL", TikTokStandardEventName::START_TRIAL)
+        .Value("SUBSCRIBE", TikTokStandardEventName::SUBSCRIBE)
+        .Value("IMPRESSION_LEVEL_AD_REVENUE", TikTokStandardEventName::IMPRESSION_LEVEL_AD_REVENUE)
+        .Value("UNLOCK_ACHIEVEMENT", TikTokStandardEventName::UNLOCK_ACHIEVEMENT);
+    unit.Interface<ITikTokAppEventsService>("Vantorin.TikTokAppEvents.ITikTokAppEventsService")
+        .Implements<ICoreService>()
+        .With(ServiceIdentifyingTypeAttribute{});
+    unit.Class<TikTokAppEventsConfigNode>("Vantorin.TikTokAppEvents.TikTokAppEventsConfigNode")
+        .Base<ConfigNode>()
+        .Field("androidAppId", &TikTokAppEventsConfigNode::androidAppId)
+        .Field("androidAccessToken", &TikTokAppEventsConfigNode::androidAccessToken)
+        .Field("androidTiktokAppId", &TikTokAppEventsConfigNode::androidTiktokAppId)
+        .Field("iosAppId", &TikTokAppEventsConfigNode::iosAppId)
+        .Field("iosAccessToken", &TikTokAppEventsConfigNode::iosAccessToken)
+        .Field("iosTiktokAppId", &TikTokAppEventsConfigNode::iosTiktokAppId)
+        .Field("enableDebugMode", &TikTokAppEventsConfigNode::enableDebugMode);
+    unit.Class<Android::AndroidTikTokAppEventsService>("Vantorin.TikTokAppEvents.Android.AndroidTikTokAppEventsService")
+        .Base<CoreService>()
+        .Implements<ITikTokAppEventsService>()
+        .With(RequiredServicesAttribute{registry.Of<IConsentService>(), registry.Of<Attribution::IAttributionService>()})
+        .With(InitializeAfterServicesAttribute{registry.Of<Firebase::IFirebaseRemoteConfigService>()});
+    unit.Class<Android::TikTokAppEventsFoldout>("Vantorin.TikTokAppEvents.TikTokAppEventsFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
+}
+
 }  // namespace
 
 void RegisterPlatformServiceTypes(::Engine::TypeRegistry::Unit& unit) {
@@ -154,6 +210,7 @@ void RegisterPlatformServiceTypes(::Engine::TypeRegistry::Unit& unit) {
     RegisterRateMeTypes(unit);
     RegisterPermissionTypes(unit);
     RegisterFacebookTypes(unit);
+    RegisterTikTokTypes(unit);
 }
 
 }  // namespace Vantorin::Privacy

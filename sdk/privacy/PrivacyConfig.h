@@ -4,6 +4,7 @@
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/ReflectionUtility.h"
 
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,9 @@ std::shared_ptr<Base> CreateFirstImplementation(const char* baseName) {
     if (!made) throw std::runtime_error(std::string("No implementation of '") + baseName + "' could be created.");
     return made;
 }
+
+// The text of a caught failure, for log lines: what() of a standard exception, else "unknown error".
+std::string ExceptionMessage(const std::exception_ptr& error);
 
 // The part of a registered full name after the namespace ("ConsentService").
 std::string SimpleTypeName(std::string_view fullName);

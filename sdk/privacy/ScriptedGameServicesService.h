@@ -14,6 +14,8 @@ namespace Vantorin::GameServices::Testing {
 class ScriptedGameServicesService final : public IGameServicesService {
 public:
     bool loggedIn = false;
+    // The id a signed-in player has.
+    std::string playerId = "player-id";
     int logIns = 0;
     std::set<std::string> reached;
     std::vector<std::pair<std::string, float>> reports;
@@ -37,7 +39,7 @@ public:
     void LogIn() override { ++logIns; }
     bool IsLoggedIn() const override { return loggedIn; }
     std::string DisplayName() const override { return loggedIn ? "player" : "no_name"; }
-    std::string PlayerID() const override { return loggedIn ? "player-id" : "no_id"; }
+    std::string PlayerID() const override { return loggedIn ? playerId : "no_id"; }
 
     bool IsAchievementReached(const std::string& achievementId) const override { return reached.count(achievementId) > 0; }
     void ReportAchievement(const std::string& achievementId, float percent) override {

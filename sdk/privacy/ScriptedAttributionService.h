@@ -1,0 +1,56 @@
+#pragma once
+
+#include "sdk/privacy/IAttributionService.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// An attribution provider that a test starts, with the device id the test sets; it keeps the events and
+// revenue it was given. Tests put it into the SDK core with Core::SetServices.
+namespace Vantorin::Attribution::Testing {
+
+class ScriptedAttributionService final : public IAttributionService {
+public:
+    bool started = false;
+    std::string deviceId = "device-id";
+    std::vector<std::string> events;
+
+    // Becomes ready, as the provider announces it.
+    void Start() {
+        started = true;
+        providerStarted.Raise();
+    }
+
+    bool IsInitialized() const override { return initialized; }
+    void Initialize() override { initialized = true; }
+    void Deinitialize() override { initialized = false; }
+
+    ::Engine::Event<const AttributionData&>& ConversionDataReceived() override { return conversionReceived; }
+    ::Engine::Event<const std::string&>& ConversionDataFailed() override { return conversionFailed; }
+    ::Engine::Event<const AttributionData&>& DeepLinkDataReceived() override { return deepLinkReceived; }
+    ::Engine::Event<const std::string&>& DeepLinkDataFailed() override { return deepLinkFailed; }
+    ::Engine::Event<>& AttributionProviderStarted() override { return providerStarted; }
+
+    ConversionStatus ConversionDataStatus() const override { return ConversionStatus::Unspecified; }
+    bool IsAttributionProviderStarted() const override { return started; }
+    std::string UniqueDeviceId() const override { return deviceId; }
+    std::shared_ptr<const AttributionData> ConversionData() const override { return nullptr; }
+    DeepLinkStatus DeepLinkDataStatus() const override { return DeepLinkStatus::Unspecified; }
+    std::shared_ptr<const AttributionData> DeepLinkData() const override { return nullptr; }
+
+    void StartAttributionProvider() override {}
+    void SetCustomUserId(const std::string&) override {}
+    void SendEvent(const std::string& eventName) override { events.push_back(eventName); }
+    void SendEvent(const std::string& eventName, const AttributionParameters&) override { events.push_back(eventName); }
+    void LogAdRevenue(const std::string&, AdRevenueMediation, double, const std::string&, const AttributionParameters&) override {}
+    void SetAdditionalData(const AttributionParameters&) override {}
+
+private:
+    bool initialized = true;
+    ::Engine::Event<const AttributionData&> conversionReceived, deepLinkReceived;
+    ::Engine::Event<const std::string&> conversionFailed, deepLinkFailed;
+    ::Engine::Event<> providerStarted;
+};
+
+}  // namespace Vantorin::Attribution::Testing
