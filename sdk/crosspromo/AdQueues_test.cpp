@@ -16,6 +16,7 @@
 #include "sdk/crosspromo/DisplayedAdInfo.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/ScriptedAssetsService.h"
+#include "sdk/foundation/AssetsService.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/EngineBehaviourHostService.h"
@@ -503,6 +504,128 @@ TEST_F(AdQueuesRun, AWebViewReportReachesTheCallbackOnTheMainThreadInTheNextFram
     EXPECT_EQ((*received)[0].eventId, "impression");
     EXPECT_EQ((*received)[0].data, R"({"data":[]})");
     EXPECT_TRUE((*received)[0].onMainThread);
+}
+
+// ---- on the real assets service and a local server ----
+
+// The real assets service downloading from 127.0.0.1; "/v/…" serves a file and counts its fetches,
+// "/missing/…" answers 404.
+class AdQueuesOnALocalServer : public ::testing::Test {
+protected:
+    AdQueuesOnALocalServer() {
+        server.server().Get(R"(/v/(.*))", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(hitsMutex);
+                ++hits[request.path];
+            }
+            response.set_content("clip " + request.path, "video/mp4");
+        });
+        server.server().Get(R"(/missing/(.*))", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        server.Start();
+        RegisterTestTypes();
+        Vantorin::Core::ResetForTests();
+        Vantorin::Utility::ThreadUtility::SetMainThreadId();
+        Engine::Android::SimulatedClasses::Reset();
+        Engine::Android::SimulatedHouseAds::SetAutomaticReports(false);
+        NetworkHandler::SetOffline(false);
+        Vantorin::Exceptions::Initialize(nullptr);
+        hostService->Initialize();
+        Vantorin::Core::SetServices({hostService, assets, service});
+        const std::string json =
+            R"({"CoreAssets": {"timeout": 5000}, "CrossPromo": {"waterfallsSource": "Tests.AdQueues.IdleWaterfallSource", "prepareQueuesOnInit": false}})";
+        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        assets->Initialize();
+        service->Initialize();
+        service->AdFilter = nullptr;
+    }
+    ~AdQueuesOnALocalServer() override {
+        Engine::Android::PlatformThread::Reset();
+        service->Deinitialize();
+        assets->Deinitialize();
+        hostService->Deinitialize();
+        server.Stop();
+        Vantorin::Core::ResetForTests();
+        Vantorin::Exceptions::Deinitialize();
+        NetworkHandler::SetOffline(false);
+        Engine::Android::SimulatedClasses::Reset();
+    }
+    // Downloads run on worker threads and end on the network's time, so this waits in real time too.
+    bool WaitFor(const std::function<bool()>& done, const std::function<void()>& eachFrame = {}) {
+        for (int i = 0; i < 10000 && !done(); ++i) {
+            host.Step();
+            if (eachFrame) eachFrame();
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    std::map<std::string, int> Hits() {
+        std::lock_guard lock(hitsMutex);
+        return hits;
+    }
+    std::shared_ptr<AdUnitControllerBase> Interstitials() {
+        return std::dynamic_pointer_cast<AdUnitControllerBase>(service->GetAdUnitController(AdUnit::Interstitial));
+    }
+
+    Engine::Testing::LocalHttpServer server;
+    std::mutex hitsMutex;
+    std::map<std::string, int> hits;
+    Engine::Testing::TestHost host;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Assets::AssetsService> assets = std::make_shared<Vantorin::Assets::AssetsService>();
+    std::shared_ptr<CrossPromoService> service = std::make_shared<CrossPromoService>();
+};
+
+TEST_F(AdQueuesOnALocalServer, ADeliveredInterstitialBecomesAvailableOnceItsFileArrivesAndOfflineAsksTheOfflineQueue) {
+    LogCapture log;
+    const std::string missing = server.Url("/missing/clip.mp4");
+    Interstitials()->SetWaterfallsData(
+        {Entry("com.vantorin.docks", "default", Missing(server.Url("/v/docks.mp4"))), Entry("com.vantorin.quay", "offline", Missing(missing))});
+    EXPECT_FALSE(service->IsAdAvailable(AdUnit::Interstitial));
+    ASSERT_TRUE(WaitFor([&] { return service->IsAdAvailable(AdUnit::Interstitial); })) << log.Text();
+    ASSERT_TRUE(WaitFor([&] { return log.Contains(LogType::Error, "[CP] Could not download asset " + missing + " with error "); }));
+    EXPECT_FALSE(service->GetAd(AdUnit::Interstitial)) << "the interstitial format makes no ads yet";
+
+    NetworkHandler::SetOffline(true);
+    EXPECT_FALSE(service->IsAdAvailable(AdUnit::Interstitial)) << "the offline queue's only file failed";
+}
+
+TEST_F(AdQueuesOnALocalServer, CompletionsChoicesAndPlatformReportsInterleaveAndEveryAdGetsItsFileOnce) {
+    constexpr int Files = 20, Ads = 40, Reports = 300;
+    std::vector<WaterfallEntry> entries;
+    for (int i = 0; i < Ads; ++i)
+        entries.push_back(Entry("g" + std::to_string(i), "default", Missing(server.Url("/v/" + std::to_string(i % Files) + ".mp4"))));
+    const auto controller = Interstitials();
+    controller->SetWaterfallsData(entries);
+
+    const auto reports = std::make_shared<std::atomic<int>>(0);
+    const std::weak_ptr<AdUnitControllerBase> weak = controller;
+    AndroidCallbackHandler handler([weak, reports](const std::string&, const std::string&, const std::string&) {
+        if (!Vantorin::Utility::ThreadUtility::IsMainThread()) return;
+        if (const auto target = weak.lock()) {
+            target->IsAdAvailableForPlacement("default");
+            target->AdvanceQueue("default");
+        }
+        ++*reports;
+    });
+    using Engine::Android::SimulatedHouseAds;
+    Engine::Android::JavaClass(SimulatedHouseAds::InterstitialClassName).CallStatic("SetAdEventListener", {handler.Proxy()});
+    for (int i = 0; i < Reports; ++i) SimulatedHouseAds::QueueReport(SimulatedHouseAds::InterstitialClassName, "ad", "impression", "{}", i % 40);
+
+    const auto allHaveFiles = [&] {
+        for (const auto& ad : controller->Queues().at("default")->Ads())
+            if (LocalVideoOf(ad).empty()) return false;
+        return true;
+    };
+    ASSERT_TRUE(WaitFor([&] { return allHaveFiles() && reports->load() == Reports; },
+                        [&] {
+                            controller->IsAdAvailableForPlacement("default");
+                            controller->AdvanceQueue("default");
+                        }));
+    const auto fetched = Hits();
+    EXPECT_EQ(fetched.size(), static_cast<std::size_t>(Files));
+    for (const auto& [path, count] : fetched) EXPECT_EQ(count, 1) << path;
+    const auto& ads = controller->Queues().at("default")->Ads();
+    for (int i = 0; i < Ads; ++i) EXPECT_EQ(LocalVideoOf(ads[static_cast<std::size_t>(i)]), LocalVideoOf(ads[static_cast<std::size_t>(i % Files)]));
 }
 
 }  // namespace AdQueuesTests
