@@ -19,8 +19,9 @@ void AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl, boo
         if (request->localUrl.empty()) {
             // Asked for again while waiting: it moves forward, ahead of files asked for once.
             if (!request->isBeingDownloaded && queue.Contains(request)) {
-                const float current = QueuedPriority(remoteUrl).value_or(priority);
-                queue.UpdatePriority(request, std::min(current * 0.5f, priority * 0.5f));
+                float& waiting = waitingPriorities[remoteUrl];
+                waiting = std::min(waiting * 0.5f, priority * 0.5f);
+                queue.UpdatePriority(request, waiting);
             }
         } else if (element) {
             WritePath(*request, *element);
@@ -31,6 +32,7 @@ void AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl, boo
         request->isContent = isContent;
         request->elements.push_back(element);
         requests.emplace(remoteUrl, request);
+        waitingPriorities[remoteUrl] = priority;
         queue.Enqueue(std::move(request), priority);
     }
     ProcessNextQueueElement();
@@ -39,6 +41,7 @@ void AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl, boo
 void AssetsDownloadManager::StopAllDownloads() {
     std::lock_guard lock(requestLock);
     queue.Clear();
+    waitingPriorities.clear();
 }
 
 bool AssetsDownloadManager::IsQueued(const std::string& assetUrl) {
@@ -49,15 +52,8 @@ bool AssetsDownloadManager::IsQueued(const std::string& assetUrl) {
 
 std::optional<float> AssetsDownloadManager::QueuedPriority(const std::string& assetUrl) {
     std::lock_guard lock(requestLock);
-    const auto found = requests.find(assetUrl);
-    if (found == requests.end()) return std::nullopt;
-    // The queue tells only its first priority: walk a copy.
-    auto ordered = queue;
-    while (!ordered.Empty()) {
-        const float priority = ordered.FirstPriority();
-        if (ordered.Dequeue() == found->second) return priority;
-    }
-    return std::nullopt;
+    const auto found = waitingPriorities.find(assetUrl);
+    return found == waitingPriorities.end() ? std::nullopt : std::optional<float>(found->second);
 }
 
 // ---- starting ----
@@ -85,6 +81,7 @@ void AssetsDownloadManager::StartNextDownload() {
     const auto assets = Core::GetService<Assets::IAssetsService>();
     ++activeDownloads;
     const auto request = queue.Dequeue();
+    waitingPriorities.erase(request->remoteUrl);
     request->isBeingDownloaded = true;
     const std::weak_ptr<AssetsDownloadManager> weak = weak_from_this();
     assets->DownloadTemporaryResource(

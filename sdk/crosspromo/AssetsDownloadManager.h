@@ -52,7 +52,7 @@ public:
     // A request for the address waits for a slot.
     bool IsQueued(const std::string& assetUrl);
     std::int32_t ActiveDownloads() const { return activeDownloads.load(); }
-    // The waiting priority of a queued address, for the tests of the ordering.
+    // The priority of a waiting address; none once started or never asked for.
     std::optional<float> QueuedPriority(const std::string& assetUrl);
 
 private:
@@ -65,6 +65,8 @@ private:
     std::recursive_mutex requestLock;
     std::map<std::string, std::shared_ptr<AssetRequest>> requests;
     ::Engine::StablePriorityQueue<std::shared_ptr<AssetRequest>, float> queue;
+    // The priorities of the waiting requests, which the queue does not tell.
+    std::map<std::string, float> waitingPriorities;
     std::atomic<std::int32_t> activeDownloads{0};
     std::atomic<std::int32_t> maximumActiveDownloads{3};
     // Set while the start loop runs, so a completion inside a start (a cached file) lets the loop go on
