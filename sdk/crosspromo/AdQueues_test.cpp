@@ -19,6 +19,7 @@
 #include "sdk/foundation/AssetsService.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/Core.h"
+#include "sdk/foundation/EngineApplication.h"
 #include "sdk/foundation/EngineBehaviourHostService.h"
 #include "sdk/foundation/Exceptions.h"
 #include "sdk/foundation/JsonParser.h"
@@ -523,6 +524,8 @@ protected:
         server.server().Get(R"(/missing/(.*))", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         server.Start();
         RegisterTestTypes();
+        // The SDK's file paths follow this test's persistent folder.
+        Vantorin::Engine::Application::CacheRuntimeValues();
         Vantorin::Core::ResetForTests();
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
         Engine::Android::SimulatedClasses::Reset();
