@@ -35,6 +35,17 @@ private:
     std::string paramName_;
 };
 
+// A required argument that was absent (or, for a text, empty).
+class ArgumentNullException : public ArgumentException {
+public:
+    explicit ArgumentNullException(const std::string& paramName)
+        : ArgumentException("Value cannot be null. (Parameter '" + paramName + "')"), paramName_(paramName) {}
+    const std::string& ParamName() const { return paramName_; }
+
+private:
+    std::string paramName_;
+};
+
 // A call that the object cannot serve in its current state (an event handler refusing a state it is
 // told about, a component used before it was set up).
 class InvalidOperationException : public std::runtime_error {

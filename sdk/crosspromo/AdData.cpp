@@ -50,4 +50,65 @@ void AdData::RotateContent() {
     ContentIndex = static_cast<std::int32_t>((static_cast<std::size_t>(ContentIndex) + 1) % contents.size());
 }
 
+namespace {
+
+bool AssetPresent(const std::shared_ptr<Asset>& asset) { return !asset || asset->RemoteUri.empty() || !asset->LocalUri.empty(); }
+
+std::optional<std::string> Remote(const std::shared_ptr<Asset>& asset) {
+    return asset ? std::optional<std::string>(asset->RemoteUri) : std::nullopt;
+}
+std::optional<std::string> Local(const std::shared_ptr<Asset>& asset) {
+    return asset ? std::optional<std::string>(asset->LocalUri) : std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<Asset> AdData::CurrentHtmlAsset() const {
+    const auto content = CurrentContent();
+    return content ? content->HtmlAsset() : nullptr;
+}
+
+std::shared_ptr<Asset> AdData::CurrentVideoAsset() const {
+    const auto content = CurrentContent();
+    return content ? content->VideoAsset() : nullptr;
+}
+
+bool AdData::HostAssetReady() const { return AssetPresent(CurrentHtmlAsset()); }
+bool AdData::ContentAssetReady() const { return AssetPresent(CurrentVideoAsset()); }
+
+bool AdData::IsSplit() const {
+    const auto content = CurrentContent();
+    return content && content->IsSplitAd();
+}
+
+bool AdData::IsMoreGames() const {
+    const auto content = CurrentContent();
+    return content && content->IsMoreGames();
+}
+
+std::string AdData::AdditionalAssetParams() const {
+    const auto video = CurrentVideoAsset();
+    if (!video || !video->AssetInfo) return {};
+    return std::string("&") + AssetIdParam + "=" + video->AssetInfo->assetId + "&" + AssetUnitFormatParam + "=" +
+           video->AssetInfo->originalName;
+}
+
+std::vector<std::string> AdData::WithAssetParams(const std::vector<std::string>& urls) const {
+    const auto video = CurrentVideoAsset();
+    if (!video || !video->AssetInfo) return urls;
+    const std::string parameters = AdditionalAssetParams();
+    std::vector<std::string> extended;
+    extended.reserve(urls.size());
+    for (const auto& url : urls) extended.push_back(url + parameters);
+    return extended;
+}
+
+std::vector<std::string> AdData::ClickUrls() const { return WithAssetParams(*clickUrlsRaw); }
+std::vector<std::string> AdData::ImpressionUrls() const { return WithAssetParams(*impressionUrlsRaw); }
+
+std::optional<std::string> AdData::remoteHostAssetUrl() const { return Remote(CurrentHtmlAsset()); }
+std::optional<std::string> AdData::localHostAssetUrl() const { return Local(CurrentHtmlAsset()); }
+std::optional<std::string> AdData::remoteContentAssetUrl() const { return Remote(CurrentVideoAsset()); }
+std::optional<std::string> AdData::localContentAssetUrl() const { return Local(CurrentVideoAsset()); }
+
 }  // namespace Vantorin::CrossPromo

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,32 @@ public:
     // The creative at ContentIndex; none when there are no creatives.
     std::shared_ptr<Content> CurrentContent() const;
     void RotateContent();
+
+    // A file counts as present when the creative lacks it or it has no remote address to fetch.
+    bool HostAssetReady() const;
+    bool ContentAssetReady() const;
+    bool IsSplit() const;
+    bool IsMoreGames() const;
+
+    // "&af_ad_id=<assetId>&af_ad=<originalName>" of the current video's asset info, unescaped as the
+    // tracking service expects; empty without that info.
+    std::string AdditionalAssetParams() const;
+    // The raw lists, or copies with the asset parameters appended when the video carries asset info.
+    std::vector<std::string> ClickUrls() const;
+    std::vector<std::string> ImpressionUrls() const;
+    std::vector<std::string> clickUrls() const { return ClickUrls(); }
+    std::vector<std::string> impressionUrls() const { return ImpressionUrls(); }
+
+    // Addresses of the current creative's files; none when the creative lacks the asset.
+    std::optional<std::string> remoteHostAssetUrl() const;
+    std::optional<std::string> localHostAssetUrl() const;
+    std::optional<std::string> remoteContentAssetUrl() const;
+    std::optional<std::string> localContentAssetUrl() const;
+
+private:
+    std::shared_ptr<Asset> CurrentHtmlAsset() const;
+    std::shared_ptr<Asset> CurrentVideoAsset() const;
+    std::vector<std::string> WithAssetParams(const std::vector<std::string>& urls) const;
 };
 
 }  // namespace Vantorin::CrossPromo

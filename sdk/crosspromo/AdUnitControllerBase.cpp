@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "sdk/crosspromo/CrossPromoConfigNode.h"
+#include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/Exceptions.h"
@@ -15,12 +16,41 @@ std::string AdUnitControllerBase::DefaultPlacement() const {
     return configuration ? configuration->defaultPlacementIdentifier : std::string();
 }
 
-void AdUnitControllerBase::SetWaterfallsData(const std::vector<WaterfallEntry>&) { isAvailable = true; }
+void AdUnitControllerBase::SetWaterfallsData(const std::vector<WaterfallEntry>& entries) {
+    for (const auto& entry : entries) {
+        auto& queue = queues[entry.targetPlacement];
+        if (!queue) {
+            queue = std::make_shared<AdQueue>();
+            queue->placementId = entry.targetPlacement;
+        }
+        queue->Append(AdData::FromWaterfallEntry(entry));
+    }
+    const auto service = Core::GetService<CrossPromoService>();
+    const auto configuration = service ? service->GetAdUnitConfiguration(SupportedAdUnit()) : nullptr;
+    const std::int32_t inAdvance = configuration ? configuration->adsDownloadedInAdvance : 0;
+    for (const auto& [name, queue] : queues)
+        queue->StartDownloadingAssets(name == CrossPromoConfigNode::OfflineQueueName ? queue->Size() : inAdvance);
+    isAvailable = true;
+}
 
-bool AdUnitControllerBase::IsAdAvailableForPlacement(const std::string&) { return false; }
+std::shared_ptr<AdQueue> AdUnitControllerBase::FindQueue(const std::string& placement) const {
+    if (const auto found = queues.find(placement); found != queues.end()) return found->second;
+    if (const auto found = queues.find(DefaultPlacement()); found != queues.end()) return found->second;
+    return nullptr;
+}
+
+bool AdUnitControllerBase::IsAdAvailableForPlacement(const std::string& placement) {
+    if (!isAvailable) return false;
+    const auto queue = FindQueue(placement);
+    return queue && queue->IsNextAdAvailable(false, true);
+}
 
 void AdUnitControllerBase::AdvanceQueue(const std::string& placement) {
-    if (placement.empty()) Exceptions::Throw(::Engine::ArgumentException("Value cannot be null. (Parameter 'placement')"));
+    if (placement.empty()) {
+        Exceptions::Throw(::Engine::ArgumentNullException("placement"));
+        return;
+    }
+    if (const auto queue = FindQueue(placement)) queue->Advance();
 }
 
 }  // namespace Vantorin::CrossPromo

@@ -219,7 +219,10 @@ void RegisterCrossPromoTypes() {
         RegisterWireTypes(unit);
         RegisterConfigurationTypes(unit);
         unit.Class<TrackingEvents>("Vantorin.CrossPromo.TrackingEvents").Implements<ITrackingEvents>();
-        unit.Class<TrackingEventsAndroid>("Vantorin.CrossPromo.TrackingEventsAndroid").Base<TrackingEvents>();
+        unit.Class<TrackingEventsAndroid>("Vantorin.CrossPromo.TrackingEventsAndroid")
+            .Base<TrackingEvents>()
+            .With(TrackingEventsConstructorAttribute{
+                [](std::shared_ptr<AdData> ad) -> std::shared_ptr<TrackingEvents> { return std::make_shared<TrackingEventsAndroid>(std::move(ad)); }});
         unit.Class<EngineWebRequestImpressionTarget>("Vantorin.CrossPromo.EngineWebRequestImpressionTarget").Implements<IImpressionTarget>();
         unit.Class<DefaultImpressionTarget>("Vantorin.CrossPromo.DefaultImpressionTarget").Implements<IImpressionTarget>();
         unit.Class<ClickTarget>("Vantorin.CrossPromo.ClickTarget").Implements<IClickTarget>();

@@ -3,6 +3,7 @@
 #include "sdk/crosspromo/AdData.h"
 #include "sdk/crosspromo/CrossPromoContracts.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,12 @@ protected:
 private:
     std::string ReplaceMapKeys(std::string url);
     std::string BuildAdditionalAssetParams() const;
+};
+
+// Declared on a platform subclass in the type registry: how it is made for a queued ad, since the
+// registry's own factories take no arguments.
+struct TrackingEventsConstructorAttribute {
+    std::function<std::shared_ptr<TrackingEvents>(std::shared_ptr<AdData>)> create;
 };
 
 // The Android form: the advertising id and the OS version join the macros.
