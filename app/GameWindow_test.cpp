@@ -2,13 +2,25 @@
 
 #include "app/GameSceneTypes.h"
 #include "game/core/GameManager.h"
+#include "game/ui/DeliveryOrdersPopup.h"
 #include "game/ui/FuelingUIPopup.h"
 #include "game/ui/MenuView.h"
 #include "game/ui/Screens.h"
+#include "game/world/DeliveryCarVehicle.h"
+#include "game/world/DeliveryContractsManager.h"
+#include "game/world/DeliveryTruck.h"
+#include "game/world/DeliveryTrucksManager.h"
 #include "game/world/GasStation.h"
+#include "game/world/PackagesManager.h"
+#include "game/world/PackagesStorage.h"
+#include "game/world/UpgradesContractsManager.h"
+#include "game/world/VehiclesManager.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/PlayerToolsButtons.h"
+#include "game/ui/testing/AuthoredGameScene.h"
+#include "game/world/Door.h"
 #include "game/world/Grabbable.h"
+#include "game/world/Package.h"
 #include "game/world/PlayerCameraController.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerToolsController.h"
@@ -384,7 +396,7 @@ TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtI
         const char* name;
         std::function<void()> show, hide;
     };
-    const std::vector<PopupCase> popups = {
+    std::vector<PopupCase> popups = {
         {"settings", [ui] { ui->ShowSettings(); }, [ui] { ui->HideSettings(); }},
         {"fuelling", [ui, pump] { ui->ShowFueling(pump); }, [ui] { ui->HideFueling(); }},
         {"reset car", [ui] { ui->ShowResetCar(); }, [ui] { ui->HideResetCar(); }},
@@ -397,6 +409,41 @@ TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtI
         {"prolong priority", [ui] { ui->ShowPackagesProlongPriority(); }, [ui] { ui->HidePackagesProlongPriority(); }},
         {"dialog", [ui] { ui->ShowDialog(); }, [ui] { ui->HideDialog(); }},
     };
+    // The popups that show world objects, each with what the player meets them with: a van's load, a
+    // truck's hold and piles, a contract of each kind, a context menu's two buttons, the day's orders.
+    ASSERT_FALSE(DeliveryTrucksManager::Instance()->Trucks().empty());
+    DeliveryTruck* truck = DeliveryTrucksManager::Instance()->Trucks().front();
+    DeliveryCarVehicle* van = VehiclesManager::Instance()->GetDeliveryCar();
+    ASSERT_NE(van, nullptr);
+    ASSERT_NE(truck->pickUpPackagesStorage.get(), nullptr);
+    const std::vector<Package*> parcels = truck->GetPackagesOnStacks();
+    ASSERT_GE(parcels.size(), 2u);
+    van->PackagesStorage()->AddPackagesInstant({parcels.begin(), parcels.begin() + std::min<std::size_t>(parcels.size(), 3)});
+    truck->pickUpPackagesStorage->AddPackagesInstant({parcels.back()});
+    ASSERT_FALSE(truck->GetPackagesInside().empty());
+    const auto upgradeContract = UpgradesContractsManager::Instance()->GetAllContracts().front();
+    const auto deliveryContract = DeliveryContractsManager::Instance()->GetAllContracts().back();
+    std::vector<DeliveryOrder> orders;
+    for (Package* parcel : PackagesManager::Instance()->GetPackages())
+        if (parcel->DeliveryOrder) orders.push_back(*parcel->DeliveryOrder);
+    ASSERT_FALSE(orders.empty());
+    auto* masterCanvas = ui->mainMasterCanvas.get();
+    const std::vector<PopupCase> worldPopups = {
+        {"storage", [ui, van] { ui->ShowPackagesStorage(van->PackagesStorage(), [](Package*) {}); }, [ui] { ui->HidePackagesStorage(); }},
+        {"shipment", [ui, truck] { ui->ShowDeliveryTruckShipment(truck); }, [ui] { ui->HideDeliveryTruckShipment(); }},
+        {"unload", [ui, truck] { ui->ShowDeliveryTruckUnloadAutomatically(truck); }, [ui] { ui->HideDeliveryTruckUnloadAutomatically(); }},
+        {"upgrade", [ui, upgradeContract] { ui->ShowUpgrade(upgradeContract.get()); }, [ui] { ui->HideUpgradeContract(); }},
+        {"contract buy", [ui, deliveryContract] { ui->ShowDeliveryContractUpgradeBuy(deliveryContract.get()); },
+         [ui] { ui->HideDeliveryContractUpgradeBuy(); }},
+        {"context menu", [ui] { ui->ShowContextMenu({{"UI_SHIP_TRUCK", [] {}}, {"UI_UPGRADE_CONTRACT", [] {}}}); }, [ui] { ui->HideContextMenu(); }},
+        {"summon", [ui, truck] { ui->ShowBuyDeliveryTruckSummon(truck); }, hideTop},
+        {"orders",
+         [ui, masterCanvas, orders] {
+             if (auto* popup = masterCanvas->ShowPopup<DeliveryOrdersPopup>(ui->deliveryOrdersPopup)) popup->SetDeliveryOrders(orders);
+         },
+         hideTop},
+    };
+    popups.insert(popups.end(), worldPopups.begin(), worldPopups.end());
     for (const auto& [w, h] : sizes) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         SCOPED_TRACE(size);
@@ -479,9 +526,51 @@ struct GameWindowFirstRun : GameWindow {
         Mouse(SDL_MOUSEBUTTONUP, x, y);
         frame(3);
     }
+    void Key(SDL_Keycode k, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = k;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    void Tap(std::pair<int, int> at) {
+        Mouse(SDL_MOUSEBUTTONDOWN, at.first, at.second);
+        frame();
+        Mouse(SDL_MOUSEBUTTONUP, at.first, at.second);
+        frame(2);
+    }
+    // Drags of the look area, none longer than a third of the window, until the view's centre points at `target`.
+    void LookAt(const Engine::Vector3& target) {
+        const auto area = WindowPointOf("/MainMasterCanvas/HUD/PlayerMovementInputs/RotationArea");
+        const Engine::Vector2 by = Testing::LookAroundDragTowards(*player, target);
+        const float longest = std::max(std::abs(by.x), std::abs(by.y));
+        if (longest < 1.0f) return;
+        const int drags = static_cast<int>(std::ceil(longest / (width / 3.0f)));
+        // Held past the time a tap may take, so that no drag reads as a tap on what is in view; the
+        // screen counts up, the window's points down.
+        for (int i = 0; i < drags; ++i)
+            Drag(area.first, area.second, static_cast<int>(std::lround(by.x / drags)), -static_cast<int>(std::lround(by.y / drags)), 10);
+    }
+    static float Flat(const Engine::Vector3& v) { return std::hypot(v.x, v.z); }
+    // Turned level towards a point of the ground, then W held until it is within reach, a few legs at most.
+    ::testing::AssertionResult WalkTo(const Engine::Vector3& target, float within = 0.5f) {
+        for (int leg = 0; leg < 4; ++leg) {
+            const Engine::Vector3 at = player->transform().position();
+            if (Flat(target - at) < within) return ::testing::AssertionSuccess();
+            const Engine::Vector3 eye = player->cameraController->transform().position();
+            LookAt({target.x, eye.y, target.z});
+            Key(SDLK_w, true);
+            for (int i = 0; i < 400 && Flat(target - player->transform().position()) >= within; ++i) frame();
+            Key(SDLK_w, false);
+            frame(3);
+        }
+        const Engine::Vector3 at = player->transform().position();
+        if (Flat(target - at) < within) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "walking to " << target.x << ", " << target.z << " stopped at " << at.x << ", " << at.z;
+    }
 };
 
-TEST_F(GameWindowFirstRun, TheControlsIntroIsFinishedByDraggingAndTheScannerIsTakenByItsButton) {
+TEST_F(GameWindowFirstRun, TheControlsIntroIsFinishedByDraggingTheScannerTakenByItsButtonAndAParcelScannedIntoTheHands) {
     frame(40);
     ASSERT_FALSE(GameManager::IsControlsTutorialCompleted());
     auto* intro = Engine::Object::FindFirstComponent<ControlsTutorialPopup>();
@@ -517,7 +606,38 @@ TEST_F(GameWindowFirstRun, TheControlsIntroIsFinishedByDraggingAndTheScannerIsTa
     auto* tools = player->toolsController.get();
     ASSERT_NE(tools, nullptr);
     ASSERT_NE(tools->CurrentTool(), nullptr);
-    EXPECT_EQ(tools->CurrentTool()->ID(), "scanner");
+    ASSERT_EQ(tools->CurrentTool()->ID(), "scanner");
+
+    // Through the warehouse door to the first truck's dock by the keys, turning by drags of the look
+    // area; the scanner on the top parcel of its piles, by a press on the label, scans it into the hands.
+    auto* door = Engine::SceneObject::Find("World/Base/Warehouse/WarehouseDoor")->GetComponent<Door>();
+    ASSERT_NE(door, nullptr);
+    ASSERT_TRUE(WalkTo({0, 0, 8.5f}));  // within reach of the door
+    if (!door->open) {
+        LookAt({0, player->cameraController->transform().position().y, 12.5f});  // level, at the doorway's middle
+        frame(2);
+        ASSERT_EQ(player->interactionController->currentFocused.get(), door);
+        Tap(WindowPointOf("/MainMasterCanvas/HUD/PlayerMovementInputs/RotationArea"));
+        frame(35);
+    }
+    ASSERT_TRUE(WalkTo({0, 0, 12.5f}));
+    ASSERT_TRUE(WalkTo({12, 0, 16}));
+    ASSERT_TRUE(WalkTo({16.6f, 0, 16}));
+    DeliveryTruck* truck = DeliveryTrucksManager::Instance()->Trucks().front();
+    Package* parcel = nullptr;
+    for (const auto& pile : truck->GetPackagesStacks())
+        if (!parcel && pile.get()) parcel = pile->GetTopPackage();
+    ASSERT_NE(parcel, nullptr);
+    ASSERT_FALSE(parcel->IsScanned());
+    LookAt(parcel->transform().position() + Engine::Vector3(0, 0.2f, 0));
+    frame(2);
+    ASSERT_NE(player->interactionController->currentFocused.get(), nullptr);  // the parcel, or the pile it tops
+    Engine::SceneObject* label = Engine::SceneObject::Find("/MainMasterCanvas/HUD/InteractionInfo/Panel");
+    ASSERT_NE(label, nullptr);
+    Tap(WindowPointOf("/MainMasterCanvas/HUD/InteractionInfo/Panel"));
+    frame(25);
+    EXPECT_TRUE(parcel->IsScanned());
+    EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), parcel);
 }
 
 // Whether each element's rectangle shows it over the scene: the frame against the same frame drawn without it.

@@ -1,4 +1,5 @@
 #include "platform/core/Application.h"
+#include "platform/core/ComponentSearch.h"
 #include "platform/core/FrameHooks.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneBehaviour.h"
@@ -418,6 +419,41 @@ TEST(Components, LookupsByTypeInterfaceChildrenAndParents) {
     EXPECT_EQ(Object::FindAllComponents<Greeter>(true).size(), 2u);
     EXPECT_EQ(Object::FindFirstComponent<Counter>(), &rootCounter);
     EXPECT_EQ(Object::FindAllComponents<IGreeter>(true).front(), &g1);
+}
+
+// A search asked every frame answers as FindAllComponents does while objects gain and lose
+// components, go inactive and come back, and are destroyed and made anew.
+TEST(Components, ACachedSearchFollowsEveryChangeOfTheObjects) {
+    TestHost host;
+    ComponentSearch<IGreeter> search;
+    auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(search.FindAll(), Object::FindAllComponents<IGreeter>());
+    };
+    auto& root = host.CreateObject("Root");
+    auto& mid = SceneObject::Create("Mid", root.transform());
+    auto& leaf = SceneObject::Create("Leaf", mid.transform());
+    auto& g1 = mid.AddComponent<Greeter>();
+    same("built");
+    EXPECT_THAT(search.FindAll(), ElementsAre(&g1));
+    auto& g2 = leaf.AddComponent<Greeter>();
+    auto& g0 = root.AddComponent<Greeter>();
+    same("added");
+    EXPECT_THAT(search.FindAll(), ElementsAre(&g0, &g1, &g2));  // hierarchy order
+    mid.SetActive(false);
+    same("a parent inactive");
+    EXPECT_THAT(search.FindAll(), ElementsAre(&g0));
+    mid.SetActive(true);
+    Object::DestroyAtOnce(&g1);
+    same("a component destroyed");
+    EXPECT_THAT(search.FindAll(), ElementsAre(&g0, &g2));
+    Object::DestroyAtOnce(&leaf);
+    auto& fresh = SceneObject::Create("Fresh", mid.transform());  // may take the old object's memory
+    auto& g3 = fresh.AddComponent<Greeter>();
+    same("an object destroyed and another made");
+    EXPECT_THAT(search.FindAll(), ElementsAre(&g0, &g3));
+    fresh.transform().SetParent(nullptr, false);
+    same("moved to the roots");
 }
 
 TEST(Components, TagsLayersAndNames) {

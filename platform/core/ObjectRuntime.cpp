@@ -832,16 +832,22 @@ void Runtime::Reset(std::string standInSceneName) {
 // ---------------------------------------------------------------------------------------------
 
 void CollectComponents(bool includeInactive, bool firstOnly, void* (*cast)(Component*), std::vector<void*>& out) {
-    Runtime::Get().ForEachObject(true, [&](SceneObject& go) {
+    // Pre-order; below an inactive object everything is inactive, so an active-only search skips it whole.
+    auto visit = [&](auto& self, Transform& t) -> void {
         if (firstOnly && !out.empty()) return;
-        if (go.IsBeingDestroyed() || (!includeInactive && !go.activeInHierarchy())) return;
-        for (int i = 0; i < go.componentCount(); ++i) {
-            if (void* p = cast(go.GetComponentAt(i))) {
-                out.push_back(p);
-                if (firstOnly) return;
+        SceneObject& go = t.sceneObject();
+        if (!includeInactive && !go.activeInHierarchy()) return;
+        if (!go.IsBeingDestroyed()) {
+            for (int i = 0, n = go.componentCount(); i < n; ++i) {
+                if (void* p = cast(go.GetComponentAt(i))) {
+                    out.push_back(p);
+                    if (firstOnly) return;
+                }
             }
         }
-    });
+        for (Transform* c : t.children()) self(self, *c);
+    };
+    Runtime::Get().ForEachRoot([&](Transform& root) { visit(visit, root); });
 }
 
 }  // namespace Engine::detail

@@ -53,6 +53,9 @@ public:
     void EndBuild();
     template <class F>
     void ForEachObject(bool includeDontDestroy, F&& f);
+    // Every root transform of the loaded scenes, then of the objects kept across loads.
+    template <class F>
+    void ForEachRoot(F&& f);
 
     // ---- scenes ----
     Scene& ActiveScene();
@@ -189,6 +192,14 @@ void Runtime::ForEachObject(bool includeDontDestroy, F&& f) {
         for (Transform* root : scene->roots_) visit(visit, *root);
     if (includeDontDestroy && keptAcrossLoads_)
         for (Transform* root : keptAcrossLoads_->roots_) visit(visit, *root);
+}
+
+template <class F>
+void Runtime::ForEachRoot(F&& f) {
+    for (auto& scene : scenes_)
+        for (Transform* root : scene->roots_) f(*root);
+    if (keptAcrossLoads_)
+        for (Transform* root : keptAcrossLoads_->roots_) f(*root);
 }
 
 }  // namespace Engine::detail

@@ -4,6 +4,8 @@
 #include "platform/core/Color.h"
 #include "platform/core/Vector4.h"
 
+#include <vector>
+
 namespace Engine::UI {
 
 class RectTransform;
@@ -22,6 +24,11 @@ public:
     float effectiveAlpha() const;
     // Active, enabled, and under canvases that all draw.
     bool IsDrawn() const;
+
+    // The graphics of the objects active in the hierarchy, in hierarchy order: the order they are
+    // drawn in, and hit-tested in from the end. For callers that ask every frame; it casts only the
+    // components of objects that changed since the last call.
+    static std::vector<Graphic*> ActiveInHierarchyOrder();
 };
 
 }  // namespace Engine::UI

@@ -9,7 +9,7 @@ namespace Engine::UI {
 
 std::vector<GraphicRaycaster::Hit> GraphicRaycaster::RaycastAll(const Vector2& screenPosition) {
     std::vector<Hit> hits;
-    auto graphics = Object::FindAllComponents<Graphic>();
+    auto graphics = Graphic::ActiveInHierarchyOrder();
     for (int i = static_cast<int>(graphics.size()) - 1; i >= 0; --i) {
         Graphic* g = graphics[static_cast<std::size_t>(i)];
         if (!g->raycastTarget || !g->IsDrawn()) continue;

@@ -165,7 +165,18 @@ Matrix4x4 Grown(const Render::Renderer& renderer, float width) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer() {
+namespace {
+// By exact type: none of the four has subclasses, and a failed dynamic_cast (most components) walks
+// the class graph comparing names.
+void* DrawnKind(Component* c) {
+    const std::type_info& type = typeid(*c);
+    const bool drawn = type == typeid(Render::Light) || type == typeid(Render::Outline) || type == typeid(Minimap::MinimapRenderer) ||
+                       type == typeid(Minimap::MinimapRoute);
+    return drawn ? c : nullptr;
+}
+}  // namespace
+
+SceneRenderer::SceneRenderer() : drawnKinds_(&DrawnKind) {
     program_ = Gl::BuildProgram(kVertexShader, kFragmentShader, "Renderer");
     auto uniform = [&](const char* name) { return Gl::GetUniformLocation(program_, name); };
     uViewProjection_ = uniform("uViewProjection");
@@ -229,12 +240,18 @@ SceneRenderer::InstanceBuffer& SceneRenderer::BufferFor(int cameraIndex, int slo
 }
 
 unsigned SceneRenderer::TextureFor(const std::shared_ptr<Render::Texture2D>& texture) {
+    const unsigned id = UploadedTexture(texture);
+    Gl::BindTexture(GL_TEXTURE_2D, id);
+    return id;
+}
+
+unsigned SceneRenderer::UploadedTexture(const std::shared_ptr<Render::Texture2D>& texture) {
     GpuTexture& t = textures_[texture.get()];
     // A texture freed and another made at its address is a different picture.
     if (t.source.lock() != texture) t.version = 0;
     if (!t.id) Gl::GenTextures(1, &t.id);
-    Gl::BindTexture(GL_TEXTURE_2D, t.id);
     if (t.version != texture->version()) {
+        Gl::BindTexture(GL_TEXTURE_2D, t.id);
         Gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
         Gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width(), texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                        texture->pixels().data());
@@ -272,13 +289,14 @@ void SceneRenderer::Render(int width, int height) {
     for (Render::Camera* c : Render::Camera::allCameras())
         if (c->isActiveAndEnabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
-    // Looked up once a frame in one walk over the objects, by exact type: none of the four has
-    // subclasses, and a failed dynamic_cast (most components) walks the class graph comparing names.
     lights_.clear();
     outlines_.clear();
     maps_.clear();
     routes_.clear();
-    for (Component* c : Object::FindAllComponents<Component>()) {
+    found_.clear();
+    drawnKinds_.FindAll(found_);
+    for (void* p : found_) {
+        auto* c = static_cast<Component*>(p);
         const std::type_info& type = typeid(*c);
         if (type == typeid(Render::Light)) {
             lights_.push_back(static_cast<Render::Light*>(c));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/ComponentSearch.h"
 #include "platform/core/Ref.h"
 #include "platform/render/Renderer.h"
 
@@ -56,6 +57,8 @@ public:
 
     // The GL name of a texture, uploaded (and bound) when its picture changed; the UI draws with these too.
     unsigned TextureFor(const std::shared_ptr<Render::Texture2D>& texture);
+    // The same without the bind when nothing is uploaded, for callers that bind when they draw.
+    unsigned UploadedTexture(const std::shared_ptr<Render::Texture2D>& texture);
 
     // Per object drawn: model matrix and normal matrix (column-major) and colour.
     struct Instance {
@@ -103,6 +106,9 @@ private:
     std::unordered_map<std::uint64_t, InstanceBuffer> buffers_;
     std::unordered_map<const Render::Texture2D*, GpuTexture> textures_;
     FrameCounts counts_;
+    // The lights, outlines, maps and routes of the scene, looked up by exact type.
+    CachedComponentSearch drawnKinds_;
+    std::vector<void*> found_;
     std::vector<Render::Light*> lights_;
     std::unordered_map<const Transform*, const Render::Outline*> outlines_;
     std::vector<Minimap::MinimapRenderer*> maps_;

@@ -102,7 +102,7 @@ UiRenderer::~UiRenderer() {
 }
 
 unsigned UiRenderer::TextureName(const std::shared_ptr<Render::Texture2D>& texture) {
-    return texture ? textures_.TextureFor(texture) : white_;
+    return texture ? textures_.UploadedTexture(texture) : white_;
 }
 
 void UiRenderer::SetTextSprites(std::vector<std::shared_ptr<Render::Sprite>> sprites) { text_->SetSprites(std::move(sprites)); }
@@ -181,7 +181,7 @@ void UiRenderer::Flush() {
 }
 
 void UiRenderer::RenderCanvases(int width, int height) {
-    auto graphics = Object::FindAllComponents<UI::Graphic>();
+    auto graphics = UI::Graphic::ActiveInHierarchyOrder();
     drawCalls_ = 0;  // a frame's count starts with its canvases
     const auto& mapViews = textures_.mapViews();
     // A map view's picture goes over its element's own graphic and under what follows it.
@@ -236,14 +236,16 @@ void UiRenderer::RenderCanvases(int width, int height) {
             // Filled from the left: the picture is cut, not squeezed.
             const float fill = image->fillAmount();
             if (fill <= 0.0f) continue;
-            Rect shown(r.xMin(), r.yMin(), r.width * fill, r.height), uv(0, 0, fill, 1);
+            const bool pictured = sprite && sprite->texture;
+            Rect shown(r.xMin(), r.yMin(), r.width * fill, r.height), uv = pictured ? Rect(0, 0, fill, 1) : UiText::WhiteUv();
             if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
-            Quad(shown, uv, c, sprite && sprite->texture ? TextureName(sprite->texture) : white_);
+            Quad(shown, uv, c, pictured ? TextureName(sprite->texture) : TextureName(text_->atlas()));
             continue;
         }
-        Rect shown = r, uv(0, 0, 1, 1);
+        // Plain rectangles from the atlas's white block, so a panel and its labels are one draw call.
+        Rect shown = r, uv = UiText::WhiteUv();
         if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
-        Quad(shown, uv, c, white_);
+        Quad(shown, uv, c, TextureName(text_->atlas()));
     }
     drawPendingMap();
     End();

@@ -47,7 +47,7 @@ public:
     void Draw(const UiVertex* vertices, int vertexCount, const void* indices, int indexCount, bool shortIndices,
               unsigned glTexture, const Rect& clip);
     void End();
-    // The GL name of a texture, uploaded when it changed; 0 for none.
+    // The GL name of a texture, uploaded when it changed (not bound: Draw binds); the white one for none.
     unsigned TextureName(const std::shared_ptr<Render::Texture2D>& texture);
     unsigned whiteTexture() const { return white_; }
 

@@ -125,10 +125,22 @@ UiText::~UiText() {
         if (font) TTF_CloseFont(font);
 }
 
+// The white block's side in texels; its inner texels are sampled, so filtering reads white only.
+constexpr int kWhiteBlock = 4;
+
+Rect UiText::WhiteUv() {
+    const float texel = 1.0f / static_cast<float>(kAtlasSize);
+    return Rect(1.5f * texel, 1.5f * texel, texel, texel);
+}
+
 void UiText::ClearAtlas() {
     atlasPixels_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, Color32(255, 255, 255, 0));
+    for (int y = 0; y < kWhiteBlock; ++y)
+        for (int x = 0; x < kWhiteBlock; ++x) atlasPixels_[static_cast<std::size_t>(y) * kAtlasSize + static_cast<std::size_t>(x)].a = 255;
     glyphs_.clear();
-    shelfX_ = shelfY_ = shelfHeight_ = 0;
+    shelfX_ = kWhiteBlock + 1;
+    shelfY_ = 0;
+    shelfHeight_ = kWhiteBlock;
     atlasDirty_ = true;
     ++atlasGeneration_;
 }

@@ -49,6 +49,9 @@ public:
     // Forgets the layouts of texts not laid out since the last call.
     void EndFrame();
     const std::shared_ptr<Render::Texture2D>& atlas();
+    // Texture coordinates inside an opaque white block of the atlas, which it keeps through every
+    // restart: plain rectangles drawn from it join the texts' draw calls.
+    static Rect WhiteUv();
 
     void SetSprites(std::vector<std::shared_ptr<Render::Sprite>> sprites);
 

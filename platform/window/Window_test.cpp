@@ -612,6 +612,23 @@ TEST_F(UiWindowTest, AMapViewShowsItsCameraInItsElementOverWhatIsBelowAndUnderWh
     EXPECT_TRUE(near(Frames(1).GetPixel(140, 80), 25, 25, 128));
 }
 
+// Plain rectangles are drawn from the text atlas's white block: panels and their labels in turn make
+// one draw call, and a panel shows exactly its colour.
+TEST_F(UiWindowTest, PanelsAndLabelsInTurnAreOneDrawCallAndPanelsKeepTheirExactColour) {
+    ASSERT_NE(window, nullptr);
+    auto& first = Element<UI::Graphic>("First", Rect(8, 8, 100, 40));
+    first.color = Color32(60, 120, 200, 255);
+    Label("One", Rect(8, 8, 100, 40), "One");
+    auto& second = Element<UI::Image>("Second", Rect(120, 8, 100, 40));  // no sprite: plain too
+    second.color = Color32(200, 90, 30, 255);
+    Label("Two", Rect(120, 8, 100, 40), "Two");
+    const Render::Texture2D picture = Frames();
+    EXPECT_EQ(window->uiRenderer().drawCalls(), 1);
+    const Color32 a = picture.GetPixel(100, 12), b = picture.GetPixel(212, 12);
+    EXPECT_EQ(std::make_tuple(a.r, a.g, a.b), std::make_tuple(60, 120, 200));
+    EXPECT_EQ(std::make_tuple(b.r, b.g, b.b), std::make_tuple(200, 90, 30));
+}
+
 TEST_F(UiWindowTest, RightToLeftLinesAreReorderedAfterWrappingAndArabicIsJoined) {
     ASSERT_NE(window, nullptr);
     UiText& text = window->uiRenderer().text();
