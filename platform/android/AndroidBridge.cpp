@@ -5,6 +5,7 @@
 #include "platform/android/FirebaseClasses.h"
 #include "platform/android/FirebaseRemoteConfigClasses.h"
 #include "platform/android/HouseAdClasses.h"
+#include "platform/android/OpenRtbWebViewClasses.h"
 #include "platform/android/PlatformThread.h"
 #include "platform/android/PrivacyClasses.h"
 #include "platform/android/RuntimePermissions.h"
@@ -158,6 +159,7 @@ void InstallBuiltIns() {
     detail::InstallFirebaseRemoteConfigClasses();
     detail::InstallAppServiceClasses();
     detail::InstallHouseAdClasses();
+    detail::InstallOpenRtbWebViewClasses();
     installing = false;
 }
 
@@ -471,6 +473,13 @@ JavaValue JavaClass::GetStatic(const std::string& field) const {
 }
 
 JavaObject JavaClass::GetStaticObject(const std::string& field) const { return JavaObject(GetStatic(field).AsObject()); }
+
+std::shared_ptr<SimulatedObject> JavaClass::ClassObject() const {
+    auto type = std::make_shared<SimulatedObject>("java.lang.Class");
+    type->methods["getName"] = [name = className_](const std::vector<JavaValue>&) { return JavaValue(name); };
+    type->methods["toString"] = [name = className_](const std::vector<JavaValue>&) { return JavaValue("class " + name); };
+    return type;
+}
 
 // ---- the registry ----
 
