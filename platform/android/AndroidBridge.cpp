@@ -6,6 +6,7 @@
 #include "platform/android/FirebaseRemoteConfigClasses.h"
 #include "platform/android/HouseAdClasses.h"
 #include "platform/android/TikTokClasses.h"
+#include "platform/android/OpenRtbWebViewClasses.h"
 #include "platform/android/PlatformThread.h"
 #include "platform/android/PrivacyClasses.h"
 #include "platform/android/RuntimePermissions.h"
@@ -160,6 +161,7 @@ void InstallBuiltIns() {
     detail::InstallAppServiceClasses();
     detail::InstallHouseAdClasses();
     detail::InstallTikTokClasses();
+    detail::InstallOpenRtbWebViewClasses();
     installing = false;
 }
 
@@ -473,6 +475,13 @@ JavaValue JavaClass::GetStatic(const std::string& field) const {
 }
 
 JavaObject JavaClass::GetStaticObject(const std::string& field) const { return JavaObject(GetStatic(field).AsObject()); }
+
+std::shared_ptr<SimulatedObject> JavaClass::ClassObject() const {
+    auto type = std::make_shared<SimulatedObject>("java.lang.Class");
+    type->methods["getName"] = [name = className_](const std::vector<JavaValue>&) { return JavaValue(name); };
+    type->methods["toString"] = [name = className_](const std::vector<JavaValue>&) { return JavaValue("class " + name); };
+    return type;
+}
 
 // ---- the registry ----
 

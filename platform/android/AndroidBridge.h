@@ -249,6 +249,9 @@ public:
     // NoSuchFieldException for a field the class does not have.
     JavaValue GetStatic(const std::string& field) const;
     JavaObject GetStaticObject(const std::string& field) const;
+    // The class itself as a Java object ("java.lang.Class", getName() answers the class name), to pass
+    // where a method takes a class.
+    std::shared_ptr<SimulatedObject> ClassObject() const;
     void Dispose();
 
 private:

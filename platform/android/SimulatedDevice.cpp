@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 namespace Engine::Android {
@@ -19,6 +20,7 @@ struct DeviceState {
     std::optional<std::string> packageManagerFailure;
     SimulatedDevice::UncaughtExceptionHook hook;
     std::vector<UncaughtException> uncaught;
+    std::map<std::string, SimulatedDevice::ActivityStarter> starters;
 };
 
 DeviceState& Device() {
@@ -96,8 +98,24 @@ JavaValue LaunchIntentFor(const std::vector<JavaValue>& args) {
     return JavaValue(intent);
 }
 
+JavaValue StartActivity(const std::vector<JavaValue>& args) {
+    ExpectArguments("startActivity", args, {JavaKind::Object});
+    const auto intent = std::dynamic_pointer_cast<SimulatedIntent>(args[0].AsObject());
+    if (!intent) throw JavaException("java.lang.NullPointerException", "startActivity without an intent");
+    SimulatedDevice::ActivityStarter starter;
+    {
+        auto& device = Device();
+        std::lock_guard lock(device.mutex);
+        if (const auto found = device.starters.find(intent->TargetClass()); found != device.starters.end()) starter = found->second;
+    }
+    if (!starter) throw JavaException("android.content.ActivityNotFoundException", "Unable to find explicit activity class " + intent->TargetClass());
+    starter(*intent);
+    return JavaValue();
+}
+
 std::shared_ptr<SimulatedObject> MakeActivity() {
     auto activity = std::make_shared<SimulatedObject>("android.app.Activity");
+    activity->methods["startActivity"] = StartActivity;
     activity->methods["getPackageName"] = [](const std::vector<JavaValue>&) { return JavaValue(PackageName()); };
     activity->methods["getIntentExtras"] = [](const std::vector<JavaValue>&) {
         auto& device = Device();
@@ -111,6 +129,47 @@ std::shared_ptr<SimulatedObject> MakeActivity() {
 }
 
 }  // namespace
+
+SimulatedIntent::SimulatedIntent() : SimulatedObject("android.content.Intent") {
+    methods["setClass"] = [this](const std::vector<JavaValue>& args) {
+        ExpectArguments("setClass", args, {JavaKind::Object, JavaKind::Object});
+        const auto type = args[1].AsObject();
+        if (!type || type->className != "java.lang.Class") throw JavaException("java.lang.IllegalArgumentException", "setClass takes a class");
+        std::lock_guard lock(mutex_);
+        targetClass_ = type->Invoke("getName", {}).AsString();
+        return JavaValue(shared_from_this());
+    };
+    methods["putExtra"] = [this](const std::vector<JavaValue>& args) {
+        if (args.size() == 2 && args[1].Kind() == JavaKind::Boolean)
+            ExpectArguments("putExtra", args, {JavaKind::String, JavaKind::Boolean});
+        else
+            ExpectArguments("putExtra", args, {JavaKind::String, JavaKind::String});
+        std::lock_guard lock(mutex_);
+        const std::string key = args[0].AsString();
+        const auto same = std::find_if(extras_.begin(), extras_.end(), [&key](const auto& extra) { return extra.first == key; });
+        if (same != extras_.end())
+            same->second = args[1];
+        else
+            extras_.emplace_back(key, args[1]);
+        return JavaValue(shared_from_this());
+    };
+}
+
+std::string SimulatedIntent::TargetClass() const {
+    std::lock_guard lock(mutex_);
+    return targetClass_;
+}
+
+std::vector<std::pair<std::string, JavaValue>> SimulatedIntent::Extras() const {
+    std::lock_guard lock(mutex_);
+    return extras_;
+}
+
+void SimulatedDevice::SetActivityStarter(const std::string& className, ActivityStarter starter) {
+    auto& device = Device();
+    std::lock_guard lock(device.mutex);
+    device.starters[className] = std::move(starter);
+}
 
 void SimulatedDevice::SetPackageName(std::string packageName) {
     auto& device = Device();
@@ -175,6 +234,10 @@ void InstallDeviceClasses() {
     SimulatedClasses::RegisterStatic("android.os.Looper", "getMainLooper",
                                      [looper](const std::vector<JavaValue>&) { return JavaValue(looper); });
     SimulatedClasses::RegisterStaticField(PlayerClassName, "currentActivity", JavaValue(MakeActivity()));
+    SimulatedClasses::RegisterConstructor("android.content.Intent", [](const std::vector<JavaValue>& args) -> std::shared_ptr<SimulatedObject> {
+        ExpectArguments("<init>", args, {});
+        return std::make_shared<SimulatedIntent>();
+    });
 }
 
 }  // namespace detail

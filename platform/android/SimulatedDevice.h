@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine::Android {
@@ -16,6 +18,22 @@ namespace Engine::Android {
 // "android.content.Intent" (getPackage() names the package) for an installed package and null for
 // any other.
 inline constexpr const char* PlayerClassName = "engine.android.EnginePlayer";
+
+// "android.content.Intent" made by its constructor: setClass(context, class) names the activity to
+// start, putExtra(String, String) and putExtra(String, boolean) add extras in order (a repeated key
+// replaces its value in place).
+class SimulatedIntent : public SimulatedObject {
+public:
+    SimulatedIntent();
+    // The class setClass named; empty before.
+    std::string TargetClass() const;
+    std::vector<std::pair<std::string, JavaValue>> Extras() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::string targetClass_;
+    std::vector<std::pair<std::string, JavaValue>> extras_;
+};
 
 // An exception that reached the uncaught-exception handler of a thread.
 struct UncaughtException {
@@ -43,6 +61,11 @@ public:
     static void SetInstalledPackages(std::vector<std::string> packageNames);
     // While set, getLaunchIntentForPackage throws a java.lang.SecurityException with the message.
     static void SetPackageManagerFailure(std::optional<std::string> message);
+
+    // The activity's startActivity(intent) runs the starter of the intent's target class, when one is
+    // set (simulations of the app's activities set theirs once; Reset keeps them).
+    using ActivityStarter = std::function<void(const SimulatedIntent& intent)>;
+    static void SetActivityStarter(const std::string& className, ActivityStarter starter);
 
     // An empty hook puts back the app's, EndProcessAsCrash.
     static void SetUncaughtExceptionHook(UncaughtExceptionHook hook);

@@ -19,7 +19,8 @@ void Screen::SetResolution(int width, int height) {
     h = height < 1 ? 1 : height;
 }
 
-void Screen::SetDpi(float dpi) { density = dpi > 0.0f ? dpi : kDefaultDpi; }
+// Kept as given: a device may report 0 (unknown) or worse, and callers have rules for that.
+void Screen::SetDpi(float dpi) { density = dpi; }
 void Screen::SetOrientation(ScreenOrientation orientation) { facing = orientation; }
 
 void Screen::Reset() {

@@ -15,6 +15,7 @@ public:
 
     // Sizes below 1 pixel are taken as 1.
     static void SetResolution(int width, int height);
+    // Taken as given, 0 and below too: readers decide what an unknown density means.
     static void SetDpi(float dpi);
     static void SetOrientation(ScreenOrientation orientation);
     // Back to the start-up values.

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 namespace Engine {
 
@@ -319,11 +321,22 @@ std::atomic<const CultureInfo*>& CurrentCultureSlot() {
     return slot;
 }
 
+const char* ThreeLetterCodeOf(std::string_view language) {
+    static constexpr std::pair<std::string_view, const char*> codes[] = {
+        {"iv", "ivl"}, {"ar", "ara"}, {"az", "aze"}, {"de", "deu"}, {"en", "eng"}, {"es", "spa"}, {"fi", "fin"},
+        {"fr", "fra"}, {"he", "heb"}, {"it", "ita"}, {"ja", "jpn"}, {"ko", "kor"}, {"nl", "nld"}, {"pl", "pol"},
+        {"pt", "por"}, {"ru", "rus"}, {"sv", "swe"}, {"tr", "tur"}, {"uk", "ukr"}, {"zh", "zho"}};
+    for (const auto& [two, three] : codes)
+        if (two == language) return three;
+    return "";
+}
+
 }  // namespace
 
 CultureInfo::CultureInfo(const Data& data)
     : name_(data.name),
       language_(data.language),
+      threeLetterLanguage_(ThreeLetterCodeOf(data.language)),
       englishName_(data.englishName),
       region_(data.region),
       textInfo_(data.name, data.rightToLeft,

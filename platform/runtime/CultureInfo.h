@@ -70,6 +70,8 @@ public:
 
     const std::string& Name() const { return name_; }                     // "en-US"; "" for invariant
     const std::string& TwoLetterISOLanguageName() const { return language_; }  // "en"; "iv" for invariant
+    // ISO 639-2 (terminology form where it has two): "eng", "deu"; "ivl" for invariant.
+    const std::string& ThreeLetterISOLanguageName() const { return threeLetterLanguage_; }
     const std::string& EnglishName() const { return englishName_; }       // "English (United States)"
     const std::string& RegionName() const { return region_; }             // "US"; "" for invariant and neutral
     bool IsNeutralCulture() const { return !name_.empty() && region_.empty(); }
@@ -95,6 +97,7 @@ public:
 private:
     std::string name_;
     std::string language_;
+    std::string threeLetterLanguage_;
     std::string englishName_;
     std::string region_;
     NumberFormatInfo numberFormat_;
