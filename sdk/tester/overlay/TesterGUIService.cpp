@@ -135,6 +135,8 @@ void TesterGUIService::AttachToDocument(::Engine::UI::DocumentComponent& documen
         self->DisplayStatus("TesterGUI started with " + std::to_string(self->toolFoldouts.size()) + " foldouts.");
     } catch (const std::exception& error) {
         Log::Error(std::string("[TesterGUI] Exception ") + error.what());
+        // A half-bound document would cover the game with no way to close it, and keep the game's UI deaf.
+        if (auto alive = weak.lock(); alive && !alive->isVisible) TesterGUIDocumentHandler::HideStatic();
     }
 }
 
