@@ -318,6 +318,10 @@ TEST_F(OverlayTest, TheHeaderNamesTheAppAndTheBackgroundIsTheConfiguredGrey) {
     Start();
     Open();
     EXPECT_EQ(dynamic_cast<UI::Label*>(Root().FindByName("appHeader"))->text, "Tollmere 1.2 \ncom.example.game  ");
+    host.Step();
+    const auto box = Root().FindByName("background")->layout();
+    EXPECT_EQ(box.width, Root().layout().width);
+    EXPECT_EQ(box.height, Root().layout().height);
     EXPECT_EQ(Root().FindByName("background")->style.backgroundColor, std::optional<::Engine::Color>(::Engine::Color(0.14f, 0.14f, 0.14f, 0.7f)));
 }
 
