@@ -32,4 +32,14 @@ struct CornerPointerStep {
 // in the editor and off mobile platforms, the first touch on them.
 CornerPointerStep ReadCornerPointer();
 
+// Reads the pointer and calls restart() or track(position) for this frame, at once.
+template <class Restart, class Track>
+void FollowCornerPointer(Restart&& restart, Track&& track) {
+    const CornerPointerStep step = ReadCornerPointer();
+    if (step.kind == CornerPointerStep::Kind::Restart)
+        restart();
+    else if (step.kind == CornerPointerStep::Kind::Track)
+        track(step.position);
+}
+
 }  // namespace Vantorin::Utility

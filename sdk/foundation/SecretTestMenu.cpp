@@ -107,12 +107,7 @@ void SecretTestMenu::Update() {
 }
 
 void SecretTestMenu::ReadInput() {
-    using Kind = Utility::CornerPointerStep::Kind;
-    const auto step = Utility::ReadCornerPointer();
-    if (step.kind == Kind::Restart)
-        ResetTracking();
-    else if (step.kind == Kind::Track)
-        Track(step.position);
+    Utility::FollowCornerPointer([this] { ResetTracking(); }, [this](const ::Engine::Vector2& at) { Track(at); });
 }
 
 void SecretTestMenu::ResetTracking() {

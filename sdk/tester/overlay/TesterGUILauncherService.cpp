@@ -88,12 +88,7 @@ void TesterGUILauncherService::OnFrame() {
         screenHeight = Screen::height();
         ComputeCorners(weak_from_this()).Forget();
     }
-    using Kind = Utility::CornerPointerStep::Kind;
-    const auto step = Utility::ReadCornerPointer();
-    if (step.kind == Kind::Restart)
-        ResetTracking();
-    else if (step.kind == Kind::Track)
-        Track(step.position);
+    Utility::FollowCornerPointer([this] { ResetTracking(); }, [this](const ::Engine::Vector2& at) { Track(at); });
 }
 
 ScreenCorner TesterGUILauncherService::CornerOf(const ::Engine::Vector2& position) const {
