@@ -19,6 +19,7 @@
 #include "sdk/foundation/EngineBehaviourHostService.h"
 #include "sdk/foundation/Json.h"
 #include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/ScriptedRemoteConfigService.h"
 #include "sdk/tester/overlay/BasicAppInfoFoldout.h"
 #include "sdk/tester/overlay/CleanupFoldout.h"
 #include "sdk/tester/overlay/CustomParameters.h"
@@ -157,14 +158,17 @@ protected:
     }
 
     // general: the JSON of the node's general section.
-    void Start(const std::string& general = R"({"useFirebaseRemoteConfig": false})", const std::string& more = "") {
+    void Start(const std::string& general = R"({"useFirebaseRemoteConfig": false})", const std::string& more = "",
+               std::shared_ptr<ICoreService> remote = nullptr) {
         Core::ResetForTests();
         const std::string node = R"({"TesterGUIConfigNode": {"generalConfiguration": )" + general + more + "}}";
         Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(node)));
         hostService->Initialize();
         service = std::make_shared<TesterGUIService>();
         launcher = std::make_shared<TesterGUILauncherService>();
-        Core::SetServices({hostService, service, launcher});
+        std::vector<std::shared_ptr<ICoreService>> services{hostService, service, launcher};
+        if (remote) services.push_back(remote);
+        Core::SetServices(services);
         service->Initialize();
         launcher->Initialize();
         Core::InitializationSucceeded().Raise();
@@ -573,6 +577,24 @@ TEST_F(LauncherTest, ASequenceOfTwoCornersLeavesTheGestureOffWithALine) {
     Lift();
     host.Step();
     EXPECT_FALSE(service->IsVisible());
+}
+
+TEST_F(LauncherTest, TheRemoteSwitchDecidesOverTheLocalOne) {
+    struct Case {
+        const char* remote;
+        bool locallyOff;
+        bool active;
+    };
+    for (const Case& c : {Case{"false", false, false}, Case{"true", true, true}}) {
+        SCOPED_TRACE(c.remote);
+        auto remote = std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
+        remote->immediateAnswer =
+            std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{{"testergui_enabled", c.remote}});
+        Start(c.locallyOff ? R"({"disableTesterGUI": true})" : "{}", "", remote);
+        EXPECT_EQ(launcher->IsActive(), c.active);
+        launcher->Deinitialize();
+        service->Deinitialize();
+    }
 }
 
 TEST_F(LauncherTest, ASwitchedOffOverlayHasNoGesture) {
