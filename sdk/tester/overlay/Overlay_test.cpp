@@ -25,6 +25,8 @@
 #include "sdk/tester/overlay/CustomParameters.h"
 #include "sdk/tester/overlay/DocumentBinding.h"
 #include "sdk/tester/overlay/ElementFactory.h"
+#include "sdk/tester/overlay/OpenTesterGUIButton.h"
+#include "platform/ui/Button.h"
 #include "sdk/tester/overlay/PrefsParam.h"
 #include "sdk/tester/overlay/StatusDisplayer.h"
 #include "sdk/tester/overlay/TesterGUIConfigNode.h"
@@ -481,6 +483,26 @@ TEST_F(OverlayTest, ASecondHostRemovesItselfAndTheWarningShowsWhileAnEventSystem
     warning->clicked.Raise();
     EXPECT_FALSE(events.isActiveAndEnabled());
     EXPECT_EQ(warning->style.display, std::optional<UI::DisplayStyle>(UI::DisplayStyle::None));
+}
+
+TEST_F(OverlayTest, AnOpenButtonOpensTheOverlayOnClickOrAtOnce) {
+    Start();
+    auto& object = host.CreateObject("OpenButton");
+    auto& button = object.AddComponent<UI::Button>();
+    auto& opener = object.AddComponent<Launcher::OpenTesterGUIButton>();
+    (void)opener;
+    host.Step(2);
+    EXPECT_FALSE(service->IsVisible());
+    button.onClick.Raise();
+    host.Step();
+    EXPECT_TRUE(service->IsVisible());
+
+    service->Hide();
+    auto& eager = host.CreateObject("EagerButton");
+    eager.AddComponent<UI::Button>();
+    eager.AddComponent<Launcher::OpenTesterGUIButton>().openOnStart = true;
+    host.Step(2);
+    EXPECT_TRUE(service->IsVisible());
 }
 
 // ---- the launcher ----

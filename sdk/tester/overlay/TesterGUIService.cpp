@@ -21,6 +21,7 @@
 #include "sdk/tester/overlay/CustomParameters.h"
 #include "sdk/tester/overlay/TimeFoldout.h"
 #include "sdk/tester/overlay/TesterGUILauncherService.h"
+#include "sdk/tester/overlay/OpenTesterGUIButton.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/tester/overlay/StatusDisplayer.h"
 #include "sdk/foundation/ReflectionUtility.h"
@@ -200,6 +201,7 @@ void TesterGUIService::CreateToolInstances() {
 
 void RegisterTesterGuiTypes() {
     RegisterFoundationTypes();
+    Launcher::RegisterTesterGuiSceneTypes();
     RegisterTesterGuiInterfaceTypes();
     ::Engine::TypeRegistry::Instance().RegisterAssembly(TesterGuiAssemblyName, [](::Engine::TypeRegistry::Unit& unit) {
         unit.Interface<ITesterGUIService>("Vantorin.TesterGUI.ITesterGUIService").Implements<ICoreService>();
