@@ -255,6 +255,25 @@ TEST_F(OverlayTest, ShowOpensAFrameLaterStoresAndTellsAndRepeatedCallsDoNothing)
     EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 1);
 }
 
+TEST_F(OverlayTest, AStatusMessageStartsGreenAndSettlesToADimWhiteWithinHalfASecond) {
+    Start();
+    Open();
+    service->DisplayStatus("first");
+    host.Step(1, 0.1f);
+    auto label = service->StatusDisplay()->Label();
+    EXPECT_EQ(label->text, "first");
+    EXPECT_GT(label->style.color->g, 1.0f);  // green beyond full: it stays saturated at first
+    EXPECT_LT(*label->style.opacity, 1.0f);
+    host.StepSeconds(0.6f, 0.1f);
+    EXPECT_EQ(service->StatusDisplay()->FadePhase(), 1);
+    EXPECT_EQ(label->style.color, std::optional<::Engine::Color>(::Engine::Color(1, 1, 1, 1)));
+    EXPECT_FLOAT_EQ(*label->style.opacity, 0.4f);
+    service->DisplayStatus("second");
+    EXPECT_EQ(service->StatusDisplay()->FadePhase(), 0);
+    host.Step(1, 0.1f);
+    EXPECT_LT(service->StatusDisplay()->FadePhase(), 1);
+}
+
 // ---- discovery ----
 
 TEST_F(OverlayTest, PanelsAreMadeOnceInitialisedFirstSortedByNameAndToldOfTheEndInThatOrder) {
