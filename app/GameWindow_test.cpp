@@ -44,6 +44,16 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollPanel.h"
 #include "platform/window/DesktopWindow.h"
+#include "game/ui/SimpleCheatsFoldout.h"
+#include "platform/ui/DocumentComponent.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/foundation/EngineBehaviourHostService.h"
+#include "sdk/foundation/Json.h"
+#include "sdk/tester/overlay/OutputPanel.h"
+#include "sdk/tester/overlay/TesterGUIDocumentHandler.h"
+#include "sdk/tester/overlay/TesterGUILauncherService.h"
+#include "sdk/tester/overlay/TesterGUIService.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -700,6 +710,73 @@ TEST_F(GameWindowAtDefaultSize, TheMenusMapTabShowsTheMapAndMatchesItsGoldenPict
     ASSERT_TRUE(menu && menu->IsVisible());
     ASSERT_EQ(menu->ActiveTab(), 2);
     EXPECT_TRUE(Engine::Testing::MatchesGolden(window->ReadPixels(), "MenuMapTab1280x720"));
+}
+
+// ---- the tester overlay over the game ----
+
+// The game in the window with the SDK as the app starts it, the overlay and its launcher included.
+struct GameWindowWithOverlay : GameWindowAtDefaultSize {
+    void SetUp() override {
+        Vantorin::TesterGUI::RegisterTesterGuiTypes();
+        RegisterGameTesterPanels();
+        GameWindowAtDefaultSize::SetUp();
+        if (HasFatalFailure()) return;
+        for (int i = 0; i < 300 && !(Overlay() && Overlay()->IsInitialized()); ++i) frame();
+        ASSERT_NE(Overlay(), nullptr);
+        frame(240);  // the remote switch has answered (it waits at most 3.5 s)
+    }
+    static std::shared_ptr<Vantorin::TesterGUI::TesterGUIService> Overlay() {
+        return Vantorin::Core::GetService<Vantorin::TesterGUI::TesterGUIService>();
+    }
+    // The centre of an overlay element, in window points.
+    std::pair<int, int> OverlayPointOf(const char* name) {
+        auto* document = Vantorin::TesterGUI::TesterGUIDocumentHandler::Instance().Doc();
+        auto* element = document->rootVisualElement()->FindByName(name);
+        EXPECT_NE(element, nullptr) << name;
+        if (!element) return {0, 0};
+        const float scale = document->panel().scale;
+        const Engine::Vector2 c = element->layout().center();
+        return {static_cast<int>(c.x * scale), static_cast<int>(c.y * scale)};
+    }
+    void Click(std::pair<int, int> at) {
+        Mouse(SDL_MOUSEBUTTONDOWN, at.first, at.second);
+        frame();
+        Mouse(SDL_MOUSEBUTTONUP, at.first, at.second);
+        frame(5);
+    }
+
+};
+
+TEST_F(GameWindowWithOverlay, TheCornerDragOpensTheOverlayWhichTakesEveryPressAndClosesByItsButton) {
+    // Round the corners clockwise from the top left, in one drag.
+    const std::vector<std::pair<int, int>> corners = {{40, 40}, {1240, 40}, {1240, 680}, {40, 680}, {40, 40}};
+    Mouse(SDL_MOUSEBUTTONDOWN, corners[0].first, corners[0].second);
+    frame(2);
+    for (std::size_t i = 1; i < corners.size(); ++i) {
+        Mouse(SDL_MOUSEMOTION, corners[i].first, corners[i].second);
+        frame(2);
+    }
+    Mouse(SDL_MOUSEBUTTONUP, 40, 40);
+    frame(2);
+    ASSERT_TRUE(Overlay()->IsVisible());
+    // The console's lines are of the moment: the picture is taken without them.
+    Overlay()->Console()->SetIsVisible(false);
+    frame(40);  // the status line has faded
+    EXPECT_TRUE(Engine::Testing::MatchesGolden(window->ReadPixels(), "TesterOverlay1280x720"));
+
+    // The game's menu button lies under the overlay: a press there is the overlay's.
+    {
+        auto* before = Engine::Object::FindFirstComponent<MenuView>();
+        ASSERT_TRUE(before == nullptr || !before->IsVisible()) << "the menu opened during the drag";
+    }
+    Click(WindowPointOf("/MainMasterCanvas/TopBar/MenuButton"));
+    frame(40);
+    auto* menu = Engine::Object::FindFirstComponent<MenuView>();
+    EXPECT_TRUE(menu == nullptr || !menu->IsVisible());
+
+    Click(OverlayPointOf("CloseButton"));
+    EXPECT_FALSE(Overlay()->IsVisible());
+    EXPECT_FALSE(Vantorin::TesterGUI::TesterGUIDocumentHandler::Instance().IsShowing());
 }
 
 }  // namespace

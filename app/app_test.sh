@@ -554,6 +554,22 @@ JSON
     [ "$asked" -lt "$ready" ] && [ "$ready" -lt "$tiktok" ] || fail "out of order"
     if grep -q "placeholder_tiktok_access_token" "$out"; then fail "the TikTok access token was logged"; fi
     ;;
+  tester_overlay)
+    # A run that opened the tester overlay leaves it remembered as open; the next run opens it by itself
+    # after the SDK starts, with the game's cheats panel among its panels, and quits cleanly.
+    content="$work/content"
+    cp -r "$(cd "$(dirname "$0")/.." && pwd)/data" "$content"
+    sed -i 's/"showOnStartup": false/"showOnStartup": true/' "$content/Core/config.json"
+    "$app" --headless --quit-after 2 --data-dir "$work/data" --resources "$content" >"$out" 2>&1 || fail "exit code $?"
+    grep -q '^int "TesterGUIVisibilityKey" 1$' "$work/data/Preferences.txt" || fail "the opened overlay was not remembered"
+    "$app" --headless --quit-after 2 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
+    started=$(grep -n -m1 "^'Core' initialization finished with success\.$" "$out" | cut -d: -f1)
+    generated=$(grep -n -m1 -E '^\[TesterGUI\] (Generation for|not displaying [0-9]+) foldouts' "$out" | cut -d: -f1)
+    [ -n "$started" ] || fail "SDK not started"
+    [ -n "$generated" ] || fail "the overlay did not open"
+    [ "$started" -lt "$generated" ] || fail "the overlay opened before the SDK started"
+    grep -q "^Tollmere: SDK stopped$" "$out" || fail "SDK stop not completed"
+    ;;
   *) echo "unknown case $case_name"; exit 1 ;;
 esac
 echo "ok: $case_name"

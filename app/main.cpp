@@ -24,6 +24,8 @@
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/privacy/PrivacyTypes.h"
+#include "sdk/tester/overlay/TesterGUIService.h"
+#include "game/ui/SimpleCheatsFoldout.h"
 #include "platform/window/AudioDevice.h"
 #include "platform/window/DesktopWindow.h"
 #include "platform/window/UiRenderer.h"
@@ -306,6 +308,9 @@ int main(int argc, char** argv) {
     Vantorin::SystemLocaleProvider::Initialize();
     // The consent service and the advertising identifier start with the SDK once their types are known.
     Vantorin::Privacy::RegisterPrivacyTypes();
+    // The tester overlay and its launcher start with the SDK; the game adds its cheats panel to it.
+    Vantorin::TesterGUI::RegisterTesterGuiTypes();
+    Tollmere::RegisterGameTesterPanels();
     // The SDK starts beside the game: its hooks run around the first scene, and this first use of
     // Core loads the shipped configuration and starts the services it names.
     Vantorin::RegisterSdkLoadHooks();

@@ -69,3 +69,69 @@ void BM_OverlayFrameWith3000LineConsole(benchmark::State& state) {
 BENCHMARK(BM_OverlayFrameWith3000LineConsole)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// ---- the tester overlay itself ----
+
+#include "game/ui/SimpleCheatsFoldout.h"
+#include "platform/core/Debug.h"
+#include "platform/render/Screen.h"
+#include "platform/storage/Preferences.h"
+#include "bench/GameSandbox.h"
+#include "platform/ui/DocumentComponent.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/foundation/EngineBehaviourHostService.h"
+#include "sdk/foundation/Json.h"
+#include "sdk/tester/overlay/OutputPanel.h"
+#include "sdk/tester/overlay/TesterGUIDocumentHandler.h"
+#include "sdk/tester/overlay/TesterGUIService.h"
+
+namespace {
+
+// One frame of the open overlay with every panel filled and 3000 lines in the console, one more line
+// arriving each frame: the engine frame (console redraw, scheduled steps, layout) and the draw list.
+void BM_TesterOverlayFrameAllPanelsFilled(benchmark::State& state) {
+    using namespace Vantorin;
+    TollmereBench::GameSandbox sandbox;
+    ::Engine::Storage::Preferences::Reload();
+    ::Engine::Render::Screen::SetResolution(1280, 720);
+    TesterGUI::RegisterTesterGuiTypes();
+    Tollmere::RegisterGameTesterPanels();
+    Core::ResetForTests();
+    const std::string config = R"({"TesterGUIConfigNode": {"generalConfiguration": {"useFirebaseRemoteConfig": false,
+        "fillContentMoment": "OnTesterGUIOpened"}}})";
+    Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(config)));
+    auto hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    auto service = std::make_shared<TesterGUI::TesterGUIService>();
+    hostService->Initialize();
+    Core::SetServices({hostService, service});
+    service->Initialize();
+    Core::InitializationSucceeded().Raise();
+    for (int i = 0; i < 3000; ++i) ::Engine::Debug::Log("[Bench] parcel " + std::to_string(i) + " delivered to the city");
+    service->Show();
+    ::Engine::Application::Step(1.0 / 60.0);
+    ::Engine::Application::Step(1.0 / 60.0);
+    auto* document = TesterGUI::TesterGUIDocumentHandler::Instance().Doc();
+    if (!service->IsVisible() || !document) {
+        state.SkipWithError("the overlay did not open");
+        return;
+    }
+    std::vector<DrawCommand> commands;
+    int frame = 0;
+    for (auto _ : state) {
+        ::Engine::Debug::Log("[Bench] frame " + std::to_string(frame++));
+        ::Engine::Application::Step(1.0 / 60.0);
+        commands.clear();
+        BuildDrawList(document->panel(), commands);
+        benchmark::DoNotOptimize(commands.data());
+    }
+    state.counters["commands"] = static_cast<double>(commands.size());
+    state.counters["panels"] = static_cast<double>(service->Foldouts().size());
+    state.counters["lines"] = service->Console()->AllMessages().Count();
+    service->Deinitialize();
+    hostService->Deinitialize();
+    Core::ResetForTests();
+}
+BENCHMARK(BM_TesterOverlayFrameAllPanelsFilled)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

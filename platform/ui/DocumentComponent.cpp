@@ -65,6 +65,13 @@ void DocumentComponent::Rebuild() {
 
 void DocumentComponent::OnDestroy() { Drop(); }
 
+void DocumentComponent::SetReferenceDpi(float dpi) {
+    if (!panelSettings) panelSettings = PanelSettings{};
+    panelSettings->referenceDpi = dpi;
+    panel_.referenceDpi = dpi > 0 ? dpi : 96;
+    if (panel_.root) LayoutShownPanels();
+}
+
 void DocumentComponent::Build() {
     Drop();
     if (!document) return;

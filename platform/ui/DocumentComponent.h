@@ -21,6 +21,8 @@ public:
     std::optional<PanelSettings> panelSettings;
     // A fresh tree from the current document and settings, when enabled.
     void Rebuild();
+    // Changes the settings' reference DPI and the shown panel's scale with it, keeping the tree.
+    void SetReferenceDpi(float dpi);
 
     // The panel root: its first child is the document's tree, an open dropdown list the next. None while
     // disabled or without a readable document.

@@ -3,6 +3,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/input/InputInjection.h"
+#include "platform/input/Mouse.h"
 #include "platform/render/Screen.h"
 #include "platform/window/GlApi.h"
 #include "platform/window/VideoLibraries.h"
@@ -266,6 +267,10 @@ void DesktopWindow::Handle(const SDL_Event& event) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
+            // Code that reads the mouse itself (the hidden corner gestures) sees every real press, wherever
+            // it lands; the finger below goes only where no document or debug window took it.
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                Input::Mouse::EnqueueButton(Input::PointerButton::Primary, true, toScreen(event.button.x, event.button.y));
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && !mouseDown_ && !guiHeld_) {
                 guiPointer_ = toTopLeft(event.button.x, event.button.y);
                 if (GuiRenderer::TakesPress(guiPointer_)) {
@@ -283,6 +288,7 @@ void DesktopWindow::Handle(const SDL_Event& event) {
             }
             break;
         case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID) Input::Mouse::EnqueueMove(toScreen(event.motion.x, event.motion.y));
             if (event.motion.which != SDL_TOUCH_MOUSEID) guiPointer_ = toTopLeft(event.motion.x, event.motion.y);
             if (documentHeld_ && event.motion.which != SDL_TOUCH_MOUSEID) UI::PanelInput::PointerMove(guiPointer_);
             if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID)
@@ -296,6 +302,8 @@ void DesktopWindow::Handle(const SDL_Event& event) {
             if (UI::PanelInput::HasKeyboardFocus()) UI::PanelInput::Type(event.text.text);
             break;
         case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                Input::Mouse::EnqueueButton(Input::PointerButton::Primary, false, toScreen(event.button.x, event.button.y));
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && documentHeld_) {
                 documentHeld_ = false;
                 UI::PanelInput::PointerUp(toTopLeft(event.button.x, event.button.y));

@@ -5,8 +5,6 @@
 #include "platform/core/Object.h"
 #include "platform/core/Rect.h"
 #include "platform/core/Waits.h"
-#include "platform/input/Mouse.h"
-#include "platform/input/Touchscreen.h"
 #include "platform/runtime/TextInfo.h"
 #include "platform/ui/ImmediateGui.h"
 #include "sdk/foundation/Core.h"
@@ -84,12 +82,7 @@ void SecretTestMenu::ReadSequence() {
 }
 
 void SecretTestMenu::ComputeCorners() {
-    const float w = static_cast<float>(Screen::width());
-    const float h = static_cast<float>(Screen::height());
-    vTopLeft = Vector2(CornerSize * w, (1 - CornerSize) * h);
-    vBottomLeft = Vector2(CornerSize * w, CornerSize * h);
-    vTopRight = Vector2((1 - CornerSize) * w, (1 - CornerSize) * h);
-    vBottomRight = Vector2((1 - CornerSize) * w, CornerSize * h);
+    squares.Compute(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()), CornerSize);
 }
 
 ::Engine::Routine SecretTestMenu::RecomputeCornersAfterOrientationChange() {
@@ -101,11 +94,7 @@ void SecretTestMenu::ComputeCorners() {
 }
 
 SecretTestMenu::ScreenCorner SecretTestMenu::GetCorner(const Vector2& position) const {
-    if (position.x <= vTopLeft.x && position.y >= vTopLeft.y) return ScreenCorner::TopLeft;
-    if (position.x <= vBottomLeft.x && position.y <= vBottomLeft.y) return ScreenCorner::BottomLeft;
-    if (position.x >= vTopRight.x && position.y >= vTopRight.y) return ScreenCorner::TopRight;
-    if (position.x >= vBottomRight.x && position.y <= vBottomRight.y) return ScreenCorner::BottomRight;
-    return ScreenCorner::None;
+    return static_cast<ScreenCorner>(squares.CornerOf(position));
 }
 
 void SecretTestMenu::Update() {
@@ -118,21 +107,7 @@ void SecretTestMenu::Update() {
 }
 
 void SecretTestMenu::ReadInput() {
-    using namespace ::Engine::Input;
-    const bool mobile = ::Engine::Application::platform() != ::Engine::DevicePlatform::Desktop;
-    if (::Engine::Application::isEditor() || !mobile) {
-        if (Mouse::WentDownThisFrame(PointerButton::Primary))
-            ResetTracking();
-        else if (Mouse::IsDown(PointerButton::Primary))
-            Track(Mouse::position());
-        return;
-    }
-    if (Touchscreen::touchCount() < 1) return;
-    const Touch touch = Touchscreen::GetTouch(0);
-    if (touch.phase == TouchPhase::Began)
-        ResetTracking();
-    else if (touch.phase == TouchPhase::Moved)
-        Track(touch.position);
+    Utility::FollowCornerPointer([this] { ResetTracking(); }, [this](const ::Engine::Vector2& at) { Track(at); });
 }
 
 void SecretTestMenu::ResetTracking() {

@@ -4,6 +4,7 @@
 #include "platform/core/SceneBehaviour.h"
 #include "platform/core/Vector2.h"
 #include "platform/render/Screen.h"
+#include "sdk/foundation/ScreenCornerSquares.h"
 
 #include <cstdint>
 #include <string>
@@ -31,8 +32,8 @@ public:
     void ShowSecretMenu() { hidden = false; }
     bool IsShown() const { return !hidden; }
     const std::vector<std::string>& SequenceArray() const { return sequenceArray; }
-    ::Engine::Vector2 TopLeftCorner() const { return vTopLeft; }
-    ::Engine::Vector2 BottomRightCorner() const { return vBottomRight; }
+    ::Engine::Vector2 TopLeftCorner() const { return squares.vTopLeft; }
+    ::Engine::Vector2 BottomRightCorner() const { return squares.vBottomRight; }
 
 protected:
     void Awake() override;
@@ -51,7 +52,7 @@ private:
     void Track(const ::Engine::Vector2& position);
     void CheckSequence();
 
-    ::Engine::Vector2 vTopLeft, vBottomLeft, vTopRight, vBottomRight;
+    Utility::ScreenCornerSquares squares;
     ScreenCorner lastCorner = ScreenCorner::None;
     bool hidden = true;
     ::Engine::Render::ScreenOrientation orientation = ::Engine::Render::ScreenOrientation::Portrait;

@@ -134,6 +134,12 @@ TEST(ConsoleLineTest, LinesTakeTheColourOfTheirTypeAndABindBeyondTheListIsLogged
 
 // The overlay service with its console, the per-frame host and a shown document with a status line;
 // `nodeJson` is the overlay's configuration section.
+class QuietPanel : public ITesterGUIFoldout {
+public:
+    std::string Name() const override { return "Quiet"; }
+    void FillContent(IElementFactory&) override {}
+};
+
 class ConsoleTest : public ::testing::Test {
 protected:
     ~ConsoleTest() override {
@@ -155,9 +161,14 @@ protected:
         auto& object = host.CreateObject("Overlay");
         document = &object.AddComponent<UI::DocumentComponent>();
         document->SetEnabled(false);
-        document->document = UI::LayoutDocument::Parse(R"({"root": {"type": "VisualElement", "name": "statusBar"}})", "Overlay");
+        document->document = UI::LayoutDocument::Parse(
+            R"({"root": {"name": "statusBar", "children": [{"name": "background"}, {"type": "Button", "name": "CloseButton"}]}})",
+            "Overlay");
         document->SetEnabled(true);
+        // One quiet panel, so the opening logs nothing the console would count.
+        service->UseFoldouts({std::make_shared<QuietPanel>()});
         service->AttachToDocument(*document);
+        host.Step();
     }
 
     OutputPanel& Console() { return *service->Console(); }

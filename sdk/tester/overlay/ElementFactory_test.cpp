@@ -45,7 +45,10 @@ protected:
         auto& object = host.CreateObject("Overlay");
         document = &object.AddComponent<UI::DocumentComponent>();
         document->SetEnabled(false);
-        document->document = UI::LayoutDocument::Parse(R"({"root": {"type": "VisualElement", "name": "tree"}})", "Overlay");
+        document->document = UI::LayoutDocument::Parse(
+            R"({"root": {"name": "tree", "children": [{"name": "background"}, {"name": "statusBar"},
+                {"type": "Button", "name": "CloseButton"}]}})",
+            "Overlay");
         document->SetEnabled(true);
         panel = std::make_shared<FoldoutFactory>(source);  // after the service is in place
         Tree().Add(panel->Content());
@@ -375,10 +378,11 @@ TEST_F(ElementFactoryTest, EveryFactoryRaisesDestroyedWhenTheServiceHides) {
     auto dropped = panel->GetRow("gone");
     dropped->SetDestroyed([&] { destroyed += 100; });
     dropped.reset();
+    EXPECT_EQ(service->Hidden().Count(), 2u);
     service->AttachToDocument(*document);
+    host.Step();
     service->Hide();
     EXPECT_EQ(destroyed, 2);
-    EXPECT_EQ(service->Hidden().Count(), 2u);
 
     Core::ResetForTests();
     Core::SetServices({});
@@ -427,6 +431,7 @@ TEST_F(ElementFactoryTest, TheServiceIsInitialisedOnceCoreIsAndRemembersOnlyAHid
     service->OnVisibilityChanged().Add([&](bool visible) { visibility.push_back(visible); });
     service->Initialize();
     service->AttachToDocument(*document);
+    host.Step();
     EXPECT_TRUE(service->IsVisible());
     EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 1);
     Core::Deinitialized().Raise();  // hides without forgetting that it was open
@@ -434,6 +439,7 @@ TEST_F(ElementFactoryTest, TheServiceIsInitialisedOnceCoreIsAndRemembersOnlyAHid
     EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 1);
     service->Hide();  // already hidden: nothing
     service->AttachToDocument(*document);
+    host.Step();
     service->Hide();
     EXPECT_EQ(Prefs::GetInt(TesterGUIService::VisibilityPrefKey), 0);
     EXPECT_EQ(visibility, (std::vector<bool>{true, false, true, false}));

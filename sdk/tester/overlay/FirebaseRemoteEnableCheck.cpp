@@ -54,10 +54,16 @@ std::optional<bool> ParseBool(const std::string& text) {
     }
 
     const auto fetch = service->FetchRemoteConfigAsync();
-    ::Engine::CancellationTokenSource timerStop;
-    const auto timeout = ::Engine::Tasks::WaitRealSeconds(FirebaseTimeoutMs / 1000.0, timerStop.Token());
-    const auto first = ::Engine::Tasks::WhenAny(fetch, timeout);
-    co_await first;
+    // A frame-timed wait rather than a race of the two tasks: a quit that stops the engine's waits then
+    // ends this check too, where a fetch that never answers would keep it and its callers alive.
+    const double deadline = start + FirebaseTimeoutMs / 1000.0;
+    const auto answeredOrLate = [fetch, deadline] {
+        return fetch.IsCompleted() || ::Engine::Time::realtimeSinceStartupAsDouble() >= deadline;
+    };
+    if (!fetch.IsCompleted()) {
+        const auto wait = ::Engine::Tasks::WaitUntilTrue(answeredOrLate);
+        co_await wait;
+    }
     if (!fetch.IsCompleted()) {
         Log::InfoFormat("{0} Timeout fetching remote configuration : '{1}' in fetched remote config (after {2}).", PreLog,
                         FirebaseKey, ElapsedSince(start));
@@ -65,8 +71,6 @@ std::optional<bool> ParseBool(const std::string& text) {
         fetch.Forget();  // a late failure of the abandoned fetch is nobody's business
         co_return RemoteFlagState::Unspecified;
     }
-    timerStop.Cancel();
-    timeout.Forget();
 
     const RemoteValues values = fetch.Result();  // a failed fetch reaches the caller
     const auto found = values ? values->find(FirebaseKey) : Firebase::RemoteConfigValues::const_iterator();

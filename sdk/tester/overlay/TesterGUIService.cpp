@@ -14,10 +14,44 @@
 #include "sdk/foundation/ServiceAttributes.h"
 #include "sdk/tester/TesterGui.h"
 #include "sdk/tester/overlay/TesterGUIConfigNode.h"
+#include "sdk/tester/overlay/TesterGUIDocumentHandler.h"
+#include "sdk/tester/overlay/DocumentBinding.h"
+#include "sdk/tester/overlay/BasicAppInfoFoldout.h"
+#include "sdk/tester/overlay/CleanupFoldout.h"
+#include "sdk/tester/overlay/CustomParameters.h"
+#include "sdk/tester/overlay/TimeFoldout.h"
+#include "sdk/tester/overlay/TesterGUILauncherService.h"
+#include "sdk/tester/overlay/OpenTesterGUIButton.h"
+#include "sdk/foundation/CoreService.h"
+#include "sdk/tester/overlay/StatusDisplayer.h"
+#include "sdk/foundation/ReflectionUtility.h"
+#include "platform/core/Waits.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace Vantorin::TesterGUI {
 
 using Prefs = ::Engine::Storage::Preferences;
+
+namespace {
+
+// The culture-invariant order of names: letters compare without case first ("apps" before "Basic"),
+// and only equal spellings fall back to the case, lower first.
+bool InvariantLess(const std::string& a, const std::string& b) {
+    const auto fold = [](unsigned char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = fold(static_cast<unsigned char>(a[i])), y = fold(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return a[i] > b[i];  // lower case first
+    return false;
+}
+
+}  // namespace
 
 TesterGUIService::~TesterGUIService() {
     Core::InitializationSucceeded().Remove(coreInitializedToken);
@@ -73,32 +107,42 @@ void TesterGUIService::OnCoreInitialized() {
 }
 
 void TesterGUIService::Deinitialize() {
+    for (const auto& panel : toolFoldouts)
+        if (auto* told = dynamic_cast<IStartOnTesterGUIServiceInitialize*>(panel.get())) told->OnDeinitialize();
     if (console) console->Teardown();
     isInitialized = false;
 }
 
+// ---- opening ----
+
 void TesterGUIService::AttachToDocument(::Engine::UI::DocumentComponent& document) {
-    namespace UI = ::Engine::UI;
-    statusLabel.reset();
-    if (auto* root = document.rootVisualElement().get())
-        if (auto* bar = root->FindByName(Styles::UIObjectNames::StatusBar)) {
-            auto* label = bar->FindFirst<UI::Label>();
-            if (!label) {
-                auto made = std::make_shared<UI::Label>();
-                made->AddToClassList(Styles::UIStyles::statusText);
-                bar->Add(made);
-                label = made.get();
-            }
-            statusLabel = std::static_pointer_cast<UI::Label>(label->SharedFromThis());
-        }
-    isVisible = true;
-    Prefs::SetInt(VisibilityPrefKey, 1);
-    (void)Prefs::Save();  // a failed write is logged by the store
-    onVisibilityChanged.Raise(true);
+    Open(weak_from_this(), ::Engine::Ref<::Engine::UI::DocumentComponent>(&document)).Forget();
+}
+
+::Engine::Task<> TesterGUIService::Open(std::weak_ptr<TesterGUIService> weak, ::Engine::Ref<::Engine::UI::DocumentComponent> document) {
+    co_await ::Engine::Tasks::NextFrame();
+    auto self = weak.lock();
+    auto* doc = document.get();
+    if (!self || !doc) co_return;
+    try {
+        self->statusDisplayHandler = std::make_shared<StatusDisplayer>(*doc);
+        if (self->toolFoldouts.empty()) self->CreateToolInstances();
+        self->binding.reset();
+        self->binding = std::make_shared<DocumentBinding>(*doc, self);
+        self->isVisible = true;
+        Prefs::SetInt(VisibilityPrefKey, 1);
+        (void)Prefs::Save();  // a failed write is logged by the store
+        self->onVisibilityChanged.Raise(true);
+        self->DisplayStatus("TesterGUI started with " + std::to_string(self->toolFoldouts.size()) + " foldouts.");
+    } catch (const std::exception& error) {
+        Log::Error(std::string("[TesterGUI] Exception ") + error.what());
+        // A half-bound document would cover the game with no way to close it, and keep the game's UI deaf.
+        if (auto alive = weak.lock(); alive && !alive->isVisible) TesterGUIDocumentHandler::HideStatic();
+    }
 }
 
 void TesterGUIService::Show() {
-    // Without the document host there is no document to open; the host calls AttachToDocument.
+    if (!isVisible) TesterGUIDocumentHandler::ShowStatic();
 }
 
 void TesterGUIService::Hide(bool savePreference) {
@@ -108,18 +152,56 @@ void TesterGUIService::Hide(bool savePreference) {
         (void)Prefs::Save();
     }
     isVisible = false;
+    TesterGUIDocumentHandler::HideStatic();
     onVisibilityChanged.Raise(false);
     hidden.Raise();
 }
 
 void TesterGUIService::DisplayStatus(const std::string& message) {
-    // The fade of the status line comes with the document host.
-    if (!isVisible) return;
-    if (auto label = statusLabel.lock()) label->text = message;
+    if (isVisible && statusDisplayHandler) statusDisplayHandler->DisplayStatus(message);
+}
+
+// ---- panel discovery ----
+
+void TesterGUIService::CreateToolInstances() {
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    toolFoldouts.clear();
+    const auto node = ConfigNode();
+    const auto* contract = ::Engine::TypeRegistry::Instance().Of<ITesterGUIFoldout>();
+    const auto types = Utility::ReflectionUtility::GetInheritingTypes(contract, false);
+    std::vector<std::pair<std::string, std::shared_ptr<ITesterGUIFoldout>>> made;
+    std::string hiddenNames;
+    int hiddenCount = 0;
+    for (const auto* type : types) {
+        if (!node->enabledStatusConfiguration.ShouldDisplayFoldout(*type)) {
+            hiddenNames += type->Name() + ",  ";
+            ++hiddenCount;
+            continue;
+        }
+        try {
+            auto panel = Utility::ReflectionUtility::CreateInstance<ITesterGUIFoldout>(type);
+            if (!panel) continue;
+            if (auto* told = dynamic_cast<IStartOnTesterGUIServiceInitialize*>(panel.get())) told->OnInitialize();
+            made.emplace_back(panel->Name(), panel);
+        } catch (const std::exception& error) {
+            Log::ErrorFormat("[{0}] Error while  creating foldout of type {1}: {2}.", std::string("TesterGUIService"), type->FullName(),
+                             std::string(error.what()));
+        }
+    }
+    std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return InvariantLess(a.first, b.first); });
+    for (auto& [name, panel] : made) toolFoldouts.push_back(std::move(panel));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+    if (hiddenCount == 0)
+        Log::Info("[TesterGUI] Generation for " + std::to_string(types.size()) + " foldouts took " + std::to_string(ms) + " ms.");
+    else
+        Log::Info("[TesterGUI] not displaying " + std::to_string(hiddenCount) + " foldouts set to hidden in ConfigNode: " +
+                  hiddenNames.substr(0, hiddenNames.size() - 2) + "). Generation took " + std::to_string(ms) + " ms.");
 }
 
 void RegisterTesterGuiTypes() {
     RegisterFoundationTypes();
+    Launcher::RegisterTesterGuiSceneTypes();
     RegisterTesterGuiInterfaceTypes();
     ::Engine::TypeRegistry::Instance().RegisterAssembly(TesterGuiAssemblyName, [](::Engine::TypeRegistry::Unit& unit) {
         unit.Interface<ITesterGUIService>("Vantorin.TesterGUI.ITesterGUIService").Implements<ICoreService>();
@@ -131,6 +213,17 @@ void RegisterTesterGuiTypes() {
         unit.Class<ConsoleLogReplayFoldout>("Vantorin.TesterGUI.ConsoleLogReplayFoldout")
             .Implements<ITesterGUIFoldout>()
             .With(DefaultVisibilityAttribute(false));
+        unit.Class<Launcher::TesterGUILauncherService>("Vantorin.TesterGUI.Launcher.TesterGUILauncherService")
+            .Base<CoreService>()
+            .With(RequiredServicesAttribute(std::vector<std::string>{}))
+            .With(InitializeAfterServicesAttribute(
+                std::vector<std::string>{"Vantorin.Engine.IEngineBehaviourHostService", "Vantorin.TesterGUI.ITesterGUIService"}));
+        unit.Class<Foldouts::BasicAppInfoFoldout>("Vantorin.TesterGUI.Foldouts.BasicAppInfoFoldout").Implements<ITesterGUIFoldout>();
+        unit.Class<Foldouts::CleanupFoldout>("Vantorin.TesterGUI.Foldouts.CleanupFoldout").Implements<ITesterGUIFoldout>();
+        unit.Class<Foldouts::CustomParameters>("Vantorin.TesterGUI.Foldouts.CustomParameters")
+            .Implements<ITesterGUIFoldout>()
+            .With(DefaultVisibilityAttribute(false));
+        unit.Class<Foldouts::TimeFoldout>("Vantorin.TesterGUI.Foldouts.TimeFoldout").Implements<ITesterGUIFoldout>();
     });
 }
 

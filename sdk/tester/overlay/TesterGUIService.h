@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/core/Event.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Task.h"
 #include "sdk/tester/ITesterGUIService.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine::UI {
 class Label;
@@ -13,7 +15,10 @@ class Label;
 
 namespace Vantorin::TesterGUI {
 
+class DocumentBinding;
+class ITesterGUIFoldout;
 class OutputPanel;
+class StatusDisplayer;
 namespace Configuration {
 class TesterGUIConfigNode;
 }
@@ -21,7 +26,9 @@ class TesterGUIConfigNode;
 // The service behind the tester overlay. Core makes it; it is initialised once Core has initialised every
 // service, and then asks the remote switch whether the overlay is on for this run. It owns the log
 // console. Every element factory hooks its Hidden list. Opening goes through the overlay's document host,
-// which calls AttachToDocument. Main thread; held by a shared_ptr (its handlers hold it weakly).
+// which calls AttachToDocument; the overlay shows one frame later. The panels of every module are found in
+// the type registry at the first opening and kept. Main thread; held by a shared_ptr (its handlers hold
+// it weakly).
 class TesterGUIService : public ITesterGUIService, public std::enable_shared_from_this<TesterGUIService> {
 public:
     static constexpr const char* VisibilityPrefKey = "TesterGUIVisibilityKey";
@@ -46,6 +53,13 @@ public:
     const std::shared_ptr<OutputPanel>& Console() const { return console; }
     // The overlay's configuration node, read on first use and kept.
     std::shared_ptr<Configuration::TesterGUIConfigNode> ConfigNode();
+    // The panel instances in display order; empty until the first opening.
+    const std::vector<std::shared_ptr<ITesterGUIFoldout>>& Foldouts() const { return toolFoldouts; }
+    const std::shared_ptr<StatusDisplayer>& StatusDisplay() const { return statusDisplayHandler; }
+    // Finds and makes the panels of every registered panel class, sorted by name.
+    void CreateToolInstances();
+    // Panels given here stand in for discovery (a host that lists its own, tests).
+    void UseFoldouts(std::vector<std::shared_ptr<ITesterGUIFoldout>> foldouts) { toolFoldouts = std::move(foldouts); }
 
     // The FPS graph's service is not part of this build: these do nothing without it.
     void ShowFPSCounter() override {}
@@ -55,14 +69,17 @@ public:
 
 private:
     static ::Engine::Task<> StartUp(std::weak_ptr<TesterGUIService> weak);
+    static ::Engine::Task<> Open(std::weak_ptr<TesterGUIService> weak, ::Engine::Ref<::Engine::UI::DocumentComponent> document);
     void OnCoreInitialized();
 
     ::Engine::Event<bool> onVisibilityChanged;
     ::Engine::Event<> hidden;
     std::shared_ptr<OutputPanel> console;
     std::shared_ptr<Configuration::TesterGUIConfigNode> configNode;
-    // The first label of the layout's "statusBar", made at every opening.
-    std::weak_ptr<::Engine::UI::Label> statusLabel;
+    std::vector<std::shared_ptr<ITesterGUIFoldout>> toolFoldouts;
+    // Both made at every opening.
+    std::shared_ptr<StatusDisplayer> statusDisplayHandler;
+    std::shared_ptr<DocumentBinding> binding;
     bool isInitialized = false;
     bool isVisible = false;
     ::Engine::EventToken coreInitializedToken = 0;

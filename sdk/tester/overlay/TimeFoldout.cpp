@@ -1,0 +1,51 @@
+#include "sdk/tester/overlay/TimeFoldout.h"
+
+#include "platform/core/Application.h"
+#include "platform/core/Time.h"
+#include "platform/runtime/Number.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/tester/overlay/TesterGUIService.h"
+
+#include <cmath>
+
+namespace Vantorin::TesterGUI::Foldouts {
+
+using namespace ElementFactoryExtensions;
+namespace UI = ::Engine::UI;
+using ::Engine::Time;
+
+void TimeFoldout::FillContent(IElementFactory& factory) {
+    auto scaleLabel = AddLabel(factory, "Time scale:");
+    std::weak_ptr<UI::Label> weakScaleLabel = scaleLabel;
+    auto scaleSlider = AddSlider(factory, "Time Scale:", 0, 2, Time::timeScale(), [weakScaleLabel](float value) {
+        Time::SetTimeScale(value);
+        if (auto label = weakScaleLabel.lock()) label->text = "Time scale: " + ::Engine::Number::ToString(Time::timeScale());
+    });
+
+    auto rateLabel = AddLabel(factory, "Target Frame Rate");
+    std::weak_ptr<UI::Label> weakRateLabel = rateLabel;
+    auto rateSlider = std::make_shared<std::weak_ptr<UI::SliderElement>>();
+    *rateSlider = AddSlider(factory, "Target Frame Rate", 5, 60, 60, [weakRateLabel, rateSlider](float value) {
+        ::Engine::Application::SetTargetFrameRate(static_cast<int>(std::trunc(value)));
+        const int rate = ::Engine::Application::targetFrameRate();
+        if (auto slider = rateSlider->lock()) slider->SetValueWithoutNotify(static_cast<float>(rate));
+        if (auto label = weakRateLabel.lock()) label->text = "Target Frame Rate =" + std::to_string(rate);
+        if (auto service = Core::GetService<TesterGUIService>(); service && service->IsVisible())
+            service->DisplayStatus("Set target frame rate = " + std::to_string(rate) + " ");
+    });
+
+    std::weak_ptr<UI::SliderElement> weakScaleSlider = scaleSlider;
+    const auto preset = [&factory, weakScaleSlider](const std::string& text, float scale) {
+        AddButton(factory, text, [weakScaleSlider, scale] {
+            Time::SetTimeScale(scale);
+            if (auto slider = weakScaleSlider.lock()) slider->SetValueWithoutNotify(scale);
+        });
+    };
+    preset("Freeze time", 0);
+    preset("Normal time", 1);
+    preset("Time Scale=0.25", 0.25f);
+    preset("Time Scale=2", 2);
+    preset("Time Scale=4", 4);
+}
+
+}  // namespace Vantorin::TesterGUI::Foldouts
