@@ -238,7 +238,8 @@ void UiRenderer::RenderCanvases(int width, int height) {
             if (fill <= 0.0f) continue;
             Rect shown(r.xMin(), r.yMin(), r.width * fill, r.height), uv(0, 0, fill, 1);
             if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
-            Quad(shown, uv, c, sprite && sprite->texture ? TextureName(sprite->texture) : white_);
+            const auto& picture = image->texture ? image->texture : sprite ? sprite->texture : nullptr;
+            Quad(shown, uv, c, picture ? TextureName(picture) : white_);
             continue;
         }
         Rect shown = r, uv(0, 0, 1, 1);

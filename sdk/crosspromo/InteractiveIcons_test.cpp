@@ -3,6 +3,8 @@
 #include "platform/core/Time.h"
 #include "platform/render/Texture2D.h"
 #include "platform/testing/LogCapture.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/TestHost.h"
 #include "sdk/crosspromo/CrossPromoService.h"
@@ -10,6 +12,7 @@
 #include "sdk/crosspromo/IconDisplay.h"
 #include "sdk/crosspromo/InteractiveIcon.h"
 #include "sdk/crosspromo/InteractiveIconsController.h"
+#include "sdk/crosspromo/InteractiveIconsUiSingleDisplay.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/codecs/testing/GifFixtures.h"
 #include "sdk/foundation/Config.h"
@@ -305,6 +308,61 @@ TEST_F(InteractiveIconsRun, DisposeDestroysEveryTextureAndStopsTheAnimation) {
     host.Step(40, 0.03f);
     EXPECT_EQ(display.Tex(), nullptr) << "the cycle no longer runs";
     display.Dispose();
+}
+
+// ---- single displays ----
+
+using Vantorin::CrossPromo::InteractiveIconsUI::InteractiveIconsUiSingleDisplay;
+
+class SingleDisplaysRun : public InteractiveIconsRun {
+protected:
+    InteractiveIconsUiSingleDisplay& Display(const std::string& name, int priority) {
+        auto& object = host.CreateObject(name);
+        auto& display = object.AddComponent<InteractiveIconsUiSingleDisplay>();
+        display.priority = priority;
+        display.image = &object.AddComponent<Engine::UI::Image>();
+        display.canvasGroup = &object.AddComponent<Engine::UI::CanvasGroup>();
+        return display;
+    }
+    static std::string GameOf(const InteractiveIconsUiSingleDisplay& display) {
+        return display.Ad() ? display.Ad()->AdInfo().promotedAppId : "(none)";
+    }
+};
+
+TEST_F(SingleDisplaysRun, DisplaysCreatedTogetherGetTheirIconsByPriorityThenInTheOrderTheyStarted) {
+    Controller()->SetWaterfallsData({Entry("a", WritePng("a.png")), Entry("b", WritePng("b.png")), Entry("c", WritePng("c.png"))});
+    auto& second = Display("second", 2);
+    auto& firstOfOne = Display("first of 1", 1);
+    auto& laterOfOne = Display("later of 1", 1);
+    ASSERT_TRUE(StepUntil([&] { return second.IsVisible() && firstOfOne.IsVisible() && laterOfOne.IsVisible(); }));
+    EXPECT_EQ(GameOf(firstOfOne), "a");
+    EXPECT_EQ(GameOf(laterOfOne), "b");
+    EXPECT_EQ(GameOf(second), "c");
+    EXPECT_EQ(firstOfOne.image->texture, firstOfOne.Ad()->Tex());
+    EXPECT_EQ(firstOfOne.canvasGroup->alpha(), 1.0f);
+    EXPECT_TRUE(firstOfOne.canvasGroup->interactable);
+}
+
+TEST_F(SingleDisplaysRun, WithOneGameTheSecondDisplayStaysHiddenAndAClickedDisplayHidesForTheSameGame) {
+    Controller()->SetWaterfallsData({Entry("only", WritePng("only.png"))});
+    auto& shown = Display("shown", 1);
+    auto& empty = Display("empty", 2);
+    ASSERT_TRUE(StepUntil([&] { return shown.IsVisible(); }));
+    host.Step(5);
+    EXPECT_FALSE(empty.IsVisible());
+    EXPECT_EQ(empty.Ad(), nullptr);
+    EXPECT_EQ(empty.canvasGroup->alpha(), 0.0f);
+    EXPECT_FALSE(empty.canvasGroup->interactable);
+
+    LogCapture log;
+    const std::string clickedId = shown.Ad()->Id();
+    Engine::Input::PointerEventData click;
+    shown.OnPointerClick(click);
+    StepUntil([&] { return !service->target->clicks.empty(); });
+    EXPECT_THAT(service->target->clicks, ElementsAre("only"));
+    EXPECT_FALSE(shown.IsVisible()) << "the next icon would be the same game";
+    EXPECT_EQ(shown.Ad(), nullptr);
+    EXPECT_EQ(log.Count("[CP] Icon with id " + clickedId + " has been unloaded."), 1);
 }
 
 }  // namespace InteractiveIconsTests
