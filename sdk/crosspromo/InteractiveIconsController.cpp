@@ -27,7 +27,9 @@ std::shared_ptr<IAd> InteractiveIconsController::GetAdForPlacement(const std::st
     const auto queue = FindQueue(placement);
     if (!queue) return nullptr;
     const auto first = queue->GetNextReadyQueueElement(false, true);
-    for (auto ad = first; ad;) {
+    // Bounded by the queue's length too: a first ad that stops being ready would never come round again.
+    int tries = queue->Size();
+    for (auto ad = first; ad && tries-- >= 0;) {
         if (!IsShownByLiveIcon(*ad)) return MakeIcon(ad, placement);
         AdvanceQueue(placement);
         ad = queue->GetNextReadyQueueElement(false, true);
