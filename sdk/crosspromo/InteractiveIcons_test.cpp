@@ -153,9 +153,11 @@ protected:
     }
     std::shared_ptr<InteractiveIcons::InteractiveIcon> NextIcon() { return service->GetAd<InteractiveIcon>(); }
 
-    // Decoding runs on a worker, so frames step until it handed its result over.
+    // File reads and decoding run on other threads, so frames step until those handed their results
+    // over; on a loaded machine that takes a while of real time, whatever the number of frames.
     bool StepUntil(const std::function<bool()>& condition) {
-        for (int i = 0; i < 5000 && !condition(); ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition() && std::chrono::steady_clock::now() < giveUp) {
             host.Step();
             if (!condition()) std::this_thread::yield();
         }
