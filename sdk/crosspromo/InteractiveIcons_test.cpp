@@ -9,6 +9,7 @@
 #include "platform/testing/TestHost.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
+#include "sdk/crosspromo/IconContainer.h"
 #include "sdk/crosspromo/IconDisplay.h"
 #include "sdk/crosspromo/InteractiveIcon.h"
 #include "sdk/crosspromo/InteractiveIconsController.h"
@@ -318,8 +319,8 @@ using Vantorin::CrossPromo::InteractiveIconsUI::InteractiveIconsUiSingleDisplay;
 
 class SingleDisplaysRun : public InteractiveIconsRun {
 protected:
-    InteractiveIconsUiSingleDisplay& Display(const std::string& name, int priority) {
-        auto& object = host.CreateObject(name);
+    InteractiveIconsUiSingleDisplay& Display(const std::string& name, int priority, Engine::SceneObject* parent = nullptr) {
+        auto& object = parent ? Engine::SceneObject::Create(name, parent->transform()) : host.CreateObject(name);
         auto& display = object.AddComponent<InteractiveIconsUiSingleDisplay>();
         display.priority = priority;
         display.image = &object.AddComponent<Engine::UI::Image>();
@@ -347,9 +348,14 @@ TEST_F(SingleDisplaysRun, DisplaysCreatedTogetherGetTheirIconsByPriorityThenInTh
 
 TEST_F(SingleDisplaysRun, WithOneGameTheSecondDisplayStaysHiddenAndAClickedDisplayHidesForTheSameGame) {
     Controller()->SetWaterfallsData({Entry("only", WritePng("only.png"))});
-    auto& shown = Display("shown", 1);
-    auto& empty = Display("empty", 2);
+    auto& group = host.CreateObject("container");
+    auto& shown = Display("shown", 1, &group);
+    auto& empty = Display("empty", 2, &group);
+    auto& container = group.AddComponent<Vantorin::CrossPromo::InteractiveIconsUI::IconContainer>();
+    container.canvasGroup = &group.AddComponent<Engine::UI::CanvasGroup>();
+    ASSERT_EQ(container.Icons().size(), 2u);
     ASSERT_TRUE(StepUntil([&] { return shown.IsVisible(); }));
+    EXPECT_EQ(container.canvasGroup->alpha(), 1.0f) << "one shown display shows the container";
     host.Step(5);
     EXPECT_FALSE(empty.IsVisible());
     EXPECT_EQ(empty.Ad(), nullptr);
@@ -365,6 +371,8 @@ TEST_F(SingleDisplaysRun, WithOneGameTheSecondDisplayStaysHiddenAndAClickedDispl
     EXPECT_FALSE(shown.IsVisible()) << "the next icon would be the same game";
     EXPECT_EQ(shown.Ad(), nullptr);
     EXPECT_EQ(log.Count("[CP] Icon with id " + clickedId + " has been unloaded."), 1);
+    EXPECT_EQ(container.canvasGroup->alpha(), 0.0f) << "no display shows an icon any more";
+    EXPECT_FALSE(container.canvasGroup->interactable);
 }
 
 }  // namespace InteractiveIconsTests
