@@ -257,8 +257,11 @@ unsigned SceneRenderer::UploadedTexture(const std::shared_ptr<Render::Texture2D>
                        texture->pixels().data());
         const bool mips = texture->mipCount() > 1;
         if (mips) Gl::GenerateMipmap(GL_TEXTURE_2D);
-        Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-        Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // Pixel art and GIF frames ask for point sampling, so their edges stay sharp when scaled.
+        const bool point = texture->filter() == Render::TextureFilter::Point;
+        const GLint minFilter = point ? (mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST) : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+        Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
         Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         t.version = texture->version();

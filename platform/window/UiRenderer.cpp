@@ -236,10 +236,11 @@ void UiRenderer::RenderCanvases(int width, int height) {
             // Filled from the left: the picture is cut, not squeezed.
             const float fill = image->fillAmount();
             if (fill <= 0.0f) continue;
-            const bool pictured = sprite && sprite->texture;
-            Rect shown(r.xMin(), r.yMin(), r.width * fill, r.height), uv = pictured ? Rect(0, 0, fill, 1) : UiText::WhiteUv();
+            // A raw texture set on the image wins over its sprite.
+            const auto picture = image->texture ? image->texture : sprite ? sprite->texture : nullptr;
+            Rect shown(r.xMin(), r.yMin(), r.width * fill, r.height), uv = picture ? Rect(0, 0, fill, 1) : UiText::WhiteUv();
             if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
-            Quad(shown, uv, c, pictured ? TextureName(sprite->texture) : TextureName(text_->atlas()));
+            Quad(shown, uv, c, picture ? TextureName(picture) : TextureName(text_->atlas()));
             continue;
         }
         // Plain rectangles from the atlas's white block, so a panel and its labels are one draw call.

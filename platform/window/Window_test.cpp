@@ -563,6 +563,26 @@ TEST_F(UiWindowTest, CanvasImagesAndTextsMatchTheirGoldenPictureAndTextsStayInTh
     for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_GT(inside[i], 40) << texts[i]->name();
 }
 
+TEST_F(UiWindowTest, ARawTextureOnAnImageIsDrawnWithTheSamplingItAsksFor) {
+    ASSERT_NE(window, nullptr);
+    // Two texels stretched over 64 pixels: linear sampling blends them near the middle, point does not.
+    auto texture = std::make_shared<Render::Texture2D>(2, 1, Render::TextureFormat::RGBA32, 1);
+    texture->SetPixels(2, 1, {Color32(255, 0, 0, 255), Color32(0, 0, 255, 255)});
+    auto& image = Element<UI::Image>("Raw", Rect(20, 20, 64, 32));
+    image.texture = texture;
+    struct Case {
+        Render::TextureFilter filter;
+        bool blended;
+    };
+    for (const Case c : {Case{Render::TextureFilter::Linear, true}, Case{Render::TextureFilter::Point, false}}) {
+        SCOPED_TRACE(c.blended ? "linear" : "point");
+        texture->SetFilter(c.filter);
+        const Color32 nearMiddle = Frames(1).GetPixel(20 + 29, 36);
+        EXPECT_EQ(nearMiddle.r > 0 && nearMiddle.b > 0, c.blended) << int(nearMiddle.r) << " " << int(nearMiddle.b);
+        EXPECT_GT(nearMiddle.r, 100);
+    }
+}
+
 TEST_F(UiWindowTest, AMapViewShowsItsCameraInItsElementOverWhatIsBelowAndUnderWhatFollowsAndNowhereElse) {
     ASSERT_NE(window, nullptr);
     // A map camera high above a red box, and a second map camera that no view shows.

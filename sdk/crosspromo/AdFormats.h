@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sdk/crosspromo/CrossPromoContracts.h"
+#include "sdk/crosspromo/InteractiveIcon.h"
 
 // The house-ad formats, one class per unit, told apart by their exact class. Until each format is
 // built they share this body: no description, and a show that fails at once.
@@ -22,6 +23,6 @@ class Interstitial : public UnbuiltAd {};
 class Rewarded : public UnbuiltAd {};
 class EmbeddedSquare : public UnbuiltAd {};
 class MoreGames : public UnbuiltAd {};
-class InteractiveIcon : public UnbuiltAd {};
+using InteractiveIcons::InteractiveIcon;
 
 }  // namespace Vantorin::CrossPromo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sdk/crosspromo/AdUnitControllerBase.h"
+#include "sdk/crosspromo/InteractiveIconsController.h"
 
 // The unit controllers of the banner, interstitial, rewarded, embedded square and interactive icon
 // units. Each makes its unit's ads once its format exists; until then they answer as the base does.
@@ -26,11 +27,6 @@ public:
 class EmbeddedSquareController : public AdUnitControllerBase {
 public:
     AdUnit SupportedAdUnit() const override { return AdUnit::EmbeddedSquare; }
-};
-
-class InteractiveIconsController : public AdUnitControllerBase {
-public:
-    AdUnit SupportedAdUnit() const override { return AdUnit::InteractiveIcon; }
 };
 
 // The more-games page's controller, which keeps its own page rather than queues. Until the page exists

@@ -55,8 +55,8 @@ private:
     static constexpr int MaxCodes = 4096;
     static constexpr std::size_t InitialCodeCells = 131072;
 
-    using Pixels = std::vector<Engine::Color32>;
-    using Palette = std::array<Engine::Color32, 256>;
+    using Pixels = std::vector<::Engine::Color32>;
+    using Palette = std::array<::Engine::Color32, 256>;
 
     const GifImage* ReadNext();
     void Load(std::vector<std::uint8_t> data);
@@ -83,7 +83,7 @@ private:
     std::string version;
     std::uint16_t width = 0;
     std::uint16_t height = 0;
-    Engine::Color32 backgroundColor{0, 0, 0, 0};
+    ::Engine::Color32 backgroundColor{0, 0, 0, 0};
     std::vector<std::uint8_t> input;
     std::size_t pointer = 0;
     Palette globalColorTable{};

@@ -21,19 +21,19 @@ public:
     int height = 0;
     int delayInMilliseconds = 0;
     // width * height pixels, red, green, blue, alpha.
-    std::shared_ptr<std::vector<Engine::Color32>> rawImage;
+    std::shared_ptr<std::vector<::Engine::Color32>> rawImage;
 
     GifImage Clone() const;
 
     // A texture of the canvas size holding the pixels: RGBA, no mipmaps, point filtering, clamped
     // addressing, compressed at normal quality. The caller owns it (and destroys it). Off the main thread
     // this is misuse, reported through the SDK's exception routine, and gives nothing.
-    std::shared_ptr<Engine::Render::Texture2D> CreateTexture() const;
+    std::shared_ptr<::Engine::Render::Texture2D> CreateTexture() const;
 };
 
 // A frame's texture and delay, as the icon animation cycles them.
 struct DisplayFrame {
-    std::shared_ptr<Engine::Render::Texture2D> texture;
+    std::shared_ptr<::Engine::Render::Texture2D> texture;
     int delayInMilliseconds = 0;
 };
 
