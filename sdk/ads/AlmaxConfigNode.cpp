@@ -1,0 +1,54 @@
+#include "sdk/ads/AlmaxConfigNode.h"
+
+#include "platform/runtime/TypeRegistry.h"
+#include "sdk/ads/AdvertisementsTypes.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/Core.h"
+
+namespace Vantorin::Advertisements::AppLovinMAX {
+
+std::string MaskedSdkKey(const std::string& sdkKey) {
+    constexpr std::size_t shown = 4;
+    if (sdkKey.size() <= shown) return sdkKey;
+    return std::string(sdkKey.size() - shown, '*') + sdkKey.substr(sdkKey.size() - shown);
+}
+
+std::shared_ptr<AlmaxConfigNode> CurrentAlmaxConfig() {
+    RegisterAppLovinMaxTypes();
+    const auto config = Core::Config();
+    auto node = config ? config->GetConfigNode<AlmaxConfigNode>(AlmaxConfigNode::ConfigKey) : nullptr;
+    return node ? node : std::make_shared<AlmaxConfigNode>();
+}
+
+void RegisterAppLovinMaxTypes() {
+    ::Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Advertisements.AppLovinMAX", [](::Engine::TypeRegistry::Unit& unit) {
+        unit.Class<Segment>("Vantorin.Advertisements.AppLovinMAX.Segment")
+            .Field("mediaSource", &Segment::mediaSource)
+            .Field("videoId", &Segment::videoId)
+            .Field("interstitialId", &Segment::interstitialId)
+            .Field("appOpenAdId", &Segment::appOpenAdId)
+            .Field("bannerId", &Segment::bannerId);
+        unit.Class<AdapterUseChoice>("Vantorin.Advertisements.AppLovinMAX.AdapterUseChoice")
+            .Field("adapterName", &AdapterUseChoice::adapterName)
+            .Field("use", &AdapterUseChoice::use)
+            .Field("isRequired", &AdapterUseChoice::isRequired)
+            .Field("isDefault", &AdapterUseChoice::isDefault);
+        unit.Class<AlmaxConfigNode>("Vantorin.Advertisements.AppLovinMAX.AlmaxConfigNode")
+            .Base<::Vantorin::ConfigNode>()
+            .Field("appleAdapters", &AlmaxConfigNode::appleAdapters)
+            .Field("androidAdapters", &AlmaxConfigNode::androidAdapters)
+            .Field("showMediationDebugOnStart", &AlmaxConfigNode::showMediationDebugOnStart)
+            .Field("appLovinId", &AlmaxConfigNode::appLovinId)
+            .Field("videoId", &AlmaxConfigNode::videoId)
+            .Field("interstitialId", &AlmaxConfigNode::interstitialId)
+            .Field("appOpenAdId", &AlmaxConfigNode::appOpenAdId)
+            .Field("bannerId", &AlmaxConfigNode::bannerId)
+            .Field("adMobAppId", &AlmaxConfigNode::adMobAppId)
+            .Field("enableSegmentationByMediaSource", &AlmaxConfigNode::enableSegmentationByMediaSource)
+            .Field("startMediationOnInitialization", &AlmaxConfigNode::startMediationOnInitialization)
+            .Field("segments", &AlmaxConfigNode::segments)
+            .Field("enableMediationLogs", &AlmaxConfigNode::enableMediationLogs);
+    });
+}
+
+}  // namespace Vantorin::Advertisements::AppLovinMAX
