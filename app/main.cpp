@@ -20,6 +20,7 @@
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
 #include "sdk/ads/AdvertisementsTypes.h"
+#include "sdk/ads/AlmaxConfigNode.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/privacy/PrivacyTypes.h"
@@ -269,6 +270,7 @@ int main(int argc, char** argv) {
     Tollmere::RegisterGameSceneTypes();
     // The SDK's start-up finds the ads service once its types are known.
     Vantorin::Advertisements::RegisterAdvertisementsTypes();
+    Vantorin::Advertisements::AppLovinMAX::RegisterAppLovinMaxTypes();
     // The window first, so that the scene starts on the screen's real size.
     std::unique_ptr<Engine::Window::DesktopWindow> window;
     if (options.headless) {

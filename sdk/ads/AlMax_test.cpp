@@ -1,11 +1,19 @@
-// The AppLovin MAX adapter: its configuration and the start-up gates of MAX (consent, attribution,
-// media source), the consent it passes on, over the MAX stand-in and the simulated bridge classes.
+// The AppLovin MAX adapter: its configuration, the start-up gates of MAX (consent, attribution,
+// media source), the consent it passes on, and the four MAX providers with their state changes,
+// impressions and thread hand-over, over the MAX stand-in and the simulated bridge classes.
 
 #include "platform/android/AndroidBridge.h"
 #include "platform/services/MaxSdk.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "sdk/ads/AdsTestEnvironment.h"
+#include "sdk/ads/AlMaxBannerProvider.h"
+#include "sdk/ads/AlMaxInterstitialProvider.h"
+#include "sdk/ads/AlMaxMediationProviderSource.h"
+#include "sdk/ads/AlMaxRewardedProvider.h"
+#include "sdk/ads/AlmaxAppOpenProvider.h"
+#include "sdk/ads/ScriptedAdsService.h"
+#include "sdk/foundation/ThreadUtility.h"
 #include "sdk/ads/AlmaxConfigNode.h"
 #include "sdk/ads/AlmaxInitializer.h"
 #include "sdk/foundation/Core.h"
@@ -14,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +265,269 @@ TEST(AlmaxConfigNodeTest, ReadsItsSectionAndKeepsTheDefaultsOfAMissingOne) {
     EXPECT_TRUE(CurrentAlmaxConfig()->startMediationOnInitialization);
     EXPECT_EQ(MaskedSdkKey("abcdefgh"), "****efgh");
     EXPECT_EQ(MaskedSdkKey("abc"), "abc");
+}
+
+// ---- providers ----
+
+using ::Engine::Services::MaxAdInfo;
+using ::Engine::Services::MaxErrorInfo;
+using Utility::ThreadUtility;
+
+// MAX started (consent granted, attribution started), the ids set, an ads service that hears
+// impressions, callbacks handed over on the main thread at once.
+class AlMaxProviderTest : public AlmaxStartTest {
+protected:
+    AlMaxProviderTest()
+        : AlmaxStartTest(R"({"AlmaxConfigNode":{"appLovinId":"key","bannerId":"b","interstitialId":"i","videoId":"v","appOpenAdId":"o",
+            "enableSegmentationByMediaSource":true,
+            "segments":[{"mediaSource":"X","bannerId":"xb"},{"mediaSource":"M","bannerId":"mb"}]}})") {
+        ThreadUtility::ResetForTests();
+        ThreadUtility::SetMainThreadId();
+        Core::SetServices({consent, attribution, ads});
+        KnowAdvertisingIdConsent();
+        DecideLegal(ConsentStatus::Granted);
+        attribution->Start();
+    }
+    ~AlMaxProviderTest() override { ThreadUtility::ResetForTests(); }
+
+    // MAX reports its start; with segmentation on, the conversion data comes first.
+    void StartMax(AttributionData conversion = {{"af_status", std::string("Organic")}}) {
+        AlmaxInitializer::EnsureInitialization({});
+        attribution->ReceiveConversionData(std::move(conversion));
+        host.Step();
+    }
+    template <class P>
+    std::shared_ptr<P> Initialized() {
+        auto provider = std::make_shared<P>();
+        provider->Initialize();
+        return provider;
+    }
+    std::vector<AdState> StatesOf(IAdState& provider) {
+        auto states = std::make_shared<std::vector<AdState>>();
+        provider.StateChanged().Add([states](AdState state) { states->push_back(state); });
+        watched.push_back(states);
+        return {};
+    }
+    const std::vector<AdState>& Watched(std::size_t index = 0) const { return *watched.at(index); }
+
+    std::shared_ptr<Testing::ScriptedAdsService> ads = std::make_shared<Testing::ScriptedAdsService>();
+    std::vector<std::shared_ptr<std::vector<AdState>>> watched;
+};
+
+TEST_F(AlMaxProviderTest, FullscreenCallbacksSetTheirStatesAndResultFields) {
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        AdState expected;
+        std::function<void(AlMaxInterstitialProvider&)> check;
+    };
+    const MaxAdInfo info{"i", "Net", 0.5, "c", "p", "INTER"};
+    const std::vector<Case> cases = {
+        {"loaded", [&] { MaxSdk::OnInterstitialLoadedEvent.Raise("i", info); }, AdState::Ready,
+         [](AlMaxInterstitialProvider& p) { EXPECT_DOUBLE_EQ(p.ExpectedRevenue(), 0.5); }},
+        {"load failed", [&] { MaxSdk::OnInterstitialLoadFailedEvent.Raise("i", MaxErrorInfo{204, "No fill", "", ""}); }, AdState::PrepareFailed, {}},
+        {"displayed", [&] { MaxSdk::OnInterstitialDisplayedEvent.Raise("i", info); }, AdState::Showing,
+         [](AlMaxInterstitialProvider& p) { EXPECT_TRUE(p.CurrentResult()->WasSuccess()); }},
+        {"clicked", [&] { MaxSdk::OnInterstitialClickedEvent.Raise("i", info); }, AdState::Clicked,
+         [](AlMaxInterstitialProvider& p) { EXPECT_TRUE(p.CurrentResult()->WasClicked()); }},
+        {"display failed", [&] { MaxSdk::OnInterstitialAdFailedToDisplayEvent.Raise("i", MaxErrorInfo{-23, "x", "", ""}, info); },
+         AdState::ShowFailed, {}},
+        {"hidden", [&] { MaxSdk::OnInterstitialHiddenEvent.Raise("i", info); }, AdState::Finished, {}},
+    };
+    StartMax();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto provider = Initialized<AlMaxInterstitialProvider>();
+        c.raise();
+        EXPECT_EQ(provider->State(), c.expected);
+        if (c.check) c.check(*provider);
+        provider->Deinitialize();
+    }
+}
+
+TEST_F(AlMaxProviderTest, ARewardMarksTheResultWithoutAStateChangeAndTheFinishedResultCarriesIt) {
+    StartMax();
+    const auto provider = Initialized<AlMaxRewardedProvider>();
+    std::shared_ptr<IRewardedAdResult> finished;
+    provider->StateChanged().Add([&](AdState state) {
+        if (state == AdState::Finished) finished = provider->CurrentResult();
+    });
+    provider->Prepare("p");
+    EXPECT_EQ(MaxSdk::CountCalls("LoadRewardedAd(v)"), 1);
+    host.Step();
+    ASSERT_EQ(provider->State(), AdState::Ready);
+    provider->Show("p");
+    const MaxAdInfo info{"v", "Net", 0.1, "c", "p", "REWARDED"};
+    MaxSdk::OnRewardedAdDisplayedEvent.Raise("v", info);
+    MaxSdk::OnRewardedAdReceivedRewardEvent.Raise("v", ::Engine::Services::MaxReward{"coins", 1}, info);
+    EXPECT_EQ(provider->State(), AdState::Showing);
+    MaxSdk::OnRewardedAdHiddenEvent.Raise("v", info);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(finished->WasRewarded());
+
+    MaxSdk::OnRewardedAdLoadFailedEvent.Raise("v", MaxErrorInfo{204, "No fill", "", ""});
+    EXPECT_EQ(provider->State(), AdState::PrepareFailed);
+}
+
+TEST_F(AlMaxProviderTest, PrepareAndShowLogTheirRefusals) {
+    LogCapture log;
+    StartMax();
+    const auto interstitial = Initialized<AlMaxInterstitialProvider>();
+    interstitial->Show("p");
+    EXPECT_TRUE(log.Contains("[AlMaxInterstitialProvider:ShowInternal] IronSource interstitial is not ready while calling show!"));
+    EXPECT_EQ(MaxSdk::CountCalls("ShowInterstitial(i)"), 0);
+    host.Step();
+    ASSERT_TRUE(interstitial->IsReady());
+    interstitial->Prepare("p");
+    EXPECT_TRUE(log.Contains("[AlMAX Interstitial]: Prepare not starting (already in state Ready)"));
+
+    env.UseConfiguration(R"({"AlmaxConfigNode":{}})");
+    const auto appOpen = Initialized<AppOpenAds::AlmaxAppOpenProvider>();
+    appOpen->Prepare("p");
+    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "[AlMAX AppOpen] AppOpenId is not set! Please check your Almax Provider config."));
+    EXPECT_EQ(appOpen->State(), AdState::Preparing);
+    EXPECT_EQ(MaxSdk::CountCalls("LoadAppOpenAd()"), 0);
+}
+
+TEST_F(AlMaxProviderTest, WithoutStartOnInitializationTheFirstPrepareStartsMaxBindsOnceAndLoads) {
+    AlmaxInitializer::ResetForTests();
+    MaxSdk::ResetForTests();
+    env.UseConfiguration(R"({"AlmaxConfigNode":{"interstitialId":"i","startMediationOnInitialization":false}})");
+    const auto provider = Initialized<AlMaxInterstitialProvider>();
+    EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 0);
+    EXPECT_TRUE(MaxSdk::OnInterstitialLoadedEvent.Empty()) << "nothing bound before MAX starts";
+    provider->Prepare("p");
+    EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 1);
+    EXPECT_EQ(MaxSdk::OnInterstitialLoadedEvent.Count(), 1u);
+    host.Step(2);
+    EXPECT_EQ(MaxSdk::OnInterstitialLoadedEvent.Count(), 1u) << "the second completion binds nothing more";
+    EXPECT_EQ(provider->State(), AdState::Ready);
+}
+
+TEST_F(AlMaxProviderTest, ARevenueCallbackReachesTheAdImpressionHookOrIsDropped) {
+    StartMax();
+    const auto provider = Initialized<AlMaxInterstitialProvider>();
+    MaxSdk::OnInterstitialRevenuePaidEvent.Raise("i", MaxAdInfo{"i", "Net", 0.0123, "c", "p", "INTER"});  // no subscriber: dropped
+    std::vector<std::string> impressions;
+    ads->impression.Add([&](const IAdImpressionInfo& i) {
+        impressions.push_back(i.Mediation() + " " + ::Engine::Format("{0}", i.Revenue()) + " " + i.AdNetwork() + " " + i.AdFormat() + " " +
+                              i.AdUnitId() + " " + i.Placement());
+    });
+    MaxSdk::OnInterstitialRevenuePaidEvent.Raise("other", MaxAdInfo{"i", "Net", 0.0123, "c", "p", "INTER"});
+    EXPECT_EQ(impressions, std::vector<std::string>{"AlMAX 0.0123 Net INTER i p"});
+}
+
+TEST_F(AlMaxProviderTest, ACallbackFromAnotherThreadChangesTheStateOnTheMainThreadOnly) {
+    StartMax();
+    const auto provider = Initialized<AlMaxInterstitialProvider>();
+    MaxSdk::RaiseFromAnotherThread([] { MaxSdk::OnInterstitialLoadedEvent.Raise("i", MaxAdInfo{"i", "Net", 0.2, "", "", "INTER"}); });
+    EXPECT_EQ(provider->State(), AdState::PreInitialization);
+    ThreadUtility::InvokeAwaitingCallbacks();
+    EXPECT_EQ(provider->State(), AdState::Ready);
+}
+
+TEST_F(AlMaxProviderTest, TheSegmentOfTheMediaSourceReplacesOnlyItsNonEmptyIds) {
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* bannerId;
+    };
+    for (const auto& c : {Case{"matching", "M", "mb"}, Case{"other case", "m", "b"}}) {
+        SCOPED_TRACE(c.name);
+        AlmaxInitializer::ResetForTests();
+        MaxSdk::ResetForTests();
+        attribution = std::make_shared<ScriptedAttributionService>();
+        attribution->Start();
+        Core::SetServices({consent, attribution, ads});
+        StartMax({{"af_status", std::string("Non-organic")}, {"media_source", std::string(c.source)}});
+        const auto banner = Initialized<AlMaxBannerProvider>();
+        const auto interstitial = Initialized<AlMaxInterstitialProvider>();
+        banner->Prepare("p");
+        interstitial->Prepare("p");
+        EXPECT_EQ(MaxSdk::CountCalls(std::string("CreateBanner(") + c.bannerId + ")"), 1);
+        EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(i)"), 1);
+    }
+}
+
+TEST(AlMaxMediationProviderSourceTest, NamesTheMaxProviderOfEachKind) {
+    Testing::AdsTestEnvironment env;
+    RegisterAppLovinMaxTypes();
+    auto& registry = ::Engine::TypeRegistry::Instance();
+    AlMaxMediationProviderSource source;
+    EXPECT_EQ(source.GetProviderType(registry.Of<IBannerAdResult>()), registry.Of<AlMaxBannerProvider>());
+    EXPECT_EQ(source.GetProviderType(registry.Of<IRewardedAdResult>()), registry.Of<AlMaxRewardedProvider>());
+    EXPECT_EQ(source.GetProviderType(registry.Of<IAppOpenAdResult>()), registry.Of<AppOpenAds::AlmaxAppOpenProvider>());
+    EXPECT_EQ(source.GetProviderType(registry.Of<AlMaxBannerProvider>()), nullptr);
+    EXPECT_EQ(ExpandAdInfo(nullptr), "Null adInfo");
+    EXPECT_EQ(ExpandErrorInfo(nullptr), "Null error info");
+    const MaxAdInfo info{"u", "N", 0.5, "c", "p", "INTER"};
+    EXPECT_EQ(ExpandAdInfo(&info), "adUnitId u networkName N creativeIdentifier c placement p revenue 0.5");
+}
+
+// ---- banner provider ----
+
+class AlMaxBannerProviderTest : public AlMaxProviderTest {
+protected:
+    AlMaxBannerProviderTest() {
+        StartMax();
+        banner = Initialized<AlMaxBannerProvider>();
+        banner->StateChanged().Add([this](AdState state) { states.push_back(state); });
+    }
+    // Loaded hidden, then shown without custom data.
+    void LoadAndShow() {
+        banner->Prepare("p");
+        host.Step();
+        banner->Show("p");
+    }
+    std::shared_ptr<AlMaxBannerProvider> banner;
+    std::vector<AdState> states;
+};
+
+TEST_F(AlMaxBannerProviderTest, AShowWithTheSameCustomDataNeedsNoLoadAndAnotherReloads) {
+    LogCapture log;
+    LoadAndShow();
+    EXPECT_EQ(banner->State(), AdState::Showing);
+    EXPECT_TRUE(MaxSdk::BannerOf("b").visible);
+    banner->Show("p");
+    EXPECT_EQ(MaxSdk::CountCalls("CreateBanner(b)"), 1);
+    EXPECT_EQ(banner->State(), AdState::Showing);
+
+    banner->Show("p", "other");
+    EXPECT_TRUE(log.Contains("[AlMAX Banner] Reloading banner because customData changed"));
+    EXPECT_EQ(MaxSdk::CountCalls("CreateBanner(b)"), 2);
+    host.Step();
+    EXPECT_EQ(banner->State(), AdState::Showing);
+    EXPECT_EQ(MaxSdk::BannerOf("b").customData, "other");
+}
+
+TEST_F(AlMaxBannerProviderTest, HideThenShowEmitsNoSecondReadyButDestroyThenPrepareDoes) {
+    LoadAndShow();
+    banner->Hide();
+    EXPECT_FALSE(MaxSdk::BannerOf("b").visible);
+    banner->Show("p");
+    host.Step();
+    EXPECT_EQ(std::count(states.begin(), states.end(), AdState::Ready), 1);
+    EXPECT_TRUE(MaxSdk::BannerOf("b").visible);
+
+    banner->Destroy();
+    EXPECT_EQ(banner->State(), AdState::Default);
+    EXPECT_FALSE(MaxSdk::BannerOf("b").exists);
+    banner->Prepare("p");
+    host.Step();
+    EXPECT_EQ(std::count(states.begin(), states.end(), AdState::Ready), 2);
+}
+
+TEST_F(AlMaxBannerProviderTest, AFailedRefreshKeepsTheBannerAndForeignCallbacksAreIgnored) {
+    LoadAndShow();
+    MaxSdk::OnBannerAdLoadFailedEvent.Raise("b", MaxErrorInfo{204, "No fill", "", ""});
+    EXPECT_EQ(banner->State(), AdState::Showing);
+    EXPECT_TRUE(banner->IsReady());
+    MaxSdk::OnBannerAdLoadedEvent.Raise("b", MaxAdInfo{"b", "Net", 0.3, "", "", "BANNER"});
+    EXPECT_TRUE(MaxSdk::BannerOf("b").visible) << "a refresh of a visible banner stays on screen";
+
+    const auto fresh = Initialized<AlMaxBannerProvider>();
+    MaxSdk::OnBannerAdLoadFailedEvent.Raise("x", MaxErrorInfo{204, "No fill", "", ""});
+    EXPECT_EQ(fresh->State(), AdState::PreInitialization);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/ads/AdvertisementsTypes.h"
+#include "sdk/ads/AlMaxBannerProvider.h"
+#include "sdk/ads/AlMaxInterstitialProvider.h"
+#include "sdk/ads/AlMaxMediationProviderSource.h"
+#include "sdk/ads/AlMaxRewardedProvider.h"
+#include "sdk/ads/AlmaxAppOpenProvider.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/Core.h"
 
@@ -20,8 +25,34 @@ std::shared_ptr<AlmaxConfigNode> CurrentAlmaxConfig() {
     return node ? node : std::make_shared<AlmaxConfigNode>();
 }
 
+const ::Engine::TypeInfo* AlMaxMediationProviderSource::GetProviderType(const ::Engine::TypeInfo* resultType) {
+    RegisterAppLovinMaxTypes();
+    auto& registry = ::Engine::TypeRegistry::Instance();
+    if (!resultType) return nullptr;
+    if (resultType == registry.Of<IBannerAdResult>()) return registry.Of<AlMaxBannerProvider>();
+    if (resultType == registry.Of<IInterstitialAdResult>()) return registry.Of<AlMaxInterstitialProvider>();
+    if (resultType == registry.Of<IRewardedAdResult>()) return registry.Of<AlMaxRewardedProvider>();
+    if (resultType == registry.Of<IAppOpenAdResult>()) return registry.Of<AppOpenAds::AlmaxAppOpenProvider>();
+    return nullptr;
+}
+
 void RegisterAppLovinMaxTypes() {
+    RegisterAdvertisementsTypes();
     ::Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Advertisements.AppLovinMAX", [](::Engine::TypeRegistry::Unit& unit) {
+        unit.Class<AlMaxBannerProvider>("Vantorin.Advertisements.AppLovinMAX.AlMaxBannerProvider")
+            .Base<StateEventBase>()
+            .Implements<IAdUnitProvider<IBannerAdResult>, IMediationProvider, IHideableAdProvider, IDestroyableAdProvider>();
+        unit.Class<AlMaxInterstitialProvider>("Vantorin.Advertisements.AppLovinMAX.AlMaxInterstitialProvider")
+            .Base<StateEventBase>()
+            .Implements<IAdUnitProvider<IInterstitialAdResult>, IMediationProvider>();
+        unit.Class<AlMaxRewardedProvider>("Vantorin.Advertisements.AppLovinMAX.AlMaxRewardedProvider")
+            .Base<StateEventBase>()
+            .Implements<IAdUnitProvider<IRewardedAdResult>, IMediationProvider>();
+        unit.Class<AppOpenAds::AlmaxAppOpenProvider>("Vantorin.Advertisements.AppOpenAds.AlmaxAppOpenProvider")
+            .Base<StateEventBase>()
+            .Implements<IAdUnitProvider<IAppOpenAdResult>, IMediationProvider>();
+        unit.Class<AlMaxMediationProviderSource>("Vantorin.Advertisements.AppLovinMAX.AlMaxMediationProviderSource")
+            .Implements<IMediationProviderSource>();
         unit.Class<Segment>("Vantorin.Advertisements.AppLovinMAX.Segment")
             .Field("mediaSource", &Segment::mediaSource)
             .Field("videoId", &Segment::videoId)

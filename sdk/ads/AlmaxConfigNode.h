@@ -65,7 +65,8 @@ std::string MaskedSdkKey(const std::string& sdkKey);
 // The node of the current configuration; its defaults when there is none.
 std::shared_ptr<AlmaxConfigNode> CurrentAlmaxConfig();
 
-// Registers the adapter's configuration, providers and source; later calls do nothing.
+// Registers the adapter's configuration, providers and source (after the ads module's own types), so
+// that the ads service finds the MAX providers; later calls do nothing.
 void RegisterAppLovinMaxTypes();
 
 }  // namespace Vantorin::Advertisements::AppLovinMAX

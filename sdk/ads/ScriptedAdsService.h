@@ -26,10 +26,10 @@ public:
     int shows = 0, prepares = 0;
 
     Ads::AdState State() const override { return state; }
-    Engine::Event<Ads::AdState>& StateChanged() override { return stateChanged; }
+    ::Engine::Event<Ads::AdState>& StateChanged() override { return stateChanged; }
     bool IsReady() const override { return ready; }
     bool IsShowing() const override { return false; }
-    Engine::Event<bool>& AvailabilityChanged() override { return availabilityChanged; }
+    ::Engine::Event<bool>& AvailabilityChanged() override { return availabilityChanged; }
     void Initialize() override {}
     void Deinitialize() override {}
     void Prepare(const std::string&) override { ++prepares; }
@@ -52,13 +52,13 @@ public:
     const std::vector<Provider>& Providers() const override { return providers; }
     void Initialize(std::vector<Provider> supplied, std::shared_ptr<Ads::ISelector<Result>>) override { providers = std::move(supplied); }
 
-    Engine::Event<>& Ready() override { return readyEvent; }
-    Engine::Event<>& PrepareFailed() override { return prepareFailed; }
-    Engine::Event<>& WillShow() override { return willShow; }
-    Engine::Event<>& Showing() override { return showing; }
-    Engine::Event<>& ShowFailed() override { return showFailed; }
-    Engine::Event<>& Clicked() override { return clicked; }
-    Engine::Event<const Result&>& Finished() override { return finished; }
+    ::Engine::Event<>& Ready() override { return readyEvent; }
+    ::Engine::Event<>& PrepareFailed() override { return prepareFailed; }
+    ::Engine::Event<>& WillShow() override { return willShow; }
+    ::Engine::Event<>& Showing() override { return showing; }
+    ::Engine::Event<>& ShowFailed() override { return showFailed; }
+    ::Engine::Event<>& Clicked() override { return clicked; }
+    ::Engine::Event<const Result&>& Finished() override { return finished; }
 
     void Fail() { showFailed.Raise(); }
 
@@ -72,10 +72,10 @@ private:
     Ads::AdState state = Ads::AdState::Default;
     std::vector<Provider> providers;
     ResultCallback resultCallback;
-    Engine::Event<Ads::AdState> stateChanged;
-    Engine::Event<bool> availabilityChanged;
-    Engine::Event<> readyEvent, prepareFailed, willShow, showing, showFailed, clicked;
-    Engine::Event<const Result&> finished;
+    ::Engine::Event<Ads::AdState> stateChanged;
+    ::Engine::Event<bool> availabilityChanged;
+    ::Engine::Event<> readyEvent, prepareFailed, willShow, showing, showFailed, clicked;
+    ::Engine::Event<const Result&> finished;
 };
 
 class ScriptedInterstitial final
@@ -111,14 +111,14 @@ public:
         if (resultType == typeid(Ads::IBannerAdResult)) return banner;
         return nullptr;
     }
-    Engine::Event<const Ads::IAdImpressionInfo&>& AdImpression() override { return impression; }
-    Engine::Event<bool>& FullscreenAdShown() override { return fullscreen; }
+    ::Engine::Event<const Ads::IAdImpressionInfo&>& AdImpression() override { return impression; }
+    ::Engine::Event<bool>& FullscreenAdShown() override { return fullscreen; }
 
     std::shared_ptr<ScriptedRewarded> rewarded = std::make_shared<ScriptedRewarded>();
     std::shared_ptr<ScriptedInterstitial> interstitial = std::make_shared<ScriptedInterstitial>();
     std::shared_ptr<ScriptedBanner> banner = std::make_shared<ScriptedBanner>();
-    Engine::Event<const Ads::IAdImpressionInfo&> impression;
-    Engine::Event<bool> fullscreen;
+    ::Engine::Event<const Ads::IAdImpressionInfo&> impression;
+    ::Engine::Event<bool> fullscreen;
 };
 
 }  // namespace Vantorin::Advertisements::Testing
