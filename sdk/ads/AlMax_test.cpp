@@ -12,6 +12,13 @@
 #include "sdk/ads/AlMaxMediationProviderSource.h"
 #include "sdk/ads/AlMaxRewardedProvider.h"
 #include "sdk/ads/AlmaxAppOpenProvider.h"
+#include "sdk/ads/AlMaxAdapterVersionInfo.h"
+#include "sdk/ads/ApplovinMaxFoldout.h"
+#include "platform/core/Clipboard.h"
+#include "platform/storage/Resources.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/ui/PanelInput.h"
+#include "sdk/tester/overlay/RecordingElementFactory.h"
 #include "sdk/ads/ScriptedAdsService.h"
 #include "sdk/foundation/ThreadUtility.h"
 #include "sdk/ads/AlmaxConfigNode.h"
@@ -23,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -528,6 +536,60 @@ TEST_F(AlMaxBannerProviderTest, AFailedRefreshKeepsTheBannerAndForeignCallbacksA
     const auto fresh = Initialized<AlMaxBannerProvider>();
     MaxSdk::OnBannerAdLoadFailedEvent.Raise("x", MaxErrorInfo{204, "No fill", "", ""});
     EXPECT_EQ(fresh->State(), AdState::PreInitialization);
+}
+
+// ---- tester panel ----
+
+// The panel over a resource folder of its own, with or without an adapter list.
+class ApplovinMaxFoldoutTest : public ::testing::Test {
+protected:
+    ApplovinMaxFoldoutTest() : previousRoot(::Engine::Storage::Resources::Root()) {
+        ::Engine::Storage::Resources::SetRoot(resources.path());
+        std::filesystem::create_directories(resources / "Core");
+    }
+    ~ApplovinMaxFoldoutTest() override { ::Engine::Storage::Resources::SetRoot(previousRoot); }
+    void ShipAdapters(const std::string& json) { std::ofstream(resources / "Core/ApplovinMaxAdapterVersionInfo.json") << json; }
+
+    ::Engine::Testing::TempFolder resources;
+    std::filesystem::path previousRoot;
+    Testing::AdsTestEnvironment env{R"({"AlmaxConfigNode":{"appLovinId":"abcdefgh","bannerId":"b","adMobAppId":"am"}})"};
+};
+
+TEST_F(ApplovinMaxFoldoutTest, ShowsTheMaskedKeyTheIdsAndExplainsAMissingAdapterList) {
+    ApplovinMaxFoldout panel;
+    EXPECT_EQ(panel.Name(), "Applovin MAX");
+    TesterGUI::RecordingElementFactory factory;
+    panel.FillContent(factory);
+    EXPECT_EQ(factory.Lines(), (std::vector<std::string>{"Value: Applovin ID = ****efgh", "Value: Banner ID = b", "Value: Video ID = no value",
+                                                         "Value: Interstitial ID = no value", "Value: App Open ID = no value", "Value: AdMob ID = am",
+                                                         "Button: MAX Debugger", "Label: (No User Journey Attribution Id (UniqueDeviceId)).",
+                                                         "Label: Adapter info not available.\nThis is normal when running in editor."}));
+}
+
+TEST_F(ApplovinMaxFoldoutTest, CopiesTheAdapterVersionsToTheClipboard) {
+    ShipAdapters(R"([{"name": "AdMob", "version": "1.2"}, {"name": "Meta", "version": "3.4"}])");
+    LogCapture log;
+    ApplovinMaxFoldout panel;
+    TesterGUI::RecordingElementFactory factory;
+    panel.FillContent(factory);
+    const auto lines = factory.Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"Button: Copy adapter versions:", "Value:  = AdMob 1.2", "Value:  = Meta 3.4"}));
+    ::Engine::UI::ButtonElement* copy = nullptr;
+    for (const auto& element : factory.elements)
+        if (auto* button = dynamic_cast<::Engine::UI::ButtonElement*>(element.get()); button && button->text == "Copy adapter versions:") copy = button;
+    ASSERT_NE(copy, nullptr);
+    ::Engine::UI::PanelInput::Click(*copy);
+    EXPECT_EQ(::Engine::Clipboard::GetText(), "Android adapters:\nAdMob: 1.2\nMeta: 3.4\n");
+    EXPECT_TRUE(log.Contains("Copied adapter info"));
+}
+
+TEST_F(ApplovinMaxFoldoutTest, ADamagedAdapterListIsLoggedAndReadsAsEmpty) {
+    ShipAdapters(R"([{"name": "AdMob")");
+    LogCapture log;
+    EXPECT_TRUE(AlMaxAdapterVersionInfo::AdapterList().empty());
+    EXPECT_TRUE(log.Contains("is not a JSON array"));
 }
 
 }  // namespace

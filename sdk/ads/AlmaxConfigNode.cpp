@@ -2,11 +2,13 @@
 
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/ads/AdvertisementsTypes.h"
+#include "sdk/ads/AlMaxAdapterVersionInfo.h"
 #include "sdk/ads/AlMaxBannerProvider.h"
 #include "sdk/ads/AlMaxInterstitialProvider.h"
 #include "sdk/ads/AlMaxMediationProviderSource.h"
 #include "sdk/ads/AlMaxRewardedProvider.h"
 #include "sdk/ads/AlmaxAppOpenProvider.h"
+#include "sdk/ads/ApplovinMaxFoldout.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/Core.h"
 
@@ -53,6 +55,12 @@ void RegisterAppLovinMaxTypes() {
             .Implements<IAdUnitProvider<IAppOpenAdResult>, IMediationProvider>();
         unit.Class<AlMaxMediationProviderSource>("Vantorin.Advertisements.AppLovinMAX.AlMaxMediationProviderSource")
             .Implements<IMediationProviderSource>();
+        unit.Class<AlMaxAdapterVersionInfo>("Vantorin.Advertisements.AppLovinMAX.AlMaxAdapterVersionInfo")
+            .Field("name", &AlMaxAdapterVersionInfo::name)
+            .Field("version", &AlMaxAdapterVersionInfo::version);
+        unit.Class<AlMaxAdapterVersionList>("Vantorin.Advertisements.AppLovinMAX.AlMaxAdapterVersionList")
+            .Field("adapters", &AlMaxAdapterVersionList::adapters);
+        unit.Class<ApplovinMaxFoldout>("Vantorin.Advertisements.AppLovinMAX.ApplovinMaxFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
         unit.Class<Segment>("Vantorin.Advertisements.AppLovinMAX.Segment")
             .Field("mediaSource", &Segment::mediaSource)
             .Field("videoId", &Segment::videoId)
