@@ -170,20 +170,18 @@ case "$case_name" in
       || fail "consents not applied"
     ;;
   ads)
-    # With the shipped configuration the ads service builds the interstitial and rewarded controllers; their one
-    # ad source, bidding, asks the placeholder proxy, fails offline and is retried with back-off, and play goes on.
+    # With the shipped configuration the ads service builds the interstitial and rewarded controllers, whose
+    # MAX providers load once the simulated consent and attribution let MAX start; play goes on.
     "$app" --headless --quit-after 10 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
+    grep -q "^\[AlmaxInitializer\] SDK Initialized$" "$out" || fail "MAX did not start"
     for unit in Interstitial Rewarded; do
-      grep -q "^\[Advertisements:PrepareOrTimeout\] Prepare FAILED for Bidding${unit}AdProvider, state:PrepareFailed" "$out" \
-        || fail "no $unit auction"
-      grep -q "^\[Advertisements:${unit}Controller\] Retrying prepare after 1000 ms" "$out" || fail "no $unit retry"
+      grep -q "Prepare SUCCESS for I${unit}AdResult, provider: AlMax${unit}Provider" "$out" || fail "no $unit ad loaded through MAX"
     done
-    # The units take the pattern selector the shipped records name, without a selector error; its one warning
-    # says that bidding stands in for the mediation this build lacks.
+    grep -q "Retrying prepare" "$out" && fail "a prepare was retried"
+    # The units take the pattern selector the shipped records name, without a selector error or warning.
     grep -q "^\[AdvertisementsConfigNode\] PatternSelector detected\." "$out" || fail "no pattern selector"
-    grep -q "Could not find .*selector type\|NO SELECTOR TYPE\|is locked to PatternSelector" "$out" && fail "a selector error"
-    grep "^\[PatternSelector" "$out" | grep -v "Warning, substituting bidding provider for mediation\|Returning provider: Bidding\|Imported selector data" \
-      | grep -q . && fail "a selector warning"
+    grep -q "Could not find .*selector type\|NO SELECTOR TYPE\|is locked to PatternSelector" "$out" \
+      && fail "a selector error or warning"
     grep -q "^AdsManager: the advertisements service has no banner controller$" "$out" || fail "banner lookup not reported"
     grep -q "Tollmere: quitting" "$out" || fail "play did not go on to the quit"
     ;;

@@ -21,6 +21,7 @@
 #include "platform/storage/Resources.h"
 #include "sdk/ads/AdvertisementsTypes.h"
 #include "sdk/ads/OpenRtbTypes.h"
+#include "sdk/ads/AlmaxConfigNode.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/privacy/PrivacyTypes.h"
@@ -274,6 +275,8 @@ int main(int argc, char** argv) {
     Vantorin::Advertisements::RegisterAdvertisementsTypes();
     // Bidding is one more ad source of each unit.
     Vantorin::Advertisements::OpenRtb::RegisterOpenRtbTypes();
+    // Mediation through MAX, the units' other ad source.
+    Vantorin::Advertisements::AppLovinMAX::RegisterAppLovinMaxTypes();
     // The window first, so that the scene starts on the screen's real size.
     std::unique_ptr<Engine::Window::DesktopWindow> window;
     if (options.headless) {

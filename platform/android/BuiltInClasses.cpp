@@ -205,6 +205,20 @@ void InstallCollectionClasses() {
     SimulatedClasses::RegisterStatic("java.lang.reflect.Array", "getLength", [](const std::vector<JavaValue>& args) {
         return JavaValue(static_cast<std::int32_t>(ArrayArgument(args, "getLength", false).Elements().size()));
     });
+    // Only String[] is simulated: the class is passed by name, and the array's elements are null
+    // (read here as "").
+    SimulatedClasses::RegisterStatic("java.lang.reflect.Array", "newInstance", [](const std::vector<JavaValue>& args) {
+        ExpectArguments("newInstance", args, {JavaKind::String, JavaKind::Int});
+        if (args[0].AsString() != "java.lang.String")
+            throw JavaException("java.lang.IllegalArgumentException", "unsupported component type " + args[0].AsString());
+        if (args[1].AsInt() < 0) throw JavaException("java.lang.NegativeArraySizeException", std::to_string(args[1].AsInt()));
+        return JavaValue(std::vector<std::string>(static_cast<std::size_t>(args[1].AsInt())));
+    });
+    // Audience Network's data-processing setting; the bridge's record is what tests read.
+    SimulatedClasses::RegisterStatic("com.facebook.ads.AdSettings", "setDataProcessingOptions", [](const std::vector<JavaValue>& args) {
+        ExpectArguments("setDataProcessingOptions", args, {JavaKind::StringArray, JavaKind::Int, JavaKind::Int});
+        return JavaValue();
+    });
 }
 
 }  // namespace detail

@@ -10,8 +10,9 @@
 #include <vector>
 
 // The generic Java classes the app's code passes across the bridge, simulated: "java.util.HashMap",
-// "android.os.Bundle", Object[] arrays with "java.lang.reflect.Array", boxed values and
-// "java.lang.Exception". Tests build and read them through these types.
+// "android.os.Bundle", Object[] arrays with "java.lang.reflect.Array" (and its newInstance for
+// String[]), boxed values, "java.lang.Exception" and Audience Network's "com.facebook.ads.AdSettings"
+// (static setDataProcessingOptions(String[], int, int)). Tests build and read them through these types.
 namespace Engine::Android {
 
 // A value boxed as a Java object ("java.lang.Integer", "java.lang.Float", "java.lang.String", ...),

@@ -3,6 +3,7 @@
 #include "platform/core/Color.h"
 #include "platform/core/Event.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,11 +15,24 @@ struct MaxAdInfo {
     std::string AdUnitIdentifier;
     std::string NetworkName;
     double Revenue = 0;
+    std::string CreativeIdentifier;
+    std::string Placement;
+    std::string AdFormat;  // "INTER", "REWARDED", "BANNER", "APPOPEN"
 };
+
+// The service's error codes, as the adapter names them in logs.
+enum class MaxErrorCode { Unspecified = -1, NoFill = 204, AdDisplayFailed = -23 };
+const char* ToString(MaxErrorCode code);
 
 struct MaxErrorInfo {
     int Code = 0;
     std::string Message;
+    std::string AdLoadFailureInfo;
+    std::string MediatedNetworkErrorMessage;
+
+    MaxErrorCode CodeName() const;
+    // The record's own text form.
+    std::string ToString() const;
 };
 
 struct MaxReward {
@@ -35,6 +49,9 @@ enum class MaxBannerPosition { TopCenter, BottomCenter };
 // Stand-in for the AppLovin MAX engine plugin: the calls an adapter makes, the ad events it
 // listens to, and a simulated backend that tests script. Like the real service, every event is
 // raised on a later frame (through the main-thread queue), never inside the call that caused it.
+// A show raises displayed, revenue paid, (for rewarded ads) the reward and hidden on one later frame;
+// creating a banner once the SDK runs loads it on the next frame. The settings (key, logging, extra
+// parameters, user id, consent flags) are only kept, for tests to read.
 class MaxSdk {
 public:
     static Event<const MaxSdkConfiguration&> OnSdkInitializedEvent;
@@ -47,11 +64,39 @@ public:
     static Event<const std::string&, const MaxErrorInfo&, const MaxAdInfo&> OnRewardedAdFailedToDisplayEvent;
     static Event<const std::string&, const MaxAdInfo&> OnRewardedAdHiddenEvent;
     static Event<const std::string&, const MaxReward&, const MaxAdInfo&> OnRewardedAdReceivedRewardEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnInterstitialDisplayedEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnInterstitialClickedEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnInterstitialRevenuePaidEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnRewardedAdDisplayedEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnRewardedAdClickedEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnRewardedAdRevenuePaidEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnAppOpenAdLoadedEvent;
+    static Event<const std::string&, const MaxErrorInfo&> OnAppOpenAdLoadFailedEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnAppOpenAdDisplayedEvent;
+    static Event<const std::string&, const MaxErrorInfo&, const MaxAdInfo&> OnAppOpenAdFailedToDisplayEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnAppOpenAdClickedEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnAppOpenAdHiddenEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnAppOpenAdRevenuePaidEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnBannerAdLoadedEvent;
+    static Event<const std::string&, const MaxErrorInfo&> OnBannerAdLoadFailedEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnBannerAdClickedEvent;
+    static Event<const std::string&, const MaxAdInfo&> OnBannerAdRevenuePaidEvent;
 
     static void InitializeSdk();
     static bool IsInitialized();
     static void SetHasUserConsent(bool hasUserConsent);
     static bool HasUserConsent();
+    static void SetSdkKey(const std::string& sdkKey);
+    static void SetVerboseLogging(bool enabled);
+    static void SetExtraParameter(const std::string& key, const std::string& value);
+    static void SetUserId(const std::string& userId);
+    static void SetDoNotSell(bool doNotSell);
+    static void ShowMediationDebugger();
+    static std::string SdkKey();
+    static bool IsVerboseLoggingEnabled();
+    static std::string ExtraParameter(const std::string& key);  // "" when never set
+    static std::string UserId();
+    static bool IsDoNotSell();
 
     static bool IsInterstitialReady(const std::string& adUnitId);
     static void ShowInterstitial(const std::string& adUnitId, const std::string& placement = {}, const std::string& customData = {});
@@ -59,12 +104,16 @@ public:
     static bool IsRewardedAdReady(const std::string& adUnitId);
     static void ShowRewardedAd(const std::string& adUnitId, const std::string& placement = {}, const std::string& customData = {});
     static void LoadRewardedAd(const std::string& adUnitId);
+    static bool IsAppOpenAdReady(const std::string& adUnitId);
+    static void ShowAppOpenAd(const std::string& adUnitId, const std::string& placement = {}, const std::string& customData = {});
+    static void LoadAppOpenAd(const std::string& adUnitId);
 
     static void CreateBanner(const std::string& adUnitId, MaxBannerPosition position);
     static void SetBannerBackgroundColor(const std::string& adUnitId, Color color);
     static void ShowBanner(const std::string& adUnitId);
     static void HideBanner(const std::string& adUnitId);
     static void DestroyBanner(const std::string& adUnitId);
+    static void SetBannerCustomData(const std::string& adUnitId, const std::string& customData);
 
     // --- Simulated backend ---
     struct Behaviour {
@@ -83,9 +132,14 @@ public:
         MaxBannerPosition position = MaxBannerPosition::BottomCenter;
         Color background = Color::clear();
         int created = 0;  // how often it was created
+        std::string customData;
     };
     // The banner of a unit as the last calls left it.
     static Banner BannerOf(const std::string& adUnitId);
+
+    // Runs `raise` on a thread of its own and waits for it, as the real plugin may deliver a callback
+    // off the main thread; the receiver must hand it over.
+    static void RaiseFromAnotherThread(const std::function<void()>& raise);
 
     // Every call made, in order, as "Name" or "Name(unit)" (e.g. "LoadInterstitial(unit)").
     static const std::vector<std::string>& Calls();

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Engine::Services {
@@ -73,6 +74,66 @@ TEST_F(MaxSdkTest, NothingLoadsBeforeInitialisationAndAResetDropsWhatWasUnderway
     host.Step(2);
     EXPECT_FALSE(MaxSdk::IsInitialized()) << "an answer posted before the reset is dropped";
     EXPECT_TRUE(MaxSdk::Calls().empty());
+}
+
+TEST_F(MaxSdkTest, AShowReportsDisplayRevenueAndCloseOnOneFrameWithTheAdsRecord) {
+    Initialise();
+    std::vector<MaxAdInfo> infos;
+    for (auto* event : {&MaxSdk::OnInterstitialDisplayedEvent, &MaxSdk::OnInterstitialRevenuePaidEvent, &MaxSdk::OnInterstitialHiddenEvent})
+        event->Add([&infos](const std::string&, const MaxAdInfo& info) { infos.push_back(info); });
+    MaxSdk::LoadInterstitial("i");
+    host.Step();
+    MaxSdk::ShowInterstitial("i", "level_end");
+    host.Step();
+    ASSERT_EQ(infos.size(), 3u);
+    EXPECT_EQ(infos[1].Placement, "level_end");
+    EXPECT_EQ(infos[1].AdFormat, "INTER");
+    EXPECT_EQ(infos[1].AdUnitIdentifier, "i");
+    EXPECT_FALSE(infos[1].CreativeIdentifier.empty());
+}
+
+TEST_F(MaxSdkTest, ABannerAndAnAppOpenAdLoadOnceTheSdkRuns) {
+    std::vector<std::string> banner;
+    MaxSdk::OnBannerAdLoadedEvent.Add([&banner](const std::string& unit, const MaxAdInfo&) { banner.push_back("loaded " + unit); });
+    MaxSdk::OnBannerAdLoadFailedEvent.Add([&banner](const std::string& unit, const MaxErrorInfo&) { banner.push_back("failed " + unit); });
+    MaxSdk::CreateBanner("early", MaxBannerPosition::BottomCenter);
+    Initialise();
+    EXPECT_TRUE(banner.empty()) << "a banner created before the start does not load";
+
+    MaxSdk::CreateBanner("b", MaxBannerPosition::BottomCenter);
+    MaxSdk::SetBannerCustomData("b", "data");
+    MaxSdk::Simulation().fill = false;
+    MaxSdk::CreateBanner("c", MaxBannerPosition::BottomCenter);
+    MaxSdk::CreateBanner("d", MaxBannerPosition::BottomCenter);
+    MaxSdk::DestroyBanner("d");
+    host.Step();
+    EXPECT_THAT(banner, ElementsAre("loaded b", "failed c"));
+    EXPECT_EQ(MaxSdk::BannerOf("b").customData, "data");
+
+    MaxSdk::Simulation().fill = true;
+    MaxSdk::LoadAppOpenAd("o");
+    host.Step();
+    EXPECT_TRUE(MaxSdk::IsAppOpenAdReady("o"));
+}
+
+TEST_F(MaxSdkTest, SettingsAreKeptAndTheKeyStaysOutOfTheRecord) {
+    MaxSdk::SetSdkKey("secret-key");
+    MaxSdk::SetExtraParameter("disable_all_logs", "true");
+    MaxSdk::SetDoNotSell(true);
+    MaxSdk::SetUserId("u");
+    EXPECT_EQ(MaxSdk::SdkKey(), "secret-key");
+    EXPECT_EQ(MaxSdk::ExtraParameter("disable_all_logs"), "true");
+    EXPECT_EQ(MaxSdk::ExtraParameter("other"), "");
+    EXPECT_TRUE(MaxSdk::IsDoNotSell());
+    EXPECT_EQ(MaxSdk::UserId(), "u");
+    for (const auto& call : MaxSdk::Calls()) EXPECT_EQ(call.find("secret"), std::string::npos) << call;
+
+    bool raisedElsewhere = false;
+    const auto mainThread = std::this_thread::get_id();
+    MaxSdk::RaiseFromAnotherThread([&] { raisedElsewhere = std::this_thread::get_id() != mainThread; });
+    EXPECT_TRUE(raisedElsewhere);
+    const MaxErrorInfo noFill{204, "No fill", "", ""};
+    EXPECT_EQ(noFill.ToString(), "MaxError{code=NoFill, message=No fill}");
 }
 
 }  // namespace

@@ -15,11 +15,23 @@ public:
     bool started = false;
     std::string deviceId = "device-id";
     std::vector<std::string> events;
+    ConversionStatus conversionStatus = ConversionStatus::Unspecified;
+    std::shared_ptr<const AttributionData> conversionData;
 
     // Becomes ready, as the provider announces it.
     void Start() {
         started = true;
         providerStarted.Raise();
+    }
+    // Conversion data arrives, or its request fails, as the provider reports them.
+    void ReceiveConversionData(AttributionData data) {
+        conversionStatus = ConversionStatus::Received;
+        conversionData = std::make_shared<const AttributionData>(std::move(data));
+        conversionReceived.Raise(*conversionData);
+    }
+    void FailConversionData(const std::string& error) {
+        conversionStatus = ConversionStatus::Failed;
+        conversionFailed.Raise(error);
     }
 
     bool IsInitialized() const override { return initialized; }
@@ -32,10 +44,10 @@ public:
     ::Engine::Event<const std::string&>& DeepLinkDataFailed() override { return deepLinkFailed; }
     ::Engine::Event<>& AttributionProviderStarted() override { return providerStarted; }
 
-    ConversionStatus ConversionDataStatus() const override { return ConversionStatus::Unspecified; }
+    ConversionStatus ConversionDataStatus() const override { return conversionStatus; }
     bool IsAttributionProviderStarted() const override { return started; }
     std::string UniqueDeviceId() const override { return deviceId; }
-    std::shared_ptr<const AttributionData> ConversionData() const override { return nullptr; }
+    std::shared_ptr<const AttributionData> ConversionData() const override { return conversionData; }
     DeepLinkStatus DeepLinkDataStatus() const override { return DeepLinkStatus::Unspecified; }
     std::shared_ptr<const AttributionData> DeepLinkData() const override { return nullptr; }
 
