@@ -629,6 +629,11 @@ TEST_F(WaterfallSourceRun, TheServiceStartFillsItsQueuesFromTheLocalServer) {
     const auto names = server.QueueNames();
     EXPECT_THAT(std::set<std::string>(names.begin(), names.end()), ::testing::IsSupersetOf({"offline", "default"}));
     EXPECT_TRUE(downloaded(AdUnit::Banner));
+    // The other units' files finish before the services stop.
+    for (int i = 0; i < 10000 && service->AssetsDownloadManager()->ActiveDownloads() > 0; ++i) {
+        host.Step();
+        std::this_thread::sleep_for(1ms);
+    }
     service->Deinitialize();
     assets->Deinitialize();
     Vantorin::Exceptions::Deinitialize();
