@@ -8,7 +8,7 @@
 namespace Engine {
 
 // The kind of device the app runs on; the desktop run is Desktop, tests set the others.
-enum class DevicePlatform { Desktop, Android, iOS };
+enum class DevicePlatform { Desktop, Android, iOS, AppleTV };
 
 // The frame loop and the application's state. The clock comes from outside: the app passes the real
 // time of each frame, a test host passes a fake one.
@@ -74,6 +74,9 @@ public:
     static const std::string& installerName();
     static void SetInstallerName(std::string name);
     static bool isMobilePlatform();
+    // A development build (debug symbols, developer checks); release builds report false.
+    static bool isDebugBuild();
+    static void SetDebugBuild(bool debugBuild);
     // The engine's own version.
     static const std::string& engineVersion();
     static void SetEngineVersion(std::string version);

@@ -7,6 +7,7 @@ namespace {
 struct Facts {
     std::string companyName = "Vorl Games", installerName, engineVersion = "1.0.0", consoleLogPath;
     bool developerConsoleVisible = false;
+    bool debugBuild = false;
 };
 Facts& F() {
     static Facts facts;
@@ -25,6 +26,8 @@ void Application::SetCompanyName(std::string name) { F().companyName = std::move
 const std::string& Application::installerName() { return F().installerName; }
 void Application::SetInstallerName(std::string name) { F().installerName = std::move(name); }
 bool Application::isMobilePlatform() { return platform() != DevicePlatform::Desktop; }
+bool Application::isDebugBuild() { return F().debugBuild; }
+void Application::SetDebugBuild(bool debugBuild) { F().debugBuild = debugBuild; }
 const std::string& Application::engineVersion() { return F().engineVersion; }
 void Application::SetEngineVersion(std::string version) { F().engineVersion = std::move(version); }
 const std::string& Application::consoleLogPath() { return F().consoleLogPath; }

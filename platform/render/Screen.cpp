@@ -7,12 +7,14 @@ constexpr float kDefaultDpi = 160.0f;
 int w = kDefaultWidth, h = kDefaultHeight;
 float density = kDefaultDpi;
 ScreenOrientation facing = ScreenOrientation::LandscapeLeft;
+DeviceOrientation held = DeviceOrientation::LandscapeLeft;
 }  // namespace
 
 int Screen::width() { return w; }
 int Screen::height() { return h; }
 float Screen::dpi() { return density; }
 ScreenOrientation Screen::orientation() { return facing; }
+DeviceOrientation Screen::deviceOrientation() { return held; }
 
 void Screen::SetResolution(int width, int height) {
     w = width < 1 ? 1 : width;
@@ -22,12 +24,14 @@ void Screen::SetResolution(int width, int height) {
 // Kept as given: a device may report 0 (unknown) or worse, and callers have rules for that.
 void Screen::SetDpi(float dpi) { density = dpi; }
 void Screen::SetOrientation(ScreenOrientation orientation) { facing = orientation; }
+void Screen::SetDeviceOrientation(DeviceOrientation orientation) { held = orientation; }
 
 void Screen::Reset() {
     w = kDefaultWidth;
     h = kDefaultHeight;
     density = kDefaultDpi;
     facing = ScreenOrientation::LandscapeLeft;
+    held = DeviceOrientation::LandscapeLeft;
 }
 
 }  // namespace Engine::Render

@@ -3,6 +3,8 @@
 namespace Engine::Render {
 
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+// How the device is physically held, apart from the orientation setting of the screen.
+enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
 
 // The screen the game draws to, in pixels. Without a window (headless, tests) it is whatever was set,
 // 1920 x 1080 landscape at 160 dpi at start; a window sets its own size here.
@@ -12,12 +14,14 @@ public:
     static int height();
     static float dpi();
     static ScreenOrientation orientation();
+    static DeviceOrientation deviceOrientation();
 
     // Sizes below 1 pixel are taken as 1.
     static void SetResolution(int width, int height);
     // Taken as given, 0 and below too: readers decide what an unknown density means.
     static void SetDpi(float dpi);
     static void SetOrientation(ScreenOrientation orientation);
+    static void SetDeviceOrientation(DeviceOrientation orientation);
     // Back to the start-up values.
     static void Reset();
 };

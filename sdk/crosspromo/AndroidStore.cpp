@@ -22,6 +22,7 @@ std::string AndroidStore::PlatformName() {
     switch (::Engine::Application::platform()) {
         case ::Engine::DevicePlatform::Android: return "Android";
         case ::Engine::DevicePlatform::iOS: return "iOS";
+        case ::Engine::DevicePlatform::AppleTV: return "tvOS";
         case ::Engine::DevicePlatform::Desktop: break;
     }
     return "Desktop";

@@ -9,6 +9,7 @@
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/CrossPromoWaterfallQuery.h"
 #include "sdk/crosspromo/CrossPromoWaterfallResponse.h"
+#include "sdk/crosspromo/CrossPromoWaterfallSource.h"
 #include "sdk/crosspromo/DefaultImpressionTarget.h"
 #include "sdk/crosspromo/EngineWebRequestImpressionTarget.h"
 #include "sdk/crosspromo/SignRequest.h"
@@ -235,6 +236,7 @@ void RegisterCrossPromoTypes() {
             .With(RequiredServicesAttribute(std::vector<std::string>{"Vantorin.Assets.IAssetsService"}))
             .With(InitializeAfterServicesAttribute(std::vector<std::string>{
                 "Vantorin.Privacy.IConsentService", "Vantorin.AdvertisingId.IAdvertisingIdService", "Vantorin.IApplicationMetadataService"}));
+        WaterfallSource::RegisterWaterfallSourceTypes(unit);
     });
 }
 

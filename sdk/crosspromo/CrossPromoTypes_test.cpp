@@ -310,10 +310,11 @@ TEST(CrossPromoServiceTest, SelectorDataComesFromTheSourceForTheUnitsDefaultQueu
     Vantorin::Core::ResetForTests();
     Vantorin::Core::SetServices({});  // marked started, so the configuration below is the one read
     Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(
-        *Vantorin::JsonParser::ParseJsonToPropertyTree(R"({"CrossPromo":{"interstitialConfiguration":{"defaultPlacementIdentifier":"level_end"}}})")));
+        *Vantorin::JsonParser::ParseJsonToPropertyTree(R"({"CrossPromo":{"prepareQueuesOnInit":false,"interstitialConfiguration":{"defaultPlacementIdentifier":"level_end"}}})")));
     auto service = std::make_shared<CrossPromoService>();
     EXPECT_EQ(service->CachedAdvertisingId, "00000000-0000-0000-0000-000000000000");
     service->Initialize();
+    service->WaterfallsSource = nullptr;
     ASSERT_TRUE(service->GetAdUnitConfiguration(AdUnit::Interstitial));
     EXPECT_THROW(service->GetAdUnitConfiguration(static_cast<AdUnit>(6)), Engine::ArgumentOutOfRangeException);
 
