@@ -15,6 +15,7 @@ std::string PlatformName(::Engine::DevicePlatform platform) {
     switch (platform) {
         case ::Engine::DevicePlatform::Android: return "Android";
         case ::Engine::DevicePlatform::iOS: return "IPhonePlayer";
+        case ::Engine::DevicePlatform::AppleTV: return "tvOS";
         case ::Engine::DevicePlatform::Desktop: break;
     }
     return "LinuxPlayer";
