@@ -7,6 +7,7 @@
 #include "game/core/GameDataSaver.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
+#include "platform/core/MainThreadQueue.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SystemBrowser.h"
@@ -400,6 +401,8 @@ int main(int argc, char** argv) {
     // Work items finish while the objects they may touch still exist.
     Engine::ThreadPool::ShutdownDefault();
     Vantorin::Core::Deinitialize([] { Debug::Log("Tollmere: SDK stopped"); });
+    // Waits the stop cancelled resume on the main thread: let them unwind before the objects go.
+    for (int i = 0; i < 3; ++i) Engine::MainThreadQueue::Drain();
     Application::Shutdown();
     audio.reset();
     window.reset();
