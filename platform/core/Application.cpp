@@ -6,6 +6,16 @@
 #include <algorithm>
 
 namespace Engine {
+
+const char* DevicePlatformName(DevicePlatform platform) {
+    switch (platform) {
+        case DevicePlatform::Android: return "Android";
+        case DevicePlatform::iOS: return "iOS";
+        case DevicePlatform::AppleTV: return "tvOS";
+        case DevicePlatform::Desktop: break;
+    }
+    return "Desktop";
+}
 namespace {
 detail::Runtime& Rt() { return detail::Runtime::Get(); }
 }  // namespace

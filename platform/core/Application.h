@@ -9,6 +9,8 @@ namespace Engine {
 
 // The kind of device the app runs on; the desktop run is Desktop, tests set the others.
 enum class DevicePlatform { Desktop, Android, iOS, AppleTV };
+// The platform as log lines and the tester panels name it.
+const char* DevicePlatformName(DevicePlatform platform);
 
 // The frame loop and the application's state. The clock comes from outside: the app passes the real
 // time of each frame, a test host passes a fake one.

@@ -18,15 +18,7 @@ void WarnNotSupported() {
 
 }  // namespace
 
-std::string AndroidStore::PlatformName() {
-    switch (::Engine::Application::platform()) {
-        case ::Engine::DevicePlatform::Android: return "Android";
-        case ::Engine::DevicePlatform::iOS: return "iOS";
-        case ::Engine::DevicePlatform::AppleTV: return "tvOS";
-        case ::Engine::DevicePlatform::Desktop: break;
-    }
-    return "Desktop";
-}
+std::string AndroidStore::PlatformName() { return ::Engine::DevicePlatformName(::Engine::Application::platform()); }
 
 std::string AndroidStore::GetStoreLink(const std::string& bundleId, const std::string& vendorBundleId, const std::string& utmSource) {
     const std::string suffix = utmSource.empty() ? std::string() : "&utm_source=" + utmSource;

@@ -10,18 +10,6 @@ using namespace ElementFactoryExtensions;
 using ::Engine::Application;
 using ::Engine::SystemInfo;
 
-namespace {
-std::string PlatformName(::Engine::DevicePlatform platform) {
-    switch (platform) {
-        case ::Engine::DevicePlatform::Android: return "Android";
-        case ::Engine::DevicePlatform::iOS: return "IPhonePlayer";
-        case ::Engine::DevicePlatform::AppleTV: return "tvOS";
-        case ::Engine::DevicePlatform::Desktop: break;
-    }
-    return "LinuxPlayer";
-}
-}  // namespace
-
 std::string BasicAppInfoFoldout::GraphicsMemoryText(int megabytes) {
     return megabytes <= 0 ? "Unknown" : std::to_string(megabytes) + " MB";
 }
@@ -29,7 +17,7 @@ std::string BasicAppInfoFoldout::GraphicsMemoryText(int megabytes) {
 void BasicAppInfoFoldout::FillContent(IElementFactory& factory) {
     AddLabel(factory, "Region: " + ::Engine::RegionInfo::CurrentRegion().TwoLetterISORegionName());
     AddLabel(factory, "System language: " + SystemInfo::systemLanguage());
-    AddLabel(factory, "Platform: " + PlatformName(Application::platform()));
+    AddLabel(factory, "Platform: " + std::string(::Engine::DevicePlatformName(Application::platform())));
     if (!Application::installerName().empty()) AddLabel(factory, "Installer: " + Application::installerName());
     AddLabel(factory, "Company name: " + Application::companyName());
     AddCopiableValue(factory, "Product Name", Application::productName());
