@@ -39,6 +39,10 @@ function(tollmere_finish_test_groups)
       add_executable(${group}_tests ${tests})
       target_link_libraries(${group}_tests PRIVATE ${libs} tollmere_warnings GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${group}_tests PRIVATE TOLLMERE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+      if(TOLLMERE_SANITIZE)
+        set_target_properties(${group}_tests PROPERTIES
+          CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/rerun-on-checker-fault)
+      endif()
       gtest_discover_tests(${group}_tests DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "TOLLMERE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     endif()
