@@ -10,6 +10,7 @@
 #include "platform/input/SceneTypes.h"
 #include "platform/render/SceneTypes.h"
 #include "platform/ui/SceneTypes.h"
+#include "sdk/crosspromo/CrossPromoSceneTypes.h"
 #include "sdk/foundation/EventCommands.h"
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
@@ -33,6 +34,7 @@ inline void RegisterGameSceneTypes() {
     RegisterGameCoreSceneTypes();
     RegisterGameUISceneTypes();
     RegisterGameWorldSceneTypes();
+    Vantorin::CrossPromo::RegisterCrossPromoSceneTypes();  // the house-ad icons scene data may place
 }
 
 }  // namespace Tollmere

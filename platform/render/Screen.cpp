@@ -8,6 +8,7 @@ int w = kDefaultWidth, h = kDefaultHeight;
 float density = kDefaultDpi;
 ScreenOrientation facing = ScreenOrientation::LandscapeLeft;
 DeviceOrientation held = DeviceOrientation::LandscapeLeft;
+std::optional<Rect> safe;
 }  // namespace
 
 int Screen::width() { return w; }
@@ -15,6 +16,7 @@ int Screen::height() { return h; }
 float Screen::dpi() { return density; }
 ScreenOrientation Screen::orientation() { return facing; }
 DeviceOrientation Screen::deviceOrientation() { return held; }
+Rect Screen::safeArea() { return safe.value_or(Rect(0, 0, static_cast<float>(w), static_cast<float>(h))); }
 
 void Screen::SetResolution(int width, int height) {
     w = width < 1 ? 1 : width;
@@ -25,6 +27,7 @@ void Screen::SetResolution(int width, int height) {
 void Screen::SetDpi(float dpi) { density = dpi; }
 void Screen::SetOrientation(ScreenOrientation orientation) { facing = orientation; }
 void Screen::SetDeviceOrientation(DeviceOrientation orientation) { held = orientation; }
+void Screen::SetSafeArea(std::optional<Rect> area) { safe = area; }
 
 void Screen::Reset() {
     w = kDefaultWidth;
@@ -32,6 +35,7 @@ void Screen::Reset() {
     density = kDefaultDpi;
     facing = ScreenOrientation::LandscapeLeft;
     held = DeviceOrientation::LandscapeLeft;
+    safe.reset();
 }
 
 }  // namespace Engine::Render

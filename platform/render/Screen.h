@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/core/Rect.h"
+
+#include <optional>
+
 namespace Engine::Render {
 
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
@@ -15,6 +19,9 @@ public:
     static float dpi();
     static ScreenOrientation orientation();
     static DeviceOrientation deviceOrientation();
+    // The part of the screen free of notches and rounded corners, in pixels with y counted from the
+    // bottom. The whole screen unless one was set.
+    static Rect safeArea();
 
     // Sizes below 1 pixel are taken as 1.
     static void SetResolution(int width, int height);
@@ -22,6 +29,8 @@ public:
     static void SetDpi(float dpi);
     static void SetOrientation(ScreenOrientation orientation);
     static void SetDeviceOrientation(DeviceOrientation orientation);
+    // None: the whole screen again, whatever its size.
+    static void SetSafeArea(std::optional<Rect> area);
     // Back to the start-up values.
     static void Reset();
 };

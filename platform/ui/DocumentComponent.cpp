@@ -21,6 +21,11 @@ std::vector<Panel*>& ShownList() {
 
 const std::vector<Panel*>& Panel::Shown() { return ShownList(); }
 
+Vector2 Panel::ScreenToPanel(const Panel* panel, const Vector2& screenTopLeft) {
+    if (!panel || !panel->isRuntime) throw PanelCastError();
+    return panel->ToPanel(screenTopLeft);
+}
+
 void Panel::Register(Panel& panel) {
     auto& shown = ShownList();
     if (std::find(shown.begin(), shown.end(), &panel) != shown.end()) return;

@@ -1,5 +1,7 @@
 #include "platform/ui/ElementLayout.h"
 
+#include "platform/core/Debug.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -72,8 +74,49 @@ Rect Inset(const Rect& box, const std::array<float, 4>& by) {
 
 bool Shown(const ResolvedStyle& s) { return s.display != DisplayStyle::None; }
 
+// ---- geometry changes ----
+
+// Boxes changed during the pass, of elements someone listens to; told once the pass is over, since a
+// listener may restyle the tree.
+struct PendingChange {
+    std::weak_ptr<VisualElement> element;
+    GeometryChange change;
+};
+std::vector<PendingChange>& PendingChanges() {
+    static std::vector<PendingChange> pending;
+    return pending;
+}
+int& RunDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+void Place(VisualElement& element, const Rect& box) {
+    if (element.layout() == box) return;
+    if (!element.geometryChanged.Empty()) PendingChanges().push_back({element.weak_from_this(), {element.layout(), box}});
+    element.SetLayout(box);
+}
+
+// Tells the listeners; true when someone was told.
+bool RaiseGeometryChanges() {
+    auto pending = std::move(PendingChanges());
+    PendingChanges().clear();
+    bool told = false;
+    for (const auto& p : pending) {
+        const auto element = p.element.lock();
+        if (!element) continue;
+        told = true;
+        try {
+            element->geometryChanged.Raise(p.change);
+        } catch (const std::exception& e) {
+            Debug::LogError(std::string("[UI] A geometry-changed handler failed: ") + e.what());
+        }
+    }
+    return told;
+}
+
 void Hide(VisualElement& element) {
-    element.SetLayout({});
+    Place(element, {});
     for (auto& child : element.HierarchyChildren()) Hide(*child);
 }
 }  // namespace
@@ -126,7 +169,7 @@ float ElementLayout::MeasureHeight(VisualElement& element, const ResolvedStyle& 
 // ---- arranging ----
 
 void ElementLayout::Arrange(VisualElement& element, const ResolvedStyle& s, const Rect& borderBox) {
-    element.SetLayout(borderBox);
+    Place(element, borderBox);
     const Rect paddingBox = Inset(borderBox, s.borderWidth);
     const Rect content = Inset(paddingBox, s.padding);
     if (element.ArrangeChildren(content, s)) return;
@@ -172,8 +215,20 @@ void ElementLayout::Arrange(VisualElement& element, const ResolvedStyle& s, cons
         grow += std::max(0.0f, item.style.flexGrow);
     }
     const float free = (row ? content.width : content.height) - used;
+    const auto ShrinkToFit = [](auto& items, float lack, bool inRow, const Rect& box) {
+        // Weighted by size as well as by shrink, so that a large element gives more than a small one.
+        float weighted = 0;
+        for (auto& item : items) weighted += std::max(0.0f, item.style.flexShrink) * item.main;
+        if (weighted <= 0) return;
+        for (auto& item : items) {
+            const float least = inRow ? MinOf(item.style.minWidth, box.width) : MinOf(item.style.minHeight, box.height);
+            const float share = lack * std::max(0.0f, item.style.flexShrink) * item.main / weighted;
+            item.main = std::max(least, item.main - share);
+        }
+    };
     if (free > 0 && grow > 0)
         for (auto& item : flow) item.main += free * std::max(0.0f, item.style.flexGrow) / grow;
+    if (free < 0) ShrinkToFit(flow, -free, row, content);
 
     float at = row ? content.x : content.y;
     for (auto& item : flow) {
@@ -216,9 +271,18 @@ void ElementLayout::Arrange(VisualElement& element, const ResolvedStyle& s, cons
 }
 
 void ElementLayout::Run(VisualElement& root, const Rect& box) {
-    const ResolvedStyle s = root.resolvedStyle();
-    if (!Shown(s)) return Hide(root);
-    Arrange(root, s, box);
+    constexpr int kMostPasses = 4;
+    ++RunDepth();
+    for (int pass = 0; pass < kMostPasses; ++pass) {
+        const ResolvedStyle s = root.resolvedStyle();
+        if (!Shown(s))
+            Hide(root);
+        else
+            Arrange(root, s, box);
+        // A nested run leaves the telling to the outermost one.
+        if (RunDepth() > 1 || !RaiseGeometryChanges()) break;
+    }
+    --RunDepth();
 }
 
 // ---- elements' own content ----

@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 namespace Engine::UI {
@@ -75,7 +77,7 @@ Color ColorOf(const Json& v, const std::string& where, const std::string& key) {
 
 const char* const kSides[4] = {"top", "right", "bottom", "left"};
 
-// Style keys: opacity, display (flex, none), flex-direction (column, row), flex-grow, position
+// Style keys: opacity, display (flex, none), flex-direction (column, row), flex-grow, flex-shrink, position
 // (relative, absolute), top / right / bottom / left, width, height, min-width, min-height, margin and
 // padding (all sides, or -top, -right, -bottom, -left), border-width, border-color, border-radius (all
 // sides, or border-top-width, border-top-color, ...), background-color, color, tint, font-size,
@@ -124,6 +126,7 @@ void ReadStyle(const Json& object, StyleRecord& style, const std::string& where)
             if (t != "row" && t != "column") Fail(where, "flex-direction must be row or column");
             style.flexDirection = t == "row" ? FlexDirection::Row : FlexDirection::Column;
         } else if (key == "flex-grow") style.flexGrow = Number(v, where, key);
+        else if (key == "flex-shrink") style.flexShrink = Number(v, where, key);
         else if (key == "position") {
             const auto t = text();
             if (t != "absolute" && t != "relative") Fail(where, "position must be absolute or relative");
@@ -163,6 +166,16 @@ void ReadStyle(const Json& object, StyleRecord& style, const std::string& where)
 const char* const kTypes[] = {"VisualElement", "Label", "Button", "Toggle", "TextField", "Slider",
                               "Dropdown", "Foldout", "ScrollView", "ListView"};
 
+// Element types other modules add by name.
+std::map<std::string, LayoutDocument::ElementFactory, std::less<>>& NamedTypes() {
+    static std::map<std::string, LayoutDocument::ElementFactory, std::less<>> types;
+    return types;
+}
+
+bool KnownType(const std::string& type) {
+    return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes) || NamedTypes().contains(type);
+}
+
 std::string StringField(const Json& object, const char* key, const std::string& where) {
     if (!object.contains(key)) return {};
     if (!object[key].is_string()) Fail(where, std::string("'") + key + "' must be text");
@@ -174,7 +187,7 @@ void ReadNode(const Json& object, LayoutDocument::Node& node, const std::string&
     node.type = object.contains("type") && object["type"].is_string() ? object["type"].get<std::string>() : "VisualElement";
     node.name = StringField(object, "name", parentPath);
     const std::string where = parentPath + "/" + (node.name.empty() ? node.type : node.name);
-    if (std::find(std::begin(kTypes), std::end(kTypes), node.type) == std::end(kTypes)) Fail(where, "unknown element type '" + node.type + "'");
+    if (!KnownType(node.type)) Fail(where, "unknown element type '" + node.type + "'");
     if (object.contains("class")) {
         const auto& c = object["class"];
         if (c.is_string()) {
@@ -223,6 +236,11 @@ void ReadNode(const Json& object, LayoutDocument::Node& node, const std::string&
     flag("expanded", node.expanded);
     flag("enabled", node.enabled);
     flag("horizontal-scroller", node.horizontalScroller);
+    if (object.contains("picking-mode")) {
+        const std::string mode = StringField(object, "picking-mode", where);
+        if (mode != "position" && mode != "ignore") Fail(where, "'picking-mode' must be position or ignore");
+        node.pickingIgnored = mode == "ignore";
+    }
     if (object.contains("choices")) {
         if (!object["choices"].is_array()) Fail(where, "'choices' must be a list");
         for (const auto& c : object["choices"]) {
@@ -264,8 +282,12 @@ std::shared_ptr<VisualElement> Build(const LayoutDocument::Node& node) {
         auto list = std::make_shared<ListViewElement>();
         list->estimatedItemHeight = node.itemHeight;
         e = list;
-    } else e = std::make_shared<VisualElement>();
+    } else if (auto named = NamedTypes().find(t); named != NamedTypes().end() && named->second) {
+        e = named->second();
+    }
+    if (!e) e = std::make_shared<VisualElement>();
     e->name = node.name;
+    if (node.pickingIgnored) e->pickingMode = PickingMode::Ignore;
     for (const auto& c : node.classes) e->AddToClassList(c);
     e->style.Overlay(node.style);
     e->SetEnabled(node.enabled);
@@ -321,6 +343,10 @@ std::shared_ptr<const LayoutDocument> LayoutDocument::Load(std::string_view reso
         return nullptr;
     }
     return Parse(*text, resourceName);
+}
+
+void LayoutDocument::RegisterElementType(std::string typeName, ElementFactory make) {
+    NamedTypes()[std::move(typeName)] = std::move(make);
 }
 
 std::shared_ptr<VisualElement> LayoutDocument::Instantiate() const {

@@ -3,6 +3,7 @@
 #include "platform/ui/StyleSheet.h"
 #include "platform/ui/VisualElement.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,8 +22,8 @@ namespace Engine::UI {
 //
 // Types: VisualElement, Label (text), Button (text), Toggle (label, value), TextField (label, value,
 // max-length), Slider (label, low, high, value), Dropdown (label, choices, index), Foldout (text,
-// expanded), ScrollView (horizontal-scroller), ListView (item-height); any element may say
-// "enabled": false. Style keys are listed in LayoutDocument.cpp. A style sheet resource is a JSON object of class names to style objects.
+// expanded), ScrollView (horizontal-scroller), ListView (item-height), and the types other modules
+// registered by name; any element may say "enabled": false and "picking-mode": "ignore". Style keys are listed in LayoutDocument.cpp. A style sheet resource is a JSON object of class names to style objects.
 class LayoutDocument {
 public:
     struct Node {
@@ -37,6 +38,7 @@ public:
         bool expanded = true, horizontalScroller = true, boolValue = false;
         bool hasValue = false;
         bool enabled = true;  // false: greyed out and deaf to input
+        bool pickingIgnored = false;
         std::vector<Node> children;
     };
 
@@ -51,6 +53,11 @@ public:
     static std::shared_ptr<const LayoutDocument> Parse(std::string_view text, std::string_view resourceName);
 
     std::shared_ptr<VisualElement> Instantiate() const;
+
+    // An element type documents may name, made by `make` (registering a name again replaces it). Register
+    // before the documents that use it are read. Main thread only.
+    using ElementFactory = std::function<std::shared_ptr<VisualElement>()>;
+    static void RegisterElementType(std::string typeName, ElementFactory make);
 };
 
 // The style sheet of a resource; none, with an error line, when it is missing or unreadable.

@@ -1,5 +1,6 @@
 #include "platform/ui/PanelDrawList.h"
 
+#include "platform/render/Texture2D.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/ElementLayout.h"
 #include "platform/ui/ScrollView.h"
@@ -21,7 +22,7 @@ struct Painter {
     void Fill(const Rect& r, Color c, float opacity) {
         c.a *= opacity;
         if (c.a <= 0 || r.width <= 0 || r.height <= 0) return;
-        out.push_back({DrawCommand::Kind::Fill, ToScreen(r), c, {}, 0, false, false, false});
+        out.push_back({DrawCommand::Kind::Fill, ToScreen(r), c, {}, 0, false, false, false, {}});
     }
     void Text(const Rect& r, const std::string& text, const ResolvedStyle& s, float opacity, bool centred = false,
               std::optional<Color> colour = std::nullopt) {
@@ -29,12 +30,21 @@ struct Painter {
         Color c = colour.value_or(s.color);
         c.a *= opacity;
         if (c.a <= 0) return;
-        out.push_back({DrawCommand::Kind::Text, ToScreen(r), c, text, s.fontSize * panel.scale, s.bold, s.italic, centred});
+        out.push_back({DrawCommand::Kind::Text, ToScreen(r), c, text, s.fontSize * panel.scale, s.bold, s.italic, centred, {}});
+    }
+
+    void Picture(const Rect& r, const ResolvedStyle& s, float opacity) {
+        if (!s.backgroundImage || s.backgroundImage->isDestroyed()) return;
+        Color c = s.tint;
+        c.a *= opacity;
+        if (c.a <= 0 || r.width <= 0 || r.height <= 0) return;
+        out.push_back({DrawCommand::Kind::Image, ToScreen(r), c, {}, 0, false, false, false, s.backgroundImage});
     }
 
     void Box(const VisualElement& e, const ResolvedStyle& s, float opacity) {
         const Rect& b = e.layout();
         Fill(b, s.backgroundColor, opacity);
+        Picture(b, s, opacity);
         const auto& w = s.borderWidth;
         Fill({b.x, b.y, b.width, w[StyleRecord::Top]}, s.borderColor[StyleRecord::Top], opacity);
         Fill({b.x, b.yMax() - w[StyleRecord::Bottom], b.width, w[StyleRecord::Bottom]}, s.borderColor[StyleRecord::Bottom], opacity);
@@ -125,9 +135,9 @@ struct Painter {
         const float dim = e.enabledSelf() ? 1.0f : 0.5f;  // greyed out
         Box(e, s, opacity * dim);
         Control(e, s, opacity * dim);
-        if (s.overflowHidden) out.push_back({DrawCommand::Kind::PushClip, ToScreen(e.layout()), {}, {}, 0, false, false, false});
+        if (s.overflowHidden) out.push_back({DrawCommand::Kind::PushClip, ToScreen(e.layout()), {}, {}, 0, false, false, false, {}});
         for (const auto& child : e.HierarchyChildren()) Paint(*child, &s, opacity * dim);
-        if (s.overflowHidden) out.push_back({DrawCommand::Kind::PopClip, {}, {}, {}, 0, false, false, false});
+        if (s.overflowHidden) out.push_back({DrawCommand::Kind::PopClip, {}, {}, {}, 0, false, false, false, {}});
     }
 };
 }  // namespace

@@ -4,8 +4,13 @@
 #include "platform/core/Rect.h"
 #include "platform/ui/Panel.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Engine::Render {
+class Texture2D;
+}
 
 namespace Engine::UI {
 
@@ -13,7 +18,7 @@ namespace Engine::UI {
 // front: the window draws them, a benchmark times building them. Clip commands nest: PushClip intersects
 // with the clip in force, PopClip restores it.
 struct DrawCommand {
-    enum class Kind { Fill, Text, PushClip, PopClip };
+    enum class Kind { Fill, Text, PushClip, PopClip, Image };
     Kind kind = Kind::Fill;
     Rect rect;
     Color color;
@@ -21,6 +26,7 @@ struct DrawCommand {
     float fontSize = 0;  // Text: in screen pixels
     bool bold = false, italic = false;
     bool centred = false;  // Text: centred in its rect (buttons), else from the left, middle line
+    std::shared_ptr<Render::Texture2D> texture;  // Image: stretched over its rect, tinted by the colour
 };
 
 // Appends the panel's commands to `out`. Elements with display none, and everything below them, are left

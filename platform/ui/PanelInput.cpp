@@ -24,7 +24,7 @@ std::weak_ptr<VisualElement>& Focused() {
 }
 
 bool DrawsSomething(VisualElement& e, const ResolvedStyle& s) {
-    if (s.backgroundColor.a > 0) return true;
+    if (s.backgroundColor.a > 0 || s.backgroundImage || !e.pointerClicked.Empty()) return true;
     for (float w : s.borderWidth)
         if (w > 0) return true;
     // Text and controls draw themselves; a plain container is looked through.
@@ -39,7 +39,7 @@ VisualElement* Hit(VisualElement& e, const ResolvedStyle* parentStyle, const Vec
     const auto& children = e.HierarchyChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (auto* found = Hit(**it, &s, p)) return found;
-    return inside && e.Parent() && DrawsSomething(e, s) ? &e : nullptr;
+    return inside && e.Parent() && e.pickingMode != PickingMode::Ignore && DrawsSomething(e, s) ? &e : nullptr;
 }
 
 // Shown panels from the top: the highest sorting order first.

@@ -6,6 +6,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/DocumentComponent.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerPressEvents.h"
@@ -60,6 +61,21 @@ void TextFields(F& f) {
         .Field("spriteAsset", &T::spriteAsset)
         .Field("styleSheet", &T::styleSheet);
     if constexpr (std::is_base_of_v<Graphic, T>) f.Field("raycastPadding", &T::raycastPadding);
+}
+}  // namespace
+
+namespace {
+// A shown layout document: the document and its panel settings by resource name.
+void RegisterDocumentSceneType() {
+    ComponentRegistry::Register<DocumentComponent>("DocumentComponent", [](auto& f) {
+        f.Custom("document", [](DocumentComponent& d, const SceneValue& v, FieldReader& r) {
+             std::string name;
+             if (SceneFields::ReadValue(v, name, r)) d.document = name.empty() ? nullptr : LayoutDocument::Load(name);
+         }).Custom("panelSettings", [](DocumentComponent& d, const SceneValue& v, FieldReader& r) {
+            std::string name;
+            if (SceneFields::ReadValue(v, name, r)) d.panelSettings = name.empty() ? std::nullopt : PanelSettings::Load(name);
+        });
+    });
 }
 }  // namespace
 
@@ -139,6 +155,7 @@ void RegisterSceneTypes() {
         TextFields<RightToLeftText3D>(f);
         f.Field("raycastPadding", &RightToLeftText3D::raycastPadding);
     });
+    RegisterDocumentSceneType();
 }
 
 }  // namespace Engine::UI

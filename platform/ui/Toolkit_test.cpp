@@ -1,7 +1,8 @@
-// The retained-mode toolkit: documents, tree and queries, styles and layout, controls, the list view and
-// the scheduler.
+// The retained-mode toolkit: documents, tree and queries, styles and layout, controls, the list view,
+// the scheduler, picking, geometry changes and background pictures.
 #include "platform/core/Time.h"
 #include "platform/render/Screen.h"
+#include "platform/render/Texture2D.h"
 #include "platform/storage/Resources.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -370,6 +372,173 @@ TEST_F(ToolkitTest, TheDrawListShowsTextsAndLeavesOutWhatIsNotDisplayed) {
     EXPECT_TRUE(hasText("Parcel 1"));
     EXPECT_TRUE(hasText("Fixture <color=#ffd040>panel</color>"));
     EXPECT_FALSE(hasText("inside"));  // in the collapsed foldout
+}
+
+// ---- layout: shrinking and geometry changes ----
+
+TEST(ToolkitStyle, ChildrenThatAskToShrinkGiveUpALackOfRoomBySizeAndOthersKeepTheirs) {
+    struct Case {
+        const char* what;
+        float shrinkA, shrinkB;
+        float widthA, widthB, widthC;  // the row is 300 wide; the three ask for 200 + 100 + 100
+    };
+    for (const Case c : {Case{"none shrinks: as before, they overflow", 0, 0, 200, 100, 100},
+                         Case{"both shrink, by their sizes", 1, 1, 200 - 200.0f / 3, 100 - 100.0f / 3, 100},
+                         Case{"only the first", 1, 0, 100, 100, 100}}) {
+        SCOPED_TRACE(c.what);
+        auto root = std::make_shared<VisualElement>();
+        root->style.flexDirection = FlexDirection::Row;
+        std::vector<std::shared_ptr<VisualElement>> children;
+        for (float width : {200.0f, 100.0f, 100.0f}) {
+            children.push_back(std::make_shared<VisualElement>());
+            children.back()->style.width = Length(width);
+            root->Add(children.back());
+        }
+        children[0]->style.flexShrink = c.shrinkA;
+        children[1]->style.flexShrink = c.shrinkB;
+        ElementLayout::Run(*root, {0, 0, 300, 50});
+        EXPECT_NEAR(children[0]->layout().width, c.widthA, 0.01f);
+        EXPECT_NEAR(children[1]->layout().width, c.widthB, 0.01f);
+        EXPECT_NEAR(children[2]->layout().width, c.widthC, 0.01f);
+        EXPECT_NEAR(children[2]->layout().x, c.widthA + c.widthB, 0.01f);
+    }
+}
+
+TEST(ToolkitStyle, AGeometryChangeIsToldAfterThePassAndAHandlerThatRestylesIsLaidOutInTheSamePass) {
+    auto root = std::make_shared<VisualElement>();
+    auto inset = std::make_shared<VisualElement>();
+    inset->style.flexGrow = 1;
+    root->Add(inset);
+    std::vector<GeometryChange> seen;
+    inset->geometryChanged.Add([&](const GeometryChange& change) {
+        seen.push_back(change);
+        inset->style.margin[StyleRecord::Left] = 10;  // as a safe area does
+    });
+    ElementLayout::Run(*root, {0, 0, 200, 100});
+    ASSERT_EQ(seen.size(), 2u) << "the restyled box is a change of its own";
+    EXPECT_EQ(seen[0].oldRect, Rect());
+    EXPECT_EQ(seen[0].newRect, Rect(0, 0, 200, 100));
+    EXPECT_EQ(seen[1].oldRect, Rect(0, 0, 200, 100));
+    EXPECT_EQ(inset->layout(), Rect(10, 0, 190, 100)) << "laid out again at once, not a frame late";
+    ElementLayout::Run(*root, {0, 0, 200, 100});
+    EXPECT_EQ(seen.size(), 2u) << "an unchanged box tells nobody";
+    ElementLayout::Run(*root, {0, 0, 300, 100});
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+// ---- picking and clicks ----
+
+TEST_F(ToolkitTest, AnElementThatIgnoresPickingLetsPressesThroughAndClickHandlersTakeClicksFromTheirChildren) {
+    auto& doc = Show();
+    auto& button = Find<ButtonElement>(doc, "CloseButton");
+    int buttonClicks = 0;
+    button.clicked.Add([&] { ++buttonClicks; });
+    // A coloured sheet over the whole panel, above everything else.
+    auto sheet = std::make_shared<VisualElement>();
+    sheet->style.position = Position::Absolute;
+    for (auto& side : sheet->style.offset) side = Length(0);
+    sheet->style.backgroundColor = Color(0, 0, 0, 0.2f);
+    doc.rootVisualElement()->Add(sheet);
+    DocumentComponent::LayoutShownPanels();
+    const Vector2 at = button.layout().center();
+    auto click = [&] {
+        PanelInput::PointerDown(at);
+        PanelInput::PointerUp(at);
+    };
+    click();
+    EXPECT_EQ(buttonClicks, 0) << "the sheet takes the press";
+    sheet->pickingMode = PickingMode::Ignore;
+    click();
+    EXPECT_EQ(buttonClicks, 1);
+
+    // A plain element with a click handler takes clicks, also those on a child that takes none.
+    auto tile = std::make_shared<VisualElement>();
+    tile->style.width = Length(40);
+    tile->style.height = Length(40);
+    auto badge = std::make_shared<VisualElement>();
+    badge->style.width = Length(10);
+    badge->style.height = Length(10);
+    badge->style.backgroundColor = Color(1, 0, 0, 1);
+    tile->Add(badge);
+    sheet->Add(tile);
+    int tileClicks = 0;
+    const auto token = tile->pointerClicked.Add([&] { ++tileClicks; });
+    DocumentComponent::LayoutShownPanels();
+    EXPECT_EQ(PanelInput::HitTest(const_cast<Panel&>(doc.panel()), tile->layout().center()), tile.get());
+    EXPECT_TRUE(PanelInput::Click(*badge));
+    EXPECT_EQ(tileClicks, 1);
+    tile->pointerClicked.Remove(token);
+    EXPECT_FALSE(PanelInput::Click(*badge));
+    EXPECT_EQ(tileClicks, 1);
+}
+
+TEST_F(ToolkitTest, ScreenPointsConvertOnlyForPanelsOnTheGameScreen) {
+    auto& doc = Show();
+    Render::Screen::SetDpi(320);  // the fixture's panels are meant for 160 dpi
+    DocumentComponent::LayoutShownPanels();
+    EXPECT_EQ(Panel::ScreenToPanel(&doc.panel(), {100, 40}), Vector2(50, 20));
+    Panel tool;
+    tool.isRuntime = false;
+    EXPECT_THROW(Panel::ScreenToPanel(&tool, {100, 40}), PanelCastError);
+    EXPECT_THROW(Panel::ScreenToPanel(nullptr, {100, 40}), std::bad_cast);
+    Render::Screen::Reset();
+}
+
+// ---- named element types ----
+
+class Badge : public VisualElement {};
+
+TEST_F(ToolkitTest, DocumentsBuildTheElementTypesRegisteredByNameAndReadPickingAndShrinking) {
+    const std::string text = R"({"root": {"children": [
+        {"type": "Tests.Badge", "name": "badge", "picking-mode": "ignore", "style": {"flex-shrink": 2}},
+        {"name": "plain"}]}})";
+    Testing::LogCapture log;
+    EXPECT_EQ(LayoutDocument::Parse(text, "Named"), nullptr) << "not registered yet";
+    EXPECT_TRUE(log.Contains(LogType::Error, "unknown element type 'Tests.Badge'"));
+    LayoutDocument::RegisterElementType("Tests.Badge", [] { return std::make_shared<Badge>(); });
+    const auto document = LayoutDocument::Parse(text, "Named");
+    ASSERT_TRUE(document);
+    const auto tree = document->Instantiate();
+    auto* badge = dynamic_cast<Badge*>(tree->FindByName("badge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->pickingMode, PickingMode::Ignore);
+    EXPECT_EQ(badge->resolvedStyle().flexShrink, 2);
+    EXPECT_EQ(tree->FindByName("plain")->pickingMode, PickingMode::Position);
+    EXPECT_EQ(LayoutDocument::Parse(R"({"root": {"picking-mode": "sometimes"}})", "Bad"), nullptr);
+}
+
+// ---- drawing a background picture ----
+
+TEST_F(ToolkitTest, ABackgroundPictureIsDrawnOverItsBoxTintedAndHitAndLeftOutOnceDestroyed) {
+    auto& doc = Show();
+    auto tile = std::make_shared<VisualElement>();
+    tile->style.position = Position::Absolute;
+    tile->style.offset[StyleRecord::Left] = Length(300);
+    tile->style.offset[StyleRecord::Top] = Length(200);
+    tile->style.width = Length(64);
+    tile->style.height = Length(32);
+    auto picture = std::make_shared<Render::Texture2D>(2, 2);
+    tile->style.backgroundImage = picture;
+    tile->style.tint = Color(1, 1, 1, 0.5f);
+    doc.rootVisualElement()->Add(tile);
+    DocumentComponent::LayoutShownPanels();
+    auto pictures = [&] {
+        std::vector<DrawCommand> commands, images;
+        BuildDrawList(doc.panel(), commands);
+        for (const auto& c : commands)
+            if (c.kind == DrawCommand::Kind::Image) images.push_back(c);
+        return images;
+    };
+    auto drawn = pictures();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].texture, picture);
+    EXPECT_EQ(drawn[0].rect, Rect(300, 200, 64, 32));
+    EXPECT_FLOAT_EQ(drawn[0].color.a, 0.5f);
+    EXPECT_TRUE(PanelInput::TakesPress({310, 210})) << "a picture is something to press on";
+    picture->Destroy();
+    EXPECT_TRUE(pictures().empty());
+    tile->style.backgroundImage.reset();
+    EXPECT_TRUE(pictures().empty());
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ void ApplyRecord(ResolvedStyle& out, const StyleRecord& r) {
     Apply(out.italic, r.italic);
     Apply(out.bold, r.bold);
     Apply(out.scale, r.scale);
+    Apply(out.flexShrink, r.flexShrink);
+    Apply(out.backgroundImage, r.backgroundImage);
 }
 }  // namespace
 
@@ -80,6 +82,8 @@ void StyleRecord::Overlay(const StyleRecord& over) {
     Take(italic, over.italic);
     Take(bold, over.bold);
     Take(scale, over.scale);
+    Take(flexShrink, over.flexShrink);
+    Take(backgroundImage, over.backgroundImage);
 }
 
 // ---- element ----
@@ -280,6 +284,12 @@ bool VisualElement::isInShownPanel() { return panel() != nullptr; }
 ElementScheduler& VisualElement::schedule() {
     if (!scheduler_) scheduler_ = std::make_unique<ElementScheduler>(*this);
     return *scheduler_;
+}
+
+bool VisualElement::OnClick() {
+    if (pointerClicked.Empty()) return false;
+    pointerClicked.Raise();
+    return true;
 }
 
 Label::Label() { AddToClassList(kClass); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Color.h"
+#include "platform/core/Event.h"
 #include "platform/core/Rect.h"
 #include "platform/core/Vector2.h"
 
@@ -24,6 +25,10 @@
 //   DocumentComponent.h  the scene component that shows a document; Panel.h the shown panels
 //   PanelInput.h         presses, drags, wheel and typing, from the window or from tests
 //   PanelDrawList.h      what a panel looks like, as commands the desktop window draws
+
+namespace Engine::Render {
+class Texture2D;
+}
 
 namespace Engine::UI {
 
@@ -56,6 +61,8 @@ struct Length {
 enum class DisplayStyle { Flex, None };
 enum class FlexDirection { Column, Row };
 enum class Position { Relative, Absolute };
+// Whether presses can land on the element itself (its children are hit either way).
+enum class PickingMode { Position, Ignore };
 
 // Style values of a retained-mode element. On an element they are its inline values, which win over the
 // values its style classes get from the panel's style sheets; a style sheet rule holds the same record.
@@ -86,6 +93,9 @@ struct StyleRecord {
     std::optional<bool> italic;
     std::optional<bool> bold;
     std::optional<float> scale;  // drawn size around the element's centre; the layout keeps its box
+    std::optional<float> flexShrink;  // share of a lack of room along the parent taken from this element
+    // Stretched over the border box, tinted; an empty picture clears one set by a class.
+    std::optional<std::shared_ptr<Render::Texture2D>> backgroundImage;
 
     enum Side { Top = 0, Right = 1, Bottom = 2, Left = 3 };
 
@@ -118,6 +128,14 @@ struct ResolvedStyle {
     bool italic = false;
     bool bold = false;
     float scale = 1;
+    float flexShrink = 0;  // elements keep their size unless they ask to shrink
+    std::shared_ptr<Render::Texture2D> backgroundImage;
+};
+
+// An element's box before and after a layout pass moved or resized it.
+struct GeometryChange {
+    Rect oldRect;
+    Rect newRect;
 };
 
 // An element of the retained-mode toolkit: a styled box holding child elements, laid out by the flex pass
@@ -135,6 +153,13 @@ public:
 
     std::string name;
     StyleRecord style;  // inline values
+    PickingMode pickingMode = PickingMode::Position;
+
+    // Raised after a layout pass changed the element's box; the pass runs again when handlers change
+    // styles, a few times at most.
+    Event<const GeometryChange&> geometryChanged;
+    // Raised for a click on the element or on a child that did not take it.
+    Event<> pointerClicked;
 
     // ---- tree ----
     // Children go into the element's content container: itself for plain elements, an inner element for
@@ -229,8 +254,9 @@ public:
     }
 
     // ---- input, as the window and the injection path deliver it ----
-    // A press released on the element (a click). Returns true when the element took it.
-    virtual bool OnClick() { return false; }
+    // A press released on the element (a click). Returns true when the element took it; a plain element
+    // takes it when it has pointerClicked handlers.
+    virtual bool OnClick();
     // A press coming down on the element at a panel point.
     virtual bool OnPointerDown(const Vector2& at) {
         (void)at;

@@ -96,6 +96,11 @@ void DocumentRenderer::Render(UiRenderer& ui, int width, int height) {
                     batch.Use(ui.whiteTexture(), clips.back());
                     batch.Quad(batch.Flip(c.rect), Rect(0, 0, 1, 1), c.color);
                     break;
+                case UI::DrawCommand::Kind::Image:
+                    // Rows are kept from the bottom, as the flipped quad counts them.
+                    batch.Use(ui.TextureName(c.texture), clips.back());
+                    batch.Quad(batch.Flip(c.rect), Rect(0, 0, 1, 1), c.color);
+                    break;
                 case UI::DrawCommand::Kind::Text: {
                     const Rect clip = Intersect(clips.back(), c.rect);
                     const auto quads = ui.text().LayoutString(c.text, c.color, c.centred ? kMiddleCenter : kMiddleLeft,

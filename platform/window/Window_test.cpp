@@ -810,6 +810,59 @@ TEST_F(DocumentWindowTest, TheFixtureDocumentMatchesItsGoldenPictureAndTakesClic
     EXPECT_EQ(field.value(), "vans");
 }
 
+// The icon slots of an overlay at the window's default size: pictures as element backgrounds over a
+// sheet as large as the window that lets presses through to the UI button beneath.
+TEST_F(UiWindowTest, BackgroundPicturesAreDrawnInTheirElementsTheRightWayUpAndASheetIgnoringPicksLetsClicksThrough) {
+    window.reset();
+    std::string error;
+    window = DesktopWindow::Open({1280, 720, "Tollmere test", false}, &error);
+    ASSERT_NE(window, nullptr) << error;
+    Render::Screen::SetDpi(160);
+    UI::PanelInput::ResetForTests();
+    const auto layout = UI::LayoutDocument::Parse(R"({"root": {"name": "sheet", "picking-mode": "ignore",
+        "style": {"position": "absolute", "left": 0, "top": 0, "right": 0, "bottom": 0, "flex-direction": "row",
+                  "background-color": "#00000020"},
+        "children": [{"name": "across", "style": {"width": 94.5, "height": 94.5, "margin": 20}},
+                     {"name": "upright", "style": {"width": 94.5, "height": 94.5, "margin": 20}}]}})",
+                                                  "IconSlots");
+    ASSERT_TRUE(layout);
+    auto& object = host.CreateObject("Icons");
+    auto& document = object.AddComponent<UI::DocumentComponent>();
+    document.SetEnabled(false);
+    document.document = layout;
+    document.panelSettings = UI::PanelSettings{"Icons", 20, 160};
+    document.SetEnabled(true);
+    // Red left of blue; green rows below yellow ones (rows are kept from the bottom).
+    auto across = std::make_shared<Render::Texture2D>(2, 1, Render::TextureFormat::RGBA32, 1);
+    across->SetPixels(2, 1, {Color32(255, 0, 0, 255), Color32(0, 0, 255, 255)});
+    auto upright = std::make_shared<Render::Texture2D>(1, 2, Render::TextureFormat::RGBA32, 1);
+    upright->SetPixels(1, 2, {Color32(0, 255, 0, 255), Color32(255, 255, 0, 255)});
+    for (const auto& texture : {across, upright}) texture->SetFilter(Render::TextureFilter::Point);
+    auto* root = document.rootVisualElement().get();
+    root->FindByName("across")->style.backgroundImage = across;
+    root->FindByName("upright")->style.backgroundImage = upright;
+    auto& beneath = Element<UI::Image>("Beneath", Rect(600, 300, 80, 80));
+    auto& button = beneath.sceneObject().AddComponent<UI::Button>();
+    int clicks = 0;
+    button.onClick.Add(&button, [&clicks] { ++clicks; });
+
+    const Render::Texture2D picture = Frames(2);
+    // Element boxes are from the top left, the picture's rows from the bottom.
+    auto at = [&](const char* name, float fx, float fy) {
+        const Rect box = root->FindByName(name)->layout();
+        return picture.GetPixel(static_cast<int>(box.x + box.width * fx), static_cast<int>(720 - (box.y + box.height * fy)));
+    };
+    EXPECT_EQ(at("across", 0.25f, 0.5f), Color32(255, 0, 0, 255));
+    EXPECT_EQ(at("across", 0.75f, 0.5f), Color32(0, 0, 255, 255));
+    EXPECT_EQ(at("upright", 0.5f, 0.25f), Color32(255, 255, 0, 255)) << "the top row is the last one";
+    EXPECT_EQ(at("upright", 0.5f, 0.75f), Color32(0, 255, 0, 255));
+    EXPECT_NEAR(root->FindByName("across")->layout().width, 94.5f, 0.01f);
+
+    Click(640, 720 - 340);
+    EXPECT_EQ(clicks, 1) << "the sheet is drawn over the button but does not take its press";
+    UI::PanelInput::ResetForTests();
+}
+
 // ---- sound ----
 // SDL's disk driver writes what the device plays into a file; with no delay it plays as fast as it is fed.
 TEST(WindowAudio, WhatPlaysReachesTheDeviceAndAMixerAtMinus80DecibelsLeavesSilence) {

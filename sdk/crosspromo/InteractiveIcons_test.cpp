@@ -1,20 +1,31 @@
 // The interactive icons: the controller that makes them, the icon ad's show, click, impression and
-// destruction, and the icon display's picture, GIF frames and animation on the fake clock.
+// destruction, the icon display's picture, GIF frames and animation on the fake clock, the single
+// displays and the overlay of icon slots with its safe area.
 #include "platform/core/Time.h"
+#include "platform/render/Screen.h"
 #include "platform/render/Texture2D.h"
+#include "platform/storage/Resources.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/DocumentComponent.h"
+#include "platform/ui/ElementLayout.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PanelInput.h"
+#include "platform/ui/SceneTypes.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/TestHost.h"
+#include "sdk/crosspromo/CrossPromoSceneTypes.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/IconContainer.h"
 #include "sdk/crosspromo/IconDisplay.h"
 #include "sdk/crosspromo/InteractiveIcon.h"
 #include "sdk/crosspromo/InteractiveIconsController.h"
+#include "sdk/crosspromo/InteractiveIconsUiOverlay.h"
 #include "sdk/crosspromo/InteractiveIconsUiSingleDisplay.h"
 #include "sdk/crosspromo/NetworkHandler.h"
+#include "sdk/crosspromo/SafeArea.h"
 #include "sdk/crosspromo/codecs/testing/GifFixtures.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/Core.h"
@@ -27,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -373,6 +385,253 @@ TEST_F(SingleDisplaysRun, WithOneGameTheSecondDisplayStaysHiddenAndAClickedDispl
     EXPECT_EQ(log.Count("[CP] Icon with id " + clickedId + " has been unloaded."), 1);
     EXPECT_EQ(container.canvasGroup->alpha(), 0.0f) << "no display shows an icon any more";
     EXPECT_FALSE(container.canvasGroup->interactable);
+}
+
+// ---- overlay ----
+
+using Vantorin::CrossPromo::InteractiveIconsUI::InteractiveIconsUiOverlay;
+using Vantorin::CrossPromo::InteractiveIconsUI::SafeArea;
+namespace UI = Engine::UI;
+
+// The overlay's layout: six "icon" slots in two rows inside a safe area, panels meant for 160 dpi on a
+// 1920 x 1080 screen at 160 dpi (one panel pixel per screen pixel).
+class OverlayRun : public InteractiveIconsRun {
+protected:
+    OverlayRun() {
+        UI::PanelInput::ResetForTests();
+        Engine::Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "sdk/crosspromo/testdata");
+        RegisterCrossPromoSceneTypes();
+        initToken = InteractiveIconsUiOverlay::Init().Add([this] { ++inits; });
+    }
+    ~OverlayRun() override {
+        InteractiveIconsUiOverlay::Init().Remove(initToken);
+        Engine::Storage::Resources::SetRoot(previousRoot);
+        Engine::Render::Screen::Reset();
+        UI::PanelInput::ResetForTests();
+    }
+
+    InteractiveIconsUiOverlay& Overlay() {
+        auto& object = host.CreateObject("Icons");
+        document = &object.AddComponent<UI::DocumentComponent>();
+        document->SetEnabled(false);
+        document->document = UI::LayoutDocument::Load("IconsOverlay_Document");
+        document->panelSettings = UI::PanelSettings::Load("IconsOverlay_PanelSettings");
+        document->SetEnabled(true);
+        return object.AddComponent<InteractiveIconsUiOverlay>();
+    }
+    void Games(int count) {
+        std::vector<WaterfallEntry> entries;
+        for (int i = 1; i <= count; ++i) entries.push_back(Entry("g" + std::to_string(i), WritePng("g" + std::to_string(i) + ".png")));
+        Controller()->SetWaterfallsData(entries);
+    }
+    static bool Shown(const UI::VisualElement& element) { return element.resolvedStyle().display == UI::DisplayStyle::Flex; }
+    bool OverlayShown() const { return Shown(*document->rootVisualElement()); }
+    // Filled with as many games as there are slots, shown and laid out.
+    void ShowFilled(InteractiveIconsUiOverlay& overlay) {
+        Games(6);
+        overlay.ShowAll();
+        ASSERT_TRUE(StepUntil([&] { return OverlayShown(); }));
+        UI::DocumentComponent::LayoutShownPanels();
+    }
+    int ShownSlots(const InteractiveIconsUiOverlay& overlay) const {
+        int shown = 0;
+        for (const auto& icon : overlay.Icons()) shown += Shown(*icon) && icon->style.backgroundImage.has_value() && *icon->style.backgroundImage;
+        return shown;
+    }
+
+    std::filesystem::path previousRoot = Engine::Storage::Resources::Root();
+    UI::DocumentComponent* document = nullptr;
+    Engine::EventToken initToken = 0;
+    int inits = 0;
+};
+
+TEST_F(OverlayRun, SixIconSlotsAreFilledWholeWhateverTheIconCountAndShowTheIconsPictures) {
+    Games(7);
+    auto& overlay = Overlay();
+    EXPECT_EQ(overlay.iconCount, 6) << "the slots found replace the setting of 4";
+    EXPECT_EQ(overlay.Displays().size(), 6u);
+    EXPECT_EQ(inits, 1);
+    EXPECT_FALSE(OverlayShown()) << "hidden until its icons are ready";
+    EXPECT_EQ(InteractiveIconsUiOverlay::Instance().get(), &overlay);
+
+    overlay.ShowAll();
+    ASSERT_TRUE(StepUntil([&] { return OverlayShown(); }));
+    ASSERT_EQ(overlay.Ads().size(), 6u);
+    EXPECT_EQ(ShownSlots(overlay), 6);
+    std::vector<std::string> games;
+    for (std::size_t slot = 0; slot < 6; ++slot) {
+        SCOPED_TRACE(slot);
+        ASSERT_TRUE(overlay.Ads()[slot]);
+        games.push_back(overlay.Ads()[slot]->AdInfo().promotedAppId);
+        EXPECT_EQ(*overlay.Icons()[slot]->style.backgroundImage, overlay.Displays()[slot]->Tex());
+        EXPECT_EQ(overlay.Displays()[slot], overlay.Ads()[slot]->Display());
+    }
+    EXPECT_THAT(games, ElementsAre("g1", "g2", "g3", "g4", "g5", "g6"));
+    host.Step(3);
+    EXPECT_EQ(service->target->impressions.size(), 6u);
+
+    // Clicking a slot opens its game; hiding and showing again keeps the same icons.
+    UI::DocumentComponent::LayoutShownPanels();
+    UI::PanelInput::PointerDown(overlay.Icons()[2]->layout().center());
+    UI::PanelInput::PointerUp(overlay.Icons()[2]->layout().center());
+    StepUntil([&] { return !service->target->clicks.empty(); });
+    EXPECT_THAT(service->target->clicks, ElementsAre("g3"));
+    const auto placed = overlay.Ads();
+    overlay.HideAll();
+    EXPECT_FALSE(OverlayShown());
+    EXPECT_EQ(ShownSlots(overlay), 0);
+    overlay.ShowAll();
+    ASSERT_TRUE(StepUntil([&] { return OverlayShown(); }));
+    EXPECT_EQ(overlay.Ads(), placed);
+    EXPECT_EQ(ShownSlots(overlay), 6);
+}
+
+TEST_F(OverlayRun, FewerIconsThanSlotsLeaveTheRestHiddenAndAFillIsAskedOnceHoweverOftenShowAllIsCalled) {
+    auto& overlay = Overlay();
+    overlay.ShowAll();
+    overlay.ShowAll();
+    host.Step(5);
+    EXPECT_FALSE(OverlayShown()) << "no icon yet: the fill waits";
+    Games(2);
+    ASSERT_TRUE(StepUntil([&] { return OverlayShown(); }));
+    EXPECT_EQ(ShownSlots(overlay), 2);
+    for (std::size_t slot = 2; slot < 6; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_FALSE(Shown(*overlay.Icons()[slot]));
+        EXPECT_EQ(overlay.Displays()[slot], nullptr);
+    }
+    EXPECT_EQ(Controller()->Icons().size(), 2u) << "the second ShowAll took no icons of its own";
+}
+
+TEST_F(OverlayRun, WithTheSizeOverriddenFifteenMillimetresAt160DpiMakeIconsOfAbout94Point5Pixels) {
+    auto& overlay = Overlay();
+    overlay.SetEnabled(false);
+    overlay.overrideIconSizeInLayout = true;
+    overlay.SetEnabled(true);
+    EXPECT_EQ(inits, 2) << "raised at each enable";
+    ShowFilled(overlay);
+    for (const auto& icon : overlay.Icons()) {
+        EXPECT_NEAR(icon->style.width->value, 94.488f, 0.001f);
+        EXPECT_NEAR(icon->layout().width, 94.5f, 0.05f);
+        EXPECT_NEAR(icon->layout().height, 94.5f, 0.05f);
+    }
+}
+
+TEST_F(OverlayRun, DestroyingAnOverlayDestroysItsIconsAndOneThatNeverPlacedAnyDoesNothing) {
+    {
+        auto& overlay = Overlay();
+        LogCapture log;
+        Engine::Object::Destroy(&overlay.sceneObject());
+        host.Step();
+        EXPECT_FALSE(log.Contains("has been unloaded")) << "nothing was placed";
+        EXPECT_FALSE(InteractiveIconsUiOverlay::Instance());
+    }
+    Games(3);
+    auto& overlay = Overlay();
+    overlay.ShowAll();
+    ASSERT_TRUE(StepUntil([&] { return OverlayShown(); }));
+    overlay.UnloadAll();
+    EXPECT_FALSE(OverlayShown());
+    EXPECT_TRUE(Controller()->Icons().empty());
+    EXPECT_TRUE(overlay.Ads().empty());
+    overlay.ShowAll();
+    ASSERT_TRUE(StepUntil([&] { return OverlayShown(); })) << "unloaded, it fills again";
+    EXPECT_EQ(ShownSlots(overlay), 3);
+    std::vector<std::string> ids;
+    for (const auto& ad : overlay.Ads())
+        if (ad) ids.push_back(ad->Id());
+    ASSERT_EQ(ids.size(), 3u);
+    LogCapture log;
+    Engine::Object::Destroy(&overlay.sceneObject());
+    host.Step();
+    for (const auto& id : ids) EXPECT_EQ(log.Count("[CP] Icon with id " + id + " has been unloaded."), 1);
+    EXPECT_TRUE(Controller()->Icons().empty());
+}
+
+TEST_F(OverlayRun, TheSafeAreaKeepsTheSlotsInsideTheScreensSafeAreaAndLetsPressesThrough) {
+    auto& overlay = Overlay();
+    ShowFilled(overlay);
+    auto* area = document->rootVisualElement()->FindFirst<SafeArea>();
+    ASSERT_NE(area, nullptr);
+    // The margins follow the element's geometry, as a rotation or a new screen size changes it.
+    struct Case {
+        const char* what;
+        int width;
+        float dpi;
+        std::optional<Engine::Rect> safe;  // y from the bottom
+        Engine::Rect box;                  // the safe area element's, in panel pixels from the top left
+    };
+    const Engine::Rect notched(80, 40, 2260, 1010);
+    for (const Case c : {Case{"the whole screen", 1920, 160, std::nullopt, {0, 0, 1920, 1080}},
+                         Case{"a notch on the left, a bar at the bottom", 2400, 160, notched, {80, 30, 2260, 1010}},
+                         Case{"twice the density: half the panel pixels", 2400, 320, notched, {40, 15, 1130, 505}}}) {
+        SCOPED_TRACE(c.what);
+        Engine::Render::Screen::SetResolution(c.width, 1080);
+        Engine::Render::Screen::SetDpi(c.dpi);
+        Engine::Render::Screen::SetSafeArea(c.safe);
+        UI::DocumentComponent::LayoutShownPanels();
+        EXPECT_EQ(area->layout(), c.box);
+    }
+    const auto first = overlay.Icons()[0]->layout();
+    EXPECT_EQ(first.x, 40 + 8);
+    EXPECT_EQ(first.y, 15 + 8);
+    // The safe area fills the screen but takes no presses.
+    EXPECT_FALSE(UI::PanelInput::TakesPress({960, 540}));
+}
+
+TEST_F(OverlayRun, SceneDataPlacesTheOverlayOnItsDocumentAndSingleDisplaysInAContainer) {
+    Engine::UI::RegisterSceneTypes();
+    Games(2);
+    LogCapture log;
+    const auto result = Engine::SceneLoader::LoadText(R"({"objects": [
+        {"name": "Overlay", "components": [
+            {"type": "DocumentComponent", "id": "slots",
+             "fields": {"document": "IconsOverlay_Document", "panelSettings": "IconsOverlay_PanelSettings"}},
+            {"type": "Vantorin.CrossPromo.InteractiveIconsUI.InteractiveIconsUiOverlay",
+             "fields": {"iconLayoutDocument": "#slots", "showIconsOnStart": true, "overrideIconSizeInLayout": true,
+                        "iconSizeInMm": 10}}]},
+        {"name": "Strip", "components": [{"type": "CanvasGroup", "fields": {"alpha": 0}},
+                                         {"type": "Vantorin.CrossPromo.InteractiveIconsUI.IconContainer", "fields": {"canvasGroup": "/Strip"}}],
+         "children": [{"name": "One", "components": [{"type": "Image"}, {"type": "CanvasGroup"},
+             {"type": "Vantorin.CrossPromo.InteractiveIconsUI.InteractiveIconsUiSingleDisplay",
+              "fields": {"priority": 3, "loadAdAtStart": false, "image": "/Strip/One", "canvasGroup": "/Strip/One"}}]}]}]})",
+                                                      "icons.json", host.scene());
+    EXPECT_EQ(result.errors, 0) << log.Text();
+    auto* overlay = Engine::SceneObject::Find("Overlay")->GetComponent<InteractiveIconsUiOverlay>();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(overlay->iconLayoutDocument);
+    document = overlay->iconLayoutDocument.get();
+    EXPECT_EQ(overlay->iconCount, 6);
+    EXPECT_NEAR(overlay->Icons()[0]->style.width->value, 160 * 10 / 25.4f, 0.001f);
+    ASSERT_TRUE(StepUntil([&] { return OverlayShown(); })) << "filled at start";
+    EXPECT_EQ(ShownSlots(*overlay), 2);
+
+    auto* one = Engine::SceneObject::Find("Strip/One")->GetComponent<InteractiveIconsUiSingleDisplay>();
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->priority, 3);
+    EXPECT_FALSE(one->loadAdAtStart);
+    EXPECT_TRUE(one->image && one->canvasGroup);
+    auto* strip = Engine::SceneObject::Find("Strip")->GetComponent<Vantorin::CrossPromo::InteractiveIconsUI::IconContainer>();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->Icons().size(), 1u);
+}
+
+TEST(SafeAreaElement, OnAPanelThatIsNotOnTheGameScreenItKeepsItsMargins) {
+    Engine::Render::Screen::SetSafeArea(Engine::Rect(100, 100, 1720, 880));
+    UI::Panel tool;
+    tool.isRuntime = false;
+    auto root = std::make_shared<UI::VisualElement>();
+    auto area = std::make_shared<SafeArea>();
+    area->style.margin[UI::StyleRecord::Left] = 5;
+    root->Add(area);
+    root->AttachPanel(&tool);
+    UI::ElementLayout::Run(*root, {0, 0, 1920, 1080});
+    EXPECT_EQ(area->style.margin[UI::StyleRecord::Left], 5.0f);
+    EXPECT_FALSE(area->style.margin[UI::StyleRecord::Top].has_value());
+    EXPECT_EQ(area->layout(), Engine::Rect(5, 0, 1915, 1080));
+    EXPECT_EQ(area->pickingMode, UI::PickingMode::Ignore);
+    root->AttachPanel(nullptr);
+    Engine::Render::Screen::Reset();
 }
 
 }  // namespace InteractiveIconsTests
