@@ -37,7 +37,8 @@ using Engine::Debug;
 using Engine::Format;
 using Engine::Tweening::Tweens;
 
-// Operations of later parts of the game; each answers as the game without them would.
+// What the truck asks of the tutorial, the player and the parcel managers; each answers sensibly
+// when that manager is absent.
 // The driver talks once the tutorial is over or past its truck-loading step; a scene without a
 // tutorial, or with no steps in it, holds nothing back.
 bool TutorialLetsTalkToDriver() {

@@ -2,16 +2,28 @@
 
 #include "sdk/tester/TesterGui.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Vantorin::Advertisements {
 
-// The tester's ads section. It lists the ad units of the build; the per-unit controller panels join
-// it once they exist.
+class IVisualElement;
+
+// The tester's ads section "Advertisements Tester": a panel for every ad kind of the build that has an
+// ad unit controller, made afresh at each filling.
 class AdvertisementsFoldout : public TesterGUI::ITesterGUIFoldout {
 public:
     std::string Name() const override { return "Advertisements Tester"; }
     void FillContent(TesterGUI::IElementFactory& factory) override;
+
+    // The factory of the last filling, the parent of the kinds' panels.
+    const std::shared_ptr<TesterGUI::IElementFactory>& Factory() const { return factory; }
+    const std::vector<std::shared_ptr<IVisualElement>>& Panels() const { return panels; }
+
+private:
+    std::shared_ptr<TesterGUI::IElementFactory> factory;
+    std::vector<std::shared_ptr<IVisualElement>> panels;
 };
 
 }  // namespace Vantorin::Advertisements

@@ -3,6 +3,7 @@
 #include "sdk/ads/AdUnitTypeRegistration.h"
 #include "sdk/ads/AdvertisementsConfigNode.h"
 #include "sdk/ads/AdvertisementsFoldout.h"
+#include "sdk/ads/PatternSelectorFoldout.h"
 #include "sdk/ads/AdvertisementsService.h"
 #include "sdk/ads/InterstitialController.h"
 #include "sdk/ads/RewardedController.h"
@@ -59,6 +60,8 @@ void RegisterAdvertisementsTypes() {
             .Implements<IRewardedController>();
 
         unit.Class<AdvertisementsFoldout>("Vantorin.Advertisements.AdvertisementsFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
+        unit.Class<Selectors::Patterns::PatternSelectorFoldout>("Vantorin.Advertisements.Selectors.Patterns.PatternSelectorFoldout")
+            .Implements<TesterGUI::ITesterGUIFoldout>();
 
         // Started after the host, attribution and consent services, of those that exist.
         unit.Class<AdvertisementsService>("Vantorin.Advertisements.AdvertisementsService")

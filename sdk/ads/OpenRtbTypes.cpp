@@ -6,6 +6,7 @@
 #include "sdk/ads/OpenRtbConfigNode.h"
 #include "sdk/ads/OpenRtbProviders.h"
 #include "sdk/ads/OpenRtbService.h"
+#include "sdk/ads/OpenRtbTesterGUIFoldout.h"
 #include "sdk/foundation/ConfigNode.h"
 #include "sdk/foundation/FoundationTypes.h"
 
@@ -176,6 +177,8 @@ void RegisterOpenRtbTypes() {
         unit.Class<BiddingRewardedAdProvider>(ns + "BiddingRewardedAdProvider")
             .Base<StateEventBase>()
             .Implements<IAdUnitProvider<IRewardedAdResult>, IBiddingProvider>();
+
+        unit.Class<OpenRtbTesterGUIFoldout>(ns + "OpenRtbTesterGUIFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
     });
 }
 

@@ -6,7 +6,9 @@
 #include "platform/android/PlatformThread.h"
 #include "platform/android/SimulatedDevice.h"
 #include "platform/core/Application.h"
+#include "platform/core/Clipboard.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/PanelInput.h"
 #include "platform/runtime/CultureInfo.h"
 #include "platform/runtime/Decimal.h"
 #include "platform/testing/LocalHttpServer.h"
@@ -23,6 +25,7 @@
 #include "sdk/ads/OpenRtbProviders.h"
 #include "sdk/ads/OpenRtbRequests.h"
 #include "sdk/ads/OpenRtbService.h"
+#include "sdk/ads/OpenRtbTesterGUIFoldout.h"
 #include "sdk/ads/OpenRtbTypes.h"
 #include "sdk/ads/PatternSelector.h"
 #include "sdk/ads/PatternSelectorBase.h"
@@ -35,6 +38,7 @@
 #include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/foundation/ThreadUtility.h"
 #include "sdk/privacy/AdvertisingIdService.h"
+#include "sdk/tester/overlay/RecordingElementFactory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -826,6 +830,76 @@ TEST_F(OpenRtbProviderTest, TheInterstitialUnitHoldsTheMediationAndTheBiddingPro
     Deliver();
     EXPECT_EQ(success, true);
     EXPECT_EQ(impressions.size(), 1u);
+}
+
+// ---- tester panel ----
+
+// The panel's lines for the service as it stands, and the factory that holds its buttons.
+std::vector<std::string> PanelLines(Vantorin::TesterGUI::RecordingElementFactory& factory) {
+    Rtb::OpenRtbTesterGUIFoldout panel;
+    panel.FillContent(factory);
+    return factory.Lines();
+}
+
+void PressButton(Vantorin::TesterGUI::RecordingElementFactory& factory, const std::string& text) {
+    for (const auto& element : factory.elements)
+        if (auto* button = dynamic_cast<Engine::UI::ButtonElement*>(element.get()); button && button->text == text) {
+            Engine::UI::PanelInput::Click(*button);
+            return;
+        }
+    ADD_FAILURE() << "no button " << text;
+}
+
+TEST_F(OpenRtbTest, TheTesterPanelShowsEachUnitsNewestRequestWithTheResponseItStillHoldsAndCopiesThemAsSent) {
+    StartProxy();
+    Core::SetServices({service});
+    {
+        Vantorin::TesterGUI::RecordingElementFactory factory;
+        EXPECT_TRUE(PanelLines(factory).empty()) << "no section before the first auction";
+    }
+    service->RegisterClient("bidding_banner", "brightfin");
+    service->RegisterClient("bidding_rewarded", "brightfin");
+    {
+        Vantorin::TesterGUI::RecordingElementFactory factory;
+        EXPECT_TRUE(PanelLines(factory).empty()) << "clients without a request";
+    }
+    const auto auction = [&](const std::string& unit, std::shared_ptr<Rtb::BidRequest> request, const std::string& answer, int status) {
+        proxy.Answer(status, answer);
+        const std::size_t before = proxy.Bodies().size();
+        service->StartAuction(unit, std::move(request), [](const Rtb::BiddingResult&) {});
+        AwaitAnswers(before + 1);
+    };
+    auction("bidding_rewarded", Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_rewarded", 0.5f, "USD", 0, "rewarded", true),
+            BidResponseWith(OneBid(2.25f, 480, 320)), 200);
+    auction("bidding_banner", Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0.0f, "", 0), BidResponseWith(OneBid(1.5f, 320, 50)),
+            200);
+    // A no-fill after the fill: the newest request beside the older response.
+    auction("bidding_banner", Rtb::BannerBidRequestFactory::Create("second", Ifa, true, 0.75f, "", 0), "", 204);
+    const std::string sentBanner = proxy.Bodies().back();
+
+    Vantorin::TesterGUI::RecordingElementFactory factory;
+    const auto lines = PanelLines(factory);
+    const auto rewarded = service->GetClient("bidding_rewarded")->LastRequest();
+    const auto& video = *rewarded->imp->front()->video;
+    const std::vector<std::string> expected{
+        "Label: Rewarded", "Value: ID = 1", "Value: Bid Floor = 0.5", "Value: Video width = " + std::to_string(video.w),
+        "Value: Video height = " + std::to_string(video.h), "Button: Copy rewarded request body", "Value: Bid = 2.25", "Value: Ad ID = b1",
+        "Value: Height = 320", "Value: Width = 480", "Button: Copy rewarded response body",
+        "Label: Banner", "Value: ID = 1", "Value: Bid Floor = 0.75", "Value: Banner width = 320", "Value: Banner height = 50",
+        "Button: Copy banner request body", "Value: Bid = 1.5", "Value: Ad ID = b1", "Value: Height = 50", "Value: Width = 320",
+        "Button: Copy banner response body"};
+    EXPECT_EQ(lines, expected);
+
+    PressButton(factory, "Copy banner request body");
+    EXPECT_EQ(Engine::Clipboard::GetText(), sentBanner);
+    PressButton(factory, "Copy rewarded response body");
+    EXPECT_EQ(Engine::Clipboard::GetText(), Vantorin::Json::SerializeToString(*service->GetClient("bidding_rewarded")->LastResponse()));
+
+    // The buttons copy what the panel was filled with, not a later auction's.
+    auction("bidding_rewarded", Rtb::FullscreenBidRequestFactory::Create("third", Ifa, true, "bidding_rewarded", 0.9f, "USD", 0, "rewarded", true),
+            "", 204);
+    PressButton(factory, "Copy rewarded request body");
+    EXPECT_EQ(Engine::Clipboard::GetText(), Vantorin::Json::SerializeToString(*rewarded));
 }
 
 }  // namespace OpenRtbTests

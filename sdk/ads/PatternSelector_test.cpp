@@ -12,10 +12,14 @@
 #include "sdk/ads/AdsTestEnvironment.h"
 #include "sdk/ads/ParametersLoader.h"
 #include "sdk/ads/PatternSelector.h"
+#include "sdk/ads/PatternSelectorFoldout.h"
 #include "sdk/ads/ScriptedAdProvider.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/IFirebaseService.h"
+#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/tester/overlay/RecordingElementFactory.h"
+#include "platform/ui/PanelInput.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -577,6 +581,148 @@ TEST_F(PatternSelectorTest, TheShippedConfigurationGivesTheBannerAndFullScreenUn
     EXPECT_TRUE(manual.useOpenRtbInNoFill);
     EXPECT_EQ(manual.openRtbBidFloor, 0.0f);
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+}
+
+// ---- tester panel ----
+
+// Parameters a test sets by hand, with a real default player.
+class HandParameters : public Ads::Selectors::Patterns::IPatternParameterProvider {
+public:
+    explicit HandParameters(const std::string& pattern)
+        : pattern(pattern), player(std::make_shared<Ads::Selectors::Patterns::PatternEntryPlayer>("Default", pattern, true)), current(player) {}
+    Engine::Event<>& ParametersChanged() override { return changed; }
+    bool EcpmOn() const override { return ecpmOn; }
+    std::string DefaultPatternString() const override { return pattern; }
+    double EcpmThreshold() const override { return 0.25; }
+    std::string AdUnit() const override { return "Interstitial"; }
+    bool PersistData() const override { return true; }
+    bool UseOpenRtbInNoFill() const override { return false; }
+    float OpenRtbBidFloor() const override { return 0; }
+    Player DefaultPatternPlayer() const override { return player; }
+    Player CurrentPlayer() const override { return current; }
+    void SetCurrentPlayer(Player p) override { current = std::move(p); }
+    std::int32_t TimeoutMs() const override { return 3000; }
+    void OnSuccessfulImpression() override {}
+    Engine::Task<> EnsureConfigLoaded(Engine::CancellationToken) override { co_return; }
+    void ReportSelectedProvider(const Ads::Selectors::Patterns::MissedImpressionReport&) override {}
+
+    std::string pattern;
+    bool ecpmOn = false;
+    Player player, current;
+    Engine::Event<> changed;
+};
+
+class PatternPanelTest : public ::testing::Test {
+protected:
+    PatternPanelTest() { Ads::Selectors::Patterns::PatternSelectorBase::ResetForTests(); }
+    ~PatternPanelTest() override { Ads::Selectors::Patterns::PatternSelectorBase::ResetForTests(); }
+    static void Register(CP::AdUnit unit, std::shared_ptr<Ads::Selectors::Patterns::IPatternParameterProvider> parameters) {
+        Ads::Selectors::Patterns::PatternSelectorBase::ParameterDict()[unit] = std::move(parameters);
+        Ads::Selectors::Patterns::PatternSelectorBase::parameterDictUpdated().Raise();
+    }
+    // The unit's sub-panel in the section.
+    static Engine::UI::FoldoutElement* Section(const Vantorin::TesterGUI::RecordingElementFactory& factory, const std::string& unit) {
+        for (const auto& child : factory.Content()->Children())
+            if (auto* foldout = dynamic_cast<Engine::UI::FoldoutElement*>(child.get()); foldout && foldout->text() == unit) return foldout;
+        return nullptr;
+    }
+    static std::vector<std::string> Lines(const Vantorin::TesterGUI::RecordingElementFactory& factory, const std::string& unit) {
+        auto* section = Section(factory, unit);
+        return section ? Vantorin::TesterGUI::RecordingElementFactory::LinesOf(*section) : std::vector<std::string>{};
+    }
+    static void Press(const Vantorin::TesterGUI::RecordingElementFactory& factory, const std::string& unit, const std::string& text) {
+        auto* section = Section(factory, unit);
+        ASSERT_TRUE(section);
+        for (const auto& child : section->Children())
+            if (auto* button = dynamic_cast<Engine::UI::ButtonElement*>(child.get()); button && button->text == text) {
+                Engine::UI::PanelInput::Click(*button);
+                return;
+            }
+        ADD_FAILURE() << "no button " << text;
+    }
+};
+
+TEST_F(PatternPanelTest, ExplainsAnEmptyListThenRedrawsByItselfWhenAUnitRegistersAndAdvancesItsPlayer) {
+    Ads::Selectors::Patterns::PatternSelectorFoldout panel;
+    EXPECT_EQ(panel.Name(), "Pattern Selector");
+    Vantorin::TesterGUI::RecordingElementFactory factory;
+    panel.FillContent(factory);
+    EXPECT_EQ(factory.Lines(),
+              (std::vector<std::string>{"Label: No patterns loaded",
+                                        "Label: This can happen when no ad units were prepared (list populates when an ad unit starts to load."}));
+
+    auto parameters = std::make_shared<HandParameters>("mcb");
+    parameters->player->SetIndex(2);
+    Register(CP::AdUnit::Interstitial, parameters);
+    EXPECT_EQ(factory.Lines(), (std::vector<std::string>{"Label: Loaded Patterns:", "Section: Interstitial"}));
+    EXPECT_EQ(Lines(factory, "Interstitial"),
+              (std::vector<std::string>{"Value: Timeout = 3000ms", "Value: Current Pattern Player = Default pattern", "Value: DefaultPattern = mcb",
+                                        "Value: Ecpm Mechanism On = False", "Value: Persistence across sessions = True",
+                                        "Label: [Pattern Default] Index: 2 loop: True ", "Label: m c [<color=green>b</color>]  Bidding",
+                                        "Button: Advance Player"}));
+
+    // Past the end of a looping pattern: back to the first letter.
+    Press(factory, "Interstitial", "Advance Player");
+    EXPECT_EQ(parameters->player->Index(), 0);
+    auto lines = Lines(factory, "Interstitial");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[5], "Label: [Pattern Default] Index: 0 loop: True ");
+    EXPECT_EQ(lines[6], "Label: [<color=green>m</color>] c b  Mediation");
+
+    // The selector moving the player redraws the lines too; a player other than the current one is not bracketed.
+    parameters->player->AdvanceStep();
+    EXPECT_EQ(Lines(factory, "Interstitial")[6], "Label: m [<color=green>c</color>] b  CrossPromotion");
+    parameters->current = std::make_shared<Ads::Selectors::Patterns::PatternEntryPlayer>("Ecpm", "b", true);
+    parameters->ecpmOn = true;
+    parameters->changed.Raise();
+    lines = Lines(factory, "Interstitial");
+    EXPECT_THAT(lines, ::testing::Contains("Value: Current Pattern Player = Ecpm pattern"));
+    EXPECT_THAT(lines, ::testing::Contains("Value: Ecpm threshold = 0.25"));
+    EXPECT_THAT(lines, ::testing::Contains("Label: Pattern Default Index: 1 loop: True "));
+
+    Register(CP::AdUnit::Rewarded, nullptr);
+    EXPECT_EQ(Lines(factory, "Rewarded"), (std::vector<std::string>{"Label: Pattern config provider is null"}));
+}
+
+// Events of parameters and players that outlive a filling, or the panel, reach nothing of it.
+TEST_F(PatternPanelTest, LateEventsAfterARefillOrThePanelsEndTouchNothingThatIsGone) {
+    auto parameters = std::make_shared<HandParameters>("mm");
+    Register(CP::AdUnit::Banner, parameters);
+    auto panel = std::make_unique<Ads::Selectors::Patterns::PatternSelectorFoldout>();
+    {
+        Vantorin::TesterGUI::RecordingElementFactory first;
+        panel->FillContent(first);
+    }
+    Vantorin::TesterGUI::RecordingElementFactory second;
+    panel->FillContent(second);
+    parameters->changed.Raise();
+    parameters->player->AdvanceStep();
+    Ads::Selectors::Patterns::PatternSelectorBase::parameterDictUpdated().Raise();
+    EXPECT_EQ(Lines(second, "Banner")[5], "Label: [Pattern Default] Index: 1 loop: True ");
+
+    panel.reset();
+    parameters->changed.Raise();
+    parameters->player->AdvanceStep();
+    Ads::Selectors::Patterns::PatternSelectorBase::parameterDictUpdated().Raise();
+    EXPECT_EQ(Lines(second, "Banner")[5], "Label: [Pattern Default] Index: 1 loop: True ") << "nothing redrew after the panel went";
+}
+
+TEST_F(PatternPanelTest, AnEventHistoryKeepsTheTwentyNewestAndCountsWhatItDropped) {
+    Vantorin::Utility::ThreadUtility::SetMainThreadId();
+    auto history = std::make_shared<Ads::Selectors::Patterns::EventHistory>("Selector");
+    Vantorin::TesterGUI::RecordingElementFactory factory;
+    const auto foldout = history->GetVisualElement(factory);
+    EXPECT_EQ(foldout->text(), "Selector Event Log");
+    EXPECT_EQ(Vantorin::TesterGUI::RecordingElementFactory::LinesOf(*foldout), (std::vector<std::string>{"Label: Nothing logged yet."}));
+
+    for (int i = 1; i <= 25; ++i) history->AddToHistory("event " + std::to_string(i));
+    EXPECT_EQ(foldout->text(), "Selector Event Log (25)");
+    const auto lines = Vantorin::TesterGUI::RecordingElementFactory::LinesOf(*foldout);
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], "Label: (5 earlier entries removed)");
+    EXPECT_THAT(lines[1], ::testing::EndsWith(" = event 6"));
+    EXPECT_THAT(lines[20], ::testing::EndsWith(" = event 25"));
+    EXPECT_THAT(lines[1], ::testing::MatchesRegex("Value: [0-9]{4}-[0-9]{2}-[0-9]{2}  : [0-9]{2}:[0-9]{2}:[0-9]{2} = event 6"));
 }
 
 }  // namespace PatternSelectorTests

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "sdk/ads/IPatternParameterProvider.h"
+#include "sdk/crosspromo/AdUnit.h"
+#include "sdk/tester/TesterGui.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vantorin::Advertisements::Selectors::Patterns {
+
+// The tester panel "Pattern Selector": each loaded unit's selector parameters and its default pattern
+// player, which a tester can advance by hand. Redraws itself when a unit registers or its parameters
+// change. Each filling draws through factories of its own over the section's content, and its handlers
+// hold that filling weakly; the next filling or the panel's end drops it with its subscriptions, so a
+// late event never reaches an element or factory that is gone. Main thread.
+class PatternSelectorFoldout : public TesterGUI::ITesterGUIFoldout {
+public:
+    std::string Name() const override { return "Pattern Selector"; }
+    void FillContent(TesterGUI::IElementFactory& factory) override;
+
+    // False leaves the player rows out.
+    bool showPlayerDefaults = true;
+
+private:
+    class Filling;
+    std::shared_ptr<Filling> filling_;
+};
+
+// "[Pattern Name] Index: 1 loop: True " style line of a player; the name is bracketed when the player is
+// the unit's current one.
+std::string PlayerLine(const IPatternPlayer<PatternEntry>& player, bool isCurrent);
+// Every character of the pattern followed by a blank, the one at the player's position coloured green,
+// then the name of the current step.
+std::string PatternLine(const std::string& pattern, const IPatternPlayer<PatternEntry>& player);
+
+// A short time-stamped log for tester panels, at most HistoryLength entries; its sub-foldout is redrawn on
+// the main thread after each entry. Filled from one thread at a time.
+class EventHistory : public std::enable_shared_from_this<EventHistory> {
+public:
+    static constexpr int HistoryLength = 20;
+
+    explicit EventHistory(std::string name) : name_(std::move(name)) {}
+
+    void AddToHistory(const std::string& text);
+    // Keeps the factory, makes the sub-foldout titled with the name, draws it and returns it.
+    std::shared_ptr<::Engine::UI::FoldoutElement> GetVisualElement(TesterGUI::IElementFactory& factory);
+
+    const std::string& HistoryName() const { return name_; }
+    int EntriesRemoved() const { return entriesRemoved_; }
+    int TotalEvents() const { return totalEvents_; }
+
+private:
+    void Draw();
+
+    std::string name_;
+    std::deque<std::string> entries_;
+    std::deque<std::int64_t> timeStamps_;
+    int entriesRemoved_ = 0;
+    int totalEvents_ = 0;
+    std::shared_ptr<::Engine::UI::FoldoutElement> foldout_;
+    std::shared_ptr<TesterGUI::IElementFactory> factory_;
+};
+
+}  // namespace Vantorin::Advertisements::Selectors::Patterns
