@@ -184,6 +184,23 @@ case "$case_name" in
       && fail "a selector error or warning"
     grep -q "^AdsManager: the advertisements service has no banner controller$" "$out" || fail "banner lookup not reported"
     grep -q "Tollmere: quitting" "$out" || fail "play did not go on to the quit"
+    # With a mediation source that is not there, bidding stands in: each unit's auction asks the placeholder
+    # proxy, fails offline and is retried with back-off, and the quit while an auction waits is clean.
+    content="$work/content"
+    cp -r "$(cd "$(dirname "$0")/.." && pwd)/data" "$content"
+    sed -i 's/"mediationProviderSource": "[^"]*"/"mediationProviderSource": "Tollmere.Missing.MediationSource"/' "$content/Core/config.json"
+    fresh_out
+    "$app" --headless --quit-after 10 --data-dir "$work/data" --resources "$content" >"$out" 2>&1 || fail "exit code $? without mediation"
+    for unit in Interstitial Rewarded; do
+      grep -q "^\[Advertisements:GetProviders\] Mediation provider source 'Tollmere.Missing.MediationSource' could not be resolved for I${unit}AdResult" \
+        "$out" || fail "missing $unit mediation source not reported"
+      grep -q "^\[Advertisements:PrepareOrTimeout\] Prepare FAILED for Bidding${unit}AdProvider, state:PrepareFailed" "$out" \
+        || fail "no $unit auction"
+      grep -q "^\[Advertisements:${unit}Controller\] Retrying prepare after 1000 ms" "$out" || fail "no $unit retry"
+    done
+    grep -q "^OpenRtbService :: Sending bid request to https://bidding\.tollmere\.example/api/runtime/open-rtb-proxy\.$" "$out" \
+      || fail "the auction did not go to the shipped proxy"
+    grep -q "Tollmere: quitting" "$out" || fail "play did not go on to the quit without mediation"
     ;;
   app_values)
     # Product name, version and identifier come from the content folder, the folders from it and --data-dir.

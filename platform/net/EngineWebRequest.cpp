@@ -4,6 +4,8 @@
 #include "platform/core/TaskCompletionSource.h"
 #include "platform/runtime/Exceptions.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 
 namespace Engine::Net {
@@ -21,6 +23,50 @@ struct EngineWebRequest::State {
     std::int64_t code = 0;
     std::vector<std::uint8_t> data;
     HttpHeaders headers;
+
+    // The exchange's outcome, handed from its thread to whoever applies it first on the main thread:
+    // the posted step or a caller blocked in WaitUntilDone.
+    struct Outcome {
+        TransferResult result;
+        std::vector<std::uint8_t> data;
+    };
+    std::mutex outcomeMutex;
+    std::condition_variable outcomeArrived;
+    std::optional<Outcome> outcome;
+    bool outcomeTaken = false;
+
+    void Deliver(Outcome arrived) {
+        {
+            std::lock_guard lock(outcomeMutex);
+            outcome = std::move(arrived);
+        }
+        outcomeArrived.notify_all();
+    }
+    // Main thread: publishes the outcome once, whichever caller comes first.
+    void ApplyOutcome() {
+        std::optional<Outcome> taken;
+        {
+            std::lock_guard lock(outcomeMutex);
+            if (outcomeTaken || !outcome) return;
+            outcomeTaken = true;
+            taken = std::move(outcome);
+        }
+        TransferResult& transfer = taken->result;
+        done = true;
+        code = transfer.statusCode;
+        headers = std::move(transfer.headers);
+        data = std::move(taken->data);
+        error = transfer.errorMessage;
+        transferError = transfer.error;
+        result = transfer.Ok()                                 ? WebRequestResult::Success
+                 : transfer.error == TransferError::HttpStatus ? WebRequestResult::ProtocolError
+                                                               : WebRequestResult::ConnectionError;
+        if (transfer.Ok()) {
+            downloadProgress.store(1.0f);
+            uploadProgress.store(1.0f);
+        }
+        completion.TrySetResult(transfer.Ok());
+    }
 };
 
 EngineWebRequest::EngineWebRequest(std::string url, std::string method)
@@ -63,28 +109,23 @@ Task<bool> EngineWebRequest::SendWebRequest() {
             if (sendTotal > 0) state->uploadProgress.store(static_cast<float>(sent) / static_cast<float>(sendTotal));
             if (receiveTotal > 0) state->downloadProgress.store(static_cast<float>(received) / static_cast<float>(receiveTotal));
         };
-        auto result = std::make_shared<TransferResult>(HttpTransport::Perform(request, callbacks, &state->control));
-        MainThreadQueue::Post([state, result, data] {
-            state->done = true;
-            state->code = result->statusCode;
-            state->headers = std::move(result->headers);
-            state->data = std::move(*data);
-            state->error = result->errorMessage;
-            state->transferError = result->error;
-            state->result = result->Ok()                                 ? WebRequestResult::Success
-                            : result->error == TransferError::HttpStatus ? WebRequestResult::ProtocolError
-                                                                         : WebRequestResult::ConnectionError;
-            if (result->Ok()) {
-                state->downloadProgress.store(1.0f);
-                state->uploadProgress.store(1.0f);
-            }
-            state->completion.TrySetResult(result->Ok());
-        });
+        State::Outcome arrived{HttpTransport::Perform(request, callbacks, &state->control), std::move(*data)};
+        state->Deliver(std::move(arrived));
+        MainThreadQueue::Post([state] { state->ApplyOutcome(); });
     });
     return task;
 }
 
 void EngineWebRequest::Abort() { state_->control.Abort(); }
+
+void EngineWebRequest::WaitUntilDone() {
+    if (!sent_) throw std::logic_error("The web request was not sent.");
+    {
+        std::unique_lock lock(state_->outcomeMutex);
+        state_->outcomeArrived.wait(lock, [this] { return state_->outcome.has_value() || state_->outcomeTaken; });
+    }
+    state_->ApplyOutcome();
+}
 
 bool EngineWebRequest::isDone() const { return state_->done; }
 WebRequestResult EngineWebRequest::result() const { return state_->result; }

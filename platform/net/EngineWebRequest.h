@@ -22,7 +22,8 @@ enum class WebRequestResult {
 
 // The engine's web request: started on the main thread, run on a thread of its own, and completed on
 // the main thread in a later frame's Update phase, where isDone, the result and the answer change
-// together. Destroying it aborts a running exchange.
+// together, unless a caller blocks in WaitUntilDone, which applies the outcome at once. Destroying it
+// aborts a running exchange.
 class EngineWebRequest {
 public:
     explicit EngineWebRequest(std::string url, std::string method = "GET");
@@ -42,6 +43,10 @@ public:
     // Once per request (std::logic_error after that). The task ends when isDone turns true: true on success.
     Task<bool> SendWebRequest();
     void Abort();
+    // Main thread, after SendWebRequest: blocks until the exchange has ended and applies its outcome
+    // now instead of in a later frame, so isDone reads true on return. Awaiters of the send still
+    // resume in the next Update phase.
+    void WaitUntilDone();
 
     bool isSent() const { return sent_; }
     bool isDone() const;

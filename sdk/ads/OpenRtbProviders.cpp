@@ -53,21 +53,31 @@ template <class T>
 void BiddingAdProviderBase<T>::RegisterAndAskForIdentifier() {
     if (const auto service = Service()) service->RegisterClient(adUnit, PartnerId);
     if (ifaResult && ifaResult->ConsentStatus == Privacy::ConsentStatus::Granted) return;
-    if (const auto identifiers = Core::GetService<AdvertisingId::IAdvertisingIdService>())
-        AskForIdentifier(this->weak_from_this(), identifiers).Forget();
+    const auto identifiers = Core::GetService<AdvertisingId::IAdvertisingIdService>();
+    if (!identifiers) return;
+    ::Engine::Task<AdvertisingId::AdvertisingIdInfo> answer;
+    try {
+        answer = identifiers->GetAdvertisingIdInfoAsync();
+    } catch (const std::exception& error) {
+        Log::ErrorFormat("{0} :: {1}", "OpenRtbProvider", std::string(error.what()));
+        return;
+    }
+    AskForIdentifier(this->weak_from_this(), std::move(answer)).Forget();
 }
 
 template <class T>
 ::Engine::Task<> BiddingAdProviderBase<T>::AskForIdentifier(std::weak_ptr<BiddingAdProviderBase> owner,
-                                                            std::shared_ptr<AdvertisingId::IAdvertisingIdService> service) {
-    std::optional<AdvertisingId::AdvertisingIdInfo> answer;
+                                                            ::Engine::Task<AdvertisingId::AdvertisingIdInfo> answer) {
+    std::optional<AdvertisingId::AdvertisingIdInfo> info;
     try {
-        answer = co_await service->GetAdvertisingIdInfoAsync();
+        info = co_await answer;
+    } catch (const ::Engine::OperationCanceledException&) {
+        // The service stopped before the platform answered: nothing to apply.
     } catch (const std::exception& error) {
         Log::ErrorFormat("{0} :: {1}", "OpenRtbProvider", std::string(error.what()));
     }
-    if (!answer) co_return;
-    OnMainThread(owner, [info = *answer](BiddingAdProviderBase& self) {
+    if (!info) co_return;
+    OnMainThread(owner, [info = *info](BiddingAdProviderBase& self) {
         self.ifaResult = info;
         self.ifa = info.Id;
         self.trackingAllowed = info.ConsentStatus == Privacy::ConsentStatus::Granted;

@@ -71,8 +71,10 @@ protected:
     double expectedRevenue = 0;
 
 private:
+    // Holds the answer, never the service: while the request waits it holds this wait, so a wait that held
+    // the service would keep both alive for ever once the service went unanswered.
     static ::Engine::Task<> AskForIdentifier(std::weak_ptr<BiddingAdProviderBase> owner,
-                                             std::shared_ptr<AdvertisingId::IAdvertisingIdService> service);
+                                             ::Engine::Task<AdvertisingId::AdvertisingIdInfo> answer);
 };
 
 // The interstitial and rewarded providers: a fullscreen web view per show.

@@ -101,29 +101,40 @@ void BaseBiddingClient::StartBidding(std::shared_ptr<BidRequest> bid, BiddingCal
     }
     Log::InfoFormat("{0} :: Sending bid request to {1}.", Tag, address);
     Log::Info(body);
+    auto request = std::make_shared<::Engine::Net::EngineWebRequest>(address, "POST");
+    request->SetRequestHeader("Content-Type", "application/json");
+    request->SetRequestHeader("x-openrtb-version", "2.5");
+    request->SetUploadData(std::vector<std::uint8_t>(body.begin(), body.end()));
+    std::erase_if(sentRequests, [](const auto& sent) { return sent.expired(); });
+    sentRequests.push_back(request);
     ++requestsInFlight;
-    Send(weak_from_this(), address, body).Forget();
+    Send(weak_from_this(), std::move(request)).Forget();
 }
 
-::Engine::Task<> BaseBiddingClient::Send(std::weak_ptr<BaseBiddingClient> owner, std::string url, std::string body) {
+BaseBiddingClient::~BaseBiddingClient() {
+    for (const auto& sent : sentRequests)
+        if (const auto request = sent.lock()) request->Abort();
+}
+
+::Engine::Task<> BaseBiddingClient::Send(std::weak_ptr<BaseBiddingClient> owner, std::shared_ptr<::Engine::Net::EngineWebRequest> request) {
     std::int64_t status = 0;
     bool succeeded = false;
-    std::string text;
+    std::string text, failure;
     try {
-        ::Engine::Net::EngineWebRequest request(url, "POST");
-        request.SetRequestHeader("Content-Type", "application/json");
-        request.SetRequestHeader("x-openrtb-version", "2.5");
-        request.SetUploadData(std::vector<std::uint8_t>(body.begin(), body.end()));
-        (void)co_await request.SendWebRequest();
-        status = request.responseCode();
-        succeeded = request.result() == ::Engine::Net::WebRequestResult::Success;
-        text = request.downloadedText();
-        if (!succeeded) Log::WarningFormat("{0} :: Bid request failed: {1}", Tag, request.error());
+        (void)co_await request->SendWebRequest();
+        status = request->responseCode();
+        succeeded = request->result() == ::Engine::Net::WebRequestResult::Success;
+        text = request->downloadedText();
+        if (!succeeded) failure = request->error();
     } catch (const std::exception& error) {
-        Log::WarningFormat("{0} :: Bid request failed: {1}", Tag, std::string(error.what()));
+        failure = error.what();
         succeeded = false;
     }
-    if (const auto self = owner.lock()) self->HandleResponse(status, succeeded, text);
+    const auto self = owner.lock();
+    // An aborted auction of a client that is gone has nobody to tell.
+    if (!self) co_return;
+    if (!succeeded) Log::WarningFormat("{0} :: Bid request failed: {1}", Tag, failure);
+    self->HandleResponse(status, succeeded, text);
 }
 
 void BaseBiddingClient::HandleResponse(std::int64_t status, bool transferSucceeded, const std::string& body) {
@@ -247,6 +258,12 @@ void OpenRtbService::Initialize() {
     }
     SortByPriority(*clients);
     isInitialized = true;
+}
+
+void OpenRtbService::Deinitialize() {
+    clientsByAdUnit.clear();
+    clients.reset();
+    isInitialized = false;
 }
 
 std::shared_ptr<OpenRtbConfigNode> OpenRtbService::ConfigNode() const { return CurrentNode(); }

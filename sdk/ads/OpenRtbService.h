@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace Engine::Net {
+class EngineWebRequest;
+}
+
 namespace Vantorin::Advertisements::OpenRtb {
 
 using BiddingCallback = std::function<void(const BiddingResult&)>;
@@ -49,8 +53,8 @@ public:
 
 // Posts OpenRTB 2.5 requests to the first registered partner's bidding proxy and keeps the last
 // request and the last filled response. One auction at a time: a second StartBidding before the first
-// answer sends both answers to the second callback. Main thread; an answer that arrives after the
-// client is gone is dropped.
+// answer sends both answers to the second callback. Main thread; destroying the client aborts the
+// requests it still waits for, and their answers are dropped.
 class BaseBiddingClient : public IBiddingClient, public std::enable_shared_from_this<BaseBiddingClient> {
 public:
     static constexpr const char* ADPlayerFilename = "adcontainer.html";
@@ -60,6 +64,9 @@ public:
 
     BaseBiddingClient() = default;
     explicit BaseBiddingClient(std::shared_ptr<IWebDisplay> webDisplay) : webDisplay(std::move(webDisplay)) {}
+    ~BaseBiddingClient() override;
+    BaseBiddingClient(const BaseBiddingClient&) = delete;
+    BaseBiddingClient& operator=(const BaseBiddingClient&) = delete;
 
     std::int32_t Priority() const override { return 101; }
     std::shared_ptr<Responses::BidResponse> LastResponse() const override { return lastResponse; }
@@ -94,7 +101,7 @@ private:
     void EnsureWebDisplay();
     void HandleResponse(std::int64_t status, bool transferSucceeded, const std::string& body);
     void NoFill();
-    static ::Engine::Task<> Send(std::weak_ptr<BaseBiddingClient> owner, std::string url, std::string body);
+    static ::Engine::Task<> Send(std::weak_ptr<BaseBiddingClient> owner, std::shared_ptr<::Engine::Net::EngineWebRequest> request);
 
     std::shared_ptr<Responses::BidResponse> lastResponse;
     std::shared_ptr<BidRequest> lastRequest;
@@ -104,6 +111,8 @@ private:
     // The banner bid on the display.
     std::shared_ptr<Responses::Bid> displayedBannerBid;
     int requestsInFlight = 0;
+    // Held by their sends; kept here only to abort them.
+    std::vector<std::weak_ptr<::Engine::Net::EngineWebRequest>> sentRequests;
 };
 
 // The core service through which the bidding providers run their auctions: one client per ad unit.
@@ -114,7 +123,8 @@ public:
 
     bool IsInitialized() const override { return isInitialized; }
     void Initialize() override;
-    void Deinitialize() override { isInitialized = false; }
+    // Releases the clients, which aborts the auctions still waiting.
+    void Deinitialize() override;
 
     std::shared_ptr<OpenRtbConfigNode> ConfigNode() const;
     void RegisterClient(const std::string& adUnit, const std::string& partnerId);

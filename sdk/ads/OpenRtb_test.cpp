@@ -37,12 +37,14 @@
 #include "sdk/foundation/Json.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/foundation/ThreadUtility.h"
+#include "sdk/privacy/AdvertisingIdService.h"
 #include "sdk/tester/overlay/RecordingElementFactory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -77,10 +79,14 @@ std::string TestData(const std::string& name) { return std::string(TOLLMERE_SOUR
 // What the local proxy received, and what it answers next.
 struct Proxy {
     std::mutex mutex;
+    std::condition_variable released;
     std::vector<std::string> bodies;
     std::vector<std::string> contentTypes, versions;
     int status = 200;
     std::string body;
+    // While held, requests wait for their answer; `answered` counts the answers given.
+    bool held = false;
+    std::size_t answered = 0;
 
     void Answer(int code, std::string text) {
         std::lock_guard lock(mutex);
@@ -90,6 +96,21 @@ struct Proxy {
     std::vector<std::string> Bodies() {
         std::lock_guard lock(mutex);
         return bodies;
+    }
+    void Hold() {
+        std::lock_guard lock(mutex);
+        held = true;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(mutex);
+            held = false;
+        }
+        released.notify_all();
+    }
+    std::size_t Answered() {
+        std::lock_guard lock(mutex);
+        return answered;
     }
 };
 
@@ -121,6 +142,7 @@ protected:
         Rtb::FullscreenAdListener::ClearActiveAdUnit();
     }
     void TearDown() override {
+        proxy.Release();  // a test that stopped early must not leave the server's handler waiting
         Android::PlatformThread::Flush();
         host.Step(2);
         Rtb::FullscreenAdListener::ClearActiveAdUnit();
@@ -133,12 +155,14 @@ protected:
     // The proxy at /rtb (and /rtb-test for staging) as the only partner.
     void StartProxy() {
         const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(proxy.mutex);
+            std::unique_lock lock(proxy.mutex);
             proxy.bodies.push_back(request.body);
             proxy.contentTypes.push_back(request.get_header_value("Content-Type"));
             proxy.versions.push_back(request.get_header_value("x-openrtb-version"));
+            proxy.released.wait(lock, [this] { return !proxy.held; });
             response.status = proxy.status;
             if (!proxy.body.empty()) response.set_content(proxy.body, "application/json");
+            ++proxy.answered;
         };
         server.server().Post("/rtb", handler);
         server.server().Post("/rtb-test", handler);
@@ -687,6 +711,69 @@ TEST_F(OpenRtbProviderTest, ABannerCountsAnImpressionPerFillAndShowsAgainWhatWas
     banner->Show("default");
     EXPECT_EQ(banner->CurrentResult()->ErrorDescription(), "Banner was not ready");
     banner->Deinitialize();
+}
+
+// ---- stopping while waiting ----
+
+// An identifier service whose platform never answers by itself.
+class SilentAdvertisingIdService : public Vantorin::AdvertisingId::AdvertisingIdService {
+public:
+    int asks = 0;
+
+protected:
+    void FetchAdvertisingIdInfo() override { ++asks; }
+};
+
+TEST_F(OpenRtbProviderTest, StoppingWhileTheIdentifierAndTheAuctionsWaitFreesEverythingAndReachesNoProvider) {
+    auto identifiers = std::make_shared<SilentAdvertisingIdService>();
+    identifiers->Initialize();
+    service->Initialize();
+    Core::SetServices({service, ads, identifiers});
+    proxy.Hold();
+    proxy.Answer(200, BidResponseWith(OneBid()));
+    auto kept = Made<Rtb::BiddingInterstitialAdProvider>();
+    auto dropped = Made<Rtb::BiddingRewardedAdProvider>();
+    EXPECT_EQ(identifiers->asks, 1);  // the second joins the first request
+    kept->Prepare("default");
+    dropped->Prepare("default");
+    for (int i = 0; i < 50000 && proxy.Bodies().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    ASSERT_EQ(proxy.Bodies().size(), 2u);
+    std::shared_ptr<Rtb::IBiddingClient> client;
+    ASSERT_TRUE(service->TryGetClient("bidding_interstitial", client));
+    const std::weak_ptr<Rtb::IBiddingClient> weakClient = client;
+    client.reset();
+
+    // A provider let go while both its waits are open is gone at once.
+    const std::weak_ptr<Rtb::BiddingRewardedAdProvider> weakDropped = dropped;
+    dropped->Deinitialize();
+    dropped.reset();
+    EXPECT_TRUE(weakDropped.expired());
+
+    // The stop, in the SDK's order: bidding lets its clients go, which aborts their auctions, then the
+    // identifier service cancels its request.
+    service->Deinitialize();
+    EXPECT_TRUE(weakClient.expired());
+    identifiers->Deinitialize();
+    host.Step(2);
+
+    // Answers that come after the stop reach nobody.
+    proxy.Release();
+    for (int i = 0; i < 50000 && proxy.Answered() < 2; ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    for (int i = 0; i < 200; ++i) {
+        host.Step(1, 0.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(kept->State(), AdState::Preparing);
+    EXPECT_FALSE(kept->IsReady());
+
+    // The identifier was never answered; nothing that waited for it keeps the service alive once the SDK
+    // lets it go.
+    const std::weak_ptr<SilentAdvertisingIdService> weakIdentifiers = identifiers;
+    Core::SetServices({service, ads});
+    identifiers.reset();
+    host.Step(2);
+    EXPECT_TRUE(weakIdentifiers.expired());
+    kept->Deinitialize();
 }
 
 // ---- in the ads service ----

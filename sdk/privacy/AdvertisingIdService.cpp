@@ -30,6 +30,14 @@ std::string AdvertisingIdService::ClassName() const { return Privacy::SimpleType
     return answer;
 }
 
+void AdvertisingIdService::DeinitializeService() {
+    awaitingNativeResponse = false;
+    if (!pendingRequest) return;
+    auto stopped = std::move(*pendingRequest);
+    pendingRequest.reset();
+    stopped.TrySetCanceled();
+}
+
 Privacy::ConsentStatus AdvertisingIdService::GetCachedConsentStatus() const {
     return cachedAdvertisingIdInfo ? cachedAdvertisingIdInfo->ConsentStatus : Privacy::ConsentStatus::Unknown;
 }

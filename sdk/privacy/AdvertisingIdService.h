@@ -12,7 +12,7 @@ namespace Vantorin::AdvertisingId {
 // Asks the platform for the advertising identifier through FetchAdvertisingIdInfo and keeps the
 // first answer, or the latest that changed the status. Callers that ask while a request waits join
 // it; every other call asks the platform again. Main thread only; an answer is delivered through
-// OnAdvertisingIdInfoReceived.
+// OnAdvertisingIdInfoReceived. Stopping the service cancels a request still waiting.
 class AdvertisingIdService : public CoreService, public virtual IAdvertisingIdService {
 public:
     ::Engine::Event<Privacy::ConsentStatus>& ConsentStatusChanged() override { return consentStatusChanged; }
@@ -26,7 +26,8 @@ protected:
     // Asks the platform; the answer comes later, through OnAdvertisingIdInfoReceived.
     virtual void FetchAdvertisingIdInfo() = 0;
     void InitializeService() override {}
-    void DeinitializeService() override {}
+    // Callers still waiting for the platform see a cancellation: no answer comes for a stopped service.
+    void DeinitializeService() override;
     std::string ClassName() const;
 
 private:
