@@ -4,6 +4,7 @@
 #include "sdk/ads/AdvertisementsConfigNode.h"
 #include "sdk/ads/AdvertisementsFoldout.h"
 #include "sdk/ads/AdvertisementsService.h"
+#include "sdk/ads/BannerController.h"
 #include "sdk/ads/InterstitialController.h"
 #include "sdk/ads/RewardedController.h"
 #include "sdk/ads/StateEventBase.h"
@@ -49,8 +50,12 @@ void RegisterAdvertisementsTypes() {
         RegisterAdUnitTypes<IAppOpenAdResult>(unit);
 
         // The app-open kind has no controller, so it is no ad unit.
+        RegisterAdUnitControllerType<IBannerAdResult>(unit);
         RegisterAdUnitControllerType<IInterstitialAdResult>(unit);
         RegisterAdUnitControllerType<IRewardedAdResult>(unit);
+        unit.Class<Banners::BannerController>("Vantorin.Advertisements.Banners.BannerController")
+            .Base<AdUnitController<IBannerAdResult>>()
+            .Implements<IBannerController>();
         unit.Class<InterstitialController>("Vantorin.Advertisements.InterstitialController")
             .Base<AdUnitController<IInterstitialAdResult>>()
             .Implements<IInterstitialController>();
