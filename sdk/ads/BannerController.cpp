@@ -259,7 +259,9 @@ void BannerController::ShowChosenProvider(const Provider& provider, const std::s
         DetachProviderStateChangedHandler(provider);
         provider->StateChanged().Add(this, &BannerController::ShowStateHandler);
         Log::InfoFormat("[{0}:{1}] Calling Show() using provider '{2}'.", Advertisements, ShowBannerAsyncName, ClassNameOf(provider.get()));
-        ShowProvider(provider, placement, CurrentCustomData());
+        // No custom data goes as none, not as an empty text: a banner loaded without any would reload.
+        if (CurrentCustomData().empty()) provider->Show(placement);
+        else ShowProvider(provider, placement, CurrentCustomData());
         for (const auto& other : providers) {
             if (!other || other == provider) continue;
             auto* hideable = dynamic_cast<IHideableAdProvider*>(other.get());

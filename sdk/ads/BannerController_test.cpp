@@ -111,7 +111,7 @@ TEST_F(BannerControllerTest, AShowRunsTheFirstTickAtOnceAndAShowWhileRunningIsIg
     EXPECT_FALSE(selector->calls[0].immediate);
     EXPECT_EQ(selector->calls[0].placement, "default");
     Pick(first);
-    EXPECT_THAT(first->shows, ElementsAre("default|"));
+    EXPECT_THAT(first->shows, ElementsAre("default"));
     EXPECT_EQ(second->hides, 1) << "the other banner is taken down";
     EXPECT_EQ(first->hides, 0);
     EXPECT_EQ(controller->CurrentProvider(), first);
@@ -192,10 +192,10 @@ TEST_F(BannerControllerTest, AfterHideTheBannerIsDownAndTheNextShowTicksAtOnce) 
     EXPECT_EQ(selector->calls.size(), 1u) << "the loop stopped";
     EXPECT_TRUE(log.Contains(std::string(Tag) + " SwapTimer Swap timer cancelled"));
 
-    controller->Show("again");
+    controller->Show("again", "level=3");
     ASSERT_EQ(selector->calls.size(), 2u);
     Pick(first);
-    EXPECT_THAT(first->shows, ElementsAre("default|", "again|"));
+    EXPECT_THAT(first->shows, ElementsAre("default", "again|level=3")) << "custom data reaches the banner; none goes as none";
 }
 
 TEST_F(BannerControllerTest, AHideThatThrowsIsLoggedAndTheOtherBannersAreStillHidden) {
