@@ -9,6 +9,7 @@
 #include "sdk/foundation/ThreadUtility.h"
 
 #include <exception>
+#include <vector>
 #include <utility>
 
 namespace Vantorin::Advertisements::Banners {
@@ -28,6 +29,23 @@ public:
 private:
     std::shared_ptr<::Engine::OneSlotGate> gate_;
 };
+// Runs `step` on every provider but `except` that has the capability C; one that throws is logged as
+// `failure` and the others still run.
+template <class C, class Step>
+void ForEachProviderWith(const std::vector<BannerController::Provider>& providers, const BannerController::Provider& except, const char* failure,
+                         Step step) {
+    for (const auto& provider : providers) {
+        auto* capable = provider == except ? nullptr : dynamic_cast<C*>(provider.get());
+        if (!capable) continue;
+        try {
+            step(*capable);
+        } catch (const std::exception& error) {
+            Log::InfoFormat(failure, BannerController::Tag, ClassNameOf(provider.get()), std::string(error.what()));
+        }
+    }
+}
+
+constexpr const char* HideFailure = "[{0}] Exception while hiding {1}: {2}";
 }  // namespace
 
 // ---- working life ----
@@ -262,16 +280,7 @@ void BannerController::ShowChosenProvider(const Provider& provider, const std::s
         // No custom data goes as none, not as an empty text: a banner loaded without any would reload.
         if (CurrentCustomData().empty()) provider->Show(placement);
         else ShowProvider(provider, placement, CurrentCustomData());
-        for (const auto& other : providers) {
-            if (!other || other == provider) continue;
-            auto* hideable = dynamic_cast<IHideableAdProvider*>(other.get());
-            if (!hideable) continue;
-            try {
-                hideable->Hide();
-            } catch (const std::exception& error) {
-                Log::InfoFormat("[{0}] Exception while hiding {1}: {2}", Tag, ClassNameOf(other.get()), std::string(error.what()));
-            }
-        }
+        ForEachProviderWith<IHideableAdProvider>(providers, provider, HideFailure, [](IHideableAdProvider& other) { other.Hide(); });
     } catch (const std::exception& error) {
         Log::ErrorFormat("[{0}:{1}:{2}] Exception while showing {3}.", Advertisements, Name(), "ShowInternal", std::string(error.what()));
     }
@@ -294,15 +303,7 @@ void BannerController::StopRefreshLoop() {
 
 void BannerController::HideBanners() {
     ClearShowGuards();
-    for (const auto& provider : providers) {
-        auto* hideable = dynamic_cast<IHideableAdProvider*>(provider.get());
-        if (!hideable) continue;
-        try {
-            hideable->Hide();
-        } catch (const std::exception& error) {
-            Log::InfoFormat("[{0}] Exception while hiding {1}: {2}", Tag, ClassNameOf(provider.get()), std::string(error.what()));
-        }
-    }
+    ForEachProviderWith<IHideableAdProvider>(providers, nullptr, HideFailure, [](IHideableAdProvider& banner) { banner.Hide(); });
     StopRefreshLoop();
 }
 
@@ -313,15 +314,8 @@ void BannerController::Hide() {
 
 void BannerController::Destroy() {
     isShowRequested = false;
-    for (const auto& provider : providers) {
-        auto* destroyable = dynamic_cast<IDestroyableAdProvider*>(provider.get());
-        if (!destroyable) continue;
-        try {
-            destroyable->Destroy();
-        } catch (const std::exception& error) {
-            Log::InfoFormat("[{0}] Exception while destroying {1}: {2}", Tag, ClassNameOf(provider.get()), std::string(error.what()));
-        }
-    }
+    ForEachProviderWith<IDestroyableAdProvider>(providers, nullptr, "[{0}] Exception while destroying {1}: {2}",
+                                                [](IDestroyableAdProvider& banner) { banner.Destroy(); });
     StopRefreshLoop();
     ClearShowGuards();
 }
