@@ -170,8 +170,8 @@ case "$case_name" in
       || fail "consents not applied"
     ;;
   ads)
-    # With the shipped configuration the ads service builds the interstitial and rewarded controllers, whose
-    # MAX providers load once the simulated consent and attribution let MAX start; play goes on.
+    # With the shipped configuration the ads service builds the banner, interstitial and rewarded controllers,
+    # whose MAX providers load once the simulated consent and attribution let MAX start; play goes on.
     "$app" --headless --quit-after 10 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
     grep -q "^\[AlmaxInitializer\] SDK Initialized$" "$out" || fail "MAX did not start"
     for unit in Interstitial Rewarded; do
@@ -182,7 +182,9 @@ case "$case_name" in
     grep -q "^\[AdvertisementsConfigNode\] PatternSelector detected\." "$out" || fail "no pattern selector"
     grep -q "Could not find .*selector type\|NO SELECTOR TYPE\|is locked to PatternSelector" "$out" \
       && fail "a selector error or warning"
-    grep -q "^AdsManager: the advertisements service has no banner controller$" "$out" || fail "banner lookup not reported"
+    # The banner unit has its controller, whose MAX banner loads hidden until the game asks for it.
+    grep -q "no banner controller" "$out" && fail "the banner unit has no controller"
+    grep -q "Prepare SUCCESS for IBannerAdResult, provider: AlMaxBannerProvider" "$out" || fail "no banner loaded through MAX"
     grep -q "Tollmere: quitting" "$out" || fail "play did not go on to the quit"
     # With a mediation source that is not there, bidding stands in: each unit's auction asks the placeholder
     # proxy, fails offline and is retried with back-off, and the quit while an auction waits is clean.

@@ -3,6 +3,7 @@
 #include "platform/core/Debug.h"
 #include "platform/core/Event.h"
 #include "platform/core/FrameHooks.h"
+#include "platform/core/OneSlotGate.h"
 #include "platform/core/Time.h"
 
 #include <gtest/gtest.h>
@@ -567,6 +568,83 @@ TEST_F(TaskTest, WhenAnyGivesTheIndexOfTheFirstToFinish) {
 Task<> AwaitOnMain(Task<int> source, std::thread::id* resumedOn, int* value) {
     *value = co_await source;
     *resumedOn = std::this_thread::get_id();
+}
+
+// --- the one-slot gate ---------------------------------------------------------------------
+
+// Takes the slot, records it, holds it until `hold` finishes, then frees it.
+Task<> HoldGate(OneSlotGate* gate, CancellationToken token, std::vector<std::string>* log, std::string name, Task<> hold) {
+    try {
+        co_await gate->WaitAsync(token);
+    } catch (const OperationCanceledException&) {
+        log->push_back(name + " cancelled");
+        co_return;
+    }
+    log->push_back(name + " in");
+    co_await hold;
+    log->push_back(name + " out");
+    gate->Release();
+}
+
+TEST_F(TaskTest, TheGateAdmitsOneHolderAtATimeInArrivalOrder) {
+    OneSlotGate gate;
+    std::vector<std::string> log;
+    TaskCompletionSource<> firstDone, secondDone;
+    auto first = HoldGate(&gate, {}, &log, "first", firstDone.Task());
+    auto second = HoldGate(&gate, {}, &log, "second", secondDone.Task());
+    auto third = HoldGate(&gate, {}, &log, "third", Tasks::CompletedTask());
+    EXPECT_EQ(log, std::vector<std::string>{"first in"}) << "a free gate admits at once";
+    EXPECT_EQ(gate.WaiterCount(), 2);
+    Frames(3);
+    EXPECT_EQ(log, std::vector<std::string>{"first in"});
+
+    firstDone.SetResult();
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"first in", "first out", "second in"}));
+    secondDone.SetResult();
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"first in", "first out", "second in", "second out", "third in", "third out"}));
+    EXPECT_FALSE(gate.IsHeld());
+    gate.Release();  // a free gate stays free
+    EXPECT_FALSE(gate.IsHeld());
+}
+
+TEST_F(TaskTest, ACancelledWaitLeavesTheQueueAndTheSlotGoesToTheNext) {
+    OneSlotGate gate;
+    std::vector<std::string> log;
+    TaskCompletionSource<> firstDone;
+    CancellationTokenSource cancel;
+    auto first = HoldGate(&gate, {}, &log, "first", firstDone.Task());
+    auto waiting = HoldGate(&gate, cancel.Token(), &log, "cancelled", Tasks::CompletedTask());
+    auto next = HoldGate(&gate, {}, &log, "next", Tasks::CompletedTask());
+    cancel.Cancel();
+    EXPECT_EQ(gate.WaiterCount(), 1);
+    Frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"first in", "cancelled cancelled"}));
+    firstDone.SetResult();
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"first in", "cancelled cancelled", "first out", "next in", "next out"}));
+    EXPECT_FALSE(gate.IsHeld());
+
+    // A token cancelled before the wait fails it at once, even on a free gate.
+    auto late = gate.WaitAsync(cancel.Token());
+    EXPECT_TRUE(late.IsCanceled());
+    EXPECT_FALSE(gate.IsHeld());
+}
+
+TEST_F(TaskTest, DestroyingTheGateCancelsItsWaiters) {
+    std::vector<std::string> log;
+    CancellationTokenSource cancel;
+    Task<> waiter;
+    {
+        OneSlotGate gate;
+        EXPECT_TRUE(gate.WaitAsync().IsCompletedSuccessfully());
+        waiter = HoldGate(&gate, cancel.Token(), &log, "waiter", Tasks::CompletedTask());
+    }
+    cancel.Cancel();  // reaches no gate
+    Frame();
+    EXPECT_EQ(log, std::vector<std::string>{"waiter cancelled"});
+    EXPECT_TRUE(waiter.IsCompletedSuccessfully());
 }
 
 TEST_F(TaskTest, CompletionFromAnotherThreadResumesOnTheMainThread) {

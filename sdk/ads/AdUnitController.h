@@ -80,6 +80,12 @@ protected:
     void HandleShowFailed(std::string reason) override;
     virtual void ShowInternal(std::string placement);
     virtual ::Engine::Task<> ShowAsync(std::string placement) { return RunShowAsync(Weak(), std::move(placement)); }
+    // A show asked while one is on screen or pending: logged with a running count.
+    virtual void ReportIgnoredShow(const std::string& placement) {
+        (void)placement;
+        ++showIgnoredCount;
+        Log::InfoFormat("[{0}:{1}:Show] Show was called while showing or pending, ignoring (count={2}).", Advertisements, Name(), showIgnoredCount);
+    }
 
     void EmitFinished(const std::shared_ptr<T>& result);
     void RaiseFullscreenAdShown();
@@ -324,8 +330,7 @@ void AdUnitController<T>::Show(ResultCallback resultCallback, const std::string&
 template <class T>
 void AdUnitController<T>::Show(const std::string& placement, const std::string& customData) {
     if (IsShowInProgress()) {
-        ++showIgnoredCount;
-        Log::InfoFormat("[{0}:{1}:Show] Show was called while showing or pending, ignoring (count={2}).", Advertisements, Name(), showIgnoredCount);
+        ReportIgnoredShow(placement);
         return;
     }
     this->currentPlacement = placement;

@@ -9,6 +9,7 @@
 #include "sdk/ads/AdvertisementsService.h"
 #include "sdk/ads/AdUnitTypeRegistration.h"
 #include "sdk/ads/AdvertisementsTypes.h"
+#include "sdk/ads/BannerController.h"
 #include "sdk/ads/InterstitialController.h"
 #include "sdk/ads/RewardedController.h"
 #include "sdk/ads/ScriptedAdProvider.h"
@@ -57,23 +58,32 @@ class RewardedBidding : public ScriptedBiddingProvider<Rewarded, Ads::RewardedAd
 class RewardedHouse : public ScriptedCrossPromoProvider<Rewarded, Ads::RewardedAdResult> {};
 class InterstitialMediation : public ScriptedMediationProvider<Interstitial, Ads::InterstitialAdResult> {};
 
-// Stands in for the banner controller: it hides while a fullscreen ad is on screen.
-class BannerWatcher : public Ads::AdUnitController<Ads::IBannerAdResult>,
-                      public Ads::Events::IAdEventHandler<Ads::Events::FullscreenAdShownEvent>,
-                      public Ads::Events::IAdEventHandler<Ads::Events::FullscreenAdHiddenEvent> {
+// A unit of the tests' own whose controller journals the fullscreen events it is handed.
+class IProbeAdResult : public virtual Ads::IAdResult {};
+class ProbeAdResult final : public Ads::AdResultBase, public IProbeAdResult {
+public:
+    using AdResultBase::AdResultBase;
+
+protected:
+    const char* TypeName() const override { return "ProbeAdResult"; }
+};
+
+class EventWatcher : public Ads::AdUnitController<IProbeAdResult>,
+                     public Ads::Events::IAdEventHandler<Ads::Events::FullscreenAdShownEvent>,
+                     public Ads::Events::IAdEventHandler<Ads::Events::FullscreenAdHiddenEvent> {
 public:
     static inline std::vector<std::string>* journal = nullptr;
     static inline std::vector<const void*> shownEvents;
     void OnAdEvent(const Ads::Events::FullscreenAdShownEvent& adEvent) override {
         shownEvents.push_back(&adEvent);
-        if (journal) journal->push_back("banner shown");
+        if (journal) journal->push_back("watcher shown");
     }
     void OnAdEvent(const Ads::Events::FullscreenAdHiddenEvent&) override {
-        if (journal) journal->push_back("banner hidden");
+        if (journal) journal->push_back("watcher hidden");
     }
 
 protected:
-    std::shared_ptr<Ads::IBannerAdResult> GetDefaultResult() override { return std::make_shared<Ads::BannerAdResult>(currentPlacement); }
+    std::shared_ptr<IProbeAdResult> GetDefaultResult() override { return std::make_shared<ProbeAdResult>(currentPlacement); }
 };
 
 constexpr const char* TestUnits = "Vantorin.Advertisements.Tests.ControllerUnits";
@@ -94,8 +104,11 @@ void RegisterTestUnits() {
         unit.Class<InterstitialMediation>("Vantorin.Advertisements.Tests.InterstitialMediation")
             .Base<Ads::StateEventBase>()
             .Implements<Ads::IAdUnitProvider<Interstitial>, Ads::IMediationProvider>();
-        Ads::RegisterAdUnitControllerType<Ads::IBannerAdResult>(unit);
-        unit.Class<BannerWatcher>("Vantorin.Advertisements.Tests.BannerWatcher").Base<Ads::AdUnitController<Ads::IBannerAdResult>>();
+        unit.Interface<IProbeAdResult>("Vantorin.Advertisements.Tests.IProbeAdResult").Implements<Ads::IAdResult>();
+        Ads::RegisterAdUnitContractTypes<IProbeAdResult>(unit);
+        Ads::RegisterAdUnitTypes<IProbeAdResult>(unit);
+        Ads::RegisterAdUnitControllerType<IProbeAdResult>(unit);
+        unit.Class<EventWatcher>("Vantorin.Advertisements.Tests.EventWatcher").Base<Ads::AdUnitController<IProbeAdResult>>();
     });
 }
 
@@ -104,6 +117,7 @@ std::string Units(const std::string& interstitialSelector = Ads::Configuration::
     // Unlocked, so that the units keep the selectors named here.
     return std::string(R"({"servicesFacade": {"initializeCoreAutomatically": "false"}, "AdvertisementsConfigNode": {"enableSelectorLocking": false, "adUnitConfigs": [)") +
            R"({"adUnitName": "Banner", "adUnitResultType": "IBannerAdResult", "selectorType": "Vantorin.Advertisements.Selectors.FirstReadySelector`1", "autoPrepare": false},)" +
+           R"({"adUnitName": "Probe", "adUnitResultType": "IProbeAdResult", "selectorType": "Vantorin.Advertisements.Selectors.FirstReadySelector`1", "autoPrepare": false},)" +
            R"({"adUnitName": "Interstitial", "adUnitResultType": "IInterstitialAdResult")" + record + "}," +
            R"({"adUnitName": "Rewarded", "adUnitResultType": "IRewardedAdResult", "selectorType": "Vantorin.Advertisements.Selectors.FirstReadySelector`1", "autoPrepare": )" +
            (autoPrepare ? "true" : "false") + "}]}}";
@@ -120,11 +134,11 @@ protected:
         Vantorin::ConfigTools::ResetConfigCache();
         Engine::Storage::Resources::SetRoot(resources.path());
         Core::LimitServiceDiscoveryTo(std::vector<std::string>{Vantorin::FoundationAssemblyName, Ads::AdvertisementsAssemblyName, TestUnits});
-        BannerWatcher::shownEvents.clear();
+        EventWatcher::shownEvents.clear();
         Configure(Units());
     }
     void TearDown() override {
-        BannerWatcher::journal = nullptr;
+        EventWatcher::journal = nullptr;
         // Stops the controllers, then lets every prepare still waiting run out its time-out, so no wait is left pending.
         if (Core::IsInitialized()) Core::Deinitialize();
         host.StepSeconds(11);
@@ -163,7 +177,8 @@ TEST_F(AdsServiceTest, StartUpBuildsOneControllerPerUnitAndALookupFindsItOrLogsN
     EXPECT_TRUE(service->IsInitialized());
     EXPECT_TRUE(std::dynamic_pointer_cast<Ads::InterstitialController>(service->GetAdUnitController<Interstitial>()));
     EXPECT_TRUE(Ads::AdvertisementsServiceExtensions::GetRewardedController(*service));
-    EXPECT_TRUE(std::dynamic_pointer_cast<BannerWatcher>(service->GetController<Ads::IBannerAdResult>()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<Ads::Banners::BannerController>(service->GetController<Ads::IBannerAdResult>()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<EventWatcher>(service->GetController<IProbeAdResult>()));
     EXPECT_FALSE(service->GetAdUnitController<Ads::IAppOpenAdResult>());
     EXPECT_TRUE(log.Contains("[AdvertisementsService:GetAdUnitController] could not find an instance of controller for result type IAppOpenAdResult"));
 
@@ -225,19 +240,19 @@ TEST_F(AdsServiceTest, FullscreenEventsReachTheHandlersWithOneSharedObjectThenTh
     ASSERT_EQ(Start(), std::optional<bool>(true));
     const auto service = Service();
     std::vector<std::string> journal;
-    BannerWatcher::journal = &journal;
+    EventWatcher::journal = &journal;
     service->FullscreenAdShown().Add([&](bool shown) { journal.push_back(shown ? "hook true" : "hook false"); });
     service->RaiseEvent<Ads::Events::FullscreenAdShownEvent>();
     service->RaiseEvent<Ads::Events::FullscreenAdShownEvent>();
     service->RaiseEvent<Ads::Events::FullscreenAdHiddenEvent>();
-    EXPECT_THAT(journal, ElementsAre("banner shown", "hook true", "banner shown", "hook true", "banner hidden", "hook false"));
-    ASSERT_EQ(BannerWatcher::shownEvents.size(), 2u);
-    EXPECT_EQ(BannerWatcher::shownEvents[0], BannerWatcher::shownEvents[1]);
+    EXPECT_THAT(journal, ElementsAre("watcher shown", "hook true", "watcher shown", "hook true", "watcher hidden", "hook false"));
+    ASSERT_EQ(EventWatcher::shownEvents.size(), 2u);
+    EXPECT_EQ(EventWatcher::shownEvents[0], EventWatcher::shownEvents[1]);
 
     service->FullscreenAdShown().Add([](bool) { throw std::runtime_error("hook broke"); });
     journal.clear();
     service->RaiseEvent<Ads::Events::FullscreenAdHiddenEvent>();
-    EXPECT_THAT(journal, ElementsAre("banner hidden", "hook false"));
+    EXPECT_THAT(journal, ElementsAre("watcher hidden", "hook false"));
     EXPECT_TRUE(log.Contains("[AdvertisementsService:FullscreenAdShown] Exception while invoking event hook broke."));
 }
 

@@ -5,6 +5,7 @@
 #include "sdk/ads/AdvertisementsFoldout.h"
 #include "sdk/ads/PatternSelectorFoldout.h"
 #include "sdk/ads/AdvertisementsService.h"
+#include "sdk/ads/BannerController.h"
 #include "sdk/ads/InterstitialController.h"
 #include "sdk/ads/RewardedController.h"
 #include "sdk/ads/StateEventBase.h"
@@ -50,8 +51,12 @@ void RegisterAdvertisementsTypes() {
         RegisterAdUnitTypes<IAppOpenAdResult>(unit);
 
         // The app-open kind has no controller, so it is no ad unit.
+        RegisterAdUnitControllerType<IBannerAdResult>(unit);
         RegisterAdUnitControllerType<IInterstitialAdResult>(unit);
         RegisterAdUnitControllerType<IRewardedAdResult>(unit);
+        unit.Class<Banners::BannerController>("Vantorin.Advertisements.Banners.BannerController")
+            .Base<AdUnitController<IBannerAdResult>>()
+            .Implements<IBannerController>();
         unit.Class<InterstitialController>("Vantorin.Advertisements.InterstitialController")
             .Base<AdUnitController<IInterstitialAdResult>>()
             .Implements<IInterstitialController>();
