@@ -6,6 +6,8 @@
 #include "platform/android/BuiltInClasses.h"
 #include "platform/android/DisplayClasses.h"
 #include "platform/android/FirebaseClasses.h"
+#include "platform/android/FirebaseRemoteConfigClasses.h"
+#include "platform/android/PlatformThread.h"
 #include "platform/android/TikTokClasses.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/render/Screen.h"
@@ -26,13 +28,16 @@
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/CoreModuleInfo.h"
+#include "sdk/foundation/EngineBehaviourHostService.h"
 #include "sdk/foundation/JsonParser.h"
 #include "sdk/foundation/ScriptedRemoteConfigService.h"
 #include "sdk/foundation/ThreadUtility.h"
 #include "sdk/privacy/AndroidTikTokAppEventsService.h"
 #include "sdk/privacy/AppsFlyerService.h"
 #include "sdk/privacy/FacebookService.h"
+#include "sdk/privacy/FirebaseRemoteConfigService.h"
 #include "sdk/privacy/FirebaseService.h"
+#include "sdk/privacy/RemoteConfigEngineBehaviourHostHandler.h"
 #include "sdk/privacy/ScriptedAttributionService.h"
 #include "sdk/tester/overlay/RecordingElementFactory.h"
 
@@ -686,6 +691,51 @@ TEST_F(BusinessLogicServiceTest, AFailedFetchRunsAPassWithoutAMapAndUpdatesReadT
     remoteConfig->AnswerAll({{"AF_TRACKING_IMPRESSION", "TRUE"}});
     remoteConfig->RemoteConfigUpdated().Raise(remoteConfig->RemoteConfig(), Strings{"AF_TRACKING_IMPRESSION"});
     EXPECT_TRUE(service->ImpressionTracking()->MmpThresholdCalculator().EventsEnabled());
+}
+
+TEST_F(BusinessLogicServiceTest, RemoteKeysComeFromTheFetchedRemoteConfigAndItsRealTimeUpdates) {
+    using ::Engine::Android::PlatformThread;
+    using ::Engine::Android::SimulatedFirebaseRemoteConfig;
+    Firebase::FirebaseRemoteConfigWrapper::ResetForTests();
+    Firebase::RemoteConfigEngineBehaviourHostHandler::ResetForTests();
+    auto hostService = std::make_shared<Engine::EngineBehaviourHostService>();
+    auto remote = std::make_shared<Firebase::FirebaseRemoteConfigService>();
+    SimulatedFirebaseRemoteConfig::SetValues({{"MEDIATION_CLICK_FB", "TRUE"}, {"FB_REVENUE_BLACKLIST", "src"}});
+    Core::SetServices({firebase, facebook, tikTok, scriptedAttribution, ads, hostService, remote});
+    hostService->Initialize();
+    remote->Initialize();
+    service = std::make_shared<BusinessLogicService>();
+    Core::SetServices({firebase, facebook, tikTok, scriptedAttribution, ads, hostService, remote, service});
+    service->Initialize();
+    const auto settle = [this] {
+        for (int frame = 0; frame < 10; ++frame) {
+            host.Step();
+            PlatformThread::Flush();
+        }
+    };
+    settle();
+    ASSERT_TRUE(remote->IsRemoteConfigLoaded());
+    ClearRecords();
+    ads->rewarded->WillShow().Raise();
+    ads->rewarded->Clicked().Raise();
+    EXPECT_EQ(FacebookEvents(), Strings{"mediation_click"});
+
+    SimulatedFirebaseRemoteConfig::PushUpdate({{"AF_TRACKING_IMPRESSION", "TRUE"}}, {"FB_REVENUE_BLACKLIST"});
+    settle();
+    EXPECT_TRUE(service->ImpressionTracking()->MmpThresholdCalculator().EventsEnabled());
+    Preferences::SetString(AdImpressionTracking::AdSourcePrefsKey, "src");
+    ClearRecords();
+    scriptedAttribution->events.clear();
+    Impression(*service->ImpressionTracking(), 0.35);
+    EXPECT_EQ(scriptedAttribution->events, Strings{"ad_revenue_over_0_3"});
+    EXPECT_EQ(FacebookEvents(), (Strings{"ad_revenue_0_10_usd", "ad_revenue_0_20_usd", "ad_revenue_0_30_usd", "AdImpression"}))
+        << "the removed black list no longer holds the source back";
+
+    service->Deinitialize();
+    remote->Deinitialize();
+    hostService->Deinitialize();
+    Firebase::FirebaseRemoteConfigWrapper::ResetForTests();
+    Firebase::RemoteConfigEngineBehaviourHostHandler::ResetForTests();
 }
 
 TEST_F(BusinessLogicServiceTest, DeinitializeRemovesEverySubscriptionItMade) {
