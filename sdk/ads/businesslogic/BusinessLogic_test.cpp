@@ -388,8 +388,7 @@ TEST_F(BusinessLogicTest, ImpressionEventsNameThePlatformAndTheMediationEachSink
         if (*c.platform) {
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(calls[0].args.at(0).AsString(), "ad_impression");
-            // The bundle holds the parameters by name.
-            EXPECT_EQ(BundleOf(calls[0]), (Strings{"ad_format=INTER", std::string("ad_platform=") + c.platform, "ad_source=AdColony",
+            EXPECT_EQ(BundleOf(calls[0]), (Strings{std::string("ad_platform=") + c.platform, "ad_source=AdColony", "ad_format=INTER",
                                                    "ad_unit_name=level_end", "currency=USD", "value=0.125"}));
         } else {
             EXPECT_TRUE(calls.empty());
@@ -642,8 +641,8 @@ TEST_F(BusinessLogicServiceTest, FinishedShowsReportDisplaysOrFailuresAndTheRewa
         for (const auto& entry : BundleOf(call)) text += " " + entry;
         events.push_back(text);
     }
-    EXPECT_EQ(events, (Strings{"ad ad_location=level_end ad_type=rewarded", "ad_video ad_location=level_end",
-                               "ad_fail ad_location=menu ad_type=interstitial", "ad_fill ad_type=rewarded"}));
+    EXPECT_EQ(events, (Strings{"ad ad_type=rewarded ad_location=level_end", "ad_video ad_location=level_end",
+                               "ad_fail ad_type=interstitial ad_location=menu", "ad_fill ad_type=rewarded"}));
     EXPECT_EQ(service->AnalyticsTracking()->History()->Entries().back(), "ad_fill: rewarded");
 }
 
