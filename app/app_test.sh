@@ -152,6 +152,7 @@ case "$case_name" in
     "$app" --headless --quit-after 0.5 --data-dir "$work/data" >"$out" 2>&1 || fail "exit code $?"
     grep -q "^'Core' initialization finished with success\.$" "$out" || fail "SDK not started"
     grep -q "^Tollmere: SDK started$" "$out" || fail "Core not started at its first use"
+    grep -q "^Initialize service of type 'Vantorin.BusinessLogic.BusinessLogicService'$" "$out" || fail "business logic not started"
     grep -q "^Deinitializing Core class of type 'Vantorin.Core'$" "$out" || fail "SDK not deinitialized"
     grep -q "^Tollmere: SDK stopped$" "$out" || fail "SDK stop not completed"
     if grep -q "Missing required services\|Exception while initializing services" "$out"; then fail "SDK start reported errors"; fi

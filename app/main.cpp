@@ -23,6 +23,7 @@
 #include "sdk/ads/AdvertisementsTypes.h"
 #include "sdk/ads/OpenRtbTypes.h"
 #include "sdk/ads/AlmaxConfigNode.h"
+#include "sdk/ads/businesslogic/BusinessLogicTypes.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/privacy/PrivacyTypes.h"
@@ -278,6 +279,8 @@ int main(int argc, char** argv) {
     Vantorin::Advertisements::OpenRtb::RegisterOpenRtbTypes();
     // Mediation through MAX, the units' other ad source.
     Vantorin::Advertisements::AppLovinMAX::RegisterAppLovinMaxTypes();
+    // Impressions, clicks and conversion data become revenue and analytics events.
+    Vantorin::BusinessLogic::RegisterBusinessLogicTypes();
     // The window first, so that the scene starts on the screen's real size.
     std::unique_ptr<Engine::Window::DesktopWindow> window;
     if (options.headless) {

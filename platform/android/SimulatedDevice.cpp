@@ -1,5 +1,6 @@
 #include "platform/android/SimulatedDevice.h"
 
+#include "platform/android/DisplayClasses.h"
 #include "platform/core/Application.h"
 
 #include <algorithm>
@@ -125,6 +126,8 @@ std::shared_ptr<SimulatedObject> MakeActivity() {
     auto packageManager = std::make_shared<SimulatedObject>("android.content.pm.PackageManager");
     packageManager->methods["getLaunchIntentForPackage"] = LaunchIntentFor;
     activity->methods["getPackageManager"] = [packageManager](const std::vector<JavaValue>&) { return JavaValue(packageManager); };
+    const JavaValue windowManager = detail::MakeWindowManager();
+    activity->methods["getWindowManager"] = [windowManager](const std::vector<JavaValue>&) { return windowManager; };
     return activity;
 }
 
@@ -223,6 +226,7 @@ void SimulatedDevice::Reset() {
     device.packageManagerFailure.reset();
     device.hook = nullptr;
     device.uncaught.clear();
+    SimulatedDisplay::Reset();
 }
 
 namespace detail {
@@ -238,6 +242,7 @@ void InstallDeviceClasses() {
         ExpectArguments("<init>", args, {});
         return std::make_shared<SimulatedIntent>();
     });
+    InstallDisplayClasses();
 }
 
 }  // namespace detail

@@ -14,9 +14,9 @@ namespace Engine::Android {
 
 // The engine's Android player class. Its static field "currentActivity" is the app's activity, which
 // answers getPackageName() (the application identifier), getIntentExtras() (the launch intent's
-// extras, a Bundle, or null) and getPackageManager(), whose getLaunchIntentForPackage(String) gives an
+// extras, a Bundle, or null), getPackageManager(), whose getLaunchIntentForPackage(String) gives an
 // "android.content.Intent" (getPackage() names the package) for an installed package and null for
-// any other.
+// any other, and getWindowManager(), whose default display fills display metrics (DisplayClasses.h).
 inline constexpr const char* PlayerClassName = "engine.android.EnginePlayer";
 
 // "android.content.Intent" made by its constructor: setClass(context, class) names the activity to

@@ -338,8 +338,8 @@ TEST_F(PatternSelectorTest, AReportCarriesSixParametersAndOnlyTheReportedReasons
         report.SetCrossPromoSelectionReason(reason);
         loader.ReportSelectedProvider(report);
     }
-    EXPECT_THAT(firebase->events, ElementsAre("cp_offline_fill adPlacement=level_end adUnitName=Rewarded providerType=Mediation "
-                                              "reason=OfflineFill timeSinceStartup=12.5 wasOfflineFillCp=True"));
+    EXPECT_THAT(firebase->events, ElementsAre("cp_offline_fill providerType=Mediation adPlacement=level_end adUnitName=Rewarded "
+                                              "timeSinceStartup=12.5 reason=OfflineFill wasOfflineFillCp=True"));
 
     firebase->fail = true;
     report.SetCrossPromoSelectionReason(SelectionReason::NoFill);
@@ -491,9 +491,9 @@ TEST_F(PatternSelectorTest, AFullScreenFallbackWaitsForBothPreparesAndReportsThe
     selector->OnFinished(Finished(true, TypeOfProvider<House>()));
     selector->OnFinished(Finished(true, TypeOfProvider<House>()));
     ASSERT_EQ(firebase->events.size(), 1u);
-    EXPECT_THAT(firebase->events[0], ::testing::StartsWith("cp_pre_fill adPlacement=default adUnitName=Interstitial providerType=Mediation "
-                                                           "reason=PreFill timeSinceStartup="));
-    EXPECT_THAT(firebase->events[0], ::testing::EndsWith(" wasOfflineFillCp=False"));
+    EXPECT_THAT(firebase->events[0], ::testing::StartsWith("cp_pre_fill providerType=Mediation adPlacement=default adUnitName=Interstitial "
+                                                           "timeSinceStartup="));
+    EXPECT_THAT(firebase->events[0], ::testing::EndsWith(" reason=PreFill wasOfflineFillCp=False"));
     EXPECT_TRUE(log.Contains("[PatternSelector:OnFinished] Received finished with  House"));
 
     // After a mediation show the same fallback is a no-fill; from the offline queue it is not reported.

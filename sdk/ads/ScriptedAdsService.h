@@ -48,7 +48,9 @@ public:
         ++shows;
         resultCallback = std::move(callback);
     }
-    Provider CurrentProvider() const override { return nullptr; }
+    // The source a click is told to come from; none unless a test sets one.
+    Provider currentProvider;
+    Provider CurrentProvider() const override { return currentProvider; }
     const std::vector<Provider>& Providers() const override { return providers; }
     void Initialize(std::vector<Provider> supplied, std::shared_ptr<Ads::ISelector<Result>>) override { providers = std::move(supplied); }
 
