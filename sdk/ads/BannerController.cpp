@@ -9,6 +9,7 @@
 #include "sdk/foundation/ThreadUtility.h"
 
 #include <exception>
+#include <stdexcept>
 #include <vector>
 #include <utility>
 
@@ -91,8 +92,12 @@ void BannerController::UnsubscribeFromHost() {
     const auto service = host.lock();
     host.reset();
     if (!service) return;
-    service->ApplicationQuit().Remove(this, &BannerController::Cleanup);
-    service->ApplicationFocus().Remove(this, &BannerController::OnApplicationFocus);
+    try {
+        service->ApplicationQuit().Remove(this, &BannerController::Cleanup);
+        service->ApplicationFocus().Remove(this, &BannerController::OnApplicationFocus);
+    } catch (const std::logic_error&) {
+        // A host that has stopped took its events, and these handlers, with it; a destructor must not throw.
+    }
 }
 
 void BannerController::Cleanup() {
