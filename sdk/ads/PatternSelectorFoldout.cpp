@@ -2,10 +2,8 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
-#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Number.h"
 #include "sdk/ads/PatternSelectorBase.h"
-#include "sdk/foundation/ThreadUtility.h"
 
 namespace Vantorin::Advertisements::Selectors::Patterns {
 
@@ -153,43 +151,6 @@ void PatternSelectorFoldout::FillContent(TesterGUI::IElementFactory& factory) {
     // A factory of our own over the section: the overlay may drop the one it handed us.
     filling_ = std::make_shared<Filling>(factory.GetFactory(factory.Content()), showPlayerDefaults);
     filling_->Start();
-}
-
-// ---- EventHistory ----
-
-void EventHistory::AddToHistory(const std::string& text) {
-    entries_.push_back(text);
-    timeStamps_.push_back(::Engine::DateTime::Now().Ticks());
-    ++totalEvents_;
-    while (static_cast<int>(entries_.size()) > HistoryLength) {
-        entries_.pop_front();
-        timeStamps_.pop_front();
-        ++entriesRemoved_;
-    }
-    Utility::ThreadUtility::ExecuteOnMainThread([weak = weak_from_this()] {
-        if (const auto self = weak.lock()) self->Draw();
-    });
-}
-
-std::shared_ptr<::Engine::UI::FoldoutElement> EventHistory::GetVisualElement(TesterGUI::IElementFactory& factory) {
-    foldout_ = factory.GetSubFoldout(name_);
-    factory_ = factory.GetFactory(foldout_);
-    Draw();
-    return foldout_;
-}
-
-void EventHistory::Draw() {
-    if (!foldout_ || !factory_) return;
-    std::string title = name_ + " Event Log";
-    if (totalEvents_ > 0) title += " (" + std::to_string(totalEvents_) + ")";
-    foldout_->SetText(title);
-    factory_->Clear();
-    if (entriesRemoved_ > 0) AddLabel(*factory_, "(" + std::to_string(entriesRemoved_) + " earlier entries removed)");
-    if (entries_.empty()) AddLabel(*factory_, "Nothing logged yet.");
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const ::Engine::DateTime time(timeStamps_[i], ::Engine::DateTimeKind::Local);
-        AddValueLabel(*factory_, time.ToString("yyyy-MM-dd  : HH:mm:ss"), entries_[i], false);
-    }
 }
 
 }  // namespace Vantorin::Advertisements::Selectors::Patterns

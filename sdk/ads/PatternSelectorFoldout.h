@@ -1,11 +1,10 @@
 #pragma once
 
+#include "sdk/ads/EventHistory.h"
 #include "sdk/ads/IPatternParameterProvider.h"
 #include "sdk/crosspromo/AdUnit.h"
 #include "sdk/tester/TesterGui.h"
 
-#include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,33 +35,5 @@ std::string PlayerLine(const IPatternPlayer<PatternEntry>& player, bool isCurren
 // Every character of the pattern followed by a blank, the one at the player's position coloured green,
 // then the name of the current step.
 std::string PatternLine(const std::string& pattern, const IPatternPlayer<PatternEntry>& player);
-
-// A short time-stamped log for tester panels, at most HistoryLength entries; its sub-foldout is redrawn on
-// the main thread after each entry. Filled from one thread at a time.
-class EventHistory : public std::enable_shared_from_this<EventHistory> {
-public:
-    static constexpr int HistoryLength = 20;
-
-    explicit EventHistory(std::string name) : name_(std::move(name)) {}
-
-    void AddToHistory(const std::string& text);
-    // Keeps the factory, makes the sub-foldout titled with the name, draws it and returns it.
-    std::shared_ptr<::Engine::UI::FoldoutElement> GetVisualElement(TesterGUI::IElementFactory& factory);
-
-    const std::string& HistoryName() const { return name_; }
-    int EntriesRemoved() const { return entriesRemoved_; }
-    int TotalEvents() const { return totalEvents_; }
-
-private:
-    void Draw();
-
-    std::string name_;
-    std::deque<std::string> entries_;
-    std::deque<std::int64_t> timeStamps_;
-    int entriesRemoved_ = 0;
-    int totalEvents_ = 0;
-    std::shared_ptr<::Engine::UI::FoldoutElement> foldout_;
-    std::shared_ptr<TesterGUI::IElementFactory> factory_;
-};
 
 }  // namespace Vantorin::Advertisements::Selectors::Patterns

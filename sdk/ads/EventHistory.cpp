@@ -1,4 +1,4 @@
-#include "sdk/ads/businesslogic/EventHistory.h"
+#include "sdk/ads/EventHistory.h"
 
 #include "platform/runtime/DateTime.h"
 #include "sdk/foundation/Log.h"
@@ -8,7 +8,7 @@
 #include <exception>
 #include <utility>
 
-namespace Vantorin::BusinessLogic {
+namespace Vantorin::Advertisements::Selectors::Patterns {
 
 namespace {
 
@@ -23,7 +23,8 @@ std::string SpacedBeforeCapitals(const std::string& name) {
 
 }  // namespace
 
-EventHistory::EventHistory(std::string name) : name(std::move(name)), formattedName(SpacedBeforeCapitals(this->name)) {}
+EventHistory::EventHistory(std::string name, Title title)
+    : name(std::move(name)), formattedName(title == Title::Spaced ? SpacedBeforeCapitals(this->name) : this->name) {}
 
 void EventHistory::AddToHistory(const std::string& text) {
     if (Utility::ThreadUtility::IsMainThread()) {
@@ -52,7 +53,7 @@ void EventHistory::Append(const std::string& text) {
     }
 }
 
-std::shared_ptr<::Engine::UI::VisualElement> EventHistory::GetVisualElement(TesterGUI::IElementFactory& factory) {
+std::shared_ptr<::Engine::UI::FoldoutElement> EventHistory::GetVisualElement(TesterGUI::IElementFactory& factory) {
     auto foldout = factory.GetSubFoldout(name);
     contentsFoldout = foldout;
     elementFactory = factory.GetFactory(foldout);
@@ -75,4 +76,4 @@ void EventHistory::Rebuild() {
     }
 }
 
-}  // namespace Vantorin::BusinessLogic
+}  // namespace Vantorin::Advertisements::Selectors::Patterns
