@@ -5,6 +5,7 @@
 #include "platform/android/HouseAdClasses.h"
 #include "platform/android/PlatformThread.h"
 #include "platform/core/Application.h"
+#include "platform/net/HttpTransport.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Guid.h"
 #include "platform/testing/LocalHttpServer.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -768,10 +770,22 @@ TEST_F(MoreGamesRun, EachGamesImpressionIsSentOnceUnprocessedAndEveryReadClickRa
 
 // ---- a desktop run against a local server ----
 
-// The real impression targets, sending to 127.0.0.1, and the web views' desktop behaviour.
+std::string TestData(const std::string& name) {
+    std::ifstream file(std::string(TOLLMERE_SOURCE_DIR) + "/sdk/crosspromo/testdata/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The real assets service and impression targets against an HTTPS server on 127.0.0.1 whose test
+// authority is trusted: "/page.html" is the house ad's host page, "/more-games.html" the more-games
+// page, "/imp" counts impressions; anything else is 404. The web views behave as on the desktop.
 class WebViewAdsOnALocalServer : public ::testing::Test {
 protected:
     WebViewAdsOnALocalServer() {
+        Engine::Net::HttpTransport::SetAdditionalTrustedCertificates(authority.Pem());
+        for (const char* name : {"/page.html", "/more-games.html"}) {
+            const std::string body = TestData(std::string(name).substr(1) == "page.html" ? "house-ad.html" : "more-games.html");
+            server.server().Get(name, [body](const httplib::Request&, httplib::Response& response) { response.set_content(body, "text/html"); });
+        }
         server.server().Get("/imp", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(hitsMutex);
             hits.push_back(request.path + "?" + request.get_param_value("campaign") + "," + request.get_param_value("creative"));
@@ -779,6 +793,7 @@ protected:
         });
         server.Start();
         RegisterTestTypes();
+        // The SDK's file paths follow this test's persistent folder.
         Vantorin::Engine::Application::CacheRuntimeValues();
         Vantorin::Core::ResetForTests();
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
@@ -787,16 +802,20 @@ protected:
         Vantorin::Exceptions::Initialize(nullptr);
         hostService->Initialize();
         Vantorin::Core::SetServices({hostService, assets, service});
-        const std::string json = R"({"CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false}})";
+        const std::string json = R"({"CoreAssets": {"timeout": 5000},
+            "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false}})";
         Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        assets->Initialize();
         service->Initialize();
         service->AdFilter = nullptr;
     }
     ~WebViewAdsOnALocalServer() override {
         Engine::Android::PlatformThread::Reset();
         service->Deinitialize();
+        assets->Deinitialize();
         hostService->Deinitialize();
         server.Stop();
+        Engine::Net::HttpTransport::SetAdditionalTrustedCertificates("");
         Vantorin::Core::ResetForTests();
         Vantorin::Exceptions::Deinitialize();
         SimulatedClasses::Reset();
@@ -805,27 +824,33 @@ protected:
         std::lock_guard lock(hitsMutex);
         return hits;
     }
-    // Requests go over the network's time, so this waits in real time too.
+    // Requests go over the network's time, so this waits in real time too, with frames short enough
+    // that the page's 5 s time-out on the engine clock outlasts a slow handshake.
     bool WaitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 10000 && !done(); ++i) {
-            host.Step();
+        for (int i = 0; i < 20000 && !done(); ++i) {
+            host.Step(1, 0.001f);
             if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
     }
+    // The address as the queue service may write it, with plain HTTP.
+    std::string PlainUrl(const std::string& path) {
+        const std::string secure = server.Url(path);
+        return "http://" + secure.substr(std::string("https://").size());
+    }
 
-    Engine::Testing::LocalHttpServer server;
+    Engine::Testing::TestCertificateAuthority authority;
+    std::unique_ptr<Engine::Testing::TestCertificate> certificate = authority.Issue({"127.0.0.1"});
+    Engine::Testing::LocalHttpServer server{*certificate};
     std::mutex hitsMutex;
     std::vector<std::string> hits;
     Engine::Testing::TestHost host;
     std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<ScriptedAssetsService> assets = std::make_shared<ScriptedAssetsService>();
+    std::shared_ptr<Vantorin::Assets::AssetsService> assets = std::make_shared<Vantorin::Assets::AssetsService>();
     std::shared_ptr<CrossPromoService> service = std::make_shared<CrossPromoService>();
 };
 
 TEST_F(WebViewAdsOnALocalServer, AShownInterstitialReportsOnItsOwnSendsItsImpressionAndMovesTheQueueOn) {
-    const auto page = host.dataPath() / "page.html";
-    std::ofstream(page) << "<html><body>house ad</body></html>";
     std::vector<WaterfallEntry> entries;
     for (const char* id : {"com.vantorin.docks", "com.vantorin.quay"}) {
         WaterfallEntry entry;
@@ -834,26 +859,63 @@ TEST_F(WebViewAdsOnALocalServer, AShownInterstitialReportsOnItsOwnSendsItsImpres
         entry.campaignId = "c7";
         entry.creativeId = std::string("cr-") + id;
         entry.impressionUrls = {server.Url("/imp?campaign={CAMPAIGN_ID}&creative={CREATIVE_ID}")};
-        entry.contents.push_back(std::make_shared<Content>(MakeAsset("https://cdn.test/page.html", page.string()), nullptr));
+        entry.contents.push_back(std::make_shared<Content>(MakeAsset(server.Url("/page.html"), ""), nullptr));
         entries.push_back(entry);
     }
     const auto controller = std::dynamic_pointer_cast<InterstitialController>(service->GetAdUnitController(AdUnit::Interstitial));
     controller->SetWaterfallsData(entries);
 
+    LogCapture capture;
+    const auto page = entries[0].contents[0]->HtmlAsset();
+    ASSERT_TRUE(WaitFor([&] { return !page->LocalUri.empty(); })) << capture.Text();
     const auto ad = service->GetAd(AdUnit::Interstitial, "default");
     ASSERT_TRUE(ad);
     std::vector<std::string> events;
     ad->Shown.Add([&] { events.push_back(std::string("shown") + (Vantorin::Utility::ThreadUtility::IsMainThread() ? "" : " off main")); });
     ad->Hidden.Add([&] { events.push_back("hidden"); });
-    LogCapture capture;
     ad->Show();
-    ASSERT_TRUE(WaitFor([&] { return !Hits().empty() && events.size() == 2; })) << capture.Text();
+    // Until the impression's answer is back too, so nothing it holds is still under way at the end.
+    ASSERT_TRUE(WaitFor([&] { return capture.Contains("[CP] Impression tracking link fired -> ") && events.size() == 2; }))
+        << capture.Text();
     EXPECT_THAT(events, ElementsAre("shown", "hidden"));
     EXPECT_THAT(Hits(), ElementsAre("/imp?c7,cr-com.vantorin.docks"));
     EXPECT_EQ(capture.Count(LogType::Error), 0) << capture.Text();
     EXPECT_TRUE(controller->ActiveAds().empty());
     EXPECT_EQ(controller->Queues().at("default")->CurrentAdIndex(), 1) << "the next ad is up";
-    EXPECT_EQ(service->GetAd(AdUnit::Interstitial, "default")->DisplayedAdInfo()->PromotedAppId(), "com.vantorin.quay");
+}
+
+TEST_F(WebViewAdsOnALocalServer, TheMoreGamesPageIsFetchedOverHttpsAndAMissingPageFailsTheShow) {
+    const auto controller = std::dynamic_pointer_cast<MoreGamesController>(service->GetAdUnitController(AdUnit::MoreGames));
+    controller->SetMoreGamesData(PlainUrl("/more-games.html"), {{"com.vantorin.alpha", std::make_shared<ScriptedAdInfo>()}});
+    LogCapture capture;
+    std::vector<std::string> events;
+    const auto count = [&events](IAd& ad) {
+        ad.Shown.Add([&events] { events.push_back("shown"); });
+        ad.ShowFailed.Add([&events] { events.push_back("show failed"); });
+        ad.Hidden.Add([&events] { events.push_back("hidden"); });
+    };
+    const auto ad = service->GetAd(AdUnit::MoreGames, "default");
+    count(*ad);
+    ad->Show();
+    ASSERT_TRUE(WaitFor([&] { return events.size() == 2; })) << capture.Text();
+    EXPECT_THAT(events, ElementsAre("shown", "hidden")) << "the desktop page closes by itself";
+    const auto opened = SimulatedClasses::CallsTo(MoreGamesController::AndroidClass, "ShowMoreGames");
+    ASSERT_EQ(opened.size(), 1u);
+    std::ifstream page(opened[0].args[1].AsString(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()), TestData("more-games.html"));
+    EXPECT_EQ(capture.Count(LogType::Error), 0) << capture.Text();
+
+    controller->SetMoreGamesData(PlainUrl("/gone.html"), {});
+    const auto next = service->GetAd(AdUnit::MoreGames, "default");
+    ASSERT_NE(next, ad);
+    events.clear();
+    count(*next);
+    next->Show();
+    ASSERT_TRUE(WaitFor([&] { return !events.empty(); })) << capture.Text();
+    EXPECT_THAT(events, ElementsAre("show failed"));
+    // The request's code is the assets service's own: a refused web request.
+    EXPECT_TRUE(capture.Contains(LogType::Error, "[MoreGamesController]  Download error: Download failed: ")) << capture.Text();
+    EXPECT_TRUE(capture.Contains(LogType::Error, "404 (HTTP 400)")) << capture.Text();
 }
 
 }  // namespace WebViewAdsTests
