@@ -13,6 +13,7 @@
 #include "platform/testing/TestHost.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
+#include "sdk/crosspromo/HouseAdReports.h"
 #include "sdk/crosspromo/IdleWaterfallSource.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/ScriptedAdInfo.h"
@@ -217,11 +218,8 @@ protected:
     std::shared_ptr<Controller> ControllerOf(AdUnit unit) {
         return std::dynamic_pointer_cast<Controller>(service->GetAdUnitController(unit));
     }
-    // A report of the web view class, delivered to the main thread in the next frame.
     void Report(const char* className, const std::string& adId, const std::string& eventId, const std::string& data = "") {
-        SimulatedHouseAds::QueueReport(className, adId, eventId, data);
-        Engine::Android::PlatformThread::Flush();
-        host.Step();
+        Vantorin::CrossPromo::Testing::DeliverReport(host, className, adId, eventId, data);
     }
     // A plain show of a fresh ad, whose listener then receives the reports.
     template <class Ad>

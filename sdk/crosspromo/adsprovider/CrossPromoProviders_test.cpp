@@ -1,0 +1,256 @@
+// The cross-promotion providers of the ads service on the real cross-promotion service and the
+// simulated web views: preparing and its wait for an ad, showing, the ad's events as states and
+// results, tracking parameters, offline fill, the banner's hide and what a provider leaves behind.
+#include "platform/android/HouseAdClasses.h"
+#include "platform/android/PlatformThread.h"
+#include "platform/storage/Resources.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/testing/TestHost.h"
+#include "sdk/crosspromo/CrossPromoService.h"
+#include "sdk/crosspromo/CrossPromoTypes.h"
+#include "sdk/crosspromo/HouseAdReports.h"
+#include "sdk/crosspromo/IdleWaterfallSource.h"
+#include "sdk/crosspromo/NetworkHandler.h"
+#include "sdk/crosspromo/adsprovider/CrossPromoProviders.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/ConfigTools.h"
+#include "sdk/foundation/FoundationTypes.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/foundation/EngineBehaviourHostService.h"
+#include "sdk/foundation/Exceptions.h"
+#include "sdk/foundation/JsonParser.h"
+#include "sdk/foundation/ThreadUtility.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CrossPromoProvidersTests {
+
+using namespace Vantorin::Advertisements;
+using namespace Vantorin::Advertisements::CrossPromoProvider;
+using Engine::LogType;
+using Engine::Android::SimulatedHouseAds;
+using Engine::Testing::LogCapture;
+using Vantorin::CrossPromo::AdUnit;
+using Vantorin::CrossPromo::Content;
+using Vantorin::CrossPromo::WaterfallEntry;
+using Vantorin::CrossPromo::Testing::IdleWaterfallSource;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::shared_ptr<Vantorin::CrossPromo::Asset> OnDevice(const std::string& name) {
+    auto asset = std::make_shared<Vantorin::CrossPromo::Asset>();
+    asset->RemoteUri = "https://cdn.test/" + name;
+    asset->LocalUri = "/data/cp/" + name;
+    return asset;
+}
+
+WaterfallEntry Entry(const std::string& id, const std::string& placement, const std::string& video = "clip.png") {
+    WaterfallEntry entry;
+    entry.internalId = entry.bundleId = id;
+    entry.targetPlacement = placement;
+    // Read for the tracking parameters, never sent: no impression URL leaves the machine.
+    entry.clickUrls = {"https://t.test/click?app=" + id};
+    entry.contents.push_back(std::make_shared<Content>(OnDevice(id + ".html"), OnDevice(video)));
+    return entry;
+}
+
+// The real Core with the foundation's services and cross-promotion (no queue source of its own), on the
+// fake clock, the web views' automatic reports off; a test starts Core when it needs it started.
+class CrossPromoProvidersRun : public ::testing::Test {
+protected:
+    CrossPromoProvidersRun() {
+        Vantorin::CrossPromo::RegisterCrossPromoTypes();
+        IdleWaterfallSource::RegisterType();
+        RegisterCrossPromoProviderTypes();
+        Vantorin::Core::ResetForTests();
+        Vantorin::Utility::ThreadUtility::ResetForTests();
+        Vantorin::Utility::ThreadUtility::SetMainThreadId();
+        Vantorin::ConfigTools::ResetConfigCache();
+        Engine::Storage::Resources::SetRoot(resources.path());
+        Vantorin::Core::LimitServiceDiscoveryTo(std::vector<std::string>{
+            Vantorin::FoundationAssemblyName, Vantorin::CrossPromo::CrossPromoInterfaceAssemblyName,
+            Vantorin::CrossPromo::CrossPromoAssemblyName, IdleWaterfallSource::TypeName});
+        Engine::Android::SimulatedClasses::Reset();
+        SimulatedHouseAds::SetAutomaticReports(false);
+        Vantorin::CrossPromo::NetworkHandler::SetOffline(false);
+        resources.Write("Core/config.json", R"({"servicesFacade": {"initializeCoreAutomatically": "false"},
+            "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
+            "waterfallsRefreshDelayHours": 0}})");
+    }
+    ~CrossPromoProvidersRun() override {
+        Engine::Android::PlatformThread::Reset();
+        if (Vantorin::Core::IsInitialized()) Vantorin::Core::Deinitialize();
+        host.StepSeconds(1);
+        Vantorin::Core::ResetForTests();
+        Vantorin::Core::LimitServiceDiscoveryTo(std::nullopt);
+        Vantorin::ConfigTools::ResetConfigCache();
+        Vantorin::Utility::ThreadUtility::ResetForTests();
+        Vantorin::Exceptions::Deinitialize();
+        Engine::Android::SimulatedClasses::Reset();
+    }
+    void StartCore() {
+        Vantorin::Core::Initialize();
+        host.StepUntil([] { return Vantorin::Core::IsInitialized(); });
+        service = Vantorin::Core::GetService<Vantorin::CrossPromo::CrossPromoService>();
+        ASSERT_TRUE(service) << "the cross-promotion service started";
+    }
+    template <class Controller>
+    std::shared_ptr<Controller> ControllerOf(AdUnit unit) {
+        return std::dynamic_pointer_cast<Controller>(service->GetAdUnitController(unit));
+    }
+    void Report(const char* className, const std::string& adId, const std::string& eventId, const std::string& data = "") {
+        Vantorin::CrossPromo::Testing::DeliverReport(host, className, adId, eventId, data);
+    }
+    template <class Provider>
+    std::shared_ptr<Provider> Track(std::shared_ptr<Provider> provider) {
+        provider->StateChanged().Add([this](AdState state) { states.push_back(ToString(state)); });
+        return provider;
+    }
+    std::string IdOf(const std::shared_ptr<Vantorin::CrossPromo::IAd>& ad) {
+        const auto web = std::dynamic_pointer_cast<Vantorin::CrossPromo::WebViewAd>(ad);
+        return web ? web->Identifier() : std::string();
+    }
+
+    Engine::Testing::TempFolder resources{"sdk-crosspromo-providers"};
+    Engine::Testing::TestHost host;
+    std::vector<std::string> states;
+    std::shared_ptr<Vantorin::CrossPromo::CrossPromoService> service;
+};
+
+TEST_F(CrossPromoProvidersRun, APrepareWithoutAnAdPollsUntilAnAdOfTheLatestPlacementIsThere) {
+    StartCore();
+    const auto provider = Track(std::make_shared<CrossPromoInterstitialProvider>());
+    LogCapture capture;
+    provider->Prepare("level-end");
+    EXPECT_THAT(states, ElementsAre("Preparing", "Preparing")) << "asked to prepare, then waiting";
+    EXPECT_TRUE(provider->RequiresPreparationCompletion());
+    EXPECT_EQ(capture.Count("[CP] Queues preparation has been requested..."), 1);
+    host.StepSeconds(2.0f);
+    EXPECT_THAT(states, ElementsAre("Preparing", "Preparing")) << "polling without a limit";
+    provider->Prepare("menu");
+    EXPECT_TRUE(capture.Contains(LogType::Log,
+                                 "[CrossPromoInterstitialProvider:CrossPromoInterstitialProvider:Prepare] Wait for Ad task was not null (still waiting)."));
+    EXPECT_TRUE(capture.Contains(LogType::Log, "[CrossPromoInterstitialProvider:Prepare] CrossPromo Placement changed"));
+
+    ControllerOf<Vantorin::CrossPromo::InterstitialController>(AdUnit::Interstitial)->SetWaterfallsData({Entry("com.vantorin.docks", "menu")});
+    host.StepSeconds(0.6f);
+    EXPECT_EQ(states.back(), "Ready");
+    ASSERT_TRUE(provider->CurrentAd());
+    EXPECT_EQ(provider->CurrentAd()->DisplayedAdInfo()->PlacementIdentifier(), "menu") << "the running wait polls the new placement";
+    EXPECT_FALSE(provider->RequiresPreparationCompletion());
+    EXPECT_EQ(provider->ExpectedRevenue(), 0.0);
+
+    const auto rewarded = std::make_shared<CrossPromoRewardedProvider>();
+    rewarded->Prepare("default");
+    rewarded->Prepare("default");
+    EXPECT_EQ(capture.Count("[CP] Queues preparation has been requested..."), 1) << "the service prepares its queues once";
+}
+
+TEST_F(CrossPromoProvidersRun, WithoutServiceOrAdTheShowFails) {
+    StartCore();
+    const auto provider = Track(std::make_shared<CrossPromoInterstitialProvider>());
+    LogCapture capture;
+    provider->Show("default");
+    EXPECT_THAT(states, ElementsAre("ShowFailed"));
+    EXPECT_TRUE(capture.Contains(LogType::Error, "[CrossPromoInterstitialProvider:CrossPromoInterstitialProvider:Show] No ad to show"));
+
+    Vantorin::Core::SetServices({});
+    EXPECT_FALSE(provider->IsReady());
+    EXPECT_TRUE(capture.Contains(LogType::Error, "[Advertisements:CrossPromoProvider] No Cross-Promotion service found."));
+    provider->Prepare("default");
+    EXPECT_TRUE(capture.Contains(LogType::Error, "[CrossPromoInterstitialProvider:Prepare] No cross promo service sound, aborting"));
+    provider->Show("default");
+    EXPECT_THAT(states, ElementsAre("ShowFailed", "ShowFailed"));
+}
+
+TEST_F(CrossPromoProvidersRun, AShowTakesItsOwnTrackingParametersAndFinishesWithASuccessfulResult) {
+    StartCore();
+    const auto entry = Entry("com.vantorin.docks", "default");
+    ControllerOf<Vantorin::CrossPromo::InterstitialController>(AdUnit::Interstitial)->SetWaterfallsData({entry, Entry("com.vantorin.quay", "offline")});
+    const auto provider = Track(std::make_shared<CrossPromoInterstitialProvider>());
+    provider->AddTrackingParameter("af_sub3", "pattern-fill");
+    EXPECT_FALSE(provider->IsOfflineFill());
+    provider->UpdatePlacement("offline");
+    EXPECT_TRUE(provider->IsOfflineFill()) << "before a show: the next ad's queue";
+    provider->Show("default");
+    EXPECT_THAT(states, ElementsAre("WillShow"));
+    const auto ad = provider->CurrentAd();
+    ASSERT_TRUE(ad);
+    EXPECT_THAT(ad->DisplayedAdInfo()->Clicks(), ElementsAre(HasSubstr("af_sub3=pattern-fill")));
+    EXPECT_FALSE(provider->IsOfflineFill()) << "during a show: the shown ad's queue";
+    provider->AddTrackingParameter("af_sub3", "later");
+    EXPECT_THAT(ad->DisplayedAdInfo()->Clicks(), ElementsAre(::testing::Not(HasSubstr("later"))));
+
+    Report(Vantorin::CrossPromo::Interstitial::AndroidClass, IdOf(ad), "shown", "true");
+    Report(Vantorin::CrossPromo::Interstitial::AndroidClass, IdOf(ad), "hidden");
+    host.Step();
+    EXPECT_THAT(states, ElementsAre("WillShow", "Showing", "Finished"));
+    EXPECT_TRUE(provider->CurrentResult()->WasSuccess());
+    EXPECT_EQ(provider->CurrentResult()->Placement(), "default");
+    EXPECT_FALSE(provider->CurrentAd());
+}
+
+TEST_F(CrossPromoProvidersRun, ARewardedShowReportsTheRewardTheHouseAdDecided) {
+    StartCore();
+    ControllerOf<Vantorin::CrossPromo::RewardedController>(AdUnit::Rewarded)->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
+    for (const std::string data : {"false", "true"}) {
+        SCOPED_TRACE(data);
+        states.clear();
+        const auto provider = Track(std::make_shared<CrossPromoRewardedProvider>());
+        provider->Show("default");
+        const auto ad = provider->CurrentAd();
+        ASSERT_TRUE(ad);
+        Report(Vantorin::CrossPromo::Rewarded::AndroidClass, IdOf(ad), "shown", "true");
+        Report(Vantorin::CrossPromo::Rewarded::AndroidClass, IdOf(ad), "hidden", data);
+        host.Step();
+        EXPECT_THAT(states, ElementsAre("WillShow", "Showing", "Finished"));
+        EXPECT_EQ(provider->CurrentResult()->WasRewarded(), data == "true");
+        EXPECT_TRUE(provider->CurrentResult()->WasSuccess());
+    }
+}
+
+TEST_F(CrossPromoProvidersRun, ABannerIsShownDestroyedAndHiddenThroughItsHouseAd) {
+    StartCore();
+    ControllerOf<Vantorin::CrossPromo::BannerController>(AdUnit::Banner)->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
+    const auto provider = Track(std::make_shared<CrossPromoBannerProvider>());
+    provider->Show("default", "");
+    const auto ad = provider->CurrentAd();
+    ASSERT_TRUE(ad);
+    Report(Vantorin::CrossPromo::Banner::AndroidClass, IdOf(ad), "shown", "true");
+    EXPECT_THAT(states, ElementsAre("WillShow", "Showing"));
+    provider->Destroy();
+    EXPECT_EQ(Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Banner::AndroidClass, "UnloadBanner").size(), 1u);
+    EXPECT_EQ(provider->CurrentAd(), ad) << "a destroyed banner stays held";
+    // The house banner reports its hide at once, which ends the provider's show.
+    provider->Hide();
+    EXPECT_EQ(Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Banner::AndroidClass, "HideBanner").size(), 1u);
+    EXPECT_THAT(states, ElementsAre("WillShow", "Showing", "Finished"));
+    EXPECT_FALSE(provider->CurrentAd());
+}
+
+TEST_F(CrossPromoProvidersRun, AProviderThatGoesLeavesNoHandlerBehind) {
+    StartCore();
+    const auto hostService = std::dynamic_pointer_cast<Vantorin::Engine::EngineBehaviourHostService>(
+        Vantorin::Core::GetService<Vantorin::Engine::IEngineBehaviourHostService>());
+    ASSERT_TRUE(hostService);
+    const std::size_t before = hostService->Behaviour()->ApplicationQuitEvent.Count();
+    const std::size_t coreBefore = Vantorin::Core::Deinitialized().Count();
+    {
+        const auto provider = std::make_shared<CrossPromoInterstitialProvider>();
+        provider->Prepare("default");
+        EXPECT_EQ(hostService->Behaviour()->ApplicationQuitEvent.Count(), before + 1);
+        EXPECT_EQ(Vantorin::Core::Deinitialized().Count(), coreBefore + 1);
+    }
+    EXPECT_EQ(hostService->Behaviour()->ApplicationQuitEvent.Count(), before);
+    EXPECT_EQ(Vantorin::Core::Deinitialized().Count(), coreBefore);
+    host.StepSeconds(1.0f);
+    Vantorin::Core::Deinitialized().Raise();
+}
+
+}  // namespace CrossPromoProvidersTests
