@@ -4,9 +4,13 @@
 #include "platform/android/HouseAdClasses.h"
 #include "platform/android/PlatformThread.h"
 #include "platform/storage/Resources.h"
+#include "platform/testing/LocalHttpServer.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/TestHost.h"
+#include "sdk/ads/AdvertisementsTypes.h"
+#include "sdk/ads/IAdvertisementsService.h"
+#include "sdk/ads/ScriptedAdProvider.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/HouseAdReports.h"
@@ -25,7 +29,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -251,6 +260,120 @@ TEST_F(CrossPromoProvidersRun, AProviderThatGoesLeavesNoHandlerBehind) {
     EXPECT_EQ(Vantorin::Core::Deinitialized().Count(), coreBefore);
     host.StepSeconds(1.0f);
     Vantorin::Core::Deinitialized().Raise();
+}
+
+
+// ---- the road of one interstitial ----
+
+// A mediation source that never fills, so that the pattern has a mediation to pass over.
+class NeverFillingMediation : public Vantorin::Advertisements::Testing::ScriptedAdProvider<IInterstitialAdResult, InterstitialAdResult>,
+                              public IMediationProvider {};
+
+// Core started with the ads service too: the interstitial unit picks its source by the pattern "c"
+// (a house ad every time); the web views behave as on the desktop, and impressions go to a local server.
+class CrossPromoRoadRun : public ::testing::Test {
+protected:
+    CrossPromoRoadRun() {
+        RegisterCrossPromoProviderTypes();
+        Engine::TypeRegistry::Instance().RegisterAssembly("Tests.CrossPromoRoad", [](Engine::TypeRegistry::Unit& unit) {
+            unit.Class<NeverFillingMediation>("Tests.CrossPromoRoad.NeverFillingMediation")
+                .Base<StateEventBase>()
+                .Implements<IAdUnitProvider<IInterstitialAdResult>, IMediationProvider>();
+        });
+        server.server().Get("/imp", [this](const httplib::Request& request, httplib::Response&) {
+            std::lock_guard lock(hitsMutex);
+            hits.push_back(request.get_param_value("af_sub3"));
+        });
+        server.Start();
+        Vantorin::CrossPromo::RegisterCrossPromoTypes();
+        IdleWaterfallSource::RegisterType();
+        RegisterCrossPromoProviderTypes();
+        Vantorin::Core::ResetForTests();
+        Vantorin::Utility::ThreadUtility::ResetForTests();
+        Vantorin::Utility::ThreadUtility::SetMainThreadId();
+        Vantorin::ConfigTools::ResetConfigCache();
+        Engine::Storage::Resources::SetRoot(resources.path());
+        Vantorin::Core::LimitServiceDiscoveryTo(std::vector<std::string>{
+            Vantorin::FoundationAssemblyName, Vantorin::CrossPromo::CrossPromoInterfaceAssemblyName, Vantorin::CrossPromo::CrossPromoAssemblyName,
+            IdleWaterfallSource::TypeName, Vantorin::Advertisements::AdvertisementsAssemblyName});
+        Engine::Android::SimulatedClasses::Reset();
+        Vantorin::CrossPromo::NetworkHandler::SetOffline(false);
+        resources.Write("Core/config.json", R"({"servicesFacade": {"initializeCoreAutomatically": "false"},
+            "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
+                "waterfallsRefreshDelayHours": 0},
+            "AdvertisementsConfigNode": {"mediationProviderSource": "", "adUnitConfigs": [{"adUnitName": "Interstitial", "adUnitResultType": "IInterstitialAdResult",
+                "selectorType": "Vantorin.Advertisements.Selectors.PatternSelector`1", "autoPrepare": false}]},
+            "PatternSelectorConfigNode": {"loadRemoteSelectorConfiguration": false, "selectorConfigManual": {"defaultPattern": "c",
+                "ecpmOn": false, "ecpmThreshold": 0.01, "timeoutMs": 45000, "persistData": false}}})");
+    }
+    ~CrossPromoRoadRun() override {
+        Engine::Android::PlatformThread::Reset();
+        if (Vantorin::Core::IsInitialized()) Vantorin::Core::Deinitialize();
+        host.StepSeconds(1);
+        server.Stop();
+        Vantorin::Core::ResetForTests();
+        Vantorin::Core::LimitServiceDiscoveryTo(std::nullopt);
+        Vantorin::ConfigTools::ResetConfigCache();
+        Vantorin::Utility::ThreadUtility::ResetForTests();
+        Vantorin::Exceptions::Deinitialize();
+        Engine::Android::SimulatedClasses::Reset();
+    }
+    std::vector<std::string> Hits() {
+        std::lock_guard lock(hitsMutex);
+        return hits;
+    }
+    bool WaitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 10000 && !done(); ++i) {
+            host.Step();
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    Engine::Testing::LocalHttpServer server;
+    std::mutex hitsMutex;
+    std::vector<std::string> hits;
+    Engine::Testing::TempFolder resources{"sdk-crosspromo-road"};
+    Engine::Testing::TestHost host;
+};
+
+TEST_F(CrossPromoRoadRun, AnInterstitialGoesFromTheControllerThroughThePatternToAHouseAdAndFinishesSuccessfully) {
+    Vantorin::Core::Initialize();
+    ASSERT_TRUE(host.StepUntil([] { return Vantorin::Core::IsInitialized(); }));
+    const auto crossPromo = Vantorin::Core::GetService<Vantorin::CrossPromo::CrossPromoService>();
+    const auto ads = Vantorin::Core::GetService<IAdvertisementsService>();
+    ASSERT_TRUE(crossPromo && ads);
+    const auto page = host.dataPath() / "page.html";
+    std::ofstream(page) << "<html></html>";
+    std::vector<WaterfallEntry> entries;
+    for (const char* id : {"com.vantorin.docks", "com.vantorin.quay"}) {
+        auto entry = Entry(id, "default");
+        entry.contents = {std::make_shared<Content>(OnDevice("page.html"), OnDevice("clip.mp4"))};
+        entry.contents[0]->HtmlAsset()->LocalUri = page.string();
+        entry.impressionUrls = {server.Url("/imp?app=") + id};
+        entries.push_back(entry);
+    }
+    const auto houseAds = std::dynamic_pointer_cast<Vantorin::CrossPromo::InterstitialController>(
+        crossPromo->GetAdUnitController(AdUnit::Interstitial));
+    houseAds->SetWaterfallsData(entries);
+
+    const auto controller = AdvertisementsServiceExtensions::GetInterstitialController(*ads);
+    ASSERT_TRUE(controller);
+    std::vector<std::string> events;
+    controller->Showing().Add([&] { events.push_back("showing"); });
+    controller->Finished().Add([&](const IInterstitialAdResult& result) {
+        events.push_back(std::string("finished ") + (result.WasSuccess() ? "successfully" : "unsuccessfully"));
+    });
+    ads->FullscreenAdShown().Add([&](bool shown) { events.push_back(shown ? "fullscreen on" : "fullscreen off"); });
+    LogCapture capture;
+    controller->Show("default");
+    ASSERT_TRUE(WaitFor([&] { return events.size() >= 4 && !Hits().empty() && capture.Contains("[CP] Impression tracking link fired -> "); }))
+        << capture.Text();
+    // The ads service hears the end first and clears its full-screen flag before the caller's handler runs.
+    EXPECT_THAT(events, ElementsAre("fullscreen on", "showing", "fullscreen off", "finished successfully"));
+    EXPECT_FALSE(Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Interstitial::AndroidClass, "ShowInterstitial").empty());
+    EXPECT_THAT(Hits(), ElementsAre("pattern-fill")) << capture.Text();
+    EXPECT_EQ(houseAds->Queues().at("default")->CurrentAdIndex(), 1) << "the queue moved on";
 }
 
 }  // namespace CrossPromoProvidersTests
