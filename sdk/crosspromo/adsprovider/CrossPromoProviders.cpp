@@ -1,6 +1,7 @@
 #include "sdk/crosspromo/adsprovider/CrossPromoProviders.h"
 
 #include "platform/runtime/TypeRegistry.h"
+#include "sdk/ads/AdUnitTypeRegistration.h"
 #include "sdk/ads/AdvertisementsTypes.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/Rewarded.h"
@@ -55,6 +56,22 @@ void RegisterCrossPromoProviderTypes() {
         unit.Class<CrossPromoBannerProvider>(ns + "CrossPromoBannerProvider")
             .Base<CrossPromoProviderCommon>()
             .Implements<IAdUnitProvider<IBannerAdResult>, IHideableAdProvider, IDestroyableAdProvider>();
+
+        using namespace CrossPromo::AdvertisementsProvider;
+        const std::string unitNamespace = "Vantorin.CrossPromo.AdvertisementsProvider.";
+        unit.Interface<IMoreGamesAdResult>(unitNamespace + "IMoreGamesAdResult").Implements<IAdResult>();
+        unit.Class<MoreGamesResult>(unitNamespace + "MoreGamesResult").Implements<IMoreGamesAdResult>();
+        RegisterAdUnitContractTypes<IMoreGamesAdResult>(unit);
+        RegisterAdUnitTypes<IMoreGamesAdResult>(unit);
+        RegisterAdUnitControllerType<IMoreGamesAdResult>(unit);
+        unit.Interface<ICrossPromoMoreGamesController>(unitNamespace + "ICrossPromoMoreGamesController")
+            .Implements<IAdUnitController<IMoreGamesAdResult>>();
+        unit.Class<MoreGames::MoreGamesController>(unitNamespace + "MoreGames.MoreGamesController")
+            .Base<AdUnitController<IMoreGamesAdResult>>()
+            .Implements<ICrossPromoMoreGamesController>();
+        unit.Class<CrossPromoMoreGamesProvider>(ns + "CrossPromoMoreGamesProvider")
+            .Base<CrossPromoProviderCommon>()
+            .Implements<IAdUnitProvider<IMoreGamesAdResult>>();
     });
 }
 

@@ -2,8 +2,9 @@
 
 #include "sdk/ads/AdResults.h"
 #include "sdk/crosspromo/adsprovider/CrossPromoProviderBase.h"
+#include "sdk/crosspromo/adsprovider/MoreGamesAdUnit.h"
 
-// The cross-promotion providers of the ads service's interstitial, rewarded and banner units, found
+// The cross-promotion providers of the ads service's interstitial, rewarded, banner and more-games units, found
 // by the unit controllers through the type registry (RegisterCrossPromoProviderTypes).
 namespace Vantorin::Advertisements::CrossPromoProvider {
 
@@ -45,7 +46,14 @@ private:
     bool hideRequested = false;
 };
 
-// Makes the three known to the type registry once; the ads types are registered first.
+class CrossPromoMoreGamesProvider final
+    : public CrossPromoProviderBase<CrossPromo::AdvertisementsProvider::IMoreGamesAdResult, CrossPromo::AdvertisementsProvider::MoreGamesResult> {
+public:
+    CrossPromo::AdUnit AdUnit() const override { return CrossPromo::AdUnit::MoreGames; }
+    const char* LogPrefix() const override { return "CrossPromoMoreGamesProvider"; }
+};
+
+// Makes the four and the more-games unit known to the type registry once; the ads types are registered first.
 void RegisterCrossPromoProviderTypes();
 
 }  // namespace Vantorin::Advertisements::CrossPromoProvider

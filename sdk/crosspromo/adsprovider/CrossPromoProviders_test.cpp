@@ -3,6 +3,7 @@
 // results, tracking parameters, offline fill, the banner's hide and what a provider leaves behind.
 #include "platform/android/HouseAdClasses.h"
 #include "platform/android/PlatformThread.h"
+#include "platform/net/HttpTransport.h"
 #include "platform/storage/Resources.h"
 #include "platform/testing/LocalHttpServer.h"
 #include "platform/testing/LogCapture.h"
@@ -374,6 +375,68 @@ TEST_F(CrossPromoRoadRun, AnInterstitialGoesFromTheControllerThroughThePatternTo
     EXPECT_FALSE(Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Interstitial::AndroidClass, "ShowInterstitial").empty());
     EXPECT_THAT(Hits(), ElementsAre("pattern-fill")) << capture.Text();
     EXPECT_EQ(houseAds->Queues().at("default")->CurrentAdIndex(), 1) << "the queue moved on";
+
+    // The more-games page is a unit of its own, served by its house-ad provider.
+    const auto moreGames = Vantorin::CrossPromo::AdvertisementsProvider::MoreGamesAdvertisementServiceExtensions::GetCrossPromoMoreGamesController(*ads);
+    ASSERT_TRUE(moreGames);
+    ASSERT_EQ(moreGames->Providers().size(), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<CrossPromoMoreGamesProvider>(moreGames->Providers().front()));
+    EXPECT_FALSE(AdvertisementsServiceExtensions::GetInterstitialController(*ads)->Providers().empty());
+}
+
+TEST_F(CrossPromoRoadRun, AMoreGamesPageOnScreenWhenAnInterstitialStartsIsShownAgainAtItsPlacementAfterIt) {
+    Engine::Testing::TestCertificateAuthority authority;
+    const auto certificate = authority.Issue({"127.0.0.1"});
+    Engine::Net::HttpTransport::SetAdditionalTrustedCertificates(authority.Pem());
+    Engine::Testing::LocalHttpServer pages(*certificate);
+    pages.server().Get("/more-games.html", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html>$whitelist_0$</html>", "text/html");
+    });
+    pages.Start();
+    SimulatedHouseAds::SetAutomaticReports(false);
+    Vantorin::Core::Initialize();
+    ASSERT_TRUE(host.StepUntil([] { return Vantorin::Core::IsInitialized(); }));
+    const auto crossPromo = Vantorin::Core::GetService<Vantorin::CrossPromo::CrossPromoService>();
+    const auto ads = Vantorin::Core::GetService<IAdvertisementsService>();
+    ASSERT_TRUE(crossPromo && ads);
+    const auto page = std::dynamic_pointer_cast<Vantorin::CrossPromo::MoreGamesController>(crossPromo->GetAdUnitController(AdUnit::MoreGames));
+    const std::string secure = pages.Url("/more-games.html");
+    page->SetMoreGamesData("http://" + secure.substr(std::string("https://").size()), {});
+    const auto houseAds = std::dynamic_pointer_cast<Vantorin::CrossPromo::InterstitialController>(
+        crossPromo->GetAdUnitController(AdUnit::Interstitial));
+    houseAds->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
+
+    const auto unit = Vantorin::CrossPromo::AdvertisementsProvider::MoreGamesAdvertisementServiceExtensions::GetCrossPromoMoreGamesController(*ads);
+    ASSERT_TRUE(unit);
+    LogCapture capture;
+    unit->Show("menu");
+    const auto opened = [] {
+        return Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::MoreGamesController::AndroidClass, "ShowMoreGames").size();
+    };
+    ASSERT_TRUE(WaitFor([&] { return opened() == 1; })) << capture.Text();
+    const std::string pageId = Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::MoreGamesController::AndroidClass,
+                                                                          "ShowMoreGames")[0].args[0].AsString();
+    Vantorin::CrossPromo::Testing::DeliverReport(host, Vantorin::CrossPromo::MoreGamesController::AndroidClass, pageId, "shown", "true");
+    EXPECT_EQ(unit->State(), AdState::Showing);
+
+    const auto interstitial = AdvertisementsServiceExtensions::GetInterstitialController(*ads);
+    interstitial->Show("default");
+    ASSERT_TRUE(WaitFor([] {
+        return !Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Interstitial::AndroidClass, "ShowInterstitial").empty();
+    }));
+    EXPECT_EQ(capture.Count("[CrossPromoMoreGamesProvider:CrossPromoMoreGamesProvider:Show] No ad to show"), 0);
+    EXPECT_EQ(unit->State(), AdState::Showing) << "a page whose source cannot be hidden stays";
+    const auto shownAd = std::dynamic_pointer_cast<Vantorin::CrossPromo::WebViewAd>(
+        std::dynamic_pointer_cast<CrossPromoInterstitialProvider>(interstitial->CurrentProvider())->CurrentAd());
+    ASSERT_TRUE(shownAd);
+    Vantorin::CrossPromo::Testing::DeliverReport(host, Vantorin::CrossPromo::Interstitial::AndroidClass, shownAd->Identifier(), "shown", "true");
+    Vantorin::CrossPromo::Testing::DeliverReport(host, Vantorin::CrossPromo::Interstitial::AndroidClass, shownAd->Identifier(), "hidden");
+    // Asked to show again at its placement; the page never left the screen, so the unit lets it be.
+    ASSERT_TRUE(WaitFor([&] { return capture.Contains("[Advertisements:MoreGamesController:Show] Show was called while showing or pending"); }))
+        << capture.Text();
+    EXPECT_EQ(unit->State(), AdState::Showing);
+    EXPECT_EQ(std::dynamic_pointer_cast<CrossPromoMoreGamesProvider>(unit->CurrentProvider())->CurrentResult()->Placement(), "menu");
+    Engine::Net::HttpTransport::SetAdditionalTrustedCertificates("");
 }
 
 }  // namespace CrossPromoProvidersTests
