@@ -4,6 +4,7 @@
 #include "platform/android/HouseAdClasses.h"
 #include "platform/android/PlatformThread.h"
 #include "platform/net/HttpTransport.h"
+#include "platform/net/NetworkReachability.h"
 #include "platform/storage/Resources.h"
 #include "platform/testing/LocalHttpServer.h"
 #include "platform/testing/LogCapture.h"
@@ -186,6 +187,9 @@ TEST_F(CrossPromoProvidersRun, AShowTakesItsOwnTrackingParametersAndFinishesWith
     const auto provider = Track(std::make_shared<CrossPromoInterstitialProvider>());
     provider->AddTrackingParameter("af_sub3", "pattern-fill");
     EXPECT_FALSE(provider->IsOfflineFill());
+    Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::NotReachable);
+    EXPECT_TRUE(provider->IsOfflineFill()) << "without a network the next ad comes from the offline queue";
+    Engine::Net::NetworkReachability::Reset();
     provider->UpdatePlacement("offline");
     EXPECT_TRUE(provider->IsOfflineFill()) << "before a show: the next ad's queue";
     provider->Show("default");
@@ -323,9 +327,11 @@ protected:
         std::lock_guard lock(hitsMutex);
         return hits;
     }
+    // Requests go over the network's time, so this waits in real time too, with frames short enough
+    // that the page's 5 s time-out on the engine clock outlasts a slow handshake.
     bool WaitFor(const std::function<bool()>& done) {
-        for (int i = 0; i < 10000 && !done(); ++i) {
-            host.Step();
+        for (int i = 0; i < 20000 && !done(); ++i) {
+            host.Step(1, 0.001f);
             if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
@@ -339,8 +345,20 @@ protected:
 };
 
 TEST_F(CrossPromoRoadRun, AnInterstitialGoesFromTheControllerThroughThePatternToAHouseAdAndFinishesSuccessfully) {
-    Vantorin::Core::Initialize();
-    ASSERT_TRUE(host.StepUntil([] { return Vantorin::Core::IsInitialized(); }));
+    {
+        // The rewarded unit prepares while Core still starts: its wait holds off until Core is up.
+        LogCapture startup;
+        Vantorin::Core::Initialize();
+        ASSERT_TRUE(host.StepUntil([] { return Vantorin::Core::IsInitialized(); }));
+        host.StepSeconds(0.1f);
+        const std::string text = startup.Text();
+        const auto waitStarted = text.find("[CrossPromoRewardedProvider:CrossPromoRewardedProvider:StartWaitTask] Starting task.");
+        const auto coreUp = text.find("'Core' initialization finished with success.");
+        const auto polling = text.find("[CrossPromoRewardedProvider:WaitForAdReady] Starting wait for ad, state is Preparing");
+        ASSERT_NE(polling, std::string::npos) << text;
+        EXPECT_LT(waitStarted, coreUp);
+        EXPECT_LT(coreUp, polling);
+    }
     const auto crossPromo = Vantorin::Core::GetService<Vantorin::CrossPromo::CrossPromoService>();
     const auto ads = Vantorin::Core::GetService<IAdvertisementsService>();
     ASSERT_TRUE(crossPromo && ads);
