@@ -23,6 +23,7 @@
 #include "sdk/foundation/ConfigTools.h"
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/Core.h"
+#include "sdk/foundation/EngineApplication.h"
 #include "sdk/foundation/EngineBehaviourHostService.h"
 #include "sdk/foundation/Exceptions.h"
 #include "sdk/foundation/JsonParser.h"
@@ -79,6 +80,8 @@ protected:
         Vantorin::CrossPromo::RegisterCrossPromoTypes();
         IdleWaterfallSource::RegisterType();
         RegisterCrossPromoProviderTypes();
+        // The SDK's file paths follow this test's persistent folder.
+        Vantorin::Engine::Application::CacheRuntimeValues();
         Vantorin::Core::ResetForTests();
         Vantorin::Utility::ThreadUtility::ResetForTests();
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
@@ -293,6 +296,8 @@ protected:
         Vantorin::CrossPromo::RegisterCrossPromoTypes();
         IdleWaterfallSource::RegisterType();
         RegisterCrossPromoProviderTypes();
+        // The SDK's file paths follow this test's persistent folder.
+        Vantorin::Engine::Application::CacheRuntimeValues();
         Vantorin::Core::ResetForTests();
         Vantorin::Utility::ThreadUtility::ResetForTests();
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
