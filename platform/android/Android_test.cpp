@@ -387,11 +387,11 @@ TEST_F(AndroidBridgeTest, OnTheDesktopShownFullScreenViewsReportShownImpressionA
     JavaClass(SimulatedHouseAds::BannerClassName).CallStatic("ShowBanner", {"b", page.string(), "{}"});
     host.Step(2);
     PlatformThread::Flush();
-    EXPECT_THAT(interstitial.Reports(), ElementsAre("i shown true", "i impression "));
+    EXPECT_THAT(interstitial.Reports(), ElementsAre("i shown true", "i impression {\"data\":[]}"));
     host.Step(SimulatedHouseAds::HiddenAfterFrames);
     PlatformThread::Flush();
-    EXPECT_THAT(interstitial.Reports(), ElementsAre("i shown true", "i impression ", "i hidden "));
-    EXPECT_THAT(rewarded.Reports(), ElementsAre("r shown true", "r impression ", "r hidden true"));
+    EXPECT_THAT(interstitial.Reports(), ElementsAre("i shown true", "i impression {\"data\":[]}", "i hidden "));
+    EXPECT_THAT(rewarded.Reports(), ElementsAre("r shown true", "r impression {\"data\":[]}", "r hidden true"));
     JavaClass(SimulatedHouseAds::BannerClassName).CallStatic("UnloadBanner");
     host.Step(1);
     PlatformThread::Flush();
@@ -400,7 +400,8 @@ TEST_F(AndroidBridgeTest, OnTheDesktopShownFullScreenViewsReportShownImpressionA
     JavaClass(SimulatedHouseAds::RewardedClassName).CallStatic("ShowRewarded", {"gone", "/no/such/page.html", "{}"});
     host.Step(2);
     PlatformThread::Flush();
-    EXPECT_THAT(rewarded.Reports(), ElementsAre("r shown true", "r impression ", "r hidden true", "gone shown false", "gone hidden false"));
+    EXPECT_THAT(rewarded.Reports(),
+                ElementsAre("r shown true", "r impression {\"data\":[]}", "r hidden true", "gone shown false", "gone hidden false"));
 }
 
 TEST_F(AndroidBridgeTest, TheStoreRecordsWhatItWouldOpenAndThePackageManagerLaunchesOnlyInstalledPackages) {

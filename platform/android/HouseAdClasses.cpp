@@ -59,7 +59,8 @@ void RegisterMethod(const std::string& className, const std::string& method, std
                                      });
 }
 
-void ShowFullscreen(const std::string& className, const std::vector<JavaValue>& args, bool rewarded) {
+// The desktop page reports that it was seen, naming none of its promoted apps.
+void ShowFullscreen(const std::string& className, const std::vector<JavaValue>& args, bool rewarded, const char* impressionData) {
     if (!AutomaticReports()) return;
     const std::string adId = args[0].AsString();
     if (!PageExists(args[1].AsString())) {
@@ -68,7 +69,7 @@ void ShowFullscreen(const std::string& className, const std::vector<JavaValue>& 
         return;
     }
     SimulatedHouseAds::QueueReport(className, adId, "shown", "true", 1);
-    SimulatedHouseAds::QueueReport(className, adId, "impression", "", 2);
+    SimulatedHouseAds::QueueReport(className, adId, "impression", impressionData, 2);
     SimulatedHouseAds::QueueReport(className, adId, "hidden", rewarded ? "true" : "", SimulatedHouseAds::HiddenAfterFrames);
 }
 
@@ -91,11 +92,17 @@ void InstallWebViews() {
         });
     }
     RegisterMethod(SimulatedHouseAds::InterstitialClassName, "ShowInterstitial", ShowArguments,
-                   [](const std::vector<JavaValue>& args) { ShowFullscreen(SimulatedHouseAds::InterstitialClassName, args, false); });
+                   [](const std::vector<JavaValue>& args) {
+                       ShowFullscreen(SimulatedHouseAds::InterstitialClassName, args, false, R"({"data":[]})");
+                   });
     RegisterMethod(SimulatedHouseAds::RewardedClassName, "ShowRewarded", ShowArguments,
-                   [](const std::vector<JavaValue>& args) { ShowFullscreen(SimulatedHouseAds::RewardedClassName, args, true); });
+                   [](const std::vector<JavaValue>& args) {
+                       ShowFullscreen(SimulatedHouseAds::RewardedClassName, args, true, R"({"data":[]})");
+                   });
     RegisterMethod(SimulatedHouseAds::MoreGamesClassName, "ShowMoreGames", ShowArguments,
-                   [](const std::vector<JavaValue>& args) { ShowFullscreen(SimulatedHouseAds::MoreGamesClassName, args, false); });
+                   [](const std::vector<JavaValue>& args) {
+                       ShowFullscreen(SimulatedHouseAds::MoreGamesClassName, args, false, R"({"type":"impression","platformIds":[]})");
+                   });
 
     const std::string banner = SimulatedHouseAds::BannerClassName;
     RegisterMethod(banner, "Initialize", {}, [](const std::vector<JavaValue>&) {});

@@ -19,7 +19,8 @@
 //
 // Reports reach the listener a class holds at delivery time, as "OnAdEventReceived"(adId, eventId,
 // data) on the platform thread (PlatformThread.h). On the desktop a full-screen view that is shown
-// reports "shown" "true" and an "impression" in the next frames and "hidden" a few seconds later (the
+// reports "shown" "true" and an "impression" naming no app ({"data":[]}; the more-games page
+// {"type":"impression","platformIds":[]}) in the next frames and "hidden" a few seconds later (the
 // rewarded view "hidden" "true"); a page file that does not exist fails the show: "shown" "false",
 // then "hidden" (rewarded: "false"). A banner reports "shown" "true" (or "false"), and "unloaded" when
 // unloaded. Tests switch these automatic reports off and queue their own.

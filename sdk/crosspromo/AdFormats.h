@@ -1,10 +1,14 @@
 #pragma once
 
+#include "sdk/crosspromo/Banner.h"
 #include "sdk/crosspromo/CrossPromoContracts.h"
 #include "sdk/crosspromo/InteractiveIcon.h"
+#include "sdk/crosspromo/Interstitial.h"
+#include "sdk/crosspromo/MoreGames.h"
+#include "sdk/crosspromo/Rewarded.h"
 
-// The house-ad formats, one class per unit, told apart by their exact class. Until each format is
-// built they share this body: no description, and a show that fails at once.
+// The house-ad formats, one class per unit, told apart by their exact class. A format not built yet
+// has this body: no description, and a show that fails at once.
 namespace Vantorin::CrossPromo {
 
 class UnbuiltAd : public IAd {
@@ -18,11 +22,7 @@ public:
     void AddTrackingParam(const std::string&, const std::string&) override {}
 };
 
-class Banner : public UnbuiltAd {};
-class Interstitial : public UnbuiltAd {};
-class Rewarded : public UnbuiltAd {};
 class EmbeddedSquare : public UnbuiltAd {};
-class MoreGames : public UnbuiltAd {};
 using InteractiveIcons::InteractiveIcon;
 
 }  // namespace Vantorin::CrossPromo

@@ -14,6 +14,7 @@
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/DisplayedAdInfo.h"
+#include "sdk/crosspromo/IdleWaterfallSource.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/ScriptedAssetsService.h"
 #include "sdk/foundation/AssetsService.h"
@@ -43,6 +44,7 @@ namespace AdQueuesTests {
 using namespace Vantorin::CrossPromo;
 using Engine::LogType;
 using Engine::Testing::LogCapture;
+using Vantorin::CrossPromo::Testing::IdleWaterfallSource;
 using Vantorin::CrossPromo::Testing::ScriptedAssetsService;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -50,22 +52,6 @@ using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 // ---- doubles and content ----
-
-// A queue source that is never asked for anything here.
-class IdleWaterfallSource : public IWaterfallsSource {
-public:
-    bool IsInitialized() const override { return false; }
-    void Initialize(ControllerLookup) override {}
-    void PrepareQueueByName(const std::string&, bool) override {}
-    void Deinitialize() override {}
-    Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, AdUnit, std::uint16_t) override {
-        return Engine::Tasks::FromResult(std::shared_ptr<IAdSignature>());
-    }
-    Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit, std::string, Engine::CancellationToken,
-                                                                            std::optional<double>) override {
-        return Engine::Tasks::FromResult(std::shared_ptr<SelectorData>());
-    }
-};
 
 // Games in `installed` are on the device.
 class ScriptedFilter : public IAdFilter {
@@ -81,9 +67,7 @@ public:
 
 void RegisterTestTypes() {
     RegisterCrossPromoTypes();
-    Engine::TypeRegistry::Instance().RegisterAssembly("Tests.AdQueues", [](Engine::TypeRegistry::Unit& unit) {
-        unit.Class<IdleWaterfallSource>("Tests.AdQueues.IdleWaterfallSource").Implements<IWaterfallsSource>();
-    });
+    IdleWaterfallSource::RegisterType();
 }
 
 // A file of a creative: its address, and where it lies when already on the device.
@@ -137,7 +121,7 @@ protected:
         Vantorin::Exceptions::Initialize(nullptr);
         hostService->Initialize();
         Vantorin::Core::SetServices({hostService, assets, service});
-        UseConfiguration(R"({"waterfallsSource": "Tests.AdQueues.IdleWaterfallSource", "prepareQueuesOnInit": false})");
+        UseConfiguration(R"({"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false})");
         service->Initialize();
         service->AdFilter = filter;
     }
@@ -535,7 +519,7 @@ protected:
         hostService->Initialize();
         Vantorin::Core::SetServices({hostService, assets, service});
         const std::string json =
-            R"({"CoreAssets": {"timeout": 5000}, "CrossPromo": {"waterfallsSource": "Tests.AdQueues.IdleWaterfallSource", "prepareQueuesOnInit": false}})";
+            R"({"CoreAssets": {"timeout": 5000}, "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false}})";
         Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
         assets->Initialize();
         service->Initialize();
@@ -586,7 +570,7 @@ TEST_F(AdQueuesOnALocalServer, ADeliveredInterstitialBecomesAvailableOnceItsFile
     EXPECT_FALSE(service->IsAdAvailable(AdUnit::Interstitial));
     ASSERT_TRUE(WaitFor([&] { return service->IsAdAvailable(AdUnit::Interstitial); })) << log.Text();
     ASSERT_TRUE(WaitFor([&] { return log.Contains(LogType::Error, "[CP] Could not download asset " + missing + " with error "); }));
-    EXPECT_FALSE(service->GetAd(AdUnit::Interstitial)) << "the interstitial format makes no ads yet";
+    EXPECT_FALSE(service->GetAd(AdUnit::Interstitial)) << "an interstitial needs its HTML page";
 
     NetworkHandler::SetOffline(true);
     EXPECT_FALSE(service->IsAdAvailable(AdUnit::Interstitial)) << "the offline queue's only file failed";

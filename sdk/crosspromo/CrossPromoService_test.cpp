@@ -419,9 +419,9 @@ TEST_F(CrossPromoServiceRun, AvailabilityFollowsTheOfflineFlagAndTheHandOutFollo
     EXPECT_THAT(*log, ElementsAre("rewarded available default"));
 
     // The generic forms take the unit of the exact class; an ad of another class comes back as none.
-    controllers[AdUnit::Banner]->ad = std::make_shared<Banner>();
+    controllers[AdUnit::Banner]->ad = std::make_shared<Banner>("b", std::nullopt, std::nullopt, DisplayedAdInfo());
     EXPECT_TRUE(service->GetAd<Banner>("p"));
-    controllers[AdUnit::Interstitial]->ad = std::make_shared<Banner>();
+    controllers[AdUnit::Interstitial]->ad = controllers[AdUnit::Banner]->ad;
     EXPECT_FALSE(service->GetAd<Interstitial>());
     EXPECT_THAT(service->GetAdsInBulk<Banner>(2), ElementsAre(controllers[AdUnit::Banner]->ad, controllers[AdUnit::Banner]->ad));
     EXPECT_FALSE(service->IsFullscreenAdCurrentlyDisplayed());
@@ -446,7 +446,9 @@ TEST(CrossPromoAdClasses, EachFormatNamesItsUnitByItsExactClass) {
     EXPECT_EQ(CrossPromoService::ConvertTypeToAdUnit(typeid(Rewarded)), AdUnit::Rewarded);
     EXPECT_EQ(CrossPromoService::ConvertTypeToAdUnit(typeid(MoreGames)), AdUnit::MoreGames);
     EXPECT_EQ(CrossPromoService::ConvertTypeToAdUnit(typeid(InteractiveIcon)), AdUnit::InteractiveIcon);
-    class LargeBanner : public Banner {};
+    class LargeBanner : public Banner {
+        using Banner::Banner;
+    };
     try {
         (void)CrossPromoService::ConvertTypeToAdUnit(typeid(LargeBanner));
         ADD_FAILURE() << "no error";

@@ -14,6 +14,7 @@
 #include "sdk/crosspromo/EngineWebRequestImpressionTarget.h"
 #include "sdk/crosspromo/SignRequest.h"
 #include "sdk/crosspromo/TrackingEvents.h"
+#include "sdk/crosspromo/WebViewReports.h"
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/ServiceAttributes.h"
 
@@ -237,6 +238,16 @@ void RegisterCrossPromoTypes() {
             .With(InitializeAfterServicesAttribute(std::vector<std::string>{
                 "Vantorin.Privacy.IConsentService", "Vantorin.AdvertisingId.IAdvertisingIdService", "Vantorin.IApplicationMetadataService"}));
         WaterfallSource::RegisterWaterfallSourceTypes(unit);
+        unit.Class<WebEventData>("Vantorin.CrossPromo.WebEventData")
+            .Field("links", &WebEventData::links)
+            .Field("platformId", &WebEventData::platformId);
+        unit.Class<WebAppImpressEvent>("Vantorin.CrossPromo.WebAppImpressEvent").Field("data", &WebAppImpressEvent::data);
+        unit.Class<MoreGamesClickCallbackData>("Vantorin.CrossPromo.MoreGamesClickCallbackData")
+            .Field("type", &MoreGamesClickCallbackData::type)
+            .Field("platformId", &MoreGamesClickCallbackData::platformId);
+        unit.Class<MoreGamesImpressionCallbackData>("Vantorin.CrossPromo.MoreGamesImpressionCallbackData")
+            .Field("type", &MoreGamesImpressionCallbackData::type)
+            .Field("platformIds", &MoreGamesImpressionCallbackData::platformIds);
     });
 }
 
