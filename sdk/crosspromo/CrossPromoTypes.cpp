@@ -7,6 +7,7 @@
 #include "sdk/crosspromo/CrossPromoConfigNode.h"
 #include "sdk/crosspromo/CrossPromoContracts.h"
 #include "sdk/crosspromo/CrossPromoService.h"
+#include "sdk/crosspromo/CrossPromoTesterGUIFoldout.h"
 #include "sdk/crosspromo/CrossPromoWaterfallQuery.h"
 #include "sdk/crosspromo/CrossPromoWaterfallResponse.h"
 #include "sdk/crosspromo/CrossPromoWaterfallSource.h"
@@ -237,6 +238,7 @@ void RegisterCrossPromoTypes() {
             .With(RequiredServicesAttribute(std::vector<std::string>{"Vantorin.Assets.IAssetsService"}))
             .With(InitializeAfterServicesAttribute(std::vector<std::string>{
                 "Vantorin.Privacy.IConsentService", "Vantorin.AdvertisingId.IAdvertisingIdService", "Vantorin.IApplicationMetadataService"}));
+        unit.Class<CrossPromoTesterGUIFoldout>("Vantorin.CrossPromo.CrossPromoTesterGUIFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
         WaterfallSource::RegisterWaterfallSourceTypes(unit);
         unit.Class<WebEventData>("Vantorin.CrossPromo.WebEventData")
             .Field("links", &WebEventData::links)

@@ -12,6 +12,9 @@
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "sdk/crosspromo/CrossPromoService.h"
+#include "sdk/crosspromo/CrossPromoTesterGUIFoldout.h"
+#include "sdk/tester/overlay/RecordingElementFactory.h"
+#include "platform/ui/PanelInput.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/HouseAdReports.h"
 #include "sdk/crosspromo/IdleWaterfallSource.h"
@@ -914,6 +917,77 @@ TEST_F(WebViewAdsOnALocalServer, TheMoreGamesPageIsFetchedOverHttpsAndAMissingPa
     // The request's code is the assets service's own: a refused web request.
     EXPECT_TRUE(capture.Contains(LogType::Error, "[MoreGamesController]  Download error: Download failed: ")) << capture.Text();
     EXPECT_TRUE(capture.Contains(LogType::Error, "404 (HTTP 400)")) << capture.Text();
+}
+
+// ---- the tester panel ----
+
+class CrossPromoPanelRun : public WebViewAdsRun {
+protected:
+    void Press(const std::string& text) {
+        for (auto* button : factory.Content()->FindAll<Engine::UI::ButtonElement>())
+            if (button->text == text) {
+                Engine::UI::PanelInput::Click(*button);
+                return;
+            }
+        ADD_FAILURE() << "no button " << text;
+    }
+    std::vector<std::string> Lines() const { return Vantorin::TesterGUI::RecordingElementFactory::LinesOf(*factory.Content()); }
+    bool Says(const std::string& line) const {
+        const auto lines = Lines();
+        return std::find(lines.begin(), lines.end(), "Label: " + line) != lines.end();
+    }
+
+    Vantorin::TesterGUI::RecordingElementFactory factory;
+    CrossPromoTesterGUIFoldout panel;
+};
+
+TEST_F(CrossPromoPanelRun, ThePlacementListOffersTheQueuesAndTheShowButtonsAskForTheChosenOne) {
+    const std::string json = R"({"CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
+        "additionalQueues": ["level-end"], "interstitialConfiguration": {"adsDownloadedInAdvance": 0}}})";
+    Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+    EXPECT_EQ(panel.Name(), "Cross-Promotion");
+    panel.FillContent(factory);
+    const auto dropdowns = factory.Content()->FindAll<Engine::UI::DropdownElement>();
+    ASSERT_EQ(dropdowns.size(), 1u);
+    EXPECT_EQ(dropdowns[0]->choices, (std::vector<std::string>{"default", "offline", "level-end"}));
+    EXPECT_EQ(dropdowns[0]->value(), "default");
+
+    LogCapture capture;
+    Press("Show Interstitial");
+    EXPECT_TRUE(Says("Interstitial: no ad"));
+    EXPECT_TRUE(capture.Contains(LogType::Log, "Interstitial: no ad"));
+
+    ControllerOf<InterstitialController>(AdUnit::Interstitial)->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
+    dropdowns[0]->SetValue("offline");
+    EXPECT_EQ(panel.Placement(), "offline");
+    Press("Show Interstitial");
+    const auto& active = ControllerOf<InterstitialController>(AdUnit::Interstitial)->ActiveAds();
+    ASSERT_EQ(active.size(), 1u);
+    const auto ad = active.begin()->second;
+    EXPECT_EQ(ad->DisplayedAdInfo()->PlacementIdentifier(), "offline");
+    Report("com.prellix.crosspromotion.WebViewInterstitial", ad->Identifier(), "shown", "true");
+    EXPECT_TRUE(Says("[CrossPromoTesterGUI] Interstitial Shown")) << ::testing::PrintToString(Lines());
+    EXPECT_TRUE(capture.Contains(LogType::Log, "[CrossPromoTesterGUI] Interstitial Shown"));
+
+    Press("Check Rewarded Availability");
+    EXPECT_TRUE(Says("[CrossPromo] Rewarded available? False"));
+    Press("Hide Banner");
+    EXPECT_TRUE(Says("No Banner"));
+    Press("Show Banner");
+    EXPECT_TRUE(Says("No banner"));
+}
+
+TEST_F(CrossPromoPanelRun, WithoutTheServiceEveryShowSaysThereIsNoAd) {
+    Vantorin::Core::SetServices({hostService, assets});
+    panel.FillContent(factory);
+    Press("Show Rewarded");
+    Press("Show More Games");
+    Press("Show Banner");
+    Press("Check Banner Availability");
+    EXPECT_TRUE(Says("Rewarded: no ad"));
+    EXPECT_TRUE(Says("More Games: no ad"));
+    EXPECT_TRUE(Says("No banner"));
+    EXPECT_TRUE(Says("[CrossPromo] Banner available? False"));
 }
 
 }  // namespace WebViewAdsTests
