@@ -12,6 +12,8 @@ constexpr std::align_val_t BlockAlignment{alignof(std::max_align_t)};
 
 }  // namespace
 
+thread_local DocumentArena::Freeing DocumentArena::freeing_{nullptr, 0};
+
 DocumentArena::Handle DocumentArena::Create(std::size_t firstBlock) {
     return Handle(new DocumentArena(std::max(firstBlock, SmallestBlock)));
 }
@@ -30,9 +32,7 @@ void DocumentArena::do_deallocate(void* pointer, std::size_t, std::size_t alignm
     if (!InBlocks(pointer)) ::operator delete(pointer, std::align_val_t(alignment));
 }
 
-void DocumentArena::Release() noexcept {
-    if (inUse_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-}
+void DocumentArena::Release() noexcept { CountDown(1); }
 
 bool DocumentArena::InBlocks(const void* pointer) const noexcept {
     const auto* byte = static_cast<const std::byte*>(pointer);

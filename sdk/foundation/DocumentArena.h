@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <utility>
 #include <vector>
 
 namespace Vantorin {
@@ -25,6 +26,13 @@ namespace Vantorin {
 // pieces of the blocks are never reused, so later edits of the tree, from any thread, neither race on
 // the blocks nor grow them; pieces given back from any thread count down atomically.
 class DocumentArena final : public std::pmr::memory_resource {
+    // The arena whose pieces this thread is freeing, and how many it has given back meanwhile.
+    struct Freeing {
+        DocumentArena* arena;
+        std::size_t pending;
+    };
+    static thread_local Freeing freeing_;
+
 public:
     struct Releaser {
         void operator()(DocumentArena* arena) const noexcept { arena->Release(); }
@@ -48,9 +56,31 @@ public:
     }
     void GiveBackPiece() noexcept {
         // Pieces of the blocks are not reused; they only count down.
-        if (!Sealed()) inUse_.store(inUse_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-        else Release();
+        if (freeing_.arena == this) ++freeing_.pending;
+        else CountDown(1);
     }
+
+    // While a piece is destroyed, the pieces of the same arena that its destruction frees on this thread
+    // (the rest of a document, as a rule) count down once at the end: the piece itself is still counted
+    // until then, so the arena cannot go in between, and a document is freed without one atomic step per
+    // member.
+    class FreeingScope {
+    public:
+        explicit FreeingScope(DocumentArena& arena) noexcept : saved_(freeing_), opened_(freeing_.arena != &arena) {
+            if (opened_) freeing_ = {&arena, 0};
+        }
+        ~FreeingScope() {
+            if (!opened_) return;
+            const Freeing done = std::exchange(freeing_, saved_);
+            if (done.pending) done.arena->CountDown(done.pending);
+        }
+        FreeingScope(const FreeingScope&) = delete;
+        FreeingScope& operator=(const FreeingScope&) = delete;
+
+    private:
+        Freeing saved_;
+        bool opened_;
+    };
 
 private:
     explicit DocumentArena(std::size_t firstBlock) : nextBlock_(firstBlock) {}
@@ -67,6 +97,16 @@ private:
         return reinterpret_cast<void*>(start);
     }
     bool Sealed() const noexcept { return sealed_.load(std::memory_order_acquire); }
+    void CountDown(std::size_t pieces) noexcept {
+        // Before Seal only the reader's thread holds pieces: a plain step.
+        if (!Sealed()) {
+            const std::size_t left = inUse_.load(std::memory_order_relaxed) - pieces;
+            inUse_.store(left, std::memory_order_relaxed);
+            if (left == 0) delete this;
+        } else if (inUse_.fetch_sub(pieces, std::memory_order_acq_rel) == pieces) {
+            delete this;
+        }
+    }
     bool InBlocks(const void* pointer) const noexcept;
     // Starts a new block and returns the aligned start of `bytes` in it.
     std::uintptr_t AddBlock(std::size_t bytes, std::size_t alignment);
@@ -96,6 +136,11 @@ public:
     ArenaAllocator(const ArenaAllocator<U>& other) noexcept : arena_(&other.Arena()) {}
 
     T* allocate(std::size_t n) { return static_cast<T*>(arena_->TakePiece(n * sizeof(T), alignof(T))); }
+    template <class U>
+    void destroy(U* piece) noexcept {
+        const DocumentArena::FreeingScope scope(*arena_);
+        piece->~U();
+    }
     void deallocate(T*, std::size_t) noexcept { arena_->GiveBackPiece(); }
 
     DocumentArena& Arena() const noexcept { return *arena_; }

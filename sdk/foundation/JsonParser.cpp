@@ -9,6 +9,7 @@
 #include <functional>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <tuple>
 #include <typeinfo>
@@ -231,23 +232,71 @@ std::shared_ptr<StringProperty> NewCell(DocumentArena& arena, TextBuilder& text,
     return std::allocate_shared<JsonProperty>(allocator, std::in_place, text.view, type);
 }
 
-// A member at the end of `entries`, its key made in place.
-template <class Entries, class V>
-void Push(Entries& entries, TextBuilder& key, V value) {
-    if (key.isOwned) entries.emplace_back(std::move(key.owned), std::move(value));
-    else entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(key.view), std::forward_as_tuple(std::move(value)));
-}
+// The texts of the array indices that most arrays reach, made once: an element's key is then a view
+// that stays valid until its object closes.
+class IndexTexts {
+public:
+    static constexpr std::size_t Count = 4096;
+
+    static const IndexTexts& Get() {
+        static const IndexTexts texts;
+        return texts;
+    }
+    std::string_view Of(std::size_t index) const {
+        return std::string_view(text_).substr(starts_[index], starts_[index + 1] - starts_[index]);
+    }
+
+private:
+    IndexTexts() {
+        for (std::size_t i = 0; i < Count; ++i) {
+            starts_[i] = static_cast<std::uint32_t>(text_.size());
+            text_ += std::to_string(i);
+        }
+        starts_[Count] = static_cast<std::uint32_t>(text_.size());
+    }
+
+    std::string text_;
+    std::array<std::uint32_t, Count + 1> starts_{};
+};
+
+// The key of an array's element: its index as text.
+class IndexKey {
+public:
+    std::string_view Of(std::size_t index) {
+        if (index < IndexTexts::Count) return IndexTexts::Get().Of(index);
+        const auto written = std::to_chars(digits_, digits_ + sizeof digits_, index);
+        return std::string_view(digits_, static_cast<std::size_t>(written.ptr - digits_));
+    }
+    // A view into the digits written last, which the next index overwrites.
+    bool Holds(std::string_view text) const {
+        const std::less_equal<const char*> atOrBefore;
+        return atOrBefore(digits_, text.data()) && atOrBefore(text.data(), digits_ + sizeof digits_);
+    }
+
+private:
+    char digits_[24];
+};
 
 // Keys are mostly short and differ early: compared inline before the library's compare.
-bool SameKey(const std::string& key, std::string_view other) {
+bool SameKey(std::string_view key, std::string_view other) {
     return key.size() == other.size() && (key.empty() || (key[0] == other[0] && key.compare(other) == 0));
 }
 
 // What the levels of one read share: the arena, and the members of the objects still open, stacked.
+// A waiting member's key is a view of the text, of an index text, or of a key the reader had to
+// decode, kept in `decodedKeys` (whose strings never move) until the document is read; the map's
+// own key is made from it once, when the object closes.
 struct Reader {
     DocumentArena& arena;
-    std::vector<PropertyTree::PropertyMap::Entry> properties;
-    std::vector<PropertyTree::TreeMap::Entry> trees;
+    std::vector<std::pair<std::string_view, std::shared_ptr<StringProperty>>> properties;
+    std::vector<std::pair<std::string_view, std::shared_ptr<PropertyTree>>> trees;
+    std::deque<std::string> decodedKeys;
+
+    std::string_view KeyOf(TextBuilder& key, const IndexKey& indexKey) {
+        if (key.isOwned) return decodedKeys.emplace_back(std::move(key.owned));
+        if (indexKey.Holds(key.view)) return decodedKeys.emplace_back(key.view);
+        return key.view;
+    }
 };
 
 // The members of one object while it is read. They wait on the reader's stacks, where clashes are
@@ -256,15 +305,19 @@ struct Reader {
 // path, as they always did.
 class OpenObject {
 public:
-    OpenObject(Reader& reader, PropertyTree& tree)
-        : reader_(reader), tree_(tree), propertiesFrom_(reader.properties.size()), treesFrom_(reader.trees.size()) {}
+    OpenObject(Reader& reader, PropertyTree& tree, const IndexKey& indexKey)
+        : reader_(reader),
+          tree_(tree),
+          indexKey_(indexKey),
+          propertiesFrom_(reader.properties.size()),
+          treesFrom_(reader.trees.size()) {}
     OpenObject(const OpenObject&) = delete;
     OpenObject& operator=(const OpenObject&) = delete;
     ~OpenObject() { Drop(); }
 
     void AddValue(TextBuilder& key, std::shared_ptr<StringProperty> cell) {
         if (!direct_ && !Taken(key.View())) {
-            Push(reader_.properties, key, std::move(cell));
+            reader_.properties.emplace_back(reader_.KeyOf(key, indexKey_), std::move(cell));
             Indexed(reader_.properties.back().first, reader_.properties.size() - 1 - propertiesFrom_, false);
             return;
         }
@@ -273,7 +326,7 @@ public:
     }
     void AddTree(TextBuilder& key, std::shared_ptr<PropertyTree> child) {
         if (!direct_ && !Taken(key.View())) {
-            Push(reader_.trees, key, std::move(child));
+            reader_.trees.emplace_back(reader_.KeyOf(key, indexKey_), std::move(child));
             Indexed(reader_.trees.back().first, reader_.trees.size() - 1 - treesFrom_, true);
             return;
         }
@@ -298,7 +351,7 @@ private:
     std::size_t Count() const {
         return reader_.properties.size() - propertiesFrom_ + reader_.trees.size() - treesFrom_;
     }
-    const std::string& KeyAt(std::uint32_t slot) const {
+    std::string_view KeyAt(std::uint32_t slot) const {
         const std::size_t at = (slot & ~TreeMark) - 1;
         return slot & TreeMark ? reader_.trees[treesFrom_ + at].first : reader_.properties[propertiesFrom_ + at].first;
     }
@@ -306,10 +359,11 @@ private:
 
     bool Taken(std::string_view key) const {
         if (slots_.empty()) {
-            for (std::size_t i = propertiesFrom_; i < reader_.properties.size(); ++i)
-                if (SameKey(reader_.properties[i].first, key)) return true;
-            for (std::size_t i = treesFrom_; i < reader_.trees.size(); ++i)
-                if (SameKey(reader_.trees[i].first, key)) return true;
+            for (auto at = reader_.properties.data() + propertiesFrom_, end = at + (reader_.properties.size() - propertiesFrom_);
+                 at != end; ++at)
+                if (SameKey(at->first, key)) return true;
+            for (auto at = reader_.trees.data() + treesFrom_, end = at + (reader_.trees.size() - treesFrom_); at != end; ++at)
+                if (SameKey(at->first, key)) return true;
             return false;
         }
         const std::size_t mask = slots_.size() - 1;
@@ -318,7 +372,7 @@ private:
         return false;
     }
     // Large objects index their keys, open addressing at most a quarter full.
-    void Indexed(const std::string& key, std::size_t at, bool tree) {
+    void Indexed(std::string_view key, std::size_t at, bool tree) {
         if (Count() < IndexedFrom) return;
         if (slots_.size() < Count() * 4) return Reindex();
         Insert(key, static_cast<std::uint32_t>(at + 1) | (tree ? TreeMark : 0));
@@ -352,32 +406,21 @@ private:
 
     Reader& reader_;
     PropertyTree& tree_;
+    const IndexKey& indexKey_;
     const std::size_t propertiesFrom_;
     const std::size_t treesFrom_;
     bool direct_ = false;
     std::vector<std::uint32_t> slots_;
 };
 
-// The key of an array's element: its index as text.
-class IndexKey {
-public:
-    std::string_view Of(std::size_t index) {
-        const auto written = std::to_chars(digits_, digits_ + sizeof digits_, index);
-        return std::string_view(digits_, static_cast<std::size_t>(written.ptr - digits_));
-    }
-
-private:
-    char digits_[24];
-};
-
 std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth, Reader& reader) {
     auto tree = NewTree(reader.arena);
     end = json.size();
     if (json.empty()) return tree;
-    OpenObject members(reader, *tree);
     const bool arrayMode = start > 0 && start <= json.size() && json[start - 1] == '[';
     std::size_t arrayIndex = 0;
     IndexKey indexKey;
+    OpenObject members(reader, *tree, indexKey);
     bool hasKey = false;
     // The key waiting for its value, and the value's text: the shared text of keys and values that
     // the reader has always had, in two parts, so that a key never needs copying.
@@ -546,7 +589,7 @@ bool NeedsUnicodeEscape(char32_t c) {
 // The whole document goes into one arena, sealed before anyone else sees the tree.
 std::shared_ptr<PropertyTree> ParseDocument(std::string_view json, std::size_t start, std::size_t& end) {
     const auto arena = DocumentArena::Create(json.size() - std::min(start, json.size()));
-    Reader reader{*arena, {}, {}};
+    Reader reader{*arena, {}, {}, {}};
     reader.properties.reserve(64);
     reader.trees.reserve(64);
     auto tree = Parse(json, start, end, 0, reader);

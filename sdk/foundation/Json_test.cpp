@@ -205,6 +205,19 @@ TEST_F(PropertyTreeTest, ParsedCellsAndMapsOutliveTheirTreeAndTheTreeStaysEditab
     ASSERT_EQ(keptMap->size(), 2u);
     EXPECT_EQ(ValueOf(*keptMap->Find("1")), "2");
 
+    // A branch of one document grafted into another: freeing the second frees the branch with it,
+    // while a cell kept from the branch outlives both documents.
+    {
+        const auto host = Json::GetPropertyTreeFromJson(R"({"h":{"p":1}})");
+        {
+            const auto donor = Json::GetPropertyTreeFromJson(R"({"d":{"q":"a text longer than a short string"},"e":2})");
+            host->GetPropertyTree("h")->AddPropertyTree("grafted", donor->GetPropertyTree("d"));
+            kept = donor->GetProperty("d/q");
+        }
+        EXPECT_EQ(ValueOf(host->GetProperty("h/grafted/q")), "a text longer than a short string");
+    }
+    EXPECT_EQ(kept->Value(), "a text longer than a short string");
+
     // Edits after reading, from several threads at once, each on its own branch.
     const auto tree = Json::GetPropertyTreeFromJson(R"({"t0":{},"t1":{},"t2":{},"t3":{}})");
     std::vector<std::thread> writers;
@@ -291,13 +304,15 @@ TEST_F(JsonTextTest, RoundTripsAndTheWritersOrder) {
 // A key met again in one object keeps its first member and is reported through the exception routine;
 // the members after it are read as usual, in small objects and in large ones.
 TEST_F(JsonTextTest, ARepeatedKeyKeepsTheFirstMemberAndIsReported) {
-    std::string large = "{", largeWritten = "{", longArray = "[";
+    std::string large = "{", largeWritten = "{", longArray = "[", veryLongArray = "[";
     for (int i = 0; i < 30; ++i) {
         large += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
         largeWritten += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
     }
     for (int i = 0; i < 40; ++i) longArray += (i ? "," : "") + std::to_string(i);
     longArray += "]";
+    for (int i = 0; i < 5000; ++i) veryLongArray += (i ? "," : "") + std::to_string(i);
+    veryLongArray += "]";
     struct Case {
         const char* name;
         std::string text;
@@ -311,6 +326,8 @@ TEST_F(JsonTextTest, ARepeatedKeyKeepsTheFirstMemberAndIsReported) {
              Case{"inside an array's element", R"([{"a":1,"a":2},{"a":3}])", R"([{"a":1},{"a":3}])", 1},
              Case{"late in a large object", large + R"("k3":"again","k29":{"x":1},"last":true})", largeWritten + R"("last":true})", 2},
              Case{"none in a long array", longArray, longArray, 0},
+             Case{"none in an array of thousands", veryLongArray, veryLongArray, 0},
+             Case{"keys with escapes", R"({"a\u0062":1,"\u0061b":2,"c\n":{"x":1},"c\u000a":3})", R"({"ab":1,"c\n":{"x":1}})", 2},
          }) {
         SCOPED_TRACE(c.name);
         Engine::Testing::LogCapture console;
@@ -319,6 +336,8 @@ TEST_F(JsonTextTest, ARepeatedKeyKeepsTheFirstMemberAndIsReported) {
         ASSERT_EQ(texts.size(), c.reports);
         for (const auto& text : texts) EXPECT_EQ(text.rfind("Exception has not been thrown! A property", 0), 0u) << text;
     }
+    const auto elements = Json::GetPropertyTreeFromJson(veryLongArray);
+    for (const char* index : {"0", "4095", "4096", "4999"}) EXPECT_EQ(ValueOf(elements->GetProperty(index)), index);
 }
 
 TEST_F(JsonTextTest, NumberGrammarAndImproperValues) {

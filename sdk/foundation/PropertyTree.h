@@ -14,6 +14,7 @@
 #include <memory_resource>
 #include <new>
 #include <span>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -95,11 +96,18 @@ public:
         else Insert(size_ - 1);
     }
     // Entries whose keys the caller has checked are distinct and absent, moved in with one allocation:
-    // a reader handing over an object it has read whole.
+    // a reader handing over an object it has read whole. A key given as a view is made here, once.
     template <class Iterator>
     void AddDistinct(Iterator first, Iterator last) {
         Reserve(size_ + static_cast<std::size_t>(last - first));
-        for (; first != last; ++first) Append(std::move(first->first), std::move(first->second));
+        for (; first != last; ++first) {
+            if constexpr (std::is_convertible_v<decltype(first->first), std::string_view> &&
+                          !std::is_same_v<std::remove_cvref_t<decltype(first->first)>, std::string>)
+                Append(std::piecewise_construct, std::forward_as_tuple(std::string_view(first->first)),
+                       std::forward_as_tuple(std::move(first->second)));
+            else
+                Append(std::move(first->first), std::move(first->second));
+        }
         Reindexed();
     }
     bool Remove(std::string_view key) {
@@ -280,13 +288,16 @@ public:
     [[noreturn]] void RemoveContainer(std::string_view key) const;
     [[noreturn]] void GetContainer(std::string_view key) const;
 
-protected:
-    void RaiseObjectChanged();
-    bool disableEvents = false;
-
 private:
     std::shared_ptr<PropertyMap> properties;
     std::shared_ptr<TreeMap> propertyTrees;
+
+protected:
+    void RaiseObjectChanged();
+    // Beside the flag below, in one word: a document has a tree per object.
+    bool disableEvents = false;
+
+private:
     bool hasSequentialLayout = false;
 };
 
