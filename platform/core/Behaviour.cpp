@@ -2,6 +2,10 @@
 
 #include "platform/core/ObjectRuntime.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 namespace Engine {
 
 namespace {
@@ -13,27 +17,47 @@ struct Defaults {
     Callback fixedUpdate = nullptr, update = nullptr, lateUpdate = nullptr, gui = nullptr;
 };
 Defaults defaults;  // written once, by the first Behaviour built
-}  // namespace
 
-// g++'s bound member function extraction gives the function a virtual call on the object reaches.
+// The function a virtual call on the object reaches. g++ gives it through its bound member function
+// extraction; for clang (the fuzzing builds) it is read from the object's vtable as the Itanium C++
+// ABI lays out a pointer to a virtual member: the vtable offset plus one, then the this-adjustment.
+#if defined(__clang__)
+Callback Reached(Behaviour* self, void (Behaviour::*method)()) {
+    struct MemberPointer {
+        std::uintptr_t pointer;
+        std::ptrdiff_t adjustment;
+    };
+    static_assert(sizeof(MemberPointer) == sizeof(method));
+    MemberPointer raw;
+    std::memcpy(&raw, &method, sizeof raw);
+    if (!(raw.pointer & 1)) return reinterpret_cast<Callback>(raw.pointer);
+    char* object = reinterpret_cast<char*>(self) + raw.adjustment;
+    void* const* vtable = *reinterpret_cast<void* const* const*>(object);
+    return reinterpret_cast<Callback>(vtable[(raw.pointer - 1) / sizeof(void*)]);
+}
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
+Callback Reached(Behaviour* self, void (Behaviour::*method)()) { return (Callback)(self->*method); }
+#pragma GCC diagnostic pop
+#endif
+}  // namespace
+
 Behaviour::Behaviour() {
     asBehaviour_ = this;
     if (!defaults.update)
-        defaults = {(Callback)(this->*(&Behaviour::FixedUpdate)), (Callback)(this->*(&Behaviour::Update)),
-                    (Callback)(this->*(&Behaviour::LateUpdate)), (Callback)(this->*(&Behaviour::OnImmediateGui))};
+        defaults = {Reached(this, &Behaviour::FixedUpdate), Reached(this, &Behaviour::Update), Reached(this, &Behaviour::LateUpdate),
+                    Reached(this, &Behaviour::OnImmediateGui)};
 }
 
 std::uint8_t Behaviour::OverriddenCallbacks() {
     std::uint8_t used = 0;
-    if ((Callback)(this->*(&Behaviour::FixedUpdate)) != defaults.fixedUpdate) used |= kFixedUpdate;
-    if ((Callback)(this->*(&Behaviour::Update)) != defaults.update) used |= kUpdate;
-    if ((Callback)(this->*(&Behaviour::LateUpdate)) != defaults.lateUpdate) used |= kLateUpdate;
-    if ((Callback)(this->*(&Behaviour::OnImmediateGui)) != defaults.gui) used |= kImmediateGui;
+    if (Reached(this, &Behaviour::FixedUpdate) != defaults.fixedUpdate) used |= kFixedUpdate;
+    if (Reached(this, &Behaviour::Update) != defaults.update) used |= kUpdate;
+    if (Reached(this, &Behaviour::LateUpdate) != defaults.lateUpdate) used |= kLateUpdate;
+    if (Reached(this, &Behaviour::OnImmediateGui) != defaults.gui) used |= kImmediateGui;
     return used;
 }
-#pragma GCC diagnostic pop
 
 void Behaviour::SetEnabled(bool value) {
     if (enabled_ == value) return;

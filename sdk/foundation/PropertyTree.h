@@ -137,7 +137,7 @@ private:
     }
     void Deallocate(void* pointer, std::size_t bytes, std::size_t alignment) {
         if (memory_) memory_->deallocate(pointer, bytes, alignment);
-        else ::operator delete(pointer, bytes, std::align_val_t(alignment));
+        else ::operator delete(pointer, std::align_val_t(alignment));  // unsized: clang leaves sized deallocation off
     }
     void Free(Entry* entries, std::size_t capacity) {
         if (entries) Deallocate(entries, capacity * sizeof(Entry), alignof(Entry));
