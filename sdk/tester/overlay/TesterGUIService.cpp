@@ -26,6 +26,8 @@
 #include "sdk/tester/overlay/StatusDisplayer.h"
 #include "sdk/foundation/ReflectionUtility.h"
 #include "platform/core/Waits.h"
+#include "sdk/tester/overlay/FpsCounterFoldout.h"
+#include "sdk/tester/overlay/FpsCounterService.h"
 
 #include <algorithm>
 #include <chrono>
@@ -161,6 +163,24 @@ void TesterGUIService::DisplayStatus(const std::string& message) {
     if (isVisible && statusDisplayHandler) statusDisplayHandler->DisplayStatus(message);
 }
 
+// ---- the FPS graph ----
+
+void TesterGUIService::ShowFPSCounter() {
+    if (auto fps = Core::GetService<FpsCounterService>()) fps->SetVisbile(true);
+}
+
+void TesterGUIService::HideFPSCounter() {
+    if (auto fps = Core::GetService<FpsCounterService>()) fps->SetVisbile(false);
+}
+
+void TesterGUIService::PlaceFPSMarker(const std::string& description) {
+    if (auto fps = Core::GetService<FpsCounterService>()) fps->PlaceFPSMarker(description);
+}
+
+void TesterGUIService::SetFPSPosition(const ::Engine::Rect& normalizedRect) {
+    if (auto fps = Core::GetService<FpsCounterService>(); fps && fps->displayer) fps->displayer->SetRect(normalizedRect, true);
+}
+
 // ---- panel discovery ----
 
 void TesterGUIService::CreateToolInstances() {
@@ -224,6 +244,11 @@ void RegisterTesterGuiTypes() {
             .Implements<ITesterGUIFoldout>()
             .With(DefaultVisibilityAttribute(false));
         unit.Class<Foldouts::TimeFoldout>("Vantorin.TesterGUI.Foldouts.TimeFoldout").Implements<ITesterGUIFoldout>();
+        unit.Class<FpsCounterService>("Vantorin.TesterGUI.FpsCounterService")
+            .Base<CoreService>()
+            .With(RequiredServicesAttribute(
+                std::vector<std::string>{"Vantorin.TesterGUI.ITesterGUIService", "Vantorin.Engine.IEngineBehaviourHostService"}));
+        unit.Class<Foldouts::FpsCounterFoldout>("Vantorin.TesterGUI.Foldouts.FpsCounterFoldout").Implements<ITesterGUIFoldout>();
     });
 }
 
