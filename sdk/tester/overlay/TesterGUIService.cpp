@@ -27,6 +27,11 @@
 #include "sdk/foundation/ReflectionUtility.h"
 #include "platform/core/Waits.h"
 #include "sdk/tester/overlay/FpsCounterFoldout.h"
+#include "sdk/tester/overlay/ComponentFoldouts.h"
+#include "sdk/tester/overlay/InspectorFoldout.h"
+#include "sdk/tester/overlay/ModuleInfoFoldout.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
 #include "sdk/tester/overlay/FpsCounterService.h"
 
 #include <algorithm>
@@ -249,6 +254,19 @@ void RegisterTesterGuiTypes() {
             .With(RequiredServicesAttribute(
                 std::vector<std::string>{"Vantorin.TesterGUI.ITesterGUIService", "Vantorin.Engine.IEngineBehaviourHostService"}));
         unit.Class<Foldouts::FpsCounterFoldout>("Vantorin.TesterGUI.Foldouts.FpsCounterFoldout").Implements<ITesterGUIFoldout>();
+        unit.Class<Foldouts::BasicInspectorFoldout>("Vantorin.TesterGUI.Foldouts.BasicInspectorFoldout")
+            .Implements<ITesterGUIFoldout>()
+            .With(DefaultVisibilityAttribute(false));
+        unit.Class<Foldouts::InspectorFoldout>("Vantorin.TesterGUI.Foldouts.InspectorFoldout").Base<Foldouts::BasicInspectorFoldout>();
+        unit.Class<Foldouts::ModuleInfoFoldout>("Vantorin.TesterGUI.Foldouts.ModuleInfoFoldout").Implements<ITesterGUIFoldout>();
+        RegisterVersionReportTypes(unit);
+        unit.Interface<IComponentFoldout>("Vantorin.TesterGUI.IComponentFoldout");
+        unit.Class<Foldouts::TransformComponentFoldout>("Vantorin.TesterGUI.Foldouts.TransformComponentFoldout")
+            .Implements<IComponentFoldout>()
+            .With(ComponentFoldoutAttribute(typeid(::Engine::Transform), "Transform", true));
+        unit.Class<Foldouts::CameraFoldout>("Vantorin.TesterGUI.Foldouts.CameraFoldout")
+            .Implements<IComponentFoldout>()
+            .With(ComponentFoldoutAttribute(typeid(::Engine::Render::Camera), "Camera", true));
     });
 }
 
