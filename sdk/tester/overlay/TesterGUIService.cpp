@@ -252,7 +252,7 @@ void RegisterTesterGuiTypes() {
         unit.Class<FpsCounterService>("Vantorin.TesterGUI.FpsCounterService")
             .Base<CoreService>()
             .With(RequiredServicesAttribute(
-                std::vector<std::string>{"Vantorin.TesterGUI.ITesterGUIService", "Vantorin.Engine.IEngineBehaviourHostService"}));
+                std::vector<std::string>{"Vantorin.TesterGUI.TesterGUIService", "Vantorin.Engine.IEngineBehaviourHostService"}));
         unit.Class<Foldouts::FpsCounterFoldout>("Vantorin.TesterGUI.Foldouts.FpsCounterFoldout").Implements<ITesterGUIFoldout>();
         unit.Class<Foldouts::BasicInspectorFoldout>("Vantorin.TesterGUI.Foldouts.BasicInspectorFoldout")
             .Implements<ITesterGUIFoldout>()
