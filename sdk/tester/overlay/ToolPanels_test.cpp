@@ -191,7 +191,10 @@ TEST_F(FpsGraphTest, RepaintsComeAtMostOncePerTenthOfAnUnscaledSecond) {
 
 class FpsServiceTest : public ::testing::Test {
 protected:
-    FpsServiceTest() { ::Engine::Render::Screen::SetResolution(1000, 500); }
+    FpsServiceTest() {
+        RegisterTesterGuiTypes();
+        ::Engine::Render::Screen::SetResolution(1000, 500);
+    }
     ~FpsServiceTest() override {
         fps->Deinitialize();
         overlay->Deinitialize();
