@@ -391,7 +391,7 @@ void UsercentricsFoldout::FillContent(TesterGUI::IElementFactory& factory) {
         {"BottomPopup", UsercentricsPopupLayout::BottomPopup}, {"CenterPopup", UsercentricsPopupLayout::CenterPopup},
         {"Fullscreen", UsercentricsPopupLayout::Fullscreen}};
     std::vector<std::string> choices;
-    std::string current = choices.empty() ? "" : choices.front();
+    std::string current = layouts.front().first;
     for (const auto& [name, layout] : layouts) {
         choices.push_back(name);
         if (layout == held->popupLayout) current = name;

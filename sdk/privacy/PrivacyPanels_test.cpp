@@ -255,13 +255,19 @@ TEST_F(FirebasePanelTest, EachFailedFetchAddsALineAndOneUpdateRefreshesEveryFill
     EXPECT_EQ(failed, 2);
     EXPECT_EQ(log.Count("[FirebaseRemoteConfigFoldout] Fetch failed"), 2);
 
-    sections.clear();  // the overlay closed: the first opening's factories are gone, its section lives on
+    // The overlay closes: the first opening's tree goes, and only its subscription keeps its values section.
+    std::weak_ptr<UI::VisualElement> firstValues;
+    for (const auto& child : first.Children())
+        if (child.get() == &SubPanel(first, "Remote Values")) firstValues = child;
+    sections.clear();
     auto& second = Fill(panel);
     remote->RemoteConfigUpdated().Raise({{"a", "1"}, {"b", "2"}}, {});
-    for (UI::VisualElement* opening : {&first, &second}) {
-        auto& values = SubPanel(*opening, "Remote Values");
-        EXPECT_EQ(values.text(), "Remote Values (2)");
-        EXPECT_EQ(values.contentContainer().Children().size(), 2u);
+    const auto shownBefore = firstValues.lock();
+    ASSERT_NE(shownBefore, nullptr);
+    for (auto* values : {dynamic_cast<UI::FoldoutElement*>(shownBefore.get()), &SubPanel(second, "Remote Values")}) {
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values->text(), "Remote Values (2)");
+        EXPECT_EQ(values->contentContainer().Children().size(), 2u);
     }
 }
 
