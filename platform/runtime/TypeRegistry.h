@@ -196,6 +196,16 @@ public:
         return nullptr;
     }
 
+    // Every piece of declared data of kind A on this type and its base classes, this type's first.
+    template <class A>
+    std::vector<const A*> FindAttributes() const {
+        std::vector<const A*> found;
+        for (const TypeInfo* type = this; type; type = type->baseType)
+            for (const auto& attribute : type->attributeObjects)
+                if (const auto* match = dynamic_cast<const A*>(attribute.get())) found.push_back(match);
+        return found;
+    }
+
     // The C++ type registered, null for types without one (generic definitions, arrays).
     const std::type_info* NativeType() const { return nativeType; }
     const TypeRegistry& Registry() const { return *registry; }

@@ -93,6 +93,20 @@ const ComponentRegistry::ComponentType* ComponentRegistry::FindComponent(std::st
     return it == r.components.end() ? nullptr : &it->second;
 }
 
+const ComponentRegistry::ComponentType* ComponentRegistry::FindComponent(std::type_index type) {
+    const std::string name = NameOf(type);
+    if (name.empty()) return nullptr;
+    const auto* found = FindComponent(std::string_view(name));
+    return found && found->type == type ? found : nullptr;
+}
+
+std::string SceneFields::EnumValueName(std::type_index type, std::int64_t value) {
+    if (const auto* names = ComponentRegistry::FindEnum(type))
+        for (const auto& [name, v] : names->values)
+            if (v == value) return name;
+    return {};
+}
+
 const ComponentRegistry::StructType* ComponentRegistry::FindStruct(std::type_index type) {
     auto& r = TheRegistry();
     auto it = r.structs.find(type);

@@ -2,6 +2,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/SceneBehaviour.h"
+#include "platform/scene/FieldInspection.h"
 #include "platform/scene/FieldReader.h"
 
 #include <cstdint>
@@ -50,6 +52,26 @@ public:
         fields_.push_back({std::string(name), [member](void* owner, const SceneValue& value, FieldReader& reader) {
                                SceneFields::ReadValue(value, static_cast<T*>(owner)->*member, reader);
                            }});
+        inspected_.push_back(SceneFields::InspectField<T>(name, member, std::nullopt));
+        return *this;
+    }
+    // The same, for a number meant to stay in range (tools offer that range).
+    template <class V, class C>
+    FieldList& Field(std::string_view name, V C::*member, SceneFields::FieldRange range) {
+        Field(name, member);
+        inspected_.back().range = range;
+        return *this;
+    }
+    // A public method without arguments that tools may offer to call. The engine base's own routine
+    // control is never listed.
+    template <class C>
+    FieldList& Method(std::string_view name, void (C::*method)()) {
+        static_assert(std::is_base_of_v<C, T>, "the method belongs to another type");
+        if constexpr (std::is_base_of_v<SceneBehaviour, T>) {
+            using Own = void (T::*)();
+            if (static_cast<Own>(method) == static_cast<Own>(&SceneBehaviour::StopAllRoutines)) return *this;
+        }
+        methods_.push_back({std::string(name), [method](void* owner) { (static_cast<T*>(owner)->*method)(); }});
         return *this;
     }
     // A field read by its own code, for members the kinds above do not cover (an object behind a
@@ -87,6 +109,8 @@ private:
     friend class ComponentRegistry;
     std::vector<SceneFields::FieldInfo> fields_;
     std::vector<SceneFields::OperationInfo> operations_;
+    std::vector<SceneFields::InspectedField> inspected_;
+    std::vector<SceneFields::MethodInfo> methods_;
 };
 
 // Component types, data structs and enums by the names data files use. Each module registers its
@@ -109,7 +133,7 @@ public:
         ComponentType type{std::string(typeName), typeid(T),
                            [](SceneObject& go) -> Component& { return go.AddComponent<T>(); },
                            [](Component& c) -> void* { return static_cast<T*>(&c); }, std::move(fields.fields_),
-                           std::move(fields.operations_)};
+                           std::move(fields.operations_), std::move(fields.inspected_), std::move(fields.methods_)};
         AddComponentType(std::move(type));
     }
 
@@ -155,6 +179,9 @@ public:
         void* (*owner)(Component&);  // the component as the T* its fields expect
         std::vector<SceneFields::FieldInfo> fields;
         std::vector<SceneFields::OperationInfo> operations;
+        // Member fields in registration order, and the methods tools may call.
+        std::vector<SceneFields::InspectedField> inspectedFields;
+        std::vector<SceneFields::MethodInfo> methods;
         const SceneFields::FieldInfo* FindField(std::string_view field) const;
         const SceneFields::OperationInfo* FindOperation(std::string_view operation) const;
     };
@@ -177,6 +204,8 @@ public:
     };
     // Null when not registered. Pointers stay valid until the type is registered again.
     static const ComponentType* FindComponent(std::string_view typeName);
+    // The registration of exactly this C++ type (not of a base).
+    static const ComponentType* FindComponent(std::type_index type);
     static const TransformType* FindTransform(std::string_view typeName);
     static const StructType* FindStruct(std::type_index type);
     static const EnumType* FindEnum(std::type_index type);

@@ -32,6 +32,12 @@ public:
         pixels_[Index(x, y)] = color;
         version_ = NextVersion();
     }
+    // Replaces every pixel in one write, rows from the bottom; a block of another size is ignored.
+    void SetPixels(const std::vector<Color>& block) {
+        if (block.size() != pixels_.size()) return;
+        pixels_ = block;
+        version_ = NextVersion();
+    }
     Color GetPixel(int x, int y) const { return Inside(x, y) ? pixels_[Index(x, y)] : Color::clear(); }
     const std::vector<Color>& pixels() const { return pixels_; }
     std::uint64_t version() const { return version_; }

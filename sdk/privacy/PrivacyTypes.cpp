@@ -11,7 +11,9 @@
 #include "sdk/privacy/AndroidFirebaseRemoteConfig.h"
 #include "sdk/privacy/AndroidUserAgeRangeNativeProxy.h"
 #include "sdk/privacy/AndroidUsercentricsNativeProxy.h"
+#include "sdk/privacy/ConsentFoldout.h"
 #include "sdk/privacy/ConsentService.h"
+#include "sdk/privacy/FirebaseFoldouts.h"
 #include "sdk/privacy/FirebaseRemoteConfigConfigNode.h"
 #include "sdk/privacy/FirebaseRemoteConfigHandler.h"
 #include "sdk/privacy/FirebaseRemoteConfigService.h"
@@ -215,6 +217,17 @@ void RegisterFirebaseRemoteConfigTypes(::Engine::TypeRegistry::Unit& unit) {
 
 }  // namespace
 
+// The consent and Firebase tester panels.
+void RegisterPrivacyFoldoutTypes(::Engine::TypeRegistry::Unit& unit) {
+    using TesterGUI::ITesterGUIFoldout;
+    unit.Class<TesterGUIFoldouts::ConsentFoldout>("Vantorin.Privacy.TesterGUIFoldouts.ConsentFoldout").Implements<ITesterGUIFoldout>();
+    unit.Class<Usercentrics::TesterGUIFoldouts::UsercentricsFoldout>("Vantorin.Privacy.Usercentrics.TesterGUIFoldouts.UsercentricsFoldout")
+        .Implements<ITesterGUIFoldout>();
+    unit.Class<Firebase::FirebaseRemoteConfigFoldout>("Vantorin.Firebase.FirebaseRemoteConfigFoldout").Implements<ITesterGUIFoldout>();
+    unit.Class<Firebase::FirebaseSDKFoldout>("Vantorin.Firebase.FirebaseSDKFoldout").Implements<ITesterGUIFoldout>();
+    unit.Class<Firebase::FirebaseCrashlyticsFoldout>("Vantorin.Firebase.FirebaseCrashlyticsFoldout").Implements<ITesterGUIFoldout>();
+}
+
 void RegisterPrivacyTypes() {
     RegisterFoundationTypes();
     ::Engine::TypeRegistry::Instance().RegisterAssembly(PrivacyAssemblyName, [](::Engine::TypeRegistry::Unit& unit) {
@@ -225,6 +238,7 @@ void RegisterPrivacyTypes() {
         RegisterFirebaseTypes(unit);
         RegisterFirebaseRemoteConfigTypes(unit);
         RegisterPlatformServiceTypes(unit);
+        RegisterPrivacyFoldoutTypes(unit);
     });
     // Remote config answers that come before the SDK's per-frame host runs need a host of their own.
     Firebase::RemoteConfigEngineBehaviourHostHandler::RegisterLoadHook();

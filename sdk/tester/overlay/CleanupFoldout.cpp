@@ -1,10 +1,10 @@
 #include "sdk/tester/overlay/CleanupFoldout.h"
 
-#include "platform/android/AndroidBridge.h"
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/storage/Preferences.h"
 #include "sdk/foundation/Core.h"
+#include "sdk/foundation/TestCrash.h"
 
 #include <filesystem>
 #include <system_error>
@@ -21,14 +21,7 @@ std::string CleanupFoldout::ClearFolder(const std::string& path) {
     return "Deleted " + path + " and everything in it";
 }
 
-void CleanupFoldout::CrashTest() {
-    using namespace ::Engine::Android;
-    const std::string message = "This is a test crash, ignore.";
-    JavaObject exception = JavaObject::New("java.lang.Exception", {message});
-    JavaObject thread = JavaClass("android.os.Looper").CallStaticObject("getMainLooper").CallObject("getThread");
-    JavaObject handler = thread.CallObject("getUncaughtExceptionHandler");
-    handler.Call("uncaughtException", {thread, exception});
-}
+void CleanupFoldout::CrashTest() { Native::RunAndroidCrashTest(); }
 
 void CleanupFoldout::FillContent(IElementFactory& factory) {
     const std::string path = ::Engine::Application::persistentDataPath();

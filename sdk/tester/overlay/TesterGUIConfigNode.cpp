@@ -100,7 +100,8 @@ void RegisterConfigurationTypes(::Engine::TypeRegistry::Unit& unit) {
         .Field("disableTesterGUI", &GeneralConfiguration::disableTesterGUI)
         .Field("rememberStateBetweenSessions", &GeneralConfiguration::rememberStateBetweenSessions)
         .Field("fillContentMoment", &GeneralConfiguration::fillContentMoment)
-        .Field("useFirebaseRemoteConfig", &GeneralConfiguration::useFirebaseRemoteConfig);
+        .Field("useFirebaseRemoteConfig", &GeneralConfiguration::useFirebaseRemoteConfig)
+        .Field("moduleVersionReportAddress", &GeneralConfiguration::moduleVersionReportAddress);
     unit.Class<DisplayConfiguration>("Vantorin.TesterGUI.Configuration.DisplayConfiguration")
         .Field("sortingOrder", &DisplayConfiguration::sortingOrder)
         .Field("panelSettingsFileName", &DisplayConfiguration::panelSettingsFileName)

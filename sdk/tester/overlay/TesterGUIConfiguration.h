@@ -20,6 +20,8 @@ struct GeneralConfiguration {
     bool rememberStateBetweenSessions = true;
     FillContentMoment fillContentMoment = FillContentMoment::OnFoldoutFirstExpanded;
     bool useFirebaseRemoteConfig = true;
+    // The module version report service (HTTPS), without its route.
+    std::string moduleVersionReportAddress = "https://modules.vantorin-games.example";
 };
 
 struct DisplayConfiguration {

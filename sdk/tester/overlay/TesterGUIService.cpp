@@ -26,6 +26,13 @@
 #include "sdk/tester/overlay/StatusDisplayer.h"
 #include "sdk/foundation/ReflectionUtility.h"
 #include "platform/core/Waits.h"
+#include "sdk/tester/overlay/FpsCounterFoldout.h"
+#include "sdk/tester/overlay/ComponentFoldouts.h"
+#include "sdk/tester/overlay/InspectorFoldout.h"
+#include "sdk/tester/overlay/ModuleInfoFoldout.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "sdk/tester/overlay/FpsCounterService.h"
 
 #include <algorithm>
 #include <chrono>
@@ -161,6 +168,24 @@ void TesterGUIService::DisplayStatus(const std::string& message) {
     if (isVisible && statusDisplayHandler) statusDisplayHandler->DisplayStatus(message);
 }
 
+// ---- the FPS graph ----
+
+void TesterGUIService::ShowFPSCounter() {
+    if (auto fps = Core::GetService<FpsCounterService>()) fps->SetVisbile(true);
+}
+
+void TesterGUIService::HideFPSCounter() {
+    if (auto fps = Core::GetService<FpsCounterService>()) fps->SetVisbile(false);
+}
+
+void TesterGUIService::PlaceFPSMarker(const std::string& description) {
+    if (auto fps = Core::GetService<FpsCounterService>()) fps->PlaceFPSMarker(description);
+}
+
+void TesterGUIService::SetFPSPosition(const ::Engine::Rect& normalizedRect) {
+    if (auto fps = Core::GetService<FpsCounterService>(); fps && fps->displayer) fps->displayer->SetRect(normalizedRect, true);
+}
+
 // ---- panel discovery ----
 
 void TesterGUIService::CreateToolInstances() {
@@ -224,6 +249,24 @@ void RegisterTesterGuiTypes() {
             .Implements<ITesterGUIFoldout>()
             .With(DefaultVisibilityAttribute(false));
         unit.Class<Foldouts::TimeFoldout>("Vantorin.TesterGUI.Foldouts.TimeFoldout").Implements<ITesterGUIFoldout>();
+        unit.Class<FpsCounterService>("Vantorin.TesterGUI.FpsCounterService")
+            .Base<CoreService>()
+            .With(RequiredServicesAttribute(
+                std::vector<std::string>{"Vantorin.TesterGUI.TesterGUIService", "Vantorin.Engine.IEngineBehaviourHostService"}));
+        unit.Class<Foldouts::FpsCounterFoldout>("Vantorin.TesterGUI.Foldouts.FpsCounterFoldout").Implements<ITesterGUIFoldout>();
+        unit.Class<Foldouts::BasicInspectorFoldout>("Vantorin.TesterGUI.Foldouts.BasicInspectorFoldout")
+            .Implements<ITesterGUIFoldout>()
+            .With(DefaultVisibilityAttribute(false));
+        unit.Class<Foldouts::InspectorFoldout>("Vantorin.TesterGUI.Foldouts.InspectorFoldout").Base<Foldouts::BasicInspectorFoldout>();
+        unit.Class<Foldouts::ModuleInfoFoldout>("Vantorin.TesterGUI.Foldouts.ModuleInfoFoldout").Implements<ITesterGUIFoldout>();
+        RegisterVersionReportTypes(unit);
+        unit.Interface<IComponentFoldout>("Vantorin.TesterGUI.IComponentFoldout");
+        unit.Class<Foldouts::TransformComponentFoldout>("Vantorin.TesterGUI.Foldouts.TransformComponentFoldout")
+            .Implements<IComponentFoldout>()
+            .With(ComponentFoldoutAttribute(typeid(::Engine::Transform), "Transform", true));
+        unit.Class<Foldouts::CameraFoldout>("Vantorin.TesterGUI.Foldouts.CameraFoldout")
+            .Implements<IComponentFoldout>()
+            .With(ComponentFoldoutAttribute(typeid(::Engine::Render::Camera), "Camera", true));
     });
 }
 

@@ -61,11 +61,11 @@ public:
     // Panels given here stand in for discovery (a host that lists its own, tests).
     void UseFoldouts(std::vector<std::shared_ptr<ITesterGUIFoldout>> foldouts) { toolFoldouts = std::move(foldouts); }
 
-    // The FPS graph's service is not part of this build: these do nothing without it.
-    void ShowFPSCounter() override {}
-    void HideFPSCounter() override {}
-    void PlaceFPSMarker(const std::string&) override {}
-    void SetFPSPosition(const ::Engine::Rect&) override {}
+    // Forwarded to the FPS counter service; nothing without it.
+    void ShowFPSCounter() override;
+    void HideFPSCounter() override;
+    void PlaceFPSMarker(const std::string& description) override;
+    void SetFPSPosition(const ::Engine::Rect& normalizedRect) override;
 
 private:
     static ::Engine::Task<> StartUp(std::weak_ptr<TesterGUIService> weak);

@@ -14,6 +14,20 @@ using namespace ElementFactoryExtensions;
 namespace UI = ::Engine::UI;
 using ::Engine::Time;
 
+std::shared_ptr<UI::SliderElement> TimeFoldout::AddTargetFrameRateSlider(IElementFactory& factory, std::function<void(int)> applied) {
+    auto rateSlider = std::make_shared<std::weak_ptr<UI::SliderElement>>();
+    auto slider = AddSlider(factory, "Target Frame Rate", 5, 60, 60, [rateSlider, applied = std::move(applied)](float value) {
+        ::Engine::Application::SetTargetFrameRate(static_cast<int>(std::trunc(value)));
+        const int rate = ::Engine::Application::targetFrameRate();
+        if (auto held = rateSlider->lock()) held->SetValueWithoutNotify(static_cast<float>(rate));
+        if (applied) applied(rate);
+        if (auto service = Core::GetService<TesterGUIService>(); service && service->IsVisible())
+            service->DisplayStatus("Set target frame rate = " + std::to_string(rate) + " ");
+    });
+    *rateSlider = slider;
+    return slider;
+}
+
 void TimeFoldout::FillContent(IElementFactory& factory) {
     auto scaleLabel = AddLabel(factory, "Time scale:");
     std::weak_ptr<UI::Label> weakScaleLabel = scaleLabel;
@@ -24,14 +38,8 @@ void TimeFoldout::FillContent(IElementFactory& factory) {
 
     auto rateLabel = AddLabel(factory, "Target Frame Rate");
     std::weak_ptr<UI::Label> weakRateLabel = rateLabel;
-    auto rateSlider = std::make_shared<std::weak_ptr<UI::SliderElement>>();
-    *rateSlider = AddSlider(factory, "Target Frame Rate", 5, 60, 60, [weakRateLabel, rateSlider](float value) {
-        ::Engine::Application::SetTargetFrameRate(static_cast<int>(std::trunc(value)));
-        const int rate = ::Engine::Application::targetFrameRate();
-        if (auto slider = rateSlider->lock()) slider->SetValueWithoutNotify(static_cast<float>(rate));
+    AddTargetFrameRateSlider(factory, [weakRateLabel](int rate) {
         if (auto label = weakRateLabel.lock()) label->text = "Target Frame Rate =" + std::to_string(rate);
-        if (auto service = Core::GetService<TesterGUIService>(); service && service->IsVisible())
-            service->DisplayStatus("Set target frame rate = " + std::to_string(rate) + " ");
     });
 
     std::weak_ptr<UI::SliderElement> weakScaleSlider = scaleSlider;

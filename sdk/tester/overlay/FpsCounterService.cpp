@@ -1,0 +1,131 @@
+#include "sdk/tester/overlay/FpsCounterService.h"
+
+#include "platform/core/Time.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/foundation/EngineBehaviourHostService.h"
+#include "sdk/foundation/Log.h"
+#include "sdk/tester/ITesterGUIService.h"
+#include "sdk/tester/overlay/PrefsParam.h"
+#include "sdk/tester/overlay/TesterGUIConfigNode.h"
+#include "sdk/tester/overlay/TesterGUIDocumentHandler.h"
+
+namespace Vantorin::TesterGUI {
+
+namespace {
+
+// The ring and the texture need at least one slot and one row.
+void KeepDrawable(std::int32_t& value, const char* name) {
+    if (value >= 1) return;
+    Log::Warning(std::string("[TesterGUI] FPS counter ") + name + " " + std::to_string(value) + " is below 1; using 1.");
+    value = 1;
+}
+
+std::shared_ptr<Vantorin::Engine::IEngineBehaviourHostService> FrameHost() {
+    return Core::GetService<Vantorin::Engine::IEngineBehaviourHostService>();
+}
+
+}  // namespace
+
+FpsCounterService::~FpsCounterService() { RemoveDrawingStep(); }
+
+void FpsCounterService::InitializeService() {
+    if (auto config = Core::Config())
+        node = config->GetConfigNode<Configuration::TesterGUIConfigNode>(Configuration::TesterGUIConfigNode::ConfigKey);
+    if (!node) node = std::make_shared<Configuration::TesterGUIConfigNode>();
+    settings = std::shared_ptr<FPSCounterSettings>(node, &node->fpsCounterSettings);
+    KeepDrawable(settings->sampleCount, "sampleCount");
+    KeepDrawable(settings->textureHeight, "textureHeight");
+    samples = std::make_shared<FrameTimeBuffer>(settings->sampleCount);
+    displayer = std::make_shared<FpsGraphDisplayer>(settings, samples);
+
+    if (settings->captureInTheBackground) {
+        StartMeasurements();
+    } else if (auto overlay = Core::GetService<ITesterGUIService>()) {
+        std::weak_ptr<FpsCounterService> weak = weak_from_this();
+        visibilityToken = overlay->OnVisibilityChanged().Add([weak](bool visible) {
+            if (auto self = weak.lock(); self && visible) self->StartMeasurements();
+        });
+    }
+}
+
+void FpsCounterService::DeinitializeService() {
+    StopMeasurements();
+    if (auto overlay = Core::GetService<ITesterGUIService>()) overlay->OnVisibilityChanged().Remove(visibilityToken);
+    visibilityToken = 0;
+}
+
+// ---- measuring ----
+
+void FpsCounterService::StartMeasurements() {
+    if (isMeasuring || !samples) return;
+    const auto host = FrameHost();
+    if (!host) {
+        Log::Error("[TesterGUI] FPS counter has no frame host to measure with.");
+        return;
+    }
+    isMeasuring = true;
+    std::weak_ptr<FpsCounterService> weak = weak_from_this();
+    samplerToken = host->Update().Add([weak] {
+        if (auto self = weak.lock()) self->samples->Add(::Engine::Time::unscaledDeltaTime());
+    });
+    repainterToken = host->Update().Add([weak] {
+        if (auto self = weak.lock(); self && self->isVisible) self->displayer->RedrawTexture();
+    });
+}
+
+void FpsCounterService::StopMeasurements() {
+    if (!isMeasuring) return;
+    isMeasuring = false;
+    const auto host = FrameHost();
+    try {
+        if (host) {
+            host->Update().Remove(samplerToken);
+            host->Update().Remove(repainterToken);
+        }
+    } catch (const std::exception&) {
+        // The host has already stopped, and its events went with it.
+    }
+    samplerToken = repainterToken = 0;
+}
+
+void FpsCounterService::PlaceFPSMarker(const std::string&) {
+    if (samples) samples->Add(FpsGraphDisplayer::specialMarkerValue);
+}
+
+void FpsCounterService::Reset() {
+    if (samples) samples->Clear();
+}
+
+float FpsCounterService::GetAverageOfLastFrameTimes(int frameCount) const { return samples ? samples->GetAverageFrameTime(frameCount) : 0; }
+
+// ---- showing ----
+
+void FpsCounterService::SetVisbile(bool visible) {
+    if (isVisible == visible || !displayer) return;
+    if (!visible) {
+        isVisible = false;
+        RemoveDrawingStep();
+        return;
+    }
+    displayer->SetXStart(FloatParam(XStartKey, 0.02f).Value());
+    displayer->SetXEnd(FloatParam(XEndKey, 0.98f).Value());
+    displayer->SetYStart(FloatParam(YStartKey, 0.86f).Value());
+    displayer->SetYEnd(FloatParam(YEndKey, 0.95f).Value());
+    isVisible = true;
+    auto& host = TesterGUIDocumentHandler::Instance();
+    drawingHost = ::Engine::Ref<TesterGUIDocumentHandler>(&host);
+    std::weak_ptr<FpsGraphDisplayer> weakDisplayer = displayer;
+    drawingToken = host.onGUIEvent.Add([weakDisplayer] {
+        if (auto drawn = weakDisplayer.lock()) drawn->OnGUI();
+    });
+    StartMeasurements();
+}
+
+void FpsCounterService::RemoveDrawingStep() {
+    if (auto* host = drawingHost.get()) host->onGUIEvent.Remove(drawingToken);
+    drawingHost = {};
+    drawingToken = 0;
+}
+
+}  // namespace Vantorin::TesterGUI
