@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,12 @@ public:
             if (entry.first == key) return false;
         entries_.emplace_back(std::move(key), std::move(value));
         return true;
+    }
+    // The value of the key; std::out_of_range when it is not there, as a map's at gives.
+    const std::any& at(const std::string& key) const {
+        for (const auto& entry : entries_)
+            if (entry.first == key) return entry.second;
+        throw std::out_of_range("no event parameter " + key);
     }
     const_iterator begin() const { return entries_.begin(); }
     const_iterator end() const { return entries_.end(); }
