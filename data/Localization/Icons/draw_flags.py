@@ -5,8 +5,10 @@ Each language's icon is 24 x 16 and opaque: two bands of equal height in colours
 and lower. Run it again after a change and commit the PNGs with it.
 """
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Sprites"))
+from pngfile import write_png  # noqa: E402
 
 WIDTH, HEIGHT = 24, 16
 
@@ -15,18 +17,6 @@ FLAGS = {
     "de": ((200, 60, 40), (240, 200, 60)),
     "en": ((40, 70, 160), (230, 230, 230)),
 }
-
-
-def write_png(path, rows):
-    raw = b"".join(b"\x00" + bytes(channel for pixel in row for channel in pixel) for row in rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def main():
