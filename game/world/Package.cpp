@@ -6,6 +6,7 @@
 #include "game/world/PackagePlace.h"
 #include "platform/render/Shader.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/Utf8.h"
 #include "platform/tween/Tweens.h"
 #include "studio/audio/AudioManager.h"
 
@@ -41,17 +42,7 @@ int CurrentGameDay() {
 
 std::string LetterText(char16_t letter) {
     std::string out;
-    const auto c = static_cast<unsigned>(letter);
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    Engine::Utf8::Append(out, letter);
     return out;
 }
 

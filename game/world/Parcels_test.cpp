@@ -345,6 +345,25 @@ TEST_F(ParcelsTest, PickupShowsLabelsOnlyOnceCollectedAndOnlyLabelledParcelsFoll
     EXPECT_EQ(block.GetColor(Package::BaseColorId()), pickup.priorityStatusBackgroundColor);
 }
 
+TEST(PackageLetters, ReadAsUtf8Text) {
+    struct Case {
+        char16_t letter;
+        const char* text;
+    };
+    const Case cases[] = {
+        {u'B', "B"},
+        {u'\u00C4', "\u00C4"},  // a letter saved from one byte of Latin-1
+        {u'\u0416', "\u0416"},
+        {u'\u20AC', "\u20AC"},
+        {u'\xD800', "\uFFFD"},  // half a surrogate pair is no character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.letter));
+        EXPECT_EQ(LetterText(c.letter), c.text);
+        EXPECT_EQ(PackageId(c.letter, 7), std::string(c.text) + "7");
+    }
+}
+
 TEST_F(ParcelsTest, ASavedParcelComesBackWithItsOrder) {
     Start();
     Package& package = Make(PackageSize::Big, 417, 12, DeliveryOrderType::DeliveryToCity, true, u'B', "B");

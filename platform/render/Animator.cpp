@@ -3,26 +3,11 @@
 #include "platform/core/Debug.h"
 #include "platform/core/Time.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <cstdint>
 
 namespace Engine::Render {
-namespace {
-std::uint32_t Crc32(std::string_view text) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char ch : text) crc = table[(crc ^ ch) & 0xFFu] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-}  // namespace
 
 AnimatorController::AnimatorController(std::string name, std::vector<std::string> states, std::string defaultState)
     : name_(std::move(name)), states_(std::move(states)), defaultState_(std::move(defaultState)) {
@@ -41,7 +26,10 @@ int AnimatorController::FindState(int hash) const {
     return -1;
 }
 
-int Animator::StringToHash(std::string_view name) { return static_cast<int>(Crc32(name)); }
+int Animator::StringToHash(std::string_view name) {
+    const auto* bytes = reinterpret_cast<const Bytef*>(name.data());
+    return static_cast<int>(static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(name.size()))));
+}
 
 void Animator::SetController(std::shared_ptr<AnimatorController> controller) {
     controller_ = std::move(controller);

@@ -176,6 +176,25 @@ TEST_F(RenderTest, QualityLevelsStartNormalAndRefuseUnknownIndices) {
     EXPECT_EQ(log.Count(LogType::Error), 2);
 }
 
+TEST(AnimatorStateIds, AreTheCrc32OfTheNameReadAsASignedInt) {
+    struct Case {
+        const char* name;
+        std::uint32_t crc;
+    };
+    const Case cases[] = {
+        {"", 0x00000000u},
+        {"a", 0xE8B7BE43u},  // beyond INT_MAX: reads as negative
+        {"123456789", 0xCBF43926u},  // the standard check value
+        {"Idle", 0x7C161A2Bu},
+        {"Walk_Carrying", 0x20EA1242u},
+        {"\xC3\xA9", 0x0E048D3Eu},  // the name's UTF-8 bytes, as they are
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Animator::StringToHash(c.name), static_cast<int>(c.crc));
+    }
+}
+
 TEST_F(RenderTest, AnimatorSwitchesNamedStatesAtOnce) {
     EXPECT_EQ(Animator::StringToHash("Idle"), 2081823275);
     EXPECT_EQ(Animator::StringToHash("Give"), 607913104);

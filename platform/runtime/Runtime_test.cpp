@@ -159,6 +159,35 @@ TEST(Utf8Text, DecodesAndCountsUnits) {
     EXPECT_EQ(pos, 4u);
 }
 
+TEST(Utf8Text, AppendWritesTheShortestFormAndReplacesWhatIsNoScalarValue) {
+    struct Case {
+        char32_t codePoint;
+        std::string_view bytes;
+    };
+    const Case cases[] = {
+        {0x00, {"\0", 1}},
+        {0x41, "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xD7FF, "\xED\x9F\xBF"},
+        {0xD800, "\xEF\xBF\xBD"},  // a lone surrogate half
+        {0xDFFF, "\xEF\xBF\xBD"},
+        {0xE000, "\xEE\x80\x80"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0x110000, "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.codePoint));
+        std::string out = "x";
+        Utf8::Append(out, c.codePoint);
+        EXPECT_EQ(out, "x" + std::string(c.bytes));
+    }
+}
+
 TEST(GuidText, FormsAndParsing) {
     const Guid a = Guid::NewGuid();
     const Guid b = Guid::NewGuid();

@@ -13,6 +13,7 @@
 #include "platform/core/Debug.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/PersistentData.h"
+#include "platform/storage/TextFormat.h"
 
 namespace {
 
@@ -398,6 +399,35 @@ TEST(RecordRegistry, RefusesClashesAndKeepsTheFirstRegistration) {
     EXPECT_EQ(db.GetRecord<ListOnlyRecord>("T", "E", "r")->Ids, std::vector<std::string>{"a"});
     EXPECT_EQ(RecordRegistry::Find("StackRecord")->Type(), std::type_index(typeid(StackRecord)));
     EXPECT_EQ(RecordRegistry::Find(std::type_index(typeid(UnregisteredRecord))), nullptr);
+}
+
+TEST(QuotedText, UnicodeEscapesReadAsUtf8AndSurrogateHalvesAreDamage) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* value;
+    };
+    const Case cases[] = {
+        {R"("\u0041")", true, "A"},
+        {R"("\u00e9\u00C9")", true, "\u00E9\u00C9"},
+        {R"("\u07FF")", true, "\u07FF"},
+        {R"("\u0800")", true, "\u0800"},
+        {R"("\u20ac")", true, "\u20AC"},
+        {R"("\uFFFF")", true, "\xEF\xBF\xBF"},
+        {R"("\uD83D\uDE00")", false, ""},  // pairs are not joined: the writer never escapes above U+007F
+        {R"("\uDC00")", false, ""},
+        {R"("\u12")", false, ""},
+        {R"("\u12G4")", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Detail::Cursor cursor(c.text);
+        std::string out;
+        ASSERT_EQ(cursor.ReadQuoted(out), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(out, c.value);
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/storage/TextFormat.h"
 
+#include "platform/runtime/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -17,19 +19,6 @@ int HexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-void AppendUtf8(std::string& out, unsigned codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
 }
 }  // namespace
 
@@ -174,7 +163,7 @@ bool Cursor::ReadQuoted(std::string& out) {
                     codePoint = codePoint * 16 + static_cast<unsigned>(digit);
                 }
                 if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return false;
-                AppendUtf8(out, codePoint);
+                Utf8::Append(out, codePoint);
                 break;
             }
             default: return false;

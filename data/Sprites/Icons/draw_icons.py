@@ -7,23 +7,13 @@ and commit the PNGs with it.
 """
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pngfile import write_png  # noqa: E402
 
 SIZE = 128
 SAMPLES = 4
-
-
-def write_png(path, pixels):
-    raw = b"".join(b"\x00" + bytes(row) for row in pixels)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 # ---- distance functions: negative inside, in pixels of the 128 grid ----
@@ -157,7 +147,7 @@ def render(shape):
                     if shape(px + (sx + 0.5) * step, py + (sy + 0.5) * step) <= 0.0:
                         inside += 1
             alpha = round(255 * inside / (SAMPLES * SAMPLES))
-            row += [255, 255, 255, alpha]
+            row.append((255, 255, 255, alpha))
         rows.append(row)
     return rows
 
