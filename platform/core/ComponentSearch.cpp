@@ -22,6 +22,16 @@ const CachedComponentSearch::Entry& CachedComponentSearch::EntryOf(const SceneOb
 }
 
 void CachedComponentSearch::FindAll(std::vector<void*>& out) {
+    const std::uint64_t version = detail::Runtime::Get().HierarchyVersion();
+    if (version != version_) {
+        last_.clear();
+        Walk(last_);
+        version_ = version;
+    }
+    out.insert(out.end(), last_.begin(), last_.end());
+}
+
+void CachedComponentSearch::Walk(std::vector<void*>& out) {
     std::size_t visited = 0;
     // Children of an inactive object are inactive too, so its subtree is skipped whole.
     auto visit = [&](auto& self, Transform& t) -> void {

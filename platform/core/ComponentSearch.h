@@ -11,11 +11,14 @@ namespace Engine {
 class SceneObject;
 
 // For a search run every frame (a renderer's, a raycaster's): what Object::FindAllComponents gives
-// for the objects active in the hierarchy, in the same order, with each object's matches remembered
-// against its component stamp, so a frame casts only the components of objects that gained or lost
-// one. Inactive objects are passed over with everything below them. The search holds no object: an
+// for the objects active in the hierarchy, in the same order. While the hierarchy's version has not
+// moved since the last search (no parent, order, activity or component changed, nothing went), the
+// last answer is given again without a walk. Otherwise each object's matches are remembered against
+// its component stamp, so a walk casts only the components of objects that gained or lost one, and
+// inactive objects are passed over with everything below them. The search holds no object: an
 // entry of an object gone is never read again (a new object never has an old stamp) and is dropped
-// when the cache outgrows the scene. Main thread only.
+// when the cache outgrows the scene; the last answer is dropped with the version that saw it.
+// Main thread only.
 class CachedComponentSearch {
 public:
     // Turns a component into the wanted pointer, or nullptr when it is not one.
@@ -30,10 +33,13 @@ private:
         std::vector<void*> found;
     };
     const Entry& EntryOf(const SceneObject& go);
+    void Walk(std::vector<void*>& out);
 
     Cast cast_;
     std::unordered_map<const SceneObject*, Entry> byObject_;
     std::size_t visited_ = 0;
+    std::uint64_t version_ = 0;  // of the hierarchy that `last_` was found in; 0 for none
+    std::vector<void*> last_;
 };
 
 template <class T>

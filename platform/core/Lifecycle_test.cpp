@@ -1,6 +1,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/ComponentSearch.h"
 #include "platform/core/FrameHooks.h"
+#include "platform/core/ObjectRuntime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneBehaviour.h"
 #include "platform/core/SceneManager.h"
@@ -454,6 +455,93 @@ TEST(Components, ACachedSearchFollowsEveryChangeOfTheObjects) {
     EXPECT_THAT(search.FindAll(), ElementsAre(&g0, &g3));
     fresh.transform().SetParent(nullptr, false);
     same("moved to the roots");
+}
+
+// A search asked again with nothing changed answers from its last walk; every kind of change to
+// what it could find must make it walk again, or it would hand out pointers to components gone.
+TEST(Components, ACachedSearchWalksAgainAfterEveryKindOfChange) {
+    // Other(g3), a root made first; Root(g0) > Mid(g1, checker) > Leaf(g2).
+    struct World {
+        TestHost* host = nullptr;
+        ComponentSearch<IGreeter>* search = nullptr;
+        SceneObject *other = nullptr, *root = nullptr, *mid = nullptr, *leaf = nullptr;
+        Greeter *g0 = nullptr, *g1 = nullptr, *g2 = nullptr, *g3 = nullptr;
+    };
+    struct Case {
+        const char* change;
+        std::function<void(World&)> apply;
+    };
+    auto greeterScene = [](const char* name) {
+        return [name](Scene& scene) { scene.CreateSceneObject(name).AddComponent<Greeter>(); };
+    };
+    const std::vector<Case> cases = {
+        {"a component added", [](World& w) { w.leaf->AddComponent<Greeter>(); }},
+        {"a component destroyed at once", [](World& w) { Object::DestroyAtOnce(w.g1); }},
+        {"a component destroyed at the end of a frame",
+         [](World& w) {
+             Object::Destroy(w.g2);
+             w.host->Step();
+         }},
+        {"an object deactivated", [](World& w) { w.mid->SetActive(false); }},
+        {"an object activated again",
+         [](World& w) {
+             w.leaf->SetActive(false);
+             EXPECT_EQ(w.search->FindAll().size(), 3u);
+             w.leaf->SetActive(true);
+         }},
+        {"a parent changed", [](World& w) { w.leaf->transform().SetParent(&w.other->transform(), false); }},
+        {"made a root", [](World& w) { w.mid->transform().SetParent(nullptr, true); }},
+        {"a sibling order changed", [](World& w) { w.root->transform().SetSiblingIndex(0); }},
+        {"an object destroyed at once", [](World& w) { Object::DestroyAtOnce(w.mid); }},
+        {"an object destroyed at the end of a frame",
+         [](World& w) {
+             Object::Destroy(w.root);
+             w.host->Step();
+         }},
+        {"an object made", [](World& w) { w.host->CreateObject("New").AddComponent<Greeter>(); }},
+        {"an object kept across scene loads", [](World& w) { Object::KeepAcrossSceneLoads(w.other); }},
+        {"a scene loaded in place of the old one", [&](World&) { SceneManager::LoadScene("Next", greeterScene("N")); }},
+        {"a scene loaded beside and one unloaded",
+         [&](World& w) {
+             auto extra = SceneManager::LoadSceneAsync("Extra", greeterScene("E"), SceneLoadMode::Additive);
+             w.host->Step();
+             ASSERT_TRUE(extra.succeeded());
+             EXPECT_EQ(w.search->FindAll().size(), 5u);
+             SceneManager::UnloadSceneAsync("Extra");
+             w.host->Step();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ComponentSearch<IGreeter> search;  // outlives the host, whose end destroys the checker
+        Journal journal;
+        TestHost host;
+        World w;
+        w.host = &host;
+        w.search = &search;
+        w.other = &host.CreateObject("Other");
+        w.root = &host.CreateObject("Root");
+        w.mid = &SceneObject::Create("Mid", w.root->transform());
+        w.leaf = &SceneObject::Create("Leaf", w.mid->transform());
+        w.g3 = &w.other->AddComponent<Greeter>();
+        w.g0 = &w.root->AddComponent<Greeter>();
+        w.g1 = &w.mid->AddComponent<Greeter>();
+        w.g2 = &w.leaf->AddComponent<Greeter>();
+        // Objects being destroyed are left out while their callbacks run, as a fresh search leaves them.
+        w.mid->AddComponent<Recorder>(journal, "checker").onDestroy = [&search] {
+            EXPECT_EQ(search.FindAll(), Object::FindAllComponents<IGreeter>());
+        };
+        host.Step();
+        EXPECT_THAT(search.FindAll(), ElementsAre(w.g3, w.g0, w.g1, w.g2));
+        // Frames that change nothing leave the answer standing without a walk.
+        const auto version = detail::Runtime::Get().HierarchyVersion();
+        host.Step(3);
+        EXPECT_EQ(detail::Runtime::Get().HierarchyVersion(), version);
+        EXPECT_THAT(search.FindAll(), ElementsAre(w.g3, w.g0, w.g1, w.g2));
+
+        c.apply(w);
+        EXPECT_EQ(search.FindAll(), Object::FindAllComponents<IGreeter>());
+    }
 }
 
 TEST(Components, TagsLayersAndNames) {

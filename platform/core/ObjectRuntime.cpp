@@ -60,6 +60,7 @@ SceneObject& Runtime::CreateObject(std::string_view name, Scene& scene, SceneObj
     go.sceneIndex_ = scene.objects_.size();
     scene.objects_.push_back(std::move(owned));
     scene.roots_.push_back(go.transform_);
+    HierarchyChanged();
     return go;
 }
 
@@ -271,6 +272,7 @@ void Runtime::RefreshActive(SceneObject& go) {
         }
     };
     mark(mark, go);
+    HierarchyChanged();
     for (auto& ref : changed) {
         SceneObject* o = ref.get();
         if (!o) continue;
@@ -364,6 +366,7 @@ void Runtime::DestroyObjectNow(SceneObject& root) {
         }
     };
     collect(collect, root);
+    HierarchyChanged();
     // Nothing in `all` can be freed by the callbacks below: a nested destroy of a member returns
     // at once, and no object can be parented under a member any more.
     for (SceneObject* o : all) SyncObject(*o);  // OnDisable
@@ -382,6 +385,7 @@ void Runtime::DestroyObjectNow(SceneObject& root) {
     }
     RemoveRoot(*root.transform_);
     for (SceneObject* o : all) FreeObject(*o, batch);
+    HierarchyChanged();
 }
 
 void Runtime::FreeObject(SceneObject& go, std::uint64_t batch) {
@@ -433,6 +437,7 @@ void Runtime::DestroyComponentNow(Component& c) {
 }
 
 void Runtime::RemoveRoot(Transform& t) {
+    HierarchyChanged();
     if (t.parent_) {
         auto& siblings = t.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
@@ -461,6 +466,7 @@ void Runtime::MoveHierarchy(SceneObject& root, Scene& to) {
         for (Transform* c : o.transform_->children_) self(self, c->sceneObject());
     };
     move(move, root);
+    HierarchyChanged();
 }
 
 void Runtime::KeepAcrossSceneLoads(SceneObject& go) {
@@ -479,6 +485,7 @@ Scene& Runtime::ActiveScene() {
     if (!active_) {
         scenes_.push_back(std::make_unique<Scene>(Scene::Key{}, standInName_, nextSceneHandle_++));
         active_ = scenes_.back().get();
+        HierarchyChanged();
     }
     return *active_;
 }
@@ -486,11 +493,15 @@ Scene& Runtime::ActiveScene() {
 Scene& Runtime::CreateScene(std::string name) {
     ActiveScene();  // the stand-in stays active until a real load
     scenes_.push_back(std::make_unique<Scene>(Scene::Key{}, std::move(name), nextSceneHandle_++));
+    HierarchyChanged();
     return *scenes_.back();
 }
 
 Scene& Runtime::DontDestroyScene() {
-    if (!keptAcrossLoads_) keptAcrossLoads_ = std::make_unique<Scene>(Scene::Key{}, "KeepAcrossSceneLoads", nextSceneHandle_++);
+    if (!keptAcrossLoads_) {
+        keptAcrossLoads_ = std::make_unique<Scene>(Scene::Key{}, "KeepAcrossSceneLoads", nextSceneHandle_++);
+        HierarchyChanged();
+    }
     return *keptAcrossLoads_;
 }
 
@@ -590,6 +601,7 @@ void Runtime::UnloadNow(const SceneRequest& request) {
     // Out of the list first, so objects created while it goes land in a scene that stays.
     std::unique_ptr<Scene> scene = std::move(*it);
     scenes_.erase(it);
+    HierarchyChanged();
     if (active_ == scene.get()) active_ = scenes_.front().get();
     DestroyScene(*scene);
     request.op->Finish(true);
@@ -613,12 +625,14 @@ void Runtime::LoadNow(std::string name, SceneBuilder builder, SceneLoadMode mode
         scenes_.clear();
         scenes_.push_back(std::move(fresh));
         active_ = scene;
+        HierarchyChanged();
         for (auto& s : old) DestroyScene(*s);
         old.clear();
     } else {
         ActiveScene();  // the stand-in stays the active scene
         scenes_.push_back(std::move(fresh));
     }
+    HierarchyChanged();
     {
         ObjectBuildScope scope;
         try {
@@ -789,6 +803,7 @@ void Runtime::Shutdown() {
     for (auto& s : scenes_) DestroyScene(*s);
     scenes_.clear();
     keptAcrossLoads_.reset();
+    HierarchyChanged();
     active_ = nullptr;
     pendingDestroy_.clear();
     delayedDestroy_.clear();

@@ -9,6 +9,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/TaskCompletionSource.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +57,11 @@ public:
     // Every root transform of the loaded scenes, then of the objects kept across loads.
     template <class F>
     void ForEachRoot(F&& f);
+    // Moves on whenever what a walk of the active objects could find changes: a parent, a sibling
+    // order, an activity, a component added or removed, an object or scene going, a scene coming.
+    // A search that saw this value may answer again without walking, and no pointer it kept is stale.
+    std::uint64_t HierarchyVersion() const { return hierarchyVersion_; }
+    void HierarchyChanged() { ++hierarchyVersion_; }
 
     // ---- scenes ----
     Scene& ActiveScene();
@@ -155,6 +161,7 @@ private:
     void RaiseQuit();
 
     int nextInstanceId_ = 1;
+    std::uint64_t hierarchyVersion_ = 1;
     int nextSceneHandle_ = 1;
     std::uint64_t nextBatch_ = 1;
 

@@ -55,6 +55,7 @@ SceneObject::SceneObject(Key, std::string_view name, Scene& scene, TransformFact
 void SceneObject::NewComponentStamp() {
     static std::uint64_t last = 0;  // main thread only
     componentStamp_ = ++last;
+    detail::Runtime::Get().HierarchyChanged();
 }
 
 SceneObject::~SceneObject() {

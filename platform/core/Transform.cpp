@@ -45,6 +45,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     } else {
         go.scene_->roots_.push_back(this);
     }
+    rt.HierarchyChanged();
     if (worldPositionStays) {
         if (newParent) {
             localPosition_ = newParent->InverseTransformPoint(worldPos);
@@ -90,6 +91,7 @@ void Transform::SetSiblingIndex(int index) {
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    detail::Runtime::Get().HierarchyChanged();
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
