@@ -1,6 +1,7 @@
 #include "platform/android/HouseAdClasses.h"
 
 #include "platform/android/PlatformThread.h"
+#include "platform/android/ScriptedFailures.h"
 
 #include <filesystem>
 #include <map>
@@ -14,7 +15,7 @@ namespace {
 
 struct HouseAdState {
     std::mutex mutex;
-    std::map<std::pair<std::string, std::string>, std::string> failures;
+    ScriptedFailures failures;
     std::map<std::string, std::shared_ptr<SimulatedObject>> listeners;
     std::vector<SimulatedHouseAds::StoreOpening> openings;
     bool automaticReports = true;
@@ -27,10 +28,7 @@ HouseAdState& State() {
 }
 
 void ThrowIfScriptedToFail(const std::string& className, const std::string& method) {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    if (const auto found = state.failures.find({className, method}); found != state.failures.end())
-        throw JavaException("java.lang.RuntimeException", found->second);
+    State().failures.ThrowIfScripted(className, method);
 }
 
 bool AutomaticReports() {
@@ -143,15 +141,11 @@ void InstallStore() {
 }  // namespace
 
 void SimulatedHouseAds::SetFailure(const std::string& className, const std::string& method, std::string message) {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.failures[{className, method}] = std::move(message);
+    State().failures.Set(className, method, std::move(message));
 }
 
 void SimulatedHouseAds::ClearFailures() {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.failures.clear();
+    State().failures.Clear();
 }
 
 void SimulatedHouseAds::SetAutomaticReports(bool enabled) {
@@ -184,7 +178,7 @@ std::vector<SimulatedHouseAds::StoreOpening> SimulatedHouseAds::StoreOpenings() 
 void SimulatedHouseAds::Reset() {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    state.failures.clear();
+    state.failures.Clear();
     state.listeners.clear();
     state.openings.clear();
     state.automaticReports = true;

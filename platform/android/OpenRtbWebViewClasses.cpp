@@ -1,6 +1,7 @@
 #include "platform/android/OpenRtbWebViewClasses.h"
 
 #include "platform/android/PlatformThread.h"
+#include "platform/android/ScriptedFailures.h"
 #include "platform/android/SimulatedDevice.h"
 
 #include <map>
@@ -16,7 +17,7 @@ using Views = SimulatedOpenRtbWebViews;
 
 struct WebViewState {
     std::mutex mutex;
-    std::map<std::pair<std::string, std::string>, std::string> failures;
+    ScriptedFailures failures;
     std::map<std::string, std::shared_ptr<SimulatedObject>> listeners;
     bool automaticEvents = true;
 };
@@ -27,10 +28,7 @@ WebViewState& State() {
 }
 
 void ThrowIfScriptedToFail(const std::string& className, const std::string& method) {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    if (const auto found = state.failures.find({className, method}); found != state.failures.end())
-        throw JavaException("java.lang.RuntimeException", found->second);
+    State().failures.ThrowIfScripted(className, method);
 }
 
 bool AutomaticEvents() {
@@ -73,9 +71,7 @@ void SimulatedOpenRtbWebViews::SetAutomaticEvents(bool enabled) {
 }
 
 void SimulatedOpenRtbWebViews::SetFailure(const std::string& className, const std::string& method, std::string message) {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.failures[{className, method}] = std::move(message);
+    State().failures.Set(className, method, std::move(message));
 }
 
 void SimulatedOpenRtbWebViews::QueueEvent(const std::string& className, std::string eventType, std::string data, int afterFrames) {
@@ -95,7 +91,7 @@ void SimulatedOpenRtbWebViews::QueueEvent(const std::string& className, std::str
 void SimulatedOpenRtbWebViews::Reset() {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    state.failures.clear();
+    state.failures.Clear();
     state.listeners.clear();
     state.automaticEvents = true;
 }
