@@ -2,7 +2,7 @@
 
 #include "game/core/GameInitializables.h"
 #include "game/core/GameTimeSpan.h"
-#include "game/world/NpcCityPoint.h"
+#include "game/world/city/NpcCityPoint.h"
 #include "platform/core/Ref.h"
 #include "platform/minimap/TrafficSystem.h"
 #include "studio/common/IInitializable.h"

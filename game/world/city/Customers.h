@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/world/Npc.h"
-#include "game/world/NpcManager.h"
-#include "game/world/PackagesStorage.h"
+#include "game/world/city/Npc.h"
+#include "game/world/city/NpcManager.h"
+#include "game/world/parcels/PackagesStorage.h"
 #include "platform/core/Event.h"
 #include "platform/core/Task.h"
 

@@ -1,10 +1,10 @@
-#include "game/world/FastTravelManager.h"
+#include "game/world/city/FastTravelManager.h"
 
 #include "game/ui/UIManager.h"
-#include "game/world/DeliveryCarVehicle.h"
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerManager.h"
-#include "game/world/VehiclesManager.h"
+#include "game/world/vehicles/DeliveryCarVehicle.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerManager.h"
+#include "game/world/vehicles/VehiclesManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
 

@@ -1,9 +1,9 @@
-#include "game/world/Npc.h"
+#include "game/world/city/Npc.h"
 
 #include "game/core/GameText.h"
-#include "game/world/NpcManager.h"
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerManager.h"
+#include "game/world/city/NpcManager.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerManager.h"
 #include "platform/core/Time.h"
 #include "platform/tween/Tweens.h"
 

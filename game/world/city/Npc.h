@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/world/Interactable.h"
-#include "game/world/Trigger.h"
+#include "game/world/interaction/Interactable.h"
+#include "game/world/interaction/Trigger.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneBehaviour.h"

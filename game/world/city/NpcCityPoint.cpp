@@ -1,10 +1,10 @@
-#include "game/world/NpcCityPoint.h"
+#include "game/world/city/NpcCityPoint.h"
 
 #include "game/core/GameTimeManager.h"
-#include "game/world/MinimapManager.h"
-#include "game/world/NpcManager.h"
-#include "game/world/DeliveryCarVehicle.h"
-#include "game/world/VehiclesManager.h"
+#include "game/world/minimap/MinimapManager.h"
+#include "game/world/city/NpcManager.h"
+#include "game/world/vehicles/DeliveryCarVehicle.h"
+#include "game/world/vehicles/VehiclesManager.h"
 
 #include <algorithm>
 

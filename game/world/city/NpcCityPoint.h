@@ -1,9 +1,9 @@
 #pragma once
 
-#include "game/world/GameMinimapItem.h"
-#include "game/world/Npc.h"
-#include "game/world/Package.h"
-#include "game/world/Trigger.h"
+#include "game/world/minimap/GameMinimapItem.h"
+#include "game/world/city/Npc.h"
+#include "game/world/parcels/Package.h"
+#include "game/world/interaction/Trigger.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneBehaviour.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "game/core/GameInitializables.h"
-#include "game/world/NpcCityPoint.h"
-#include "game/world/TutorialObjective.h"
+#include "game/world/city/NpcCityPoint.h"
+#include "game/world/tutorial/TutorialObjective.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Vector2.h"
 #include "studio/common/IInitializable.h"

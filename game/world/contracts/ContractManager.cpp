@@ -1,4 +1,4 @@
-#include "game/world/ContractManager.h"
+#include "game/world/contracts/ContractManager.h"
 
 #include "game/core/GameCurrencies.h"
 

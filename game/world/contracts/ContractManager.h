@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/world/DeliveryContract.h"
-#include "game/world/UpgradeContract.h"
+#include "game/world/contracts/DeliveryContract.h"
+#include "game/world/contracts/UpgradeContract.h"
 #include "platform/core/Event.h"
 #include "studio/common/Singleton.h"
 

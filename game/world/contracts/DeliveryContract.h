@@ -3,8 +3,8 @@
 #include "game/core/EngineSerializedDictionary.h"
 #include "game/core/GameTimeSpan.h"
 #include "game/core/MyExtensions.h"
-#include "game/world/Contract.h"
-#include "game/world/Package.h"
+#include "game/world/contracts/Contract.h"
+#include "game/world/parcels/Package.h"
 
 #include <string>
 #include <utility>

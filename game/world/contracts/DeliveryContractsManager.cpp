@@ -1,4 +1,4 @@
-#include "game/world/DeliveryContractsManager.h"
+#include "game/world/contracts/DeliveryContractsManager.h"
 
 #include "game/core/GameDataSaver.h"
 #include "platform/core/Debug.h"

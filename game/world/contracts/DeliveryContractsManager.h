@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/core/GameInitializables.h"
-#include "game/world/DeliveryContract.h"
+#include "game/world/contracts/DeliveryContract.h"
 #include "studio/common/IInitializable.h"
 #include "studio/common/Singleton.h"
 

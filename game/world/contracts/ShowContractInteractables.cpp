@@ -1,4 +1,4 @@
-#include "game/world/ShowContractInteractables.h"
+#include "game/world/contracts/ShowContractInteractables.h"
 
 #include "game/core/GameText.h"
 #include "game/ui/UIManager.h"

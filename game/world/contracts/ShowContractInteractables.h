@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/world/DeliveryContract.h"
-#include "game/world/Interactable.h"
-#include "game/world/UpgradeContract.h"
+#include "game/world/contracts/DeliveryContract.h"
+#include "game/world/interaction/Interactable.h"
+#include "game/world/contracts/UpgradeContract.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "game/world/UpgradeContract.h"
+#include "game/world/contracts/UpgradeContract.h"
 
 #include "game/core/GameText.h"
-#include "game/world/GameMinimapItem.h"
-#include "game/world/UpgradesContractsManager.h"
+#include "game/world/minimap/GameMinimapItem.h"
+#include "game/world/contracts/UpgradesContractsManager.h"
 
 namespace Tollmere {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/Contract.h"
+#include "game/world/contracts/Contract.h"
 #include "platform/core/Ref.h"
 #include "platform/render/Sprite.h"
 

@@ -1,4 +1,4 @@
-#include "game/world/EnvironmentManager.h"
+#include "game/world/environment/EnvironmentManager.h"
 
 #include "game/core/GameTimeManager.h"
 #include "platform/render/Shader.h"

@@ -1,4 +1,4 @@
-#include "game/world/BoundsInfo.h"
+#include "game/world/interaction/BoundsInfo.h"
 
 #include "game/core/MyExtensions.h"
 

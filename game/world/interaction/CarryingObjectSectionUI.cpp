@@ -1,7 +1,7 @@
-#include "game/world/CarryingObjectSectionUI.h"
+#include "game/world/interaction/CarryingObjectSectionUI.h"
 
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerManager.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerManager.h"
 #include "platform/runtime/TextInfo.h"
 
 namespace Tollmere {

@@ -1,4 +1,4 @@
-#include "game/world/Door.h"
+#include "game/world/interaction/Door.h"
 
 #include "game/core/GameText.h"
 #include "platform/tween/Tweens.h"

@@ -1,7 +1,7 @@
-#include "game/world/GrabbedObjectTarget.h"
+#include "game/world/interaction/GrabbedObjectTarget.h"
 
-#include "game/world/Grabbable.h"
-#include "game/world/PlayerGrabbingController.h"
+#include "game/world/interaction/Grabbable.h"
+#include "game/world/player/PlayerGrabbingController.h"
 
 namespace Tollmere {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/Interactable.h"
+#include "game/world/interaction/Interactable.h"
 
 namespace Tollmere {
 

@@ -1,8 +1,8 @@
-#include "game/world/Interactable.h"
+#include "game/world/interaction/Interactable.h"
 
 #include "game/core/GameText.h"
 #include "game/core/MyExtensions.h"
-#include "game/world/PlayerInteractionController.h"
+#include "game/world/player/PlayerInteractionController.h"
 
 namespace Tollmere {
 

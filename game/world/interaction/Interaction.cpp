@@ -1,4 +1,4 @@
-#include "game/world/Interaction.h"
+#include "game/world/interaction/Interaction.h"
 
 namespace Tollmere {
 

@@ -1,4 +1,4 @@
-#include "game/world/ObjectMovementController.h"
+#include "game/world/interaction/ObjectMovementController.h"
 
 #include "platform/physics/Physics.h"
 

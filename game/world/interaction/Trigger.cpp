@@ -1,10 +1,10 @@
-#include "game/world/Trigger.h"
+#include "game/world/interaction/Trigger.h"
 
 #include "game/core/MyExtensions.h"
-#include "game/world/DeliveryCarVehicle.h"
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerManager.h"
-#include "game/world/VehiclesManager.h"
+#include "game/world/vehicles/DeliveryCarVehicle.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerManager.h"
+#include "game/world/vehicles/VehiclesManager.h"
 
 #include <algorithm>
 

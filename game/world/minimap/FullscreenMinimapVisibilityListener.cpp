@@ -1,6 +1,6 @@
-#include "game/world/FullscreenMinimapVisibilityListener.h"
+#include "game/world/minimap/FullscreenMinimapVisibilityListener.h"
 
-#include "game/world/MinimapManager.h"
+#include "game/world/minimap/MinimapManager.h"
 
 namespace Tollmere {
 

@@ -1,10 +1,10 @@
-#include "game/world/GameMinimapItem.h"
+#include "game/world/minimap/GameMinimapItem.h"
 
-#include "game/world/MinimapManager.h"
-#include "game/world/NpcCityPoint.h"
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerManager.h"
-#include "game/world/UpgradeContract.h"
+#include "game/world/minimap/MinimapManager.h"
+#include "game/world/city/NpcCityPoint.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerManager.h"
+#include "game/world/contracts/UpgradeContract.h"
 #include "platform/core/Quaternion.h"
 
 namespace Tollmere {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "game/core/GameInitializables.h"
-#include "game/world/GameMinimapItem.h"
-#include "game/world/TutorialObjective.h"
+#include "game/world/minimap/GameMinimapItem.h"
+#include "game/world/tutorial/TutorialObjective.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/minimap/MinimapCamera.h"

@@ -1,9 +1,9 @@
-#include "game/world/WorldRouteServices.h"
+#include "game/world/minimap/WorldRouteServices.h"
 
-#include "game/world/DeliveryCarVehicle.h"
-#include "game/world/FastTravelManager.h"
-#include "game/world/GasStation.h"
-#include "game/world/VehiclesManager.h"
+#include "game/world/vehicles/DeliveryCarVehicle.h"
+#include "game/world/city/FastTravelManager.h"
+#include "game/world/vehicles/GasStation.h"
+#include "game/world/vehicles/VehiclesManager.h"
 
 namespace Tollmere {
 

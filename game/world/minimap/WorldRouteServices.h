@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/MinimapRouteServices.h"
+#include "game/world/minimap/MinimapRouteServices.h"
 #include "platform/core/SceneBehaviour.h"
 
 namespace Tollmere {

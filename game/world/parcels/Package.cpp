@@ -1,9 +1,9 @@
-#include "game/world/Package.h"
+#include "game/world/parcels/Package.h"
 
 #include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
-#include "game/world/DeliveryContractsManager.h"
-#include "game/world/PackagePlace.h"
+#include "game/world/contracts/DeliveryContractsManager.h"
+#include "game/world/parcels/PackagePlace.h"
 #include "platform/render/Shader.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Utf8.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/core/SaveRecords.h"
-#include "game/world/Grabbable.h"
+#include "game/world/interaction/Grabbable.h"
 #include "platform/core/Color.h"
 #include "platform/core/Ref.h"
 #include "platform/render/Renderer.h"

@@ -1,12 +1,12 @@
-#include "game/world/PackagePlace.h"
+#include "game/world/parcels/PackagePlace.h"
 
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameText.h"
-#include "game/world/PackagesManager.h"
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerGrabbingController.h"
-#include "game/world/PlayerManager.h"
-#include "game/world/PlayerTool.h"
+#include "game/world/parcels/PackagesManager.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerGrabbingController.h"
+#include "game/world/player/PlayerManager.h"
+#include "game/world/player/PlayerTool.h"
 
 #include <algorithm>
 

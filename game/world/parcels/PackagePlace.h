@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/world/GrabbedObjectTarget.h"
-#include "game/world/Package.h"
+#include "game/world/interaction/GrabbedObjectTarget.h"
+#include "game/world/parcels/Package.h"
 #include "platform/core/Event.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Ref.h"

@@ -1,6 +1,6 @@
-#include "game/world/PackageSpawner.h"
+#include "game/world/parcels/PackageSpawner.h"
 
-#include "game/world/Package.h"
+#include "game/world/parcels/Package.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Random.h"
 #include "platform/scene/Templates.h"

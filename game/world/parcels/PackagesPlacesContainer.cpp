@@ -1,7 +1,7 @@
-#include "game/world/PackagesPlacesContainer.h"
+#include "game/world/parcels/PackagesPlacesContainer.h"
 
 #include "game/core/GameDataSaver.h"
-#include "game/world/PackagesManager.h"
+#include "game/world/parcels/PackagesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/core/SaveRecords.h"
-#include "game/world/PackagePlace.h"
+#include "game/world/parcels/PackagePlace.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneBehaviour.h"

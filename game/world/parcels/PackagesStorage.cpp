@@ -1,11 +1,11 @@
-#include "game/world/PackagesStorage.h"
+#include "game/world/parcels/PackagesStorage.h"
 
 #include "game/core/GameText.h"
 #include "game/ui/UIManager.h"
-#include "game/world/DeliveryContract.h"
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerGrabbingController.h"
-#include "game/world/PlayerManager.h"
+#include "game/world/contracts/DeliveryContract.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerGrabbingController.h"
+#include "game/world/player/PlayerManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
 

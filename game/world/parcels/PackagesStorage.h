@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/world/Interactable.h"
-#include "game/world/Package.h"
+#include "game/world/interaction/Interactable.h"
+#include "game/world/parcels/Package.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneBehaviour.h"

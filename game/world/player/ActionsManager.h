@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/ThrowAction.h"
+#include "game/world/player/ThrowAction.h"
 #include "studio/common/Singleton.h"
 
 #include <memory>

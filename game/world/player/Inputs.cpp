@@ -1,4 +1,4 @@
-#include "game/world/Inputs.h"
+#include "game/world/player/Inputs.h"
 
 #include "platform/core/Debug.h"
 

@@ -1,4 +1,4 @@
-#include "game/world/JoystickControllerUI.h"
+#include "game/world/player/JoystickControllerUI.h"
 
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"

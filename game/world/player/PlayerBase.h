@@ -1,9 +1,9 @@
 #pragma once
 
 #include "game/core/GameInitializables.h"
-#include "game/world/GameMinimapItem.h"
-#include "game/world/PackagesPlacesContainer.h"
-#include "game/world/Trigger.h"
+#include "game/world/minimap/GameMinimapItem.h"
+#include "game/world/parcels/PackagesPlacesContainer.h"
+#include "game/world/interaction/Trigger.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/BoxCollider.h"

@@ -1,4 +1,4 @@
-#include "game/world/PlayerCameraController.h"
+#include "game/world/player/PlayerCameraController.h"
 
 namespace Tollmere {
 

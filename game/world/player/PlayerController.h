@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/world/GameMinimapItem.h"
-#include "game/world/Interaction.h"
-#include "game/world/PlayerToolsController.h"
+#include "game/world/minimap/GameMinimapItem.h"
+#include "game/world/interaction/Interaction.h"
+#include "game/world/player/PlayerToolsController.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneBehaviour.h"
 #include "platform/physics/Collider.h"

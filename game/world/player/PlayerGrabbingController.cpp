@@ -1,8 +1,8 @@
-#include "game/world/PlayerGrabbingController.h"
+#include "game/world/player/PlayerGrabbingController.h"
 
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerManager.h"
-#include "game/world/PlayerTool.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerManager.h"
+#include "game/world/player/PlayerTool.h"
 
 namespace Tollmere {
 

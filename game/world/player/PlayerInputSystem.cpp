@@ -1,6 +1,6 @@
-#include "game/world/PlayerInputSystem.h"
+#include "game/world/player/PlayerInputSystem.h"
 
-#include "game/world/RotationAreaUI.h"
+#include "game/world/player/RotationAreaUI.h"
 #include "platform/core/Time.h"
 
 namespace Tollmere {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/Inputs.h"
+#include "game/world/player/Inputs.h"
 #include "platform/core/Vector2.h"
 #include "studio/common/Singleton.h"
 

@@ -1,8 +1,8 @@
-#include "game/world/PlayerInteractionController.h"
+#include "game/world/player/PlayerInteractionController.h"
 
 #include "game/core/Utilities.h"
-#include "game/world/InteractionInfoUI.h"
-#include "game/world/RotationAreaUI.h"
+#include "game/world/interaction/InteractionInfoUI.h"
+#include "game/world/player/RotationAreaUI.h"
 #include "platform/core/Time.h"
 #include "platform/input/Touchscreen.h"
 #include "platform/physics/Collider.h"

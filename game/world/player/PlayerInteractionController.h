@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/Interactable.h"
+#include "game/world/interaction/Interactable.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneBehaviour.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/core/GameInitializables.h"
-#include "game/world/Interaction.h"
+#include "game/world/interaction/Interaction.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"

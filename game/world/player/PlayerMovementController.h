@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/PlayerMovementSpeedLevels.h"
+#include "game/world/player/PlayerMovementSpeedLevels.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneBehaviour.h"
 #include "platform/core/Vector2.h"

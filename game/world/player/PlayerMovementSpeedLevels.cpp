@@ -1,4 +1,4 @@
-#include "game/world/PlayerMovementSpeedLevels.h"
+#include "game/world/player/PlayerMovementSpeedLevels.h"
 
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"

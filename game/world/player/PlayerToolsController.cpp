@@ -1,6 +1,6 @@
-#include "game/world/PlayerToolsController.h"
+#include "game/world/player/PlayerToolsController.h"
 
-#include "game/world/PlayerController.h"
+#include "game/world/player/PlayerController.h"
 
 namespace Tollmere {
 

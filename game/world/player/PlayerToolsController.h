@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/PlayerTool.h"
+#include "game/world/player/PlayerTool.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneBehaviour.h"

@@ -1,4 +1,4 @@
-#include "game/world/RotationAreaUI.h"
+#include "game/world/player/RotationAreaUI.h"
 
 #include "platform/core/Time.h"
 

@@ -1,7 +1,7 @@
-#include "game/world/ThrowAction.h"
+#include "game/world/player/ThrowAction.h"
 
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerManager.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerManager.h"
 
 namespace Tollmere {
 

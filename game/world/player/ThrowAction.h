@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/Interaction.h"
+#include "game/world/interaction/Interaction.h"
 
 namespace Tollmere {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "game/world/DeliveryContract.h"
-#include "game/world/Interactable.h"
-#include "game/world/Npc.h"
-#include "game/world/PackagePlace.h"
-#include "game/world/PackagesStorage.h"
+#include "game/world/contracts/DeliveryContract.h"
+#include "game/world/interaction/Interactable.h"
+#include "game/world/city/Npc.h"
+#include "game/world/parcels/PackagePlace.h"
+#include "game/world/parcels/PackagesStorage.h"
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneBehaviour.h"

@@ -2,7 +2,7 @@
 
 #include "game/core/DayEndTrucks.h"
 #include "game/core/GameInitializables.h"
-#include "game/world/DeliveryTruck.h"
+#include "game/world/trucks/DeliveryTruck.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneBehaviour.h"

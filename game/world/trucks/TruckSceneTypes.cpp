@@ -1,5 +1,5 @@
-#include "game/world/DeliveryTruck.h"
-#include "game/world/DeliveryTrucksManager.h"
+#include "game/world/trucks/DeliveryTruck.h"
+#include "game/world/trucks/DeliveryTrucksManager.h"
 #include "game/world/SceneTypes.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "studio/audio/Sound.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/core/GameInitializables.h"
-#include "game/world/TutorialObjective.h"
+#include "game/world/tutorial/TutorialObjective.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Task.h"
 #include "studio/common/IInitializable.h"

@@ -1,8 +1,8 @@
-#include "game/world/TutorialObjective.h"
+#include "game/world/tutorial/TutorialObjective.h"
 
 #include "game/core/GameText.h"
-#include "game/world/Interaction.h"
-#include "game/world/TutorialManager.h"
+#include "game/world/interaction/Interaction.h"
+#include "game/world/tutorial/TutorialManager.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Waits.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/TutorialObjective.h"
+#include "game/world/tutorial/TutorialObjective.h"
 #include "platform/core/Ref.h"
 
 #include <array>

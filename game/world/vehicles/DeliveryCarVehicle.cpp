@@ -1,10 +1,10 @@
-#include "game/world/DeliveryCarVehicle.h"
+#include "game/world/vehicles/DeliveryCarVehicle.h"
 
 #include "game/core/GameDataSaver.h"
-#include "game/world/CityManager.h"
-#include "game/world/Package.h"
-#include "game/world/PackagesStorage.h"
-#include "game/world/VehiclesManager.h"
+#include "game/world/city/CityManager.h"
+#include "game/world/parcels/Package.h"
+#include "game/world/parcels/PackagesStorage.h"
+#include "game/world/vehicles/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/SceneObject.h"
 

@@ -1,8 +1,8 @@
-#include "game/world/ForkliftVehicle.h"
+#include "game/world/vehicles/ForkliftVehicle.h"
 
 #include "game/core/GameDataSaver.h"
-#include "game/world/PackagePlace.h"
-#include "game/world/PackagesManager.h"
+#include "game/world/parcels/PackagePlace.h"
+#include "game/world/parcels/PackagesManager.h"
 
 namespace Tollmere {
 

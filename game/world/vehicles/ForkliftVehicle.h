@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/Vehicle.h"
+#include "game/world/vehicles/Vehicle.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/core/GameInitializables.h"
-#include "game/world/Interactable.h"
+#include "game/world/interaction/Interactable.h"
 #include "platform/core/Ref.h"
 #include "studio/common/IInitializable.h"
 #include "studio/common/Singleton.h"

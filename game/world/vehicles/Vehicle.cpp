@@ -1,10 +1,10 @@
-#include "game/world/Vehicle.h"
+#include "game/world/vehicles/Vehicle.h"
 
 #include "game/core/AchievementsManager.h"
 #include "game/core/GameplaySetting.h"
 #include "game/ui/UIManager.h"
-#include "game/world/DeliveryCarVehicle.h"
-#include "game/world/VehiclesManager.h"
+#include "game/world/vehicles/DeliveryCarVehicle.h"
+#include "game/world/vehicles/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"

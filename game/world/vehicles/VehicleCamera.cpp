@@ -1,6 +1,6 @@
-#include "game/world/VehicleCamera.h"
+#include "game/world/vehicles/VehicleCamera.h"
 
-#include "game/world/Vehicle.h"
+#include "game/world/vehicles/Vehicle.h"
 #include "platform/core/SceneObject.h"
 
 namespace Tollmere {
