@@ -1,3 +1,5 @@
+// The game manager: start-up, focus and pause, ad gates and payments, and the end of day.
+
 #include "game/core/CameraManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"

@@ -1,3 +1,5 @@
+// The fuelling popup and the rate-us popup, on a built UI and in the authored game scene.
+
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"

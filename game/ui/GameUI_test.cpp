@@ -1,3 +1,5 @@
+// The UI facade, the menu's map and contract screens, waiting and quick info, fonts and right-to-left texts.
+
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrency.h"
 #include "game/core/GameCurrencyManager.h"

@@ -1,3 +1,5 @@
+// The storage popup's parcel list, the delivery orders popup, the context menu, dialogs and the end of day.
+
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/ui/DeliveryOrdersPopup.h"

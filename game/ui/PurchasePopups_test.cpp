@@ -1,3 +1,5 @@
+// The purchase popups: what they show, buying, auto GPS and the truck summon.
+
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrency.h"
 #include "game/core/GameCurrencyManager.h"

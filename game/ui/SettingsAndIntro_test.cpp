@@ -1,3 +1,5 @@
+// The settings popup and the controls intro.
+
 #include "game/core/GameManager.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/GraphicManager.h"

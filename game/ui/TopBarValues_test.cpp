@@ -1,3 +1,5 @@
+// The top bar's currency elements, the clock, the HUD action and tool buttons and the tutorial banner.
+
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrency.h"
 #include "game/core/GameCurrencyManager.h"

@@ -1,3 +1,5 @@
+// The truck popups: shipment values and outcomes and the automatic unload.
+
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"

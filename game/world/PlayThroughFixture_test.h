@@ -1,7 +1,6 @@
-#pragma once
-
 // For tests: the game scene of the repository's data, loaded and started as the app does, played by
 // injected keys, taps and drags. Header only, for the test executables that play the authored scene.
+#pragma once
 
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"

@@ -1,3 +1,5 @@
+// The tutorial manager, its objective kinds and the minimap's routes and markers.
+
 #include "game/core/AchievementsManager.h"
 #include "game/core/CameraManager.h"
 #include "game/core/GameDataSaver.h"
