@@ -5,11 +5,6 @@
 namespace Tollmere {
 namespace {
 
-using Engine::SceneObject;
-using Engine::Vector3;
-using Engine::Testing::LogCapture;
-using Engine::LogType;
-
 // ---- the city and its customers ----
 
 TEST_F(ParcelsTest, CustomerHoursShowEachMessageOncePerDay) {

@@ -74,6 +74,11 @@
 
 namespace Tollmere {
 
+using Engine::SceneObject;
+using Engine::Vector3;
+using Engine::Testing::LogCapture;
+using Engine::LogType;
+
 inline PackageSizeFloatDictionary Sizes(float small, float medium, float big) {
     PackageSizeFloatDictionary table;
     table.Set(PackageSize::Small, small);

@@ -5,11 +5,6 @@
 namespace Tollmere {
 namespace {
 
-using Engine::SceneObject;
-using Engine::Vector3;
-using Engine::Testing::LogCapture;
-using Engine::LogType;
-
 // ---- delivery trucks ----
 
 // Contract A's truck with two piles of four, a hold with its door, five fill indicators, texts,

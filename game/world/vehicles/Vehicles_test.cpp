@@ -5,11 +5,6 @@
 namespace Tollmere {
 namespace {
 
-using Engine::SceneObject;
-using Engine::Vector3;
-using Engine::Testing::LogCapture;
-using Engine::LogType;
-
 // ---- vehicles ----
 
 // The parcels' world with a floor, the tuning, the vehicle camera and the vehicles manager on the
