@@ -1,11 +1,28 @@
 # One folder, one library target. Sources are every .cpp of the folder except *_test.cpp;
 # the tests go to the test executable of the folder's top-level group (platform, sdk, ...).
+# With SUBFOLDERS, a layer whose folders call each other is one target over its whole tree, less any
+# sub-folder that has a CMakeLists.txt of its own (that one is a module of its own).
 #
-#   tollmere_module(engine_core GROUP platform DEPS Threads::Threads [PRIVATE_DEPS ...] [TEST_DEPS ...])
+#   tollmere_module(engine_core GROUP platform [SUBFOLDERS] DEPS Threads::Threads [PRIVATE_DEPS ...] [TEST_DEPS ...])
 function(tollmere_module target)
-  cmake_parse_arguments(M "" "GROUP" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  cmake_parse_arguments(M "SUBFOLDERS" "GROUP" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  if(M_SUBFOLDERS)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(own_list IN LISTS own_lists)
+      get_filename_component(own_dir ${own_list} DIRECTORY)
+      foreach(source IN LISTS sources)
+        string(FIND "${source}" "${own_dir}/" at)
+        if(at EQUAL 0)
+          list(REMOVE_ITEM sources ${source})
+        endif()
+      endforeach()
+    endforeach()
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  set(tests ${sources})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})

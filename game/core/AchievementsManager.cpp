@@ -3,7 +3,7 @@
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameTimeManager.h"
-#include "game/world/TutorialManager.h"
+#include "game/world/tutorial/TutorialManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
 #include "sdk/foundation/Core.h"

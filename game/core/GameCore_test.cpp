@@ -1,3 +1,5 @@
+// The game core: event reporting, clock, currencies, level, developer tools, tuning, achievements, start-up.
+
 #include "game/core/AchievementsManager.h"
 #include "game/core/DevCenter.h"
 #include "game/core/GameAnalyticsManager.h"

@@ -1,3 +1,5 @@
+// The save store: tables, entries and fields, numbered slots, the writer, rejected slots and damaged values.
+
 #include "game/core/GameDataSaver.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Format.h"

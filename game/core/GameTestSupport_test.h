@@ -1,6 +1,5 @@
-#pragma once
-
 // Test support shared by the game's test files.
+#pragma once
 
 #include "platform/testing/LogCapture.h"
 #include "studio/analytics/AnalyticsLogger.h"

@@ -1,3 +1,5 @@
+// The settings manager and the device performance benchmark.
+
 #include "game/core/DevicePerformanceBenchmark.h"
 #include "game/core/GameTuning.h"
 #include "game/core/GraphicManager.h"

@@ -1,3 +1,5 @@
+// The game's small helpers: utilities, extensions, time spans, graphics, aspect scaling and the FPS display.
+
 #include "game/core/CameraManager.h"
 #include "game/core/DevHelper.h"
 #include "game/core/EngineSerializedDictionary.h"

@@ -6,9 +6,9 @@
 #include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/ui/UIManager.h"
-#include "game/world/DeliveryTruck.h"
-#include "game/world/DeliveryTrucksManager.h"
-#include "game/world/MinimapManager.h"
+#include "game/world/trucks/DeliveryTruck.h"
+#include "game/world/trucks/DeliveryTrucksManager.h"
+#include "game/world/minimap/MinimapManager.h"
 #include "platform/core/Debug.h"
 #include "platform/ui/Text.h"
 

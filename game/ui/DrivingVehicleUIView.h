@@ -2,7 +2,7 @@
 
 #include "game/ui/VehicleGaugesUI.h"
 #include "game/ui/framework/UIView.h"
-#include "game/world/Package.h"
+#include "game/world/parcels/Package.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneBehaviour.h"
 #include "platform/core/SceneObject.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/Package.h"
+#include "game/world/parcels/Package.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/Color.h"
 #include "platform/core/Debug.h"

@@ -7,9 +7,9 @@
 #include "game/core/GameplaySetting.h"
 #include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
-#include "game/world/DeliveryCarVehicle.h"
-#include "game/world/MinimapManager.h"
-#include "game/world/VehiclesManager.h"
+#include "game/world/vehicles/DeliveryCarVehicle.h"
+#include "game/world/minimap/MinimapManager.h"
+#include "game/world/vehicles/VehiclesManager.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "game/core/GameManager.h"
 #include "game/ui/UIManager.h"
-#include "game/world/PackagesManager.h"
+#include "game/world/parcels/PackagesManager.h"
 
 namespace Tollmere {
 

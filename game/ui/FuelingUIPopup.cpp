@@ -8,9 +8,9 @@
 #include "game/core/MyGameCurrencyType.h"
 #include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
-#include "game/world/DeliveryCarVehicle.h"
-#include "game/world/GasStation.h"
-#include "game/world/VehiclesManager.h"
+#include "game/world/vehicles/DeliveryCarVehicle.h"
+#include "game/world/vehicles/GasStation.h"
+#include "game/world/vehicles/VehiclesManager.h"
 #include "platform/runtime/CultureInfo.h"
 #include "platform/runtime/Number.h"
 

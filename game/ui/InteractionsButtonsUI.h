@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/Interaction.h"
+#include "game/world/interaction/Interaction.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/PointerEvents.h"

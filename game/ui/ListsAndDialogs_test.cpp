@@ -1,3 +1,5 @@
+// The storage popup's parcel list, the delivery orders popup, the context menu, dialogs and the end of day.
+
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/ui/DeliveryOrdersPopup.h"
@@ -8,9 +10,9 @@
 #include "game/ui/UIManager.h"
 #include "game/ui/framework/UIButton.h"
 #include "game/ui/testing/GameUIFixture.h"
-#include "game/world/GasStation.h"
-#include "game/world/PackagesManager.h"
-#include "game/world/PackagesStorage.h"
+#include "game/world/vehicles/GasStation.h"
+#include "game/world/parcels/PackagesManager.h"
+#include "game/world/parcels/PackagesStorage.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputInjection.h"

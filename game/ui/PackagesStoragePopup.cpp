@@ -2,7 +2,7 @@
 
 #include "game/core/GameText.h"
 #include "game/ui/LabelText.h"
-#include "game/world/PackagesStorage.h"
+#include "game/world/parcels/PackagesStorage.h"
 #include "platform/runtime/Format.h"
 #include "platform/ui/Text.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/ui/ElementsListUI.h"
 #include "game/ui/framework/UIPopup.h"
-#include "game/world/Package.h"
+#include "game/world/parcels/Package.h"
 #include "platform/core/Ref.h"
 
 #include <functional>

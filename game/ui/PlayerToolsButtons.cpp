@@ -1,9 +1,9 @@
 #include "game/ui/PlayerToolsButtons.h"
 
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerGrabbingController.h"
-#include "game/world/PlayerManager.h"
-#include "game/world/PlayerToolsController.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerGrabbingController.h"
+#include "game/world/player/PlayerManager.h"
+#include "game/world/player/PlayerToolsController.h"
 #include "game/ui/framework/UIButton.h"
 
 namespace Tollmere {

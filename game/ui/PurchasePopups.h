@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/ui/LanguageFollowingPopup.h"
-#include "game/world/Contract.h"
+#include "game/world/contracts/Contract.h"
 #include "platform/core/Color.h"
 #include "platform/core/Ref.h"
 

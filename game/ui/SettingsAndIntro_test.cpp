@@ -1,3 +1,5 @@
+// The settings popup and the controls intro.
+
 #include "game/core/GameManager.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/GraphicManager.h"
@@ -11,10 +13,10 @@
 #include "game/ui/framework/SceneTypes.h"
 #include "game/ui/testing/AuthoredGameScene.h"
 #include "game/ui/testing/GameUIFixture.h"
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerInteractionController.h"
-#include "game/world/PlayerManager.h"
-#include "game/world/PlayerMovementController.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerInteractionController.h"
+#include "game/world/player/PlayerManager.h"
+#include "game/world/player/PlayerMovementController.h"
 #include "game/world/SceneTypes.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputInjection.h"

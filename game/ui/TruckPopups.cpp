@@ -9,9 +9,9 @@
 #include "game/core/MyExtensions.h"
 #include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
-#include "game/world/DeliveryTruck.h"
-#include "game/world/DeliveryTrucksManager.h"
-#include "game/world/PlayerBase.h"
+#include "game/world/trucks/DeliveryTruck.h"
+#include "game/world/trucks/DeliveryTrucksManager.h"
+#include "game/world/player/PlayerBase.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
 

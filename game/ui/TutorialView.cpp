@@ -1,7 +1,7 @@
 #include "game/ui/TutorialView.h"
 
 #include "game/core/GameText.h"
-#include "game/world/TutorialObjective.h"
+#include "game/world/tutorial/TutorialObjective.h"
 #include "platform/core/Application.h"
 #include "platform/tween/Tweens.h"
 #include "studio/audio/AudioManager.h"

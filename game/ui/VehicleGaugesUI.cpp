@@ -1,7 +1,7 @@
 #include "game/ui/VehicleGaugesUI.h"
 
 #include "game/ui/UIManager.h"
-#include "game/world/Vehicle.h"
+#include "game/world/vehicles/Vehicle.h"
 
 #include <algorithm>
 

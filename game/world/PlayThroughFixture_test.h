@@ -1,7 +1,6 @@
-#pragma once
-
 // For tests: the game scene of the repository's data, loaded and started as the app does, played by
 // injected keys, taps and drags. Header only, for the test executables that play the authored scene.
+#pragma once
 
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
@@ -12,14 +11,14 @@
 #include "game/ui/framework/SceneTypes.h"
 #include "game/ui/testing/AuthoredGameScene.h"
 #include "game/ui/testing/GameUIFixture.h"
-#include "game/world/MinimapManager.h"
-#include "game/world/NpcCityPoint.h"
-#include "game/world/NpcManager.h"
-#include "game/world/PlayerCameraController.h"
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerInteractionController.h"
-#include "game/world/PlayerManager.h"
-#include "game/world/PlayerMovementController.h"
+#include "game/world/minimap/MinimapManager.h"
+#include "game/world/city/NpcCityPoint.h"
+#include "game/world/city/NpcManager.h"
+#include "game/world/player/PlayerCameraController.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerInteractionController.h"
+#include "game/world/player/PlayerManager.h"
+#include "game/world/player/PlayerMovementController.h"
 #include "game/world/SceneTypes.h"
 #include "platform/core/FloatMath.h"
 #include "platform/core/SceneManager.h"

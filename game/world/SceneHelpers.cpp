@@ -1,7 +1,7 @@
 #include "game/world/SceneHelpers.h"
 
-#include "game/world/PlayerController.h"
-#include "game/world/PlayerManager.h"
+#include "game/world/player/PlayerController.h"
+#include "game/world/player/PlayerManager.h"
 #include "platform/tween/Tweens.h"
 
 namespace Tollmere {

@@ -1,3 +1,5 @@
+// The UI framework: master canvas, popups, views, panel lifecycle, animations, selectables and the back key.
+
 #include "game/ui/framework/SceneTypes.h"
 #include "game/ui/framework/Settings.h"
 #include "game/ui/framework/UIAnimator.h"

@@ -1,9 +1,0 @@
-#include "game/world/Interaction.h"
-
-namespace Tollmere {
-
-const InteractionInfo InteractionInfo::Default{false, {}, InteractionsIcons::None};
-const InteractionInfo InteractionInfo::DefaultCanInteract{true, {}, InteractionsIcons::Hand};
-const InteractionInfo InteractionInfo::DefaultCannotInteract{false, {}, InteractionsIcons::Cant};
-
-}  // namespace Tollmere
