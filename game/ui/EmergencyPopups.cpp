@@ -3,13 +3,13 @@
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
 #include "game/world/DeliveryCarVehicle.h"
 #include "game/world/MinimapManager.h"
 #include "game/world/VehiclesManager.h"
+#include "studio/localization/GameText.h"
 
 #include <string>
 

@@ -3,7 +3,6 @@
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameTestSupport_test.h"
-#include "game/core/GameText.h"
 #include "game/core/MyGameCurrencyType.h"
 #include "game/core/SaveRecords.h"
 #include "game/ui/FuelingUIPopup.h"
@@ -40,6 +39,7 @@
 #include "studio/analytics/AnalyticsManager.h"
 #include "studio/audio/SceneTypes.h"
 #include "studio/common/InitializationHandler.h"
+#include "studio/localization/GameText.h"
 
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"

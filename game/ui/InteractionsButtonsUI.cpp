@@ -1,7 +1,7 @@
 #include "game/ui/InteractionsButtonsUI.h"
 
-#include "game/core/GameText.h"
 #include "game/world/PlayerManager.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

@@ -1,5 +1,4 @@
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/ui/DeliveryOrdersPopup.h"
 #include "game/ui/DialogPopups.h"
 #include "game/ui/ElementsListUI.h"
@@ -23,6 +22,7 @@
 #include "sdk/ads/ScriptedAdsService.h"
 #include "sdk/foundation/Core.h"
 #include "studio/ads/AdsManager.h"
+#include "studio/localization/GameText.h"
 
 #include <gtest/gtest.h>
 

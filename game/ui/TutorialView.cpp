@@ -1,10 +1,10 @@
 #include "game/ui/TutorialView.h"
 
-#include "game/core/GameText.h"
 #include "game/world/TutorialObjective.h"
 #include "platform/core/Application.h"
 #include "platform/tween/Tweens.h"
 #include "studio/audio/AudioManager.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

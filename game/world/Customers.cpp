@@ -1,7 +1,6 @@
 #include "game/world/Customers.h"
 
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/world/CityManager.h"
 #include "game/world/MinimapManager.h"
 #include "game/world/PackagesManager.h"
@@ -11,6 +10,7 @@
 #include "platform/core/Tasks.h"
 #include "platform/tween/Tweens.h"
 #include "studio/audio/AudioManager.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

@@ -1,11 +1,11 @@
 #include "game/world/EnterVehicleDoor.h"
 
-#include "game/core/GameText.h"
 #include "game/ui/UIManager.h"
 #include "game/world/DeliveryTrucksManager.h"
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/Vehicle.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

@@ -1,6 +1,5 @@
 #include "game/world/Grabbable.h"
 
-#include "game/core/GameText.h"
 #include "game/world/ActionsManager.h"
 #include "game/world/BoundsInfo.h"
 #include "game/world/PlayerController.h"
@@ -9,6 +8,7 @@
 #include "game/world/PlayerManager.h"
 #include "platform/tween/Tweens.h"
 #include "studio/audio/AudioManager.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

@@ -1,8 +1,8 @@
 #include "game/world/Interactable.h"
 
-#include "game/core/GameText.h"
 #include "game/core/MyExtensions.h"
 #include "game/world/PlayerInteractionController.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

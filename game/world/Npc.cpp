@@ -1,11 +1,11 @@
 #include "game/world/Npc.h"
 
-#include "game/core/GameText.h"
 #include "game/world/NpcManager.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerManager.h"
 #include "platform/core/Time.h"
 #include "platform/tween/Tweens.h"
+#include "studio/localization/GameText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "game/world/PackagePlace.h"
 
 #include "game/core/GameDataSaver.h"
-#include "game/core/GameText.h"
 #include "game/world/PackagesManager.h"
 #include "game/world/PlayerController.h"
 #include "game/world/PlayerGrabbingController.h"
 #include "game/world/PlayerManager.h"
 #include "game/world/PlayerTool.h"
+#include "studio/localization/GameText.h"
 
 #include <algorithm>
 

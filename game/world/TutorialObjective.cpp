@@ -1,12 +1,12 @@
 #include "game/world/TutorialObjective.h"
 
-#include "game/core/GameText.h"
 #include "game/world/Interaction.h"
 #include "game/world/TutorialManager.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Waits.h"
 #include "platform/render/Outline.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

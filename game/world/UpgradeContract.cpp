@@ -1,8 +1,8 @@
 #include "game/world/UpgradeContract.h"
 
-#include "game/core/GameText.h"
 #include "game/world/GameMinimapItem.h"
 #include "game/world/UpgradesContractsManager.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

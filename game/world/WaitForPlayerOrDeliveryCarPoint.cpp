@@ -1,8 +1,8 @@
 #include "game/world/WaitForPlayerOrDeliveryCarPoint.h"
 
-#include "game/core/GameText.h"
 #include "game/ui/UIManager.h"
 #include "game/world/MinimapManager.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 
