@@ -6,8 +6,8 @@
 #include "game/world/tutorial/TutorialManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
+#include "sdk/contracts/IGameServicesService.h"
 #include "sdk/foundation/Core.h"
-#include "sdk/privacy/IGameServicesService.h"
 
 #include <algorithm>
 #include <iterator>

@@ -10,7 +10,7 @@
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameTestSupport_test.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/GameTuning.h"
 #include "game/core/LevelManager.h"

@@ -5,7 +5,7 @@
 #include "game/core/GameAudioManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/ui/RateUsManager.h"
 #include "game/ui/UIManager.h"

@@ -49,7 +49,7 @@
 #include "game/ui/MenuView.h"
 #include "game/ui/MenuViewMapScreen.h"
 #include "game/ui/WaitingAndQuickInfo.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/ui/framework/UIMasterCanvas.h"
 #include "game/ui/framework/UIPanelIdentifier.h"
 #include "game/world/SceneTypes.h"

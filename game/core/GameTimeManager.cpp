@@ -2,13 +2,13 @@
 
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameDataSaver.h"
-#include "game/core/GameText.h"
 #include "game/core/Utils.h"
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Number.h"
 #include "studio/common/Logger.h"
+#include "studio/localization/GameText.h"
 
 #include <cmath>
 #include <stdexcept>

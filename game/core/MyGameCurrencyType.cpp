@@ -1,8 +1,8 @@
 #include "game/core/MyGameCurrencyType.h"
 
-#include "game/core/GameText.h"
 #include "game/ui/UIManager.h"
 #include "platform/runtime/Exceptions.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

@@ -3,7 +3,6 @@
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/ui/UIManager.h"
 #include "game/world/trucks/DeliveryTruck.h"
@@ -11,6 +10,7 @@
 #include "game/world/minimap/MinimapManager.h"
 #include "platform/core/Debug.h"
 #include "platform/ui/Text.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

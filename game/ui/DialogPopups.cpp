@@ -1,10 +1,10 @@
 #include "game/ui/DialogPopups.h"
 
-#include "game/core/GameText.h"
 #include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/framework/UIButton.h"
 #include "platform/ui/Text.h"
+#include "studio/localization/GameText.h"
 
 #include <utility>
 

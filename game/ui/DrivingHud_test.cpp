@@ -2,7 +2,6 @@
 // played by injected touches.
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/core/SceneTypes.h"
 #include "game/ui/DrivingVehicleUIView.h"
@@ -49,6 +48,7 @@
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/common/SceneTypes.h"
+#include "studio/localization/GameText.h"
 #include "studio/localization/SceneTypes.h"
 #include "studio/review/SceneTypes.h"
 

@@ -3,7 +3,6 @@
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
@@ -15,6 +14,7 @@
 #include "platform/core/Time.h"
 #include "platform/minimap/MinimapCamera.h"
 #include "platform/render/Camera.h"
+#include "studio/localization/GameText.h"
 
 #include <algorithm>
 #include <cmath>

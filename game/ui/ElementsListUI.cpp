@@ -1,11 +1,11 @@
 #include "game/ui/ElementsListUI.h"
 
-#include "game/core/GameText.h"
 #include "game/ui/LabelText.h"
 #include "game/ui/framework/UIButton.h"
 #include "platform/runtime/CultureInfo.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

@@ -3,7 +3,7 @@
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"

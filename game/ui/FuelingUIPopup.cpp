@@ -4,7 +4,6 @@
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/core/MyGameCurrencyType.h"
 #include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
@@ -13,6 +12,7 @@
 #include "game/world/vehicles/VehiclesManager.h"
 #include "platform/runtime/CultureInfo.h"
 #include "platform/runtime/Number.h"
+#include "studio/localization/GameText.h"
 
 #include <string>
 

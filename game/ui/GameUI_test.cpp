@@ -4,7 +4,7 @@
 #include "game/core/GameCurrency.h"
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/ui/FontsAndRightToLeft.h"
 #include "game/ui/MenuViewContractScreens.h"

@@ -1,6 +1,6 @@
 #include "game/ui/InteractionsButtonsUI.h"
 
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/world/player/PlayerManager.h"
 
 namespace Tollmere {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/core/GameText.h"
 #include "game/ui/framework/UIPopup.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

@@ -1,7 +1,6 @@
 // The storage popup's parcel list, the delivery orders popup, the context menu, dialogs and the end of day.
 
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/ui/DeliveryOrdersPopup.h"
 #include "game/ui/DialogPopups.h"
 #include "game/ui/ElementsListUI.h"
@@ -25,6 +24,7 @@
 #include "sdk/ads/ScriptedAdsService.h"
 #include "sdk/foundation/Core.h"
 #include "studio/ads/AdsManager.h"
+#include "studio/localization/GameText.h"
 
 #include <gtest/gtest.h>
 

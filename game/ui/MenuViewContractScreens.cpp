@@ -1,6 +1,5 @@
 #include "game/ui/MenuViewContractScreens.h"
 
-#include "game/core/GameText.h"
 #include "game/ui/LabelText.h"
 #include "game/ui/framework/UIButton.h"
 #include "game/world/contracts/ContractManager.h"
@@ -13,6 +12,7 @@
 #include "platform/runtime/Number.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "studio/localization/GameText.h"
 
 #include <stdexcept>
 #include <string>

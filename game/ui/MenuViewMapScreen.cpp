@@ -1,7 +1,6 @@
 #include "game/ui/MenuViewMapScreen.h"
 
 #include "game/core/GameCurrencies.h"
-#include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
@@ -12,6 +11,7 @@
 #include "platform/core/Debug.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/RectTransform.h"
+#include "studio/localization/GameText.h"
 
 #include <algorithm>
 #include <string>

@@ -1,10 +1,10 @@
 #include "game/ui/PackagesStoragePopup.h"
 
-#include "game/core/GameText.h"
 #include "game/ui/LabelText.h"
 #include "game/world/parcels/PackagesStorage.h"
 #include "platform/runtime/Format.h"
 #include "platform/ui/Text.h"
+#include "studio/localization/GameText.h"
 
 #include <string>
 

@@ -1,7 +1,6 @@
 #include "game/ui/PurchasePopups.h"
 
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/ui/LabelText.h"
 #include "game/ui/UIManager.h"
@@ -20,6 +19,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "studio/localization/GameText.h"
 
 #include <stdexcept>
 

@@ -6,7 +6,6 @@
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameTestSupport_test.h"
-#include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/core/LevelManager.h"
 #include "game/ui/AutoGpsAndSummonPopups.h"
@@ -41,6 +40,7 @@
 #include "studio/audio/AudioManager.h"
 #include "studio/audio/SceneTypes.h"
 #include "studio/audio/Sound.h"
+#include "studio/localization/GameText.h"
 
 #include <gtest/gtest.h>
 

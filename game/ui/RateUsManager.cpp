@@ -9,8 +9,8 @@
 #include "platform/runtime/CultureInfo.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/UrlEscape.h"
+#include "sdk/contracts/IRateMeService.h"
 #include "sdk/foundation/Core.h"
-#include "sdk/privacy/IRateMeService.h"
 
 #include <exception>
 

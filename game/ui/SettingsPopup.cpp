@@ -4,8 +4,8 @@
 #include "game/ui/UIManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/foundation/Core.h"
-#include "sdk/privacy/IConsentService.h"
 #include "studio/common/Logger.h"
 #include "studio/localization/LocalizationManager.h"
 

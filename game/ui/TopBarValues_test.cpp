@@ -4,7 +4,7 @@
 #include "game/core/GameCurrency.h"
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/Utils.h"
 #include "game/ui/InteractionsButtonsUI.h"

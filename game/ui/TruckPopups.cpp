@@ -4,7 +4,6 @@
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/core/MyExtensions.h"
 #include "game/ui/LabelText.h"
@@ -14,6 +13,7 @@
 #include "game/world/player/PlayerBase.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
+#include "studio/localization/GameText.h"
 
 #include <algorithm>
 #include <string>

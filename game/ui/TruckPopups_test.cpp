@@ -5,7 +5,6 @@
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameTestSupport_test.h"
-#include "game/core/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/core/LevelManager.h"
 #include "game/ui/TruckPopups.h"
@@ -30,6 +29,7 @@
 #include "studio/analytics/AnalyticsManager.h"
 #include "studio/audio/SceneTypes.h"
 #include "studio/common/InitializationHandler.h"
+#include "studio/localization/GameText.h"
 
 #include <gtest/gtest.h>
 

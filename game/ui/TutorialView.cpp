@@ -1,6 +1,6 @@
 #include "game/ui/TutorialView.h"
 
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/world/tutorial/TutorialObjective.h"
 #include "platform/core/Application.h"
 #include "platform/tween/Tweens.h"

@@ -3,12 +3,12 @@
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/Utils.h"
 #include "game/ui/UIManager.h"
 #include "platform/core/Waits.h"
 #include "platform/tween/Tweens.h"
+#include "studio/localization/GameText.h"
 
 #include <cmath>
 

@@ -4,7 +4,6 @@
 
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"
 #include "game/ui/UIManager.h"
@@ -34,6 +33,7 @@
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/common/SceneTypes.h"
+#include "studio/localization/GameText.h"
 #include "studio/localization/SceneTypes.h"
 #include "studio/review/SceneTypes.h"
 

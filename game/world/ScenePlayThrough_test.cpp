@@ -3,7 +3,7 @@
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/LevelManager.h"
 #include "game/ui/PlayerToolsButtons.h"

@@ -15,9 +15,9 @@
 #include "sdk/ads/AdvertisementsConfigNode.h"
 #include "sdk/ads/AdvertisementsExtensions.h"
 #include "sdk/ads/IAdvertisementsService.h"
+#include "sdk/contracts/TesterGui.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/Log.h"
-#include "sdk/tester/TesterGui.h"
 
 #include <map>
 #include <memory>

@@ -3,10 +3,10 @@
 #include "platform/android/AndroidBridge.h"
 #include "platform/services/MaxSdk.h"
 #include "sdk/ads/AlmaxConfigNode.h"
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/Log.h"
 #include "sdk/privacy/IAttributionService.h"
-#include "sdk/privacy/IConsentService.h"
 
 #include <any>
 #include <memory>

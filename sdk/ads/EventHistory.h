@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/Controls.h"
-#include "sdk/tester/TesterGui.h"
+#include "sdk/contracts/TesterGui.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "platform/core/Event.h"
 #include "sdk/ads/AdUnitContracts.h"
-#include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/contracts/CoreServiceContracts.h"
 
 #include <memory>
 #include <typeindex>

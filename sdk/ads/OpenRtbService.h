@@ -3,7 +3,7 @@
 #include "sdk/ads/OpenRtbConfigNode.h"
 #include "sdk/ads/OpenRtbRecords.h"
 #include "platform/core/Task.h"
-#include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/contracts/CoreServiceContracts.h"
 
 #include <functional>
 #include <map>

@@ -2,8 +2,8 @@
 
 #include "sdk/ads/EventHistory.h"
 #include "sdk/ads/IPatternParameterProvider.h"
+#include "sdk/contracts/TesterGui.h"
 #include "sdk/crosspromo/AdUnit.h"
-#include "sdk/tester/TesterGui.h"
 
 #include <memory>
 #include <string>

@@ -4,13 +4,13 @@
 #include "platform/core/Routine.h"
 #include "platform/core/Task.h"
 #include "platform/runtime/StablePriorityQueue.h"
+#include "sdk/contracts/CoreServiceContracts.h"
 #include "sdk/crosspromo/AdFilterArgs.h"
 #include "sdk/crosspromo/AdFormats.h"
 #include "sdk/crosspromo/AdUnitControllers.h"
 #include "sdk/crosspromo/AssetsDownloadManager.h"
 #include "sdk/crosspromo/CrossPromoConfigNode.h"
 #include "sdk/crosspromo/CrossPromoContracts.h"
-#include "sdk/foundation/CoreServiceContracts.h"
 
 #include <memory>
 #include <optional>

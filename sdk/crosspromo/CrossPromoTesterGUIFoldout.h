@@ -1,7 +1,7 @@
 #pragma once
 
+#include "sdk/contracts/TesterGui.h"
 #include "sdk/crosspromo/AdUnit.h"
-#include "sdk/tester/TesterGui.h"
 
 #include <memory>
 #include <string>

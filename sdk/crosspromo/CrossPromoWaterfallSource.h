@@ -2,12 +2,12 @@
 
 #include "platform/core/Event.h"
 #include "platform/runtime/TypeRegistry.h"
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/crosspromo/CrossPromoContracts.h"
 #include "sdk/crosspromo/CrossPromoWaterfallQuery.h"
 #include "sdk/crosspromo/CrossPromoWaterfallResponse.h"
 #include "sdk/crosspromo/CrossPromoWaterfallSourceConfigNode.h"
 #include "sdk/crosspromo/MoreGamesWaterfallSource.h"
-#include "sdk/privacy/IConsentService.h"
 
 #include <map>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "sdk/contracts/TesterGui.h"
 #include "sdk/foundation/ConfigNode.h"
 #include "sdk/foundation/CoreService.h"
-#include "sdk/tester/TesterGui.h"
 
 #include <memory>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "sdk/foundation/ConfigDiffDownload.h"
 #include "sdk/foundation/ConfigHandlerFirebaseFallback.h"
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
-#include "sdk/privacy/IConsentService.h"
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/foundation/IFirebaseRemoteConfigService.h"
 
 #include <functional>

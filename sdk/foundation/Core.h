@@ -4,7 +4,7 @@
 // the SDK's own namespace (the host service's).
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/contracts/CoreServiceContracts.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/contracts/CoreServiceContracts.h"
 #include "sdk/foundation/ServiceAttributes.h"
 #include "sdk/foundation/ServiceContracts.h"
 

@@ -7,7 +7,7 @@
 #include "sdk/foundation/DiagnosticsConfig.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/foundation/LoggerOutputs.h"
-#include "sdk/tester/TesterGui.h"
+#include "sdk/contracts/TesterGui.h"
 
 namespace Vantorin {
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Task.h"
-#include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/contracts/CoreServiceContracts.h"
 
 #include <functional>
 #include <map>

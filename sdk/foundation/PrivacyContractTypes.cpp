@@ -1,8 +1,8 @@
 #include "platform/runtime/TypeRegistry.h"
+#include "sdk/contracts/IConsentService.h"
+#include "sdk/contracts/IGameServicesService.h"
+#include "sdk/contracts/IRateMeService.h"
 #include "sdk/foundation/ServiceAttributes.h"
-#include "sdk/privacy/IConsentService.h"
-#include "sdk/privacy/IGameServicesService.h"
-#include "sdk/privacy/IRateMeService.h"
 
 namespace Vantorin {
 

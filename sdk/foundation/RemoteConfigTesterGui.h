@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/tester/TesterGui.h"
+#include "sdk/contracts/TesterGui.h"
 
 #include <memory>
 #include <optional>

@@ -4,7 +4,7 @@
 // them. Services that implement them add the rest of their surface.
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/contracts/CoreServiceContracts.h"
 #include "sdk/foundation/IAssetsService.h"
 #include "sdk/foundation/LocalizationContracts.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/TaskCompletionSource.h"
-#include "sdk/privacy/AttributionAdditionalData.h"
+#include "sdk/contracts/AttributionAdditionalData.h"
 #include "sdk/foundation/ServiceContracts.h"
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
 #include "sdk/foundation/IFirebaseService.h"

@@ -9,7 +9,7 @@
 #include "sdk/foundation/WebConfiguratorConfigNode.h"
 #include "sdk/foundation/WebConfiguratorRemoteConfigHandlers.h"
 #include "sdk/foundation/WebConfiguratorService.h"
-#include "sdk/privacy/IConsentService.h"
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/foundation/IFirebaseRemoteConfigService.h"
 #include "sdk/foundation/IFirebaseService.h"
 

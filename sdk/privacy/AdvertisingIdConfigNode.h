@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/runtime/Guid.h"
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/foundation/ConfigNode.h"
-#include "sdk/privacy/IConsentService.h"
 
 #include <string>
 

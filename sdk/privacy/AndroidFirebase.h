@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/android/AndroidBridge.h"
-#include "sdk/privacy/IConsentService.h"
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/privacy/IFirebase.h"
 
 #include <memory>

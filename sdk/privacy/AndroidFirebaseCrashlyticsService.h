@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/android/AndroidBridge.h"
+#include "sdk/contracts/CoreServiceContracts.h"
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/CoreServiceContracts.h"
-#include "sdk/privacy/IConsentService.h"
 
 #include <exception>
 #include <memory>

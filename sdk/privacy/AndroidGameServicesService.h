@@ -1,9 +1,9 @@
 #pragma once
 
+#include "sdk/contracts/IGameServicesService.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/privacy/AndroidGameServicesBridge.h"
 #include "sdk/privacy/GameServicesConfigNode.h"
-#include "sdk/privacy/IGameServicesService.h"
 
 #include <functional>
 #include <set>

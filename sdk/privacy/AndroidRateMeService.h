@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/android/AndroidBridge.h"
+#include "sdk/contracts/IRateMeService.h"
+#include "sdk/contracts/TesterGui.h"
 #include "sdk/foundation/CoreService.h"
-#include "sdk/privacy/IRateMeService.h"
-#include "sdk/tester/TesterGui.h"
 
 #include <functional>
 #include <memory>

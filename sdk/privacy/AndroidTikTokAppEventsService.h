@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/android/AndroidBridge.h"
+#include "sdk/contracts/TesterGui.h"
 #include "sdk/privacy/TikTokAppEventsService.h"
-#include "sdk/tester/TesterGui.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/Task.h"
+#include "sdk/contracts/AttributionAdditionalData.h"
 #include "sdk/privacy/AppsFlyerConfigNode.h"
-#include "sdk/privacy/AttributionAdditionalData.h"
 
 #include <functional>
 #include <memory>

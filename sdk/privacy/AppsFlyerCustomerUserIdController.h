@@ -1,8 +1,8 @@
 #pragma once
 
+#include "sdk/contracts/IGameServicesService.h"
 #include "sdk/foundation/EngineBehaviourHostService.h"
 #include "sdk/privacy/AppsFlyerConfigNode.h"
-#include "sdk/privacy/IGameServicesService.h"
 
 #include <functional>
 #include <memory>

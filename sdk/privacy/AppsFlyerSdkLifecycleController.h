@@ -5,10 +5,10 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Task.h"
 #include "platform/services/AppsFlyer.h"
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/foundation/ApplicationMetadata.h"
 #include "sdk/privacy/AppsFlyerAdditionalDataController.h"
 #include "sdk/privacy/AppsFlyerConfigNode.h"
-#include "sdk/privacy/IConsentService.h"
 #include "sdk/privacy/IFirebaseMessagingService.h"
 
 #include <functional>

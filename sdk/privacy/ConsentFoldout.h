@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/Task.h"
-#include "sdk/privacy/IConsentService.h"
-#include "sdk/tester/TesterGui.h"
+#include "sdk/contracts/IConsentService.h"
+#include "sdk/contracts/TesterGui.h"
 
 #include <map>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/foundation/ReflectionUtility.h"
 #include "sdk/privacy/ConsentConfigNode.h"
-#include "sdk/privacy/IConsentService.h"
 
 #include <array>
 #include <climits>

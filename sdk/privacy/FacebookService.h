@@ -1,10 +1,10 @@
 #pragma once
 
+#include "sdk/contracts/IConsentService.h"
+#include "sdk/contracts/TesterGui.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/privacy/FacebookConfigNode.h"
-#include "sdk/privacy/IConsentService.h"
 #include "sdk/privacy/IFacebookService.h"
-#include "sdk/tester/TesterGui.h"
 
 #include <deque>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "sdk/contracts/IGameServicesService.h"
+#include "sdk/contracts/TesterGui.h"
 #include "sdk/privacy/GameServicesConfigNode.h"
-#include "sdk/privacy/IGameServicesService.h"
-#include "sdk/tester/TesterGui.h"
 
 #include <memory>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Task.h"
-#include "sdk/foundation/CoreServiceContracts.h"
-#include "sdk/privacy/IConsentService.h"
+#include "sdk/contracts/CoreServiceContracts.h"
+#include "sdk/contracts/IConsentService.h"
 
 #include <string>
 

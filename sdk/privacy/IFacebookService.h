@@ -4,7 +4,7 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/services/AnalyticsPlugins.h"
 #include "platform/services/PluginValue.h"
-#include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/contracts/CoreServiceContracts.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/contracts/CoreServiceContracts.h"
 
 #include <cstdint>
 #include <map>

@@ -2,6 +2,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/storage/Preferences.h"
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/EngineBehaviourHostService.h"
@@ -9,7 +10,6 @@
 #include "sdk/privacy/FirebaseAsyncFetchOperation.h"
 #include "sdk/privacy/FirebaseRemoteConfigConfigNode.h"
 #include "sdk/privacy/FirebaseService.h"
-#include "sdk/privacy/IConsentService.h"
 #include "sdk/privacy/IFirebaseRemoteConfig.h"
 
 #include <algorithm>

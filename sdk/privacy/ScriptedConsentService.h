@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/TaskCompletionSource.h"
-#include "sdk/privacy/IConsentService.h"
+#include "sdk/contracts/IConsentService.h"
 
 #include <map>
 #include <optional>

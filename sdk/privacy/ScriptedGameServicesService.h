@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/privacy/IGameServicesService.h"
+#include "sdk/contracts/IGameServicesService.h"
 
 #include <set>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/foundation/CoreService.h"
 #include "sdk/foundation/IFirebaseRemoteConfigService.h"
 #include "sdk/privacy/IAttributionService.h"
-#include "sdk/privacy/IConsentService.h"
 #include "sdk/privacy/ITikTokAppEventsService.h"
 #include "sdk/privacy/TikTokAppEventsConfigNode.h"
 

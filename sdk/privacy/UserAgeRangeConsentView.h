@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/privacy/IConsentService.h"
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/privacy/UserAgeRangeNativeProxyWrapper.h"
 
 #include <memory>

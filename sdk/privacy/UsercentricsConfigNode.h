@@ -1,8 +1,8 @@
 #pragma once
 
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/foundation/ConfigNode.h"
 #include "sdk/foundation/ValidationContext.h"
-#include "sdk/privacy/IConsentService.h"
 
 #include <string>
 #include <vector>

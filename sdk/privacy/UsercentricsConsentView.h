@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Task.h"
-#include "sdk/privacy/IConsentService.h"
+#include "sdk/contracts/IConsentService.h"
 #include "sdk/privacy/UsercentricsNativeProxyWrapper.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Rect.h"
-#include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/contracts/CoreServiceContracts.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "game/core/GameText.h"
 #include "platform/core/Routine.h"
 #include "platform/localization/Localization.h"
 #include "platform/render/Sprite.h"
 #include "studio/common/Singleton.h"
+#include "studio/localization/GameText.h"
 
 #include <map>
 #include <optional>

@@ -1,10 +1,10 @@
-#include "game/core/GameText.h"
 #include "platform/core/SceneManager.h"
 #include "platform/localization/Localization.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
+#include "studio/localization/GameText.h"
 #include "studio/localization/LanguageComponents.h"
 #include "studio/localization/LocalizationManager.h"
 

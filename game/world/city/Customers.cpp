@@ -1,7 +1,7 @@
 #include "game/world/city/Customers.h"
 
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/world/city/CityManager.h"
 #include "game/world/minimap/MinimapManager.h"
 #include "game/world/parcels/PackagesManager.h"

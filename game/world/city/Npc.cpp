@@ -1,6 +1,6 @@
 #include "game/world/city/Npc.h"
 
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/world/city/NpcManager.h"
 #include "game/world/player/PlayerController.h"
 #include "game/world/player/PlayerManager.h"

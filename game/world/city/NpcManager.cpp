@@ -1,6 +1,6 @@
 #include "game/world/city/NpcManager.h"
 
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/MyExtensions.h"
 #include "game/ui/UIManager.h"

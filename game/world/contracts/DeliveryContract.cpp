@@ -1,12 +1,12 @@
 #include "game/world/contracts/DeliveryContract.h"
 
 #include "game/core/GameCurrencies.h"
-#include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/LevelManager.h"
 #include "game/world/contracts/DeliveryContractsManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

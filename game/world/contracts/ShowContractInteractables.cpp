@@ -1,7 +1,7 @@
 #include "game/world/contracts/ShowContractInteractables.h"
 
-#include "game/core/GameText.h"
 #include "game/ui/UIManager.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

@@ -1,6 +1,6 @@
 #include "game/world/contracts/UpgradeContract.h"
 
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/world/minimap/GameMinimapItem.h"
 #include "game/world/contracts/UpgradesContractsManager.h"
 

@@ -1,7 +1,7 @@
 #include "game/world/interaction/Door.h"
 
-#include "game/core/GameText.h"
 #include "platform/tween/Tweens.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

@@ -1,6 +1,6 @@
 #include "game/world/interaction/Grabbable.h"
 
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/world/player/ActionsManager.h"
 #include "game/world/interaction/BoundsInfo.h"
 #include "game/world/player/PlayerController.h"

@@ -1,6 +1,6 @@
 #include "game/world/interaction/Interactable.h"
 
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/MyExtensions.h"
 #include "game/world/player/PlayerInteractionController.h"
 

@@ -1,6 +1,6 @@
 #include "game/world/minimap/WaitForPlayerOrDeliveryCarPoint.h"
 
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/ui/UIManager.h"
 #include "game/world/minimap/MinimapManager.h"
 

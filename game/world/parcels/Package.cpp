@@ -1,6 +1,5 @@
 #include "game/world/parcels/Package.h"
 
-#include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/world/contracts/DeliveryContractsManager.h"
 #include "game/world/parcels/PackagePlace.h"
@@ -9,6 +8,7 @@
 #include "platform/runtime/Utf8.h"
 #include "platform/tween/Tweens.h"
 #include "studio/audio/AudioManager.h"
+#include "studio/localization/GameText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "game/world/parcels/PackagePlace.h"
 
 #include "game/core/GameDataSaver.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/world/parcels/PackagesManager.h"
 #include "game/world/player/PlayerController.h"
 #include "game/world/player/PlayerGrabbingController.h"

@@ -5,7 +5,6 @@
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/GameplaySetting.h"
 #include "game/core/LevelManager.h"
@@ -28,6 +27,7 @@
 #include "game/world/vehicles/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
+#include "studio/localization/GameText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,5 @@
 #include "game/world/parcels/PackagesStorage.h"
 
-#include "game/core/GameText.h"
 #include "game/ui/UIManager.h"
 #include "game/world/contracts/DeliveryContract.h"
 #include "game/world/player/PlayerController.h"
@@ -8,6 +7,7 @@
 #include "game/world/player/PlayerManager.h"
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
+#include "studio/localization/GameText.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/GameplaySetting.h"
 #include "game/core/LevelManager.h"

@@ -2,7 +2,6 @@
 
 #include "game/core/CameraManager.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/ui/InteractionsButtonsUI.h"
 #include "game/ui/UIManager.h"
 #include "game/world/player/CrosshairUI.h"
@@ -14,6 +13,7 @@
 #include "game/world/vehicles/VehiclesManager.h"
 #include "platform/core/Debug.h"
 #include "platform/scene/Templates.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

@@ -5,7 +5,7 @@
 #include "game/core/GameDataSaver.h"
 #include "game/core/SaveRecords.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/SceneTypes.h"
 #include "game/ui/SceneTypes.h"

@@ -5,7 +5,6 @@
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/GameplaySetting.h"
 #include "game/core/LevelManager.h"
@@ -25,6 +24,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/tween/Tweens.h"
 #include "studio/audio/AudioManager.h"
+#include "studio/localization/GameText.h"
 
 #include <algorithm>
 #include <cmath>

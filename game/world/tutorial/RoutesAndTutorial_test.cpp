@@ -3,7 +3,7 @@
 #include "game/core/AchievementsManager.h"
 #include "game/core/CameraManager.h"
 #include "game/core/GameDataSaver.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/GameTestSupport_test.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/testing/GameUIFixture.h"

@@ -1,6 +1,6 @@
 #include "game/world/tutorial/TutorialObjective.h"
 
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/world/interaction/Interaction.h"
 #include "game/world/tutorial/TutorialManager.h"
 #include "platform/core/Object.h"

@@ -3,7 +3,7 @@
 #include "game/core/AchievementsManager.h"
 #include "game/core/GameAnalyticsManager.h"
 #include "game/core/GameDataSaver.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/GameTimeManager.h"
 #include "game/ui/Screens.h"
 #include "game/ui/MenuViewMapScreen.h"

@@ -1,6 +1,6 @@
 #include "game/world/vehicles/EnterVehicleDoor.h"
 
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/ui/UIManager.h"
 #include "game/world/trucks/DeliveryTrucksManager.h"
 #include "game/world/player/PlayerGrabbingController.h"

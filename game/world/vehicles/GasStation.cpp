@@ -2,7 +2,6 @@
 
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
 #include "game/core/MyExtensions.h"
 #include "game/ui/UIManager.h"
 #include "game/world/contracts/ContractManager.h"
@@ -15,6 +14,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
+#include "studio/localization/GameText.h"
 
 namespace Tollmere {
 

@@ -2,7 +2,7 @@
 
 #include "game/core/GameDataSaver.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 #include "game/core/GameplaySetting.h"
 #include "game/core/MyExtensions.h"
 #include "game/ui/UIManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/privacy/AttributionAdditionalData.h"
+#include "sdk/contracts/AttributionAdditionalData.h"
 
 namespace Vantorin::BusinessLogic {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sdk/ads/AdResults.h"
-#include "sdk/foundation/CoreServiceContracts.h"
+#include "sdk/contracts/CoreServiceContracts.h"
 
 namespace Vantorin::BusinessLogic {
 

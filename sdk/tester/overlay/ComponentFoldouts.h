@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/tester/TesterGui.h"
+#include "sdk/contracts/TesterGui.h"
 
 #include <string>
 #include <typeindex>

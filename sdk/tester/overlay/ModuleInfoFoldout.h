@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/Task.h"
+#include "sdk/contracts/TesterGui.h"
 #include "sdk/foundation/CoreModuleInfo.h"
-#include "sdk/tester/TesterGui.h"
 #include "sdk/tester/overlay/VersionChecker.h"
 
 #include <map>

@@ -3,7 +3,7 @@
 #include "platform/core/Debug.h"
 #include "platform/core/Event.h"
 #include "platform/ui/ScrollView.h"
-#include "sdk/tester/TesterGui.h"
+#include "sdk/contracts/TesterGui.h"
 #include "sdk/tester/overlay/ConsoleMessage.h"
 #include "sdk/tester/overlay/ConsoleMessageFilter.h"
 #include "sdk/tester/overlay/TesterGUIConfigNode.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/tester/TesterGui.h"
+#include "sdk/contracts/TesterGui.h"
 
 #include <memory>
 #include <string>

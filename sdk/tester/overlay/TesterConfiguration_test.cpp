@@ -10,7 +10,7 @@
 #include "sdk/foundation/Json.h"
 #include "sdk/foundation/ScriptedRemoteConfigService.h"
 #include "sdk/tester/overlay/TesterGUIService.h"
-#include "sdk/tester/TesterGui.h"
+#include "sdk/contracts/TesterGui.h"
 #include "sdk/tester/overlay/TesterGUIConfigNode.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "sdk/tester/overlay/TesterGUIConfiguration.h"
 
-#include "sdk/tester/TesterGui.h"
+#include "sdk/contracts/TesterGui.h"
 
 namespace Vantorin::TesterGUI::Configuration {
 

@@ -12,7 +12,7 @@
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/FoundationTypes.h"
 #include "sdk/foundation/ServiceAttributes.h"
-#include "sdk/tester/TesterGui.h"
+#include "sdk/contracts/TesterGui.h"
 #include "sdk/tester/overlay/TesterGUIConfigNode.h"
 #include "sdk/tester/overlay/TesterGUIDocumentHandler.h"
 #include "sdk/tester/overlay/DocumentBinding.h"

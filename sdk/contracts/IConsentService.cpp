@@ -1,4 +1,4 @@
-#include "sdk/privacy/IConsentService.h"
+#include "sdk/contracts/IConsentService.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 #include "platform/core/Vector2.h"
 #include "platform/runtime/TypeRegistry.h"
 #include "platform/ui/Controls.h"
-#include "sdk/tester/TesterGuiElements.h"
+#include "sdk/contracts/TesterGuiElements.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "sdk/tester/TesterGui.h"
+#include "sdk/contracts/TesterGui.h"
 
 #include "platform/ui/ElementScheduler.h"
 

@@ -1,4 +1,4 @@
-#include "game/core/GameText.h"
+#include "studio/localization/GameText.h"
 
 #include <utility>
 
