@@ -470,4 +470,23 @@ TEST(ApplicationValuesTest, FoldersAndNamesComeFromTheContentAndThePersistentFol
     EXPECT_TRUE(Application::dataPath().empty());
 }
 
+TEST(ResultTest, ValueOfAFailedResultThrowsWithItsFailureAndASuccessfulOneGivesItsValue) {
+    Result<std::string> failed = Status::Failure("disk full", 28);
+    EXPECT_FALSE(failed.Ok());
+    try {
+        (void)failed.Value();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::logic_error& error) {
+        EXPECT_NE(std::string(error.what()).find("disk full"), std::string::npos) << error.what();
+    }
+    const Result<std::string>& constFailed = failed;
+    EXPECT_THROW((void)constFailed.Value(), std::logic_error);
+    EXPECT_THROW((void)std::move(failed).Value(), std::logic_error);
+
+    Result<std::string> read = std::string("text");
+    EXPECT_EQ(read.Value(), "text");
+    EXPECT_EQ(static_cast<const Result<std::string>&>(read).Value(), "text");
+    EXPECT_EQ(std::move(read).Value(), "text");
+}
+
 }  // namespace
