@@ -1,3 +1,4 @@
+// The game's core: achievements, the start-up with its day clock, tuning tables, analytics reports, scene types.
 #include "game/core/AchievementsManager.h"
 #include "game/core/DevCenter.h"
 #include "game/core/GameAnalyticsManager.h"

@@ -1,3 +1,4 @@
+// The save store: the template on first start, the four rotating slots, its getters and setters, damaged saves.
 #include "game/core/GameDataSaver.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Format.h"

@@ -1,3 +1,4 @@
+// The game manager: focus loss and time away, the start-up behind the splash, the ad gates and the end of the day.
 #include "game/core/CameraManager.h"
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"

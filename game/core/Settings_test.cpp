@@ -1,3 +1,4 @@
+// The player's settings and their stored values, and the device benchmark that may lower the graphics.
 #include "game/core/DevicePerformanceBenchmark.h"
 #include "game/core/GameTuning.h"
 #include "game/core/GraphicManager.h"

@@ -1,3 +1,4 @@
+// The game's helpers: rounding and random extensions, time texts, the FPS display, aspect scaling, graphics.
 #include "game/core/CameraManager.h"
 #include "game/core/DevHelper.h"
 #include "game/core/EngineSerializedDictionary.h"

@@ -1,3 +1,4 @@
+// The fueling popup (price, litres, payment, cooldown), at the game scene's pump too, and the rate-us popup.
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"

@@ -1,3 +1,4 @@
+// The map screen, the menu and its contract rows, font fallbacks, the waiting and quick-info screens, the UI manager.
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrency.h"
 #include "game/core/GameCurrencyManager.h"

@@ -1,3 +1,4 @@
+// The van's storage popup, parcel rows, the orders popup, the choice menus, dialogs and the end-of-day popups.
 #include "game/core/GameManager.h"
 #include "game/core/GameText.h"
 #include "game/ui/DeliveryOrdersPopup.h"

@@ -1,3 +1,4 @@
+// The auto GPS and summon popups, and the contract purchase and upgrade popups with their prices and levels.
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrency.h"
 #include "game/core/GameCurrencyManager.h"

@@ -1,3 +1,4 @@
+// The settings popup (toggles, languages, sensitivity, privacy) and the controls intro.
 #include "game/core/GameManager.h"
 #include "game/core/GameTimeManager.h"
 #include "game/core/GraphicManager.h"

@@ -1,3 +1,4 @@
+// The top bar's currencies and clock, the tutorial banner, the menu tabs, and the tool and action buttons.
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrency.h"
 #include "game/core/GameCurrencyManager.h"

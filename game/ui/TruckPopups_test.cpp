@@ -1,3 +1,4 @@
+// The truck popups: shipment with its premium reward steps, unloading and summoning.
 #include "game/core/GameCurrencies.h"
 #include "game/core/GameCurrencyManager.h"
 #include "game/core/GameDataSaver.h"

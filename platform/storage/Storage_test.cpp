@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <cstdlib>
 
 #include "platform/core/Debug.h"

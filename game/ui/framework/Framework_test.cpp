@@ -1,3 +1,4 @@
+// The UI framework: selectables and toggles, the back key, views and popups, transitions, the shipped UI content.
 #include "game/ui/framework/SceneTypes.h"
 #include "game/ui/framework/Settings.h"
 #include "game/ui/framework/UIAnimator.h"
