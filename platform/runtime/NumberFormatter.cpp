@@ -179,6 +179,20 @@ char At(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; 
 
 bool IsPerMilleAt(std::string_view s, std::size_t i) { return s.substr(i, 3) == PerMille(); }
 
+// Steps past the quoted literal or the escaped character that `ch`, just read, opens; false when it opens neither.
+bool SkipLiteral(std::string_view format, char ch, std::size_t& src) {
+    if (ch == '\'' || ch == '"') {
+        while (src < format.size() && format[src++] != ch) {
+        }
+        return true;
+    }
+    if (ch == '\\') {
+        if (src < format.size()) ++src;
+        return true;
+    }
+    return false;
+}
+
 // Start of the custom-format section for positive (0), negative (1) or zero (2) values; 0 when the
 // section is missing or empty.
 std::size_t FindSection(std::string_view format, int section) {
@@ -187,15 +201,8 @@ std::size_t FindSection(std::string_view format, int section) {
     while (true) {
         if (src >= format.size()) return 0;
         const char ch = format[src++];
+        if (SkipLiteral(format, ch, src)) continue;
         switch (ch) {
-            case '\'':
-            case '"':
-                while (src < format.size() && format[src++] != ch) {
-                }
-                break;
-            case '\\':
-                if (src < format.size()) ++src;
-                break;
             case ';':
                 if (--section != 0) break;
                 if (src < format.size() && format[src] != ';') return src;
@@ -355,6 +362,7 @@ CustomSection ScanCustomSection(std::string_view format, std::size_t section) {
     char ch;
     while ((ch = At(format, src)) != '\0' && ch != ';') {
         ++src;
+        if (SkipLiteral(format, ch, src)) continue;
         switch (ch) {
             case '#': ++pattern.digitCount; break;
             case '0':
@@ -379,14 +387,6 @@ CustomSection ScanCustomSection(std::string_view format, std::size_t section) {
                 }
                 break;
             case '%': pattern.scaleAdjust += 2; break;
-            case '\'':
-            case '"':
-                while (src < format.size() && format[src++] != ch) {
-                }
-                break;
-            case '\\':
-                if (src < format.size()) ++src;
-                break;
             case 'E':
             case 'e':
                 if (At(format, src) == '0' ||
