@@ -219,22 +219,11 @@ int PacedFrameRate() {
     return fps > 0 ? fps : 60;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The data folder (saves and preferences, locked for this run) and the game's content. Empty when
+// the game cannot run; the reason is already on stderr.
+std::optional<Engine::Storage::DataFolderLock> StartStorage(const Options& options) {
     using Engine::Application;
     using Engine::Debug;
-    using Clock = std::chrono::steady_clock;
-
-    Options options;
-    if (auto error = Parse(argc, argv, options)) {
-        std::cerr << "tollmere: " << *error << "\nTry 'tollmere --help'.\n";
-        return 2;
-    }
-    if (options.help) {
-        std::cout << kUsage;
-        return 0;
-    }
 
     std::filesystem::path dataDir;
     if (options.dataDir) {
@@ -243,22 +232,22 @@ int main(int argc, char** argv) {
         dataDir = *d;
     } else {
         std::cerr << "tollmere: no data folder: set HOME or XDG_DATA_HOME, or pass --data-dir\n";
-        return 1;
+        return std::nullopt;
     }
     // Creates the folder when missing.
     if (auto status = Engine::Storage::PersistentData::SetPath(dataDir); !status) {
         std::cerr << "tollmere: cannot use the data folder: " << status.Error() << '\n';
-        return 1;
+        return std::nullopt;
     }
     std::error_code ec;
-    const auto dataFolderLock = LockDataFolder(dataDir);
-    if (!dataFolderLock) return 1;
+    auto dataFolderLock = LockDataFolder(dataDir);
+    if (!dataFolderLock) return std::nullopt;
 
     const std::filesystem::path content = options.resources ? std::filesystem::path(*options.resources)
                                                             : std::filesystem::path(TOLLMERE_DATA_DIR);
     if (!std::filesystem::is_directory(content, ec)) {
         std::cerr << "tollmere: no game content in " << content.string() << " (pass --resources DIR)\n";
-        return 1;
+        return std::nullopt;
     }
     Engine::Storage::Resources::SetRoot(std::filesystem::absolute(content));
     Engine::Storage::AddressableContent::SetRoot(std::filesystem::absolute(content));
@@ -268,21 +257,22 @@ int main(int argc, char** argv) {
     Debug::Log("Tollmere: " + Application::productName() + " " + Application::version() + " (" + Application::identifier() +
                "); data " + Application::dataPath() + "; streaming assets " + Application::streamingAssetsPath() +
                "; persistent " + Application::persistentDataPath() + "; cache " + Application::temporaryCachePath());
+    return dataFolderLock;
+}
 
-    InstallSignalHandlers();
-    Application::AddQuittingHandler([] { Debug::Log("Tollmere: quitting"); });
-
-    Tollmere::RegisterGameSceneTypes();
-    // The SDK's start-up finds the ads service once its types are known.
-    Vantorin::Advertisements::RegisterAdvertisementsTypes();
-    // Bidding is one more ad source of each unit.
-    Vantorin::Advertisements::OpenRtb::RegisterOpenRtbTypes();
-    // Mediation through MAX, the units' other ad source.
-    Vantorin::Advertisements::AppLovinMAX::RegisterAppLovinMaxTypes();
-    // Impressions, clicks and conversion data become revenue and analytics events.
-    Vantorin::BusinessLogic::RegisterBusinessLogicTypes();
-    // The window first, so that the scene starts on the screen's real size.
+// The window and the sound; both empty in a headless run.
+struct Presentation {
     std::unique_ptr<Engine::Window::DesktopWindow> window;
+    std::unique_ptr<Engine::Window::AudioDevice> audio;
+};
+
+// Opened before the scene, so that it starts on the screen's real size.
+Presentation OpenWindow(const Options& options) {
+    using Engine::Application;
+    using Engine::Debug;
+
+    Presentation shown;
+    auto& window = shown.window;
     if (options.headless) {
         Debug::Log("Tollmere: running headless");
     } else if (!Engine::Window::DesktopWindow::DisplayAvailable()) {
@@ -307,10 +297,22 @@ int main(int argc, char** argv) {
         };
     }
     // Sound with the window: a headless run starts nothing of SDL. Without a device the game runs silent.
-    std::unique_ptr<Engine::Window::AudioDevice> audio;
-    if (window) audio = Engine::Window::AudioDevice::Open();
+    if (window) shown.audio = Engine::Window::AudioDevice::Open();
     Application::SetBatchMode(!window);
     if (options.screenshot && !window) Debug::LogWarning("Tollmere: no window, so no screenshot");
+    return shown;
+}
+
+// Registers the types the SDK's start-up looks for, then starts it.
+void StartSdk() {
+    // The SDK's start-up finds the ads service once its types are known.
+    Vantorin::Advertisements::RegisterAdvertisementsTypes();
+    // Bidding is one more ad source of each unit.
+    Vantorin::Advertisements::OpenRtb::RegisterOpenRtbTypes();
+    // Mediation through MAX, the units' other ad source.
+    Vantorin::Advertisements::AppLovinMAX::RegisterAppLovinMaxTypes();
+    // Impressions, clicks and conversion data become revenue and analytics events.
+    Vantorin::BusinessLogic::RegisterBusinessLogicTypes();
     // The device locale is read once, before any scene and before the SDK starts.
     Vantorin::SystemLocaleProvider::Initialize();
     // The consent service and the advertising identifier start with the SDK once their types are known.
@@ -321,24 +323,38 @@ int main(int argc, char** argv) {
     // The SDK starts beside the game: its hooks run around the first scene, and this first use of
     // Core loads the shipped configuration and starts the services it names.
     Vantorin::RegisterSdkLoadHooks();
-    Debug::Log(std::string("Tollmere: SDK ") + (Vantorin::Core::IsInitialized() ? "started" : "not started"));
+    Engine::Debug::Log(std::string("Tollmere: SDK ") + (Vantorin::Core::IsInitialized() ? "started" : "not started"));
+}
+
+// Loads the game scene; what it lacks to start, if anything (already logged).
+std::optional<std::string> LoadGameScene() {
     bool sceneLoaded = false;
     Engine::SceneManager::RegisterScene("Game", [&sceneLoaded](Engine::Scene& scene) {
         sceneLoaded = Engine::SceneLoader::Load("scenes/Game", scene).loaded;
     });
     Engine::SceneManager::LoadScene("Game");
-    const auto missingContent = MissingStartContent(sceneLoaded);
+    auto missingContent = MissingStartContent(sceneLoaded);
     if (missingContent) {
-        Debug::LogError("Tollmere: cannot start: " + *missingContent);
+        Engine::Debug::LogError("Tollmere: cannot start: " + *missingContent);
         std::cerr << "tollmere: cannot start: " << *missingContent << '\n';
     }
+    return missingContent;
+}
+
+// Runs frames on the real clock until the game quits; none when `canStart` is false.
+void RunFrameLoop(const Options& options, Presentation& shown, bool canStart) {
+    using Engine::Application;
+    using Engine::Debug;
+    using Clock = std::chrono::steady_clock;
+    auto* window = shown.window.get();
+    auto* audio = shown.audio.get();
 
     const Clock::time_point start = Clock::now();
     Clock::time_point last = start;
     Clock::time_point nextFrame = start;
     long long frames = 0;
     Engine::Window::FrameTimes frameTimes;
-    while (!missingContent && !Application::isQuitting()) {
+    while (canStart && !Application::isQuitting()) {
         const Clock::time_point frameStart = Clock::now();
         // Window events first: closing quits, focus and minimising reach the engine before this frame.
         if (window) {
@@ -385,34 +401,70 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(nextFrame);
     }
 
-    int exitCode = 0;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     Debug::Log("Tollmere: quit after " + std::to_string(frames) + " frames (" + std::to_string(seconds) + " s at " +
                std::to_string(PacedFrameRate()) + " fps)");
     if (options.frameStats) Debug::Log("Tollmere: " + frameTimes.Summary());
-    if (window && options.screenshot) {
+}
+
+// The screenshot, the last saves, the SDK and the engine, in that order; returns the exit code.
+int ShutDown(const Options& options, Presentation& shown, bool startFailed) {
+    using Engine::Application;
+    using Engine::Debug;
+
+    int exitCode = 0;
+    if (shown.window && options.screenshot) {
         // The scene as it stands at quit, drawn once more and read before it is shown.
-        window->Render();
+        shown.window->Render();
         std::string why;
-        if (window->ReadPixels().WritePNG(*options.screenshot, &why))
+        if (shown.window->ReadPixels().WritePNG(*options.screenshot, &why))
             Debug::Log("Tollmere: screenshot written to " + *options.screenshot);
         else
             Debug::LogError("Tollmere: screenshot not written to " + *options.screenshot + ": " + why);
         if (!why.empty()) exitCode = 1;
     }
-    const bool savesFinished = missingContent || FinishSaves();
+    const bool savesFinished = startFailed || FinishSaves();
     // Work items finish while the objects they may touch still exist.
     Engine::ThreadPool::ShutdownDefault();
     Vantorin::Core::Deinitialize([] { Debug::Log("Tollmere: SDK stopped"); });
     // Waits the stop cancelled resume on the main thread: let them unwind before the objects go.
     for (int i = 0; i < 3; ++i) Engine::MainThreadQueue::Drain();
     Application::Shutdown();
-    audio.reset();
-    window.reset();
+    shown.audio.reset();
+    shown.window.reset();
     // Routines and tasks still waiting (a start-up cut short by a quick quit) go with their waits.
     Engine::TaskScheduler::Reset();
-    if (missingContent) return 1;
+    if (startFailed) return 1;
     // After Shutdown, so that what components write while they are destroyed is kept too.
     SavePreferences();
     return savesFinished ? exitCode : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (auto error = Parse(argc, argv, options)) {
+        std::cerr << "tollmere: " << *error << "\nTry 'tollmere --help'.\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+
+    // Held to the end of main: the folder stays ours until the last save is written.
+    const auto dataFolderLock = StartStorage(options);
+    if (!dataFolderLock) return 1;
+
+    InstallSignalHandlers();
+    Engine::Application::AddQuittingHandler([] { Engine::Debug::Log("Tollmere: quitting"); });
+
+    Tollmere::RegisterGameSceneTypes();
+    Presentation shown = OpenWindow(options);
+    StartSdk();
+    const auto missingContent = LoadGameScene();
+
+    RunFrameLoop(options, shown, !missingContent);
+    return ShutDown(options, shown, missingContent.has_value());
 }

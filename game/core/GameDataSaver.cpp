@@ -43,17 +43,14 @@ void PersistPreferences() {
     if (auto status = Preferences::Save(); !status) Debug::LogWarning("DataSaver: preferences not saved: " + status.Error());
 }
 
-Engine::DateTime ParseExitTime(const std::string& text, bool& ok) {
-    ok = false;
+std::optional<Engine::DateTime> ParseExitTime(const std::string& text) {
     std::int64_t data = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), data);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return {};
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     try {
-        auto time = Engine::DateTime::FromBinary(data);
-        ok = true;
-        return time;
+        return Engine::DateTime::FromBinary(data);
     } catch (const std::exception&) {
-        return {};
+        return std::nullopt;
     }
 }
 
@@ -516,9 +513,7 @@ void GameDataSaver::IncreaseGameRuns(bool force) {
 Engine::DateTime GameDataSaver::GetGameExitTime() const {
     std::string text;
     if (database.TryGetString(mainTableId, playerEntryId, gameExitTimeField, text)) {
-        bool ok = false;
-        auto time = ParseExitTime(text, ok);
-        if (ok) return time;
+        if (auto time = ParseExitTime(text)) return *time;
     }
     // The caller subtracts this from UTC now: none stored means no time away.
     return Engine::DateTime::UtcNow();

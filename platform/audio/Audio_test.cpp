@@ -1,3 +1,4 @@
+// Clips playing and looping on real time, one-shots over a loop, and the mixer's routed volumes.
 #include "platform/audio/AudioMixdown.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Time.h"

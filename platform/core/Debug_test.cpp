@@ -1,3 +1,4 @@
+// The log: its sink, its notifications on the main thread with their types, and the engine facts tests may set.
 #include "platform/core/Debug.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Events: member handlers keyed by object and method, tokens for callables, handlers changing the list mid-raise.
 #include "platform/core/Event.h"
 
 #include <gtest/gtest.h>

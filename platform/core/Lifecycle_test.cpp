@@ -1,3 +1,4 @@
+// The object lifecycle: scenes, frame phases, component lookups, destruction, routines, the application's state.
 #include "platform/core/Application.h"
 #include "platform/core/ComponentSearch.h"
 #include "platform/core/FrameHooks.h"

@@ -1,3 +1,4 @@
+// Vectors, quaternions, matrices, bounds, rectangles, colours and transforms with their parenting.
 #include "platform/core/Bounds.h"
 #include "platform/core/Color.h"
 #include "platform/core/SceneObject.h"

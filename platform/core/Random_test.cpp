@@ -1,3 +1,4 @@
+// The engine's random ranges, repeated sequences from a seed, and a scripted source.
 #include "platform/core/Random.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Frame-stepped routines: their start, waits, stops, nesting and the objects they belong to.
 #include "platform/core/Routine.h"
 
 #include "platform/core/Debug.h"

@@ -1,3 +1,4 @@
+// Tasks: synchronous start, awaiting, exceptions, cancellation, completion sources and waits on the fake clock.
 #include "platform/core/Tasks.h"
 
 #include "platform/core/Debug.h"

@@ -1,3 +1,4 @@
+// Input actions and bindings: the on-screen stick, keys, touches, the mouse, pointer events and the event system.
 #include "platform/core/SceneBehaviour.h"
 #include "platform/input/EventSystem.h"
 #include "platform/input/InputActionAsset.h"

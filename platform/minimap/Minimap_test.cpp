@@ -1,3 +1,4 @@
+// The road graph and its shortest routes, route objects, and the map's items, clicks and camera.
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/minimap/MinimapCamera.h"

@@ -1,3 +1,4 @@
+// Web requests against a local server: answers, failures, headers, bodies, redirects and TLS validation.
 #include "platform/net/EngineWebRequest.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/WebClient.h"

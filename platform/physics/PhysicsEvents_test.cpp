@@ -1,3 +1,4 @@
+// Collision and trigger events per physics step, and the character controller's walking, steps, ramps and edges.
 #include "platform/core/SceneObject.h"
 #include "platform/core/FloatMath.h"
 #include "platform/core/SceneBehaviour.h"

@@ -1,3 +1,4 @@
+// Rigid bodies, forces and time scale, layers and their masks, and ray and shape queries.
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneBehaviour.h"
 #include "platform/core/Time.h"

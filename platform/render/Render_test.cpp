@@ -1,3 +1,4 @@
+// Cameras and their rig, materials, renderers, lights, particles, the animator, and textures with their PNG files.
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Animator.h"

@@ -1,3 +1,4 @@
+// Dates and times: binary form, custom and standard patterns, cultures, and time spans.
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/TimeSpan.h"

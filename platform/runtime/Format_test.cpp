@@ -1,3 +1,4 @@
+// Invariant number formatting and parsing, composite formats, and rounding of floats and decimals.
 #include "platform/runtime/Decimal.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Format.h"

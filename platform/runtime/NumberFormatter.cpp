@@ -179,6 +179,20 @@ char At(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; 
 
 bool IsPerMilleAt(std::string_view s, std::size_t i) { return s.substr(i, 3) == PerMille(); }
 
+// Steps past the quoted literal or the escaped character that `ch`, just read, opens; false when it opens neither.
+bool SkipLiteral(std::string_view format, char ch, std::size_t& src) {
+    if (ch == '\'' || ch == '"') {
+        while (src < format.size() && format[src++] != ch) {
+        }
+        return true;
+    }
+    if (ch == '\\') {
+        if (src < format.size()) ++src;
+        return true;
+    }
+    return false;
+}
+
 // Start of the custom-format section for positive (0), negative (1) or zero (2) values; 0 when the
 // section is missing or empty.
 std::size_t FindSection(std::string_view format, int section) {
@@ -187,15 +201,8 @@ std::size_t FindSection(std::string_view format, int section) {
     while (true) {
         if (src >= format.size()) return 0;
         const char ch = format[src++];
+        if (SkipLiteral(format, ch, src)) continue;
         switch (ch) {
-            case '\'':
-            case '"':
-                while (src < format.size() && format[src++] != ch) {
-                }
-                break;
-            case '\\':
-                if (src < format.size()) ++src;
-                break;
             case ';':
                 if (--section != 0) break;
                 if (src < format.size() && format[src] != ';') return src;
@@ -335,85 +342,109 @@ std::string NumberFormatter::FormatStandard(NumberBuffer& number, char letter, i
     }
 }
 
+namespace {
+
+// What one section of a custom pattern asks for, read before any digit is written.
+struct CustomSection {
+    int digitCount = 0;
+    int decimalPos = -1;
+    int firstDigit = 0x7FFFFFFF;
+    int lastDigit = 0;
+    int scaleAdjust = 0;
+    bool thousandSeps = false;
+    bool scientific = false;
+};
+
+CustomSection ScanCustomSection(std::string_view format, std::size_t section) {
+    CustomSection pattern;
+    int thousandPos = -1, thousandCount = 0;
+    std::size_t src = section;
+    char ch;
+    while ((ch = At(format, src)) != '\0' && ch != ';') {
+        ++src;
+        if (SkipLiteral(format, ch, src)) continue;
+        switch (ch) {
+            case '#': ++pattern.digitCount; break;
+            case '0':
+                if (pattern.firstDigit == 0x7FFFFFFF) pattern.firstDigit = pattern.digitCount;
+                ++pattern.digitCount;
+                pattern.lastDigit = pattern.digitCount;
+                break;
+            case '.':
+                if (pattern.decimalPos < 0) pattern.decimalPos = pattern.digitCount;
+                break;
+            case ',':
+                if (pattern.digitCount > 0 && pattern.decimalPos < 0) {
+                    if (thousandPos >= 0) {
+                        if (thousandPos == pattern.digitCount) {
+                            ++thousandCount;
+                            break;
+                        }
+                        pattern.thousandSeps = true;
+                    }
+                    thousandPos = pattern.digitCount;
+                    thousandCount = 1;
+                }
+                break;
+            case '%': pattern.scaleAdjust += 2; break;
+            case 'E':
+            case 'e':
+                if (At(format, src) == '0' ||
+                    ((At(format, src) == '+' || At(format, src) == '-') && At(format, src + 1) == '0')) {
+                    while (At(format, ++src) == '0') {
+                    }
+                    pattern.scientific = true;
+                }
+                break;
+            default:
+                if (IsPerMilleAt(format, src - 1)) {
+                    pattern.scaleAdjust += 3;
+                    src += 2;
+                }
+                break;
+        }
+    }
+    if (pattern.decimalPos < 0) pattern.decimalPos = pattern.digitCount;
+    // Commas right before the decimal point scale by thousands; anywhere else they group.
+    if (thousandPos >= 0) {
+        if (thousandPos == pattern.decimalPos)
+            pattern.scaleAdjust -= thousandCount * 3;
+        else
+            pattern.thousandSeps = true;
+    }
+    return pattern;
+}
+
+// Positions (counted in digits left of the decimal point) after which a group separator goes.
+std::vector<int> GroupSeparatorPositions(const NumberFormatInfo& info, int firstDigit, int digPos, int adjust) {
+    std::vector<int> positions;
+    if (info.NumberGroupSeparator.empty() || info.NumberGroupSizes.empty()) return positions;
+    const std::vector<int>& sizes = info.NumberGroupSizes;
+    std::size_t sizeIndex = 0;
+    int total = sizes[0];
+    int size = total;
+    const int totalDigits = digPos + (adjust < 0 ? adjust : 0);
+    const int numDigits = std::max(firstDigit, totalDigits);
+    while (numDigits > total && size != 0) {
+        positions.push_back(total);
+        if (sizeIndex < sizes.size() - 1) size = sizes[++sizeIndex];
+        total += size;
+    }
+    return positions;
+}
+
+}  // namespace
+
 std::string NumberFormatter::FormatCustom(NumberBuffer& number, std::string_view format, const NumberFormatInfo& info) {
-    int digitCount = 0, decimalPos = 0, firstDigit = 0, lastDigit = 0, scaleAdjust = 0, thousandPos = 0,
-        thousandCount = 0;
-    bool thousandSeps = false, scientific = false;
     std::size_t section = FindSection(format, IsZero(number) ? 2 : number.negative ? 1 : 0);
 
+    // The section for the value's sign; a value that rounds to zero takes the zero section instead.
+    CustomSection pattern;
     while (true) {
-        digitCount = 0;
-        decimalPos = -1;
-        firstDigit = 0x7FFFFFFF;
-        lastDigit = 0;
-        scaleAdjust = 0;
-        thousandSeps = false;
-        thousandPos = -1;
-        thousandCount = 0;
-        scientific = false;
-        std::size_t src = section;
-        char ch;
-        while ((ch = At(format, src)) != '\0' && ch != ';') {
-            ++src;
-            switch (ch) {
-                case '#': ++digitCount; break;
-                case '0':
-                    if (firstDigit == 0x7FFFFFFF) firstDigit = digitCount;
-                    ++digitCount;
-                    lastDigit = digitCount;
-                    break;
-                case '.':
-                    if (decimalPos < 0) decimalPos = digitCount;
-                    break;
-                case ',':
-                    if (digitCount > 0 && decimalPos < 0) {
-                        if (thousandPos >= 0) {
-                            if (thousandPos == digitCount) {
-                                ++thousandCount;
-                                break;
-                            }
-                            thousandSeps = true;
-                        }
-                        thousandPos = digitCount;
-                        thousandCount = 1;
-                    }
-                    break;
-                case '%': scaleAdjust += 2; break;
-                case '\'':
-                case '"':
-                    while (src < format.size() && format[src++] != ch) {
-                    }
-                    break;
-                case '\\':
-                    if (src < format.size()) ++src;
-                    break;
-                case 'E':
-                case 'e':
-                    if (At(format, src) == '0' ||
-                        ((At(format, src) == '+' || At(format, src) == '-') && At(format, src + 1) == '0')) {
-                        while (At(format, ++src) == '0') {
-                        }
-                        scientific = true;
-                    }
-                    break;
-                default:
-                    if (IsPerMilleAt(format, src - 1)) {
-                        scaleAdjust += 3;
-                        src += 2;
-                    }
-                    break;
-            }
-        }
-        if (decimalPos < 0) decimalPos = digitCount;
-        if (thousandPos >= 0) {
-            if (thousandPos == decimalPos)
-                scaleAdjust -= thousandCount * 3;
-            else
-                thousandSeps = true;
-        }
+        pattern = ScanCustomSection(format, section);
         if (!IsZero(number)) {
-            number.scale += scaleAdjust;
-            const int pos = scientific ? digitCount : number.scale + digitCount - decimalPos;
+            number.scale += pattern.scaleAdjust;
+            const int pos = pattern.scientific ? pattern.digitCount : number.scale + pattern.digitCount - pattern.decimalPos;
             RoundNumber(number, pos);
             if (IsZero(number)) {
                 const std::size_t zeroSection = FindSection(format, 2);
@@ -427,9 +458,12 @@ std::string NumberFormatter::FormatCustom(NumberBuffer& number, std::string_view
         }
         break;
     }
+    const int digitCount = pattern.digitCount, decimalPos = pattern.decimalPos;
+    const bool thousandSeps = pattern.thousandSeps;
+    bool scientific = pattern.scientific;
 
-    firstDigit = firstDigit < decimalPos ? decimalPos - firstDigit : 0;
-    lastDigit = lastDigit > decimalPos ? decimalPos - lastDigit : 0;
+    const int firstDigit = pattern.firstDigit < decimalPos ? decimalPos - pattern.firstDigit : 0;
+    const int lastDigit = pattern.lastDigit > decimalPos ? decimalPos - pattern.lastDigit : 0;
     int digPos, adjust;
     if (scientific) {
         digPos = decimalPos;
@@ -439,21 +473,8 @@ std::string NumberFormatter::FormatCustom(NumberBuffer& number, std::string_view
         adjust = number.scale - decimalPos;
     }
 
-    // Positions (counted in digits left of the decimal point) after which a group separator goes.
-    std::vector<int> separatorPositions;
-    if (thousandSeps && !info.NumberGroupSeparator.empty() && !info.NumberGroupSizes.empty()) {
-        const std::vector<int>& sizes = info.NumberGroupSizes;
-        std::size_t sizeIndex = 0;
-        int total = sizes[0];
-        int size = total;
-        const int totalDigits = digPos + (adjust < 0 ? adjust : 0);
-        const int numDigits = std::max(firstDigit, totalDigits);
-        while (numDigits > total && size != 0) {
-            separatorPositions.push_back(total);
-            if (sizeIndex < sizes.size() - 1) size = sizes[++sizeIndex];
-            total += size;
-        }
-    }
+    const std::vector<int> separatorPositions =
+        thousandSeps ? GroupSeparatorPositions(info, firstDigit, digPos, adjust) : std::vector<int>();
     int separatorIndex = static_cast<int>(separatorPositions.size()) - 1;
     const auto maybeSeparator = [&](std::string& out) {
         if (thousandSeps && digPos > 1 && separatorIndex >= 0 &&

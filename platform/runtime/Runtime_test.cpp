@@ -1,3 +1,4 @@
+// Runtime helpers: thread pool, worker tasks, GUID, GZip, Base64, MD5, UTF-8, URL texts, cultures, casing.
 #include "platform/core/Debug.h"
 #include "platform/runtime/Base64.h"
 #include "platform/runtime/CultureInfo.h"

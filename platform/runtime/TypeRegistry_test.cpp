@@ -1,3 +1,4 @@
+// The type registry: relations, implementations, instances, and names resolved as the data files write them.
 #include "platform/runtime/TypeRegistry.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The mediation SDK stand-in: initialisation, loads and shows following its scripted backend, on later frames.
 #include "platform/services/MaxSdk.h"
 #include "platform/testing/TestHost.h"
 

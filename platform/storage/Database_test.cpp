@@ -1,3 +1,4 @@
+// The save database: every kind round-tripped through a file, damaged files, quoted text, the record registry.
 #include "platform/storage/Database.h"
 
 #include <gtest/gtest.h>

@@ -94,7 +94,8 @@ Status PreferenceStore::LoadLocked() const {
 }
 
 void PreferenceStore::EnsureLoaded() const {
-    if (!loaded) LoadLocked();
+    // A damaged file is logged inside and leaves the store empty, which is all a getter can go on with.
+    if (!loaded) (void)LoadLocked();
 }
 
 Status PreferenceStore::Save() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -8,7 +9,9 @@ namespace Engine::Storage {
 
 // Outcome of a storage operation that can fail. Failures carry a readable text and, when the
 // operating system reported one, its error number (so a caller can tell a full disk apart).
-class Status {
+// Dropping one unread hides a failure, so the compiler flags it; a caller that means to drop one
+// says why on that line.
+class [[nodiscard]] Status {
 public:
     Status() = default;
     static Status Success() { return Status(); }
@@ -31,23 +34,37 @@ private:
     int errorCode = 0;
 };
 
-// A value, or the failure that prevented it.
+// A value, or the failure that prevented it. Reading the value of a failed result is a programming
+// error: Value() throws std::logic_error carrying the failure's text rather than reading an empty
+// optional, so the fault shows where it happens (and a test can see it) instead of as undefined
+// behaviour further on.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : value(std::move(value)) {}
     Result(Status failure) : status(std::move(failure)) {}
 
     bool Ok() const { return value.has_value(); }
     explicit operator bool() const { return value.has_value(); }
-    T& Value() & { return *value; }
-    const T& Value() const& { return *value; }
-    T&& Value() && { return std::move(*value); }
+    T& Value() & { return Checked(); }
+    const T& Value() const& {
+        RequireValue();
+        return *value;
+    }
+    T&& Value() && { return std::move(Checked()); }
     const std::string& Error() const { return status.Error(); }
     int ErrorCode() const { return status.ErrorCode(); }
     const Status& AsStatus() const { return status; }
 
 private:
+    void RequireValue() const {
+        if (!value) throw std::logic_error("Result::Value() read on a failed result: " + status.Error());
+    }
+    T& Checked() {
+        RequireValue();
+        return *value;
+    }
+
     std::optional<T> value;
     Status status;
 };

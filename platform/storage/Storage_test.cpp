@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <cstdlib>
 
 #include "platform/core/Debug.h"
@@ -468,6 +469,25 @@ TEST(ApplicationValuesTest, FoldersAndNamesComeFromTheContentAndThePersistentFol
     EXPECT_FALSE(Application::isBatchMode());
     EXPECT_EQ(Application::productName(), "Tollmere");
     EXPECT_TRUE(Application::dataPath().empty());
+}
+
+TEST(ResultTest, ValueOfAFailedResultThrowsWithItsFailureAndASuccessfulOneGivesItsValue) {
+    Result<std::string> failed = Status::Failure("disk full", 28);
+    EXPECT_FALSE(failed.Ok());
+    try {
+        (void)failed.Value();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::logic_error& error) {
+        EXPECT_NE(std::string(error.what()).find("disk full"), std::string::npos) << error.what();
+    }
+    const Result<std::string>& constFailed = failed;
+    EXPECT_THROW((void)constFailed.Value(), std::logic_error);
+    EXPECT_THROW((void)std::move(failed).Value(), std::logic_error);
+
+    Result<std::string> read = std::string("text");
+    EXPECT_EQ(read.Value(), "text");
+    EXPECT_EQ(static_cast<const Result<std::string>&>(read).Value(), "text");
+    EXPECT_EQ(std::move(read).Value(), "text");
 }
 
 }  // namespace

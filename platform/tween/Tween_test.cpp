@@ -1,3 +1,4 @@
+// Tweens and their easing curves on scaled and unscaled time: kills, completion, sequences and waits.
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"

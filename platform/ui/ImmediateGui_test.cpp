@@ -1,3 +1,4 @@
+// The immediate-mode GUI: what it lays out, in which order, and its controls answering scripted input.
 #include "platform/core/SceneBehaviour.h"
 #include "platform/core/SceneObject.h"
 #include "platform/testing/TestHost.h"

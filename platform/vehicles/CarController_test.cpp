@@ -1,3 +1,4 @@
+// The car controller: driving, steering, braking and its speed limit, and the damage events of its hits.
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/BoxCollider.h"

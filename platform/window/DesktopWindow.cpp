@@ -223,77 +223,24 @@ void DesktopWindow::PumpEvents() {
     gui_->SetPointer(guiPointer_, guiHeld_ || mouseDown_);
 }
 
+// Window points to drawable pixels from the bottom-left, as the engine counts the screen.
+Vector2 DesktopWindow::ToScreen(int x, int y) const {
+    float sx = windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / windowWidth_ : 1.0f;
+    float sy = windowHeight_ > 0 ? static_cast<float>(drawableHeight_) / windowHeight_ : 1.0f;
+    return Vector2(static_cast<float>(x) * sx, static_cast<float>(drawableHeight_) - static_cast<float>(y) * sy);
+}
+
+Vector2 DesktopWindow::ToTopLeft(int x, int y) const {
+    const Vector2 p = ToScreen(x, y);
+    return Vector2(p.x, static_cast<float>(drawableHeight_) - p.y);
+}
+
 void DesktopWindow::Handle(const SDL_Event& event) {
-    // Window points to drawable pixels from the bottom-left, as the engine counts the screen.
-    auto toScreen = [&](int x, int y) {
-        float sx = windowWidth_ > 0 ? static_cast<float>(drawableWidth_) / windowWidth_ : 1.0f;
-        float sy = windowHeight_ > 0 ? static_cast<float>(drawableHeight_) / windowHeight_ : 1.0f;
-        return Vector2(static_cast<float>(x) * sx, static_cast<float>(drawableHeight_) - static_cast<float>(y) * sy);
-    };
-    auto toTopLeft = [&](int x, int y) {
-        const Vector2 p = toScreen(x, y);
-        return Vector2(p.x, static_cast<float>(drawableHeight_) - p.y);
-    };
     switch (event.type) {
-        case SDL_QUIT:
-            // A phone sends a game to the background before it closes it: the focus-loss save runs first.
-            if (Application::isFocused()) {
-                ReleaseHeldInput();
-                Application::SetFocus(false);
-                if (onFocusChanged) onFocusChanged(false);
-            }
-            Application::Quit();
-            break;
-        case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_FOCUS_GAINED: {
-                    const bool focused = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-                    if (!focused) ReleaseHeldInput();
-                    if (focused == Application::isFocused()) break;
-                    Application::SetFocus(focused);
-                    if (onFocusChanged) onFocusChanged(focused);
-                    break;
-                }
-                case SDL_WINDOWEVENT_MINIMIZED: Application::SetPaused(true); break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                    if (Application::isPaused()) Application::SetPaused(false);
-                    UpdateScreen();
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED: UpdateScreen(); break;
-                default: break;
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            // Code that reads the mouse itself (the hidden corner gestures) sees every real press, wherever
-            // it lands; the finger below goes only where no document or debug window took it.
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-                Input::Mouse::EnqueueButton(Input::PointerButton::Primary, true, toScreen(event.button.x, event.button.y));
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && !mouseDown_ && !guiHeld_) {
-                guiPointer_ = toTopLeft(event.button.x, event.button.y);
-                if (GuiRenderer::TakesPress(guiPointer_)) {
-                    guiHeld_ = guiPressed_ = true;
-                    break;
-                }
-                // A shown document takes the press before the 2D UI and the game beneath it.
-                if (UI::PanelInput::TakesPress(guiPointer_)) {
-                    documentHeld_ = true;
-                    UI::PanelInput::PointerDown(guiPointer_);
-                    break;
-                }
-                mouseDown_ = true;
-                Input::InputInjection::TouchDown(0, toScreen(event.button.x, event.button.y));
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (event.motion.which != SDL_TOUCH_MOUSEID) Input::Mouse::EnqueueMove(toScreen(event.motion.x, event.motion.y));
-            if (event.motion.which != SDL_TOUCH_MOUSEID) guiPointer_ = toTopLeft(event.motion.x, event.motion.y);
-            if (documentHeld_ && event.motion.which != SDL_TOUCH_MOUSEID) UI::PanelInput::PointerMove(guiPointer_);
-            if (mouseDown_ && event.motion.which != SDL_TOUCH_MOUSEID)
-                Input::InputInjection::TouchMove(0, toScreen(event.motion.x, event.motion.y));
-            break;
+        case SDL_QUIT: HandleQuit(); break;
+        case SDL_WINDOWEVENT: HandleWindowEvent(event.window); break;
+        case SDL_MOUSEBUTTONDOWN: HandleMouseDown(event.button); break;
+        case SDL_MOUSEMOTION: HandleMouseMotion(event.motion); break;
         case SDL_MOUSEWHEEL:
             if (event.wheel.which != SDL_TOUCH_MOUSEID && UI::PanelInput::TakesPress(guiPointer_))
                 UI::PanelInput::Wheel(guiPointer_, static_cast<float>(-event.wheel.y) * 40.0f);
@@ -301,68 +248,136 @@ void DesktopWindow::Handle(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             if (UI::PanelInput::HasKeyboardFocus()) UI::PanelInput::Type(event.text.text);
             break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-                Input::Mouse::EnqueueButton(Input::PointerButton::Primary, false, toScreen(event.button.x, event.button.y));
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && documentHeld_) {
-                documentHeld_ = false;
-                UI::PanelInput::PointerUp(toTopLeft(event.button.x, event.button.y));
-                break;
-            }
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && guiHeld_) {
-                guiPointer_ = toTopLeft(event.button.x, event.button.y);
-                guiHeld_ = false;
-                guiReleased_ = true;
-                break;
-            }
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID && mouseDown_) {
-                mouseDown_ = false;
-                Input::InputInjection::TouchUp(0, toScreen(event.button.x, event.button.y));
-            }
-            break;
+        case SDL_MOUSEBUTTONUP: HandleMouseUp(event.button); break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            // Finger positions are 0..1 over the window.
-            const Vector2 p(event.tfinger.x * static_cast<float>(drawableWidth_),
-                            (1.0f - event.tfinger.y) * static_cast<float>(drawableHeight_));
-            // Finger ids are per touch device, so the device is part of the key.
-            const std::pair<long long, long long> key{event.tfinger.touchId, event.tfinger.fingerId};
-            if (event.type == SDL_FINGERDOWN) {
-                Input::InputInjection::TouchDown(FingerId(key), p);
-                break;
-            }
-            // A finger that went down while another window had the focus, or was cancelled by a focus loss.
-            auto known = fingers_.find(key);
-            if (known == fingers_.end()) break;
-            if (event.type == SDL_FINGERMOTION) {
-                Input::InputInjection::TouchMove(known->second, p);
-            } else {
-                Input::InputInjection::TouchUp(known->second, p);
-                fingers_.erase(known);
-            }
-            break;
-        }
+        case SDL_FINGERUP: HandleFinger(event.tfinger); break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            // Keys typing into a focused field are the field's, not the game's.
-            if (UI::PanelInput::HasKeyboardFocus() && event.type == SDL_KEYDOWN) {
-                if (event.key.keysym.sym == SDLK_BACKSPACE) UI::PanelInput::Type("\b");
-                if (event.key.keysym.sym != SDLK_ESCAPE) break;
-            }
-            if (event.key.repeat) break;
-            if (auto name = KeyName(event.key.keysym.sym)) {
-                // A control stays down while any key that writes it is held (W and the up arrow, say).
-                if (event.type == SDL_KEYDOWN)
-                    keysDown_.insert(event.key.keysym.sym);
-                else
-                    keysDown_.erase(event.key.keysym.sym);
-                const bool held = std::any_of(keysDown_.begin(), keysDown_.end(), [&](SDL_Keycode k) { return KeyName(k) == name; });
-                Input::InputInjection::Key(*name, held);
-            }
-            break;
+        case SDL_KEYUP: HandleKey(event.key); break;
         default: break;
     }
+}
+
+void DesktopWindow::HandleQuit() {
+    // A phone sends a game to the background before it closes it: the focus-loss save runs first.
+    if (Application::isFocused()) {
+        ReleaseHeldInput();
+        Application::SetFocus(false);
+        if (onFocusChanged) onFocusChanged(false);
+    }
+    Application::Quit();
+}
+
+void DesktopWindow::HandleWindowEvent(const SDL_WindowEvent& window) {
+    switch (window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_FOCUS_GAINED: {
+            const bool focused = window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+            if (!focused) ReleaseHeldInput();
+            if (focused == Application::isFocused()) break;
+            Application::SetFocus(focused);
+            if (onFocusChanged) onFocusChanged(focused);
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED: Application::SetPaused(true); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (Application::isPaused()) Application::SetPaused(false);
+            UpdateScreen();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: UpdateScreen(); break;
+        default: break;
+    }
+}
+
+// Only the real mouse's left button: touches arrive again as finger events.
+void DesktopWindow::HandleMouseDown(const SDL_MouseButtonEvent& button) {
+    if (button.button != SDL_BUTTON_LEFT || button.which == SDL_TOUCH_MOUSEID) return;
+    // Code that reads the mouse itself (the hidden corner gestures) sees every real press, wherever
+    // it lands; the finger below goes only where no document or debug window took it.
+    Input::Mouse::EnqueueButton(Input::PointerButton::Primary, true, ToScreen(button.x, button.y));
+    if (mouseDown_ || guiHeld_) return;
+    guiPointer_ = ToTopLeft(button.x, button.y);
+    if (GuiRenderer::TakesPress(guiPointer_)) {
+        guiHeld_ = guiPressed_ = true;
+        return;
+    }
+    // A shown document takes the press before the 2D UI and the game beneath it.
+    if (UI::PanelInput::TakesPress(guiPointer_)) {
+        documentHeld_ = true;
+        UI::PanelInput::PointerDown(guiPointer_);
+        return;
+    }
+    mouseDown_ = true;
+    Input::InputInjection::TouchDown(0, ToScreen(button.x, button.y));
+}
+
+void DesktopWindow::HandleMouseMotion(const SDL_MouseMotionEvent& motion) {
+    if (motion.which == SDL_TOUCH_MOUSEID) return;
+    Input::Mouse::EnqueueMove(ToScreen(motion.x, motion.y));
+    guiPointer_ = ToTopLeft(motion.x, motion.y);
+    if (documentHeld_) UI::PanelInput::PointerMove(guiPointer_);
+    if (mouseDown_) Input::InputInjection::TouchMove(0, ToScreen(motion.x, motion.y));
+}
+
+// The release goes to whatever took the press: a document, the GUI pass or the game's finger.
+void DesktopWindow::HandleMouseUp(const SDL_MouseButtonEvent& button) {
+    if (button.button != SDL_BUTTON_LEFT || button.which == SDL_TOUCH_MOUSEID) return;
+    Input::Mouse::EnqueueButton(Input::PointerButton::Primary, false, ToScreen(button.x, button.y));
+    if (documentHeld_) {
+        documentHeld_ = false;
+        UI::PanelInput::PointerUp(ToTopLeft(button.x, button.y));
+        return;
+    }
+    if (guiHeld_) {
+        guiPointer_ = ToTopLeft(button.x, button.y);
+        guiHeld_ = false;
+        guiReleased_ = true;
+        return;
+    }
+    if (mouseDown_) {
+        mouseDown_ = false;
+        Input::InputInjection::TouchUp(0, ToScreen(button.x, button.y));
+    }
+}
+
+void DesktopWindow::HandleFinger(const SDL_TouchFingerEvent& finger) {
+    // Finger positions are 0..1 over the window.
+    const Vector2 p(finger.x * static_cast<float>(drawableWidth_), (1.0f - finger.y) * static_cast<float>(drawableHeight_));
+    // Finger ids are per touch device, so the device is part of the key.
+    const std::pair<long long, long long> key{finger.touchId, finger.fingerId};
+    if (finger.type == SDL_FINGERDOWN) {
+        Input::InputInjection::TouchDown(FingerId(key), p);
+        return;
+    }
+    // A finger that went down while another window had the focus, or was cancelled by a focus loss.
+    auto known = fingers_.find(key);
+    if (known == fingers_.end()) return;
+    if (finger.type == SDL_FINGERMOTION) {
+        Input::InputInjection::TouchMove(known->second, p);
+    } else {
+        Input::InputInjection::TouchUp(known->second, p);
+        fingers_.erase(known);
+    }
+}
+
+void DesktopWindow::HandleKey(const SDL_KeyboardEvent& key) {
+    // Keys typing into a focused field are the field's, not the game's.
+    if (UI::PanelInput::HasKeyboardFocus() && key.type == SDL_KEYDOWN) {
+        if (key.keysym.sym == SDLK_BACKSPACE) UI::PanelInput::Type("\b");
+        if (key.keysym.sym != SDLK_ESCAPE) return;
+    }
+    if (key.repeat) return;
+    auto name = KeyName(key.keysym.sym);
+    if (!name) return;
+    // A control stays down while any key that writes it is held (W and the up arrow, say).
+    if (key.type == SDL_KEYDOWN)
+        keysDown_.insert(key.keysym.sym);
+    else
+        keysDown_.erase(key.keysym.sym);
+    const bool held = std::any_of(keysDown_.begin(), keysDown_.end(), [&](SDL_Keycode k) { return KeyName(k) == name; });
+    Input::InputInjection::Key(*name, held);
 }
 
 void DesktopWindow::Render() {

@@ -12,6 +12,11 @@
 
 struct SDL_Window;
 union SDL_Event;
+struct SDL_WindowEvent;
+struct SDL_MouseButtonEvent;
+struct SDL_MouseMotionEvent;
+struct SDL_TouchFingerEvent;
+struct SDL_KeyboardEvent;
 
 namespace Engine::Window {
 
@@ -83,6 +88,15 @@ private:
     void UpdateScreen();
     void ReleaseHeldInput();
     static void ReadGraphicsFacts();
+    Vector2 ToScreen(int x, int y) const;
+    Vector2 ToTopLeft(int x, int y) const;
+    void HandleQuit();
+    void HandleWindowEvent(const SDL_WindowEvent& window);
+    void HandleMouseDown(const SDL_MouseButtonEvent& button);
+    void HandleMouseMotion(const SDL_MouseMotionEvent& motion);
+    void HandleMouseUp(const SDL_MouseButtonEvent& button);
+    void HandleFinger(const SDL_TouchFingerEvent& finger);
+    void HandleKey(const SDL_KeyboardEvent& key);
     int FingerId(const std::pair<long long, long long>& key);
 
     SDL_Window* window_ = nullptr;

@@ -1001,7 +1001,7 @@ TEST_F(WebConfiguratorTest, CombinedHandlerLetsTheFirebaseDiffWinWhereBothSetAVa
 
     handler->SetLastDownloadedFirebaseConfigDiff(R"({"game":{"b":"5"}})");
     auto restarted = std::make_shared<WebConfiguratorAndFirebaseRemoteConfigHandler>();
-    Prefs::Save();
+    ASSERT_TRUE(Prefs::Save().Ok());
     Prefs::Reload();
     EXPECT_EQ(restarted->LastDownloadedFirebaseConfigDiff(), R"({"game":{"b":"5"}})");
     EXPECT_EQ(Prefs::GetString(WebConfiguratorAndFirebaseRemoteConfigHandler::FirebaseDiffCacheKey), R"({"game":{"b":"5"}})");
@@ -1296,7 +1296,7 @@ TEST_F(WebConfiguratorTest, TesterModeIsOnOnlyForAStoredOneAndSurvivesARestart) 
     button(1)->OnClick();
     EXPECT_EQ(factory.Lines()[0], "Label: Tester Mode Status: On");
     EXPECT_EQ(Prefs::GetInt(TesterModeController::TesterModePrefKey), 1);
-    Prefs::Save();
+    ASSERT_TRUE(Prefs::Save().Ok());
     Prefs::Reload();
     TesterModeController::ResetCache();
     EXPECT_TRUE(TesterModeController::IsTesterModeEnabled());
@@ -1436,7 +1436,7 @@ TEST_F(RemoteConfigTestToolsTest, SendConfigSwitchUploadsTheLastPatchOnceAndTheM
     EXPECT_FALSE(menus[0]->IsShown());
 
     // The next launch: the failed upload is not repeated, and a second menu removes itself.
-    Prefs::Save();
+    ASSERT_TRUE(Prefs::Save().Ok());
     Prefs::Reload();
     UploadConfig::Initialize();
     Core::InitializationSucceeded().Raise();

@@ -1,3 +1,4 @@
+// The studio's ads facade: interstitial and rewarded callbacks, missing units, and the unit contracts.
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "sdk/ads/ScriptedAdsService.h"

@@ -1,3 +1,4 @@
+// The Fennet ads provider: its start-up through MAX, consent, and the whole SDK showing ads and the promotion.
 #include "platform/render/Texture2D.h"
 #include "platform/runtime/TypeRegistry.h"
 #include "platform/services/MaxSdk.h"

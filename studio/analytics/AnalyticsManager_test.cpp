@@ -1,3 +1,4 @@
+// The analytics manager and its plug-ins: one logger per plug-in, and each event in each service's own form.
 #include "platform/core/Application.h"
 #include "platform/input/InputInjection.h"
 #include "platform/runtime/Format.h"

@@ -1,3 +1,4 @@
+// The audio manager: channels and their sources, sounds and music, volumes, and what a missing one gives.
 #include "platform/audio/AudioSource.h"
 #include "platform/core/SceneManager.h"
 #include "platform/scene/DataAsset.h"

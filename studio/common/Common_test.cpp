@@ -1,3 +1,4 @@
+// The studio's common parts: singletons, asset loading and caching, ordered initialisation, the studio logger.
 #include "platform/core/SceneObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Waits.h"

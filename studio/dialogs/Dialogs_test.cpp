@@ -1,3 +1,4 @@
+// The native dialogs' desktop receiver: its error lines, its lifetime across scenes and its handlers.
 #include "platform/core/SceneObject.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"

@@ -1,3 +1,4 @@
+// The Fennet SDK's ads: the MAX adapter with its callbacks, ad groups and the show policies.
 #include "platform/core/Time.h"
 #include "platform/runtime/TypeRegistry.h"
 #include "platform/services/MaxSdk.h"

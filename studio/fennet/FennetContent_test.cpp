@@ -1,3 +1,4 @@
+// The Fennet SDK's content: the cross-promotion candidates and their shows, and the cached downloads.
 #include "platform/render/Texture2D.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/storage/FileSystem.h"

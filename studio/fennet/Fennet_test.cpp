@@ -1,3 +1,4 @@
+// The Fennet SDK's objects, logger, helpers and settings, and its server downloads against a local server.
 #include "platform/core/SceneObject.h"
 #include "platform/core/SystemBrowser.h"
 #include "platform/runtime/DateTime.h"

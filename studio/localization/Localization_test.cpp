@@ -1,3 +1,4 @@
+// Localization: the locale order and choice, texts by key, and shipped tables holding every key the code names.
 #include "platform/core/SceneManager.h"
 #include "platform/localization/Localization.h"
 #include "platform/storage/Preferences.h"

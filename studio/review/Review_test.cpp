@@ -1,3 +1,4 @@
+// The store review: its providers, the fetch and the launch.
 #include "platform/services/InAppReview.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
