@@ -24,6 +24,7 @@
 #include "sdk/ads/OpenRtbTypes.h"
 #include "sdk/ads/AlmaxConfigNode.h"
 #include "sdk/ads/businesslogic/BusinessLogicTypes.h"
+#include "sdk/crosspromo/adsprovider/CrossPromoProviders.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/privacy/PrivacyTypes.h"
@@ -279,6 +280,8 @@ int main(int argc, char** argv) {
     Vantorin::Advertisements::OpenRtb::RegisterOpenRtbTypes();
     // Mediation through MAX, the units' other ad source.
     Vantorin::Advertisements::AppLovinMAX::RegisterAppLovinMaxTypes();
+    // House ads come last among each unit's sources, and the more-games page is a unit of its own.
+    Vantorin::Advertisements::CrossPromoProvider::RegisterCrossPromoProviderTypes();
     // Impressions, clicks and conversion data become revenue and analytics events.
     Vantorin::BusinessLogic::RegisterBusinessLogicTypes();
     // The window first, so that the scene starts on the screen's real size.
