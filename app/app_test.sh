@@ -178,7 +178,12 @@ case "$case_name" in
     for unit in Interstitial Rewarded; do
       grep -q "Prepare SUCCESS for I${unit}AdResult, provider: AlMax${unit}Provider" "$out" || fail "no $unit ad loaded through MAX"
     done
-    grep -q "Retrying prepare" "$out" && fail "a prepare was retried"
+    # The more-games page is a unit of its own, served by house ads only; their queue service is a placeholder,
+    # so that unit alone keeps waiting and retrying.
+    grep -q "Controller not created for IMoreGamesAdResult" "$out" && fail "the more-games unit has no controller"
+    grep -q "^\[Advertisements : PrepareOrTimeout\] Calling Prepare on CrossPromoMoreGamesProvider" "$out" \
+      || fail "the more-games unit did not ask its house-ad provider"
+    grep -qE "(Banner|Interstitial|Rewarded)Controller\] Retrying prepare" "$out" && fail "a prepare was retried"
     # The units take the pattern selector the shipped records name, without a selector error or warning.
     grep -q "^\[AdvertisementsConfigNode\] PatternSelector detected\." "$out" || fail "no pattern selector"
     grep -q "Could not find .*selector type\|NO SELECTOR TYPE\|is locked to PatternSelector" "$out" \
@@ -188,7 +193,8 @@ case "$case_name" in
     grep -q "Prepare SUCCESS for IBannerAdResult, provider: AlMaxBannerProvider" "$out" || fail "no banner loaded through MAX"
     grep -q "Tollmere: quitting" "$out" || fail "play did not go on to the quit"
     # With a mediation source that is not there, bidding stands in: each unit's auction asks the placeholder
-    # proxy, fails offline and is retried with back-off, and the quit while an auction waits is clean.
+    # proxy and fails offline. The unit's selection waits for its house-ad provider as well, whose ad may still
+    # come once the queue service answers, so the failed auction is not retried meanwhile; the quit is clean.
     content="$work/content"
     cp -r "$(cd "$(dirname "$0")/.." && pwd)/data" "$content"
     sed -i 's/"mediationProviderSource": "[^"]*"/"mediationProviderSource": "Tollmere.Missing.MediationSource"/' "$content/Core/config.json"
@@ -199,7 +205,8 @@ case "$case_name" in
         "$out" || fail "missing $unit mediation source not reported"
       grep -q "^\[Advertisements:PrepareOrTimeout\] Prepare FAILED for Bidding${unit}AdProvider, state:PrepareFailed" "$out" \
         || fail "no $unit auction"
-      grep -q "^\[Advertisements:${unit}Controller\] Retrying prepare after 1000 ms" "$out" || fail "no $unit retry"
+      grep -q "^\[CrossPromo${unit}Provider:WaitForAdReady\] Waiting for ad\.$" "$out" || fail "$unit does not wait for a house ad"
+      grep -q "^\[Advertisements:${unit}Controller\] Retrying prepare" "$out" && fail "$unit retried instead of waiting for a house ad"
     done
     grep -q "^OpenRtbService :: Sending bid request to https://bidding\.tollmere\.example/api/runtime/open-rtb-proxy\.$" "$out" \
       || fail "the auction did not go to the shipped proxy"

@@ -24,6 +24,7 @@
 #include "sdk/ads/OpenRtbTypes.h"
 #include "sdk/ads/AlmaxConfigNode.h"
 #include "sdk/ads/businesslogic/BusinessLogicTypes.h"
+#include "sdk/crosspromo/adsprovider/CrossPromoProviders.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/SystemLocaleProvider.h"
 #include "sdk/privacy/PrivacyTypes.h"
@@ -311,6 +312,8 @@ void StartSdk() {
     Vantorin::Advertisements::OpenRtb::RegisterOpenRtbTypes();
     // Mediation through MAX, the units' other ad source.
     Vantorin::Advertisements::AppLovinMAX::RegisterAppLovinMaxTypes();
+    // House ads come last among each unit's sources, and the more-games page is a unit of its own.
+    Vantorin::Advertisements::CrossPromoProvider::RegisterCrossPromoProviderTypes();
     // Impressions, clicks and conversion data become revenue and analytics events.
     Vantorin::BusinessLogic::RegisterBusinessLogicTypes();
     // The device locale is read once, before any scene and before the SDK starts.
