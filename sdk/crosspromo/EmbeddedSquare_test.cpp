@@ -21,6 +21,7 @@
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/CrossPromoWaterfallSource.h"
 #include "sdk/crosspromo/EmbeddedSquareAdPlayer.h"
+#include "sdk/crosspromo/HttpClient.h"
 #include "sdk/crosspromo/IdleWaterfallSource.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/ScriptedAssetsService.h"
@@ -524,6 +525,17 @@ TEST_F(EmbeddedSquareRun, AShowFromAWorkerThreadStartsTheSquareOnTheMainThread) 
     host.Step();
     EXPECT_THAT(shownOnMain, ElementsAre(true));
     EXPECT_NE(hostObject.GetComponent<VideoClipPlayer>(), nullptr);
+
+    // Refused there too: a hidden square fails its show on the main thread.
+    square->Hide();
+    Vantorin::Exceptions::Deinitialize();
+    std::vector<bool> failedOnMain;
+    square->ShowFailed.Add([&] { failedOnMain.push_back(Vantorin::Utility::ThreadUtility::IsMainThread()); });
+    std::thread again([&] { square->Show(target, &hostObject, [](EmbeddedSquare&) {}); });
+    again.join();
+    EXPECT_THAT(failedOnMain, IsEmpty());
+    host.Step();
+    EXPECT_THAT(failedOnMain, ElementsAre(true));
 }
 
 // ---- the player component ----
@@ -759,6 +771,12 @@ protected:
         std::lock_guard lock(hitsMutex);
         return hits;
     }
+    static int ImpressionsAnswered(const LogCapture& log) {
+        int answered = 0;
+        for (const auto& message : log.messages())
+            if (message.starts_with("[CP] Impression tracking link fired -> ")) ++answered;
+        return answered;
+    }
     // Requests run on the network's time: frames of a millisecond, with the real time they need between.
     bool WaitFor(const std::function<bool()>& done) {
         for (int i = 0; i < 20000 && !done(); ++i) {
@@ -791,11 +809,15 @@ TEST_F(EmbeddedSquareOnALocalServer, TheQueuedGamesVideosAreDownloadedPlayedOneA
     EXPECT_TRUE(player->image->enabled());
 
     VideoClipPlayer::SetClipLength(first, 0.25);
-    ASSERT_TRUE(WaitFor([&] { return square->AssetUrl() != first && Hits().size() == 2; })) << log.Text();
+    // Until the second impression's answer is back too, so nothing it holds is still under way at the end.
+    ASSERT_TRUE(WaitFor([&] { return square->AssetUrl() != first && ImpressionsAnswered(log) == 2; }))
+        << log.Text();
     EXPECT_EQ(ReadFile(square->AssetUrl()), "short video of skyorchard");
     EXPECT_EQ(player->CurrentAd(), square) << "the same square goes on with the next game";
     EXPECT_THAT(Hits(), ElementsAre("harbourrun", "skyorchard"));
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+    // Nothing left on the wire when the test ends.
+    EXPECT_TRUE(WaitFor([&] { return service->AssetsDownloadManager()->ActiveDownloads() == 0 && HttpClient::ActiveRequests() == 0; }));
 }
 
 }  // namespace EmbeddedSquareTests
