@@ -43,6 +43,9 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/render/RenderTarget.h"
+#include "platform/render/VideoClipPlayer.h"
 #include "platform/ui/ImmediateGui.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneTypes.h"
@@ -943,6 +946,26 @@ TEST(WindowParts, ShapesTurnOutwardAndFrameTimesGiveMeanAndPercentile) {
     EXPECT_DOUBLE_EQ(times.meanMilliseconds(), 10.5);
     EXPECT_DOUBLE_EQ(times.PercentileMilliseconds(0.95), 19.0);
     EXPECT_EQ(times.Summary(), "Frame time: mean 10.50 ms, 95th percentile 19.00 ms, 20 frames");
+}
+
+TEST_F(UiWindowTest, ARawImageShowsTheRenderTargetAVideoPlaysIntoAndNothingOnceItIsReleased) {
+    ASSERT_NE(window, nullptr);
+    auto& raw = Element<UI::RawImage>("Video", Rect(20, 20, 64, 64));
+    const auto target = Render::RenderTarget::AcquireTemporary(Render::RenderTargetDescription::Square(16));
+    ASSERT_TRUE(target);
+    raw.texture = target;
+    auto& player = raw.sceneObject().AddComponent<Render::VideoClipPlayer>();
+    player.SetTarget(target);
+    player.SetUrl("/clips/first.mp4");
+    const Color32 first = Frames(1).GetPixel(52, 52);
+    EXPECT_EQ(first, target->GetPixel(8, 8)) << "the clip's picture, drawn whole";
+    player.SetUrl("/clips/second.mp4");
+    const Color32 second = Frames(1).GetPixel(52, 52);
+    EXPECT_EQ(second, target->GetPixel(8, 8));
+    EXPECT_NE(second, first) << "redrawn when the target changed";
+    Render::RenderTarget::ReleaseTemporary(target);
+    const auto released = Frames(1);
+    EXPECT_EQ(released.GetPixel(52, 52), released.GetPixel(150, 52)) << "a released target shows nothing: the background";
 }
 
 }  // namespace
