@@ -939,6 +939,34 @@ TEST_F(JsonObjectTest, ContainerFormsServeTheTreeForms) {
 
 }  // namespace
 
+// What the reader passes over besides cut texts, improper values, repeated keys and loose escapes.
+TEST_F(JsonTextTest, TheReadersOtherLeniencies) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;
+        std::size_t end;
+    };
+    for (const Case& c : {
+             Case{"an object closed by ]", R"({"a":1,"b":2])", "[1,2]", 12},
+             Case{"an array closed by }", "[1,2}", R"({"0":1,"1":2})", 4},
+             Case{"commas without members", R"({,"a":1,,"b":2,})", R"({"a":1,"b":2})", 15},
+             Case{"a trailing comma in an array", "[1,2,]", "[1,2]", 5},
+             Case{"a key with no value", R"({"a","b":1,"c"})", R"({"b":1})", 14},
+             Case{"vertical tabs and form feeds", "{\v\"a\"\f:\v1\f}", R"({"a":1})", 10},
+             Case{"an escape in an unquoted value", R"({"a":x\u0041})", R"({"a":"xA"})", 12},
+             Case{"a second pair of braces", R"({{"a":1}})", R"({"a":1})", 7},
+             Case{"text after the closing bracket", R"({"a":1} and more)", R"({"a":1})", 6},
+         }) {
+        SCOPED_TRACE(c.name);
+        Engine::Testing::LogCapture quiet;
+        std::size_t end = 0;
+        const auto tree = JsonParser::ParseJsonToPropertyTree(c.text, 0, end);
+        EXPECT_EQ(Json::GetJsonFromPropertyTree(*tree), c.written);
+        EXPECT_EQ(end, c.end);
+    }
+}
+
 // Documents of many blocks, with an object too large to sit beside its neighbours: cells kept from
 // either end of one stay valid, whichever document goes first.
 TEST_F(PropertyTreeTest, CellsKeptFromLargeDocumentsOutliveThem) {
