@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,11 @@ namespace Vantorin {
 // memory resource (a map's entries) are not counted: they belong to a map that is itself a counted
 // piece, and go before it.
 //
+// Layout: blocks are cut into aligned pages, each opening with the arena's address, and nothing cut
+// from a block crosses into the next page. A piece thus finds its arena from its own address, so the
+// allocator a shared piece carries is empty: a document has a piece per member. A buffer too large for
+// a page comes from the heap.
+//
 // Threads: the reader fills the arena from one thread, then seals it before the tree is handed out, so
 // the count needs no atomic step per node while reading. After Seal, buffers come from the heap and
 // pieces of the blocks are never reused, so later edits of the tree, from any thread, neither race on
@@ -31,7 +37,14 @@ class DocumentArena final : public std::pmr::memory_resource {
         DocumentArena* arena;
         std::size_t pending;
     };
-    static thread_local Freeing freeing_;
+    // Defined here, constant-initialised: read without a call through the thread's initialiser.
+    static constinit inline thread_local Freeing freeing_{nullptr, 0};
+    // The arena this thread's reader is filling.
+    static constinit inline thread_local DocumentArena* filling_ = nullptr;
+
+    static constexpr std::size_t PageSize = 4096;
+    // The arena's address at the start of each page.
+    static constexpr std::size_t PageHeader = sizeof(DocumentArena*);
 
 public:
     struct Releaser {
@@ -48,8 +61,28 @@ public:
 
     void Seal() noexcept { sealed_.store(true, std::memory_order_release); }
 
+    // The pieces that ArenaAllocator allocates on this thread, while alive, come from `arena`.
+    class FillingScope {
+    public:
+        explicit FillingScope(DocumentArena& arena) noexcept : saved_(std::exchange(filling_, &arena)) {}
+        ~FillingScope() { filling_ = saved_; }
+        FillingScope(const FillingScope&) = delete;
+        FillingScope& operator=(const FillingScope&) = delete;
+
+    private:
+        DocumentArena* saved_;
+    };
+    // The arena this thread fills; only inside a FillingScope.
+    static DocumentArena& Filling() noexcept { return *filling_; }
+    // The arena a counted piece came from.
+    static DocumentArena& Of(const void* piece) noexcept {
+        const auto page = reinterpret_cast<std::uintptr_t>(piece) & ~(std::uintptr_t(PageSize) - 1);
+        return **reinterpret_cast<DocumentArena* const*>(page);
+    }
+
     // A counted piece; only before Seal.
     void* TakePiece(std::size_t bytes, std::size_t alignment) {
+        if (!FitsInPage(bytes, alignment)) throw std::bad_alloc();
         // Only the reader's thread counts up, before sealing: a plain step.
         inUse_.store(inUse_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return Bump(bytes, alignment);
@@ -90,11 +123,15 @@ private:
     void do_deallocate(void* pointer, std::size_t bytes, std::size_t alignment) override;
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
+    // For at most a page's room.
     void* Bump(std::size_t bytes, std::size_t alignment) {
         auto start = (reinterpret_cast<std::uintptr_t>(cursor_) + alignment - 1) & ~(std::uintptr_t(alignment) - 1);
-        if (start + bytes > reinterpret_cast<std::uintptr_t>(limit_)) start = AddBlock(bytes, alignment);
+        if (start + bytes > reinterpret_cast<std::uintptr_t>(pageEnd_)) start = NextPage(alignment);
         cursor_ = reinterpret_cast<std::byte*>(start + bytes);
         return reinterpret_cast<void*>(start);
+    }
+    static constexpr bool FitsInPage(std::size_t bytes, std::size_t alignment) {
+        return bytes + alignment <= PageSize - PageHeader;
     }
     bool Sealed() const noexcept { return sealed_.load(std::memory_order_acquire); }
     void CountDown(std::size_t pieces) noexcept {
@@ -108,8 +145,8 @@ private:
         }
     }
     bool InBlocks(const void* pointer) const noexcept;
-    // Starts a new block and returns the aligned start of `bytes` in it.
-    std::uintptr_t AddBlock(std::size_t bytes, std::size_t alignment);
+    // Opens the next page, in a new block when this one is full, and returns the aligned start of its room.
+    std::uintptr_t NextPage(std::size_t alignment);
     void Release() noexcept;
 
     struct Block {
@@ -118,39 +155,37 @@ private:
     };
     std::vector<Block> blocks_;
     std::byte* cursor_ = nullptr;
+    std::byte* pageEnd_ = nullptr;
     std::byte* limit_ = nullptr;
     std::size_t nextBlock_;
     std::atomic<bool> sealed_{false};
     std::atomic<std::size_t> inUse_{1};  // the reader's handle
 };
 
-// A standard allocator of counted pieces of a DocumentArena, for std::allocate_shared: what it allocates
-// keeps the arena alive until it is given back. Allocates only while the arena is being filled.
+// A standard allocator of counted pieces of the DocumentArena this thread is filling, for
+// std::allocate_shared: what it allocates keeps its arena alive until it is given back. It holds nothing,
+// so a shared piece carries no copy of it. Allocates only inside a DocumentArena::FillingScope.
 template <class T>
 class ArenaAllocator {
 public:
     using value_type = T;
 
-    explicit ArenaAllocator(DocumentArena& arena) noexcept : arena_(&arena) {}
+    ArenaAllocator() noexcept = default;
     template <class U>
-    ArenaAllocator(const ArenaAllocator<U>& other) noexcept : arena_(&other.Arena()) {}
+    ArenaAllocator(const ArenaAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n) { return static_cast<T*>(arena_->TakePiece(n * sizeof(T), alignof(T))); }
+    T* allocate(std::size_t n) { return static_cast<T*>(DocumentArena::Filling().TakePiece(n * sizeof(T), alignof(T))); }
     template <class U>
     void destroy(U* piece) noexcept {
-        const DocumentArena::FreeingScope scope(*arena_);
+        const DocumentArena::FreeingScope scope(DocumentArena::Of(piece));
         piece->~U();
     }
-    void deallocate(T*, std::size_t) noexcept { arena_->GiveBackPiece(); }
+    void deallocate(T* piece, std::size_t) noexcept { DocumentArena::Of(piece).GiveBackPiece(); }
 
-    DocumentArena& Arena() const noexcept { return *arena_; }
     template <class U>
-    bool operator==(const ArenaAllocator<U>& other) const noexcept {
-        return arena_ == &other.Arena();
+    bool operator==(const ArenaAllocator<U>&) const noexcept {
+        return true;
     }
-
-private:
-    DocumentArena* arena_;
 };
 
 }  // namespace Vantorin

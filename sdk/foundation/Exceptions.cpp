@@ -27,7 +27,7 @@ std::string ToLowerInvariant(std::string text) {
 }
 
 void StopWatching(Watch& watch) {
-    if (watch.throwExceptionsProperty) watch.throwExceptionsProperty->ValueChanged.Remove(watch.token);
+    if (watch.throwExceptionsProperty) watch.throwExceptionsProperty->ValueChanged().Remove(watch.token);
     watch.throwExceptionsProperty.reset();
     watch.token = 0;
 }
@@ -43,7 +43,7 @@ void Exceptions::Initialize(PropertyTree* diagnosticsConfig) {
     // Detached: stands in for a configuration without the setting.
     if (!property) property = std::make_shared<StringProperty>("true");
     watch.throwExceptionsProperty = property;
-    watch.token = property->ValueChanged.Add(&Exceptions::ThrowExceptionsPropertyOnValueChanged);
+    watch.token = property->ValueChanged().Add(&Exceptions::ThrowExceptionsPropertyOnValueChanged);
     ThrowExceptionsPropertyOnValueChanged(property->Value());
 }
 

@@ -108,7 +108,7 @@ TEST_F(ExceptionsTest, SwitchFollowsTheThrowExceptionsSetting) {
     node.Update(patch);
     EXPECT_FALSE(Exceptions::ThrowExceptions());
     Exceptions::Deinitialize();
-    EXPECT_EQ(setting->ValueChanged.Count(), 0u);
+    EXPECT_EQ(setting->ValueChanged().Count(), 0u);
     EXPECT_FALSE(Exceptions::ThrowExceptions());
     setting->SetValue("true");
     EXPECT_FALSE(Exceptions::ThrowExceptions());

@@ -222,12 +222,13 @@ void AddTreeInto(PropertyTree& tree, std::string key, std::shared_ptr<PropertyTr
     else tree.PropertyTrees()->AddAbsent(std::move(key), std::move(child));
 }
 
+// Inside the reader's DocumentArena::FillingScope.
 std::shared_ptr<PropertyTree> NewTree(DocumentArena& arena) {
-    return std::allocate_shared<PropertyTree>(ArenaAllocator<PropertyTree>(arena), arena);
+    return std::allocate_shared<PropertyTree>(ArenaAllocator<PropertyTree>(), arena);
 }
 
-std::shared_ptr<StringProperty> NewCell(DocumentArena& arena, TextBuilder& text, JsonObjectType type) {
-    const ArenaAllocator<JsonProperty> allocator(arena);
+std::shared_ptr<StringProperty> NewCell(TextBuilder& text, JsonObjectType type) {
+    const ArenaAllocator<JsonProperty> allocator;
     if (text.isOwned) return std::allocate_shared<JsonProperty>(allocator, std::in_place, std::move(text.owned), type);
     return std::allocate_shared<JsonProperty>(allocator, std::in_place, text.view, type);
 }
@@ -485,7 +486,7 @@ std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, st
             if (valueRead && nonBlank >= 2) {
                 buffer.Flush();
                 const JsonObjectType type = valueQuoted ? JsonObjectType::String : Classify(buffer.View());
-                if (hasKey) members.AddValue(currentKey, NewCell(reader.arena, buffer, type));
+                if (hasKey) members.AddValue(currentKey, NewCell(buffer, type));
                 hasKey = false;
             }
             valueRead = false;
@@ -589,6 +590,7 @@ bool NeedsUnicodeEscape(char32_t c) {
 // The whole document goes into one arena, sealed before anyone else sees the tree.
 std::shared_ptr<PropertyTree> ParseDocument(std::string_view json, std::size_t start, std::size_t& end) {
     const auto arena = DocumentArena::Create(json.size() - std::min(start, json.size()));
+    const DocumentArena::FillingScope filling(*arena);
     Reader reader{*arena, {}, {}, {}};
     reader.properties.reserve(64);
     reader.trees.reserve(64);

@@ -9,8 +9,25 @@
 
 namespace Vantorin {
 
-// Text to tree and back. The reader is lenient in the ways SDK documents have always relied on (see
-// the .cpp); its one limit of its own is the nesting depth, so that no text can exhaust the stack.
+// Text to tree and back. The reader is lenient in the ways SDK documents have always relied on; each
+// leniency is pinned by the test named (Json_test.cpp):
+// - a text cut inside an object, an array or a string gives what was read, and `end` is the text's
+//   length; an array whose "]" never came is read as an object, its last unclosed value dropped
+//   (JsonTextTest.RoundTripsAndTheWritersOrder);
+// - an empty text is an empty object; an empty array entry ("[1,,3]") is left out and the next keeps its
+//   index (JsonTextTest.RoundTripsAndTheWritersOrder);
+// - an unquoted value that is no number, true, false or null ("tru", "01", "NaN") is kept as a string,
+//   with an error line (JsonTextTest.NumberGrammarAndImproperValues);
+// - a key met again in one object keeps its first member and goes through the exception routine
+//   (JsonTextTest.ARepeatedKeyKeepsTheFirstMemberAndIsReported);
+// - blanks inside "\u" escapes are skipped, and a UTF-16 half without its partner becomes U+FFFD
+//   (JsonTextTest.EscapesReadAndWritten);
+// - an object closed by "]" is an array and an array closed by "}" an object; commas without a member
+//   between them, a key with no value, vertical tabs and form feeds as blanks, escapes in unquoted
+//   values, an object wrapped in a second pair of braces and text after the closing bracket are all
+//   passed over (JsonTextTest.TheReadersOtherLeniencies).
+// Its one limit of its own is the nesting depth, so that no text can exhaust the stack
+// (JsonTextTest.NestingIsBoundedAndNoInputBreaksTheReader).
 class JsonParser {
 public:
     static constexpr int MaxNestingDepth = 256;

@@ -61,9 +61,9 @@ TEST_F(PropertyTreeTest, CellNotifiesInOrderOnlyOnChangeAndUpdatesSilently) {
     std::vector<std::string> log;
     RecordingCell cell("a");
     cell.log = &log;
-    cell.ValueChanged.Add([&](const std::string& v) { log.push_back("changed " + v); });
-    cell.ValueChangedFrom.Add([&](const std::string& v, const std::string& from) { log.push_back("from " + from + ">" + v); });
-    cell.SmartPropertyValueChanged.Add([&](ISmartProperty& p) { log.push_back("cell " + p.ToString()); });
+    cell.ValueChanged().Add([&](const std::string& v) { log.push_back("changed " + v); });
+    cell.ValueChangedFrom().Add([&](const std::string& v, const std::string& from) { log.push_back("from " + from + ">" + v); });
+    cell.SmartPropertyValueChanged().Add([&](ISmartProperty& p) { log.push_back("cell " + p.ToString()); });
     cell.SetValue("a");
     EXPECT_TRUE(log.empty());
     cell.SetValue("b");
@@ -144,7 +144,7 @@ TEST_F(PropertyTreeTest, AddOrUpdateRaisesObjectChangedEvenWhenTheTextIsEqual) {
     const auto cell = tree.AddProperty("k", "v");
     int objectChanged = 0, cellChanged = 0;
     tree.ObjectChanged.Add([&] { ++objectChanged; });
-    cell->ValueChanged.Add([&](const std::string&) { ++cellChanged; });
+    cell->ValueChanged().Add([&](const std::string&) { ++cellChanged; });
     EXPECT_EQ(tree.AddOrUpdateProperty("k", "v"), cell);
     EXPECT_EQ(objectChanged, 1);
     EXPECT_EQ(cellChanged, 0);
@@ -163,11 +163,11 @@ TEST_F(PropertyTreeTest, UpdateMergesThenNotifies) {
     target->ObjectChanged.Add([&] { ++objectChanged; });
     std::vector<std::string> seen;
     const auto num = target->GetProperty("num");
-    num->ValueChanged.Add([&](const std::string& v) {
+    num->ValueChanged().Add([&](const std::string& v) {
         // The whole merge is visible when a cell hears of its change.
         seen.push_back(v + (target->ContainsPropertyKey("new") ? " after" : " during"));
     });
-    target->GetProperty("same")->ValueChanged.Add([&](const std::string&) { seen.push_back("same"); });
+    target->GetProperty("same")->ValueChanged().Add([&](const std::string&) { seen.push_back("same"); });
     target->Update(*patch);
     EXPECT_EQ(seen, std::vector<std::string>{"2 after"});
     EXPECT_EQ(objectChanged, 1);
@@ -938,3 +938,60 @@ TEST_F(JsonObjectTest, ContainerFormsServeTheTreeForms) {
 }
 
 }  // namespace
+
+// What the reader passes over besides cut texts, improper values, repeated keys and loose escapes.
+TEST_F(JsonTextTest, TheReadersOtherLeniencies) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;
+        std::size_t end;
+    };
+    for (const Case& c : {
+             Case{"an object closed by ]", R"({"a":1,"b":2])", "[1,2]", 12},
+             Case{"an array closed by }", "[1,2}", R"({"0":1,"1":2})", 4},
+             Case{"commas without members", R"({,"a":1,,"b":2,})", R"({"a":1,"b":2})", 15},
+             Case{"a trailing comma in an array", "[1,2,]", "[1,2]", 5},
+             Case{"a key with no value", R"({"a","b":1,"c"})", R"({"b":1})", 14},
+             Case{"vertical tabs and form feeds", "{\v\"a\"\f:\v1\f}", R"({"a":1})", 10},
+             Case{"an escape in an unquoted value", R"({"a":x\u0041})", R"({"a":"xA"})", 12},
+             Case{"a second pair of braces", R"({{"a":1}})", R"({"a":1})", 7},
+             Case{"text after the closing bracket", R"({"a":1} and more)", R"({"a":1})", 6},
+         }) {
+        SCOPED_TRACE(c.name);
+        Engine::Testing::LogCapture quiet;
+        std::size_t end = 0;
+        const auto tree = JsonParser::ParseJsonToPropertyTree(c.text, 0, end);
+        EXPECT_EQ(Json::GetJsonFromPropertyTree(*tree), c.written);
+        EXPECT_EQ(end, c.end);
+    }
+}
+
+// Documents of many blocks, with an object too large to sit beside its neighbours: cells kept from
+// either end of one stay valid, whichever document goes first.
+TEST_F(PropertyTreeTest, CellsKeptFromLargeDocumentsOutliveThem) {
+    const auto text = [](const std::string& tag) {
+        std::string json = "{\"wide\":{";
+        for (int i = 0; i < 500; ++i) json += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":\"" + tag + std::to_string(i) + "\"";
+        json += "},\"deep\":[";
+        for (int i = 0; i < 3000; ++i) json += (i ? ",{\"v\":\"" : "{\"v\":\"") + tag + std::to_string(i) + "\"}";
+        return json + "]}";
+    };
+    std::shared_ptr<StringProperty> firstLast, secondWide, secondLast;
+    std::shared_ptr<PropertyTree> secondDeep;
+    {
+        const auto first = Json::GetPropertyTreeFromJson(text("one "));
+        const auto second = Json::GetPropertyTreeFromJson(text("two "));
+        firstLast = first->GetProperty("deep/2999/v");
+        secondWide = second->GetProperty("wide/k499");
+        secondLast = second->GetProperty("deep/2999/v");
+        secondDeep = second->GetPropertyTree("deep");
+        ASSERT_EQ(second->GetPropertyTree("wide")->Properties()->size(), 500u);
+    }
+    EXPECT_EQ(ValueOf(firstLast), "one 2999");
+    EXPECT_EQ(ValueOf(secondWide), "two 499");
+    secondDeep.reset();
+    EXPECT_EQ(ValueOf(secondLast), "two 2999");
+    firstLast.reset();
+    EXPECT_EQ(ValueOf(secondLast), "two 2999");
+}

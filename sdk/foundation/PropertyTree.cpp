@@ -35,7 +35,8 @@ PropertyTree::PropertyTree() {
 }
 
 PropertyTree::PropertyTree(DocumentArena& arena) {
-    auto maps = std::allocate_shared<TreeMaps>(ArenaAllocator<TreeMaps>(arena), &arena);
+    const DocumentArena::FillingScope filling(arena);
+    auto maps = std::allocate_shared<TreeMaps>(ArenaAllocator<TreeMaps>(), &arena);
     TreeMaps* const both = maps.get();
     properties = std::shared_ptr<PropertyMap>(maps, &both->properties);
     propertyTrees = std::shared_ptr<TreeMap>(std::move(maps), &both->trees);

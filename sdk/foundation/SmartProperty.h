@@ -43,10 +43,17 @@ private:
     T storedValue{};
 
 public:
-    // Made when first subscribed: most cells are never watched.
-    OnDemandEvent<const T&> ValueChanged;
-    OnDemandEvent<const T&, const T&> ValueChangedFrom;  // new value, previous value
-    OnDemandEvent<ISmartProperty&> SmartPropertyValueChanged;
+    using Events = OnDemandEvents<::Engine::Event<const T&>, ::Engine::Event<const T&, const T&>, ::Engine::Event<ISmartProperty&>>;
+
+private:
+    // Made together when first subscribed: most cells are never watched.
+    Events events;
+
+public:
+    typename Events::template View<0> ValueChanged() noexcept { return events.template Get<0>(); }
+    // New value, previous value.
+    typename Events::template View<1> ValueChangedFrom() noexcept { return events.template Get<1>(); }
+    typename Events::template View<2> SmartPropertyValueChanged() noexcept { return events.template Get<2>(); }
 
     const T& Value() const { return storedValue; }
     void SetValue(T value) {
@@ -74,9 +81,9 @@ public:
         SetValue(std::any_cast<T>(value));  // std::bad_any_cast for another type
     }
     ::Engine::EventToken AddValueChanged(std::function<void(ISmartProperty&)> handler) override {
-        return SmartPropertyValueChanged.Add(std::move(handler));
+        return SmartPropertyValueChanged().Add(std::move(handler));
     }
-    bool RemoveValueChanged(::Engine::EventToken token) override { return SmartPropertyValueChanged.Remove(token); }
+    bool RemoveValueChanged(::Engine::EventToken token) override { return SmartPropertyValueChanged().Remove(token); }
     std::string ToString() const override {
         if constexpr (std::is_same_v<T, std::string>) return storedValue;
         else if constexpr (std::is_same_v<T, bool>) return storedValue ? "True" : "False";
@@ -91,9 +98,9 @@ protected:
 private:
     void OnValueChanged(const T& previous) {
         ValueChange();
-        ValueChanged.Raise(storedValue);
-        ValueChangedFrom.Raise(storedValue, previous);
-        SmartPropertyValueChanged.Raise(*this);
+        ValueChanged().Raise(storedValue);
+        ValueChangedFrom().Raise(storedValue, previous);
+        SmartPropertyValueChanged().Raise(*this);
     }
 };
 
