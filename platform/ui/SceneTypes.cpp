@@ -9,6 +9,7 @@
 #include "platform/ui/DocumentComponent.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/PointerPressEvents.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollPanel.h"
@@ -140,6 +141,8 @@ void RegisterSceneTypes() {
                 if (SceneFields::ReadValue(v, name, r)) i.sprite = name.empty() ? nullptr : Render::Sprite::Load(name);
             });
     });
+    ComponentRegistry::Register<RawImage>("RawImage",
+                                          [](auto& f) { f.Field("color", &RawImage::color).Field("raycastTarget", &RawImage::raycastTarget); });
     ComponentRegistry::RegisterEnum<FontStyles>(
         "FontStyles", {{"Normal", FontStyles::Normal}, {"Bold", FontStyles::Bold}, {"Italic", FontStyles::Italic},
                        {"Underline", FontStyles::Underline}, {"LowerCase", FontStyles::LowerCase}, {"UpperCase", FontStyles::UpperCase},

@@ -9,6 +9,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollPanel.h"
 #include "platform/ui/Text.h"
@@ -241,6 +242,12 @@ void UiRenderer::RenderCanvases(int width, int height) {
             Rect shown(r.xMin(), r.yMin(), r.width * fill, r.height), uv = picture ? Rect(0, 0, fill, 1) : UiText::WhiteUv();
             if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
             Quad(shown, uv, c, picture ? TextureName(picture) : TextureName(text_->atlas()));
+            continue;
+        }
+        if (auto* raw = dynamic_cast<UI::RawImage*>(g); raw && raw->texture) {
+            Rect shown = r, uv(0, 0, 1, 1);
+            if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
+            Quad(shown, uv, c, TextureName(raw->texture));
             continue;
         }
         // Plain rectangles from the atlas's white block, so a panel and its labels are one draw call.

@@ -4,6 +4,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/DocumentComponent.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "sdk/crosspromo/EmbeddedSquareAdPlayer.h"
 #include "sdk/crosspromo/IconContainer.h"
 #include "sdk/crosspromo/InteractiveIconsUiOverlay.h"
 #include "sdk/crosspromo/InteractiveIconsUiSingleDisplay.h"
@@ -37,6 +39,11 @@ void RegisterCrossPromoSceneTypes() {
         });
     ComponentRegistry::Register<IconContainer>("Vantorin.CrossPromo.InteractiveIconsUI.IconContainer",
                                                [](auto& f) { f.Field("canvasGroup", &IconContainer::canvasGroup); });
+    ComponentRegistry::Register<EmbeddedSquareAdPlayer>("Vantorin.CrossPromo.EmbeddedSquareAdPlayer", [](auto& f) {
+        f.Field("renderTextureResolution", &EmbeddedSquareAdPlayer::renderTextureResolution)
+            .Field("image", &EmbeddedSquareAdPlayer::image)
+            .Field("placement", &EmbeddedSquareAdPlayer::placement);
+    });
     RegisterSafeAreaElement();
 }
 
