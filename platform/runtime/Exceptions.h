@@ -76,4 +76,11 @@ private:
     std::string name_;
 };
 
+// Something needed was absent where the code relied on it being there.
+class NullReferenceException : public std::runtime_error {
+public:
+    NullReferenceException() : std::runtime_error("Object reference not set to an instance of an object.") {}
+    explicit NullReferenceException(const std::string& message) : std::runtime_error(message) {}
+};
+
 }  // namespace Engine

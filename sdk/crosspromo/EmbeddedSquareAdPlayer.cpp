@@ -2,14 +2,125 @@
 
 #include "platform/render/RenderTarget.h"
 #include "platform/ui/RawImage.h"
+#include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/EmbeddedSquare.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/foundation/Log.h"
+
+#include <cstdint>
 
 namespace Vantorin::CrossPromo {
+namespace {
 
-void EmbeddedSquareAdPlayer::OnPointerClick(::Engine::Input::PointerEventData&) {}
-void EmbeddedSquareAdPlayer::OnEnable() {}
-void EmbeddedSquareAdPlayer::Update() {}
-void EmbeddedSquareAdPlayer::OnDisable() {}
-void EmbeddedSquareAdPlayer::OnDestroy() {}
+constexpr const char* LogTag = "[CP]";
+constexpr const char* ComponentName = "EmbeddedSquareAdPlayer";
+
+}  // namespace
+
+void EmbeddedSquareAdPlayer::OnEnable() {
+    auto* shownImage = image.get();
+    if (!shownImage) {
+        Log::ErrorFormat(this, "{0} {1}::{2} The image element is not assigned.", LogTag, ComponentName, "OnEnable");
+        SetEnabled(false);
+        return;
+    }
+    shownImage->SetEnabled(false);
+    if (renderTextureResolution <= 0) {
+        Log::ErrorFormat(this, "{0} {1}::{2} Render texture resolution must be positive. resolution={3}", LogTag, ComponentName, "OnEnable",
+                         static_cast<std::int32_t>(renderTextureResolution));
+        SetEnabled(false);
+        return;
+    }
+    renderTarget = ::Engine::Render::RenderTarget::AcquireTemporary(::Engine::Render::RenderTargetDescription::Square(renderTextureResolution));
+    if (!renderTarget) {
+        SetEnabled(false);
+        return;
+    }
+    shownImage->texture = renderTarget;
+}
+
+void EmbeddedSquareAdPlayer::Update() {
+    if (isShowingAd) return;
+    const auto service = Core::GetService<CrossPromoService>();
+    if (!service) return;
+    const bool available = placement.empty() ? service->IsAdAvailable(AdUnit::EmbeddedSquare)
+                                             : service->IsAdAvailable(AdUnit::EmbeddedSquare, placement);
+    if (available) ShowAd();
+}
+
+void EmbeddedSquareAdPlayer::ShowAd() {
+    const auto service = Core::GetService<CrossPromoService>();
+    const auto ad = std::dynamic_pointer_cast<EmbeddedSquare>(placement.empty() ? service->GetAd(AdUnit::EmbeddedSquare)
+                                                                                : service->GetAd(AdUnit::EmbeddedSquare, placement));
+    if (!ad) {
+        currentAd.reset();
+        return;
+    }
+    Log::Info("Show Ad");
+    isShowingAd = true;
+    currentAd = ad;
+    EmbeddedSquare* square = ad.get();
+    shownToken = ad->Shown.Add(this, [this] { OnAdShown(); });
+    showFailedToken = ad->ShowFailed.Add(this, [this, square] { OnAdHidden(*square); });
+    const ::Engine::Ref<EmbeddedSquareAdPlayer> self(this);
+    ad->Show(renderTarget, &sceneObject(), [self](EmbeddedSquare& hidden) {
+        if (auto* player = self.get()) player->OnAdHidden(hidden);
+    });
+}
+
+void EmbeddedSquareAdPlayer::OnAdShown() {
+    if (currentAd) currentAd->Shown.Remove(shownToken);
+    shownToken = 0;
+    if (auto* shownImage = image.get()) shownImage->SetEnabled(true);
+}
+
+void EmbeddedSquareAdPlayer::OnAdHidden(EmbeddedSquare& ad) {
+    if (&ad != currentAd.get()) return;
+    Unsubscribe(ad);
+    // Kept until this call ends: the square may be in the middle of hiding.
+    const auto gone = std::move(currentAd);
+    currentAd.reset();
+    isShowingAd = false;
+    if (auto* shownImage = image.get()) shownImage->SetEnabled(false);
+}
+
+void EmbeddedSquareAdPlayer::Unsubscribe(EmbeddedSquare& ad) {
+    ad.Shown.Remove(shownToken);
+    ad.ShowFailed.Remove(showFailedToken);
+    shownToken = showFailedToken = 0;
+}
+
+void EmbeddedSquareAdPlayer::OnPointerClick(::Engine::Input::PointerEventData&) {
+    Log::Info("[CP] Clicked an ad");
+    if (currentAd) currentAd->Click();
+}
+
+void EmbeddedSquareAdPlayer::OnDisable() { ReleaseAll(); }
+
+void EmbeddedSquareAdPlayer::OnDestroy() { ReleaseAll(); }
+
+void EmbeddedSquareAdPlayer::ReleaseAll() {
+    const auto ad = std::move(currentAd);
+    currentAd.reset();
+    const auto target = std::move(renderTarget);
+    renderTarget.reset();
+    isShowingAd = false;
+    auto* shownImage = image.get();
+    if (shownImage) shownImage->SetEnabled(false);
+    // The picture and the target go even when hiding the square fails; the failure then reaches the caller.
+    struct ReleaseTarget {
+        ::Engine::UI::RawImage* image;
+        const std::shared_ptr<::Engine::Render::RenderTarget>& target;
+        ~ReleaseTarget() {
+            if (!target) return;
+            if (image && image->texture == target) image->texture.reset();
+            ::Engine::Render::RenderTarget::ReleaseTemporary(target);
+        }
+    } release{shownImage, target};
+    if (ad) {
+        Unsubscribe(*ad);
+        ad->Hide();
+    }
+}
 
 }  // namespace Vantorin::CrossPromo

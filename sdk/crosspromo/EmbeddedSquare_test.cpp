@@ -1,0 +1,674 @@
+// The embedded square video: the controller's squares, playback into a render target on the fake clock,
+// the next creative at a clip's end or after a delay, impressions, taps, misuse, and the ready-made player
+// component placed by scene data.
+#include "platform/core/Application.h"
+#include "platform/core/TaskCompletionSource.h"
+#include "platform/input/InputInjection.h"
+#include "platform/render/RenderTarget.h"
+#include "platform/render/Screen.h"
+#include "platform/render/VideoClipPlayer.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/storage/Resources.h"
+#include "platform/testing/LogCapture.h"
+#include "platform/testing/TestHost.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/SceneTypes.h"
+#include "sdk/crosspromo/CrossPromoSceneTypes.h"
+#include "sdk/crosspromo/CrossPromoService.h"
+#include "sdk/crosspromo/CrossPromoTypes.h"
+#include "sdk/crosspromo/EmbeddedSquareAdPlayer.h"
+#include "sdk/crosspromo/IdleWaterfallSource.h"
+#include "sdk/crosspromo/NetworkHandler.h"
+#include "sdk/crosspromo/ScriptedAssetsService.h"
+#include "sdk/foundation/Config.h"
+#include "sdk/foundation/Core.h"
+#include "sdk/foundation/EngineBehaviourHostService.h"
+#include "sdk/foundation/Exceptions.h"
+#include "sdk/foundation/JsonParser.h"
+#include "sdk/foundation/ThreadUtility.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace EmbeddedSquareTests {
+
+using namespace Vantorin::CrossPromo;
+using Engine::LogType;
+using Engine::Render::RenderTarget;
+using Engine::Render::RenderTargetDescription;
+using Engine::Render::VideoClipPlayer;
+using Engine::Testing::LogCapture;
+using Vantorin::CrossPromo::Testing::IdleWaterfallSource;
+using Vantorin::CrossPromo::Testing::ScriptedAssetsService;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+// ---- doubles ----
+
+// Every click waits until the test finishes it.
+class PendingClickTarget : public IClickTarget {
+public:
+    int Priority() const override { return 10; }
+    void Initialize() override {}
+    void Deinitialize() override {}
+    Engine::Task<bool> ExecuteClick(AdUnit, std::shared_ptr<IAdInfo> info) override {
+        clicked.push_back(info ? info->PromotedAppId() : "-");
+        pending.emplace_back();
+        return pending.back().Task();
+    }
+    Engine::Task<bool> ExecuteClick(AdUnit, std::shared_ptr<IAdInfo>, std::string, std::vector<std::string>) override {
+        return Engine::Tasks::FromResult(false);
+    }
+    void FinishAll(bool result) {
+        for (auto& source : pending) source.TrySetResult(result);
+        pending.clear();
+    }
+
+    std::vector<std::string> clicked;
+    std::vector<Engine::TaskCompletionSource<bool>> pending;
+};
+
+// Records "<app> <placement> <first URL>" for each impression of a unit's ad.
+class RecordingImpressionTarget : public IImpressionTarget {
+public:
+    int Priority() const override { return 10; }
+    void Initialize() override {}
+    void Deinitialize() override {}
+    Engine::Task<bool> ExecuteImpression(AdUnit, std::shared_ptr<IAdInfo> info) override {
+        const auto urls = info->Impressions();
+        impressions.push_back(info->PromotedAppId() + " " + info->PlacementIdentifier() + " " + (urls.empty() ? "-" : urls.front()));
+        return Engine::Tasks::FromResult(true);
+    }
+    Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo>, std::vector<std::string>) override { return Engine::Tasks::FromResult(true); }
+    Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo>, std::vector<std::string>, bool) override {
+        return Engine::Tasks::FromResult(true);
+    }
+    std::vector<std::string> impressions;
+};
+
+class SquareService : public CrossPromoService {
+public:
+    std::shared_ptr<PendingClickTarget> clickTarget = std::make_shared<PendingClickTarget>();
+    std::shared_ptr<RecordingImpressionTarget> impressionTarget = std::make_shared<RecordingImpressionTarget>();
+
+protected:
+    std::vector<std::shared_ptr<IClickTarget>> CreateClickTargets() override { return {clickTarget}; }
+    std::vector<std::shared_ptr<IImpressionTarget>> CreateImpressionTargets() override { return {impressionTarget}; }
+};
+
+// While `everythingInstalled` is set no game may be promoted: the queues have nothing to hand out.
+class InstalledFilter : public IAdFilter {
+public:
+    void Initialize() override {}
+    void Deinitialize() override {}
+    bool CanShowAd(const IAdFilterArgs&) override { return !everythingInstalled; }
+    std::string GetIosSchema(const IAdFilterArgs&) override { return {}; }
+    bool IsTargetAppNotInstalled(const IAdFilterArgs&) override { return !everythingInstalled; }
+    void AddToFilter(const IAdFilterArgs&) override {}
+    bool everythingInstalled = false;
+};
+
+// ---- content ----
+
+std::string VideoPath(const std::string& id) { return "/data/cp/" + id + ".mp4"; }
+
+// A queued game whose square video is on the device.
+WaterfallEntry Entry(const std::string& id, const std::string& placement = "default") {
+    WaterfallEntry entry;
+    entry.internalId = id;
+    entry.bundleId = id;
+    entry.displayName = "Game " + id;
+    entry.targetPlacement = placement;
+    entry.impressionUrls = {"https://t.test/imp/" + id};
+    entry.clickUrls = {"https://t.test/click/" + id};
+    auto video = std::make_shared<Asset>();
+    video->RemoteUri = "https://cdn.test/" + id + ".mp4";
+    video->LocalUri = VideoPath(id);
+    entry.contents.push_back(std::make_shared<Content>(nullptr, video));
+    return entry;
+}
+
+// ---- fixture ----
+
+// The service with a pending click target, a recording impression target and an installed-app filter,
+// configured with the embedded-square behaviour given to Configure (DoNothing at first); the exception
+// routine throws.
+class EmbeddedSquareRun : public ::testing::Test {
+protected:
+    EmbeddedSquareRun() {
+        RegisterCrossPromoTypes();
+        IdleWaterfallSource::RegisterType();
+        Vantorin::Core::ResetForTests();
+        Vantorin::Utility::ThreadUtility::SetMainThreadId();
+        NetworkHandler::SetOffline(false);
+        Vantorin::Exceptions::Initialize(nullptr);
+        hostService->Initialize();
+        Vantorin::Core::SetServices({hostService, assets, service});
+        Configure(EmbeddedSquareBehaviourOnClick::DoNothing, 0.0f);
+        service->Initialize();
+        service->AdFilter = filter;
+    }
+    ~EmbeddedSquareRun() override {
+        service->clickTarget->FinishAll(false);
+        service->Deinitialize();
+        hostService->Deinitialize();
+        Vantorin::Core::ResetForTests();
+        Vantorin::Exceptions::Deinitialize();
+        VideoClipPlayer::ClearClipLengths();
+    }
+
+    void Configure(EmbeddedSquareBehaviourOnClick behaviourOnClick, float nextVideoDelay) {
+        const std::string json = R"({"CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
+            "embeddedSquareConfiguration": {"adsDownloadedInAdvance": 0, "defaultPlacementIdentifier": "default", "behaviourOnClick": )" +
+                                 std::to_string(static_cast<int>(behaviourOnClick)) + R"(, "nextVideoDelay": )" + std::to_string(nextVideoDelay) + "}}}";
+        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+    }
+    std::shared_ptr<EmbeddedSquareController> Controller() {
+        return std::dynamic_pointer_cast<EmbeddedSquareController>(service->GetAdUnitController(AdUnit::EmbeddedSquare));
+    }
+    void Fill(const std::vector<std::string>& ids) {
+        std::vector<WaterfallEntry> entries;
+        for (const auto& id : ids) entries.push_back(Entry(id));
+        Controller()->SetWaterfallsData(entries);
+    }
+    // A square of the default placement, its events counted, started on `hostObject` (a new object when
+    // none is given).
+    std::shared_ptr<EmbeddedSquare> Started(Engine::SceneObject* hostObject = nullptr) {
+        auto square = service->GetAd<EmbeddedSquare>("default");
+        if (!square) return nullptr;
+        Count(*square);
+        square->Show(target, hostObject ? hostObject : &host.CreateObject("Square"), [this](EmbeddedSquare&) { events.push_back("hide handler"); });
+        return square;
+    }
+    void Count(IAd& ad) {
+        ad.Shown.Add([this] { events.push_back("shown"); });
+        ad.ShowFailed.Add([this] { events.push_back("show failed"); });
+        ad.Hidden.Add([this] { events.push_back("hidden"); });
+        ad.Clicked.Add([this] { events.push_back("clicked"); });
+    }
+    std::vector<std::string>& Impressions() { return service->impressionTarget->impressions; }
+    std::string Playing(const EmbeddedSquare& square) {
+        const auto* player = square.VideoPlayer();
+        return player && player->isPlaying() ? player->url() : "(stopped)";
+    }
+
+    Engine::Testing::TestHost host;
+    std::vector<std::string> events;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<ScriptedAssetsService> assets = std::make_shared<ScriptedAssetsService>();
+    std::shared_ptr<SquareService> service = std::make_shared<SquareService>();
+    std::shared_ptr<InstalledFilter> filter = std::make_shared<InstalledFilter>();
+    std::shared_ptr<RenderTarget> target = std::make_shared<RenderTarget>(RenderTargetDescription::Square(64));
+};
+
+// ---- the controller and a square's start ----
+
+TEST_F(EmbeddedSquareRun, TheControllerWrapsTheNextReadyVideoOfThePlacementOrTheDefaultOne) {
+    EXPECT_FALSE(service->GetAd(AdUnit::EmbeddedSquare, "default")) << "no waterfall data yet";
+    Fill({"com.vantorin.docks"});
+    auto waiting = Entry("com.vantorin.later", "menu");
+    waiting.contents[0]->VideoAsset()->LocalUri.clear();
+    Controller()->SetWaterfallsData({waiting});
+    EXPECT_FALSE(service->GetAd(AdUnit::EmbeddedSquare, "menu")) << "its video is not on the device yet";
+
+    LogCapture log;
+    const auto square = std::dynamic_pointer_cast<EmbeddedSquare>(service->GetAd(AdUnit::EmbeddedSquare, "level-end"));
+    ASSERT_TRUE(square);
+    EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Created embedded square ad with content at index 1 out of 1."));
+    EXPECT_EQ(square->AssetUrl(), VideoPath("com.vantorin.docks"));
+    EXPECT_TRUE(square->IsVideo());
+    EXPECT_EQ(square->DisplayedAdInfo()->PlacementIdentifier(), "level-end") << "the placement asked for";
+    EXPECT_EQ(square->DisplayedAdInfo(), square->DisplayedAdInfo()) << "the description itself, not a copy";
+    EXPECT_TRUE(square->AutoExecuteImpression && square->AutoDisplayNextCreation && square->LoopCreationInManualMode);
+}
+
+TEST_F(EmbeddedSquareRun, AStartedSquarePlaysIntoTheTargetSilentlyAndEachAutomaticCreativeSendsOneImpression) {
+    Fill({"com.vantorin.docks", "com.vantorin.quay"});
+    VideoClipPlayer::SetClipLength(VideoPath("com.vantorin.docks"), 1.0);
+    auto& squareObject = host.CreateObject("Square");
+    LogCapture log;
+    const auto square = Started(&squareObject);
+    ASSERT_TRUE(square);
+    auto* player = squareObject.GetComponent<VideoClipPlayer>();
+    ASSERT_NE(player, nullptr) << "the player goes on the host";
+    EXPECT_EQ(square->VideoPlayer(), player);
+    EXPECT_EQ(player->url(), VideoPath("com.vantorin.docks")) << "setting the URL starts the clip";
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(player->target(), target);
+    EXPECT_EQ(player->audioOutput, Engine::Render::VideoAudioOutput::None);
+    EXPECT_EQ(player->output, Engine::Render::VideoOutput::RenderTarget);
+    EXPECT_FALSE(player->looping);
+    EXPECT_NE(target->GetPixel(0, 0), Engine::Color32(0, 0, 0, 0)) << "the clip's picture is in the target";
+    EXPECT_THAT(events, ElementsAre("shown"));
+    EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Show embedded square with promoted app id com.vantorin.docks."));
+    EXPECT_THAT(Impressions(), ElementsAre(StartsWith("com.vantorin.docks default https://t.test/imp/com.vantorin.docks")));
+    EXPECT_EQ(Controller()->Queues().at("default")->CurrentAdIndex(), 1) << "the impression moved the queue on";
+
+    host.StepSeconds(0.9f);
+    EXPECT_EQ(Playing(*square), VideoPath("com.vantorin.docks"));
+    host.StepSeconds(0.2f);
+    EXPECT_EQ(Playing(*square), VideoPath("com.vantorin.quay")) << "the next creative at the clip's end";
+    EXPECT_EQ(squareObject.GetComponent<VideoClipPlayer>(), player) << "on the same player";
+    EXPECT_EQ(square->DisplayedAdInfo()->PromotedAppId(), "com.vantorin.quay");
+    EXPECT_THAT(events, ElementsAre("shown", "shown"));
+    EXPECT_EQ(Impressions().size(), 2u);
+    EXPECT_EQ(Controller()->Queues().at("default")->CurrentAdIndex(), 2) << "moved on again";
+    EXPECT_EQ(log.Count("[CP] Attempt to create the next ad in Embedded square."), 1);
+}
+
+TEST_F(EmbeddedSquareRun, TrackingParametersReachTheDescriptionsImpressionUrls) {
+    Fill({"com.vantorin.docks"});
+    auto square = service->GetAd<EmbeddedSquare>("default");
+    ASSERT_TRUE(square);
+    square->AddTrackingParam("af_sub3", "pattern-fill");
+    square->Show(target, &host.CreateObject("Square"), [](EmbeddedSquare&) {});
+    ASSERT_EQ(Impressions().size(), 1u);
+    EXPECT_THAT(Impressions()[0], HasSubstr("af_sub3=pattern-fill"));
+}
+
+// ---- the next creative ----
+
+TEST_F(EmbeddedSquareRun, ADelayedNextStartsTheNextCreativeOnceAtOnceOrAfterItsWholeMilliseconds) {
+    struct Case {
+        float delay;
+        bool atOnce;
+        bool warns;
+        float waitSeconds;
+    };
+    const Case cases[] = {{0.0f, true, false, 0.0f}, {-1.0f, true, true, 0.0f}, {0.0005f, false, false, 0.0f}, {0.75f, false, false, 0.75f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delay);
+        Fill({"com.vantorin.docks", "com.vantorin.quay"});
+        const auto square = Started();
+        ASSERT_TRUE(square);
+        const std::string first = square->AssetUrl();
+        LogCapture log;
+        square->DelayedNext(c.delay);
+        EXPECT_EQ(log.Contains(LogType::Warning, "[CP] Delay has been set to be less than 0!"), c.warns);
+        EXPECT_EQ(square->AssetUrl() != first, c.atOnce);
+        if (c.waitSeconds > 0.0f) {
+            host.StepSeconds(c.waitSeconds - 0.05f);
+            EXPECT_EQ(square->AssetUrl(), first) << "still waiting";
+        }
+        host.StepSeconds(c.waitSeconds + 0.05f);
+        EXPECT_NE(square->AssetUrl(), first);
+        host.Step(5);
+        EXPECT_EQ(log.Count("[CP] Attempt to create the next ad in Embedded square."), 1) << "exactly once";
+        square->Hide();
+    }
+}
+
+TEST_F(EmbeddedSquareRun, InManualModeTheClipLoopsOrTheSquareHidesAtItsEnd) {
+    Fill({"com.vantorin.docks", "com.vantorin.quay"});
+    VideoClipPlayer::SetClipLength(VideoPath("com.vantorin.docks"), 1.0);
+    auto square = service->GetAd<EmbeddedSquare>("default");
+    ASSERT_TRUE(square);
+    Count(*square);
+    square->AutoDisplayNextCreation = false;
+    LogCapture log;
+    square->Show(target, &host.CreateObject("Looping"), [this](EmbeddedSquare&) { events.push_back("hide handler"); });
+    EXPECT_TRUE(square->VideoPlayer()->looping);
+    host.StepSeconds(3.5f);
+    EXPECT_EQ(Playing(*square), VideoPath("com.vantorin.docks")) << "the same clip, round and round";
+    EXPECT_EQ(log.Count("[CP] Attempt to create the next ad in Embedded square."), 0);
+    EXPECT_THAT(events, ElementsAre("shown"));
+
+    auto& stopping = host.CreateObject("Stopping");
+    const auto once = service->GetAd<EmbeddedSquare>("default");
+    ASSERT_TRUE(once);
+    VideoClipPlayer::SetClipLength(once->AssetUrl(), 1.0);
+    once->AutoDisplayNextCreation = false;
+    once->LoopCreationInManualMode = false;
+    events.clear();
+    Count(*once);
+    once->Show(target, &stopping, [this](EmbeddedSquare&) { events.push_back("hide handler"); });
+    EXPECT_FALSE(once->VideoPlayer()->looping);
+    host.StepSeconds(1.1f);
+    EXPECT_TRUE(once->IsDestroyed());
+    EXPECT_THAT(events, ElementsAre("shown", "hide handler", "hidden"));
+    EXPECT_TRUE(log.Contains(LogType::Log, "[CP] No ad is available for embedded square."));
+    EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Hiding embedded square."));
+    host.Step();
+    EXPECT_EQ(stopping.GetComponent<VideoClipPlayer>(), nullptr) << "the player is removed from its host";
+}
+
+TEST_F(EmbeddedSquareRun, WithoutAutomaticImpressionsOnlyImpressSendsThemOneACall) {
+    Fill({"com.vantorin.docks", "com.vantorin.quay"});
+    auto square = service->GetAd<EmbeddedSquare>("default");
+    ASSERT_TRUE(square);
+    square->AutoExecuteImpression = false;
+    square->Show(target, &host.CreateObject("Square"), [](EmbeddedSquare&) {});
+    square->Next();
+    EXPECT_THAT(Impressions(), IsEmpty()) << "neither creative start sends one";
+    square->Impress();
+    square->Impress();
+    EXPECT_EQ(Impressions().size(), 2u);
+
+    const auto automatic = Started();
+    ASSERT_TRUE(automatic);
+    automatic->Impress();
+    EXPECT_EQ(Impressions().size(), 3u) << "automatic mode: the start's impression only";
+}
+
+TEST_F(EmbeddedSquareRun, WhenTheQueueRunsOutTheNextCreativeHidesTheSquare) {
+    Fill({"com.vantorin.docks"});
+    const auto square = Started();
+    ASSERT_TRUE(square);
+    filter->everythingInstalled = true;
+    LogCapture log;
+    square->Next();
+    EXPECT_TRUE(square->IsDestroyed());
+    EXPECT_THAT(events, ElementsAre("shown", "hide handler", "hidden"));
+    EXPECT_TRUE(log.Contains(LogType::Log, "[CP] No ad is available for embedded square."));
+}
+
+// ---- taps ----
+
+TEST_F(EmbeddedSquareRun, ATapWhileAClickRunsIsIgnoredAndTheResultIsWrittenIntoTheDescription) {
+    Fill({"com.vantorin.docks"});
+    const auto square = Started();
+    ASSERT_TRUE(square);
+    square->Click();
+    EXPECT_TRUE(square->IsClickInProgress());
+    square->Click();
+    EXPECT_THAT(service->clickTarget->clicked, ElementsAre("com.vantorin.docks")) << "the second tap came while the first ran";
+    EXPECT_THAT(events, ElementsAre("shown", "clicked"));
+    service->clickTarget->FinishAll(true);
+    host.Step();
+    EXPECT_FALSE(square->IsClickInProgress());
+    EXPECT_TRUE(square->DisplayedAdInfo()->AlreadyClicked());
+    square->Click();
+    EXPECT_EQ(service->clickTarget->clicked.size(), 2u);
+}
+
+TEST_F(EmbeddedSquareRun, AClickThatCouldNotBeAwaitedLetsTheNextTapThrough) {
+    Fill({"com.vantorin.docks"});
+    const auto square = Started();
+    ASSERT_TRUE(square);
+    Vantorin::Core::SetServices({hostService, assets});
+    LogCapture log;
+    square->Click();
+    EXPECT_FALSE(square->IsClickInProgress());
+    square->Click();
+    EXPECT_EQ(log.Count("[CP] Waiting for click task failed: Object reference not set to an instance of an object.."), 2);
+    EXPECT_THAT(events, ElementsAre("shown", "clicked", "clicked")) << "both taps were handled";
+}
+
+TEST_F(EmbeddedSquareRun, TheConfiguredClickBehaviourActsRightAfterTheTap) {
+    struct Case {
+        EmbeddedSquareBehaviourOnClick behaviour;
+        float delay;
+        bool hidden;
+        bool nextAfterDelay;
+    };
+    const Case cases[] = {{EmbeddedSquareBehaviourOnClick::DoNothing, 0.5f, false, false},
+                          {EmbeddedSquareBehaviourOnClick::Hide, 0.5f, true, false},
+                          {EmbeddedSquareBehaviourOnClick::ShowNextVideo, 0.5f, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToString(c.behaviour));
+        Configure(c.behaviour, c.delay);
+        Fill({"com.vantorin.docks", "com.vantorin.quay"});
+        events.clear();
+        const auto square = Started();
+        ASSERT_TRUE(square);
+        const std::string first = square->AssetUrl();
+        square->Click();
+        EXPECT_EQ(square->IsDestroyed(), c.hidden);
+        if (c.hidden) continue;
+        host.StepSeconds(c.delay - 0.05f);
+        EXPECT_EQ(square->AssetUrl(), first);
+        host.StepSeconds(0.1f);
+        EXPECT_EQ(square->AssetUrl() != first, c.nextAfterDelay) << "without waiting for another tap";
+        service->clickTarget->FinishAll(false);
+        square->Hide();
+    }
+}
+
+// ---- misuse ----
+
+TEST_F(EmbeddedSquareRun, MissingArgumentsAndThePlainShowAreMisuseErrors) {
+    Fill({"com.vantorin.docks"});
+    const auto square = service->GetAd<EmbeddedSquare>("default");
+    ASSERT_TRUE(square);
+    auto& hostObject = host.CreateObject("Square");
+    const EmbeddedSquare::HideElementHandler handler = [](EmbeddedSquare&) {};
+    struct Case {
+        std::shared_ptr<RenderTarget> target;
+        Engine::SceneObject* host;
+        EmbeddedSquare::HideElementHandler handler;
+        const char* argument;
+    };
+    const Case cases[] = {{target, &hostObject, nullptr, "hideElementDisplayingAdHandler"},
+                          {target, nullptr, handler, "host"},
+                          {nullptr, &hostObject, handler, "targetTexture"},
+                          {nullptr, nullptr, nullptr, "hideElementDisplayingAdHandler"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        try {
+            square->Show(c.target, c.host, c.handler);
+            ADD_FAILURE() << "no error";
+        } catch (const Engine::ArgumentNullException& error) {
+            EXPECT_EQ(error.ParamName(), c.argument);
+        }
+    }
+    EXPECT_EQ(hostObject.GetComponent<VideoClipPlayer>(), nullptr);
+    try {
+        static_cast<IAd&>(*square).Show();
+        ADD_FAILURE() << "no error";
+    } catch (const Engine::NotSupportedException& error) {
+        EXPECT_THAT(error.what(), HasSubstr("cast the ad to EmbeddedSquare"));
+        EXPECT_THAT(error.what(), HasSubstr("a render target and a host object"));
+    }
+}
+
+TEST_F(EmbeddedSquareRun, AHiddenSquareRefusesEverythingThroughTheExceptionRoutine) {
+    Fill({"com.vantorin.docks"});
+    const auto square = Started();
+    ASSERT_TRUE(square);
+    square->Hide();
+    EXPECT_THAT(events, ElementsAre("shown", "hide handler", "hidden"));
+    try {
+        square->Hide();
+        ADD_FAILURE() << "no error";
+    } catch (const Engine::InvalidOperationException& error) {
+        EXPECT_STREQ(error.what(), EmbeddedSquare::DisposedMessage);
+    }
+
+    Vantorin::Exceptions::Deinitialize();
+    std::vector<std::string> reported;
+    const auto token = Vantorin::Exceptions::WouldThrow.Add([&](const std::exception& error) { reported.push_back(error.what()); });
+    events.clear();
+    LogCapture log;
+    square->Hide();
+    square->Show(target, &host.CreateObject("Again"), [](EmbeddedSquare&) {});
+    square->Next();
+    square->Click();
+    Vantorin::Exceptions::WouldThrow.Remove(token);
+    EXPECT_EQ(reported.size(), 4u);
+    for (const auto& text : reported) EXPECT_EQ(text, EmbeddedSquare::DisposedMessage);
+    EXPECT_THAT(events, ElementsAre("show failed", "show failed")) << "Show and Next fail, Hide and Click do nothing";
+    EXPECT_THAT(service->clickTarget->clicked, IsEmpty());
+    EXPECT_TRUE(log.Contains(LogType::Error, std::string("Exception has not been thrown! ") + EmbeddedSquare::DisposedMessage));
+}
+
+TEST_F(EmbeddedSquareRun, AShowFromAWorkerThreadStartsTheSquareOnTheMainThread) {
+    Fill({"com.vantorin.docks"});
+    const auto square = service->GetAd<EmbeddedSquare>("default");
+    ASSERT_TRUE(square);
+    std::vector<bool> shownOnMain;
+    square->Shown.Add([&] { shownOnMain.push_back(Vantorin::Utility::ThreadUtility::IsMainThread()); });
+    auto& hostObject = host.CreateObject("Square");
+    std::thread worker([&] { square->Show(target, &hostObject, [](EmbeddedSquare&) {}); });
+    worker.join();
+    EXPECT_THAT(shownOnMain, IsEmpty());
+    EXPECT_EQ(hostObject.GetComponent<VideoClipPlayer>(), nullptr);
+    host.Step();
+    EXPECT_THAT(shownOnMain, ElementsAre(true));
+    EXPECT_NE(hostObject.GetComponent<VideoClipPlayer>(), nullptr);
+}
+
+// ---- the player component ----
+
+// The test scene: a canvas with the square's raw image and its player (512 pixels, placement "default")
+// in the middle of a 1280 x 720 screen.
+class EmbeddedSquarePlayerRun : public EmbeddedSquareRun {
+protected:
+    EmbeddedSquarePlayerRun() {
+        Engine::UI::RegisterSceneTypes();
+        RegisterCrossPromoSceneTypes();
+        Engine::Render::Screen::SetResolution(1280, 720);
+        Engine::Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "sdk/crosspromo/testdata");
+    }
+    ~EmbeddedSquarePlayerRun() override {
+        Engine::Storage::Resources::SetRoot(previousRoot);
+        Engine::Render::Screen::Reset();
+    }
+    EmbeddedSquareAdPlayer* LoadPlayer() {
+        LogCapture log;
+        const auto result = Engine::SceneLoader::Load("scenes/EmbeddedSquarePlayer", host.scene());
+        EXPECT_TRUE(result.loaded);
+        EXPECT_EQ(result.errors, 0) << log.Text();
+        auto* square = Engine::SceneObject::Find("Canvas/Square");
+        return square ? square->GetComponent<EmbeddedSquareAdPlayer>() : nullptr;
+    }
+    void TapTheMiddle() {
+        Engine::Input::InputInjection::MouseButton(Engine::Input::PointerButton::Primary, true, {640, 360});
+        Engine::Input::InputInjection::MouseButton(Engine::Input::PointerButton::Primary, false, {640, 360});
+        host.Step();
+    }
+
+    std::filesystem::path previousRoot = Engine::Storage::Resources::Root();
+};
+
+TEST_F(EmbeddedSquarePlayerRun, ThePlayerKeepsOneSquareOnScreenPassesTapsOnAndFetchesAgainAfterItHid) {
+    const int targetsBefore = RenderTarget::LiveTemporaryCount();
+    auto* player = LoadPlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->renderTextureResolution, 512);
+    EXPECT_EQ(player->placement, "default");
+    ASSERT_TRUE(player->image);
+    auto* image = player->image.get();
+    const auto renderTarget = player->RenderTarget();
+    ASSERT_TRUE(renderTarget);
+    EXPECT_EQ(renderTarget->width(), 512);
+    EXPECT_EQ(renderTarget->height(), 512);
+    const auto& description = renderTarget->description();
+    EXPECT_EQ(description.colorFormat, Engine::Render::RenderTargetColorFormat::RGBA8);
+    EXPECT_TRUE(description.linear);
+    EXPECT_EQ(description.depthBits, 0);
+    EXPECT_EQ(description.samples, 1);
+    EXPECT_EQ(description.depthStorage, Engine::Render::RenderTargetStorage::Memoryless);
+    EXPECT_EQ(image->texture, renderTarget);
+    EXPECT_FALSE(image->enabled()) << "hidden until a square started";
+
+    host.Step(3);
+    EXPECT_FALSE(player->IsShowingAd()) << "nothing to show yet";
+    Fill({"com.vantorin.docks"});
+    LogCapture log;
+    host.Step();
+    ASSERT_TRUE(player->IsShowingAd());
+    const auto first = player->CurrentAd();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(log.Contains(LogType::Log, "Show Ad"));
+    EXPECT_TRUE(image->enabled());
+    auto* video = player->sceneObject().GetComponent<VideoClipPlayer>();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->target(), renderTarget);
+
+    TapTheMiddle();
+    EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Clicked an ad"));
+    EXPECT_THAT(service->clickTarget->clicked, ElementsAre("com.vantorin.docks")) << "through the toolkit's event system";
+    service->clickTarget->FinishAll(true);
+
+    // The queue runs out at the clip's end: the square hides; once a game may be shown again, the player
+    // fetches a new square on the next frame.
+    VideoClipPlayer::SetClipLength(VideoPath("com.vantorin.docks"), 1.0);
+    filter->everythingInstalled = true;
+    host.StepSeconds(1.1f);
+    EXPECT_TRUE(first->IsDestroyed());
+    EXPECT_FALSE(player->IsShowingAd());
+    EXPECT_FALSE(player->CurrentAd());
+    EXPECT_FALSE(image->enabled());
+    host.Step(3);
+    EXPECT_FALSE(player->IsShowingAd());
+    filter->everythingInstalled = false;
+    host.Step();
+    ASSERT_TRUE(player->IsShowingAd());
+    const auto second = player->CurrentAd();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(image->enabled());
+
+    // Disabled: the square hides and the target is released and taken off the image.
+    player->SetEnabled(false);
+    EXPECT_TRUE(second->IsDestroyed());
+    EXPECT_TRUE(renderTarget->isReleased());
+    EXPECT_EQ(RenderTarget::LiveTemporaryCount(), targetsBefore);
+    EXPECT_EQ(image->texture, nullptr);
+    EXPECT_FALSE(image->enabled());
+    EXPECT_FALSE(player->RenderTarget());
+    host.Step();
+    EXPECT_EQ(player->sceneObject().GetComponent<VideoClipPlayer>(), nullptr);
+
+    player->SetEnabled(true);
+    ASSERT_TRUE(player->RenderTarget());
+    EXPECT_NE(player->RenderTarget(), renderTarget) << "a fresh target";
+    host.Step();
+    EXPECT_TRUE(player->IsShowingAd());
+    Engine::Object::Destroy(player->sceneObject());
+    host.Step();
+    EXPECT_EQ(RenderTarget::LiveTemporaryCount(), targetsBefore);
+}
+
+TEST_F(EmbeddedSquarePlayerRun, APlayerWithoutItsImageOrWithoutPixelsDisablesItselfAndNoServiceShowsNothing) {
+    Fill({"com.vantorin.docks"});
+    struct Case {
+        std::string fields;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"("renderTextureResolution": 0, "image": "/Broken")",
+         "[CP] EmbeddedSquareAdPlayer::OnEnable Render texture resolution must be positive. resolution=0"},
+        {R"("renderTextureResolution": -3, "image": "/Broken")",
+         "[CP] EmbeddedSquareAdPlayer::OnEnable Render texture resolution must be positive. resolution=-3"},
+        {R"("renderTextureResolution": 512)", "[CP] EmbeddedSquareAdPlayer::OnEnable The image element is not assigned."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        LogCapture log;
+        Engine::SceneLoader::LoadText(R"({"objects": [{"name": "Broken", "transform": {"type": "RectTransform"}, "components": [
+            {"type": "RawImage"}, {"type": "Vantorin.CrossPromo.EmbeddedSquareAdPlayer", "fields": {)" +
+                                          c.fields + "}}]}]}",
+                                      "broken.json", host.scene());
+        auto* broken = Engine::SceneObject::Find("Broken");
+        ASSERT_NE(broken, nullptr);
+        auto* player = broken->GetComponent<EmbeddedSquareAdPlayer>();
+        EXPECT_TRUE(log.Contains(LogType::Error, c.error)) << log.Text();
+        EXPECT_FALSE(player->enabled());
+        EXPECT_FALSE(player->RenderTarget());
+        host.Step(2);
+        EXPECT_FALSE(player->IsShowingAd());
+        Engine::Object::Destroy(*broken);
+        host.Step();
+    }
+
+    Vantorin::Core::SetServices({hostService, assets});
+    auto* player = LoadPlayer();
+    ASSERT_NE(player, nullptr);
+    LogCapture log;
+    host.Step(3);
+    EXPECT_FALSE(player->IsShowingAd()) << "without the service nothing is asked for";
+    TapTheMiddle();
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+}
+
+}  // namespace EmbeddedSquareTests
