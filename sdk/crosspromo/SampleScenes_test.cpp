@@ -7,6 +7,7 @@
 #include "platform/input/SceneTypes.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/Screen.h"
+#include "platform/render/VideoClipPlayer.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/Templates.h"
 #include "platform/storage/Resources.h"
@@ -288,6 +289,9 @@ TEST_F(SampleScenesRun, TheStatusFollowsTheServiceEveryQuarterSecondOfUnscaledTi
     EXPECT_GT(waited, 0.0);
     EXPECT_LE(waited, 0.25 + 1.0 / 60);
     Engine::Time::SetTimeScale(1.0f);
+    // The player took the square: its lines say so.
+    RefreshedStatus();
+    EXPECT_THAT(scene.Status(), HasSubstr("\nImage visible: True | Texture assigned: True\nVideo player attached: True | Playing: True"));
 
     // Just refreshed; choosing a queue refreshes again at once, not a quarter second later.
     Press(">");
@@ -465,10 +469,15 @@ TEST_F(SampleScenesRun, TheSamplePlayerWithAnEmptyPlacementShowsASquareOfDefault
     EXPECT_EQ(sample.CurrentAd()->DisplayedAdInfo()->PlacementIdentifier(), "default");
     EXPECT_EQ(log.Count("[CP] Show Ad"), 1);
 
-    // A square that can no longer show fails its show: the player is idle again and takes the next one.
-    const auto first = sample.CurrentAd();
-    first->Shown.Raise();
+    // Started: the image shows the square's video.
     EXPECT_TRUE(sample.rawImage->enabled());
+    auto* video = object->GetComponent<Engine::Render::VideoClipPlayer>();
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(video->isPlaying());
+    EXPECT_EQ(video->target(), sample.RenderTexture());
+
+    // A square that fails its show leaves the player idle; it takes the next one.
+    const auto first = sample.CurrentAd();
     first->ShowFailed.Raise();
     EXPECT_FALSE(sample.IsShowingAd());
     EXPECT_EQ(sample.CurrentAd(), nullptr);
@@ -476,6 +485,14 @@ TEST_F(SampleScenesRun, TheSamplePlayerWithAnEmptyPlacementShowsASquareOfDefault
     host.Step();
     ASSERT_TRUE(sample.IsShowingAd());
     EXPECT_NE(sample.CurrentAd(), first);
+    // Hidden by its owner, the square hides the image and the player is idle again.
+    const auto second = sample.CurrentAd();
+    second->Hide();
+    EXPECT_FALSE(sample.IsShowingAd());
+    EXPECT_FALSE(sample.rawImage->enabled());
+    host.Step();
+    EXPECT_TRUE(sample.IsShowingAd());
+    EXPECT_NE(sample.CurrentAd(), second);
     (void)scene;
 }
 
@@ -502,9 +519,10 @@ TEST_F(SampleScenesRun, TheSamplePlayerWithoutServiceOrImageStaysIdleAndReleases
     host.Step();
     ASSERT_TRUE(sample.IsShowingAd());
     EXPECT_EQ(sample.CurrentAd()->DisplayedAdInfo()->PlacementIdentifier(), "menu");
-    sample.CurrentAd()->Shown.Raise();  // no image to show: nothing breaks
+    const auto ad = sample.CurrentAd();
     Engine::Object::Destroy(sample.sceneObject());
     host.Step();
+    EXPECT_TRUE(ad->IsDestroyed()) << "hidden with the player";
     EXPECT_EQ(Engine::Render::RenderTarget::LiveTemporaryCount(), before);
     EXPECT_EQ(log.Count(LogType::Exception), 0) << log.Text();
 }
