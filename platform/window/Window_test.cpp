@@ -744,7 +744,7 @@ TEST_F(UiWindowTest, AnImmediateModeButtonIsDrawnAtItsRectangleAndKeepsItsClickF
 }
 
 // A 320 x 360 layout scaled into the 320 x 180 window (by 0.5, centred across), with one of its two
-// buttons disabled; and, unscaled, one text wrapped and plain, then on one line and bold.
+// buttons disabled; and, unscaled, one text wrapped and plain, then on one line and bold, and a dash.
 class ScaledGuiProbe : public SceneBehaviour {
 public:
     int pressed = 0, disabledPressed = 0;
@@ -757,6 +757,8 @@ protected:
             UI::ImmediateGui::Label(Rect(10, 10, 70, 100), "wide words wrap here", wrapped);
             UI::ImmediateGui::Label(Rect(110, 10, 70, 100), "wide words wrap here", oneLine);
             UI::ImmediateGui::Label(Rect(210, 10, 70, 100), "wide words wrap here", bold);
+            UI::ImmediateGui::Label(Rect(10, 130, 70, 20), "go\u2014on", oneLine);
+            UI::ImmediateGui::Label(Rect(110, 130, 70, 20), "go-on", oneLine);
             return;
         }
         UI::ImmediateGui::SetMatrix(Matrix4x4::TRS({80, 0, 0}, Quaternion::identity(), {0.5f, 0.5f, 1}));
@@ -805,6 +807,9 @@ TEST_F(UiWindowTest, TheGuiMatrixScalesAndCentresWhatIsDrawnAndADisabledButtonIs
     EXPECT_EQ(lit(110, 180, 30, 110), 0) << "one line";
     EXPECT_GT(lit(110, 180, 10, 30), 0);
     EXPECT_GT(lit(210, 280, 10, 30), lit(110, 180, 10, 30) * 5 / 4) << "bold strokes are thicker";
+    // A dash the font lacks is drawn as its plain form, not as a question mark.
+    EXPECT_GT(lit(10, 80, 130, 150), 0);
+    EXPECT_EQ(lit(10, 80, 130, 150), lit(110, 180, 130, 150));
 }
 
 // ---- retained-mode documents ----

@@ -15,6 +15,7 @@
 #include "sdk/crosspromo/EmbeddedSquareAdPlayer.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/Core.h"
+#include "sdk/foundation/Log.h"
 
 #include <algorithm>
 #include <functional>
@@ -192,6 +193,10 @@ void EmbeddedSquareTestScene::DestroyPlayer() {
 
 void EmbeddedSquareTestScene::SelectQueue(int index) {
     if (index == selectedQueueIndex) return;
+    if (index < 0 || index >= static_cast<int>(queueNames.size())) {
+        Log::Warning("[CP] EmbeddedSquareTestScene: there is no queue at index " + std::to_string(index) + ".", this);
+        return;
+    }
     selectedQueueIndex = index;
     CreatePlayer();
     nextStatusRefresh = 0;
@@ -242,7 +247,9 @@ void EmbeddedSquareTestScene::OnImmediateGui() {
     if (ImmediateGui::Button({x, y, 48, 36}, "<", *buttonStyle)) StepQueue(-1);
     ImmediateGui::SetEnabled(wasEnabled);
     const auto selected = SelectedQueue();
-    ImmediateGui::Label({x + 48 + Gap, y, width - 2 * (48 + Gap), 36}, selected ? "Queue: " + *selected : "Waiting for Core...", *textStyle);
+    ::Engine::UI::GuiStyle besideArrows = *textStyle;
+    besideArrows.alignment = ::Engine::UI::GuiTextAlignment::MiddleLeft;
+    ImmediateGui::Label({x + 48 + Gap, y, width - 2 * (48 + Gap), 36}, selected ? "Queue: " + *selected : "Waiting for Core...", besideArrows);
     ImmediateGui::SetEnabled(several);
     if (ImmediateGui::Button({x + width - 48, y, 48, 36}, ">", *buttonStyle)) StepQueue(1);
     ImmediateGui::SetEnabled(wasEnabled);
@@ -255,7 +262,11 @@ void EmbeddedSquareTestScene::OnImmediateGui() {
     y += 4 * (RowHeight + Gap) + 8;
     ImmediateGui::Label({x, y, width, area.yMax() - padding - y}, lastAction, *textStyle);
 
-    ImmediateGui::Label({210, 500, 480, 35}, "AD PREVIEW \u2014 click the video to test its link", *textStyle);
+    // One size below the text's and centred: the window's font is wider than the 480 units assume.
+    ::Engine::UI::GuiStyle caption = *textStyle;
+    caption.fontSize = 19;
+    caption.alignment = ::Engine::UI::GuiTextAlignment::UpperCenter;
+    ImmediateGui::Label({210, 500, 480, 35}, "AD PREVIEW \u2014 click the video to test its link", caption);
     for (const Rect& line : {Rect(206, 536, 488, 2), Rect(206, 1022, 488, 2), Rect(206, 538, 2, 484), Rect(692, 538, 2, 484)})
         ImmediateGui::DrawTexture(line, *white);
     ImmediateGui::Label({30, 1040, 840, 135},

@@ -32,6 +32,7 @@ public:
     // None while the list is empty.
     std::optional<std::string> SelectedQueue() const;
     int SelectedQueueIndex() const { return selectedQueueIndex; }
+    // Takes another queue of the list and makes a player for it; an index outside the list is refused.
     void SelectQueue(int index);
     EmbeddedSquareAdPlayer* Player() const { return player.get(); }
     const std::string& Status() const { return status; }

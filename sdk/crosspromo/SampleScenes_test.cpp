@@ -266,10 +266,13 @@ TEST_F(SampleScenesRun, TheQueueListSkipsBlankAndRepeatedNamesAndTheArrowsWrapAn
         EXPECT_NE(Find(GuiElementKind::Label, std::string("Queue: ") + step.queue), nullptr);
         EXPECT_EQ(Engine::Object::FindAllComponents<EmbeddedSquareAdPlayer>().size(), 1u);
     }
-    // Selecting the queue already chosen changes nothing.
+    // Selecting the queue already chosen, or one outside the list, changes nothing.
     const auto* kept = scene.Player();
-    scene.SelectQueue(scene.SelectedQueueIndex());
+    LogCapture log;
+    for (int index : {scene.SelectedQueueIndex(), -1, 4}) scene.SelectQueue(index);
     EXPECT_EQ(scene.Player(), kept);
+    EXPECT_EQ(scene.SelectedQueue(), "menu");
+    EXPECT_TRUE(log.Contains(LogType::Warning, "[CP] EmbeddedSquareTestScene: there is no queue at index 4."));
 }
 
 TEST_F(SampleScenesRun, TheStatusFollowsTheServiceEveryQuarterSecondOfUnscaledTime) {
@@ -555,7 +558,11 @@ TEST_F(SampleScenesRun, TheMockSurvivesASceneLoadAndItsButtonRaisesClickedThenDe
     auto* button = document->rootVisualElement()->FindFirst<Engine::UI::ButtonElement>();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text, "Close More Games");
-    Engine::UI::PanelInput::Click(*button);
+    // Pressed anywhere on the screen: the button covers it all.
+    Engine::UI::DocumentComponent::LayoutShownPanels();
+    EXPECT_TRUE(Engine::UI::PanelInput::TakesPress({1200, 650}));
+    Engine::UI::PanelInput::PointerDown({1200, 650});
+    Engine::UI::PanelInput::PointerUp({1200, 650});
     EXPECT_EQ(clicked, 1);
     EXPECT_TRUE(aliveWhenClicked);
     host.Step();
