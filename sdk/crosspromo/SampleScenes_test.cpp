@@ -47,6 +47,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -82,6 +83,22 @@ void RegisterFailingService() {
         unit.Class<FailingService>("Tests.SampleScenes.FailingService").Base<Vantorin::CoreService>().With(Vantorin::RequiredServicesAttribute());
     });
 }
+
+// Treats the listed games as installed, so their ads are not shown.
+class InstalledGames : public IAdFilter {
+public:
+    explicit InstalledGames(std::vector<std::string> bundles) : bundles(std::move(bundles)) {}
+    void Initialize() override {}
+    void Deinitialize() override {}
+    bool CanShowAd(const IAdFilterArgs& args) override { return IsTargetAppNotInstalled(args); }
+    std::string GetIosSchema(const IAdFilterArgs&) override { return {}; }
+    bool IsTargetAppNotInstalled(const IAdFilterArgs& args) override {
+        return std::find(bundles.begin(), bundles.end(), args.BundleId()) == bundles.end();
+    }
+    void AddToFilter(const IAdFilterArgs& args) override { bundles.push_back(args.BundleId()); }
+
+    std::vector<std::string> bundles;
+};
 
 std::string ReadSource(const std::string& relative) {
     std::ifstream in(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "data" / relative);
@@ -282,10 +299,9 @@ TEST_F(SampleScenesRun, TheStatusFollowsTheServiceEveryQuarterSecondOfUnscaledTi
 
     // Time scaled down to nothing: the refresh still comes, on the unscaled clock, and not before.
     Engine::Time::SetTimeScale(0.0f);
-    // "offline" has a queue of its own whose video is not on the device yet.
-    WaterfallEntry notReady = Entry("com.vantorin.quay", "offline");
-    notReady.contents.front()->VideoAsset()->LocalUri.clear();
-    GiveSquares({Entry("com.vantorin.docks", "default"), notReady});
+    // "offline" has a queue of its own, of a game that is installed already.
+    Service()->AdFilter = std::make_shared<InstalledGames>(std::vector<std::string>{"com.vantorin.quay"});
+    GiveSquares({Entry("com.vantorin.docks", "default"), Entry("com.vantorin.quay", "offline")});
     const double given = Engine::Time::unscaledTime();
     ASSERT_TRUE(host.StepUntil([&scene] { return scene.Status().find("Ad available: True") != std::string::npos; }, 60));
     const double waited = Engine::Time::unscaledTime() - given;
