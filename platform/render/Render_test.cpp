@@ -1,4 +1,5 @@
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
@@ -13,6 +14,9 @@
 #include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
+#include "platform/render/RenderTarget.h"
+#include "platform/render/VideoClipPlayer.h"
+#include "platform/testing/LogCapture.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/testing/TestHost.h"
 
@@ -558,6 +562,90 @@ TEST(Texture2DLimits, PicturesBeyondTheLimitsAreRefusedFromTheirHeaderBeforeAnyP
         EXPECT_EQ(texture.width(), 2);
         EXPECT_EQ(texture.pixels().size(), 4u);
     }
+}
+
+// ---- temporary render targets and the video clip player ----
+
+TEST(RenderTargetTest, TemporaryTargetsAreSquareRgbaWithoutDepthAndReadAsNothingOnceReleased) {
+    const int before = RenderTarget::LiveTemporaryCount();
+    const auto target = RenderTarget::AcquireTemporary(RenderTargetDescription::Square(128));
+    ASSERT_TRUE(target);
+    EXPECT_EQ(RenderTarget::LiveTemporaryCount(), before + 1);
+    EXPECT_TRUE(target->isTemporary());
+    EXPECT_EQ(target->width(), 128);
+    EXPECT_EQ(target->height(), 128);
+    EXPECT_TRUE(target->linear());
+    EXPECT_EQ(target->description().depthBits, 0);
+    EXPECT_EQ(target->description().samples, 1);
+    EXPECT_EQ(target->GetPixel(5, 5), Color32(0, 0, 0, 0)) << "starts transparent";
+    target->Fill(Color32(10, 20, 30, 255));
+    EXPECT_EQ(target->GetPixel(127, 127), Color32(10, 20, 30, 255));
+
+    RenderTarget::ReleaseTemporary(target);
+    RenderTarget::ReleaseTemporary(target);
+    RenderTarget::ReleaseTemporary(nullptr);
+    EXPECT_EQ(RenderTarget::LiveTemporaryCount(), before) << "released once";
+    EXPECT_TRUE(target->isReleased());
+    EXPECT_EQ(target->pixels().size(), 1u);
+    target->Fill(Color32(255, 255, 255, 255));
+    EXPECT_EQ(target->GetPixel(0, 0), Color32(0, 0, 0, 0)) << "writes after the release are ignored";
+
+    for (int side : {0, -4, Texture2D::MaxImageSide + 1}) {
+        SCOPED_TRACE(side);
+        Testing::LogCapture log;
+        EXPECT_FALSE(RenderTarget::AcquireTemporary(RenderTargetDescription::Square(side)));
+        EXPECT_TRUE(log.Contains(LogType::Error, "cannot be made"));
+    }
+    EXPECT_EQ(RenderTarget::LiveTemporaryCount(), before);
+}
+
+TEST(VideoClipPlayerTest, SettingTheUrlStartsTheClipWhoseEndArrivesOnTheEngineClock) {
+    Testing::TestHost host;
+    auto& object = host.CreateObject("Screen");
+    auto& player = object.AddComponent<VideoClipPlayer>();
+    const auto target = std::make_shared<RenderTarget>(RenderTargetDescription::Square(8));
+    player.SetTarget(target);
+    std::vector<double> ends;
+    player.ClipEndReached.Add([&ends](VideoClipPlayer* source) { ends.push_back(source->position()); });
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(target->GetPixel(0, 0), Color32(0, 0, 0, 0));
+
+    VideoClipPlayer::SetClipLength("/clips/a.mp4", 1.0);
+    player.SetUrl("/clips/a.mp4");
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.length(), 1.0);
+    EXPECT_NE(target->GetPixel(0, 0), Color32(0, 0, 0, 0)) << "the clip's colour stands in for its frames";
+    host.StepSeconds(0.9f);
+    EXPECT_TRUE(ends.empty());
+    host.StepSeconds(0.2f);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_FALSE(player.isPlaying()) << "a clip that does not loop stops at its end";
+    host.StepSeconds(2.0f);
+    EXPECT_EQ(ends.size(), 1u);
+
+    // Looping: the end is reported each time round and the clip goes on; time scale does not matter.
+    player.looping = true;
+    Time::SetTimeScale(0.0f);
+    player.SetUrl("/clips/a.mp4");
+    host.StepSeconds(3.05f);
+    EXPECT_EQ(ends.size(), 4u);
+    EXPECT_TRUE(player.isPlaying());
+    Time::SetTimeScale(1.0f);
+
+    player.Stop();
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.position(), 0.0);
+    player.Play();
+    EXPECT_TRUE(player.isPlaying());
+    player.SetEnabled(false);
+    host.StepSeconds(2.0f);
+    EXPECT_EQ(ends.size(), 4u) << "a disabled player does not advance";
+
+    player.SetUrl("/clips/unknown.mp4");
+    EXPECT_EQ(player.length(), VideoClipPlayer::DefaultClipLengthSeconds);
+    player.SetUrl("");
+    EXPECT_FALSE(player.isPlaying());
+    VideoClipPlayer::ClearClipLengths();
 }
 
 }  // namespace

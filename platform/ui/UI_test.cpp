@@ -14,6 +14,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/render/RenderTarget.h"
 #include "platform/ui/PointerPressEvents.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/RectTransform.h"
@@ -710,3 +712,34 @@ TEST_F(UIToolkitTest, ARootCanvasSortingOrderSetsDrawAndHitOrderAndARunTimeEvent
 }
 
 }  // namespace
+TEST_F(UIToolkitTest, ARawImageShowsAnyTextureAndTakesClicksOnlyWhileShown) {
+    auto& root = Root();
+    auto& box = SceneObject::CreateWithTransform<RectTransform>("Video", &root.transform());
+    RT(box).SetSizeDelta({200, 200});
+    auto& raw = box.AddComponent<RawImage>();
+    box.AddComponent<EventProbe>();
+    const auto target = std::make_shared<Render::RenderTarget>(Render::RenderTargetDescription::Square(32));
+    raw.texture = target;
+    EXPECT_EQ(raw.texture->width(), 32);
+    events.clear();
+    const Vector2 middle(500, 250);
+    Input::InputInjection::MouseButton(Input::PointerButton::Primary, true, middle);
+    Input::InputInjection::MouseButton(Input::PointerButton::Primary, false, middle);
+    host.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Video", "click Video 0"}));
+
+    raw.SetEnabled(false);  // hidden: nothing there to tap
+    EXPECT_EQ(GraphicRaycaster::RaycastTopmost(middle), nullptr);
+    raw.SetEnabled(true);
+    EXPECT_EQ(GraphicRaycaster::RaycastTopmost(middle), &box);
+
+    LogCapture log;
+    const auto result = SceneLoader::LoadText(R"({"objects": [{"name": "Raw", "transform": {"type": "RectTransform"},
+        "components": [{"type": "RawImage", "fields": {"color": [1, 0, 0, 1], "raycastTarget": false}}]}]})",
+                                              "raw.json", host.scene());
+    EXPECT_EQ(result.errors, 0) << log.Text();
+    auto* loaded = SceneObject::Find("Raw")->GetComponent<RawImage>();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->raycastTarget);
+    EXPECT_EQ(loaded->texture, nullptr);
+}

@@ -60,7 +60,8 @@ void EmbeddedSquare::Show() {
 
 void EmbeddedSquare::Show(std::shared_ptr<::Engine::Render::RenderTarget> targetTexture, ::Engine::SceneObject* hostObject,
                           HideElementHandler hideElementDisplayingAdHandler) {
-    if (!CanBeUsed()) {
+    const bool onMainThread = Utility::ThreadUtility::IsMainThread();
+    if (onMainThread && !CanBeUsed()) {
         ShowFailed.Raise();
         return;
     }
@@ -76,23 +77,20 @@ void EmbeddedSquare::Show(std::shared_ptr<::Engine::Render::RenderTarget> target
         Exceptions::Throw(::Engine::ArgumentNullException("targetTexture"));
         return;
     }
-    if (Utility::ThreadUtility::IsMainThread()) {
-        host = ::Engine::Ref<::Engine::SceneObject>(hostObject);
-        renderTarget = std::move(targetTexture);
-        hideElementDisplayingAd = std::move(hideElementDisplayingAdHandler);
-        ShowInternal();
+    if (!onMainThread) {
+        // The square's state, its events' handlers and the host belong to the main thread: the show goes
+        // on there, from the disposed check on.
+        Utility::ThreadUtility::ExecuteOnMainThread([self = shared_from_this(), targetTexture = std::move(targetTexture),
+                                                     hostRef = ::Engine::Ref<::Engine::SceneObject>(hostObject),
+                                                     handler = std::move(hideElementDisplayingAdHandler)]() mutable {
+            self->Show(std::move(targetTexture), hostRef.get(), std::move(handler));
+        });
         return;
     }
-    // The square's state and the host belong to the main thread: everything is stored there.
-    auto self = shared_from_this();
-    Utility::ThreadUtility::ExecuteOnMainThread([self, targetTexture = std::move(targetTexture), hostRef = ::Engine::Ref<::Engine::SceneObject>(hostObject),
-                                                 handler = std::move(hideElementDisplayingAdHandler)]() mutable {
-        if (self->isDestroyed) return;
-        self->host = hostRef;
-        self->renderTarget = std::move(targetTexture);
-        self->hideElementDisplayingAd = std::move(handler);
-        self->ShowInternal();
-    });
+    host = ::Engine::Ref<::Engine::SceneObject>(hostObject);
+    renderTarget = std::move(targetTexture);
+    hideElementDisplayingAd = std::move(hideElementDisplayingAdHandler);
+    ShowInternal();
 }
 
 void EmbeddedSquare::ShowInternal() {

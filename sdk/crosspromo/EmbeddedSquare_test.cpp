@@ -10,6 +10,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/storage/Resources.h"
+#include "platform/testing/LocalHttpServer.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "platform/ui/RawImage.h"
@@ -18,10 +19,14 @@
 #include "sdk/crosspromo/CrossPromoSceneTypes.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
+#include "sdk/crosspromo/CrossPromoWaterfallSource.h"
 #include "sdk/crosspromo/EmbeddedSquareAdPlayer.h"
+#include "sdk/crosspromo/HttpClient.h"
 #include "sdk/crosspromo/IdleWaterfallSource.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/ScriptedAssetsService.h"
+#include "sdk/foundation/AssetsService.h"
+#include "sdk/foundation/EngineApplication.h"
 #include "sdk/foundation/Config.h"
 #include "sdk/foundation/Core.h"
 #include "sdk/foundation/EngineBehaviourHostService.h"
@@ -32,7 +37,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -515,6 +525,17 @@ TEST_F(EmbeddedSquareRun, AShowFromAWorkerThreadStartsTheSquareOnTheMainThread) 
     host.Step();
     EXPECT_THAT(shownOnMain, ElementsAre(true));
     EXPECT_NE(hostObject.GetComponent<VideoClipPlayer>(), nullptr);
+
+    // Refused there too: a hidden square fails its show on the main thread.
+    square->Hide();
+    Vantorin::Exceptions::Deinitialize();
+    std::vector<bool> failedOnMain;
+    square->ShowFailed.Add([&] { failedOnMain.push_back(Vantorin::Utility::ThreadUtility::IsMainThread()); });
+    std::thread again([&] { square->Show(target, &hostObject, [](EmbeddedSquare&) {}); });
+    again.join();
+    EXPECT_THAT(failedOnMain, IsEmpty());
+    host.Step();
+    EXPECT_THAT(failedOnMain, ElementsAre(true));
 }
 
 // ---- the player component ----
@@ -669,6 +690,134 @@ TEST_F(EmbeddedSquarePlayerRun, APlayerWithoutItsImageOrWithoutPixelsDisablesIts
     EXPECT_FALSE(player->IsShowingAd()) << "without the service nothing is asked for";
     TapTheMiddle();
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+}
+
+// ---- against a local queue service ----
+
+std::string TestData(const std::string& name) {
+    std::ifstream in(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "sdk/crosspromo/testdata" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The real service, queue source and assets service against a local server that answers every queue
+// request with the embedded-square fixture, serves its short "video" files (never decoded) and counts
+// impressions. The player of the test scene shows what arrives.
+class EmbeddedSquareOnALocalServer : public ::testing::Test {
+protected:
+    EmbeddedSquareOnALocalServer() {
+        server.server().Post("/api/runtime/queue", [this](const httplib::Request&, httplib::Response& response) {
+            std::lock_guard lock(hitsMutex);
+            response.set_content(queueAnswer, "application/json");
+        });
+        server.server().Get(R"(/videos/(\w+)\.mp4)", [](const httplib::Request& request, httplib::Response& response) {
+            response.set_content("short video of " + request.matches[1].str(), "video/mp4");
+        });
+        server.server().Get("/imp", [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(hitsMutex);
+            hits.push_back(request.get_param_value("game"));
+            response.status = 200;
+        });
+        server.Start();
+        {
+            // The fixture's addresses point at this server, known once it listens.
+            std::lock_guard lock(hitsMutex);
+            queueAnswer = TestData("queue-embedded-square.json");
+            const std::string marker = "{SERVER}/";
+            for (auto at = queueAnswer.find(marker); at != std::string::npos; at = queueAnswer.find(marker))
+                queueAnswer.replace(at, marker.size(), server.Url("/"));
+        }
+        RegisterCrossPromoTypes();
+        Engine::UI::RegisterSceneTypes();
+        RegisterCrossPromoSceneTypes();
+        Engine::Render::Screen::SetResolution(1280, 720);
+        Engine::Storage::Resources::SetRoot(std::filesystem::path(TOLLMERE_SOURCE_DIR) / "sdk/crosspromo/testdata");
+        // The SDK's file paths follow this test's persistent folder.
+        Vantorin::Engine::Application::CacheRuntimeValues();
+        Vantorin::Core::ResetForTests();
+        WaterfallSource::CrossPromoWaterfallSource::ForgetCachedResponsesForTests();
+        Vantorin::Utility::ThreadUtility::SetMainThreadId();
+        NetworkHandler::SetOffline(false);
+        Vantorin::Exceptions::Initialize(nullptr);
+        hostService->Initialize();
+        Vantorin::Core::SetServices({hostService, assets, service});
+        const std::string json = R"({"CoreAssets": {"timeout": 5000},
+            "CrossPromo": {"embeddedSquareConfiguration": {"adsDownloadedInAdvance": 2, "defaultPlacementIdentifier": "default"}},
+            "CrossPromoWaterfallSourceConfigNode": {"useProductionServer": false, "customServerUrl": ")" +
+                                 server.Url("/") + R"(", "queryForBanners": false, "queryForInterstitials": false, "queryForRewarded": false,
+                "queryForInteractiveIcons": false, "queryForMoreGames": false}})";
+        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        assets->Initialize();
+        service->Initialize();
+        service->AdFilter = nullptr;
+    }
+    ~EmbeddedSquareOnALocalServer() override {
+        service->Deinitialize();
+        assets->Deinitialize();
+        hostService->Deinitialize();
+        server.Stop();
+        Vantorin::Core::ResetForTests();
+        Vantorin::Exceptions::Deinitialize();
+        WaterfallSource::CrossPromoWaterfallSource::ForgetCachedResponsesForTests();
+        Engine::Storage::Resources::SetRoot(previousRoot);
+        Engine::Render::Screen::Reset();
+        VideoClipPlayer::ClearClipLengths();
+    }
+    std::vector<std::string> Hits() {
+        std::lock_guard lock(hitsMutex);
+        return hits;
+    }
+    static int ImpressionsAnswered(const LogCapture& log) {
+        int answered = 0;
+        for (const auto& message : log.messages())
+            if (message.starts_with("[CP] Impression tracking link fired -> ")) ++answered;
+        return answered;
+    }
+    // Requests run on the network's time: frames of a millisecond, with the real time they need between.
+    bool WaitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 20000 && !done(); ++i) {
+            host.Step(1, 0.001f);
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    std::filesystem::path previousRoot = Engine::Storage::Resources::Root();
+    Engine::Testing::LocalHttpServer server;
+    std::mutex hitsMutex;
+    std::string queueAnswer;
+    std::vector<std::string> hits;
+    Engine::Testing::TestHost host;
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Assets::AssetsService> assets = std::make_shared<Vantorin::Assets::AssetsService>();
+    std::shared_ptr<CrossPromoService> service = std::make_shared<CrossPromoService>();
+};
+
+TEST_F(EmbeddedSquareOnALocalServer, TheQueuedGamesVideosAreDownloadedPlayedOneAfterTheOtherAndTheirImpressionsSent) {
+    LogCapture log;
+    Engine::SceneLoader::Load("scenes/EmbeddedSquarePlayer", host.scene());
+    auto* player = Engine::SceneObject::Find("Canvas/Square")->GetComponent<EmbeddedSquareAdPlayer>();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return player->IsShowingAd(); })) << log.Text();
+    const auto square = player->CurrentAd();
+    const std::string first = square->AssetUrl();
+    EXPECT_EQ(ReadFile(first), "short video of harbourrun") << "the downloaded file is played as it is";
+    EXPECT_TRUE(player->image->enabled());
+
+    VideoClipPlayer::SetClipLength(first, 0.25);
+    // Until the second impression's answer is back too, so nothing it holds is still under way at the end.
+    ASSERT_TRUE(WaitFor([&] { return square->AssetUrl() != first && ImpressionsAnswered(log) == 2; }))
+        << log.Text();
+    EXPECT_EQ(ReadFile(square->AssetUrl()), "short video of skyorchard");
+    EXPECT_EQ(player->CurrentAd(), square) << "the same square goes on with the next game";
+    EXPECT_THAT(Hits(), ElementsAre("harbourrun", "skyorchard"));
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+    // Nothing left on the wire when the test ends.
+    EXPECT_TRUE(WaitFor([&] { return service->AssetsDownloadManager()->ActiveDownloads() == 0 && HttpClient::ActiveRequests() == 0; }));
 }
 
 }  // namespace EmbeddedSquareTests
