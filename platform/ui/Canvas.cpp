@@ -43,6 +43,11 @@ bool Canvas::IsDrawn(const Transform& transform) {
     return any;
 }
 
+int Canvas::SortingOrderOf(const Transform& transform) {
+    Canvas* canvas = Of(transform);
+    return canvas ? canvas->rootCanvas()->sortingOrder : 0;
+}
+
 Rect Canvas::ScreenAreaFor(const Vector2& screen) const {
     const Vector2& ref = referenceSize;
     if (!Scales(ref) || screen.x <= 0.0f || screen.y <= 0.0f) return Rect(0, 0, screen.x, screen.y);

@@ -26,6 +26,9 @@ class Canvas : public Behaviour {
 public:
     // Zero: no scaling, one unit is one screen pixel.
     Vector2 referenceSize;
+    // Root canvases are drawn in rising sorting order, and a higher one takes the pointer first; equal
+    // orders keep the hierarchy order. A nested canvas goes with its root's.
+    int sortingOrder = 0;
     CanvasScaleRule scaleRule = CanvasScaleRule::FitReference;
     float heightWeight = 0.5f;
 
@@ -36,6 +39,8 @@ public:
     static Canvas* Of(const Transform& transform);
     // Every canvas from `transform` up is enabled and active (false when there is none).
     static bool IsDrawn(const Transform& transform);
+    // The sorting order the element on `transform` is drawn with: its root canvas's (0 without one).
+    static int SortingOrderOf(const Transform& transform);
 
     // Screen pixels per canvas unit, for the current screen.
     float scaleFactor() const;

@@ -5,6 +5,9 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace Engine::UI {
 
 RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
@@ -16,6 +19,21 @@ bool Graphic::IsDrawn() const { return isActiveAndEnabled() && Canvas::IsDrawn(t
 std::vector<Graphic*> Graphic::ActiveInHierarchyOrder() {
     static ComponentSearch<Graphic> search;  // one for the renderer and the raycasters: same objects, same frame
     return search.FindAll();
+}
+
+std::vector<Graphic*> Graphic::InDrawOrder() {
+    std::vector<Graphic*> graphics = ActiveInHierarchyOrder();
+    std::vector<std::pair<int, Graphic*>> keyed;
+    keyed.reserve(graphics.size());
+    bool sorted = true;
+    for (Graphic* g : graphics) {
+        keyed.emplace_back(Canvas::SortingOrderOf(g->transform()), g);
+        if (keyed.size() > 1 && keyed[keyed.size() - 2].first > keyed.back().first) sorted = false;
+    }
+    if (sorted) return graphics;
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) graphics[i] = keyed[i].second;
+    return graphics;
 }
 
 }  // namespace Engine::UI

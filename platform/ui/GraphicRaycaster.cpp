@@ -9,7 +9,7 @@ namespace Engine::UI {
 
 std::vector<GraphicRaycaster::Hit> GraphicRaycaster::RaycastAll(const Vector2& screenPosition) {
     std::vector<Hit> hits;
-    auto graphics = Graphic::ActiveInHierarchyOrder();
+    auto graphics = Graphic::InDrawOrder();
     for (int i = static_cast<int>(graphics.size()) - 1; i >= 0; --i) {
         Graphic* g = graphics[static_cast<std::size_t>(i)];
         if (!g->raycastTarget || !g->IsDrawn()) continue;
@@ -39,7 +39,9 @@ void GraphicRaycaster::OnEnable() {
     registration_ = Input::EventSystem::AddRaycaster(*this, [this](const Vector2& position, std::vector<Input::UIRaycastResult>& hits) {
         // Depth from 1: a world raycaster's hits at depth 0 stay below the UI's.
         for (const Hit& hit : RaycastAll(position))
-            if (hit.raycaster == this) hits.push_back({&hit.graphic->sceneObject(), 0, static_cast<float>(hit.drawIndex + 1), 0.0f});
+            if (hit.raycaster == this)
+                hits.push_back({&hit.graphic->sceneObject(), Canvas::SortingOrderOf(hit.graphic->transform()),
+                                static_cast<float>(hit.drawIndex + 1), 0.0f});
     });
 }
 

@@ -18,10 +18,10 @@ public:
     struct Hit {
         Graphic* graphic = nullptr;
         GraphicRaycaster* raycaster = nullptr;
-        int drawIndex = 0;  // among every graphic of the loaded scenes, in hierarchy order
+        int drawIndex = 0;  // among every graphic of the loaded scenes, in draw order
     };
     // Every graphic under the point that some enabled raycaster can hit, topmost first (the last
-    // drawn, in hierarchy order, is on top).
+    // drawn is on top: by canvas sorting order, then hierarchy order).
     static std::vector<Hit> RaycastAll(const Vector2& screenPosition);
     // The object of the topmost such graphic, or none.
     static SceneObject* RaycastTopmost(const Vector2& screenPosition);

@@ -5,6 +5,7 @@
 #include "platform/core/Time.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -17,7 +18,7 @@ using ControlId = std::uint64_t;
 
 struct WindowContext {
     int id;
-    Rect rect;
+    Rect rect;  // in GUI coordinates
     std::uint32_t nextControl = 0;
     Vector2 moved;
 };
@@ -32,6 +33,9 @@ struct PassState {
     std::optional<int> draggedWindow;
     Vector2 dragLast;
     Color tint = Color::white();
+    bool enabled = true;
+    Matrix4x4 matrix;
+    float matrixScale = 1;
     GuiSkin skin;
     std::vector<GuiElement> record;
     std::vector<WindowContext> windows;
@@ -66,19 +70,45 @@ struct PassState {
         s.input = std::move(next);
         s.pressTaken = false;
         s.tint = Color::white();
+        s.enabled = true;
+        s.SetMatrix({});
         s.record.clear();
         s.windows.clear();
         s.nextTopLevelControl = 0;
     }
 
+    void SetMatrix(const Matrix4x4& m) {
+        matrix = m;
+        // The area scale of the plane's mapping: the text size that goes with a uniform scale.
+        matrixScale = std::sqrt(std::fabs(m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)));
+    }
+
+    // A GUI-coordinate rectangle in screen pixels.
+    Rect Transformed(const Rect& rect) const {
+        if (matrix == Matrix4x4::identity()) return rect;
+        const Vector3 a = matrix.MultiplyPoint3x4({rect.xMin(), rect.yMin(), 0});
+        const Vector3 b = matrix.MultiplyPoint3x4({rect.xMax(), rect.yMax(), 0});
+        const Vector3 c = matrix.MultiplyPoint3x4({rect.xMax(), rect.yMin(), 0});
+        const Vector3 d = matrix.MultiplyPoint3x4({rect.xMin(), rect.yMax(), 0});
+        return Rect::MinMaxRect(std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}), std::max({a.x, b.x, c.x, d.x}),
+                                std::max({a.y, b.y, c.y, d.y}));
+    }
+
+    // A pointer movement in screen pixels as a movement in GUI coordinates.
+    Vector2 ToGuiMovement(const Vector2& screenDelta) const {
+        if (matrix == Matrix4x4::identity()) return screenDelta;
+        const Vector3 v = matrix.inverse().MultiplyVector({screenDelta.x, screenDelta.y, 0});
+        return {v.x, v.y};
+    }
+
     // In screen pixels, clipped to the window being laid out.
     Rect ToScreen(const Rect& rect) const {
-        if (windows.empty()) return rect;
+        if (windows.empty()) return Transformed(rect);
         const Rect& window = windows.back().rect;
         const Rect moved(rect.x + window.x, rect.y + window.y, rect.width, rect.height);
         const float xMin = std::max(moved.xMin(), window.xMin()), yMin = std::max(moved.yMin(), window.yMin());
         const float xMax = std::min(moved.xMax(), window.xMax()), yMax = std::min(moved.yMax(), window.yMax());
-        return Rect::MinMaxRect(xMin, yMin, std::max(xMin, xMax), std::max(yMin, yMax));
+        return Transformed(Rect::MinMaxRect(xMin, yMin, std::max(xMin, xMax), std::max(yMin, yMax)));
     }
 
     ControlId NextControl() {
@@ -95,12 +125,14 @@ struct PassState {
         e.text = std::string(text);
         e.style = style;
         e.tint = tint;
+        e.enabled = enabled;
+        e.scale = matrixScale;
         return e;
     }
 
     // Takes this frame's press for `id` when it lands inside `screenRect` and nothing before took it.
     bool TakePress(ControlId id, const Rect& screenRect) {
-        if (!input.pressed || pressTaken || !screenRect.Contains(input.pointer)) return false;
+        if (!enabled || !input.pressed || pressTaken || !screenRect.Contains(input.pointer)) return false;
         pressTaken = true;
         pointerOwner = id;
         return true;
@@ -151,10 +183,14 @@ void Type(std::string& text, std::string_view typed, int maxLength) {
 const Color& ImmediateGui::tint() { return Pass().tint; }
 void ImmediateGui::SetTint(const Color& color) { Pass().tint = color; }
 GuiSkin& ImmediateGui::skin() { return PassState::Get().skin; }
+bool ImmediateGui::enabled() { return Pass().enabled; }
+void ImmediateGui::SetEnabled(bool enabled) { Pass().enabled = enabled; }
+const Matrix4x4& ImmediateGui::matrix() { return Pass().matrix; }
+void ImmediateGui::SetMatrix(const Matrix4x4& matrix) { Pass().SetMatrix(matrix); }
 
 Rect ImmediateGui::Window(int id, const Rect& rect, const WindowContent& content, std::string_view title) {
     PassState& s = Pass();
-    s.Add(GuiElementKind::Window, rect, title, s.skin.window).windowId = id;
+    s.Add(GuiElementKind::Window, s.Transformed(rect), title, s.skin.window).windowId = id;
     // Windows lie on the screen, not inside one another.
     std::vector<WindowContext> outer = std::move(s.windows);
     s.windows.clear();
@@ -182,7 +218,7 @@ void ImmediateGui::DragWindow(const Rect& handle) {
         s.dragLast = s.input.pointer;
     }
     if (s.draggedWindow != window.id) return;
-    window.moved += s.input.pointer - s.dragLast;
+    window.moved += s.ToGuiMovement(s.input.pointer - s.dragLast);
     s.dragLast = s.input.pointer;
     if (s.input.released) s.draggedWindow.reset();
 }
@@ -199,13 +235,15 @@ void ImmediateGui::Label(const Rect& rect, std::string_view text, const GuiStyle
     s.Add(GuiElementKind::Label, s.ToScreen(rect), text, style);
 }
 
-bool ImmediateGui::Button(const Rect& rect, std::string_view text) {
+bool ImmediateGui::Button(const Rect& rect, std::string_view text) { return Button(rect, text, PassState::Get().skin.button); }
+
+bool ImmediateGui::Button(const Rect& rect, std::string_view text, const GuiStyle& style) {
     PassState& s = Pass();
     const ControlId id = s.NextControl();
     const Rect screen = s.ToScreen(rect);
-    s.Add(GuiElementKind::Button, screen, text, s.skin.button);
+    s.Add(GuiElementKind::Button, screen, text, style);
     s.TakePress(id, screen);
-    return s.Released(id) && screen.Contains(s.input.pointer);
+    return s.Released(id) && s.enabled && screen.Contains(s.input.pointer);
 }
 
 bool ImmediateGui::Toggle(const Rect& rect, bool value, std::string_view text) {
@@ -214,7 +252,7 @@ bool ImmediateGui::Toggle(const Rect& rect, bool value, std::string_view text) {
     const Rect screen = s.ToScreen(rect);
     GuiElement& e = s.Add(GuiElementKind::Toggle, screen, text, s.skin.toggle);
     s.TakePress(id, screen);
-    if (s.Released(id) && screen.Contains(s.input.pointer)) value = !value;
+    if (s.Released(id) && s.enabled && screen.Contains(s.input.pointer)) value = !value;
     e.on = value;
     return value;
 }
@@ -224,7 +262,7 @@ float ImmediateGui::HorizontalSlider(const Rect& rect, float value, float minVal
     const ControlId id = s.NextControl();
     const Rect screen = s.ToScreen(rect);
     s.TakePress(id, screen);
-    if (s.pointerOwner == id && screen.width > 0) {
+    if (s.enabled && s.pointerOwner == id && screen.width > 0) {
         const float t = std::clamp((s.input.pointer.x - screen.x) / screen.width, 0.0f, 1.0f);
         value = minValue + (maxValue - minValue) * t;
     }
@@ -248,7 +286,7 @@ std::string ImmediateGui::TextField(const Rect& rect, std::string_view text, int
         s.keyboardOwner = 0;  // a press elsewhere takes the keyboard away
     }
     std::string result(text);
-    if (s.keyboardOwner == id && !s.input.typed.empty()) Type(result, s.input.typed, maxLength);
+    if (s.enabled && s.keyboardOwner == id && !s.input.typed.empty()) Type(result, s.input.typed, maxLength);
     s.Add(GuiElementKind::TextField, screen, result, s.skin.textField);
     return result;
 }
@@ -295,6 +333,8 @@ void ImmediateGui::ResetForTests() {
     s.pointerOwner = s.keyboardOwner = 0;
     s.draggedWindow.reset();
     s.tint = Color::white();
+    s.enabled = true;
+    s.SetMatrix({});
     s.skin = {};
     s.record.clear();
     s.windows.clear();

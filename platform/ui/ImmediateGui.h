@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Color.h"
+#include "platform/core/Matrix4x4.h"
 #include "platform/core/Rect.h"
 #include "platform/core/Vector2.h"
 
@@ -26,14 +27,18 @@ struct GuiStyle {
     // The text's colour while the pointer is over the element.
     Color hoverTextColor{0.9f, 0.9f, 0.9f, 1};
     GuiTextAlignment alignment = GuiTextAlignment::UpperLeft;
+    bool bold = false;
+    // Long text breaks at spaces onto further lines; without it the text stays on one line, cut at the
+    // element's edge.
+    bool wordWrap = false;
 
     bool operator==(const GuiStyle&) const = default;
 };
 
-// The styles elements use when none is given.
+// The styles elements use when none is given. Labels and boxes wrap their text; controls do not.
 struct GuiSkin {
-    GuiStyle label;
-    GuiStyle box{0, {0.9f, 0.9f, 0.9f, 1}, {0.9f, 0.9f, 0.9f, 1}, GuiTextAlignment::UpperCenter};
+    GuiStyle label{0, {0.9f, 0.9f, 0.9f, 1}, {0.9f, 0.9f, 0.9f, 1}, GuiTextAlignment::UpperLeft, false, true};
+    GuiStyle box{0, {0.9f, 0.9f, 0.9f, 1}, {0.9f, 0.9f, 0.9f, 1}, GuiTextAlignment::UpperCenter, false, true};
     GuiStyle window{0, {0.9f, 0.9f, 0.9f, 1}, {0.9f, 0.9f, 0.9f, 1}, GuiTextAlignment::UpperCenter};
     GuiStyle button{0, {0.9f, 0.9f, 0.9f, 1}, {0.9f, 0.9f, 0.9f, 1}, GuiTextAlignment::MiddleCenter};
     GuiStyle toggle;
@@ -51,6 +56,8 @@ struct GuiElement {
     std::string text;   // label, button, toggle and window title, or the text field's text
     GuiStyle style;
     Color tint = Color::white();
+    bool enabled = true;  // a disabled control is drawn greyed and takes no input
+    float scale = 1;      // the GUI matrix's scale when it was laid out: text is drawn that much larger
     bool on = false;                             // a toggle's state after this pass
     float value = 0, minValue = 0, maxValue = 0;  // a slider's value and range after this pass
     const PixelTexture* texture = nullptr;       // valid while the caller keeps the texture
@@ -72,7 +79,8 @@ struct GuiInputFrame {
 // Without a window, input comes from the queue (QueueClick, QueueDrag, QueueText): one queued frame is
 // taken at the start of each pass.
 //
-// Inside a window's content, rectangles are relative to the window's top-left corner and clipped to it.
+// Rectangles are given in GUI coordinates: screen pixels unless a matrix is set. Inside a window's
+// content, rectangles are relative to the window's top-left corner and clipped to it.
 // Controls are told apart by the order they are laid out in within their window, so a layout that
 // stays the same from frame to frame keeps a pressed button or a dragged slider.
 class ImmediateGui {
@@ -83,6 +91,14 @@ public:
     static const Color& tint();
     static void SetTint(const Color& color);
     static GuiSkin& skin();
+    // Whether controls laid out after it is set take input; true again at the start of each pass.
+    static bool enabled();
+    static void SetEnabled(bool enabled);
+    // Maps the coordinates of everything laid out after it is set to the screen (scaling and moving a
+    // layout made for another size); identity again at the start of each pass. Records and input stay
+    // in screen pixels. Meant for scaling and moving: a rotated rectangle is recorded as its bounds.
+    static const Matrix4x4& matrix();
+    static void SetMatrix(const Matrix4x4& matrix);
 
     // Lays out a window and its content; returns its rectangle for the next frame, moved when the
     // content's drag handle is being dragged.
@@ -95,6 +111,7 @@ public:
     static void Label(const Rect& rect, std::string_view text, const GuiStyle& style);
     // True in the frame a press that began on the button is released over it.
     static bool Button(const Rect& rect, std::string_view text);
+    static bool Button(const Rect& rect, std::string_view text, const GuiStyle& style);
     static bool Toggle(const Rect& rect, bool value, std::string_view text);
     static float HorizontalSlider(const Rect& rect, float value, float minValue, float maxValue);
     // A click gives the field the keyboard; typed text then goes into it. maxLength < 0: no limit.
@@ -113,7 +130,7 @@ public:
     static void QueueDrag(const Vector2& from, const Vector2& to, int steps = 1);
     static void QueueText(std::string text);
 
-    // Forgets record, input, focus and tint (test set-up).
+    // Forgets record, input, focus, tint, enabled flag and matrix (test set-up).
     static void ResetForTests();
 };
 

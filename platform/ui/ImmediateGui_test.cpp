@@ -258,3 +258,117 @@ TEST_F(ImmediateGuiTest, ATextureAndTwoLabelsAreRecordedInCallOrderWithTheirStyl
 
 }  // namespace
 }  // namespace Engine::UI
+
+namespace Engine::UI {
+namespace {
+
+TEST_F(ImmediateGuiTest, ADisabledControlIsRecordedAsSuchAndTakesNoInputUntilThePassEnds) {
+    int clicks = 0, disabledClicks = 0;
+    bool toggle = false;
+    bool enabledAfter = false;
+    auto& panel = Panel();
+    panel.layout = [&] {
+        ImmediateGui::SetEnabled(false);
+        if (ImmediateGui::Button({0, 0, 100, 50}, "off")) ++disabledClicks;
+        toggle = ImmediateGui::Toggle({0, 60, 20, 20}, toggle, "T");
+        ImmediateGui::SetEnabled(true);
+        if (ImmediateGui::Button({0, 100, 100, 50}, "on")) ++clicks;
+        ImmediateGui::SetEnabled(false);  // left off: the next pass starts enabled again
+    };
+    ImmediateGui::QueueClick({10, 10});
+    ImmediateGui::QueueClick({5, 65});
+    ImmediateGui::QueueClick({10, 110});
+    host.Step(3);
+    EXPECT_EQ(disabledClicks, 0);
+    EXPECT_FALSE(toggle);
+    EXPECT_EQ(clicks, 1);
+    const auto buttons = ImmediateGui::RecordOf(GuiElementKind::Button);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_FALSE(buttons[0].enabled);
+    EXPECT_TRUE(buttons[1].enabled);
+    panel.layout = [&] { enabledAfter = ImmediateGui::enabled(); };
+    host.Step();
+    EXPECT_TRUE(enabledAfter);
+}
+
+TEST_F(ImmediateGuiTest, BoldAndWrappingStylesAreRecordedAndTheSkinWrapsOnlyLabelsAndBoxes) {
+    const GuiSkin& skin = ImmediateGui::skin();
+    EXPECT_TRUE(skin.label.wordWrap);
+    EXPECT_TRUE(skin.box.wordWrap);
+    EXPECT_FALSE(skin.button.wordWrap);
+    EXPECT_FALSE(skin.label.bold);
+    GuiStyle heading = skin.label;
+    heading.fontSize = 30;
+    heading.bold = true;
+    heading.wordWrap = false;
+    GuiStyle button = skin.button;
+    button.fontSize = 19;
+    Panel().layout = [&] {
+        ImmediateGui::Label({0, 0, 300, 40}, "Heading", heading);
+        ImmediateGui::Button({0, 50, 100, 40}, "Go", button);
+    };
+    host.Step();
+    const auto& record = ImmediateGui::Record();
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_EQ(record[0].style, heading);
+    EXPECT_EQ(record[1].kind, GuiElementKind::Button);
+    EXPECT_EQ(record[1].style.fontSize, 19);
+    EXPECT_EQ(record[1].style.alignment, GuiTextAlignment::MiddleCenter);
+}
+
+TEST_F(ImmediateGuiTest, TheMatrixScalesAndMovesTheLayoutOntoTheScreenAndClicksLandWhereItIsDrawn) {
+    // A 900 x 1200 layout on a 1280 x 720 screen: scaled by 0.6 and centred across.
+    const float scale = 0.6f;
+    const Vector3 offset((1280 - 900 * scale) / 2, 0, 0);
+    int clicks = 0;
+    Rect window{100, 100, 200, 100};
+    Matrix4x4 seen;
+    auto& panel = Panel();
+    panel.layout = [&] {
+        ImmediateGui::SetMatrix(Matrix4x4::TRS(offset, Quaternion::identity(), {scale, scale, 1}));
+        ImmediateGui::Label({100, 200, 400, 50}, "scaled");
+        if (ImmediateGui::Button({0, 0, 100, 100}, "corner")) ++clicks;
+        window = ImmediateGui::Window(3, window, [](int) {
+            ImmediateGui::Label({10, 10, 50, 20}, "inside");
+            ImmediateGui::DragWindow({0, 0, 200, 100});
+        });
+    };
+    host.Step();
+    const auto& record = ImmediateGui::Record();
+    ASSERT_EQ(record.size(), 4u);
+    auto near = [](const Rect& a, const Rect& b) {
+        return std::abs(a.x - b.x) < 1e-3f && std::abs(a.y - b.y) < 1e-3f && std::abs(a.width - b.width) < 1e-3f &&
+               std::abs(a.height - b.height) < 1e-3f;
+    };
+    EXPECT_TRUE(near(record[0].rect, Rect(370 + 60, 120, 240, 30))) << record[0].rect.x << "," << record[0].rect.y;
+    EXPECT_FLOAT_EQ(record[0].scale, scale);
+    EXPECT_TRUE(near(record[1].rect, Rect(370, 0, 60, 60)));
+    EXPECT_TRUE(near(record[2].rect, Rect(370 + 60, 60, 120, 60)));
+    EXPECT_TRUE(near(record[3].rect, Rect(370 + 66, 66, 30, 12)));
+
+    // Input is in screen pixels: the button is pressed where it is drawn, not at its layout place.
+    ImmediateGui::QueueClick({80, 80});
+    host.Step();
+    EXPECT_EQ(clicks, 0);
+    ImmediateGui::QueueClick({400, 30});
+    host.Step();
+    EXPECT_EQ(clicks, 1);
+    // A drag across the screen moves the window by the same distance in layout units.
+    ImmediateGui::QueueDrag({450, 90}, {510, 150});
+    host.Step(4);
+    EXPECT_NEAR(window.x, 200, 1e-3f);
+    EXPECT_NEAR(window.y, 200, 1e-3f);
+
+    // Identity again in the next pass unless set.
+    panel.layout = [&] {
+        seen = ImmediateGui::matrix();
+        ImmediateGui::Label({100, 200, 400, 50}, "plain");
+    };
+    host.Step();
+    EXPECT_EQ(seen, Matrix4x4::identity());
+    EXPECT_EQ(ImmediateGui::Record()[0].rect, Rect(100, 200, 400, 50));
+    EXPECT_FLOAT_EQ(ImmediateGui::Record()[0].scale, 1);
+}
+
+}  // namespace
+}  // namespace Engine::UI

@@ -111,7 +111,8 @@ void RegisterSceneTypes() {
                                                                          {"Blend", CanvasScaleRule::Blend},
                                                                          {"FitReference", CanvasScaleRule::FitReference}});
     ComponentRegistry::Register<Canvas>("Canvas", [](auto& f) {
-        f.Field("referenceSize", &Canvas::referenceSize).Field("scaleRule", &Canvas::scaleRule).Field("heightWeight", &Canvas::heightWeight);
+        f.Field("referenceSize", &Canvas::referenceSize).Field("scaleRule", &Canvas::scaleRule).Field("heightWeight", &Canvas::heightWeight)
+            .Field("sortingOrder", &Canvas::sortingOrder);
     });
     ComponentRegistry::Register<CanvasGroup>("CanvasGroup", [](auto& f) {
         f.Custom("alpha", [](CanvasGroup& g, const SceneValue& v, FieldReader& r) {

@@ -661,6 +661,57 @@ TEST_F(ScrollPanelTest, AListThatFitsDoesNotMoveAndAPanelWithoutContentIgnoresDr
     EXPECT_FLOAT_EQ(panel->scrollOffset(), 0.0f);
 }
 
+namespace {
+
+TEST_F(UIToolkitTest, ARootCanvasSortingOrderSetsDrawAndHitOrderAndARunTimeEventSystemDeliversClicks) {
+    events.clear();
+    LogCapture log;
+    // Loaded first, so below the later canvas in hierarchy order; its sorting order lifts it.
+    auto loaded = SceneLoader::LoadText(R"({"objects": [{"name": "Front", "transform": {"type": "RectTransform"},
+        "components": [{"type": "Canvas", "fields": {"sortingOrder": 32767}}, {"type": "GraphicRaycaster"}]}]})",
+                                        "front.json", host.scene());
+    EXPECT_EQ(loaded.errors, 0);
+    auto* front = SceneObject::Find("Front");
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->GetComponent<Canvas>()->sortingOrder, 32767);
+    auto& frontImage = Box(front->transform(), "FrontImage", {0, 0}, {0.5f, 1});
+    frontImage.AddComponent<EventProbe>();
+    auto& back = Root("Back");
+    auto& backImage = Box(back.transform(), "BackImage", {0, 0}, {1, 1});
+    // A nested canvas goes with its root's order, whatever its own.
+    auto& nested = Box(backImage.transform(), "Nested", {0, 0}, {1, 1});
+    nested.AddComponent<Canvas>().sortingOrder = 40000;
+    nested.AddComponent<GraphicRaycaster>();
+
+    auto drawn = Graphic::InDrawOrder();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(&drawn.back()->sceneObject(), &frontImage);
+    EXPECT_EQ(GraphicRaycaster::RaycastTopmost({100, 100}), &frontImage);
+    EXPECT_EQ(Input::PointerEvents::Raycast({100, 100}), &frontImage);
+    EXPECT_EQ(Input::PointerEvents::Raycast({900, 100}), &nested);
+
+    front->GetComponent<Canvas>()->sortingOrder = 0;  // equal orders: hierarchy order again
+    EXPECT_EQ(Input::PointerEvents::Raycast({100, 100}), &nested);
+    EXPECT_EQ(&Graphic::InDrawOrder().back()->sceneObject(), &nested);
+    front->GetComponent<Canvas>()->sortingOrder = 32767;
+
+    // None in the scene: one made now becomes current and its input module dispatches the clicks.
+    ASSERT_EQ(Input::EventSystem::current(), nullptr);
+    auto& holder = host.CreateObject("Made EventSystem");
+    auto& made = holder.AddComponent<Input::EventSystem>();
+    holder.AddComponent<Input::InputModule>();
+    EXPECT_EQ(Input::EventSystem::current(), &made);
+    EXPECT_NE(made.inputModule(), nullptr);
+    Input::InputInjection::TouchDown(0, {100, 100});
+    host.Step();
+    Input::InputInjection::TouchUp(0, {100, 100});
+    host.Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"enter FrontImage", "select FrontImage", "click FrontImage 0", "exit FrontImage"}));
+    EXPECT_EQ(made.currentSelection(), &frontImage);
+    EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
+}
+
+}  // namespace
 TEST_F(UIToolkitTest, ARawImageShowsAnyTextureAndTakesClicksOnlyWhileShown) {
     auto& root = Root();
     auto& box = SceneObject::CreateWithTransform<RectTransform>("Video", &root.transform());

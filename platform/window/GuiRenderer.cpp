@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <unordered_set>
 
 namespace Engine::Window {
@@ -28,15 +29,30 @@ ImU32 ToImColor(const Color& c) { return PackColor(c); }
 
 Color Tinted(const Color& a, const Color& tint) { return {a.r * tint.r, a.g * tint.g, a.b * tint.b, a.a * tint.a}; }
 
+// The GUI's bitmap font has Latin-1 only: typographic punctuation is drawn as its plain form rather
+// than as the font's question mark.
+std::string PlainPunctuation(const std::string& text) {
+    static const std::pair<const char*, const char*> replacements[] = {
+        {"\u2013", "-"}, {"\u2014", "-"}, {"\u2018", "'"}, {"\u2019", "'"}, {"\u201C", "\""}, {"\u201D", "\""}, {"\u2026", "..."}};
+    if (text.find('\xE2') == std::string::npos) return text;
+    std::string out = text;
+    for (const auto& [from, to] : replacements)
+        for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + std::strlen(to)))
+            out.replace(at, std::strlen(from), to);
+    return out;
+}
+
 // The element's text inside its rectangle, placed by its style's alignment (rows of three: upper,
-// middle, lower; left, centre, right), clipped to the rectangle.
+// middle, lower; left, centre, right), clipped to the rectangle, wrapped when its style says so.
 void AlignedText(ImDrawList* list, const UI::GuiElement& e, const Rect& r) {
     if (e.text.empty()) return;
     ImFont* font = ImGui::GetFont();
-    const float size = e.style.fontSize > 0 ? static_cast<float>(e.style.fontSize) : ImGui::GetFontSize();
-    const char* begin = e.text.c_str();
-    const char* end = begin + e.text.size();
-    const ImVec2 extent = font->CalcTextSizeA(size, r.width, r.width, begin, end);
+    const float size = (e.style.fontSize > 0 ? static_cast<float>(e.style.fontSize) : ImGui::GetFontSize()) * e.scale;
+    const std::string text = PlainPunctuation(e.text);
+    const char* begin = text.c_str();
+    const char* end = begin + text.size();
+    const float wrap = e.style.wordWrap ? r.width : 0.0f;
+    const ImVec2 extent = font->CalcTextSizeA(size, r.width, wrap, begin, end);
     const int a = static_cast<int>(e.style.alignment);
     const int column = a % 3, row = a / 3;
     const float pad = 2.0f;
@@ -44,9 +60,12 @@ void AlignedText(ImDrawList* list, const UI::GuiElement& e, const Rect& r) {
     float y = row == 0 ? r.yMin() + pad : row == 1 ? r.center().y - extent.y * 0.5f : r.yMax() - extent.y - pad;
     const ImVec4 clip(r.xMin(), r.yMin(), r.xMax(), r.yMax());
     const ImVec2 pointer = ImGui::GetIO().MousePos;
-    const Color& colour = r.Contains({pointer.x, pointer.y}) ? e.style.hoverTextColor : e.style.textColor;
-    list->AddText(font, size, ImVec2(std::max(x, r.xMin()), std::max(y, r.yMin())), ToImColor(Tinted(colour, e.tint)), begin, end,
-                  r.width, &clip);
+    Color colour = Tinted(r.Contains({pointer.x, pointer.y}) && e.enabled ? e.style.hoverTextColor : e.style.textColor, e.tint);
+    if (!e.enabled) colour.a *= 0.5f;
+    const ImVec2 at(std::max(x, r.xMin()), std::max(y, r.yMin()));
+    list->AddText(font, size, at, ToImColor(colour), begin, end, wrap, &clip);
+    // The one font has no bold face: a second copy a pixel to the right thickens the strokes.
+    if (e.style.bold) list->AddText(font, size, ImVec2(at.x + std::max(1.0f, e.scale), at.y), ToImColor(colour), begin, end, wrap, &clip);
 }
 
 }  // namespace
@@ -158,7 +177,9 @@ void GuiRenderer::Render(UiRenderer& ui, int width, int height) {
                 AlignedText(list, e, r);
                 break;
             case GuiElementKind::Button: {
+                if (!e.enabled) ImGui::BeginDisabled();
                 ImGui::Button("##button", ImVec2(std::max(r.width, 1.0f), std::max(r.height, 1.0f)));
+                if (!e.enabled) ImGui::EndDisabled();
                 AlignedText(list, e, r);
                 break;
             }

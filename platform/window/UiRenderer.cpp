@@ -182,7 +182,7 @@ void UiRenderer::Flush() {
 }
 
 void UiRenderer::RenderCanvases(int width, int height) {
-    auto graphics = UI::Graphic::ActiveInHierarchyOrder();
+    auto graphics = UI::Graphic::InDrawOrder();
     drawCalls_ = 0;  // a frame's count starts with its canvases
     const auto& mapViews = textures_.mapViews();
     // A map view's picture goes over its element's own graphic and under what follows it.

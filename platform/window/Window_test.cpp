@@ -746,6 +746,75 @@ TEST_F(UiWindowTest, AnImmediateModeButtonIsDrawnAtItsRectangleAndKeepsItsClickF
     EXPECT_EQ(clicks, 1);
 }
 
+// A 320 x 360 layout scaled into the 320 x 180 window (by 0.5, centred across), with one of its two
+// buttons disabled; and, unscaled, one text wrapped and plain, then on one line and bold, and a dash.
+class ScaledGuiProbe : public SceneBehaviour {
+public:
+    int pressed = 0, disabledPressed = 0;
+    bool textOnly = false;
+    UI::GuiStyle wrapped, oneLine, bold;
+
+protected:
+    void OnImmediateGui() override {
+        if (textOnly) {
+            UI::ImmediateGui::Label(Rect(10, 10, 70, 100), "wide words wrap here", wrapped);
+            UI::ImmediateGui::Label(Rect(110, 10, 70, 100), "wide words wrap here", oneLine);
+            UI::ImmediateGui::Label(Rect(210, 10, 70, 100), "wide words wrap here", bold);
+            UI::ImmediateGui::Label(Rect(10, 130, 70, 20), "go\u2014on", oneLine);
+            UI::ImmediateGui::Label(Rect(110, 130, 70, 20), "go-on", oneLine);
+            return;
+        }
+        UI::ImmediateGui::SetMatrix(Matrix4x4::TRS({80, 0, 0}, Quaternion::identity(), {0.5f, 0.5f, 1}));
+        if (UI::ImmediateGui::Button(Rect(0, 0, 320, 100), "Go")) ++pressed;
+        UI::ImmediateGui::SetEnabled(false);
+        if (UI::ImmediateGui::Button(Rect(0, 110, 320, 100), "No")) ++disabledPressed;
+        UI::ImmediateGui::SetEnabled(true);
+        UI::ImmediateGui::SetMatrix(Matrix4x4::identity());
+    }
+};
+
+TEST_F(UiWindowTest, TheGuiMatrixScalesAndCentresWhatIsDrawnAndADisabledButtonIsDimAndDeaf) {
+    ASSERT_NE(window, nullptr);
+    auto& probe = host.CreateObject("Gui").AddComponent<ScaledGuiProbe>();
+    const Render::Texture2D shown = Frames();
+    // The picture's rows go up from the bottom; the GUI's y goes down from the top.
+    auto at = [&](int x, int y) { return shown.GetPixel(x, kHeight - 1 - y); };
+    auto sum = [](Color32 c) { return c.r + c.g + c.b; };
+    const Color32 margin = at(40, 25), enabled = at(90, 10), disabled = at(90, 65);
+    EXPECT_LT(std::abs(margin.r - 26) + std::abs(margin.g - 31) + std::abs(margin.b - 38), 12) << "nothing drawn left of the centred layout";
+    EXPECT_GT(std::abs(sum(enabled) - sum(margin)), 30) << "the scaled button covers its place";
+    EXPECT_GT(sum(enabled), sum(disabled) + 20) << "the disabled button is dimmer";
+    Click(160, 25);
+    Click(160, 80);
+    Click(20, 80);  // where the second button would lie unscaled
+    EXPECT_EQ(probe.pressed, 1);
+    EXPECT_EQ(probe.disabledPressed, 0);
+
+    probe.wrapped = UI::ImmediateGui::skin().label;
+    probe.wrapped.fontSize = 16;
+    probe.oneLine = probe.wrapped;
+    probe.oneLine.wordWrap = false;
+    probe.bold = probe.oneLine;
+    probe.bold.bold = true;
+    probe.textOnly = true;
+    const Render::Texture2D text = Frames();
+    // Lit pixels of a column band, in GUI rows [top, bottom).
+    auto lit = [&](int left, int right, int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (sum(text.GetPixel(x, kHeight - 1 - y)) > 450) ++n;
+        return n;
+    };
+    EXPECT_GT(lit(10, 80, 30, 110), 0) << "wrapped onto further lines";
+    EXPECT_EQ(lit(110, 180, 30, 110), 0) << "one line";
+    EXPECT_GT(lit(110, 180, 10, 30), 0);
+    EXPECT_GT(lit(210, 280, 10, 30), lit(110, 180, 10, 30) * 5 / 4) << "bold strokes are thicker";
+    // A dash the font lacks is drawn as its plain form, not as a question mark.
+    EXPECT_GT(lit(10, 80, 130, 150), 0);
+    EXPECT_EQ(lit(10, 80, 130, 150), lit(110, 180, 130, 150));
+}
+
 // ---- retained-mode documents ----
 // The toolkit's fixture document, in a window large enough for all of it, over a UI button.
 struct DocumentWindowTest : UiWindowTest {

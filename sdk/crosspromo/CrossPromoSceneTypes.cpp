@@ -6,6 +6,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "sdk/crosspromo/EmbeddedSquareAdPlayer.h"
+#include "sdk/crosspromo/EmbeddedSquareTestScene.h"
+#include "sdk/crosspromo/EngineNativeAdVideoPlayer.h"
+#include "sdk/crosspromo/FullScreenHideMoreGamesMock.h"
 #include "sdk/crosspromo/IconContainer.h"
 #include "sdk/crosspromo/InteractiveIconsUiOverlay.h"
 #include "sdk/crosspromo/InteractiveIconsUiSingleDisplay.h"
@@ -44,6 +47,14 @@ void RegisterCrossPromoSceneTypes() {
             .Field("image", &EmbeddedSquareAdPlayer::image)
             .Field("placement", &EmbeddedSquareAdPlayer::placement);
     });
+    ComponentRegistry::Register<EmbeddedSquareTestScene>("Vantorin.CrossPromo.EmbeddedSquareTestScene",
+                                                         [](auto& f) { f.Field("playerTemplate", &EmbeddedSquareTestScene::playerTemplate); });
+    ComponentRegistry::Register<EngineNativeAdVideoPlayer>("Vantorin.CrossPromo.EngineNativeAdVideoPlayer", [](auto& f) {
+        f.Field("placement", &EngineNativeAdVideoPlayer::placement)
+            .Field("renderTextureResolution", &EngineNativeAdVideoPlayer::renderTextureResolution)
+            .Field("rawImage", &EngineNativeAdVideoPlayer::rawImage);
+    });
+    ComponentRegistry::Register<FullScreenHideMoreGamesMock>("Vantorin.CrossPromo.FullScreenHideMoreGamesMock");
     RegisterSafeAreaElement();
 }
 
