@@ -140,14 +140,23 @@ void UiRenderer::Draw(const UiVertex* vertices, int vertexCount, const void* ind
     if (w <= 0 || h <= 0) return;
     Gl::Scissor(x, y, w, h);
     Gl::BindTexture(GL_TEXTURE_2D, glTexture ? glTexture : white_);
-    Gl::BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    Gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(UiVertex)), vertices, GL_STREAM_DRAW);
-    Gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     const std::size_t indexSize = shortIndices ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
-    Gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<std::size_t>(indexCount) * indexSize), indices,
-                   GL_STREAM_DRAW);
+    Gl::BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    Upload(GL_ARRAY_BUFFER, vertexCapacity_, vertices, static_cast<std::size_t>(vertexCount) * sizeof(UiVertex));
+    Gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    Upload(GL_ELEMENT_ARRAY_BUFFER, indexCapacity_, indices, static_cast<std::size_t>(indexCount) * indexSize);
     Gl::DrawElementsInstanced(GL_TRIANGLES, indexCount, shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr, 1);
     ++drawCalls_;
+}
+
+// A new store only when the data outgrows the old one (twice the size, so that growing is rare);
+// otherwise the data goes into the store there is, which spares the driver a store per draw.
+void UiRenderer::Upload(unsigned target, std::size_t& capacity, const void* data, std::size_t bytes) {
+    if (bytes > capacity) {
+        capacity = std::max<std::size_t>(bytes * 2, 4096);
+        Gl::BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    Gl::BufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 void UiRenderer::End() {

@@ -3,6 +3,7 @@
 #include "platform/core/Color.h"
 #include "platform/core/Rect.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -61,10 +62,13 @@ public:
 private:
     void Quad(const Rect& screen, const Rect& uv, const Color& color, unsigned texture);
     void Flush();
+    void Upload(unsigned target, std::size_t& capacity, const void* data, std::size_t bytes);
 
     SceneRenderer& textures_;
     std::unique_ptr<UiText> text_;
     unsigned program_ = 0, vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
+    // Bytes the two buffers hold: they only grow, and each draw writes into them in place.
+    std::size_t vertexCapacity_ = 0, indexCapacity_ = 0;
     int uProjection_ = -1, uTexture_ = -1;
     int width_ = 0, height_ = 0;
     bool topLeft_ = false;
