@@ -10,14 +10,18 @@ void Material::SetColor(std::string_view name, const Color& value) { SetColor(Sh
 Color Material::GetColor(std::string_view name) const { return GetColor(Shader::PropertyToID(name)); }
 bool Material::HasProperty(std::string_view name) const { return HasProperty(Shader::PropertyToID(name)); }
 
-Color Material::color() const {
+namespace {
+int MainColorId() {
     static const int id = Shader::PropertyToID("_Color");
-    return properties_.HasColor(id) ? properties_.GetColor(id) : Color::white();
+    return id;
+}
+}  // namespace
+
+void Material::SetColor(int id, const Color& value) {
+    properties_.SetColor(id, value);
+    if (id == MainColorId()) mainColor_ = value;
 }
 
-void Material::SetMainColor(const Color& value) {
-    static const int id = Shader::PropertyToID("_Color");
-    properties_.SetColor(id, value);
-}
+void Material::SetMainColor(const Color& value) { SetColor(MainColorId(), value); }
 
 }  // namespace Engine::Render

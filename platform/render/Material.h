@@ -27,7 +27,7 @@ public:
     void SetFloat(std::string_view name, float value);
     float GetFloat(int id) const { return properties_.GetFloat(id); }
     float GetFloat(std::string_view name) const;
-    void SetColor(int id, const Color& value) { properties_.SetColor(id, value); }
+    void SetColor(int id, const Color& value);
     void SetColor(std::string_view name, const Color& value);
     Color GetColor(int id) const { return properties_.GetColor(id); }
     Color GetColor(std::string_view name) const;
@@ -35,13 +35,15 @@ public:
     bool HasProperty(std::string_view name) const;
 
     // The main colour ("_Color"), white until set.
-    Color color() const;
+    Color color() const { return mainColor_; }
     void SetMainColor(const Color& value);
 
 private:
     std::string name_;
     std::string shader_;
     MaterialPropertyBlock properties_;
+    // "_Color" as set through SetColor, kept beside the table so that drawing reads it without a lookup.
+    Color mainColor_ = Color::white();
 };
 
 }  // namespace Engine::Render

@@ -23,6 +23,12 @@ public:
         auto it = colors_.find(id);
         return it == colors_.end() ? Color::clear() : it->second;
     }
+    // The colour set for `id`, or none: one lookup, and none at all while no colour is set.
+    const Color* FindColor(int id) const {
+        if (colors_.empty()) return nullptr;
+        auto it = colors_.find(id);
+        return it == colors_.end() ? nullptr : &it->second;
+    }
     bool isEmpty() const { return floats_.empty() && colors_.empty(); }
     void Clear() {
         floats_.clear();

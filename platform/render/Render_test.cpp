@@ -28,7 +28,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 namespace Engine::Render {
 namespace {
@@ -647,6 +649,37 @@ TEST(VideoClipPlayerTest, SettingTheUrlStartsTheClipWhoseEndArrivesOnTheEngineCl
     player.SetUrl("");
     EXPECT_FALSE(player.isPlaying());
     VideoClipPlayer::ClearClipLengths();
+// The main colour is kept beside the property table for drawing; every way of setting "_Color"
+// must reach it, and a copy must carry it.
+TEST_F(RenderTest, EveryWayOfSettingTheMainColourIsTheColourDrawn) {
+    const int colorId = Shader::PropertyToID("_Color");
+    struct Case {
+        const char* way;
+        std::function<void(Material&)> set;
+    };
+    const std::vector<Case> cases = {
+        {"SetMainColor", [](Material& m) { m.SetMainColor(Color::red()); }},
+        {"SetColor by id", [colorId](Material& m) { m.SetColor(colorId, Color::red()); }},
+        {"SetColor by name", [](Material& m) { m.SetColor("_Color", Color::red()); }},
+        {"set twice, the last wins",
+         [](Material& m) {
+             m.SetMainColor(Color::green());
+             m.SetColor("_Color", Color::red());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        auto& r = host.CreateObject("Box").AddComponent<MeshRenderer>();
+        r.SetSharedMaterial(Material::Create("Crate"));
+        r.sharedMaterial()->SetColor("_Tint", Color::blue());  // another colour leaves the main one alone
+        EXPECT_EQ(r.DrawColor(), Color::white());
+        c.set(*r.sharedMaterial());
+        EXPECT_EQ(r.DrawColor(), Color::red());
+        EXPECT_EQ(r.sharedMaterial()->GetColor(colorId), Color::red());
+        EXPECT_EQ(r.material()->color(), Color::red());  // the renderer's own copy
+        r.material()->SetMainColor(Color::green());
+        EXPECT_EQ(r.DrawColor(), Color::green());
+    }
 }
 
 }  // namespace

@@ -16,10 +16,11 @@ const std::vector<Renderer*>& Renderer::enabledRenderers() { return Enabled(); }
 void Renderer::OnEnable() { Enabled().push_back(this); }
 void Renderer::OnDisable() { std::erase(Enabled(), this); }
 
+// Read for every renderer in every frame: no shared pointer copied, and no lookup without overrides.
 Color Renderer::DrawColor() const {
     static const int id = Shader::PropertyToID("_Color");
-    if (overrides_.HasColor(id)) return overrides_.GetColor(id);
-    auto m = sharedMaterial();
+    if (const Color* tint = overrides_.FindColor(id)) return *tint;
+    const Material* m = materials_.empty() ? nullptr : materials_.front().get();
     return m ? m->color() : Color::white();
 }
 

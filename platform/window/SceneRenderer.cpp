@@ -163,6 +163,25 @@ Matrix4x4 Grown(const Render::Renderer& renderer, float width) {
     return t.localToWorldMatrix() * Matrix4x4::Translate(centre) * Matrix4x4::Scale(k) * Matrix4x4::Translate(centre * -1.0f);
 }
 
+// True when no part of the unit box around the origin (every shape's, and the sprites' quad), placed by
+// `model`, can reach the picture: all eight corners lie beyond one clip plane. The planes are linear in
+// clip space, so corners behind the eye are judged rightly too. Such shapes give no pixel, and the driver
+// would still shade and clip every vertex of theirs.
+bool OutsideView(const Matrix4x4& viewProjection, const Matrix4x4& model) {
+    const Matrix4x4 m = viewProjection * model;
+    unsigned common = 0x3F;
+    for (int i = 0; i < 8 && common; ++i) {
+        const float x = (i & 1) ? 0.5f : -0.5f, y = (i & 2) ? 0.5f : -0.5f, z = (i & 4) ? 0.5f : -0.5f;
+        float clip[4];
+        for (int r = 0; r < 4; ++r) clip[r] = m.m[r][0] * x + m.m[r][1] * y + m.m[r][2] * z + m.m[r][3];
+        const float w = clip[3];
+        const unsigned outside = (clip[0] < -w ? 1u : 0u) | (clip[0] > w ? 2u : 0u) | (clip[1] < -w ? 4u : 0u) |
+                                 (clip[1] > w ? 8u : 0u) | (clip[2] < -w ? 16u : 0u) | (clip[2] > w ? 32u : 0u);
+        common &= outside;
+    }
+    return common != 0;
+}
+
 }  // namespace
 
 namespace {
@@ -417,14 +436,18 @@ void SceneRenderer::RenderCamera(Render::Camera& camera, int cameraIndex) {
         if (auto* mesh = dynamic_cast<Render::MeshRenderer*>(renderer)) {
             const auto shape = static_cast<std::size_t>(mesh->shape);
             if (shape >= shapes_.size()) continue;
-            meshes[shape].instances.push_back(MakeInstance(renderer->transform().localToWorldMatrix(), renderer->DrawColor()));
-            if (const Render::Outline* outline = OutlineOf(*renderer))
-                outlines[shape].instances.push_back(MakeInstance(Grown(*renderer, outline->outlineWidth()), outline->outlineColor()));
+            const Matrix4x4 model = renderer->transform().localToWorldMatrix();
+            if (!OutsideView(viewProjection, model)) meshes[shape].instances.push_back(MakeInstance(model, renderer->DrawColor()));
+            if (const Render::Outline* outline = OutlineOf(*renderer)) {
+                const Matrix4x4 grown = Grown(*renderer, outline->outlineWidth());
+                if (!OutsideView(viewProjection, grown)) outlines[shape].instances.push_back(MakeInstance(grown, outline->outlineColor()));
+            }
         } else if (auto* sprite = dynamic_cast<Render::SpriteRenderer*>(renderer)) {
             if (!sprite->sprite()) continue;
             Vector2 size = sprite->sprite()->worldSize();
             Matrix4x4 model = renderer->transform().localToWorldMatrix() *
                               Matrix4x4::Scale({sprite->flipX ? -size.x : size.x, sprite->flipY ? -size.y : size.y, 1.0f});
+            if (OutsideView(viewProjection, model)) continue;
             const auto& texture = sprite->sprite()->texture;
             auto batch = std::find_if(sprites.begin(), sprites.end(), [&](const Batch& b) { return b.texture == texture; });
             if (batch == sprites.end()) {

@@ -2,10 +2,13 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/Object.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 #include "platform/minimap/MinimapRenderer.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture2D.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
@@ -141,14 +144,23 @@ void UiRenderer::Draw(const UiVertex* vertices, int vertexCount, const void* ind
     if (w <= 0 || h <= 0) return;
     Gl::Scissor(x, y, w, h);
     Gl::BindTexture(GL_TEXTURE_2D, glTexture ? glTexture : white_);
-    Gl::BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    Gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(UiVertex)), vertices, GL_STREAM_DRAW);
-    Gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     const std::size_t indexSize = shortIndices ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
-    Gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(static_cast<std::size_t>(indexCount) * indexSize), indices,
-                   GL_STREAM_DRAW);
+    Gl::BindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    Upload(GL_ARRAY_BUFFER, vertexCapacity_, vertices, static_cast<std::size_t>(vertexCount) * sizeof(UiVertex));
+    Gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    Upload(GL_ELEMENT_ARRAY_BUFFER, indexCapacity_, indices, static_cast<std::size_t>(indexCount) * indexSize);
     Gl::DrawElementsInstanced(GL_TRIANGLES, indexCount, shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, nullptr, 1);
     ++drawCalls_;
+}
+
+// A new store only when the data outgrows the old one (twice the size, so that growing is rare);
+// otherwise the data goes into the store there is, which spares the driver a store per draw.
+void UiRenderer::Upload(unsigned target, std::size_t& capacity, const void* data, std::size_t bytes) {
+    if (bytes > capacity) {
+        capacity = std::max<std::size_t>(bytes * 2, 4096);
+        Gl::BufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    Gl::BufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 void UiRenderer::End() {
@@ -181,7 +193,39 @@ void UiRenderer::Flush() {
     pendingIndices_.clear();
 }
 
+const UiRenderer::Ancestry& UiRenderer::AncestryOf(const Transform* transform) {
+    static const Ancestry kNone;
+    if (!transform) return kNone;
+    if (auto it = ancestry_.find(transform); it != ancestry_.end()) return it->second;
+    Ancestry a = AncestryOf(transform->parent());
+    if (auto* canvas = transform->GetComponent<UI::Canvas>()) {
+        a.canvas = true;
+        a.blocked = a.blocked || !canvas->isActiveAndEnabled();
+    }
+    if (transform->GetComponent<UI::CanvasGroup>()) a.groups = transform;
+    return ancestry_.emplace(transform, a).first->second;
+}
+
+bool UiRenderer::IsDrawn(const UI::Graphic& graphic) {
+    if (!graphic.isActiveAndEnabled()) return false;
+    const Ancestry& a = AncestryOf(&graphic.transform());
+    return a.canvas && !a.blocked;
+}
+
+float UiRenderer::GroupAlpha(const Transform& transform) {
+    float alpha = 1.0f;
+    for (const Transform* t = AncestryOf(&transform).groups; t; t = AncestryOf(t->parent()).groups) {
+        t->sceneObject().GetComponents(groupsScratch_);
+        for (auto* g : groupsScratch_)
+            if (g->enabled()) alpha *= g->alpha();
+    }
+    return alpha;
+}
+
 void UiRenderer::RenderCanvases(int width, int height) {
+    // Canvases and groups are the same for a whole frame: each parent chain is walked once, not once per
+    // graphic below it. Enabled flags and alphas are read as they are now.
+    ancestry_.clear();
     auto graphics = UI::Graphic::InDrawOrder();
     drawCalls_ = 0;  // a frame's count starts with its canvases
     const auto& mapViews = textures_.mapViews();
@@ -197,7 +241,7 @@ void UiRenderer::RenderCanvases(int width, int height) {
     Begin(width, height, false);
     for (UI::Graphic* g : graphics) {
         drawPendingMap();
-        if (!g->IsDrawn()) continue;
+        if (!IsDrawn(*g)) continue;
         UI::RectTransform* rt = g->rectTransform();
         if (!rt) continue;
         const Rect r = rt->screenRect();
@@ -205,12 +249,12 @@ void UiRenderer::RenderCanvases(int width, int height) {
             for (const auto& view : mapViews)
                 if (Minimap::MinimapRenderer* map = view.get(); map && &map->sceneObject() == &g->sceneObject() &&
                                                                 map->isActiveAndEnabled() && map->mapCamera &&
-                    UI::CanvasGroup::AlphaAt(*rt) > 0.0f) {
+                    GroupAlpha(*rt) > 0.0f) {
                     // Placed each frame, so the picture and what a tap on it finds follow the window's size.
                     map->SetViewRect(r);
                     pendingMap = map;
                 }
-        const float alpha = g->effectiveAlpha();
+        const float alpha = g->color.a * GroupAlpha(*rt);
         if (alpha <= 0.0f || r.width == 0.0f || r.height == 0.0f) continue;
         const std::optional<Rect> panelClip = UI::ScrollPanel::ClipOf(*rt);
         if (auto* text = dynamic_cast<UI::Text*>(g)) {
