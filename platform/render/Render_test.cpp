@@ -649,6 +649,8 @@ TEST(VideoClipPlayerTest, SettingTheUrlStartsTheClipWhoseEndArrivesOnTheEngineCl
     player.SetUrl("");
     EXPECT_FALSE(player.isPlaying());
     VideoClipPlayer::ClearClipLengths();
+}
+
 // The main colour is kept beside the property table for drawing; every way of setting "_Color"
 // must reach it, and a copy must carry it.
 TEST_F(RenderTest, EveryWayOfSettingTheMainColourIsTheColourDrawn) {
