@@ -1,9 +1,9 @@
-#include "sdk/foundation/AssetRequest.h"
+#include "sdk/foundation/assets/AssetRequest.h"
 
-#include "sdk/foundation/AssetsRequestStatusCode.h"
-#include "sdk/foundation/AssetsUtility.h"
-#include "sdk/foundation/Cache.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/assets/AssetsRequestStatusCode.h"
+#include "sdk/foundation/assets/AssetsUtility.h"
+#include "sdk/foundation/assets/Cache.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::Assets {
 namespace {

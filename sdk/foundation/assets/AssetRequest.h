@@ -3,8 +3,8 @@
 #include "platform/core/Event.h"
 #include "platform/render/Texture2D.h"
 #include "platform/storage/AssetBundle.h"
-#include "sdk/foundation/AssetsConfigNode.h"
-#include "sdk/foundation/FileDownloadRequest.h"
+#include "sdk/foundation/assets/AssetsConfigNode.h"
+#include "sdk/foundation/web/FileDownloadRequest.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,13 +1,13 @@
-#include "sdk/foundation/AssetsConfigNode.h"
+#include "sdk/foundation/assets/AssetsConfigNode.h"
 
-#include "sdk/foundation/AssetMetadata.h"
-#include "sdk/foundation/AssetsService.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/assets/AssetMetadata.h"
+#include "sdk/foundation/assets/AssetsService.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
 
 #include "platform/runtime/Exceptions.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/IAssetsService.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/assets/IAssetsService.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/runtime/DateTime.h"
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/EditorAttributes.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/config/EditorAttributes.h"
 
 #include <cstdint>
 #include <memory>

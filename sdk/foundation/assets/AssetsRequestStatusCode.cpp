@@ -1,6 +1,6 @@
-#include "sdk/foundation/AssetsRequestStatusCode.h"
+#include "sdk/foundation/assets/AssetsRequestStatusCode.h"
 
-#include "sdk/foundation/FileDownloadRequest.h"
+#include "sdk/foundation/web/FileDownloadRequest.h"
 
 namespace Vantorin::Assets {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/core/Routine.h"
-#include "sdk/foundation/AssetRequest.h"
-#include "sdk/foundation/AssetsConfigNode.h"
-#include "sdk/foundation/FileUtility.h"
+#include "sdk/foundation/assets/AssetRequest.h"
+#include "sdk/foundation/assets/AssetsConfigNode.h"
+#include "sdk/foundation/utility/FileUtility.h"
 
 #include <cstdint>
 #include <memory>

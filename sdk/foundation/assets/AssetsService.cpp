@@ -1,13 +1,13 @@
-#include "sdk/foundation/AssetsService.h"
+#include "sdk/foundation/assets/AssetsService.h"
 
 #include "platform/runtime/Exceptions.h"
-#include "sdk/foundation/AssetsRequestStatusCode.h"
-#include "sdk/foundation/AssetsResourcesLoader.h"
-#include "sdk/foundation/AssetsUtility.h"
-#include "sdk/foundation/Cache.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/assets/AssetsRequestStatusCode.h"
+#include "sdk/foundation/assets/AssetsResourcesLoader.h"
+#include "sdk/foundation/assets/AssetsUtility.h"
+#include "sdk/foundation/assets/Cache.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <algorithm>
 

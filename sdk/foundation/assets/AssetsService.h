@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sdk/foundation/AssetRequest.h"
-#include "sdk/foundation/AssetsConfigNode.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/IAssetsService.h"
+#include "sdk/foundation/assets/AssetRequest.h"
+#include "sdk/foundation/assets/AssetsConfigNode.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/assets/IAssetsService.h"
 
 #include <memory>
 #include <string>

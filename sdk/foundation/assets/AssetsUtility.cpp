@@ -1,11 +1,11 @@
-#include "sdk/foundation/AssetsUtility.h"
+#include "sdk/foundation/assets/AssetsUtility.h"
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Utf8.h"
-#include "sdk/foundation/Cache.h"
-#include "sdk/foundation/FileUtility.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/assets/Cache.h"
+#include "sdk/foundation/utility/FileUtility.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/AssetMetadata.h"
+#include "sdk/foundation/assets/AssetMetadata.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,17 +5,17 @@
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/TestHost.h"
-#include "sdk/foundation/AssetRequest.h"
-#include "sdk/foundation/AssetsConfigNode.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/AssetsRequestStatusCode.h"
-#include "sdk/foundation/AssetsResourcesLoader.h"
-#include "sdk/foundation/AssetsService.h"
-#include "sdk/foundation/AssetsUtility.h"
-#include "sdk/foundation/Cache.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/Json.h"
+#include "sdk/foundation/assets/AssetRequest.h"
+#include "sdk/foundation/assets/AssetsConfigNode.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/assets/AssetsRequestStatusCode.h"
+#include "sdk/foundation/assets/AssetsResourcesLoader.h"
+#include "sdk/foundation/assets/AssetsService.h"
+#include "sdk/foundation/assets/AssetsUtility.h"
+#include "sdk/foundation/assets/Cache.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/json/Json.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@
 #include <thread>
 
 // Last: Engine inside Vantorin is Vantorin::Engine from here on; this file names the engine ::Engine.
-#include "sdk/foundation/EngineApplication.h"
+#include "sdk/foundation/core/EngineApplication.h"
 
 namespace {
 

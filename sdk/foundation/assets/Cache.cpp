@@ -1,10 +1,10 @@
-#include "sdk/foundation/Cache.h"
+#include "sdk/foundation/assets/Cache.h"
 
 #include "platform/storage/FileSystem.h"
-#include "sdk/foundation/AssetsUtility.h"
-#include "sdk/foundation/EngineApplication.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/assets/AssetsUtility.h"
+#include "sdk/foundation/core/EngineApplication.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

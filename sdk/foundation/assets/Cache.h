@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/runtime/DateTime.h"
-#include "sdk/foundation/AssetMetadata.h"
-#include "sdk/foundation/FileUtility.h"
+#include "sdk/foundation/assets/AssetMetadata.h"
+#include "sdk/foundation/utility/FileUtility.h"
 
 #include <cstdint>
 #include <optional>

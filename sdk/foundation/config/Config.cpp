@@ -1,10 +1,10 @@
-#include "sdk/foundation/Config.h"
+#include "sdk/foundation/config/Config.h"
 
 #include "platform/runtime/Exceptions.h"
-#include "sdk/foundation/JsonDeserializer.h"
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/json/JsonDeserializer.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 #include <algorithm>
 #include <typeinfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/PropertyTree.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/json/PropertyTree.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "sdk/foundation/ConfigNode.h"
+#include "sdk/foundation/config/ConfigNode.h"
 
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 namespace Vantorin {
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/JsonTypes.h"
+#include "sdk/foundation/json/JsonTypes.h"
 
 #include <memory>
 #include <string>

@@ -1,15 +1,15 @@
-#include "sdk/foundation/ConfigTools.h"
+#include "sdk/foundation/config/ConfigTools.h"
 
 #include "platform/runtime/GZip.h"
 #include "platform/storage/Preferences.h"
 #include "platform/storage/Resources.h"
-#include "sdk/foundation/ConfigHash.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/CryptographyUtility.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/config/ConfigHash.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/utility/CryptographyUtility.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 #include <atomic>
 

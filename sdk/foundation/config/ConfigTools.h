@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/FileUtility.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/utility/FileUtility.h"
 
 #include <memory>
 #include <optional>

@@ -6,14 +6,14 @@
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/TestHost.h"
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/CryptographyUtility.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/FileUtility.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/SimpleGuid.h"
-#include "sdk/foundation/TextUtility.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/utility/CryptographyUtility.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/utility/FileUtility.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/utility/SimpleGuid.h"
+#include "sdk/foundation/utility/TextUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include <future>
 
 // Last: Engine inside Vantorin is Vantorin::Engine from here on; this file names the engine ::Engine.
-#include "sdk/foundation/EngineApplication.h"
+#include "sdk/foundation/core/EngineApplication.h"
 
 namespace {
 

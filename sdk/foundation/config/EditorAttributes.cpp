@@ -1,7 +1,7 @@
-#include "sdk/foundation/EditorAttributes.h"
+#include "sdk/foundation/config/EditorAttributes.h"
 
 #include "platform/core/SceneObject.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/OnDemandEvent.h"
+#include "sdk/foundation/utility/OnDemandEvent.h"
 #include "platform/runtime/Number.h"
 
 #include <any>

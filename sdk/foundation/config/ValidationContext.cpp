@@ -1,4 +1,4 @@
-#include "sdk/foundation/ValidationContext.h"
+#include "sdk/foundation/config/ValidationContext.h"
 
 namespace Vantorin {
 

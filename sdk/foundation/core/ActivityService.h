@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/Semaphore.h"
-#include "sdk/foundation/ServiceContracts.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/threading/Semaphore.h"
+#include "sdk/foundation/core/ServiceContracts.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/ActivityService.h"
-#include "sdk/foundation/JsonTypes.h"
-#include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/core/ActivityService.h"
+#include "sdk/foundation/json/JsonTypes.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
 
 namespace Vantorin {
 

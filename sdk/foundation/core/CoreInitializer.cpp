@@ -1,13 +1,13 @@
-#include "sdk/foundation/CoreInitializer.h"
+#include "sdk/foundation/core/CoreInitializer.h"
 
 #include "platform/core/Application.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/ExtensionMethods.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
-#include "sdk/foundation/ServicesFacadeConfigNode.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/utility/ExtensionMethods.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
+#include "sdk/foundation/core/ServicesFacadeConfigNode.h"
 
 #include <algorithm>
 #include <exception>

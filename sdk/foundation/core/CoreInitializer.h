@@ -2,8 +2,8 @@
 
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/contracts/CoreServiceContracts.h"
-#include "sdk/foundation/ServiceAttributes.h"
-#include "sdk/foundation/ServiceContracts.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
+#include "sdk/foundation/core/ServiceContracts.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "sdk/foundation/CoreModuleInfo.h"
+#include "sdk/foundation/core/CoreModuleInfo.h"
 
 #include "platform/storage/Resources.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/FoundationTypes.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/FoundationTypes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 // Last: Engine inside Vantorin is Vantorin::Engine from here on.
-#include "sdk/foundation/EngineApplication.h"
+#include "sdk/foundation/core/EngineApplication.h"
 
 namespace Vantorin {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/PropertyTree.h"
+#include "sdk/foundation/json/PropertyTree.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/core/CoreService.h"
 
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <memory>
 #include <type_traits>

@@ -1,12 +1,12 @@
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/InputService.h"
-#include "sdk/foundation/PluginsRemoteConfigHandler.h"
-#include "sdk/foundation/ServiceAttributes.h"
-#include "sdk/foundation/ServiceContracts.h"
-#include "sdk/foundation/ServicesFacadeConfigNode.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/core/InputService.h"
+#include "sdk/foundation/webconfigurator/PluginsRemoteConfigHandler.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
+#include "sdk/foundation/core/ServiceContracts.h"
+#include "sdk/foundation/core/ServicesFacadeConfigNode.h"
 
 namespace Vantorin {
 namespace {

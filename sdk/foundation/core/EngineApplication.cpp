@@ -1,4 +1,4 @@
-#include "sdk/foundation/EngineApplication.h"
+#include "sdk/foundation/core/EngineApplication.h"
 
 #include "platform/core/Application.h"
 

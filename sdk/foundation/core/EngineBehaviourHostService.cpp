@@ -1,10 +1,10 @@
-#include "sdk/foundation/EngineBehaviourHostService.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <algorithm>
 #include <exception>

@@ -7,7 +7,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 #include "platform/core/SceneBehaviour.h"
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/core/CoreService.h"
 
 #include <atomic>
 #include <functional>

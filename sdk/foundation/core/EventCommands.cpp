@@ -1,13 +1,13 @@
-#include "sdk/foundation/EventCommands.h"
+#include "sdk/foundation/core/EventCommands.h"
 
 #include "platform/scene/BoundEvent.h"
 #include "platform/scene/ComponentRegistry.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/LocalizedText.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/SecretTestMenu.h"
-#include "sdk/foundation/ServiceContracts.h"
-#include "sdk/foundation/SmartProperty.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/localization/LocalizedText.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/testmenu/SecretTestMenu.h"
+#include "sdk/foundation/core/ServiceContracts.h"
+#include "sdk/foundation/config/SmartProperty.h"
 
 namespace Vantorin {
 namespace {

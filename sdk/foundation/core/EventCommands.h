@@ -4,7 +4,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/runtime/DateTime.h"
-#include "sdk/foundation/EditorAttributes.h"
+#include "sdk/foundation/config/EditorAttributes.h"
 
 #include <functional>
 #include <string>

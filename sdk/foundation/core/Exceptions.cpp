@@ -1,7 +1,7 @@
-#include "sdk/foundation/Exceptions.h"
+#include "sdk/foundation/core/Exceptions.h"
 
 #include "platform/core/Debug.h"
-#include "sdk/foundation/PropertyTree.h"
+#include "sdk/foundation/json/PropertyTree.h"
 
 #include <algorithm>
 #include <mutex>

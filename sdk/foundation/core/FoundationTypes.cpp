@@ -1,12 +1,12 @@
-#include "sdk/foundation/FoundationTypes.h"
+#include "sdk/foundation/core/FoundationTypes.h"
 
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/BuiltInOutputConfig.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/ConfigHash.h"
-#include "sdk/foundation/DiagnosticsConfig.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/LoggerOutputs.h"
+#include "sdk/foundation/logging/BuiltInOutputConfig.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/config/ConfigHash.h"
+#include "sdk/foundation/core/DiagnosticsConfig.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/logging/LoggerOutputs.h"
 #include "sdk/contracts/TesterGui.h"
 
 namespace Vantorin {

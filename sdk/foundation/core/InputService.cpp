@@ -1,8 +1,8 @@
-#include "sdk/foundation/InputService.h"
+#include "sdk/foundation/core/InputService.h"
 
 #include "platform/core/SceneObject.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
 
 namespace Vantorin::Input {
 

@@ -2,8 +2,8 @@
 
 #include "platform/core/Ref.h"
 #include "platform/input/EventSystem.h"
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/core/CoreService.h"
 
 namespace Vantorin::Input {
 

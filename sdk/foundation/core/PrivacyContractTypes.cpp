@@ -2,7 +2,7 @@
 #include "sdk/contracts/IConsentService.h"
 #include "sdk/contracts/IGameServicesService.h"
 #include "sdk/contracts/IRateMeService.h"
-#include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
 
 namespace Vantorin {
 

@@ -1,8 +1,8 @@
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <algorithm>
 #include <cctype>

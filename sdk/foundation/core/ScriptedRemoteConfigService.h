@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/TaskCompletionSource.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 
 #include <exception>
 #include <memory>

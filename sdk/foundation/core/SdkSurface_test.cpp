@@ -1,11 +1,11 @@
 #include "platform/core/SceneBehaviour.h"
 #include "platform/runtime/TypeRegistry.h"
 #include "platform/testing/TestHost.h"
-#include "sdk/foundation/EditorAttributes.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/ServiceAttributes.h"
-#include "sdk/foundation/NativeProxyUtility.h"
-#include "sdk/foundation/ValidationContext.h"
+#include "sdk/foundation/config/EditorAttributes.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
+#include "sdk/foundation/utility/NativeProxyUtility.h"
+#include "sdk/foundation/config/ValidationContext.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "platform/core/Event.h"
 #include "sdk/contracts/CoreServiceContracts.h"
-#include "sdk/foundation/IAssetsService.h"
-#include "sdk/foundation/LocalizationContracts.h"
+#include "sdk/foundation/assets/IAssetsService.h"
+#include "sdk/foundation/localization/LocalizationContracts.h"
 
 #include <functional>
 #include <memory>

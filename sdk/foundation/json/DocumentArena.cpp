@@ -1,4 +1,4 @@
-#include "sdk/foundation/DocumentArena.h"
+#include "sdk/foundation/json/DocumentArena.h"
 
 #include <algorithm>
 #include <functional>

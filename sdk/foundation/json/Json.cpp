@@ -1,7 +1,7 @@
-#include "sdk/foundation/Json.h"
+#include "sdk/foundation/json/Json.h"
 
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin {
 

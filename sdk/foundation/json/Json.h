@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sdk/foundation/JsonDeserializer.h"
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/JsonSerializer.h"
+#include "sdk/foundation/json/JsonDeserializer.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/json/JsonSerializer.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "sdk/foundation/JsonDeserializer.h"
+#include "sdk/foundation/json/JsonDeserializer.h"
 
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Decimal.h"
@@ -6,10 +6,10 @@
 #include "platform/runtime/Number.h"
 #include "platform/runtime/TimeSpan.h"
 #include "platform/runtime/Utf8.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 #include <algorithm>
 #include <limits>

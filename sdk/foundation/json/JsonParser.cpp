@@ -1,7 +1,7 @@
-#include "sdk/foundation/JsonParser.h"
+#include "sdk/foundation/json/JsonParser.h"
 
 #include "platform/runtime/Utf8.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <array>
 #include <bit>

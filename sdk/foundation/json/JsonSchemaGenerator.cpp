@@ -1,11 +1,11 @@
-#include "sdk/foundation/JsonSchemaGenerator.h"
+#include "sdk/foundation/json/JsonSchemaGenerator.h"
 
-#include "sdk/foundation/JsonSchemaAttributes.h"
+#include "sdk/foundation/json/JsonSchemaAttributes.h"
 
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/JsonTypes.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/json/JsonTypes.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 namespace Vantorin::Serialization::Json {
 

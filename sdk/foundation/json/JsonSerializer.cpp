@@ -1,14 +1,14 @@
-#include "sdk/foundation/JsonSerializer.h"
+#include "sdk/foundation/json/JsonSerializer.h"
 
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Decimal.h"
 #include "platform/runtime/Number.h"
 #include "platform/runtime/TimeSpan.h"
 #include "platform/runtime/Utf8.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 namespace Vantorin {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/PropertyTree.h"
+#include "sdk/foundation/json/PropertyTree.h"
 
 #include <memory>
 #include <stdexcept>

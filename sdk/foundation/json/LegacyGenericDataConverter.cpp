@@ -1,8 +1,8 @@
-#include "sdk/foundation/LegacyGenericDataConverter.h"
+#include "sdk/foundation/json/LegacyGenericDataConverter.h"
 
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/JsonTypes.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/json/JsonTypes.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <unordered_map>
 #include <unordered_set>

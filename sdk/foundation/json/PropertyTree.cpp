@@ -1,8 +1,8 @@
-#include "sdk/foundation/PropertyTree.h"
+#include "sdk/foundation/json/PropertyTree.h"
 
 #include "platform/runtime/Exceptions.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/DocumentArena.h"
-#include "sdk/foundation/SmartProperty.h"
+#include "sdk/foundation/json/DocumentArena.h"
+#include "sdk/foundation/config/SmartProperty.h"
 
 #include <cstddef>
 #include <memory>

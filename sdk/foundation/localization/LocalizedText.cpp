@@ -1,12 +1,12 @@
-#include "sdk/foundation/LocalizedText.h"
+#include "sdk/foundation/localization/LocalizedText.h"
 
 #include "platform/core/Application.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Format.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ServiceContracts.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ServiceContracts.h"
 
 namespace Vantorin::Localization {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/Semaphore.h"
+#include "sdk/foundation/threading/Semaphore.h"
 
 #include <memory>
 #include <optional>

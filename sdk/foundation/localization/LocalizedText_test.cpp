@@ -5,13 +5,13 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/EventCommands.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/LocalizedText.h"
-#include "sdk/foundation/ServiceContracts.h"
-#include "sdk/foundation/SmartProperty.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/core/EventCommands.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/localization/LocalizedText.h"
+#include "sdk/foundation/core/ServiceContracts.h"
+#include "sdk/foundation/config/SmartProperty.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

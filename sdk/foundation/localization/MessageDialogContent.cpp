@@ -1,7 +1,7 @@
-#include "sdk/foundation/MessageDialogContent.h"
+#include "sdk/foundation/localization/MessageDialogContent.h"
 
 #include "platform/runtime/Exceptions.h"
-#include "sdk/foundation/Exceptions.h"
+#include "sdk/foundation/core/Exceptions.h"
 
 namespace Vantorin::UI {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/LocalizedText.h"
+#include "sdk/foundation/localization/LocalizedText.h"
 
 #include <memory>
 #include <string>

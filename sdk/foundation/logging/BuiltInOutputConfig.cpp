@@ -1,8 +1,8 @@
-#include "sdk/foundation/BuiltInOutputConfig.h"
+#include "sdk/foundation/logging/BuiltInOutputConfig.h"
 
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/LoggerOutputs.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/logging/LoggerOutputs.h"
 
 namespace Vantorin::FilteredLogger {
 

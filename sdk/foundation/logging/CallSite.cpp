@@ -1,4 +1,4 @@
-#include "sdk/foundation/CallSite.h"
+#include "sdk/foundation/logging/CallSite.h"
 
 namespace Vantorin::FilteredLogger {
 namespace {

@@ -1,4 +1,4 @@
-#include "sdk/foundation/CategoryConfig.h"
+#include "sdk/foundation/logging/CategoryConfig.h"
 
 namespace Vantorin::FilteredLogger {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/Severity.h"
+#include "sdk/foundation/logging/Severity.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include "platform/core/Debug.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/Logger.h"
+#include "sdk/foundation/logging/Logger.h"
 
 #include <concepts>
 #include <cstdint>

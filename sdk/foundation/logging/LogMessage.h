@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/CallSite.h"
+#include "sdk/foundation/logging/CallSite.h"
 
 #include <concepts>
 #include <functional>

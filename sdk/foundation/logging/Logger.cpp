@@ -1,10 +1,10 @@
-#include "sdk/foundation/Logger.h"
+#include "sdk/foundation/logging/Logger.h"
 
 #include "platform/core/Debug.h"
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/BuiltInOutputConfig.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/logging/BuiltInOutputConfig.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 #include <algorithm>
 #include <unordered_map>

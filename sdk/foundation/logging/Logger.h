@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sdk/foundation/CallSite.h"
-#include "sdk/foundation/LogMessage.h"
-#include "sdk/foundation/LoggerInterfaces.h"
-#include "sdk/foundation/MessageArgs.h"
+#include "sdk/foundation/logging/CallSite.h"
+#include "sdk/foundation/logging/LogMessage.h"
+#include "sdk/foundation/logging/LoggerInterfaces.h"
+#include "sdk/foundation/logging/MessageArgs.h"
 
 #include <atomic>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "sdk/foundation/LoggerConfigurator.h"
+#include "sdk/foundation/logging/LoggerConfigurator.h"
 
 #include "platform/core/Application.h"
 #include "platform/storage/Resources.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 #include <map>
 

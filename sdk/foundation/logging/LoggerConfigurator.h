@@ -1,11 +1,11 @@
 #pragma once
 
 #include "sdk/contracts/TesterGui.h"
-#include "sdk/foundation/CategoryConfig.h"
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/LoggerInterfaces.h"
-#include "sdk/foundation/ServiceContracts.h"
+#include "sdk/foundation/logging/CategoryConfig.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/logging/LoggerInterfaces.h"
+#include "sdk/foundation/core/ServiceContracts.h"
 
 #include <memory>
 #include <mutex>

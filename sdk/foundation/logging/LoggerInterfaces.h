@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sdk/foundation/CategoryConfig.h"
-#include "sdk/foundation/Severity.h"
+#include "sdk/foundation/logging/CategoryConfig.h"
+#include "sdk/foundation/logging/Severity.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "sdk/foundation/LoggerOutputs.h"
+#include "sdk/foundation/logging/LoggerOutputs.h"
 
 #include "platform/core/Debug.h"
 

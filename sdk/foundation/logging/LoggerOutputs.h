@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/LoggerInterfaces.h"
+#include "sdk/foundation/logging/LoggerInterfaces.h"
 
 namespace Vantorin::FilteredLogger::Output {
 

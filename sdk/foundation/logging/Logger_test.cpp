@@ -1,10 +1,10 @@
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include "platform/core/Debug.h"
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/BuiltInOutputConfig.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/LoggerOutputs.h"
+#include "sdk/foundation/logging/BuiltInOutputConfig.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/logging/LoggerOutputs.h"
 #include "platform/core/Event.h"
 #include "platform/testing/Scopes.h"
 

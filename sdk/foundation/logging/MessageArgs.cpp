@@ -1,4 +1,4 @@
-#include "sdk/foundation/MessageArgs.h"
+#include "sdk/foundation/logging/MessageArgs.h"
 
 #include "platform/runtime/Format.h"
 

@@ -1,7 +1,7 @@
-#include "sdk/foundation/Performance.h"
+#include "sdk/foundation/logging/Performance.h"
 
 #include "platform/core/Debug.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <chrono>
 

@@ -1,10 +1,10 @@
-#include "sdk/foundation/ApplicationMetadata.h"
+#include "sdk/foundation/metadata/ApplicationMetadata.h"
 
 #include "platform/core/Application.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/SystemLocaleProvider.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/metadata/SystemLocaleProvider.h"
 
 #include <algorithm>
 #include <cctype>

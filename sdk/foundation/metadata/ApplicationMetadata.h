@@ -1,8 +1,8 @@
 #pragma once
 
 #include "sdk/contracts/TesterGui.h"
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/core/CoreService.h"
 
 #include <memory>
 #include <optional>

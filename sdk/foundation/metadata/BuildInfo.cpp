@@ -1,10 +1,10 @@
-#include "sdk/foundation/BuildInfo.h"
+#include "sdk/foundation/metadata/BuildInfo.h"
 
 #include "platform/runtime/Format.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/FoundationTypes.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/FoundationTypes.h"
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/runtime/DateTime.h"
-#include "sdk/foundation/ConfigNode.h"
+#include "sdk/foundation/config/ConfigNode.h"
 
 #include <memory>
 #include <string>

@@ -1,12 +1,12 @@
 // Registration of the build facts, the application metadata, the logger configurator and the schema
 // attributes' users, inside the foundation's unit.
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/ApplicationMetadata.h"
-#include "sdk/foundation/BuildInfo.h"
-#include "sdk/foundation/CoreModuleInfo.h"
-#include "sdk/foundation/JsonTypes.h"
-#include "sdk/foundation/LoggerConfigurator.h"
-#include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/metadata/ApplicationMetadata.h"
+#include "sdk/foundation/metadata/BuildInfo.h"
+#include "sdk/foundation/core/CoreModuleInfo.h"
+#include "sdk/foundation/json/JsonTypes.h"
+#include "sdk/foundation/logging/LoggerConfigurator.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
 
 namespace Vantorin {
 

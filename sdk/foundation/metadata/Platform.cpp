@@ -1,4 +1,4 @@
-#include "sdk/foundation/Platform.h"
+#include "sdk/foundation/metadata/Platform.h"
 
 #include "platform/storage/Resources.h"
 

@@ -1,4 +1,4 @@
-#include "sdk/foundation/SystemLocaleProvider.h"
+#include "sdk/foundation/metadata/SystemLocaleProvider.h"
 
 #include "platform/android/AndroidBridge.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/SceneObject.h"
-#include "sdk/foundation/ObjectPool.h"
+#include "sdk/foundation/pools/ObjectPool.h"
 
 #include <string>
 

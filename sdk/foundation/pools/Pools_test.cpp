@@ -2,14 +2,14 @@
 #include "platform/scene/Templates.h"
 #include "platform/storage/Resources.h"
 #include "platform/testing/TestHost.h"
-#include "sdk/foundation/ComponentObjectPool.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/ManagedQueue.h"
-#include "sdk/foundation/ObjectPool.h"
-#include "sdk/foundation/Performance.h"
-#include "sdk/foundation/PrefabObjectPool.h"
-#include "sdk/foundation/Semaphore.h"
-#include "sdk/foundation/Worker.h"
+#include "sdk/foundation/pools/ComponentObjectPool.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/threading/ManagedQueue.h"
+#include "sdk/foundation/pools/ObjectPool.h"
+#include "sdk/foundation/logging/Performance.h"
+#include "sdk/foundation/pools/PrefabObjectPool.h"
+#include "sdk/foundation/threading/Semaphore.h"
+#include "sdk/foundation/threading/Worker.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "sdk/foundation/PrefabObjectPool.h"
+#include "sdk/foundation/pools/PrefabObjectPool.h"
 
 #include "platform/scene/Templates.h"
 

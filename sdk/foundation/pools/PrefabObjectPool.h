@@ -2,8 +2,8 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/ObjectPool.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/pools/ObjectPool.h"
 
 #include <functional>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "sdk/foundation/ScreenCornerSquares.h"
+#include "sdk/foundation/testmenu/ScreenCornerSquares.h"
 
 #include "platform/core/Application.h"
 #include "platform/input/Mouse.h"

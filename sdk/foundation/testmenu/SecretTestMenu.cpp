@@ -1,4 +1,4 @@
-#include "sdk/foundation/SecretTestMenu.h"
+#include "sdk/foundation/testmenu/SecretTestMenu.h"
 
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
@@ -7,8 +7,8 @@
 #include "platform/core/Waits.h"
 #include "platform/runtime/TextInfo.h"
 #include "platform/ui/ImmediateGui.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/UploadConfigDiffService.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/webconfigurator/UploadConfigDiffService.h"
 
 #include <array>
 #include <string_view>

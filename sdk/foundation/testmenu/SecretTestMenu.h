@@ -4,7 +4,7 @@
 #include "platform/core/SceneBehaviour.h"
 #include "platform/core/Vector2.h"
 #include "platform/render/Screen.h"
-#include "sdk/foundation/ScreenCornerSquares.h"
+#include "sdk/foundation/testmenu/ScreenCornerSquares.h"
 
 #include <cstdint>
 #include <string>

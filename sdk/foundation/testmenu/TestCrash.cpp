@@ -1,4 +1,4 @@
-#include "sdk/foundation/TestCrash.h"
+#include "sdk/foundation/testmenu/TestCrash.h"
 
 #include "platform/android/AndroidBridge.h"
 

@@ -1,4 +1,4 @@
-#include "sdk/foundation/UIElementExtensions.h"
+#include "sdk/foundation/testmenu/UIElementExtensions.h"
 
 namespace Vantorin::UIElementExtensions {
 

@@ -1,7 +1,7 @@
-#include "sdk/foundation/AsyncOperationYieldInstruction.h"
+#include "sdk/foundation/threading/AsyncOperationYieldInstruction.h"
 
 #include "platform/core/Waits.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <algorithm>
 #include <cmath>

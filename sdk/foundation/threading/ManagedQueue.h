@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/Exceptions.h"
+#include "sdk/foundation/core/Exceptions.h"
 
 #include <cstddef>
 #include <list>

@@ -1,6 +1,6 @@
-#include "sdk/foundation/Semaphore.h"
+#include "sdk/foundation/threading/Semaphore.h"
 
-#include "sdk/foundation/Exceptions.h"
+#include "sdk/foundation/core/Exceptions.h"
 
 #include <stdexcept>
 

@@ -1,9 +1,9 @@
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include "platform/core/CancellationToken.h"
 #include "platform/core/Application.h"
 #include "platform/core/FrameHooks.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <chrono>
 #include <exception>

@@ -1,7 +1,7 @@
-#include "sdk/foundation/WindowWaits.h"
+#include "sdk/foundation/threading/WindowWaits.h"
 
 #include "platform/core/Waits.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 
 namespace Vantorin::UI {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Task.h"
-#include "sdk/foundation/ServiceContracts.h"
+#include "sdk/foundation/core/ServiceContracts.h"
 
 #include <memory>
 #include <string>

@@ -5,11 +5,11 @@
 
 #include "platform/core/Routine.h"
 #include "platform/core/Waits.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ManagedQueue.h"
-#include "sdk/foundation/Semaphore.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ManagedQueue.h"
+#include "sdk/foundation/threading/Semaphore.h"
 
 #include <cstddef>
 #include <functional>

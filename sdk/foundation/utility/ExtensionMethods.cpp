@@ -1,4 +1,4 @@
-#include "sdk/foundation/ExtensionMethods.h"
+#include "sdk/foundation/utility/ExtensionMethods.h"
 
 #include "platform/core/Random.h"
 

@@ -1,8 +1,8 @@
-#include "sdk/foundation/FileUtility.h"
+#include "sdk/foundation/utility/FileUtility.h"
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/storage/FileSystem.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include "platform/runtime/ThreadPool.h"
 
 // Last: from here on, Engine inside Vantorin is Vantorin::Engine.
-#include "sdk/foundation/EngineApplication.h"
+#include "sdk/foundation/core/EngineApplication.h"
 
 namespace Vantorin::Utility {
 namespace {

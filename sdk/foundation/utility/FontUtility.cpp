@@ -1,7 +1,7 @@
-#include "sdk/foundation/FontUtility.h"
+#include "sdk/foundation/utility/FontUtility.h"
 
 #include "platform/runtime/Utf8.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <mutex>
 

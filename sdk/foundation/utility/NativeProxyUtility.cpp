@@ -1,4 +1,4 @@
-#include "sdk/foundation/NativeProxyUtility.h"
+#include "sdk/foundation/utility/NativeProxyUtility.h"
 
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"

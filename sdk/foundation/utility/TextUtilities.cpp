@@ -3,10 +3,10 @@
 #include "platform/runtime/Md5.h"
 #include "platform/runtime/TextInfo.h"
 #include "platform/runtime/Utf8.h"
-#include "sdk/foundation/CryptographyUtility.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/SimpleGuid.h"
-#include "sdk/foundation/TextUtility.h"
+#include "sdk/foundation/utility/CryptographyUtility.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/utility/SimpleGuid.h"
+#include "sdk/foundation/utility/TextUtility.h"
 
 #include <cstdio>
 #include <random>

@@ -1,4 +1,4 @@
-#include "sdk/foundation/TimeTracker.h"
+#include "sdk/foundation/utility/TimeTracker.h"
 
 #include "platform/runtime/TimeSpan.h"
 

@@ -1,4 +1,4 @@
-#include "sdk/foundation/CoreWebClient.h"
+#include "sdk/foundation/web/CoreWebClient.h"
 
 namespace Vantorin::Web {
 

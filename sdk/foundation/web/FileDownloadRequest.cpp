@@ -1,11 +1,11 @@
-#include "sdk/foundation/FileDownloadRequest.h"
+#include "sdk/foundation/web/FileDownloadRequest.h"
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/ThreadPool.h"
 #include "platform/runtime/UrlEscape.h"
 #include "platform/storage/FileSystem.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <cerrno>
 #include <filesystem>

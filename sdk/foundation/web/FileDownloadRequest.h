@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/CoreWebClient.h"
-#include "sdk/foundation/FileUtility.h"
+#include "sdk/foundation/web/CoreWebClient.h"
+#include "sdk/foundation/utility/FileUtility.h"
 
 #include <atomic>
 #include <chrono>

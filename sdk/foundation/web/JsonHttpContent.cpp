@@ -1,4 +1,4 @@
-#include "sdk/foundation/JsonHttpContent.h"
+#include "sdk/foundation/web/JsonHttpContent.h"
 
 #include "platform/runtime/Utf8.h"
 

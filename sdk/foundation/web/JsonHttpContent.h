@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/Json.h"
+#include "sdk/foundation/json/Json.h"
 
 #include <cstdint>
 #include <string>

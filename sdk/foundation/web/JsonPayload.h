@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/WebRequestPayload.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/web/WebRequestPayload.h"
 
 #include <cstdint>
 #include <optional>

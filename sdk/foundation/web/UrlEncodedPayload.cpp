@@ -1,4 +1,4 @@
-#include "sdk/foundation/UrlEncodedPayload.h"
+#include "sdk/foundation/web/UrlEncodedPayload.h"
 
 #include "platform/runtime/UrlEscape.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/WebRequestPayload.h"
+#include "sdk/foundation/web/WebRequestPayload.h"
 
 #include <optional>
 #include <string>

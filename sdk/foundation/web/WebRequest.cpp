@@ -1,13 +1,13 @@
-#include "sdk/foundation/WebRequest.h"
+#include "sdk/foundation/web/WebRequest.h"
 
 #include "platform/net/HttpRequest.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/ThreadPool.h"
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
-#include "sdk/foundation/UrlEncodedPayload.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
+#include "sdk/foundation/web/UrlEncodedPayload.h"
 
 #include <charconv>
 #include <exception>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/WebRequestPayload.h"
+#include "sdk/foundation/web/WebRequestPayload.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "sdk/foundation/CoreWebClient.h"
-#include "sdk/foundation/FileDownloadRequest.h"
-#include "sdk/foundation/JsonPayload.h"
-#include "sdk/foundation/ThreadUtility.h"
-#include "sdk/foundation/UrlEncodedPayload.h"
-#include "sdk/foundation/WebRequest.h"
+#include "sdk/foundation/web/CoreWebClient.h"
+#include "sdk/foundation/web/FileDownloadRequest.h"
+#include "sdk/foundation/web/JsonPayload.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
+#include "sdk/foundation/web/UrlEncodedPayload.h"
+#include "sdk/foundation/web/WebRequest.h"
 
 #include "platform/core/Application.h"
 #include "platform/net/HttpTransport.h"
@@ -25,7 +25,7 @@
 #include <thread>
 
 // Last: from here on, Engine inside Vantorin names the SDK's engine values.
-#include "sdk/foundation/EngineApplication.h"
+#include "sdk/foundation/core/EngineApplication.h"
 
 namespace Vantorin::Web {
 namespace {

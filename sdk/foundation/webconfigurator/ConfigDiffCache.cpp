@@ -1,6 +1,6 @@
-#include "sdk/foundation/ConfigDiffCache.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffCache.h"
 
-#include "sdk/foundation/FileUtility.h"
+#include "sdk/foundation/utility/FileUtility.h"
 
 namespace Vantorin::WebConfigurator {
 

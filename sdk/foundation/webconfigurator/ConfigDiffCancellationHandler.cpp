@@ -1,8 +1,8 @@
-#include "sdk/foundation/ConfigDiffCancellationHandler.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffCancellationHandler.h"
 
 #include "platform/runtime/Format.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::WebConfigurator {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sdk/foundation/ConfigDiffDownload.h"
-#include "sdk/foundation/WebConfiguratorConfigNode.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffDownload.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorConfigNode.h"
 
 #include <memory>
 #include <string_view>

@@ -1,14 +1,14 @@
-#include "sdk/foundation/ConfigDiffController.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffController.h"
 
 #include "platform/core/Application.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/TextInfo.h"
 #include "platform/storage/Preferences.h"
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/JsonTypes.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/SystemLocaleProvider.h"
-#include "sdk/foundation/TesterModeController.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/json/JsonTypes.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/metadata/SystemLocaleProvider.h"
+#include "sdk/foundation/webconfigurator/TesterModeController.h"
 
 #include <sys/utsname.h>
 

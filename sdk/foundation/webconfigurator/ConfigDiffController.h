@@ -1,12 +1,12 @@
 #pragma once
 
-#include "sdk/foundation/ConfigDiffCache.h"
-#include "sdk/foundation/ConfigDiffCancellationHandler.h"
-#include "sdk/foundation/ConfigDiffDownload.h"
-#include "sdk/foundation/ConfigHandlerFirebaseFallback.h"
-#include "sdk/foundation/WebConfiguratorConfigNode.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffCache.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffCancellationHandler.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffDownload.h"
+#include "sdk/foundation/webconfigurator/ConfigHandlerFirebaseFallback.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorConfigNode.h"
 #include "sdk/contracts/IConsentService.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "sdk/foundation/ConfigDiffDownload.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffDownload.h"
 
 #include "platform/core/Random.h"
 #include "platform/net/EngineWebRequest.h"
@@ -6,10 +6,10 @@
 #include "platform/runtime/UrlEscape.h"
 #include "platform/runtime/Utf8.h"
 #include "platform/storage/Preferences.h"
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::WebConfigurator {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/Task.h"
-#include "sdk/foundation/PropertyTree.h"
-#include "sdk/foundation/WebConfiguratorConfigNode.h"
+#include "sdk/foundation/json/PropertyTree.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorConfigNode.h"
 
 #include <cstdint>
 #include <functional>

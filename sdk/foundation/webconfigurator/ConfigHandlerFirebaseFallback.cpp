@@ -1,8 +1,8 @@
-#include "sdk/foundation/ConfigHandlerFirebaseFallback.h"
+#include "sdk/foundation/webconfigurator/ConfigHandlerFirebaseFallback.h"
 
 #include "platform/runtime/Format.h"
 #include "platform/runtime/TextInfo.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::WebConfigurator::Fallback {
 

@@ -1,16 +1,16 @@
-#include "sdk/foundation/DiffDownloadDurationTestHandler.h"
+#include "sdk/foundation/webconfigurator/DiffDownloadDurationTestHandler.h"
 
 #include "platform/runtime/CultureInfo.h"
 #include "platform/runtime/TextInfo.h"
 #include "platform/runtime/UrlEscape.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/ConfigDiffDownload.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/JsonPayload.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/WebConfiguratorConfigNode.h"
-#include "sdk/foundation/WebRequest.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffDownload.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/web/JsonPayload.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorConfigNode.h"
+#include "sdk/foundation/web/WebRequest.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 
 #include <exception>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "sdk/foundation/PluginsRemoteConfigHandler.h"
+#include "sdk/foundation/webconfigurator/PluginsRemoteConfigHandler.h"
 
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::Initialization {
 

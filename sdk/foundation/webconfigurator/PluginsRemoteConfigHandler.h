@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/ServiceContracts.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/core/ServiceContracts.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
-#include "sdk/foundation/RemoteConfigTesterGui.h"
+#include "sdk/foundation/webconfigurator/RemoteConfigTesterGui.h"
 
 #include "platform/runtime/CultureInfo.h"
 #include "platform/runtime/DateTime.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/TesterModeController.h"
-#include "sdk/foundation/WebConfiguratorService.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/webconfigurator/TesterModeController.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorService.h"
 
 namespace Vantorin::WebConfigurator {
 

@@ -1,4 +1,4 @@
-#include "sdk/foundation/TesterModeController.h"
+#include "sdk/foundation/webconfigurator/TesterModeController.h"
 
 #include "platform/storage/Preferences.h"
 

@@ -1,11 +1,11 @@
-#include "sdk/foundation/UploadConfig.h"
+#include "sdk/foundation/webconfigurator/UploadConfig.h"
 
 #include "platform/core/SceneObject.h"
 #include "platform/runtime/TextInfo.h"
 #include "platform/storage/Preferences.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/SecretTestMenu.h"
-#include "sdk/foundation/UploadConfigDiffService.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/testmenu/SecretTestMenu.h"
+#include "sdk/foundation/webconfigurator/UploadConfigDiffService.h"
 
 namespace Vantorin::WebConfigurator::Testing {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 
 namespace Vantorin::WebConfigurator::Testing {
 

@@ -1,13 +1,13 @@
-#include "sdk/foundation/UploadConfigDiffService.h"
+#include "sdk/foundation/webconfigurator/UploadConfigDiffService.h"
 
 #include "platform/runtime/UrlEscape.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/ConfigDiffDownload.h"
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/FileUtility.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/WebConfiguratorConfigNode.h"
-#include "sdk/foundation/WebRequest.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffDownload.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/utility/FileUtility.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorConfigNode.h"
+#include "sdk/foundation/web/WebRequest.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/WebRequestPayload.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/web/WebRequestPayload.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,14 +1,14 @@
-#include "sdk/foundation/WebConfiguratorAnalytics.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorAnalytics.h"
 
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/ConfigDiffDownload.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ServicesFacadeConfigNode.h"
-#include "sdk/foundation/WebConfiguratorConfigNode.h"
-#include "sdk/foundation/WebConfiguratorRemoteConfigHandlers.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffDownload.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ServicesFacadeConfigNode.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorConfigNode.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorRemoteConfigHandlers.h"
 #include "platform/core/Waits.h"
-#include "sdk/foundation/WebConfiguratorService.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorService.h"
 
 namespace Vantorin::WebConfigurator::Analytics {
 

@@ -3,9 +3,9 @@
 #include "platform/core/Event.h"
 #include "platform/core/TaskCompletionSource.h"
 #include "sdk/contracts/AttributionAdditionalData.h"
-#include "sdk/foundation/ServiceContracts.h"
-#include "sdk/foundation/WebConfiguratorConfigNode.h"
-#include "sdk/foundation/IFirebaseService.h"
+#include "sdk/foundation/core/ServiceContracts.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorConfigNode.h"
+#include "sdk/foundation/core/IFirebaseService.h"
 
 #include <map>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "sdk/foundation/WebConfiguratorConfigNode.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorConfigNode.h"
 
 #include "platform/core/Application.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Format.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/Platform.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/metadata/Platform.h"
 
 namespace Vantorin::WebConfigurator::Configuration {
 

@@ -1,12 +1,12 @@
-#include "sdk/foundation/WebConfiguratorRemoteConfigHandlers.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorRemoteConfigHandlers.h"
 
 #include "platform/storage/Preferences.h"
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/PropertyTree.h"
-#include "sdk/foundation/WebConfiguratorService.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/json/PropertyTree.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorService.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/ServiceContracts.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/ServiceContracts.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 
 #include <functional>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "sdk/foundation/WebConfiguratorService.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorService.h"
 
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/TesterModeController.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/webconfigurator/TesterModeController.h"
 
 namespace Vantorin::WebConfigurator {
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/ConfigDiffCache.h"
-#include "sdk/foundation/ConfigDiffController.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/WebConfiguratorAnalytics.h"
-#include "sdk/foundation/WebConfiguratorConfigNode.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffCache.h"
+#include "sdk/foundation/webconfigurator/ConfigDiffController.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorAnalytics.h"
+#include "sdk/foundation/webconfigurator/WebConfiguratorConfigNode.h"
 
 #include <functional>
 #include <memory>
