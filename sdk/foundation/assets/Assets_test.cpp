@@ -1,3 +1,5 @@
+// The assets' cache entries and status codes, and the assets service's downloads, copies and bundles.
+
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/core/Application.h"

@@ -1,3 +1,5 @@
+// File and text utilities, and the configuration tools: the shipped text, its digest and stored patches.
+
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/GZip.h"
 #include "platform/storage/FileSystem.h"

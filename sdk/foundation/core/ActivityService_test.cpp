@@ -1,3 +1,5 @@
+// The activity service's entries and exits, the waits for a window, and message dialog contents.
+
 #include "platform/core/Tasks.h"
 #include "platform/runtime/TypeRegistry.h"
 #include "platform/testing/LogCapture.h"

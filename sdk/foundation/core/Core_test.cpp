@@ -1,3 +1,5 @@
+// Core: the main-thread hand-over, the per-frame host, the start-up engine and the service locator.
+
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/storage/Resources.h"

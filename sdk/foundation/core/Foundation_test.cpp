@@ -1,3 +1,5 @@
+// The exception routine, the reflection utility, the sequence extension methods and the service bases.
+
 #include "platform/core/Debug.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneBehaviour.h"

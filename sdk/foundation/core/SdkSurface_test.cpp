@@ -1,3 +1,5 @@
+// Native proxies, the validation contract, field annotations and selectors, the privacy contracts.
+
 #include "platform/core/SceneBehaviour.h"
 #include "platform/runtime/TypeRegistry.h"
 #include "platform/testing/TestHost.h"

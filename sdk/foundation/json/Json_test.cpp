@@ -1,3 +1,5 @@
+// Value cells and trees, the JSON reader and writer, objects through JSON, and the configuration.
+
 #include "platform/core/Debug.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"

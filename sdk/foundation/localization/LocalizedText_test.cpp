@@ -1,3 +1,5 @@
+// Localized texts: keys, parameters, batches, the language and data commands, their scene bindings.
+
 #include "platform/core/SceneObject.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/scene/BoundEvent.h"

@@ -1,3 +1,5 @@
+// The log facade and the logger: severities, category filters, builders, outputs, call sites, threads.
+
 #include "sdk/foundation/logging/Log.h"
 
 #include "platform/core/Debug.h"

@@ -1,3 +1,5 @@
+// App metadata and locale, engine-side utilities, JSON schema, module versions, build info, logger set-up.
+
 #include "platform/android/AndroidBridge.h"
 #include "platform/core/Application.h"
 #include "platform/core/SceneManager.h"

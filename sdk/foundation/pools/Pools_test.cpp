@@ -1,3 +1,5 @@
+// Object pools and pools of scene objects, the managed queue, the semaphore, stopwatches and the worker.
+
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Templates.h"
 #include "platform/storage/Resources.h"

@@ -1,3 +1,5 @@
+// The SDK's web requests, payloads and downloads, TLS, status codes, and the hand-over to the main thread.
+
 #include "sdk/foundation/web/CoreWebClient.h"
 #include "sdk/foundation/web/FileDownloadRequest.h"
 #include "sdk/foundation/web/JsonPayload.h"
