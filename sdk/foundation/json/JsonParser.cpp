@@ -414,139 +414,188 @@ private:
     std::vector<std::uint32_t> slots_;
 };
 
-std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth, Reader& reader) {
-    auto tree = NewTree(reader.arena);
-    end = json.size();
-    if (json.empty()) return tree;
-    const bool arrayMode = start > 0 && start <= json.size() && json[start - 1] == '[';
-    std::size_t arrayIndex = 0;
-    IndexKey indexKey;
-    OpenObject members(reader, *tree, indexKey);
-    bool hasKey = false;
-    // The key waiting for its value, and the value's text: the shared text of keys and values that
-    // the reader has always had, in two parts, so that a key never needs copying.
-    TextBuilder currentKey, buffer;
-    if (arrayMode) {
-        currentKey.SetView(indexKey.Of(0));
-        hasKey = true;
+std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth, Reader& reader);
+
+// One object or array, read from just after its opening bracket to its closing one. The key waiting
+// for its value and the value's text are the shared text of keys and values that the reader has always
+// had, in two parts, so that a key never needs copying.
+class LevelReader {
+public:
+    LevelReader(std::string_view json, std::size_t start, int depth, Reader& reader)
+        : json_(json),
+          start_(start),
+          depth_(depth),
+          reader_(reader),
+          tree_(NewTree(reader.arena)),
+          arrayMode_(start > 0 && start <= json.size() && json[start - 1] == '['),
+          members_(reader, *tree_, indexKey_),
+          expectingValue_(arrayMode_) {
+        if (arrayMode_) {
+            currentKey_.SetView(indexKey_.Of(0));
+            hasKey_ = true;
+        }
     }
 
-    enum class Reading { None, Key, QuotedValue, UnquotedValue };
-    Reading reading = Reading::None;
-    bool expectingValue = arrayMode;
-    bool valueRead = false;  // a value is read (or being read) and waits for its "," "}" or "]"
-    bool valueQuoted = false;
-    std::size_t nonBlank = 0;
-
-    auto startUnquoted = [&] {
-        reading = Reading::UnquotedValue;
-        valueRead = true;
-        valueQuoted = false;
-        buffer.Clear();
-    };
-
-    for (std::size_t i = start; i < json.size(); ++i) {
-        const char c = json[i];
-        if (IsBlank(c)) {
-            if (reading == Reading::UnquotedValue) reading = Reading::None;
-            while (i + 1 < json.size() && IsBlank(json[i + 1])) ++i;
-            continue;
-        }
-        ++nonBlank;
-        switch (c) {
-        case '"':
-            if (reading == Reading::UnquotedValue)
-                Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json, i) +
-                     "': Read a '\"' character, but currently parsing unenquoted value, this is not allowed!");
-            buffer.Clear();
-            reading = expectingValue && !valueRead ? Reading::QuotedValue : Reading::Key;
-            if (reading == Reading::Key) currentKey.Clear();
-            i = ReadQuoted(json, i + 1, reading == Reading::Key ? currentKey : buffer);
-            if (i >= json.size()) break;  // a cut text
-            if (reading == Reading::Key) {
-                currentKey.Flush();
-                hasKey = true;
-            } else {
-                valueRead = true;
-                valueQuoted = true;
-                expectingValue = false;
+    // The level's tree, or the nested level's when no key stands before it; `end` is the index of
+    // the closing bracket (the text's size when there is none).
+    std::shared_ptr<PropertyTree> Read(std::size_t& end) {
+        end = json_.size();
+        if (json_.empty()) return tree_;
+        for (std::size_t i = start_; i < json_.size(); ++i) {
+            const char c = json_[i];
+            if (IsBlank(c)) {
+                i = SkipBlanks(i);
+                continue;
             }
-            reading = Reading::None;
-            break;
-        case ':':
-            if (!hasKey)
-                Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json, i) +
-                     "': Read a ':' character, but there is no key before it.");
-            if (reading == Reading::UnquotedValue) reading = Reading::None;
-            expectingValue = true;
-            break;
-        case ',':
-        case '}':
-        case ']':
-            if (valueRead && nonBlank >= 2) {
-                buffer.Flush();
-                const JsonObjectType type = valueQuoted ? JsonObjectType::String : Classify(buffer.View());
-                if (hasKey) members.AddValue(currentKey, NewCell(buffer, type));
-                hasKey = false;
-            }
-            valueRead = false;
-            reading = Reading::None;
-            buffer.Clear();
-            if (c == ',') {
-                expectingValue = arrayMode;
-                if (arrayMode) {
-                    currentKey.SetView(indexKey.Of(++arrayIndex));
-                    hasKey = true;
+            ++nonBlank_;
+            switch (c) {
+            case '"': i = ReadQuotedText(i); break;
+            case ':': ReadColon(i); break;
+            case ',':
+            case '}':
+            case ']':
+                if (!EndValue(c)) break;
+                end = i;
+                members_.Close();
+                return tree_;
+            case '{':
+            case '[': {
+                std::size_t nestedEnd = 0;
+                auto nested = ReadNested(i, nestedEnd);
+                if (!hasKey_) {
+                    end = nestedEnd;
+                    return nested;
                 }
+                members_.AddTree(currentKey_, std::move(nested));
+                hasKey_ = false;
+                expectingValue_ = false;
+                i = nestedEnd;
                 break;
             }
-            if (c == ']') tree->SetHasSequentialLayout(true);
-            end = i;
-            members.Close();
-            return tree;
-        case '{':
-        case '[': {
-            if (depth >= JsonParser::MaxNestingDepth)
-                Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json, i) + "': Nesting deeper than " +
-                     std::to_string(JsonParser::MaxNestingDepth) + " levels is not supported.");
-            reading = Reading::None;
-            valueRead = false;
-            buffer.Clear();
-            std::size_t nestedEnd = 0;
-            auto nested = Parse(json, i + 1, nestedEnd, depth + 1, reader);
-            if (!hasKey) {
-                end = nestedEnd;
-                return nested;
+            default: i = ReadUnquoted(i); break;
             }
-            members.AddTree(currentKey, std::move(nested));
-            hasKey = false;
-            expectingValue = false;
-            i = nestedEnd;
-            break;
         }
-        default:
-            if (reading == Reading::UnquotedValue || (expectingValue && !valueRead)) {
-                if (reading != Reading::UnquotedValue) startUnquoted();
-                if (c == '\\') {
-                    i = DecodeEscape(json, i, buffer);
-                } else {
-                    // The rest of a plain run at once: each of its bytes would land here.
-                    std::size_t run = i + 1;
-                    while (run < json.size() && PlainUnquotedBytes[static_cast<unsigned char>(json[run])]) ++run;
-                    buffer.AppendSource(json.substr(i, run - i));
-                    nonBlank += run - i - 1;
-                    i = run - 1;
-                }
-            } else {
-                Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json, i) + "': Read a '" +
-                     CharacterAt(json, i) +
-                     "' character, but because currently not parsing neither key, nor value, this is not allowed.");
-            }
-            break;
-        }
+        members_.Close();
+        return tree_;
     }
-    members.Close();
-    return tree;
+
+private:
+    enum class Reading { None, Key, QuotedValue, UnquotedValue };
+
+    // Blanks end an unquoted value; the index returned is the run's last blank.
+    std::size_t SkipBlanks(std::size_t i) {
+        if (reading_ == Reading::UnquotedValue) reading_ = Reading::None;
+        while (i + 1 < json_.size() && IsBlank(json_[i + 1])) ++i;
+        return i;
+    }
+
+    // A key, or a value where one is expected; the index returned is the closing quote's (past the
+    // text's end when the text is cut).
+    std::size_t ReadQuotedText(std::size_t i) {
+        if (reading_ == Reading::UnquotedValue)
+            Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json_, i) +
+                 "': Read a '\"' character, but currently parsing unenquoted value, this is not allowed!");
+        buffer_.Clear();
+        reading_ = expectingValue_ && !valueRead_ ? Reading::QuotedValue : Reading::Key;
+        if (reading_ == Reading::Key) currentKey_.Clear();
+        i = ReadQuoted(json_, i + 1, reading_ == Reading::Key ? currentKey_ : buffer_);
+        if (i >= json_.size()) return i;  // a cut text
+        if (reading_ == Reading::Key) {
+            currentKey_.Flush();
+            hasKey_ = true;
+        } else {
+            valueRead_ = true;
+            valueQuoted_ = true;
+            expectingValue_ = false;
+        }
+        reading_ = Reading::None;
+        return i;
+    }
+
+    void ReadColon(std::size_t i) {
+        if (!hasKey_)
+            Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json_, i) +
+                 "': Read a ':' character, but there is no key before it.");
+        if (reading_ == Reading::UnquotedValue) reading_ = Reading::None;
+        expectingValue_ = true;
+    }
+
+    // A "," "}" or "]": the value read so far becomes a member. True when `c` closes the level.
+    bool EndValue(char c) {
+        if (valueRead_ && nonBlank_ >= 2) {
+            buffer_.Flush();
+            const JsonObjectType type = valueQuoted_ ? JsonObjectType::String : Classify(buffer_.View());
+            if (hasKey_) members_.AddValue(currentKey_, NewCell(buffer_, type));
+            hasKey_ = false;
+        }
+        valueRead_ = false;
+        reading_ = Reading::None;
+        buffer_.Clear();
+        if (c == ',') {
+            expectingValue_ = arrayMode_;
+            if (arrayMode_) {
+                currentKey_.SetView(indexKey_.Of(++arrayIndex_));
+                hasKey_ = true;
+            }
+            return false;
+        }
+        if (c == ']') tree_->SetHasSequentialLayout(true);
+        return true;
+    }
+
+    std::shared_ptr<PropertyTree> ReadNested(std::size_t i, std::size_t& nestedEnd) {
+        if (depth_ >= JsonParser::MaxNestingDepth)
+            Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json_, i) + "': Nesting deeper than " +
+                 std::to_string(JsonParser::MaxNestingDepth) + " levels is not supported.");
+        reading_ = Reading::None;
+        valueRead_ = false;
+        buffer_.Clear();
+        return Parse(json_, i + 1, nestedEnd, depth_ + 1, reader_);
+    }
+
+    // A byte of an unquoted value, or the value's first where one is expected; anything else here is
+    // an error. The index returned is the last byte taken.
+    std::size_t ReadUnquoted(std::size_t i) {
+        if (reading_ != Reading::UnquotedValue && !(expectingValue_ && !valueRead_))
+            Fail("JSON error at '" + std::to_string(i) + "' '" + Excerpt(json_, i) + "': Read a '" +
+                 CharacterAt(json_, i) +
+                 "' character, but because currently not parsing neither key, nor value, this is not allowed.");
+        if (reading_ != Reading::UnquotedValue) {
+            reading_ = Reading::UnquotedValue;
+            valueRead_ = true;
+            valueQuoted_ = false;
+            buffer_.Clear();
+        }
+        if (json_[i] == '\\') return DecodeEscape(json_, i, buffer_);
+        // The rest of a plain run at once: each of its bytes would land here.
+        std::size_t run = i + 1;
+        while (run < json_.size() && PlainUnquotedBytes[static_cast<unsigned char>(json_[run])]) ++run;
+        buffer_.AppendSource(json_.substr(i, run - i));
+        nonBlank_ += run - i - 1;
+        return run - 1;
+    }
+
+    const std::string_view json_;
+    const std::size_t start_;
+    const int depth_;
+    Reader& reader_;
+    const std::shared_ptr<PropertyTree> tree_;
+    const bool arrayMode_;
+    std::size_t arrayIndex_ = 0;
+    IndexKey indexKey_;
+    OpenObject members_;
+    bool hasKey_ = false;
+    TextBuilder currentKey_, buffer_;
+    Reading reading_ = Reading::None;
+    bool expectingValue_;
+    bool valueRead_ = false;  // a value is read (or being read) and waits for its "," "}" or "]"
+    bool valueQuoted_ = false;
+    std::size_t nonBlank_ = 0;
+};
+
+std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth, Reader& reader) {
+    LevelReader level(json, start, depth, reader);
+    return level.Read(end);
 }
 
 void AppendTree(const PropertyTree& tree, std::string& out) {
