@@ -22,8 +22,8 @@
 #include "sdk/ads/BannerController.h"
 #include "sdk/ads/IAdvertisementsService.h"
 #include "sdk/crosspromo/adsprovider/CrossPromoProviders.h"
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/privacy/PrivacyTypes.h"
 #include "platform/android/AndroidBridge.h"
 #include "platform/android/PlatformThread.h"
@@ -33,7 +33,7 @@
 #include "sdk/crosspromo/Interstitial.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/adsprovider/MoreGamesAdUnit.h"
-#include "sdk/foundation/JsonParser.h"
+#include "sdk/foundation/json/JsonParser.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

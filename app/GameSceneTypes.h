@@ -11,7 +11,7 @@
 #include "platform/render/SceneTypes.h"
 #include "platform/ui/SceneTypes.h"
 #include "sdk/crosspromo/CrossPromoSceneTypes.h"
-#include "sdk/foundation/EventCommands.h"
+#include "sdk/foundation/core/EventCommands.h"
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/common/SceneTypes.h"

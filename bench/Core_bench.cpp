@@ -4,10 +4,10 @@
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/storage/Resources.h"
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineApplication.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineApplication.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <benchmark/benchmark.h>
 

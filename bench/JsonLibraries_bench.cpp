@@ -9,7 +9,7 @@
 #include <rapidjson/writer.h>
 
 #include "bench/JsonTexts.h"
-#include "sdk/foundation/JsonParser.h"
+#include "sdk/foundation/json/JsonParser.h"
 
 #include <string>
 

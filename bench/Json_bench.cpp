@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/JsonTexts.h"
-#include "sdk/foundation/JsonParser.h"
+#include "sdk/foundation/json/JsonParser.h"
 
 #include <string>
 

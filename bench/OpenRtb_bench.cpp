@@ -6,7 +6,7 @@
 #include "platform/render/Screen.h"
 #include "sdk/ads/OpenRtbRequests.h"
 #include "sdk/ads/OpenRtbTypes.h"
-#include "sdk/foundation/Json.h"
+#include "sdk/foundation/json/Json.h"
 
 #include <string>
 

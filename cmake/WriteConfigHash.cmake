@@ -2,7 +2,7 @@
 # The digest is the MD5 of the file's bytes, the UTF-8 text the SDK reads.
 file(MD5 "${INPUT}" hash)
 file(WRITE "${OUTPUT}.new" "// Generated from the shipped configuration at build time.
-#include \"sdk/foundation/ConfigHash.h\"
+#include \"sdk/foundation/config/ConfigHash.h\"
 
 namespace Vantorin::Data::Config {
 const char* const ConfigHash::HashValue = \"${hash}\";

@@ -4,9 +4,9 @@
 // normal build replays the kept corpus through it (CorpusReplay.cpp); scripts/fuzz-json fuzzes it.
 #include "platform/core/Debug.h"
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/Json.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/json/Json.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
 #include "sdk/contracts/IGameServicesService.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 
 #include <algorithm>
 #include <iterator>

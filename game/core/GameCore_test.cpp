@@ -27,7 +27,7 @@
 #include "platform/testing/Scopes.h"
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/privacy/ScriptedGameServicesService.h"
 #include "studio/analytics/AnalyticsLogger.h"
 #include "studio/analytics/AnalyticsManager.h"

@@ -88,7 +88,7 @@
 #include "studio/review/SceneTypes.h"
 #include "sdk/ads/ScriptedAdsService.h"
 #include "sdk/ads/IAdvertisementsService.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "studio/ads/AdsManager.h"
 #include "studio/audio/AudioCategory.h"
 #include "studio/audio/AudioManager.h"

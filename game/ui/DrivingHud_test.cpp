@@ -44,7 +44,7 @@
 #include "platform/ui/SceneTypes.h"
 #include "platform/vehicles/CarController.h"
 #include "sdk/ads/ScriptedAdsService.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "studio/ads/SceneTypes.h"
 #include "studio/analytics/SceneTypes.h"
 #include "studio/common/SceneTypes.h"

@@ -36,7 +36,7 @@
 #include "platform/vehicles/CarController.h"
 #include "sdk/ads/ScriptedAdsService.h"
 #include "sdk/contracts/IRateMeService.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "studio/ads/AdsManager.h"
 #include "studio/analytics/AnalyticsManager.h"
 #include "studio/audio/SceneTypes.h"

@@ -22,7 +22,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "sdk/ads/ScriptedAdsService.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "studio/ads/AdsManager.h"
 #include "studio/localization/GameText.h"
 

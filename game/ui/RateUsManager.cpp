@@ -10,7 +10,7 @@
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/UrlEscape.h"
 #include "sdk/contracts/IRateMeService.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 
 #include <exception>
 

@@ -30,7 +30,7 @@
 #include "platform/ui/GraphicRaycaster.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/SceneTypes.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/privacy/ScriptedConsentService.h"
 #include "sdk/privacy/ScriptedGameServicesService.h"
 #include "studio/ads/SceneTypes.h"

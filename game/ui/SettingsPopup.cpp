@@ -5,7 +5,7 @@
 #include "platform/core/Debug.h"
 #include "platform/runtime/Format.h"
 #include "sdk/contracts/IConsentService.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "studio/common/Logger.h"
 #include "studio/localization/LocalizationManager.h"
 

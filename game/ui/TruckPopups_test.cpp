@@ -24,7 +24,7 @@
 #include "platform/testing/TestHost.h"
 #include "platform/ui/RectTransform.h"
 #include "sdk/ads/ScriptedAdsService.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "studio/ads/AdsManager.h"
 #include "studio/analytics/AnalyticsManager.h"
 #include "studio/audio/SceneTypes.h"

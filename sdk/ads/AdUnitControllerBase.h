@@ -11,10 +11,10 @@
 #include "sdk/ads/AdvertisementsConfigNode.h"
 #include "sdk/ads/AdvertisementsExtensions.h"
 #include "sdk/ads/AdvertisementsService.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
-#include "sdk/foundation/TimeTracker.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
+#include "sdk/foundation/utility/TimeTracker.h"
 
 #include <algorithm>
 #include <cstdint>

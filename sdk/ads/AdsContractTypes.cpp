@@ -3,8 +3,8 @@
 #include "sdk/ads/AdUnitTypeRegistration.h"
 #include "sdk/ads/AdvertisementsTypes.h"
 #include "sdk/ads/IAdvertisementsService.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
 
 namespace Vantorin::Advertisements {
 

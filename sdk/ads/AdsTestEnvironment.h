@@ -1,9 +1,9 @@
 #pragma once
 
 #include "sdk/ads/AdvertisementsTypes.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/JsonParser.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/json/JsonParser.h"
 
 #include <memory>
 #include <string_view>

@@ -12,10 +12,10 @@
 #include "sdk/ads/RewardedController.h"
 #include "sdk/ads/ScriptedAdProvider.h"
 #include "sdk/ads/ScriptedSelector.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 #include "sdk/tester/overlay/RecordingElementFactory.h"
 
 #include <gmock/gmock.h>

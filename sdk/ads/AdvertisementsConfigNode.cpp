@@ -3,7 +3,7 @@
 #include "sdk/ads/AdUnitContracts.h"
 #include "sdk/ads/AdvertisementsExtensions.h"
 #include "sdk/ads/AdvertisementsService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/ads/AdTypeNames.h"
 #include "sdk/ads/AdvertisementsAdUnitConfiguration.h"
-#include "sdk/foundation/ConfigNode.h"
+#include "sdk/foundation/config/ConfigNode.h"
 
 #include <cstdint>
 #include <functional>

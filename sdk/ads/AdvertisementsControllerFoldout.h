@@ -16,8 +16,8 @@
 #include "sdk/ads/AdvertisementsExtensions.h"
 #include "sdk/ads/IAdvertisementsService.h"
 #include "sdk/contracts/TesterGui.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <map>
 #include <memory>

@@ -8,9 +8,9 @@
 #include "sdk/ads/AdResults.h"
 #include "sdk/ads/AdvertisementsConfigNode.h"
 #include "sdk/ads/AdvertisementsService.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::Advertisements {
 

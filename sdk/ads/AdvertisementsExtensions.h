@@ -8,7 +8,7 @@
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/ads/AdTypeNames.h"
 #include "sdk/ads/AdUnitContracts.h"
-#include "sdk/foundation/TimeTracker.h"
+#include "sdk/foundation/utility/TimeTracker.h"
 
 #include <cstdint>
 #include <exception>

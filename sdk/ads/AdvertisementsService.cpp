@@ -2,10 +2,10 @@
 
 #include "sdk/ads/AdvertisementsExtensions.h"
 #include "sdk/ads/AdvertisementsTypes.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 namespace Vantorin::Advertisements {
 

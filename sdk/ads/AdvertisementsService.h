@@ -8,7 +8,7 @@
 #include "sdk/ads/AdUnitContracts.h"
 #include "sdk/ads/AdvertisementsConfigNode.h"
 #include "sdk/ads/IAdvertisementsService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <functional>
 #include <map>

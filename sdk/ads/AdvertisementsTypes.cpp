@@ -9,8 +9,8 @@
 #include "sdk/ads/InterstitialController.h"
 #include "sdk/ads/RewardedController.h"
 #include "sdk/ads/StateEventBase.h"
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
 
 namespace Vantorin::Advertisements {
 

@@ -2,9 +2,9 @@
 
 #include "platform/storage/Resources.h"
 #include "sdk/ads/AlmaxConfigNode.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::Advertisements::AppLovinMAX {
 

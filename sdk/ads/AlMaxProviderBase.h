@@ -8,9 +8,9 @@
 #include "sdk/ads/AlmaxInitializer.h"
 #include "sdk/ads/IAdvertisementsService.h"
 #include "sdk/ads/StateEventBase.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <functional>
 #include <memory>

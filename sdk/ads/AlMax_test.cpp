@@ -20,10 +20,10 @@
 #include "platform/ui/PanelInput.h"
 #include "sdk/tester/overlay/RecordingElementFactory.h"
 #include "sdk/ads/ScriptedAdsService.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 #include "sdk/ads/AlmaxConfigNode.h"
 #include "sdk/ads/AlmaxInitializer.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/privacy/ScriptedAttributionService.h"
 #include "sdk/privacy/ScriptedConsentService.h"
 

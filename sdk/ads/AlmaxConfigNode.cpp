@@ -9,8 +9,8 @@
 #include "sdk/ads/AlMaxRewardedProvider.h"
 #include "sdk/ads/AlmaxAppOpenProvider.h"
 #include "sdk/ads/ApplovinMaxFoldout.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
 
 namespace Vantorin::Advertisements::AppLovinMAX {
 

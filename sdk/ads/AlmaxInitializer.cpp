@@ -4,8 +4,8 @@
 #include "platform/services/MaxSdk.h"
 #include "sdk/ads/AlmaxConfigNode.h"
 #include "sdk/contracts/IConsentService.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/IAttributionService.h"
 
 #include <any>

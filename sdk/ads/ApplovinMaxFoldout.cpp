@@ -5,7 +5,7 @@
 #include "platform/services/MaxSdk.h"
 #include "sdk/ads/AlMaxAdapterVersionInfo.h"
 #include "sdk/ads/AlmaxConfigNode.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/privacy/IAttributionService.h"
 
 namespace Vantorin::Advertisements::AppLovinMAX {

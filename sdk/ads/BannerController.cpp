@@ -3,10 +3,10 @@
 #include "platform/core/Waits.h"
 #include "platform/runtime/TypeRegistry.h"
 #include "sdk/ads/AdvertisementsExtensions.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <exception>
 #include <stdexcept>

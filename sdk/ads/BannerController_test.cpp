@@ -7,8 +7,8 @@
 #include "sdk/ads/BannerController.h"
 #include "sdk/ads/ScriptedAdProvider.h"
 #include "sdk/ads/ScriptedSelector.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

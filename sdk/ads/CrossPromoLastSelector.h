@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sdk/ads/FirstReadySelector.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <algorithm>
 

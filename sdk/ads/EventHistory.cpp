@@ -1,8 +1,8 @@
 #include "sdk/ads/EventHistory.h"
 
 #include "platform/runtime/DateTime.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <cctype>
 #include <exception>

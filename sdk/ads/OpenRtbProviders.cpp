@@ -5,10 +5,10 @@
 #include "sdk/ads/OpenRtbListeners.h"
 #include "sdk/ads/OpenRtbRequests.h"
 #include "sdk/ads/OpenRtbService.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/CoreModuleInfo.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/CoreModuleInfo.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <algorithm>
 #include <cctype>

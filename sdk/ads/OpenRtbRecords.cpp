@@ -4,11 +4,11 @@
 #include "platform/render/Screen.h"
 #include "platform/runtime/Number.h"
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/ApplicationMetadata.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/SystemLocaleProvider.h"
+#include "sdk/foundation/metadata/ApplicationMetadata.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/metadata/SystemLocaleProvider.h"
 
 #include <cmath>
 

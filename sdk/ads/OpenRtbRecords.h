@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/JsonTypes.h"
+#include "sdk/foundation/json/JsonTypes.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "platform/render/Screen.h"
 #include "sdk/ads/OpenRtbConfigNode.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
 
 #include <algorithm>
 #include <cctype>

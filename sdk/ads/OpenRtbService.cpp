@@ -4,12 +4,12 @@
 #include "platform/runtime/Guid.h"
 #include "platform/runtime/Number.h"
 #include "sdk/ads/OpenRtbRequests.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,8 +3,8 @@
 #include "platform/core/Clipboard.h"
 #include "platform/runtime/Number.h"
 #include "sdk/ads/OpenRtbService.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Json.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/json/Json.h"
 
 namespace Vantorin::Advertisements::OpenRtb {
 

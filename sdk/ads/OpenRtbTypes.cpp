@@ -7,8 +7,8 @@
 #include "sdk/ads/OpenRtbProviders.h"
 #include "sdk/ads/OpenRtbService.h"
 #include "sdk/ads/OpenRtbTesterGUIFoldout.h"
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/FoundationTypes.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/core/FoundationTypes.h"
 
 namespace Vantorin::Advertisements::OpenRtb {
 

@@ -4,11 +4,11 @@
 #include "sdk/ads/AdvertisementsTypes.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/IFirebaseService.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/IFirebaseService.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "sdk/ads/PatternEntryPlayer.h"
 
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <cctype>
 

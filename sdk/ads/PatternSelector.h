@@ -11,9 +11,9 @@
 #include "sdk/ads/AdUnitContracts.h"
 #include "sdk/ads/AdvertisementsExtensions.h"
 #include "sdk/ads/PatternSelectorBase.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
-#include "sdk/foundation/TimeTracker.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
+#include "sdk/foundation/utility/TimeTracker.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sdk/crosspromo/SelectorData.h"
-#include "sdk/foundation/ConfigNode.h"
+#include "sdk/foundation/config/ConfigNode.h"
 
 #include <memory>
 #include <string>

@@ -15,9 +15,9 @@
 #include "sdk/ads/PatternSelectorFoldout.h"
 #include "sdk/ads/ScriptedAdProvider.h"
 #include "sdk/crosspromo/CrossPromoService.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/IFirebaseService.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/IFirebaseService.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 #include "sdk/tester/overlay/RecordingElementFactory.h"
 #include "platform/ui/PanelInput.h"
 

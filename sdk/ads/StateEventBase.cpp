@@ -4,7 +4,7 @@
 #include "sdk/ads/AdTypeNames.h"
 #include "sdk/ads/AdvertisementsConfigNode.h"
 #include "sdk/ads/AdvertisementsExtensions.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::Advertisements {
 

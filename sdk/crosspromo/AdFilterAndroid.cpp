@@ -2,7 +2,7 @@
 
 #include "platform/android/AndroidBridge.h"
 #include "platform/android/SimulatedDevice.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <exception>
 

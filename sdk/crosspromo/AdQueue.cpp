@@ -2,8 +2,8 @@
 
 #include "sdk/crosspromo/AssetsDownloadManager.h"
 #include "sdk/crosspromo/CrossPromoService.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <algorithm>
 

@@ -17,14 +17,14 @@
 #include "sdk/crosspromo/IdleWaterfallSource.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/ScriptedAssetsService.h"
-#include "sdk/foundation/AssetsService.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineApplication.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/assets/AssetsService.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineApplication.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "platform/runtime/Exceptions.h"
 #include "sdk/crosspromo/CrossPromoConfigNode.h"
 #include "sdk/crosspromo/CrossPromoService.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Exceptions.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/Exceptions.h"
 
 namespace Vantorin::CrossPromo {
 

@@ -1,6 +1,6 @@
 #include "sdk/crosspromo/AndroidCallbackHandler.h"
 
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 namespace Vantorin::CrossPromo {
 

@@ -4,7 +4,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/SystemBrowser.h"
 #include "platform/runtime/Exceptions.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::CrossPromo {
 

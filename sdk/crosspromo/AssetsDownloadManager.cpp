@@ -1,10 +1,10 @@
 #include "sdk/crosspromo/AssetsDownloadManager.h"
 
 #include "sdk/crosspromo/NetworkHandler.h"
-#include "sdk/foundation/AssetRequest.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/IAssetsService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/assets/AssetRequest.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/assets/IAssetsService.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::CrossPromo {
 

@@ -4,8 +4,8 @@
 #include "sdk/crosspromo/BannerController.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/PageValues.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::CrossPromo {
 

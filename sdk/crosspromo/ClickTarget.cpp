@@ -1,9 +1,9 @@
 #include "sdk/crosspromo/ClickTarget.h"
 
 #include "platform/net/EngineWebRequest.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/logging/Log.h"
 
 
 namespace Vantorin::CrossPromo {

@@ -2,7 +2,7 @@
 
 #include "platform/core/SystemBrowser.h"
 #include "sdk/crosspromo/AndroidStore.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <exception>
 #include <stdexcept>

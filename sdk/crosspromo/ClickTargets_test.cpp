@@ -15,8 +15,8 @@
 #include "sdk/crosspromo/ClickTargetWeb.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/ScriptedAdInfo.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sdk/crosspromo/AdUnit.h"
-#include "sdk/foundation/ConfigNode.h"
+#include "sdk/foundation/config/ConfigNode.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,11 +6,11 @@
 #include "sdk/crosspromo/AndroidStore.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/NetworkHandler.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 #include "sdk/privacy/IAdvertisingIdService.h"
 
 #include <algorithm>

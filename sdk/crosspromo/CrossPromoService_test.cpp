@@ -16,11 +16,11 @@
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/ScriptedAdInfo.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/JsonParser.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/json/JsonParser.h"
 #include "sdk/privacy/IAdvertisingIdService.h"
 
 #include <gmock/gmock.h>

@@ -16,8 +16,8 @@
 #include "sdk/crosspromo/SignRequest.h"
 #include "sdk/crosspromo/TrackingEvents.h"
 #include "sdk/crosspromo/WebViewReports.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
 
 namespace Vantorin::CrossPromo {
 

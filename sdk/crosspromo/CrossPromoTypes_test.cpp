@@ -10,10 +10,10 @@
 #include "sdk/crosspromo/CrossPromoWaterfallResponse.h"
 #include "sdk/crosspromo/SelectorData.h"
 #include "sdk/crosspromo/SignRequest.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/JsonParser.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/json/JsonParser.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

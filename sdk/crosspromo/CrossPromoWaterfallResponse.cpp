@@ -1,8 +1,8 @@
 #include "sdk/crosspromo/CrossPromoWaterfallResponse.h"
 
 #include "sdk/crosspromo/CrossPromoTypes.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <algorithm>
 #include <exception>

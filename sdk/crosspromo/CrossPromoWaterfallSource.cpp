@@ -8,12 +8,12 @@
 #include "sdk/crosspromo/CrossPromoWaterfallSourceUtils.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/SignRequest.h"
-#include "sdk/foundation/ApplicationMetadata.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/FileUtility.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/SystemLocaleProvider.h"
+#include "sdk/foundation/metadata/ApplicationMetadata.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/utility/FileUtility.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/metadata/SystemLocaleProvider.h"
 #include "sdk/privacy/IAdvertisingIdService.h"
 
 #include <exception>

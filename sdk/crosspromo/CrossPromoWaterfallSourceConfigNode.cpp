@@ -1,6 +1,6 @@
 #include "sdk/crosspromo/CrossPromoWaterfallSourceConfigNode.h"
 
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::CrossPromo::WaterfallSource {
 

@@ -4,8 +4,8 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/TextInfo.h"
 #include "sdk/crosspromo/CrossPromoWaterfallSourceConfigNode.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
 
 #include <algorithm>
 

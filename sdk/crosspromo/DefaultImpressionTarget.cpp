@@ -1,7 +1,7 @@
 #include "sdk/crosspromo/DefaultImpressionTarget.h"
 
 #include "sdk/crosspromo/NetworkHandler.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::CrossPromo {
 

@@ -1,7 +1,7 @@
 #include "sdk/crosspromo/DisplayedAdInfo.h"
 
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 #include <sstream>
 

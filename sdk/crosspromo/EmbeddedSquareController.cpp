@@ -2,7 +2,7 @@
 
 #include "sdk/crosspromo/DisplayedAdInfo.h"
 #include "sdk/crosspromo/EmbeddedSquare.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "sdk/crosspromo/EngineWebRequestImpressionTarget.h"
 
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <algorithm>
 #include <cctype>

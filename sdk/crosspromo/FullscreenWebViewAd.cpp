@@ -5,9 +5,9 @@
 #include "platform/core/Waits.h"
 #include "sdk/crosspromo/CrossPromoConfigNode.h"
 #include "sdk/crosspromo/PageValues.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <exception>
 

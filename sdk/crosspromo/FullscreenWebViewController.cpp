@@ -2,7 +2,7 @@
 
 #include "platform/runtime/Guid.h"
 #include "sdk/crosspromo/WebViewReports.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::CrossPromo {
 

@@ -5,8 +5,8 @@
 #include "platform/render/Texture2D.h"
 #include "sdk/crosspromo/codecs/GifDecoder.h"
 #include "sdk/crosspromo/codecs/GifLoading.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <exception>
 #include <set>

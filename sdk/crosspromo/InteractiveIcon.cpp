@@ -3,9 +3,9 @@
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/IconDisplay.h"
 #include "sdk/crosspromo/InteractiveIconsController.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <exception>
 #include <utility>

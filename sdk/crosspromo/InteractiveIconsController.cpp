@@ -3,9 +3,9 @@
 #include "platform/runtime/Guid.h"
 #include "sdk/crosspromo/DisplayedAdInfo.h"
 #include "sdk/crosspromo/InteractiveIcon.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::CrossPromo {
 

@@ -9,8 +9,8 @@
 #include "sdk/crosspromo/IconDisplay.h"
 #include "sdk/crosspromo/InteractiveIcon.h"
 #include "sdk/crosspromo/SafeArea.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <functional>
 

@@ -6,7 +6,7 @@
 #include "sdk/crosspromo/AdFormats.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/InteractiveIcon.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 
 #include <functional>
 #include <vector>

@@ -27,12 +27,12 @@
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/SafeArea.h"
 #include "sdk/crosspromo/codecs/testing/GifFixtures.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

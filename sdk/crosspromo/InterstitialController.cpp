@@ -1,7 +1,7 @@
 #include "sdk/crosspromo/InterstitialController.h"
 
 #include "sdk/crosspromo/WebViewReports.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::CrossPromo {
 

@@ -3,8 +3,8 @@
 #include "platform/runtime/Exceptions.h"
 #include "sdk/crosspromo/DisplayedAdInfo.h"
 #include "sdk/crosspromo/MoreGamesController.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <exception>
 

@@ -10,10 +10,10 @@
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/PageValues.h"
 #include "sdk/crosspromo/WebViewReports.h"
-#include "sdk/foundation/AssetRequest.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/IAssetsService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/assets/AssetRequest.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/assets/IAssetsService.h"
+#include "sdk/foundation/logging/Log.h"
 #include "platform/runtime/Format.h"
 
 #include <exception>

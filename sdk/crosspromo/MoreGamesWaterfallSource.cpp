@@ -7,11 +7,11 @@
 #include "sdk/crosspromo/CrossPromoWaterfallSourceUtils.h"
 #include "sdk/crosspromo/DisplayedAdInfo.h"
 #include "sdk/crosspromo/NetworkHandler.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/SystemLocaleProvider.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/metadata/SystemLocaleProvider.h"
 
 #include <exception>
 #include <stdexcept>

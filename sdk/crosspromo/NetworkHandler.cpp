@@ -4,9 +4,9 @@
 #include "platform/core/Waits.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/runtime/Exceptions.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <functional>
 

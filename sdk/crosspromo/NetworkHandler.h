@@ -5,7 +5,7 @@
 #include "sdk/crosspromo/CachedRequests.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/HttpClient.h"
-#include "sdk/foundation/Json.h"
+#include "sdk/foundation/json/Json.h"
 
 #include <exception>
 #include <memory>

@@ -12,8 +12,8 @@
 #include "sdk/crosspromo/CrossPromoWaterfallQuery.h"
 #include "sdk/crosspromo/HttpClient.h"
 #include "sdk/crosspromo/NetworkHandler.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "sdk/crosspromo/PageValues.h"
 
 #include "platform/runtime/UrlEscape.h"
-#include "sdk/foundation/JsonParser.h"
+#include "sdk/foundation/json/JsonParser.h"
 
 namespace Vantorin::CrossPromo {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sdk/foundation/AssetRequest.h"
-#include "sdk/foundation/AssetsService.h"
+#include "sdk/foundation/assets/AssetRequest.h"
+#include "sdk/foundation/assets/AssetsService.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 #include "sdk/crosspromo/SignRequest.h"
 
 #include "sdk/crosspromo/CrossPromoTypes.h"
-#include "sdk/foundation/Json.h"
+#include "sdk/foundation/json/Json.h"
 
 namespace Vantorin::CrossPromo::WaterfallSource {
 

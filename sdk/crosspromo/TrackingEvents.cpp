@@ -3,9 +3,9 @@
 #include "platform/core/SystemInfo.h"
 #include "platform/runtime/UrlEscape.h"
 #include "sdk/crosspromo/CrossPromoService.h"
-#include "sdk/foundation/ApplicationMetadata.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/SystemLocaleProvider.h"
+#include "sdk/foundation/metadata/ApplicationMetadata.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/metadata/SystemLocaleProvider.h"
 
 #include <algorithm>
 

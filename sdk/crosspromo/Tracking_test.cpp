@@ -12,9 +12,9 @@
 #include "sdk/crosspromo/HttpClient.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/TrackingEvents.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/SystemLocaleProvider.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/metadata/SystemLocaleProvider.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "sdk/crosspromo/CrossPromoService.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <exception>
 

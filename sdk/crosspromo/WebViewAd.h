@@ -3,7 +3,7 @@
 #include "platform/core/Task.h"
 #include "sdk/crosspromo/CrossPromoContracts.h"
 #include "sdk/crosspromo/DisplayedAdInfo.h"
-#include "sdk/foundation/Severity.h"
+#include "sdk/foundation/logging/Severity.h"
 
 #include <memory>
 #include <optional>

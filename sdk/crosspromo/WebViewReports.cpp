@@ -1,8 +1,8 @@
 #include "sdk/crosspromo/WebViewReports.h"
 
 #include "sdk/crosspromo/CrossPromoTypes.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/JsonParser.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/json/JsonParser.h"
 
 #include <cctype>
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include "platform/runtime/Guid.h"
 #include "sdk/contracts/IConsentService.h"
-#include "sdk/foundation/ConfigNode.h"
+#include "sdk/foundation/config/ConfigNode.h"
 
 #include <string>
 

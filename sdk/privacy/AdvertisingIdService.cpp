@@ -1,6 +1,6 @@
 #include "sdk/privacy/AdvertisingIdService.h"
 
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/PrivacyConfig.h"
 
 #include <exception>

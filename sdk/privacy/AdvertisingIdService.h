@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/TaskCompletionSource.h"
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/core/CoreService.h"
 #include "sdk/privacy/IAdvertisingIdService.h"
 
 #include <optional>

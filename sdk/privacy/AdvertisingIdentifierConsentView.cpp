@@ -1,7 +1,7 @@
 #include "sdk/privacy/AdvertisingIdentifierConsentView.h"
 
 #include "platform/runtime/Exceptions.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/privacy/IAdvertisingIdService.h"
 
 #include <stdexcept>

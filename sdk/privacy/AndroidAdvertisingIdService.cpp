@@ -1,8 +1,8 @@
 #include "sdk/privacy/AndroidAdvertisingIdService.h"
 
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 namespace Vantorin::AdvertisingId::Android {
 

@@ -1,9 +1,9 @@
 #include "sdk/privacy/AndroidFirebase.h"
 
 #include "platform/storage/Preferences.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 
 namespace Vantorin::Firebase::Android {

@@ -3,7 +3,7 @@
 #include "platform/android/AndroidBridge.h"
 #include "sdk/contracts/CoreServiceContracts.h"
 #include "sdk/contracts/IConsentService.h"
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/core/CoreService.h"
 
 #include <exception>
 #include <memory>

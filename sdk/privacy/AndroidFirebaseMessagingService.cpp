@@ -1,10 +1,10 @@
 #include "sdk/privacy/AndroidFirebaseMessagingService.h"
 
 #include "platform/android/SimulatedDevice.h"
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/JsonTypes.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/PropertyTree.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/json/JsonTypes.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/json/PropertyTree.h"
 #include "sdk/privacy/MainThreadHandOver.h"
 
 #include <stdexcept>

@@ -2,7 +2,7 @@
 
 #include "platform/android/AndroidBridge.h"
 #include "platform/core/Event.h"
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/core/CoreService.h"
 #include "sdk/privacy/IFirebaseMessagingService.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sdk/contracts/IGameServicesService.h"
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/core/CoreService.h"
 #include "sdk/privacy/AndroidGameServicesBridge.h"
 #include "sdk/privacy/GameServicesConfigNode.h"
 

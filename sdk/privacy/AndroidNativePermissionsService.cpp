@@ -1,8 +1,8 @@
 #include "sdk/privacy/AndroidNativePermissionsService.h"
 
 #include "platform/android/SimulatedDevice.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 #include "sdk/privacy/MainThreadHandOver.h"
 
 namespace Vantorin::NativePermissions::Android {

@@ -3,7 +3,7 @@
 #include "platform/android/AndroidBridge.h"
 #include "sdk/contracts/IRateMeService.h"
 #include "sdk/contracts/TesterGui.h"
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/core/CoreService.h"
 
 #include <functional>
 #include <memory>

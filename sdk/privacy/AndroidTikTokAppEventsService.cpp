@@ -1,7 +1,7 @@
 #include "sdk/privacy/AndroidTikTokAppEventsService.h"
 
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/MainThreadHandOver.h"
 
 #include <exception>

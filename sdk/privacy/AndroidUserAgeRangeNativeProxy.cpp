@@ -1,8 +1,8 @@
 #include "sdk/privacy/AndroidUserAgeRangeNativeProxy.h"
 
 #include "platform/android/AndroidBridge.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 #include "sdk/privacy/UserAgeRangeAnalytics.h"
 
 #include <memory>

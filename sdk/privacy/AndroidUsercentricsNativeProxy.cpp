@@ -1,8 +1,8 @@
 #include "sdk/privacy/AndroidUsercentricsNativeProxy.h"
 
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 #include "sdk/privacy/PrivacyConfig.h"
 #include "sdk/privacy/UsercentricsConfigNode.h"
 #include "sdk/privacy/UsercentricsConsentResult.h"

@@ -3,10 +3,10 @@
 #include "platform/core/TaskCombinators.h"
 #include "platform/core/Waits.h"
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/PrivacyConfig.h"
-#include "sdk/foundation/ReflectionUtility.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <exception>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "sdk/privacy/AppsFlyerAttributionDataController.h"
 
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <exception>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "sdk/privacy/AppsFlyerConfigNode.h"
 
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::Attribution::AppsFlyer {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/ValidationContext.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/config/ValidationContext.h"
 #include "sdk/privacy/IAttributionService.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sdk/contracts/IGameServicesService.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
 #include "sdk/privacy/AppsFlyerConfigNode.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "sdk/privacy/AppsFlyerSdkLifecycleController.h"
 
 #include "platform/core/SceneObject.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/PrivacyConfig.h"
 
 #include <exception>

@@ -6,7 +6,7 @@
 #include "platform/core/Task.h"
 #include "platform/services/AppsFlyer.h"
 #include "sdk/contracts/IConsentService.h"
-#include "sdk/foundation/ApplicationMetadata.h"
+#include "sdk/foundation/metadata/ApplicationMetadata.h"
 #include "sdk/privacy/AppsFlyerAdditionalDataController.h"
 #include "sdk/privacy/AppsFlyerConfigNode.h"
 #include "sdk/privacy/IFirebaseMessagingService.h"

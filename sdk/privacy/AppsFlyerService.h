@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/core/CoreService.h"
 #include "sdk/privacy/AppsFlyerAdditionalDataController.h"
 #include "sdk/privacy/AppsFlyerAttributionDataController.h"
 #include "sdk/privacy/AppsFlyerConfigNode.h"

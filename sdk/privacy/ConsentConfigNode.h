@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sdk/contracts/IConsentService.h"
-#include "sdk/foundation/ConfigNode.h"
+#include "sdk/foundation/config/ConfigNode.h"
 
 #include <string>
 #include <vector>

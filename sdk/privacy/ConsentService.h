@@ -1,8 +1,8 @@
 #pragma once
 
 #include "sdk/contracts/IConsentService.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 #include "sdk/privacy/ConsentConfigNode.h"
 
 #include <array>

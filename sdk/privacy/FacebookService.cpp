@@ -2,9 +2,9 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/services/Facebook.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/PropertyTree.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/json/PropertyTree.h"
 #include "sdk/privacy/FacebookResults.h"
 #include "sdk/privacy/PrivacyConfig.h"
 

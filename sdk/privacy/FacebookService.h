@@ -2,7 +2,7 @@
 
 #include "sdk/contracts/IConsentService.h"
 #include "sdk/contracts/TesterGui.h"
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/core/CoreService.h"
 #include "sdk/privacy/FacebookConfigNode.h"
 #include "sdk/privacy/IFacebookService.h"
 

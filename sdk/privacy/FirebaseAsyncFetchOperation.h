@@ -2,7 +2,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/TaskCompletionSource.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 
 #include <atomic>
 #include <cstdint>

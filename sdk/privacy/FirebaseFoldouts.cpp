@@ -2,12 +2,12 @@
 
 #include "platform/core/Application.h"
 #include "platform/ui/Controls.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
-#include "sdk/foundation/IFirebaseService.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/TestCrash.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/IFirebaseService.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/testmenu/TestCrash.h"
 #include "sdk/privacy/FirebaseRemoteConfigConfigNode.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/storage/Preferences.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::Firebase::Configuration {
 

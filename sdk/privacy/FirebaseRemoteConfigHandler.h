@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Event.h"
-#include "sdk/foundation/ServiceContracts.h"
+#include "sdk/foundation/core/ServiceContracts.h"
 #include "sdk/privacy/IFirebase.h"
 #include "sdk/privacy/IFirebaseRemoteConfig.h"
 

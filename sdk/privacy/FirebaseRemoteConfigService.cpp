@@ -1,8 +1,8 @@
 #include "sdk/privacy/FirebaseRemoteConfigService.h"
 
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/FirebaseRemoteConfigConfigNode.h"
 #include "sdk/privacy/SharedImplementation.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 #include "sdk/privacy/IFirebaseRemoteConfig.h"
 
 #include <memory>

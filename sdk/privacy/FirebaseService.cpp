@@ -1,6 +1,6 @@
 #include "sdk/privacy/FirebaseService.h"
 
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/SharedImplementation.h"
 
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sdk/contracts/IConsentService.h"
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/core/CoreService.h"
 #include "sdk/privacy/IFirebase.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "sdk/privacy/GameServicesFoldout.h"
 
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
 
 namespace Vantorin::GameServices {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/IFirebaseService.h"
+#include "sdk/foundation/core/IFirebaseService.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 
 #include <memory>
 #include <string>

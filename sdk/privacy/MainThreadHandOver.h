@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <memory>
 #include <utility>

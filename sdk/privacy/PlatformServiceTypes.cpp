@@ -1,8 +1,8 @@
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
 #include "sdk/privacy/AndroidFirebaseMessagingService.h"
 #include "sdk/privacy/AndroidGameServicesService.h"
 #include "sdk/privacy/AndroidNativePermissionsService.h"
@@ -14,8 +14,8 @@
 #include "sdk/privacy/FirebaseCloudMessagingConfigNode.h"
 #include "sdk/privacy/GameServicesFoldout.h"
 #include "sdk/privacy/IAdvertisingIdService.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
-#include "sdk/foundation/IFirebaseService.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/IFirebaseService.h"
 
 namespace Vantorin::Privacy {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 #include <exception>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "sdk/privacy/PrivacyTypes.h"
 
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
 #include "sdk/privacy/AdvertisingIdConfigNode.h"
 #include "sdk/privacy/AdvertisingIdentifierConsentView.h"
 #include "sdk/privacy/AndroidAdvertisingIdService.h"

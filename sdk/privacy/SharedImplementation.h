@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 
 #include <memory>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "sdk/privacy/TikTokAppEventsService.h"
 
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/PrivacyConfig.h"
 
 namespace Vantorin::TikTokAppEvents {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "sdk/contracts/IConsentService.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 #include "sdk/privacy/IAttributionService.h"
 #include "sdk/privacy/ITikTokAppEventsService.h"
 #include "sdk/privacy/TikTokAppEventsConfigNode.h"

@@ -1,7 +1,7 @@
 #include "sdk/privacy/UserAgeRangeAnalytics.h"
 
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/IFirebaseService.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/IFirebaseService.h"
 
 namespace Vantorin::Privacy::UserAgeRange {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sdk/foundation/ConfigNode.h"
+#include "sdk/foundation/config/ConfigNode.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include "platform/core/TaskCompletionSource.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/TextInfo.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/PrivacyConfig.h"
 #include "sdk/privacy/UserAgeRangeConfigNode.h"
 #include "sdk/privacy/UsercentricsConsentView.h"

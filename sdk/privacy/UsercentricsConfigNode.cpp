@@ -1,6 +1,6 @@
 #include "sdk/privacy/UsercentricsConfigNode.h"
 
-#include "sdk/foundation/CoreModuleInfo.h"
+#include "sdk/foundation/core/CoreModuleInfo.h"
 
 namespace Vantorin::Privacy::Usercentrics::Configuration {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "sdk/contracts/IConsentService.h"
-#include "sdk/foundation/ConfigNode.h"
-#include "sdk/foundation/ValidationContext.h"
+#include "sdk/foundation/config/ConfigNode.h"
+#include "sdk/foundation/config/ValidationContext.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "sdk/privacy/UsercentricsConsentView.h"
 
 #include "platform/core/TaskCompletionSource.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/PrivacyConfig.h"
 #include "sdk/privacy/UsercentricsConfigNode.h"
 

@@ -1,7 +1,7 @@
 #include "studio/ads/AdsManager.h"
 
 #include "platform/core/Debug.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "studio/ads/WaitingScreenLink.h"
 
 namespace VorlGames::VorlAds::Runtime {

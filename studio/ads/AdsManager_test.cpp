@@ -2,8 +2,8 @@
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "sdk/ads/ScriptedAdsService.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
 #include "studio/ads/AdsManager.h"
 #include "studio/ads/WaitingScreenLink.h"
 

@@ -58,7 +58,7 @@
 #include "platform/testing/LogCapture.h"
 #include "platform/testing/TestHost.h"
 #include "platform/ui/RectTransform.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/privacy/ScriptedGameServicesService.h"
 
 #include <gtest/gtest.h>

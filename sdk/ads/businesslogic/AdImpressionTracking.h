@@ -5,7 +5,7 @@
 #include "sdk/ads/businesslogic/EventHistory.h"
 #include "sdk/ads/businesslogic/LifetimeRevenue.h"
 #include "sdk/ads/businesslogic/ThresholdCalculator.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 
 #include <memory>
 #include <set>

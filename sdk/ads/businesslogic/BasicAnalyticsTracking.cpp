@@ -8,9 +8,9 @@
 #include "platform/storage/Preferences.h"
 #include "sdk/ads/businesslogic/AdImpressionTracking.h"
 #include "sdk/ads/businesslogic/RemoteValues.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/IFirebaseService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/IFirebaseService.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/IFacebookService.h"
 #include "sdk/privacy/ITikTokAppEventsService.h"
 

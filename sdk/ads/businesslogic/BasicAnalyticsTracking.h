@@ -2,7 +2,7 @@
 
 #include "sdk/ads/businesslogic/BusinessLogicConfigNode.h"
 #include "sdk/ads/businesslogic/EventHistory.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 #include "sdk/privacy/IAttributionService.h"
 
 #include <memory>

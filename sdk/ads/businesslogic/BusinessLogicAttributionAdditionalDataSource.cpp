@@ -1,7 +1,7 @@
 #include "sdk/ads/businesslogic/BusinessLogicAttributionAdditionalDataSource.h"
 
-#include "sdk/foundation/CoreModuleInfo.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/CoreModuleInfo.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <exception>
 #include <string>

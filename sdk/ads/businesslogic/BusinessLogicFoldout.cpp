@@ -3,7 +3,7 @@
 #include "sdk/ads/businesslogic/BusinessLogicAttributionAdditionalDataSource.h"
 #include "sdk/ads/businesslogic/BusinessLogicService.h"
 #include "sdk/ads/businesslogic/CustomAdImpressionInfo.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 
 namespace Vantorin::BusinessLogic {
 

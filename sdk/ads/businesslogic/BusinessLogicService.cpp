@@ -2,9 +2,9 @@
 
 #include "sdk/ads/AdTypeNames.h"
 #include "sdk/ads/IAdvertisementsService.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/privacy/IAttributionService.h"
 
 namespace Vantorin::BusinessLogic {

@@ -5,8 +5,8 @@
 #include "sdk/ads/businesslogic/BasicAnalyticsTracking.h"
 #include "sdk/ads/businesslogic/BusinessLogicConfigNode.h"
 #include "sdk/ads/businesslogic/IBusinessLogicService.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 #include "sdk/ads/businesslogic/BusinessLogicConfigNode.h"
 #include "sdk/ads/businesslogic/BusinessLogicFoldout.h"
 #include "sdk/ads/businesslogic/BusinessLogicService.h"
-#include "sdk/foundation/ServiceAttributes.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
 #include "sdk/privacy/PrivacyTypes.h"
 
 #include <string>

@@ -3,8 +3,8 @@
 #include "platform/core/Waits.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/NetworkHandler.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <exception>
 

@@ -7,8 +7,8 @@
 #include "sdk/ads/AdUnitContracts.h"
 #include "sdk/ads/StateEventBase.h"
 #include "sdk/crosspromo/CrossPromoContracts.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <map>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "sdk/ads/AdvertisementsTypes.h"
 #include "sdk/crosspromo/CrossPromoTypes.h"
 #include "sdk/crosspromo/Rewarded.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::Advertisements::CrossPromoProvider {
 

@@ -1,7 +1,7 @@
 #include "sdk/crosspromo/apiconnector/ApiGetRequest.h"
 
 #include "platform/runtime/Exceptions.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::CrossPromo::WaterfallSource::ApiConnector::Networking {
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/MainThreadQueue.h"
 #include "platform/render/Texture2D.h"
-#include "sdk/foundation/Exceptions.h"
+#include "sdk/foundation/core/Exceptions.h"
 
 #include <stdexcept>
 

@@ -2,8 +2,8 @@
 
 #include "platform/runtime/WorkerTask.h"
 #include "sdk/crosspromo/codecs/GifDecoder.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/TimeTracker.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/utility/TimeTracker.h"
 
 #include <thread>
 #include <utility>

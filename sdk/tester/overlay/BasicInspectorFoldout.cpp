@@ -8,7 +8,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/MissingComponent.h"
 #include "platform/ui/Controls.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/tester/overlay/ElementFactory.h"
 
 #include <exception>

@@ -3,8 +3,8 @@
 #include "platform/core/Application.h"
 #include "platform/core/Debug.h"
 #include "platform/storage/Preferences.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/TestCrash.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/testmenu/TestCrash.h"
 
 #include <filesystem>
 #include <system_error>

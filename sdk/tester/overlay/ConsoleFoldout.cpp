@@ -1,6 +1,6 @@
 #include "sdk/tester/overlay/ConsoleFoldout.h"
 
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/tester/overlay/FilterSubFoldout.h"
 #include "sdk/tester/overlay/OutputPanel.h"
 #include "sdk/tester/overlay/PrefsParam.h"

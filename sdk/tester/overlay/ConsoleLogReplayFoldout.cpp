@@ -4,7 +4,7 @@
 #include "platform/core/Debug.h"
 #include "platform/runtime/CultureInfo.h"
 #include "platform/runtime/DateTime.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/tester/overlay/OutputPanel.h"
 #include "sdk/tester/overlay/TesterGUIService.h"
 #include "sdk/tester/overlay/UIStyles.h"

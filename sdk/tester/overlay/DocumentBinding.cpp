@@ -10,7 +10,7 @@
 #include "platform/ui/DocumentComponent.h"
 #include "platform/ui/ElementScheduler.h"
 #include "platform/ui/ScrollView.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/tester/overlay/ConsoleFoldout.h"
 #include "sdk/tester/overlay/ElementFactory.h"
 #include "sdk/tester/overlay/OutputPanel.h"

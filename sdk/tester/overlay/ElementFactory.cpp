@@ -4,7 +4,7 @@
 #include "platform/core/Debug.h"
 #include "platform/runtime/Number.h"
 #include "platform/ui/ElementScheduler.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/tester/overlay/BoolStatusDisplay.h"
 #include "sdk/tester/overlay/LogFoldout.h"
 #include "sdk/tester/overlay/PrefsParam.h"

@@ -7,7 +7,7 @@
 #include "platform/ui/DocumentComponent.h"
 #include "platform/ui/PanelInput.h"
 #include "platform/runtime/Number.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/tester/overlay/BoolStatusDisplay.h"
 #include "sdk/tester/overlay/ElementFactory.h"
 #include "sdk/tester/overlay/LogFoldout.h"

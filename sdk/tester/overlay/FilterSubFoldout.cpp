@@ -1,7 +1,7 @@
 #include "sdk/tester/overlay/FilterSubFoldout.h"
 
 #include "platform/core/Debug.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/tester/overlay/OutputPanel.h"
 
 #include <algorithm>

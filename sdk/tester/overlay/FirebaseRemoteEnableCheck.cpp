@@ -4,9 +4,9 @@
 #include "platform/core/Time.h"
 #include "platform/core/Waits.h"
 #include "platform/runtime/Number.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/IFirebaseRemoteConfigService.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/IFirebaseRemoteConfigService.h"
 
 #include <cmath>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "sdk/tester/overlay/FpsCounterFoldout.h"
 
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/tester/overlay/FpsCounterService.h"
 #include "sdk/tester/overlay/TimeFoldout.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/core/Event.h"
 #include "platform/core/Ref.h"
-#include "sdk/foundation/CoreService.h"
+#include "sdk/foundation/core/CoreService.h"
 #include "sdk/tester/overlay/FpsGraphDisplayer.h"
 #include "sdk/tester/overlay/FrameTimeBuffer.h"
 #include "sdk/tester/overlay/TesterGUIConfiguration.h"

@@ -2,8 +2,8 @@
 
 #include "platform/core/Component.h"
 #include "platform/scene/MissingComponent.h"
-#include "sdk/foundation/Log.h"
-#include "sdk/foundation/ReflectionUtility.h"
+#include "sdk/foundation/logging/Log.h"
+#include "sdk/foundation/core/ReflectionUtility.h"
 #include "sdk/tester/overlay/ComponentFoldouts.h"
 
 #include <exception>

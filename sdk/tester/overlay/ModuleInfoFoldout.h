@@ -2,7 +2,7 @@
 
 #include "platform/core/Task.h"
 #include "sdk/contracts/TesterGui.h"
-#include "sdk/foundation/CoreModuleInfo.h"
+#include "sdk/foundation/core/CoreModuleInfo.h"
 #include "sdk/tester/overlay/VersionChecker.h"
 
 #include <map>

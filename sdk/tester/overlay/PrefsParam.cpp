@@ -6,7 +6,7 @@
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Number.h"
 #include "platform/storage/Preferences.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Task.h"
-#include "sdk/foundation/ConfigNode.h"
+#include "sdk/foundation/config/ConfigNode.h"
 #include "sdk/tester/overlay/FirebaseRemoteEnableCheck.h"
 #include "sdk/tester/overlay/TesterGUIConfiguration.h"
 

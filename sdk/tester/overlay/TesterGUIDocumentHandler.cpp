@@ -4,9 +4,9 @@
 #include "platform/input/EventSystem.h"
 #include "platform/input/Keyboard.h"
 #include "platform/ui/DocumentComponent.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/tester/ITesterGUIService.h"
 #include "sdk/tester/overlay/TesterGUIConfigNode.h"
 

@@ -1,10 +1,10 @@
 #include "sdk/tester/overlay/TesterGUILauncherService.h"
 
 #include "platform/core/Waits.h"
-#include "sdk/foundation/Config.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/EngineBehaviourHostService.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/config/Config.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/EngineBehaviourHostService.h"
+#include "sdk/foundation/logging/Log.h"
 #include "sdk/tester/ITesterGUIService.h"
 #include "sdk/tester/overlay/TesterGUIConfigNode.h"
 

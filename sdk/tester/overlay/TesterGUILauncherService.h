@@ -3,8 +3,8 @@
 #include "platform/core/Event.h"
 #include "platform/core/Task.h"
 #include "platform/render/Screen.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/ScreenCornerSquares.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/testmenu/ScreenCornerSquares.h"
 #include "sdk/tester/overlay/TesterGUIConfiguration.h"
 
 #include <memory>

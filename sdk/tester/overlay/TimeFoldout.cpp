@@ -3,7 +3,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Time.h"
 #include "platform/runtime/Number.h"
-#include "sdk/foundation/Core.h"
+#include "sdk/foundation/core/Core.h"
 #include "sdk/tester/overlay/TesterGUIService.h"
 
 #include <cmath>

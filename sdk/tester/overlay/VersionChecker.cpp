@@ -2,9 +2,9 @@
 
 #include "platform/net/EngineWebRequest.h"
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/Json.h"
-#include "sdk/foundation/JsonParser.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/json/JsonParser.h"
+#include "sdk/foundation/logging/Log.h"
 
 #include <exception>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include "platform/core/Task.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/TypeRegistry.h"
-#include "sdk/foundation/CoreModuleInfo.h"
+#include "sdk/foundation/core/CoreModuleInfo.h"
 
 #include <cstdint>
 #include <memory>

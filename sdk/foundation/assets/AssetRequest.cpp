@@ -1,0 +1,184 @@
+#include "sdk/foundation/assets/AssetRequest.h"
+
+#include "sdk/foundation/assets/AssetsRequestStatusCode.h"
+#include "sdk/foundation/assets/AssetsUtility.h"
+#include "sdk/foundation/assets/Cache.h"
+#include "sdk/foundation/logging/Log.h"
+
+namespace Vantorin::Assets {
+namespace {
+
+using Utility::FileUtility;
+
+bool IsDiskFull(const Utility::IOException& error) {
+    return error.HResult == FileUtility::GetHResultFromErrorCode(112) || error.HResult == FileUtility::GetHResultFromErrorCode(39) ||
+           std::string_view(error.what()).find("No space left on device") != std::string_view::npos;
+}
+
+bool Exists(const std::string& relativePath) { return FileUtility::FileExists(relativePath, Cache::CacheTargetDirectory); }
+
+}  // namespace
+
+void AssetRequest::Finish(bool success) {
+    if (success) {
+        isSuccessful = true;
+        Log::Info("Asset request has been completed.");
+    } else {
+        isSuccessful = false;
+        if (error.empty()) {
+            error = "Unknown texture request error.";
+            statusCode = AssetsRequestStatusCode::UnknownError;
+            Log::Error("Asset request finished with an unknown error.");
+        } else {
+            Log::ErrorFormat("Asset request finished with an error: \"{0}\".", error);
+        }
+    }
+    SetProgress(1.0f);
+    state = AssetRequestState::Idle;
+    isDone = true;
+}
+
+bool AssetRequest::Cancel() {
+    if (state != AssetRequestState::Downloading) {
+        Log::Warning("Cannot cancel request which is currently not downloading file.");
+        return false;
+    }
+    if (FileDownloadRequest) FileDownloadRequest->CancelDownload();
+    isSuccessful = false;
+    error = "Client closed the request.";
+    statusCode = AssetsRequestStatusCode::ClientClosedRequest;
+    SetProgress(1.0f);
+    state = AssetRequestState::Idle;
+    isDone = true;
+    return true;
+}
+
+void TextureRequest::SetProgress(float value) {
+    AssetRequest::SetProgress(value);
+    ProgressUpdatedInternal.Raise(*this);
+}
+
+void TextureRequest::Finish(bool success) {
+    AssetRequest::Finish(success);
+    FinishedInternal.Raise(*this);
+}
+
+void TextureRequest::CancelDownload() {
+    if (Cancel()) FinishedInternal.Raise(*this);
+}
+
+void BundleRequest::SetProgress(float value) {
+    AssetRequest::SetProgress(value);
+    progressUpdated.Raise(*this);
+}
+
+void BundleRequest::Finish(bool success) {
+    AssetRequest::Finish(success);
+    finished.Raise(*this);
+}
+
+void BundleRequest::CancelDownload() {
+    if (Cancel()) finished.Raise(*this);
+}
+
+AssetFileDownloadRequest::AssetFileDownloadRequest(std::string url, std::string relativeSavePath, std::uint32_t version,
+                                                   std::int32_t timeout)
+    : fileDownloadRequest(std::make_shared<Web::FileDownloadRequest>(std::move(url), relativeSavePath,
+                                                                     Cache::CacheTargetDirectory, timeout)),
+      relativeSavePath(std::move(relativeSavePath)),
+      version(version) {
+    fileDownloadRequest->DispatchEventsInMainThread = true;
+    fileDownloadRequest->OverwriteIfExists = true;
+}
+
+std::optional<std::string> AssetFileDownloadRequest::DestinationPath() const {
+    return FileUtility::GetGlobalPathToFile(relativeSavePath, Cache::CacheTargetDirectory);
+}
+
+void AssetFileDownloadRequest::StartDownload(DownloadProgressCallback downloadProgressChangedTo, FileRequestCallback downloadSucceeded,
+                                             FileRequestCallback downloadFailed) {
+    if (isDone) return Log::Error("The download process has already been finalized.");
+    if (downloadStarted) return Log::Error("The download process has already been started");
+    downloadStarted = true;
+    if (downloadProgressChangedTo) fileDownloadRequest->DownloadProgressChangedTo.Add(std::move(downloadProgressChangedTo));
+    successCallback = std::move(downloadSucceeded);
+    failureCallback = std::move(downloadFailed);
+    // The request keeps itself alive until its transfer reports, however the caller holds it.
+    const auto self = shared_from_this();
+    successToken = fileDownloadRequest->Succeded.Add([self] { self->OnDownloadSucceeded(); });
+    failureToken = fileDownloadRequest->Failed.Add([self] { self->OnDownloadFailed(); });
+    fileDownloadRequest->StartDownload();
+}
+
+void AssetFileDownloadRequest::ReleaseTransferHandlers() {
+    fileDownloadRequest->Succeded.Remove(successToken);
+    fileDownloadRequest->Failed.Remove(failureToken);
+}
+
+std::string AssetFileDownloadRequest::Error() const {
+    if (saveFailure) return *AssetsRequestStatusCode::GetMessage(*saveFailure);
+    return fileDownloadRequest->Error();
+}
+
+void AssetFileDownloadRequest::OnDownloadSucceeded() {
+    const auto self = shared_from_this();
+    ReleaseTransferHandlers();
+    const auto headers = fileDownloadRequest->request().ResponseHeaders();
+    const std::string mimeType = headers ? headers->Get("Content-Type").value_or("") : "";
+    const std::string extension = AssetsUtility::GetExtensionForMimeType(mimeType);
+    const std::string target = relativeSavePath + extension;
+    const auto metaFailed = [this](bool diskFull) {
+        if (diskFull)
+            Log::ErrorFormat("Could not create meta file for asset '{0}' in version '{1}', because disk is full.", relativeSavePath, version);
+        else
+            Log::ErrorFormat("Could not create meta file for asset '{0}' in version '{1}'. The file might be corrupted.", relativeSavePath,
+                             version);
+        saveFailure = diskFull ? AssetsRequestStatusCode::NoSpaceOnDisk : AssetsRequestStatusCode::ResourceSaveFailed;
+    };
+    // A second download of the same path that finished first has already completed the entry.
+    const bool completedByOther = !extension.empty() && !Exists(relativeSavePath) && Exists(target) &&
+                                  Exists(relativeSavePath + Cache::MetaExtension);
+    if (!completedByOther) {
+        try {
+            Cache::CreateFileMeta(relativeSavePath, version, mimeType, extension);
+            if (!extension.empty()) {
+                // A copy left from an earlier version would block the rename and be served instead.
+                if (Exists(target)) FileUtility::DeleteFile(target, Cache::CacheTargetDirectory);
+                FileUtility::MoveFile(relativeSavePath, target, Cache::CacheTargetDirectory);
+                if (!Exists(target)) throw Utility::IOException("cannot move the file to " + target, 0);
+            }
+        } catch (const InvalidOperationException&) {
+            metaFailed(false);
+        } catch (const Utility::IOException& error) {
+            metaFailed(IsDiskFull(error));
+        } catch (const std::exception&) {
+            metaFailed(false);
+        }
+    }
+    if (saveFailure) {
+        Finalize(false);
+        if (failureCallback) failureCallback(self);
+        return;
+    }
+    relativeSavePath = target;
+    downloadedFileLocation = target;
+    Finalize(true);
+    if (successCallback) successCallback(self);
+}
+
+void AssetFileDownloadRequest::OnDownloadFailed() {
+    const auto self = shared_from_this();
+    ReleaseTransferHandlers();
+    Cache::DeleteFile(relativeSavePath, true);
+    Finalize(false);
+    if (failureCallback) failureCallback(self);
+}
+
+void AssetFileDownloadRequest::Finalize(bool success) {
+    isSuccessful = success;
+    isDone = true;
+    // The transfer itself succeeded when only the entry failed on disk; its 0 would read as success.
+    statusCode = saveFailure ? *saveFailure : AssetsRequestStatusCode::AnalyzeFileDownloaderStatusCode(fileDownloadRequest->StatusCode());
+}
+
+}  // namespace Vantorin::Assets

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "sdk/foundation/json/Json.h"
+#include "sdk/foundation/web/WebRequestPayload.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Vantorin::Web {
+
+// An object sent as compact JSON in the body of a POST.
+class JsonPayload : public IWebRequestPayload {
+public:
+    JsonPayload() = default;
+    explicit JsonPayload(std::string json) { SetPayload(std::move(json)); }
+
+    template <class T>
+    static JsonPayload CreatePostFromObject(const T& value) {
+        return JsonPayload(Json::SerializeToString(value));
+    }
+
+    void SetPayload(std::string json) {
+        payload = std::move(json);
+        binaryData = std::vector<std::uint8_t>(payload.begin(), payload.end());
+    }
+    const std::string& Payload() const override { return payload; }
+    std::string ContentType() const override { return "application/json"; }
+    std::string DefaultMethod() const override { return "POST"; }
+    bool AttachToUri() const override { return false; }
+    const std::optional<std::vector<std::uint8_t>>& BinaryData() const override { return binaryData; }
+
+private:
+    std::string payload;
+    std::optional<std::vector<std::uint8_t>> binaryData;
+};
+
+}  // namespace Vantorin::Web
