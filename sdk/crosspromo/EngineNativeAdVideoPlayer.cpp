@@ -4,8 +4,8 @@
 #include "platform/ui/RawImage.h"
 #include "sdk/crosspromo/CrossPromoService.h"
 #include "sdk/crosspromo/EmbeddedSquare.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/Log.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/logging/Log.h"
 
 namespace Vantorin::CrossPromo {
 

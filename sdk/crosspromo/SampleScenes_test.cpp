@@ -35,14 +35,14 @@
 #include "sdk/crosspromo/IdleWaterfallSource.h"
 #include "sdk/crosspromo/NetworkHandler.h"
 #include "sdk/crosspromo/WaterfallEntry.h"
-#include "sdk/foundation/ConfigTools.h"
-#include "sdk/foundation/Core.h"
-#include "sdk/foundation/CoreService.h"
-#include "sdk/foundation/EngineApplication.h"
-#include "sdk/foundation/Exceptions.h"
-#include "sdk/foundation/FoundationTypes.h"
-#include "sdk/foundation/ServiceAttributes.h"
-#include "sdk/foundation/ThreadUtility.h"
+#include "sdk/foundation/config/ConfigTools.h"
+#include "sdk/foundation/core/Core.h"
+#include "sdk/foundation/core/CoreService.h"
+#include "sdk/foundation/core/EngineApplication.h"
+#include "sdk/foundation/core/Exceptions.h"
+#include "sdk/foundation/core/FoundationTypes.h"
+#include "sdk/foundation/core/ServiceAttributes.h"
+#include "sdk/foundation/threading/ThreadUtility.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
