@@ -28,13 +28,13 @@ void DevicePerformanceBenchmark::Awake() {
 }
 
 void DevicePerformanceBenchmark::StartBenchmark() {
-    if (Engine::Storage::Preferences::HasKey(_BENCHMARK_RESULT_PREFS_KEY) || !_isEnabled || running) return;
+    if (Engine::Storage::Preferences::HasKey(_BENCHMARK_RESULT_PREFS_KEY) || !_isEnabled || running_) return;
     if (_benchmarkDurationInSeconds < 1) {
         Engine::Debug::LogError(Engine::Format("Device benchmark needs at least one sample, not {0}", _benchmarkDurationInSeconds),
                                 this);
         return;
     }
-    running = true;
+    running_ = true;
     StartRoutine(Measure());
 }
 
@@ -49,7 +49,7 @@ Engine::Routine DevicePerformanceBenchmark::Measure() {
     }
     const double average = sum / _benchmarkDurationInSeconds;
     const BenchmarkResultType result = Classify(average);
-    running = false;
+    running_ = false;
     e_OnBenchmarkFinished.Raise(result);
     Engine::Storage::Preferences::SetInt(_BENCHMARK_RESULT_PREFS_KEY, static_cast<int>(result));
     Engine::Debug::LogWarning(Engine::Format("Device Benchmark Result: {0}", result), this);

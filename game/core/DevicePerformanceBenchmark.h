@@ -34,7 +34,7 @@ protected:
 
 private:
     Engine::Routine Measure();
-    bool running = false;
+    bool running_ = false;
 };
 
 }  // namespace Tollmere

@@ -63,48 +63,48 @@ protected:
     void SetUp() override {
         {
             Engine::ObjectBuildScope scope;
-            auto& object = host.CreateObject("Game");
-            saver = &object.AddComponent<GameDataSaver>();
-            analytics = &object.AddComponent<AnalyticsManager>();
-            analytics->plugins = {recording};
-            registry = &object.AddComponent<GameCurrencyManager>();
-            currencies = &object.AddComponent<GameCurrencies>();
-            currencies->moneyCurrency = money;
-            currencies->premiumCurrency = premium;
-            levels = &object.AddComponent<LevelManager>();
-            clock = &object.AddComponent<GameTimeManager>();
-            clock->_timeMultiplier = 60;
-            dev = &object.AddComponent<DevCenter>();
+            auto& object = host_.CreateObject("Game");
+            saver_ = &object.AddComponent<GameDataSaver>();
+            analytics_ = &object.AddComponent<AnalyticsManager>();
+            analytics_->plugins = {recording_};
+            registry_ = &object.AddComponent<GameCurrencyManager>();
+            currencies_ = &object.AddComponent<GameCurrencies>();
+            currencies_->moneyCurrency = money_;
+            currencies_->premiumCurrency = premium_;
+            levels_ = &object.AddComponent<LevelManager>();
+            clock_ = &object.AddComponent<GameTimeManager>();
+            clock_->_timeMultiplier = 60;
+            dev_ = &object.AddComponent<DevCenter>();
         }
-        saver->LoadData(true);
-        analytics->Initialize();
-        money->currencyFormat = CurrencyFormat::Float;
-        money->textIconTag = "<sprite=0>";
-        premium->currencyFormat = CurrencyFormat::Int;
-        premium->textIconTag = "<sprite=1>";
+        saver_->LoadData(true);
+        analytics_->Initialize();
+        money_->currencyFormat = CurrencyFormat::Float;
+        money_->textIconTag = "<sprite=0>";
+        premium_->currencyFormat = CurrencyFormat::Int;
+        premium_->textIconTag = "<sprite=1>";
     }
 
     // Stores a moment and starts the clock on it, as the ordered start-up would.
     void StartClockAt(int day, float time) {
-        saver->SetDayNumber(day);
-        saver->SetDayTime(time);
-        clock->Initialize();
+        saver_->SetDayNumber(day);
+        saver_->SetDayTime(time);
+        clock_->Initialize();
     }
 
-    const std::vector<std::string>& Events() const { return *recording->calls; }
-    void ClearEvents() { recording->calls->clear(); }
+    const std::vector<std::string>& Events() const { return *recording_->calls; }
+    void ClearEvents() { recording_->calls->clear(); }
 
-    std::shared_ptr<RecordingAnalyticsSettings> recording = std::make_shared<RecordingAnalyticsSettings>();
-    std::shared_ptr<MyGameCurrencyType> money = std::make_shared<MyGameCurrencyType>();
-    std::shared_ptr<MyGameCurrencyType> premium = std::make_shared<MyGameCurrencyType>();
-    Engine::Testing::TestHost host;
-    GameDataSaver* saver = nullptr;
-    AnalyticsManager* analytics = nullptr;
-    GameCurrencyManager* registry = nullptr;
-    GameCurrencies* currencies = nullptr;
-    LevelManager* levels = nullptr;
-    GameTimeManager* clock = nullptr;
-    DevCenter* dev = nullptr;
+    std::shared_ptr<RecordingAnalyticsSettings> recording_ = std::make_shared<RecordingAnalyticsSettings>();
+    std::shared_ptr<MyGameCurrencyType> money_ = std::make_shared<MyGameCurrencyType>();
+    std::shared_ptr<MyGameCurrencyType> premium_ = std::make_shared<MyGameCurrencyType>();
+    Engine::Testing::TestHost host_;
+    GameDataSaver* saver_ = nullptr;
+    AnalyticsManager* analytics_ = nullptr;
+    GameCurrencyManager* registry_ = nullptr;
+    GameCurrencies* currencies_ = nullptr;
+    LevelManager* levels_ = nullptr;
+    GameTimeManager* clock_ = nullptr;
+    DevCenter* dev_ = nullptr;
 };
 
 // ---- event reporting ----
@@ -237,25 +237,25 @@ TEST_F(GameCoreTest, UpperCasingFollowsTheDeviceCulture) {
 
 TEST_F(GameCoreTest, ClockLoadsFromTheStoreAndRaisesTheFraction) {
     std::vector<float> fractions;
-    clock->OnDayTimeChanged.Add([&](float f) { fractions.push_back(f); });
+    clock_->OnDayTimeChanged.Add([&](float f) { fractions.push_back(f); });
     std::vector<DayStateType> states;
     auto token = GameTimeManager::e_OnDayStateChanged.Add([&](DayStateType s) { states.push_back(s); });
     StartClockAt(6, 79200);
-    EXPECT_EQ(clock->CurrentDayState, DayStateType::Night);
-    EXPECT_EQ(clock->CurrentDayType, DayType::Sunday);
-    EXPECT_EQ(clock->GetNextDayType(), DayType::Monday);
+    EXPECT_EQ(clock_->CurrentDayState, DayStateType::Night);
+    EXPECT_EQ(clock_->CurrentDayType, DayType::Sunday);
+    EXPECT_EQ(clock_->GetNextDayType(), DayType::Monday);
     EXPECT_EQ(GameTimeManager::GetDayType(7), DayType::Monday);
     EXPECT_EQ(fractions, std::vector<float>{1.0f});
-    host.Step(60);
+    host_.Step(60);
     GameTimeManager::e_OnDayStateChanged.Remove(token);
-    EXPECT_EQ(clock->CurrentTime, 79200);  // night: the clock stands
+    EXPECT_EQ(clock_->CurrentTime, 79200);  // night: the clock stands
     EXPECT_EQ(fractions, (std::vector<float>{1.0f, 1.0f}));  // once more at the end of the loading frame
     EXPECT_EQ(states, std::vector<DayStateType>{DayStateType::Night});
 
-    clock->CurrentTime = 21600;
-    EXPECT_FLOAT_EQ(clock->GetTimeFactor(), 0);
-    clock->CurrentTime = 50400;
-    EXPECT_FLOAT_EQ(clock->GetTimeFactor(), 0.5f);
+    clock_->CurrentTime = 21600;
+    EXPECT_FLOAT_EQ(clock_->GetTimeFactor(), 0);
+    clock_->CurrentTime = 50400;
+    EXPECT_FLOAT_EQ(clock_->GetTimeFactor(), 0.5f);
 }
 
 TEST_F(GameCoreTest, DayNamesAndTimesAreLocalized) {
@@ -273,39 +273,39 @@ TEST_F(GameCoreTest, DayNamesAndTimesAreLocalized) {
 
 TEST_F(GameCoreTest, NightfallStopsExactlyAtTheDayEndWithOneWrite) {
     StartClockAt(2, 79100);
-    host.Step();
+    host_.Step();
     LogCapture log;
     std::vector<DayStateType> states;
     auto token = GameTimeManager::e_OnDayStateChanged.Add([&](DayStateType s) { states.push_back(s); });
-    host.Step(6, 0.3f);  // 108 game seconds: past 79200
-    host.Step(10);
+    host_.Step(6, 0.3f);  // 108 game seconds: past 79200
+    host_.Step(10);
     GameTimeManager::e_OnDayStateChanged.Remove(token);
-    EXPECT_EQ(clock->CurrentTime, 79200);
-    EXPECT_EQ(clock->CurrentDayState, DayStateType::Night);
+    EXPECT_EQ(clock_->CurrentTime, 79200);
+    EXPECT_EQ(clock_->CurrentDayState, DayStateType::Night);
     EXPECT_EQ(states, std::vector<DayStateType>{DayStateType::Night});
     EXPECT_EQ(DiskWrites(log), 1);
-    EXPECT_EQ(saver->GetDayTime(), 79200);
-    EXPECT_EQ(saver->GetDayNumber(), 2);
+    EXPECT_EQ(saver_->GetDayTime(), 79200);
+    EXPECT_EQ(saver_->GetDayNumber(), 2);
 }
 
 TEST_F(GameCoreTest, NextDayStartsTheMorningAndReportsTheDayEnd) {
     StartClockAt(4, 79200);
     std::vector<std::string> order;
     auto end = GameTimeManager::DayEnd.Add([&] { order.push_back("end"); });
-    auto begin = GameTimeManager::DayBegin.Add([&] { order.push_back("begin:" + std::to_string(clock->CurrentDayNumber)); });
+    auto begin = GameTimeManager::DayBegin.Add([&] { order.push_back("begin:" + std::to_string(clock_->CurrentDayNumber)); });
     LogCapture log;
     ClearEvents();
-    clock->SetNextDay();
+    clock_->SetNextDay();
     GameTimeManager::DayEnd.Remove(end);
     GameTimeManager::DayBegin.Remove(begin);
     EXPECT_EQ(order, (std::vector<std::string>{"end", "begin:5"}));
     EXPECT_EQ(Events(), std::vector<std::string>{"DAY_END"});
-    EXPECT_EQ(clock->CurrentDayType, DayType::Saturday);
-    EXPECT_EQ(clock->CurrentTime, 21600);
-    EXPECT_EQ(clock->CurrentDayState, DayStateType::Day);
+    EXPECT_EQ(clock_->CurrentDayType, DayType::Saturday);
+    EXPECT_EQ(clock_->CurrentTime, 21600);
+    EXPECT_EQ(clock_->CurrentDayState, DayStateType::Day);
     EXPECT_EQ(DiskWrites(log), 1);
-    EXPECT_EQ(saver->GetDayNumber(), 5);
-    EXPECT_EQ(saver->GetDayTime(), 21600);
+    EXPECT_EQ(saver_->GetDayNumber(), 5);
+    EXPECT_EQ(saver_->GetDayTime(), 21600);
 }
 
 TEST_F(GameCoreTest, TimeAheadCountsOnlyDaySpanTime) {
@@ -322,14 +322,14 @@ TEST_F(GameCoreTest, TimeAheadCountsOnlyDaySpanTime) {
         {4, 75600, 3600 + 2 * 57600 + 60, {7, 21660}},
     };
     for (const auto& c : cases) {
-        clock->CurrentDayNumber = static_cast<unsigned int>(c.day);
-        clock->CurrentTime = c.time;
-        const GameTimeSpan result = clock->AddToCurrentGameTime(c.seconds);
+        clock_->CurrentDayNumber = static_cast<unsigned int>(c.day);
+        clock_->CurrentTime = c.time;
+        const GameTimeSpan result = clock_->AddToCurrentGameTime(c.seconds);
         EXPECT_EQ(result.Day, c.result.Day) << c.time << " + " << c.seconds;
         EXPECT_FLOAT_EQ(result.DayTime, c.result.DayTime) << c.time << " + " << c.seconds;
     }
     LogCapture log;
-    EXPECT_EQ(clock->AddToCurrentGameTime(std::numeric_limits<float>::infinity()).Day, 5);  // ends, with an error line
+    EXPECT_EQ(clock_->AddToCurrentGameTime(std::numeric_limits<float>::infinity()).Day, 5);  // ends, with an error line
     EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
 }
 
@@ -337,22 +337,22 @@ TEST_F(GameCoreTest, DayInHalfOnceAtTheFirstStepAfterTwoPm) {
     StartClockAt(0, 50390);
     int raised = 0;
     auto token = GameTimeManager::DayInHalf.Add([&] { ++raised; });
-    host.Step(10);  // 60 game seconds per second: one second per frame, 50400 is not past the middle
+    host_.Step(10);  // 60 game seconds per second: one second per frame, 50400 is not past the middle
     EXPECT_EQ(raised, 0);
-    host.Step();
+    host_.Step();
     EXPECT_EQ(raised, 1);
-    host.Step(30);
+    host_.Step(30);
     EXPECT_EQ(raised, 1);
 
     // The next day raises it again, once, at its own first step past the middle.
-    clock->CurrentTime = 79200;
-    clock->SetNextDay();
-    host.Step(1920, 0.25f);  // 28800 game seconds: exactly 14:00, not past it
-    EXPECT_EQ(clock->CurrentTime, 50400);
+    clock_->CurrentTime = 79200;
+    clock_->SetNextDay();
+    host_.Step(1920, 0.25f);  // 28800 game seconds: exactly 14:00, not past it
+    EXPECT_EQ(clock_->CurrentTime, 50400);
     EXPECT_EQ(raised, 1);
-    host.Step();
+    host_.Step();
     EXPECT_EQ(raised, 2);
-    host.Step(30);
+    host_.Step(30);
     EXPECT_EQ(raised, 2);
     GameTimeManager::DayInHalf.Remove(token);
 }
@@ -360,29 +360,29 @@ TEST_F(GameCoreTest, DayInHalfOnceAtTheFirstStepAfterTwoPm) {
 TEST_F(GameCoreTest, AWholeDayAtSevenFramesASecond) {
     // 1/7 s is no whole part of a second in binary: the steps never land on round times.
     StartClockAt(3, 21600);
-    host.Step(1, 1 / 7.f);  // the loading frame
+    host_.Step(1, 1 / 7.f);  // the loading frame
     int halves = 0, nightfalls = 0;
     auto half = GameTimeManager::DayInHalf.Add([&] { ++halves; });
     auto state = GameTimeManager::e_OnDayStateChanged.Add([&](DayStateType s) { nightfalls += s == DayStateType::Night; });
     std::vector<float> fractions;
     float halfFraction = -1;
-    clock->OnDayTimeChanged.Add([&](float f) { fractions.push_back(f); });
-    auto halfAt = GameTimeManager::DayInHalf.Add([&] { halfFraction = clock->GetTimeFactor(); });
+    clock_->OnDayTimeChanged.Add([&](float f) { fractions.push_back(f); });
+    auto halfAt = GameTimeManager::DayInHalf.Add([&] { halfFraction = clock_->GetTimeFactor(); });
     LogCapture log;
     int frames = 0;
-    while (clock->CurrentDayState == DayStateType::Day && frames < 10000) {
-        host.Step(1, 1 / 7.f);
+    while (clock_->CurrentDayState == DayStateType::Day && frames < 10000) {
+        host_.Step(1, 1 / 7.f);
         ++frames;
     }
-    host.Step(20, 1 / 7.f);
+    host_.Step(20, 1 / 7.f);
     GameTimeManager::DayInHalf.Remove(half);
     GameTimeManager::DayInHalf.Remove(halfAt);
     GameTimeManager::e_OnDayStateChanged.Remove(state);
 
     // 57600 game seconds at 60 per second: 960 s, 6720 frames of 1/7 s.
     EXPECT_NEAR(frames, 6720, 2);
-    EXPECT_EQ(clock->CurrentTime, 79200);
-    EXPECT_EQ(clock->CurrentDayNumber, 3u);
+    EXPECT_EQ(clock_->CurrentTime, 79200);
+    EXPECT_EQ(clock_->CurrentDayNumber, 3u);
     EXPECT_EQ(halves, 1);
     EXPECT_GT(halfFraction, 0.5f);
     EXPECT_LT(halfFraction, 0.5002f);
@@ -393,7 +393,7 @@ TEST_F(GameCoreTest, AWholeDayAtSevenFramesASecond) {
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end() - 1));
     EXPECT_GE(fractions.end()[-2], 1.0f);
     EXPECT_EQ(DiskWrites(log), 1);  // nightfall only
-    EXPECT_EQ(saver->GetDayTime(), 79200);
+    EXPECT_EQ(saver_->GetDayTime(), 79200);
 }
 
 TEST_F(GameCoreTest, ADamagedSlotStartsWithTheNewGamesValuesAndTheClockRunsADay) {
@@ -408,11 +408,11 @@ TEST_F(GameCoreTest, ADamagedSlotStartsWithTheNewGamesValuesAndTheClockRunsADay)
         {"DateTime_Day", 30000, -1, 2}, {"Level", 30000, 4, -3},       {"Level", 30000, 4, std::numeric_limits<std::int32_t>::min()},
     };
     Engine::Storage::Database initial;
-    ASSERT_TRUE(initial.LoadFromText(*Engine::Storage::Resources::LoadText(saver->initialSaveFileName)));
+    ASSERT_TRUE(initial.LoadFromText(*Engine::Storage::Resources::LoadText(saver_->initialSaveFileName)));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         Engine::Storage::Database damaged;
-        ASSERT_TRUE(damaged.LoadFromText(*Engine::Storage::Resources::LoadText(saver->initialSaveFileName)));
+        ASSERT_TRUE(damaged.LoadFromText(*Engine::Storage::Resources::LoadText(saver_->initialSaveFileName)));
         damaged.SetFloat("Main", "Player", "DateTime_Time", c.time);
         damaged.SetInt("Main", "Player", "DateTime_Day", c.day);
         damaged.SetInt("Main", "Player", "Level", c.level);
@@ -421,221 +421,221 @@ TEST_F(GameCoreTest, ADamagedSlotStartsWithTheNewGamesValuesAndTheClockRunsADay)
         ASSERT_TRUE(damaged.SaveFile(GameDataSaver::GetPath(1)));
         GameDataSaver::SetLastSaveIndex(1);
         LogCapture log;
-        saver->LoadData(false);
+        saver_->LoadData(false);
         EXPECT_TRUE(log.Contains(Engine::LogType::Warning, std::string("DataSaver: the saved ") + c.field)) << log.Text();
         const float startTime = std::string(c.field) == "DateTime_Time" ? *initial.GetFloat("Main", "Player", "DateTime_Time") : 30000;
-        EXPECT_EQ(saver->GetDayTime(), startTime);
-        EXPECT_GE(saver->GetDayNumber(), 0);
-        EXPECT_GE(saver->GetLevel(), 0);
+        EXPECT_EQ(saver_->GetDayTime(), startTime);
+        EXPECT_GE(saver_->GetDayNumber(), 0);
+        EXPECT_GE(saver_->GetLevel(), 0);
         EXPECT_NO_THROW(GameTimeManager::GetTimeLocalized(c.time));
 
-        clock->Initialize();
-        levels->Initialize();
+        clock_->Initialize();
+        levels_->Initialize();
         int frames = 0;
-        while (clock->CurrentDayState == DayStateType::Day && frames < 20000) {
-            host.Step(1, 0.5f);
+        while (clock_->CurrentDayState == DayStateType::Day && frames < 20000) {
+            host_.Step(1, 0.5f);
             ++frames;
         }
-        EXPECT_EQ(clock->CurrentTime, 79200);
-        EXPECT_EQ(saver->GetDayTime(), 79200);
-        EXPECT_EQ(clock->CurrentDayNumber, static_cast<unsigned>(std::max(c.day, 0)));
-        clock->SetNextDay();
-        EXPECT_EQ(clock->CurrentDayNumber, static_cast<unsigned>(std::max(c.day, 0)) + 1);
+        EXPECT_EQ(clock_->CurrentTime, 79200);
+        EXPECT_EQ(saver_->GetDayTime(), 79200);
+        EXPECT_EQ(clock_->CurrentDayNumber, static_cast<unsigned>(std::max(c.day, 0)));
+        clock_->SetNextDay();
+        EXPECT_EQ(clock_->CurrentDayNumber, static_cast<unsigned>(std::max(c.day, 0)) + 1);
     }
 }
 
 TEST_F(GameCoreTest, PauseLockAndPeriodicStoreWrites) {
     StartClockAt(1, 30000);
-    host.Step();
-    const float start = clock->CurrentTime;
-    clock->SetPause(true);
-    host.Step(30);
-    EXPECT_EQ(clock->CurrentTime, start);
-    clock->SetPause(false);
+    host_.Step();
+    const float start = clock_->CurrentTime;
+    clock_->SetPause(true);
+    host_.Step(30);
+    EXPECT_EQ(clock_->CurrentTime, start);
+    clock_->SetPause(false);
 
     LogCapture log;
-    host.Step(80, 0.25f);  // 1200 game seconds: written into the store, not to disk
-    EXPECT_FLOAT_EQ(saver->GetDayTime(), clock->CurrentTime);
+    host_.Step(80, 0.25f);  // 1200 game seconds: written into the store, not to disk
+    EXPECT_FLOAT_EQ(saver_->GetDayTime(), clock_->CurrentTime);
     EXPECT_EQ(DiskWrites(log), 0);
 
-    clock->SetTimeLock(clock->CurrentTime + 30);
-    host.Step(60);
-    EXPECT_FLOAT_EQ(clock->CurrentTime, start + 1200 + 30);
-    clock->ResetTimeLock();
-    host.Step(1);
-    EXPECT_GT(clock->CurrentTime, start + 1230);
+    clock_->SetTimeLock(clock_->CurrentTime + 30);
+    host_.Step(60);
+    EXPECT_FLOAT_EQ(clock_->CurrentTime, start + 1200 + 30);
+    clock_->ResetTimeLock();
+    host_.Step(1);
+    EXPECT_GT(clock_->CurrentTime, start + 1230);
 }
 
 TEST_F(GameCoreTest, TimeAwayFromTheAppIsNeverAdded) {
     StartClockAt(1, 30000);
-    host.Step();
-    const float before = clock->CurrentTime;
-    host.SetFocus(false);
-    host.Step(1, 61);
-    host.SetFocus(true);
-    host.Step(1, 61);  // the first frame back spans the time away
-    EXPECT_EQ(clock->CurrentTime, before);
-    host.SetPaused(true);
-    host.Step(1, 300);
-    host.SetPaused(false);
-    host.Step(1, 300);
-    EXPECT_EQ(clock->CurrentTime, before);
-    host.Step(1, 0.25f);
-    EXPECT_FLOAT_EQ(clock->CurrentTime, before + 15);
+    host_.Step();
+    const float before = clock_->CurrentTime;
+    host_.SetFocus(false);
+    host_.Step(1, 61);
+    host_.SetFocus(true);
+    host_.Step(1, 61);  // the first frame back spans the time away
+    EXPECT_EQ(clock_->CurrentTime, before);
+    host_.SetPaused(true);
+    host_.Step(1, 300);
+    host_.SetPaused(false);
+    host_.Step(1, 300);
+    EXPECT_EQ(clock_->CurrentTime, before);
+    host_.Step(1, 0.25f);
+    EXPECT_FLOAT_EQ(clock_->CurrentTime, before + 15);
     // A stalled frame moves the clock by the maximum frame time only.
-    host.Step(1, 1);
-    EXPECT_FLOAT_EQ(clock->CurrentTime, before + 15 + 60.0f / 3.0f);
+    host_.Step(1, 1);
+    EXPECT_FLOAT_EQ(clock_->CurrentTime, before + 15 + 60.0f / 3.0f);
 }
 
 TEST_F(GameCoreTest, TimeScaleIsTheProductOfTheModifiers) {
     int a = 0, b = 0;
-    clock->AddTimeScaleModifier(&a, 0.5f);
-    clock->AddTimeScaleModifier(&b, 4);
+    clock_->AddTimeScaleModifier(&a, 0.5f);
+    clock_->AddTimeScaleModifier(&b, 4);
     EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 2);
-    clock->AddTimeScaleModifier(&b, 3);  // replaces b's factor
+    clock_->AddTimeScaleModifier(&b, 3);  // replaces b's factor
     EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1.5f);
-    clock->RemoveTimeScaleModifier(&a);
+    clock_->RemoveTimeScaleModifier(&a);
     EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 3);
     Engine::Time::SetTimeScale(0.25f);  // someone else's change survives a second removal
-    clock->RemoveTimeScaleModifier(&a);
+    clock_->RemoveTimeScaleModifier(&a);
     EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 0.25f);
-    clock->RemoveTimeScaleModifier(&b);
+    clock_->RemoveTimeScaleModifier(&b);
     EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 1);
 }
 
 TEST_F(GameCoreTest, SettingTheTimeWritesTheOldTimeThenSteps) {
     StartClockAt(3, 79200);
-    clock->timeOfDayDatas = {{TimeOfDayType::Noon, 0.375f}};
+    clock_->timeOfDayDatas = {{TimeOfDayType::Noon, 0.375f}};
     LogCapture log;
-    clock->DebugSetTimeOfDayType(TimeOfDayType::Noon);
-    EXPECT_EQ(clock->CurrentDayState, DayStateType::Day);
-    EXPECT_EQ(clock->CurrentTime, 43200);
-    EXPECT_EQ(saver->GetDayTime(), 43200);  // the step's own write: far from the last one
+    clock_->DebugSetTimeOfDayType(TimeOfDayType::Noon);
+    EXPECT_EQ(clock_->CurrentDayState, DayStateType::Day);
+    EXPECT_EQ(clock_->CurrentTime, 43200);
+    EXPECT_EQ(saver_->GetDayTime(), 43200);  // the step's own write: far from the last one
     EXPECT_EQ(DiskWrites(log), 1);
-    clock->DebugSetTimeOfDayType(TimeOfDayType::Night);  // not listed: nothing
+    clock_->DebugSetTimeOfDayType(TimeOfDayType::Night);  // not listed: nothing
     EXPECT_EQ(DiskWrites(log), 1);
-    clock->SetCurrentTime(60000);
-    EXPECT_GE(clock->CurrentTime, 60000);
+    clock_->SetCurrentTime(60000);
+    EXPECT_GE(clock_->CurrentTime, 60000);
     EXPECT_EQ(DiskWrites(log), 2);
 }
 
 // ---- currencies ----
 
 TEST_F(GameCoreTest, CurrenciesSpendSetAndSave) {
-    saver->SetMoneyCurrency(10.5);
-    saver->SetPremiumCurrency(3);
-    currencies->Initialize();
-    ASSERT_EQ(GameCurrencies::MoneyCurrency, money);
+    saver_->SetMoneyCurrency(10.5);
+    saver_->SetPremiumCurrency(3);
+    currencies_->Initialize();
+    ASSERT_EQ(GameCurrencies::MoneyCurrency, money_);
 
     std::vector<std::string> seen;
-    EXPECT_TRUE(registry->SubscribeOnValueChanged(money.get(), [&](double v) { seen.push_back("changed " + std::to_string(v)); }));
-    registry->SubscribeOnValueIncreased(money.get(), [&](double v) { seen.push_back("up " + std::to_string(v)); });
-    registry->SubscribeOnValueDecreased(money.get(), [&](double v) { seen.push_back("down " + std::to_string(v)); });
+    EXPECT_TRUE(registry_->SubscribeOnValueChanged(money_.get(), [&](double v) { seen.push_back("changed " + std::to_string(v)); }));
+    registry_->SubscribeOnValueIncreased(money_.get(), [&](double v) { seen.push_back("up " + std::to_string(v)); });
+    registry_->SubscribeOnValueDecreased(money_.get(), [&](double v) { seen.push_back("down " + std::to_string(v)); });
 
-    EXPECT_TRUE(currencies->TrySpend(money.get(), 10.5));
-    EXPECT_EQ(currencies->GetAmount(money.get()), 0);
+    EXPECT_TRUE(currencies_->TrySpend(money_.get(), 10.5));
+    EXPECT_EQ(currencies_->GetAmount(money_.get()), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"changed 0.000000", "down 0.000000"}));
-    EXPECT_EQ(saver->GetMoneyCurrency(), 0);
+    EXPECT_EQ(saver_->GetMoneyCurrency(), 0);
 
-    currencies->Set(money.get(), 10);
+    currencies_->Set(money_.get(), 10);
     seen.clear();
-    EXPECT_FALSE(currencies->TrySpend(money.get(), 10.01));
+    EXPECT_FALSE(currencies_->TrySpend(money_.get(), 10.01));
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(saver->GetMoneyCurrency(), 10);
+    EXPECT_EQ(saver_->GetMoneyCurrency(), 10);
 
-    currencies->Add(money.get(), 0.00005);  // too small to announce
+    currencies_->Add(money_.get(), 0.00005);  // too small to announce
     EXPECT_TRUE(seen.empty());
-    EXPECT_FLOAT_EQ(saver->GetMoneyCurrency(), 10.00005f);
+    EXPECT_FLOAT_EQ(saver_->GetMoneyCurrency(), 10.00005f);
 
     std::vector<std::string> premiumSeen;
-    registry->SubscribeOnValueChanged(premium.get(), [&](double v) { premiumSeen.push_back("changed " + std::to_string(v)); });
-    registry->SubscribeOnValueIncreased(premium.get(), [&](double v) { premiumSeen.push_back("up " + std::to_string(v)); });
-    currencies->Set(premium.get(), 3.4);
-    EXPECT_EQ(currencies->GetAmount(premium.get()), 3);
+    registry_->SubscribeOnValueChanged(premium_.get(), [&](double v) { premiumSeen.push_back("changed " + std::to_string(v)); });
+    registry_->SubscribeOnValueIncreased(premium_.get(), [&](double v) { premiumSeen.push_back("up " + std::to_string(v)); });
+    currencies_->Set(premium_.get(), 3.4);
+    EXPECT_EQ(currencies_->GetAmount(premium_.get()), 3);
     EXPECT_EQ(premiumSeen, (std::vector<std::string>{"changed 3.400000", "up 3.400000"}));
-    EXPECT_EQ(saver->GetPremiumCurrency(), 3);
-    currencies->Add(premium.get(), 2.5);
-    EXPECT_EQ(saver->GetPremiumCurrency(), 5);
-    EXPECT_TRUE(currencies->HasEnough(premium.get(), 5));
-    EXPECT_FALSE(currencies->HasEnough(premium.get(), 5.5));
+    EXPECT_EQ(saver_->GetPremiumCurrency(), 3);
+    currencies_->Add(premium_.get(), 2.5);
+    EXPECT_EQ(saver_->GetPremiumCurrency(), 5);
+    EXPECT_TRUE(currencies_->HasEnough(premium_.get(), 5));
+    EXPECT_FALSE(currencies_->HasEnough(premium_.get(), 5.5));
 }
 
 TEST_F(GameCoreTest, NonFiniteAmountsAreRefusedAndNeverSaved) {
-    saver->SetMoneyCurrency(12.5);
-    saver->SetPremiumCurrency(4);
-    currencies->Initialize();
+    saver_->SetMoneyCurrency(12.5);
+    saver_->SetPremiumCurrency(4);
+    currencies_->Initialize();
     int events = 0;
-    for (auto* type : {money.get(), premium.get()}) registry->SubscribeOnValueChanged(type, [&](double) { ++events; });
+    for (auto* type : {money_.get(), premium_.get()}) registry_->SubscribeOnValueChanged(type, [&](double) { ++events; });
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-    for (auto* type : {money.get(), premium.get()}) {
+    for (auto* type : {money_.get(), premium_.get()}) {
         for (double value : {nan, inf, -inf}) {
-            SCOPED_TRACE((type == money.get() ? "money " : "premium ") + std::to_string(value));
-            const double before = currencies->GetAmount(type);
+            SCOPED_TRACE((type == money_.get() ? "money " : "premium ") + std::to_string(value));
+            const double before = currencies_->GetAmount(type);
             LogCapture log;
-            EXPECT_NO_THROW(currencies->Add(type, value));
-            EXPECT_FALSE(currencies->TrySpend(type, value));
-            EXPECT_NO_THROW(currencies->Set(type, value));
+            EXPECT_NO_THROW(currencies_->Add(type, value));
+            EXPECT_FALSE(currencies_->TrySpend(type, value));
+            EXPECT_NO_THROW(currencies_->Set(type, value));
             EXPECT_EQ(log.Count(Engine::LogType::Error), 3) << log.Text();
             EXPECT_TRUE(log.Contains(Engine::LogType::Error, "refused: an amount must be a finite number"));
-            EXPECT_EQ(currencies->GetAmount(type), before);
-            EXPECT_TRUE(currencies->HasEnough(type, 0));
+            EXPECT_EQ(currencies_->GetAmount(type), before);
+            EXPECT_TRUE(currencies_->HasEnough(type, 0));
         }
     }
     // A sum that no float can hold is refused as well.
-    currencies->Set(money.get(), 3e38);
+    currencies_->Set(money_.get(), 3e38);
     LogCapture log;
-    currencies->Add(money.get(), 3e38);
+    currencies_->Add(money_.get(), 3e38);
     EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
-    EXPECT_EQ(currencies->GetAmount(money.get()), static_cast<double>(3e38f));
-    currencies->Set(money.get(), 12.5);
+    EXPECT_EQ(currencies_->GetAmount(money_.get()), static_cast<double>(3e38f));
+    currencies_->Set(money_.get(), 12.5);
     EXPECT_EQ(events, 2);  // the two finite sets only
 
-    saver->SaveData();
-    saver->database.Clear();
-    saver->LoadData(false);
-    EXPECT_EQ(saver->GetMoneyCurrency(), 12.5f);
-    EXPECT_EQ(saver->GetPremiumCurrency(), 4);
+    saver_->SaveData();
+    saver_->database.Clear();
+    saver_->LoadData(false);
+    EXPECT_EQ(saver_->GetMoneyCurrency(), 12.5f);
+    EXPECT_EQ(saver_->GetPremiumCurrency(), 4);
 
     // A damaged save that already holds a non-finite money starts it from 0.
-    saver->SetMoneyCurrency(nan);
+    saver_->SetMoneyCurrency(nan);
     auto other = std::make_shared<MyGameCurrencyType>();
-    currencies->moneyCurrency = other;
+    currencies_->moneyCurrency = other;
     log.Clear();
-    currencies->Initialize();
+    currencies_->Initialize();
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "is not a finite number; it starts from 0"));
-    EXPECT_EQ(currencies->GetAmount(other.get()), 0);
-    EXPECT_TRUE(currencies->HasEnough(other.get(), 0));
-    EXPECT_EQ(saver->GetMoneyCurrency(), 0);
+    EXPECT_EQ(currencies_->GetAmount(other.get()), 0);
+    EXPECT_TRUE(currencies_->HasEnough(other.get(), 0));
+    EXPECT_EQ(saver_->GetMoneyCurrency(), 0);
 }
 
 TEST_F(GameCoreTest, UnregisteredCurrencyAndFirstRegistrationWins) {
     MyGameCurrencyType other;
-    EXPECT_EQ(currencies->GetAmount(&other), 0);
-    EXPECT_FALSE(currencies->HasEnough(&other, 0));
-    EXPECT_FALSE(currencies->TrySpend(&other, 0));
-    EXPECT_FALSE(registry->SubscribeOnValueChanged(&other, [](double) {}));
+    EXPECT_EQ(currencies_->GetAmount(&other), 0);
+    EXPECT_FALSE(currencies_->HasEnough(&other, 0));
+    EXPECT_FALSE(currencies_->TrySpend(&other, 0));
+    EXPECT_FALSE(registry_->SubscribeOnValueChanged(&other, [](double) {}));
 
-    currencies->Initialize();
-    const double before = currencies->GetAmount(money.get());
-    registry->RegisterCurrency(std::make_unique<GameCurrency<float>>(money, 999.0f));
-    EXPECT_EQ(currencies->GetAmount(money.get()), before);
+    currencies_->Initialize();
+    const double before = currencies_->GetAmount(money_.get());
+    registry_->RegisterCurrency(std::make_unique<GameCurrency<float>>(money_, 999.0f));
+    EXPECT_EQ(currencies_->GetAmount(money_.get()), before);
     // A type the store does not know is changed but not saved.
     auto extra = std::make_shared<MyGameCurrencyType>();
-    registry->RegisterCurrency(std::make_unique<GameCurrency<int>>(extra, 1));
-    const float savedMoney = saver->GetMoneyCurrency();
-    currencies->Add(extra.get(), 4);
-    EXPECT_EQ(currencies->GetAmount(extra.get()), 5);
-    EXPECT_EQ(saver->GetMoneyCurrency(), savedMoney);
+    registry_->RegisterCurrency(std::make_unique<GameCurrency<int>>(extra, 1));
+    const float savedMoney = saver_->GetMoneyCurrency();
+    currencies_->Add(extra.get(), 4);
+    EXPECT_EQ(currencies_->GetAmount(extra.get()), 5);
+    EXPECT_EQ(saver_->GetMoneyCurrency(), savedMoney);
 }
 
 TEST_F(GameCoreTest, CurrencyTexts) {
-    EXPECT_EQ(money->GetText(1234.5f, true, false), "1234.50 <sprite=0>");
-    EXPECT_EQ(money->GetText(1234.5f, true, true), "1234.5 <sprite=0>");
-    EXPECT_EQ(money->GetText(2, false, false), "2.00");
-    EXPECT_EQ(premium->GetText(2.6f, false, false), "3");
-    EXPECT_EQ(premium->GetText(2.5f, true, false), "3 <sprite=1>");
-    money->displayName = "CURRENCY_MONEY";
-    EXPECT_EQ(money->GetDisplayName(), "CURRENCY_MONEY");
+    EXPECT_EQ(money_->GetText(1234.5f, true, false), "1234.50 <sprite=0>");
+    EXPECT_EQ(money_->GetText(1234.5f, true, true), "1234.5 <sprite=0>");
+    EXPECT_EQ(money_->GetText(2, false, false), "2.00");
+    EXPECT_EQ(premium_->GetText(2.6f, false, false), "3");
+    EXPECT_EQ(premium_->GetText(2.5f, true, false), "3 <sprite=1>");
+    money_->displayName = "CURRENCY_MONEY";
+    EXPECT_EQ(money_->GetDisplayName(), "CURRENCY_MONEY");
 }
 
 // ---- level ----
@@ -656,14 +656,14 @@ TEST_F(GameCoreTest, LevelRuleCarriesExperienceOver) {
         {-3, 0, 0, 0, 0, 1}, {-10, 0, 0, 7, 0, 1}, {-3, -60, 0, -3, -60, 0}, {-3, -40, 0, -1, 10, 1},
     };
     for (const auto& c : cases) {
-        saver->SetLevel(c.level);
-        saver->SetExp(c.exp);
+        saver_->SetLevel(c.level);
+        saver_->SetExp(c.exp);
         levelUps = expChanges = 0;
         ClearEvents();
         LogCapture log;
-        levels->AddExp(c.add);
-        EXPECT_EQ(levels->GetLevel(), c.wantLevel) << c.level << "/" << c.exp << " + " << c.add;
-        EXPECT_EQ(levels->GetExp(), c.wantExp) << c.level << "/" << c.exp << " + " << c.add;
+        levels_->AddExp(c.add);
+        EXPECT_EQ(levels_->GetLevel(), c.wantLevel) << c.level << "/" << c.exp << " + " << c.add;
+        EXPECT_EQ(levels_->GetExp(), c.wantExp) << c.level << "/" << c.exp << " + " << c.add;
         EXPECT_EQ(levelUps, c.wantUps);
         EXPECT_EQ(expChanges, 1 - c.wantUps);
         EXPECT_EQ(DiskWrites(log), 1);
@@ -673,84 +673,84 @@ TEST_F(GameCoreTest, LevelRuleCarriesExperienceOver) {
         }
     }
     levelUps = expChanges = 0;
-    levels->SetLevel(3);
-    EXPECT_EQ(levels->GetLevel(), 3);
-    EXPECT_EQ(levels->GetExp(), 0);
+    levels_->SetLevel(3);
+    EXPECT_EQ(levels_->GetLevel(), 3);
+    EXPECT_EQ(levels_->GetExp(), 0);
     EXPECT_EQ(levelUps, 0);
     EXPECT_EQ(expChanges, 1);
 
     // Huge levels: the requirement saturates, and the rule ends quickly with a sound level.
-    EXPECT_EQ(levels->GetExpForNextLevel(std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
-    EXPECT_EQ(levels->GetExpForNextLevel(std::numeric_limits<int>::min()), std::numeric_limits<int>::min());
-    EXPECT_EQ(levels->GetExpForNextLevel(42949672), std::numeric_limits<int>::max());
-    EXPECT_EQ(levels->GetExpForNextLevel(7), 450);
+    EXPECT_EQ(levels_->GetExpForNextLevel(std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+    EXPECT_EQ(levels_->GetExpForNextLevel(std::numeric_limits<int>::min()), std::numeric_limits<int>::min());
+    EXPECT_EQ(levels_->GetExpForNextLevel(42949672), std::numeric_limits<int>::max());
+    EXPECT_EQ(levels_->GetExpForNextLevel(7), 450);
     levelUps = 0;
-    levels->SetLevel(std::numeric_limits<int>::min());
+    levels_->SetLevel(std::numeric_limits<int>::min());
     EXPECT_EQ(levelUps, 1);
-    EXPECT_GT(levels->GetLevel(), 0);
-    EXPECT_GE(levels->GetExp(), 0);
-    EXPECT_LT(levels->GetExp(), levels->GetExpForNextLevel(levels->GetLevel()));
-    levels->SetLevel(std::numeric_limits<int>::max());
-    levels->AddExp(std::numeric_limits<int>::max());
-    EXPECT_EQ(levels->GetLevel(), std::numeric_limits<int>::max());
+    EXPECT_GT(levels_->GetLevel(), 0);
+    EXPECT_GE(levels_->GetExp(), 0);
+    EXPECT_LT(levels_->GetExp(), levels_->GetExpForNextLevel(levels_->GetLevel()));
+    levels_->SetLevel(std::numeric_limits<int>::max());
+    levels_->AddExp(std::numeric_limits<int>::max());
+    EXPECT_EQ(levels_->GetLevel(), std::numeric_limits<int>::max());
     LevelManager::OnLevelUp.Remove(up);
     LevelManager::OnExpChanged.Remove(changed);
 }
 
 TEST_F(GameCoreTest, LevelTableThatAsksForNothingStopsAndLogs) {
-    levels->baseXP = 0;
-    levels->xpIncrement = 0;
+    levels_->baseXP = 0;
+    levels_->xpIncrement = 0;
     LogCapture log;
-    levels->AddExp(10);
+    levels_->AddExp(10);
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "the level table must ask for more than 0"));
-    EXPECT_EQ(levels->GetLevel(), 0);
-    EXPECT_EQ(levels->GetExp(), 10);
+    EXPECT_EQ(levels_->GetLevel(), 0);
+    EXPECT_EQ(levels_->GetExp(), 10);
 
     // Falling to nothing after some levels stops there.
-    levels->baseXP = 100;
-    levels->xpIncrement = -60;
-    levels->SetExp(150);  // 100 to reach level 1, then level 1 asks for 40, level 2 for -20
-    EXPECT_EQ(levels->GetLevel(), 2);
-    EXPECT_EQ(levels->GetExp(), 10);
+    levels_->baseXP = 100;
+    levels_->xpIncrement = -60;
+    levels_->SetExp(150);  // 100 to reach level 1, then level 1 asks for 40, level 2 for -20
+    EXPECT_EQ(levels_->GetLevel(), 2);
+    EXPECT_EQ(levels_->GetExp(), 10);
 
     // No increment with a positive base is a flat table.
-    levels->baseXP = 100;
-    levels->xpIncrement = 0;
-    levels->SetLevel(0);
-    levels->AddExp(350);
-    EXPECT_EQ(levels->GetLevel(), 3);
-    EXPECT_EQ(levels->GetExp(), 50);
+    levels_->baseXP = 100;
+    levels_->xpIncrement = 0;
+    levels_->SetLevel(0);
+    levels_->AddExp(350);
+    EXPECT_EQ(levels_->GetLevel(), 3);
+    EXPECT_EQ(levels_->GetExp(), 50);
 }
 
 // ---- developer tools ----
 
 TEST_F(GameCoreTest, DevCenterGoesThroughTheNormalOperations) {
-    currencies->Initialize();
+    currencies_->Initialize();
     int levelUps = 0;
     auto token = LevelManager::OnLevelUp.Add([&](int) { ++levelUps; });
     LogCapture log;
-    dev->SetLevel(5);
+    dev_->SetLevel(5);
     LevelManager::OnLevelUp.Remove(token);
-    EXPECT_EQ(levels->GetLevel(), 5);
-    EXPECT_EQ(levels->GetExp(), 0);
+    EXPECT_EQ(levels_->GetLevel(), 5);
+    EXPECT_EQ(levels_->GetExp(), 0);
     EXPECT_EQ(levelUps, 0);
     EXPECT_EQ(DiskWrites(log), 1);
-    dev->AddLevel(2);
-    EXPECT_EQ(levels->GetLevel(), 7);
-    dev->SetExp(20);
-    dev->AddExp(5);
-    EXPECT_EQ(levels->GetExp(), 25);
+    dev_->AddLevel(2);
+    EXPECT_EQ(levels_->GetLevel(), 7);
+    dev_->SetExp(20);
+    dev_->AddExp(5);
+    EXPECT_EQ(levels_->GetExp(), 25);
 
-    dev->SetMoney(20);
-    EXPECT_FALSE(dev->TrySpendMoney(25));
-    EXPECT_EQ(currencies->GetAmount(money.get()), 20);
-    EXPECT_TRUE(dev->TrySpendMoney(5));
-    dev->AddMoney(1.5f);
-    EXPECT_FLOAT_EQ(saver->GetMoneyCurrency(), 16.5f);
-    dev->SetPremium(4);
-    dev->AddPremium(3);
-    EXPECT_TRUE(dev->TrySpendPremium(7));
-    EXPECT_EQ(saver->GetPremiumCurrency(), 0);
+    dev_->SetMoney(20);
+    EXPECT_FALSE(dev_->TrySpendMoney(25));
+    EXPECT_EQ(currencies_->GetAmount(money_.get()), 20);
+    EXPECT_TRUE(dev_->TrySpendMoney(5));
+    dev_->AddMoney(1.5f);
+    EXPECT_FLOAT_EQ(saver_->GetMoneyCurrency(), 16.5f);
+    dev_->SetPremium(4);
+    dev_->AddPremium(3);
+    EXPECT_TRUE(dev_->TrySpendPremium(7));
+    EXPECT_EQ(saver_->GetPremiumCurrency(), 0);
 }
 
 // ---- tuning ----
@@ -773,33 +773,33 @@ TEST_F(GameCoreTest, TuningAssetsLoadAndApply) {
     EXPECT_LE(dayMinutes, 20);
     EXPECT_EQ(gameplay->Premium.PremiumCostForSummonDeliveryTruck, 10);
 
-    clock->_timeMultiplier = 1;
-    levels->baseXP = 1;
-    currencies->premiumCurrency = nullptr;
+    clock_->_timeMultiplier = 1;
+    levels_->baseXP = 1;
+    currencies_->premiumCurrency = nullptr;
     GameTuning::ApplyToScene();
-    EXPECT_EQ(clock->_timeMultiplier, clockTuning->timeMultiplier);
-    EXPECT_EQ(clock->_dayStartTime, 21600);
-    EXPECT_EQ(clock->timeOfDayDatas.size(), 4u);
-    EXPECT_EQ(levels->GetExpForNextLevel(2), 200);
-    EXPECT_EQ(currencies->moneyCurrency, money);  // a currency the scene set stays
-    ASSERT_TRUE(currencies->premiumCurrency);
-    EXPECT_EQ(currencies->premiumCurrency->textIconTag, "<sprite=1>");
+    EXPECT_EQ(clock_->_timeMultiplier, clockTuning->timeMultiplier);
+    EXPECT_EQ(clock_->_dayStartTime, 21600);
+    EXPECT_EQ(clock_->timeOfDayDatas.size(), 4u);
+    EXPECT_EQ(levels_->GetExpForNextLevel(2), 200);
+    EXPECT_EQ(currencies_->moneyCurrency, money_);  // a currency the scene set stays
+    ASSERT_TRUE(currencies_->premiumCurrency);
+    EXPECT_EQ(currencies_->premiumCurrency->textIconTag, "<sprite=1>");
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
     EXPECT_EQ(currencyAssets->premium->currencyFormat, CurrencyFormat::Int);
     EXPECT_TRUE(benchmark->isEnabled);
 
     // A second scene start finds the same assets, so it registers no second money or premium.
-    currencies->Initialize();
-    currencies->Add(currencies->premiumCurrency.get(), 5);
-    const double premiumAmount = currencies->GetAmount(currencies->premiumCurrency.get());
-    const auto firstPremium = currencies->premiumCurrency;
-    currencies->premiumCurrency = nullptr;
+    currencies_->Initialize();
+    currencies_->Add(currencies_->premiumCurrency.get(), 5);
+    const double premiumAmount = currencies_->GetAmount(currencies_->premiumCurrency.get());
+    const auto firstPremium = currencies_->premiumCurrency;
+    currencies_->premiumCurrency = nullptr;
     GameTuning::ApplyToScene();
-    EXPECT_EQ(currencies->premiumCurrency, firstPremium);
+    EXPECT_EQ(currencies_->premiumCurrency, firstPremium);
     EXPECT_EQ(GameTuning::LoadCurrencies()->money, currencyAssets->money);
-    saver->SetPremiumCurrency(0);
-    currencies->Initialize();
-    EXPECT_EQ(currencies->GetAmount(firstPremium.get()), premiumAmount);  // the first registration stays
+    saver_->SetPremiumCurrency(0);
+    currencies_->Initialize();
+    EXPECT_EQ(currencies_->GetAmount(firstPremium.get()), premiumAmount);  // the first registration stays
 }
 
 TEST(GameTuningTest, RejectsBrokenTablesWithAClearLine) {
@@ -878,70 +878,70 @@ class AchievementsTest : public GameCoreTest {
 protected:
     void SetUp() override {
         GameCoreTest::SetUp();
-        Vantorin::Core::SetServices({service});
+        Vantorin::Core::SetServices({service_});
         Engine::ObjectBuildScope scope;
-        achievements = &host.CreateObject("Achievements").AddComponent<AchievementsManager>();
+        achievements_ = &host_.CreateObject("Achievements").AddComponent<AchievementsManager>();
     }
     void TearDown() override { Vantorin::Core::ClearServices(); }
-    void Start() { achievements->Initialize(); }
-    std::vector<std::string> Completed() const { return saver->GetAchievementsData()->CompletedAchievements; }
+    void Start() { achievements_->Initialize(); }
+    std::vector<std::string> Completed() const { return saver_->GetAchievementsData()->CompletedAchievements; }
 
-    std::shared_ptr<ScriptedGameServicesService> service = std::make_shared<ScriptedGameServicesService>();
-    AchievementsManager* achievements = nullptr;
+    std::shared_ptr<ScriptedGameServicesService> service_ = std::make_shared<ScriptedGameServicesService>();
+    AchievementsManager* achievements_ = nullptr;
 };
 
 TEST_F(AchievementsTest, SignedOutReportsAreDroppedWithAWarning) {
     Start();
-    EXPECT_EQ(service->logIns, 1);
+    EXPECT_EQ(service_->logIns, 1);
     LogCapture log;
-    achievements->UpdateAchievement(AchievementConsts::Delivery, 5);
-    achievements->ReportAchievement(AchievementConsts::First_Steps, 100);
+    achievements_->UpdateAchievement(AchievementConsts::Delivery, 5);
+    achievements_->ReportAchievement(AchievementConsts::First_Steps, 100);
     EXPECT_EQ(log.messages(Engine::LogType::Warning),
               (std::vector<std::string>{"[ReportAchievement] GameServices is not logged in. achievementId=Delivery percent=50",
                                         "[ReportAchievement] GameServices is not logged in. achievementId=First_Steps percent=100"}));
-    EXPECT_TRUE(service->reports.empty());
+    EXPECT_TRUE(service_->reports.empty());
     EXPECT_TRUE(Completed().empty());
-    EXPECT_FALSE(saver->IsSaveRequested());
+    EXPECT_FALSE(saver_->IsSaveRequested());
 }
 
 TEST_F(AchievementsTest, CountersBecomePercentagesAndCompletionsAreStoredOnce) {
-    service->loggedIn = true;
+    service_->loggedIn = true;
     Start();
-    EXPECT_EQ(service->logIns, 0);
+    EXPECT_EQ(service_->logIns, 0);
     LogCapture log;
-    achievements->UpdateAchievement(AchievementConsts::Delivery, 20);
+    achievements_->UpdateAchievement(AchievementConsts::Delivery, 20);
     EXPECT_EQ(log.messages(Engine::LogType::Warning),
               std::vector<std::string>{"[ReportAchievement] GameServices achievementId=Delivery percent=200"});
-    EXPECT_TRUE(saver->IsSaveRequested());
-    achievements->UpdateAchievement(AchievementConsts::Delivery, 21);  // stored and reached: silent
-    achievements->UpdateAchievement(AchievementConsts::Getting_rich, 250);
-    achievements->UpdateAchievement(AchievementConsts::Getting_rich, 500);
-    achievements->UpdateAchievement(AchievementConsts::Stocking, 3);
-    achievements->UpdateAchievement(AchievementConsts::Refuel, 50);  // not a counted achievement
-    achievements->ReportAchievement(AchievementConsts::Upgrades, 99.5f);
-    EXPECT_EQ(service->reports, (std::vector<Report>{{"Delivery", 200.0f},
+    EXPECT_TRUE(saver_->IsSaveRequested());
+    achievements_->UpdateAchievement(AchievementConsts::Delivery, 21);  // stored and reached: silent
+    achievements_->UpdateAchievement(AchievementConsts::Getting_rich, 250);
+    achievements_->UpdateAchievement(AchievementConsts::Getting_rich, 500);
+    achievements_->UpdateAchievement(AchievementConsts::Stocking, 3);
+    achievements_->UpdateAchievement(AchievementConsts::Refuel, 50);  // not a counted achievement
+    achievements_->ReportAchievement(AchievementConsts::Upgrades, 99.5f);
+    EXPECT_EQ(service_->reports, (std::vector<Report>{{"Delivery", 200.0f},
                                                      {"Getting_rich", 25.0f},
                                                      {"Getting_rich", 50.0f},
                                                      {"Stocking", 100.0f},
                                                      {"Upgrades", 99.5f}}));
     EXPECT_EQ(Completed(), (std::vector<std::string>{"Delivery", "Stocking"}));
-    EXPECT_TRUE(achievements->IsAchievementCompleted("Stocking"));
-    EXPECT_FALSE(achievements->IsAchievementCompleted("stocking"));
-    EXPECT_FALSE(achievements->IsAchievementCompleted("Upgrades"));
+    EXPECT_TRUE(achievements_->IsAchievementCompleted("Stocking"));
+    EXPECT_FALSE(achievements_->IsAchievementCompleted("stocking"));
+    EXPECT_FALSE(achievements_->IsAchievementCompleted("Upgrades"));
 }
 
 TEST_F(AchievementsTest, SaveAndServiceDisagreeingReportsAgainWithoutASecondEntry) {
-    service->loggedIn = true;
+    service_->loggedIn = true;
     Start();
-    auto record = saver->GetAchievementsData();
+    auto record = saver_->GetAchievementsData();
     record->CompletedAchievements = {"Refuel"};
-    saver->SetAchievementsData(record);
-    service->reached = {"New_Day"};
+    saver_->SetAchievementsData(record);
+    service_->reached = {"New_Day"};
 
-    achievements->ReportAchievement(AchievementConsts::Refuel, 100);   // in the save, not known to the service
-    achievements->ReportAchievement(AchievementConsts::New_Day, 100);  // known to the service, not in the save
-    achievements->ReportAchievement(AchievementConsts::Refuel, 100);   // now both: silent
-    EXPECT_EQ(service->reports, (std::vector<Report>{{"Refuel", 100.0f}, {"New_Day", 100.0f}}));
+    achievements_->ReportAchievement(AchievementConsts::Refuel, 100);   // in the save, not known to the service
+    achievements_->ReportAchievement(AchievementConsts::New_Day, 100);  // known to the service, not in the save
+    achievements_->ReportAchievement(AchievementConsts::Refuel, 100);   // now both: silent
+    EXPECT_EQ(service_->reports, (std::vector<Report>{{"Refuel", 100.0f}, {"New_Day", 100.0f}}));
     EXPECT_EQ(Completed(), (std::vector<std::string>{"Refuel", "New_Day"}));
 }
 
@@ -964,54 +964,54 @@ TEST_F(AchievementsTest, CatchUpAfterSignInReportsWhatTheSaveShowsInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         Engine::Storage::Preferences::SetInt(GameManager::ControlsTutorialCompletedKey, c.controls ? 1 : 0);
-        saver->SetTutorialStep(c.step);
-        saver->SetStockedPackagesCount(c.stocked);
-        saver->SetEarnedMoneyFromDelivery(c.earned);
-        clock->CurrentDayNumber = static_cast<unsigned int>(c.day);
-        saver->SetDeliveredPackagesCount(c.delivered);
-        saver->SetAchievementsData(std::make_shared<AchievementsDatabox>());
-        service->loggedIn = false;
-        service->reached.clear();
-        service->reports.clear();
+        saver_->SetTutorialStep(c.step);
+        saver_->SetStockedPackagesCount(c.stocked);
+        saver_->SetEarnedMoneyFromDelivery(c.earned);
+        clock_->CurrentDayNumber = static_cast<unsigned int>(c.day);
+        saver_->SetDeliveredPackagesCount(c.delivered);
+        saver_->SetAchievementsData(std::make_shared<AchievementsDatabox>());
+        service_->loggedIn = false;
+        service_->reached.clear();
+        service_->reports.clear();
         Start();
-        EXPECT_TRUE(service->reports.empty());
+        EXPECT_TRUE(service_->reports.empty());
         LogCapture log;
-        service->SucceedLogIn();
+        service_->SucceedLogIn();
         EXPECT_TRUE(log.Contains(Engine::LogType::Log, "[Achievements] GameServices login success"));
         std::vector<std::string> reported;
-        for (const auto& [id, percent] : service->reports) {
+        for (const auto& [id, percent] : service_->reports) {
             reported.push_back(id);
             EXPECT_EQ(percent, 100.0f);
         }
         EXPECT_EQ(reported, c.expected);
         EXPECT_EQ(Completed(), c.expected);
         // The handlers went with the sign-in: a second answer runs no second catch-up.
-        service->SucceedLogIn();
-        EXPECT_EQ(service->reports.size(), c.expected.size());
+        service_->SucceedLogIn();
+        EXPECT_EQ(service_->reports.size(), c.expected.size());
     }
 }
 
 TEST_F(AchievementsTest, TenDeliveriesWhileSignedOutCompleteWithTheEleventh) {
     Start();
-    saver->SetDeliveredPackagesCount(10);
-    achievements->UpdateAchievement(AchievementConsts::Delivery, 10);  // dropped: signed out
-    service->SucceedLogIn();
-    EXPECT_TRUE(service->reports.empty());
-    achievements->UpdateAchievement(AchievementConsts::Delivery, 11);
-    EXPECT_EQ(service->reports, (std::vector<Report>{{"Delivery", 110.0f}}));
+    saver_->SetDeliveredPackagesCount(10);
+    achievements_->UpdateAchievement(AchievementConsts::Delivery, 10);  // dropped: signed out
+    service_->SucceedLogIn();
+    EXPECT_TRUE(service_->reports.empty());
+    achievements_->UpdateAchievement(AchievementConsts::Delivery, 11);
+    EXPECT_EQ(service_->reports, (std::vector<Report>{{"Delivery", 110.0f}}));
     EXPECT_EQ(Completed(), std::vector<std::string>{"Delivery"});
 }
 
 TEST_F(AchievementsTest, AFailedSignInIsNotRetried) {
-    saver->SetTutorialStep(20);
+    saver_->SetTutorialStep(20);
     Start();
     LogCapture log;
-    service->FailLogIn();
+    service_->FailLogIn();
     EXPECT_TRUE(log.Contains(Engine::LogType::Log, "[Achievements] GameServices login failed"));
     // A later sign-in of the player's own is not this start's: no catch-up.
-    service->SucceedLogIn();
-    EXPECT_TRUE(service->reports.empty());
-    EXPECT_EQ(service->logIns, 1);
+    service_->SucceedLogIn();
+    EXPECT_TRUE(service_->reports.empty());
+    EXPECT_EQ(service_->logIns, 1);
 }
 
 TEST_F(AchievementsTest, WithoutAServiceReportsAreDroppedWithAWarning) {
@@ -1019,7 +1019,7 @@ TEST_F(AchievementsTest, WithoutAServiceReportsAreDroppedWithAWarning) {
     Vantorin::Core::SetServices({});
     LogCapture log;
     Start();
-    achievements->ReportAchievement(AchievementConsts::Maintenance, 100);
+    achievements_->ReportAchievement(AchievementConsts::Maintenance, 100);
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "[Achievements] GameServices service is missing"));
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "achievementId=Maintenance percent=100"));
     EXPECT_TRUE(Completed().empty());
@@ -1031,8 +1031,8 @@ TEST_F(AchievementsTest, WithoutAServiceReportsAreDroppedWithAWarning) {
 class StartUpWithClockTest : public ::testing::Test {
 protected:
     void LoadGame(bool withAchievements = false) {
-        auto plugin = recording;
-        host.LoadScene("Game", [plugin, withAchievements](Engine::Scene&) {
+        auto plugin = recording_;
+        host_.LoadScene("Game", [plugin, withAchievements](Engine::Scene&) {
             using VorlGames::VorlMisc::Initialization::InitializationHandler;
             Engine::SceneObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
             Engine::SceneObject::Create("AnalyticsManager").AddComponent<AnalyticsManager>().plugins = {plugin};
@@ -1048,15 +1048,15 @@ protected:
             ui.AddComponent<InitializationHandler>();
             Engine::SceneObject::Create("GameManager").AddComponent<GameManager>();
         });
-        ASSERT_TRUE(host.StepUntil(
+        ASSERT_TRUE(host_.StepUntil(
             [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
             600, 0.02f));
         ASSERT_TRUE(GameManager::Instance()->IsInitialized());
     }
-    bool Sent(const std::string& name) const { return recording->Count(name) > 0; }
+    bool Sent(const std::string& name) const { return recording_->Count(name) > 0; }
 
-    std::shared_ptr<RecordingAnalyticsSettings> recording = std::make_shared<RecordingAnalyticsSettings>();
-    Engine::Testing::TestHost host;
+    std::shared_ptr<RecordingAnalyticsSettings> recording_ = std::make_shared<RecordingAnalyticsSettings>();
+    Engine::Testing::TestHost host_;
 };
 
 TEST_F(StartUpWithClockTest, ControlsIntroHoldsTheClockUntilCompleted) {
@@ -1067,14 +1067,14 @@ TEST_F(StartUpWithClockTest, ControlsIntroHoldsTheClockUntilCompleted) {
     EXPECT_TRUE(Sent("TUTORIAL_CONTROLS_INTRO_SHOWN"));
     EXPECT_FALSE(Sent("TUTORIAL_CONTROLS_INTRO_FINISHED"));
     const float held = clock.CurrentTime;
-    host.Step(120, 0.02f);
+    host_.Step(120, 0.02f);
     EXPECT_EQ(clock.CurrentTime, held);
 
     UIManager* ui = UIManager::Instance();
     ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
     EXPECT_FALSE(clock.IsPaused());
     EXPECT_TRUE(Sent("TUTORIAL_CONTROLS_INTRO_FINISHED"));
-    host.Step(10, 0.02f);
+    host_.Step(10, 0.02f);
     EXPECT_GT(clock.CurrentTime, held);
 }
 

@@ -108,16 +108,16 @@ void GameDataSaver::LoadData(bool forceNew) {
     (void)WaitForWrites(kWriteBound);
     for (int i = 0; i < kSlotCount; ++i) saveFilePaths[static_cast<std::size_t>(i)] = GetPath(i);
     RemoveLeftoverTemporaryFiles();
-    rejectedSlots.clear();
-    startedOverRejectedSlots = false;
-    protectedSlot = -1;
-    lastHandedOver.reset();
-    sequence = 0;
+    rejectedSlots_.clear();
+    startedOverRejectedSlots_ = false;
+    protectedSlot_ = -1;
+    lastHandedOver_.reset();
+    sequence_ = 0;
     bool anySlot = false;
     for (const auto& path : saveFilePaths) anySlot = anySlot || FileSystem::FileExists(path);
 
     if (forceNew || !anySlot) {
-        if (anySlot) sequence = HighestSequenceOnDisk();
+        if (anySlot) sequence_ = HighestSequenceOnDisk();
         CreateInitialSave();
     } else {
         LoadNewestSlot();
@@ -133,7 +133,7 @@ void GameDataSaver::LoadNewestSlot() {
     int best = -1;
     for (int i = 0; i < kSlotCount; ++i) {
         const auto& read = reads[static_cast<std::size_t>(i)];
-        if (read.sequence) sequence = std::max(sequence, *read.sequence);
+        if (read.sequence) sequence_ = std::max(sequence_, *read.sequence);
         if (read.good && read.sequence && (best < 0 || *read.sequence > *reads[static_cast<std::size_t>(best)].sequence))
             best = i;
     }
@@ -151,13 +151,13 @@ void GameDataSaver::LoadNewestSlot() {
     }
     NoteRejectedSlots(reads);
     if (best < 0) {
-        startedOverRejectedSlots = !rejectedSlots.empty();
-        if (startedOverRejectedSlots) Debug::LogError("DataSaver: no slot could be used; a new game starts beside them");
+        startedOverRejectedSlots_ = !rejectedSlots_.empty();
+        if (startedOverRejectedSlots_) Debug::LogError("DataSaver: no slot could be used; a new game starts beside them");
         CreateInitialSave();
         return;
     }
     loadTryIndex = best;
-    protectedSlot = best;
+    protectedSlot_ = best;
     FollowNewestSlot(reads, best);
     database = std::move(reads[static_cast<std::size_t>(best)].content);
     database.SetFileName(std::string(saveNames[static_cast<std::size_t>(best)]));
@@ -244,7 +244,7 @@ void GameDataSaver::NoteRejectedSlots(const std::array<SlotRead, kSlotCount>& re
     for (int i = 0; i < kSlotCount; ++i) {
         const auto& read = reads[static_cast<std::size_t>(i)];
         if (!read.exists || read.good) continue;
-        rejectedSlots.push_back({i, read.reason, false});
+        rejectedSlots_.push_back({i, read.reason, false});
         Debug::LogWarning(Engine::Format("DataSaver: slot {0} was rejected ({1}); it is kept aside before anything is "
                                          "written over it",
                                          saveNames[static_cast<std::size_t>(i)], read.reason));
@@ -253,9 +253,9 @@ void GameDataSaver::NoteRejectedSlots(const std::array<SlotRead, kSlotCount>& re
 
 // "save_1.rejected-20261228-041500", with "-2", "-3", ... when that name is taken.
 std::optional<std::filesystem::path> GameDataSaver::KeepAsideNameFor(int index) const {
-    auto rejected = std::find_if(rejectedSlots.begin(), rejectedSlots.end(),
+    auto rejected = std::find_if(rejectedSlots_.begin(), rejectedSlots_.end(),
                                  [&](const RejectedSlot& slot) { return slot.index == index; });
-    if (rejected == rejectedSlots.end() || rejected->keptAside) return std::nullopt;
+    if (rejected == rejectedSlots_.end() || rejected->keptAside) return std::nullopt;
     const auto slot = GetPath(index);
     const std::string stem = slot.filename().string() + ".rejected-" + Engine::DateTime::UtcNow().ToString("yyyyMMdd-HHmmss");
     auto name = slot.parent_path() / stem;
@@ -309,10 +309,10 @@ void GameDataSaver::CreateInitialSave() {
     // Beside numbered slots the new game must be numbered above them, or the next load would take
     // an older game over it.
     std::string written = *text;
-    if (sequence > 0) {
+    if (sequence_ > 0) {
         try {
-            written = Snapshot(sequence + 1);
-            ++sequence;
+            written = Snapshot(sequence_ + 1);
+            ++sequence_;
         } catch (...) {
             LogCaught(std::current_exception());
         }
@@ -324,7 +324,7 @@ void GameDataSaver::CreateInitialSave() {
             Debug::LogError("DataSaver: the rejected slot save could not be kept aside: " + moved.Error());
             write = false;
         } else {
-            for (auto& slot : rejectedSlots) slot.keptAside = slot.keptAside || slot.index == 0;
+            for (auto& slot : rejectedSlots_) slot.keptAside = slot.keptAside || slot.index == 0;
         }
     }
     if (write)
@@ -386,7 +386,7 @@ int GameDataSaver::IncrementSaveFileIndex() {
     if (index < 0 || index >= kSlotCount) index = 0;
     // A pointer that lags behind the slots (a kill between a slot and its pointer) must not send
     // the first write over the newest progress.
-    if (index == protectedSlot) index = (index + 1) % kSlotCount;
+    if (index == protectedSlot_) index = (index + 1) % kSlotCount;
     SetLastSaveIndex(index);
     return index;
 }
@@ -407,7 +407,7 @@ void GameDataSaver::SaveData() {
         CollectWriteOutcomes();
         const int previousIndex = GetLastSaveIndex();
         const int index = IncrementSaveFileIndex();
-        const std::int32_t number = sequence + 1;
+        const std::int32_t number = sequence_ + 1;
         std::string text;
         try {
             text = Snapshot(number);
@@ -415,13 +415,13 @@ void GameDataSaver::SaveData() {
             SetLastSaveIndex(previousIndex);
             throw;
         }
-        sequence = number;
-        protectedSlot = -1;
+        sequence_ = number;
+        protectedSlot_ = -1;
         database.SetFileName(std::string(saveNames[static_cast<std::size_t>(index)]));
-        lastHandedOver = HandedOverWrite{index, previousIndex, number};
+        lastHandedOver_ = HandedOverWrite{index, previousIndex, number};
         // The slot pointer follows its slot to the disk, never ahead of it. A write still waiting is
         // dropped for this newer one: its slot keeps an older complete file.
-        writer.Submit({GetPath(index), std::move(text), KeepAsideNameFor(index), [] { return Preferences::Save(); }});
+        writer_.Submit({GetPath(index), std::move(text), KeepAsideNameFor(index), [] { return Preferences::Save(); }});
     } catch (...) {
         needSave = true;
         LogCaught(std::current_exception());
@@ -429,23 +429,23 @@ void GameDataSaver::SaveData() {
 }
 
 void GameDataSaver::CollectWriteOutcomes() {
-    for (auto& outcome : writer.TakeOutcomes()) {
-        lastWriteFailed = !outcome.status;
-        for (auto& slot : rejectedSlots)
+    for (auto& outcome : writer_.TakeOutcomes()) {
+        lastWriteFailed_ = !outcome.status;
+        for (auto& slot : rejectedSlots_)
             if (GetPath(slot.index) == outcome.path && outcome.status) slot.keptAside = true;
         if (outcome.status) continue;
         Debug::LogError("DataSaver: the save to " + outcome.path.filename().string() + " failed: " +
                         outcome.status.Error() + "; the next save tries again");
         needSave = true;
         // The write was atomic, so the slot still holds its older file: point back at the newest good one.
-        if (lastHandedOver && GetPath(lastHandedOver->index) == outcome.path &&
-            GetLastSaveIndex() == lastHandedOver->index && writer.IsIdle())
-            SetLastSaveIndex(lastHandedOver->previousIndex);
+        if (lastHandedOver_ && GetPath(lastHandedOver_->index) == outcome.path &&
+            GetLastSaveIndex() == lastHandedOver_->index && writer_.IsIdle())
+            SetLastSaveIndex(lastHandedOver_->previousIndex);
     }
 }
 
 bool GameDataSaver::WaitForWrites(std::chrono::milliseconds bound) {
-    const bool finished = writer.WaitUntilIdle(bound);
+    const bool finished = writer_.WaitUntilIdle(bound);
     if (!finished)
         Debug::LogError(Engine::Format("DataSaver: the save writer did not finish within {0} ms; the newest save may not "
                                        "be on the disk",

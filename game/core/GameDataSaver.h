@@ -79,9 +79,9 @@ public:
     // passed first.
     bool WaitForWrites(std::chrono::milliseconds bound);
     // Whether the newest write that finished failed.
-    bool LastWriteFailed() const { return lastWriteFailed; }
+    bool LastWriteFailed() const { return lastWriteFailed_; }
     // The load found slot files but could use none of them, and started a new game beside them.
-    bool StartedOverRejectedSlots() const { return startedOverRejectedSlots; }
+    bool StartedOverRejectedSlots() const { return startedOverRejectedSlots_; }
     // Why the template save cannot start a game (missing, damaged, lacking a field); nothing when it can.
     std::optional<std::string> CheckInitialSave() const;
     void SaveIfNeed(bool force);
@@ -316,15 +316,15 @@ private:
     int loadTryIndex = 0;
     std::vector<int> invalidPathIndices;
     // Highest sequence number handed over or found on disk.
-    std::int32_t sequence = 0;
+    std::int32_t sequence_ = 0;
     // The slot the load took: the first write after it goes elsewhere.
-    int protectedSlot = -1;
-    std::vector<RejectedSlot> rejectedSlots;
-    bool startedOverRejectedSlots = false;
-    std::optional<HandedOverWrite> lastHandedOver;
-    bool lastWriteFailed = false;
+    int protectedSlot_ = -1;
+    std::vector<RejectedSlot> rejectedSlots_;
+    bool startedOverRejectedSlots_ = false;
+    std::optional<HandedOverWrite> lastHandedOver_;
+    bool lastWriteFailed_ = false;
     // Last, so that it finishes its writes while the rest still exists.
-    Engine::Storage::BackgroundWriter writer;
+    Engine::Storage::BackgroundWriter writer_;
 };
 
 }  // namespace Tollmere

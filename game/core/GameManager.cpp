@@ -162,15 +162,15 @@ void GameManager::StartTutorialIfNeeded() { TryStartTutorial(); }
 void GameManager::Start() {
     if (IsDuplicate()) return;
     Require<UIManager>("UIManager").ShowSplashScreen();
-    ownsSequence = true;
+    ownsSequence_ = true;
     InitializationAndSaveLoaded = DoInitialization();
 }
 
-void GameManager::Update() { deltaTime = Time::deltaTime(); }
+void GameManager::Update() { deltaTime_ = Time::deltaTime(); }
 
 void GameManager::OnDestroy() {
     // The sequence belongs to this scene's game manager; a later one starts its own.
-    if (ownsSequence) InitializationAndSaveLoaded = {};
+    if (ownsSequence_) InitializationAndSaveLoaded = {};
 }
 
 // Bound to this manager: destroyed while it waits, the sequence ends canceled.
@@ -301,7 +301,7 @@ void GameManager::OnApplicationFocus(bool hasFocus) {
 }
 
 void GameManager::SaveOnExit() {
-    if (blockSavingOnLostFocus) return;
+    if (blockSavingOnLostFocus_) return;
     auto& saver = Require<GameDataSaver>("GameDataSaver");
     Debug::Log(Format("Saving state on exit {0}", Time::time()));
     saver.SetGameExitTime(Engine::DateTime::UtcNow());
@@ -463,7 +463,7 @@ void SetLights(bool night) {
 
 void GameManager::EndDay() {
     // A second tap while the night screen is up would skip a whole day.
-    if (endDayRunning) {
+    if (endDayRunning_) {
         Debug::LogWarning("GameManager: the day is already ending");
         return;
     }
@@ -471,7 +471,7 @@ void GameManager::EndDay() {
 }
 
 Engine::Routine GameManager::EndDayRoutine() {
-    endDayRunning = true;
+    endDayRunning_ = true;
     SetPlayerFrozen(true);
     if (auto* ui = UIManager::Instance()) {
         co_await ui->ShowNightBackgroundRoutine();
@@ -505,7 +505,7 @@ Engine::Routine GameManager::EndDayRoutine() {
     ShowTutorialIfActive();
     SetGameClockPaused(false);
     if (auto* shown = UIManager::Instance()) shown->HideNightBackground(false);
-    endDayRunning = false;
+    endDayRunning_ = false;
     TryShowReviewRequest();
 }
 

@@ -109,9 +109,9 @@ public:
     static void SetControlsTutorialCompleted();
     void StartTutorialIfNeeded();
 
-    bool BlockSavingOnLostFocus() const { return blockSavingOnLostFocus; }
-    void SetBlockSavingOnLostFocus(bool value) { blockSavingOnLostFocus = value; }
-    float DeltaTime() const { return deltaTime; }
+    bool BlockSavingOnLostFocus() const { return blockSavingOnLostFocus_; }
+    void SetBlockSavingOnLostFocus(bool value) { blockSavingOnLostFocus_ = value; }
+    float DeltaTime() const { return deltaTime_; }
     bool IsInitialized() const { return initialized; }
     // Earliest real time for the next interstitial.
     float nextInterstitialTime = 0.0f;
@@ -135,10 +135,10 @@ private:
     static inline bool bannerAdActive = false;
 
     bool initialized = false;
-    bool ownsSequence = false;
-    bool blockSavingOnLostFocus = false;
-    bool endDayRunning = false;
-    float deltaTime = 0.0f;
+    bool ownsSequence_ = false;
+    bool blockSavingOnLostFocus_ = false;
+    bool endDayRunning_ = false;
+    float deltaTime_ = 0.0f;
 };
 
 }  // namespace Tollmere

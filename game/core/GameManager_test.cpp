@@ -179,11 +179,11 @@ void CompleteControlsIntro() {
 class StartUpTest : public ::testing::Test {
 protected:
     void LoadGame(std::vector<ManagerSetup> managers = {{"settings", -10000}, {"clock", -4000}, {"parcels", -1000}}) {
-        host.LoadScene("Game", [managers](Engine::Scene&) { BuildGameScene(managers); });
+        host_.LoadScene("Game", [managers](Engine::Scene&) { BuildGameScene(managers); });
     }
     // Steps frames of 1/50 s until the start-up sequence has ended.
     void RunStartUp() {
-        ASSERT_TRUE(host.StepUntil(
+        ASSERT_TRUE(host_.StepUntil(
             [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
             600, 0.02f));
     }
@@ -192,13 +192,13 @@ protected:
         return it == lines.end() ? -1 : it - lines.begin();
     }
 
-    TestHost host;
+    TestHost host_;
 };
 
 TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTheSaveLoaded) {
     LogCapture log;
     LoadGame({{"parcels", -1000}, {"settings", -10000}, {"clock", -4000}});
-    host.Step(1, 0.02f);
+    host_.Step(1, 0.02f);
     ASSERT_NE(UIManager::Instance(), nullptr);
     EXPECT_TRUE(SplashShown());
     EXPECT_TRUE(GameManager::InitializationAndSaveLoaded.IsValid());  // published in the starting frame
@@ -220,7 +220,7 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
     std::vector<long> waitsPerFrame;
     for (int frame = 0; frame < 600 && !GameManager::InitializationAndSaveLoaded.IsCompleted(); ++frame) {
         const auto before = countWaits();
-        host.Step(1, 0.02f);
+        host_.Step(1, 0.02f);
         waitsPerFrame.push_back(countWaits() - before);
     }
     ASSERT_TRUE(GameManager::InitializationAndSaveLoaded.IsCompleted());
@@ -295,7 +295,7 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     Services::TenjinPlugin::Reset();
     LogCapture log;
     LoadRepositoryGameScene();
-    host.Step(1, 0.02f);
+    host_.Step(1, 0.02f);
     EXPECT_TRUE(SplashShown()) << "from the first frame";
     RunStartUp();
     // The splash goes with its animation once the start-up is through.
@@ -376,7 +376,7 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
         EXPECT_EQ(spot->GetPackage(), pickup);
         EXPECT_FALSE(spot->GetGameMinimapItem()->enabled());
     }
-    EXPECT_TRUE(std::filesystem::exists(host.dataPath() / "save"));
+    EXPECT_TRUE(std::filesystem::exists(host_.dataPath() / "save"));
     // The base shows the racks of its warehouse level, all empty on a first run.
     ASSERT_NE(PlayerBase::Instance(), nullptr);
     const int warehouseLevel = UpgradesContractsManager::PlayerBaseWarehouseContract()->level;
@@ -411,7 +411,7 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     // Above the joystick's area and left of the look-around area the screen is empty, once the
     // splash and the controls intro are gone.
     CompleteControlsIntro();
-    host.StepSeconds(2.0f, 0.02f);
+    host_.StepSeconds(2.0f, 0.02f);
     EXPECT_FALSE(SplashShown());
     EXPECT_FALSE(ControlsIntroShown());
     EXPECT_FALSE(Utilities::IsPositionOverUI({100, 900, 0}));
@@ -434,9 +434,9 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     ASSERT_NE(quickInfo, nullptr);
     EXPECT_TRUE(PanelShown(ui->quickInfoView));
     EXPECT_EQ(quickInfo->label->text, GameText::Localize("UI_DESTINATION_REACHED"));
-    host.StepSeconds(quickInfo->defaultHideDelay - 0.5f, 0.02f);
+    host_.StepSeconds(quickInfo->defaultHideDelay - 0.5f, 0.02f);
     EXPECT_EQ(quickInfo->Visibility, VorlGames::VorlUI::Runtime::Scripts::Enums::VisibilityState::Visible);
-    host.StepSeconds(1.5f, 0.02f);
+    host_.StepSeconds(1.5f, 0.02f);
     EXPECT_FALSE(PanelShown(ui->quickInfoView));
 }
 
@@ -493,8 +493,8 @@ TEST_F(StartUpTest, OnTheGameSceneTheFirstThreeDayEndsLaunchTheStoreReviewAndThe
         const unsigned int day = clock->CurrentDayNumber;
         GameManager::Instance()->EndDay();
         // The day ends behind the night screen, the trucks play, and the clock runs again.
-        ASSERT_TRUE(host.StepUntil([&] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 3000, 0.05f));
-        host.StepSeconds(2.0f, 0.05f);
+        ASSERT_TRUE(host_.StepUntil([&] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 3000, 0.05f));
+        host_.StepSeconds(2.0f, 0.05f);
         EXPECT_EQ(counts.launches, std::min(dayEnd, 3));
         // The running tutorial's banner, hidden for the night, is back.
         EXPECT_TRUE(PanelShown(UIManager::Instance()->tutorial));
@@ -578,15 +578,15 @@ TEST_F(StartUpTest, TheGameScenesTutorialHoldsItsStepsInOrderAndAFreshPlayerWalk
     EXPECT_TRUE(tutorial->TutorialActive());
     EXPECT_EQ(tutorial->TutorialStep(), D::GoToPackagesStepIndex);
     EXPECT_NE(goToPackages->WorldArrow(), nullptr);
-    host.StepSeconds(0.6f, 0.02f);
+    host_.StepSeconds(0.6f, 0.02f);
     EXPECT_FALSE(goToPackages->Completed());  // the spawn is outside the parcels' area
     // Walking forward from the spawn reaches them.
     Engine::Input::InputInjection::Key("w", true);
-    const bool reached = host.StepUntil([&] { return goToPackages->Completed(); }, 600, 0.02f);
+    const bool reached = host_.StepUntil([&] { return goToPackages->Completed(); }, 600, 0.02f);
     Engine::Input::InputInjection::Key("w", false);
     ASSERT_TRUE(reached);
     EXPECT_EQ(goToPackages->WorldArrow(), nullptr);
-    host.StepSeconds(0.6f);
+    host_.StepSeconds(0.6f);
     EXPECT_EQ(tutorial->TutorialStep(), D::GetScannerToHandIndex);
     EXPECT_EQ(GameDataSaver::Instance()->GetTutorialStep(), D::GetScannerToHandIndex);
     EXPECT_NE(scanner->UIHand(), nullptr);
@@ -610,7 +610,7 @@ TEST_F(StartUpTest, OnTheGameSceneTheVanDrivesOutToACustomerAndBackBurningFuelAn
     float nearest = 1e9f;
     auto& inputs = *PlayerVehicleController::Inputs();
     auto driveTo = [&](Engine::Vector3 target, float kmh, int maxFrames) {
-        return host.StepUntil([&] {
+        return host_.StepUntil([&] {
             const Engine::Vector3 at = van->transform().position();
             nearest = std::min(nearest, (at - spot).magnitude());
             Engine::Vector3 to = target - at;
@@ -638,7 +638,7 @@ TEST_F(StartUpTest, OnTheGameSceneTheVanDrivesOutToACustomerAndBackBurningFuelAn
 
     // Straight into the warehouse wall beside its door, fast.
     ASSERT_TRUE(driveTo({6, 0, -14}, 20, 1500));
-    host.StepUntil([&] {
+    host_.StepUntil([&] {
         inputs.steerInput = 0;
         inputs.throttleInput = 1;
         return van->GetDamage() > 0.0f;
@@ -742,7 +742,7 @@ TEST_F(StartUpTest, ANewestSlotThatCannotStartTheGameFallsBackToTheOlderSlotAndL
         db.SetInt("Main", "Player", "Game_Runs", 3);
         // Money and premium are there, the clock's time of day is not.
         if (!withDayTime) db.RemoveField("Main", "Player", "DateTime_Time");
-        ASSERT_TRUE(db.SaveFile(host.dataPath() / std::string(GameDataSaver::saveNames[index])));
+        ASSERT_TRUE(db.SaveFile(host_.dataPath() / std::string(GameDataSaver::saveNames[index])));
     };
     slot(1, 4, true);
     slot(2, 9, false);
@@ -764,11 +764,11 @@ TEST_F(StartUpTest, ANewestSlotThatCannotStartTheGameFallsBackToTheOlderSlotAndL
 TEST_F(StartUpTest, AThrowingAfterSaveLoadedSubscriberFailsTheWaiters) {
     LogCapture log;
     LoadGame();
-    host.Step();
+    host_.Step();
     GameManager::Instance()->AfterSaveLoaded.Add([] { throw std::runtime_error("subscriber broke"); });
     auto waiter = GameManager::WaitForInitializationDone();
     RunStartUp();
-    host.Step();
+    host_.Step();
     ASSERT_TRUE(waiter.IsFaulted());
     EXPECT_THROW(std::rethrow_exception(waiter.Exception()), std::runtime_error);
     EXPECT_TRUE(GameManager::InitializationAndSaveLoaded.IsFaulted());
@@ -781,13 +781,13 @@ TEST_F(StartUpTest, AThrowingAfterSaveLoadedSubscriberFailsTheWaiters) {
 TEST_F(StartUpTest, AGameManagerDestroyedDuringStartUpEndsItsSequenceQuietly) {
     LogCapture log;
     LoadGame();
-    host.Step();
+    host_.Step();
     auto waiter = GameManager::WaitForInitializationDone();
     bool actionRan = false;
     GameManager::DoAfterInitialization([&] { actionRan = true; });
-    host.StepUntil([&] { return log.Contains("GameManager: before initialization"); }, 600, 0.02f);
+    host_.StepUntil([&] { return log.Contains("GameManager: before initialization"); }, 600, 0.02f);
     Engine::Object::Destroy(&GameManager::Instance()->sceneObject());
-    host.StepSeconds(3.0f, 0.02f);
+    host_.StepSeconds(3.0f, 0.02f);
     EXPECT_TRUE(waiter.IsCanceled());
     EXPECT_FALSE(actionRan);
     EXPECT_FALSE(log.Contains("GameManager: after initialization"));
@@ -797,14 +797,14 @@ TEST_F(StartUpTest, AGameManagerDestroyedDuringStartUpEndsItsSequenceQuietly) {
 TEST_F(StartUpTest, AThrowingManagerLeavesTheSplashUpAndReleasesTheWaiters) {
     LogCapture log;
     LoadGame({{"settings", -10000}, {"clock", -4000, true}, {"lighting", -3500}});
-    host.Step();
+    host_.Step();
     int afterSaveLoaded = 0;
     GameManager::Instance()->AfterSaveLoaded.Add([&] { ++afterSaveLoaded; });
     auto waiter = GameManager::WaitForInitializationDone();
     bool actionRan = false;
     GameManager::DoAfterInitialization([&] { actionRan = true; });
     RunStartUp();
-    host.Step();
+    host_.Step();
 
     EXPECT_TRUE(waiter.IsCompletedSuccessfully());
     EXPECT_TRUE(actionRan);
@@ -822,20 +822,20 @@ TEST_F(StartUpTest, AThrowingManagerLeavesTheSplashUpAndReleasesTheWaiters) {
     EXPECT_FALSE(TopBarShown());
 
     // No focus handling in the failed state.
-    host.StepSeconds(5.0f, 0.25f);
+    host_.StepSeconds(5.0f, 0.25f);
     int before = GameDataSaver::GetLastSaveIndex();
-    host.SetFocus(false);
+    host_.SetFocus(false);
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), before);
     EXPECT_FALSE(log.Contains("Saving state on exit"));
 }
 
 TEST_F(StartUpTest, ALateJoinerWaitsUntilTheSequenceIsPublishedAndEnded) {
     auto waiter = GameManager::WaitForInitializationDone();
-    host.Step(3);
+    host_.Step(3);
     EXPECT_FALSE(waiter.IsCompleted());
     LoadGame();
     RunStartUp();
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(waiter.IsCompletedSuccessfully());
 }
 
@@ -884,7 +884,7 @@ TEST_F(StartUpTest, OnlyTheFirstRunPreparesTheWorldAndTheNextStartCountsTwoRuns)
 
 TEST_F(StartUpTest, AStartThatCouldUseNoSlotTellsThePlayerOnce) {
     // A slot file that no build of this game can read.
-    host.dataFolder().Write("save_1", "TollmereDB 9\n");
+    host_.dataFolder().Write("save_1", "TollmereDB 9\n");
     LoadGame();
     RunStartUp();
     UIManager* ui = UIManager::Instance();
@@ -894,7 +894,7 @@ TEST_F(StartUpTest, AStartThatCouldUseNoSlotTellsThePlayerOnce) {
     EXPECT_EQ(quickInfo->label->text, GameText::Localize("UI_SAVE_REJECTED_INFO"));
 
     // The next start uses the new game's slot and says nothing.
-    host.StepSeconds(quickInfo->defaultHideDelay + 1.0f, 0.02f);
+    host_.StepSeconds(quickInfo->defaultHideDelay + 1.0f, 0.02f);
     GameDataSaver::Instance()->SaveData();
     Engine::SceneManager::ReloadActiveScene();
     RunStartUp();
@@ -907,65 +907,65 @@ protected:
     void SetUp() override {
         LoadGame();
         RunStartUp();
-        manager = GameManager::Instance();
-        saver = GameDataSaver::Instance();
-        manager->AfterLostFocus.Add([this] { ++lostFocus; });
-        manager->AfterRestoreFocus.Add([this](float seconds) { restored.push_back(seconds); });
+        manager_ = GameManager::Instance();
+        saver_ = GameDataSaver::Instance();
+        manager_->AfterLostFocus.Add([this] { ++lostFocus_; });
+        manager_->AfterRestoreFocus.Add([this](float seconds) { restored_.push_back(seconds); });
     }
-    void PassGraceTime() { host.StepSeconds(5.5f - Engine::Time::time(), 0.25f); }
+    void PassGraceTime() { host_.StepSeconds(5.5f - Engine::Time::time(), 0.25f); }
 
-    PinnedClock clock{DateTime(2024, 6, 1, 12, 0, 0, DateTimeKind::Utc)};
-    GameManager* manager = nullptr;
-    GameDataSaver* saver = nullptr;
-    int lostFocus = 0;
-    std::vector<float> restored;
+    PinnedClock clock_{DateTime(2024, 6, 1, 12, 0, 0, DateTimeKind::Utc)};
+    GameManager* manager_ = nullptr;
+    GameDataSaver* saver_ = nullptr;
+    int lostFocus_ = 0;
+    std::vector<float> restored_;
 };
 
 TEST_F(FocusTest, FocusLossAfterFiveSecondsStampsTheExitTimeAndWritesOnce) {
     LogCapture log;
     ASSERT_LT(Engine::Time::time(), 5.0f);
-    host.SetFocus(false);  // within the first 5 s: nothing
-    host.SetFocus(true);
-    EXPECT_EQ(lostFocus, 0);
+    host_.SetFocus(false);  // within the first 5 s: nothing
+    host_.SetFocus(true);
+    EXPECT_EQ(lostFocus_, 0);
     EXPECT_TRUE(log.lines().empty());
 
     PassGraceTime();
     // A manager pushing its state in: the exit time is already stamped, the save not yet written.
     std::optional<std::string> exitTimeAtEvent;
     int writesAtEvent = -1;
-    manager->AfterLostFocus.Add([&] {
-        exitTimeAtEvent = saver->database.GetString("Main", "Player", "Game_ExitTime");
+    manager_->AfterLostFocus.Add([&] {
+        exitTimeAtEvent = saver_->database.GetString("Main", "Player", "Game_ExitTime");
         writesAtEvent = log.Count("DATA SAVER : SAVE DATA");
-        saver->SetLevel(7);
+        saver_->SetLevel(7);
     });
     const int before = GameDataSaver::GetLastSaveIndex();
-    host.SetFocus(false);
-    EXPECT_EQ(lostFocus, 1);
+    host_.SetFocus(false);
+    EXPECT_EQ(lostFocus_, 1);
     EXPECT_EQ(log.Count("DATA SAVER : SAVE DATA"), 1);
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), before + 1);
-    EXPECT_EQ(saver->GetGameExitTime(), clock.now);
-    EXPECT_EQ(exitTimeAtEvent, std::to_string(clock.now.ToBinary()));
+    EXPECT_EQ(saver_->GetGameExitTime(), clock_.now);
+    EXPECT_EQ(exitTimeAtEvent, std::to_string(clock_.now.ToBinary()));
     EXPECT_EQ(writesAtEvent, 0);
     Engine::Storage::Database written;
-    ASSERT_TRUE(written.LoadFile(host.dataPath() / std::string(GameDataSaver::saveNames[before + 1])));
+    ASSERT_TRUE(written.LoadFile(host_.dataPath() / std::string(GameDataSaver::saveNames[before + 1])));
     EXPECT_EQ(written.GetInt("Main", "Player", "Level"), 7);
-    EXPECT_EQ(written.GetString("Main", "Player", "Game_ExitTime"), std::to_string(clock.now.ToBinary()));
+    EXPECT_EQ(written.GetString("Main", "Player", "Game_ExitTime"), std::to_string(clock_.now.ToBinary()));
     EXPECT_THAT(log.messages(LogType::Log), ::testing::Contains(::testing::MatchesRegex("Saving state on exit [0-9.]+")));
 }
 
 TEST_F(FocusTest, FocusLossAtExactlyFiveSecondsIsIgnoredAndJustAfterIsSaved) {
     // Frames no longer than the maximum frame time, the last one landing on 5 s.
-    while (5.0 - Engine::Time::timeAsDouble() > 0.25) host.Step(1, 0.25f);
-    host.Step(1, static_cast<float>(5.0 - Engine::Time::timeAsDouble()));
+    while (5.0 - Engine::Time::timeAsDouble() > 0.25) host_.Step(1, 0.25f);
+    host_.Step(1, static_cast<float>(5.0 - Engine::Time::timeAsDouble()));
     ASSERT_EQ(Engine::Time::time(), 5.0f);
     const int before = GameDataSaver::GetLastSaveIndex();
-    host.SetFocus(false);
-    host.SetFocus(true);
-    EXPECT_EQ(lostFocus, 0);
+    host_.SetFocus(false);
+    host_.SetFocus(true);
+    EXPECT_EQ(lostFocus_, 0);
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), before);
-    host.Step(1, 0.01f);
-    host.SetFocus(false);
-    EXPECT_EQ(lostFocus, 1);
+    host_.Step(1, 0.01f);
+    host_.SetFocus(false);
+    EXPECT_EQ(lostFocus_, 1);
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), (before + 1) % 4);
 }
 
@@ -974,54 +974,54 @@ TEST_F(FocusTest, NoStoredExitTimeMeansNoTimeAwayWhateverTheLocalOffset) {
     struct OffsetScope {
         ~OffsetScope() { DateTime::SetLocalTimeZoneOffset(std::nullopt); }
     } offsetScope;
-    manager->SetBlockSavingOnLostFocus(true);  // focus comes and goes without an exit time being stored
+    manager_->SetBlockSavingOnLostFocus(true);  // focus comes and goes without an exit time being stored
     for (int hours : {3, -5, 14, -12}) {
         SCOPED_TRACE(hours);
         DateTime::SetLocalTimeZoneOffset(Engine::TimeSpan::FromHours(hours));
-        ASSERT_EQ(saver->database.GetString("Main", "Player", "Game_ExitTime"), "");
-        EXPECT_EQ(saver->GetGameExitTime(), clock.now);
-        host.SetFocus(false);
-        host.SetFocus(true);
-        EXPECT_TRUE(restored.empty());
-        EXPECT_EQ(saver->database.GetString("Main", "Player", "Game_ExitTime"), "");
+        ASSERT_EQ(saver_->database.GetString("Main", "Player", "Game_ExitTime"), "");
+        EXPECT_EQ(saver_->GetGameExitTime(), clock_.now);
+        host_.SetFocus(false);
+        host_.SetFocus(true);
+        EXPECT_TRUE(restored_.empty());
+        EXPECT_EQ(saver_->database.GetString("Main", "Player", "Game_ExitTime"), "");
     }
 }
 
 TEST_F(FocusTest, BlockedSavingIgnoresFocusLoss) {
     PassGraceTime();
-    manager->SetBlockSavingOnLostFocus(true);
+    manager_->SetBlockSavingOnLostFocus(true);
     LogCapture log;
     const int before = GameDataSaver::GetLastSaveIndex();
-    host.SetFocus(false);
-    EXPECT_EQ(lostFocus, 0);
+    host_.SetFocus(false);
+    EXPECT_EQ(lostFocus_, 0);
     EXPECT_EQ(GameDataSaver::GetLastSaveIndex(), before);
-    EXPECT_EQ(saver->database.GetString("Main", "Player", "Game_ExitTime"), "");
+    EXPECT_EQ(saver_->database.GetString("Main", "Player", "Game_ExitTime"), "");
     EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(FocusTest, RegainReportsTheTimeAwayFromTwoSecondsOn) {
     PassGraceTime();
-    host.SetFocus(false);
-    const DateTime exit = clock.now;
+    host_.SetFocus(false);
+    const DateTime exit = clock_.now;
 
     LogCapture log;
-    clock.now = exit.AddSeconds(1.5);
-    host.SetFocus(true);
+    clock_.now = exit.AddSeconds(1.5);
+    host_.SetFocus(true);
     // Through the studio logger, under the app's tag.
     EXPECT_THAT(log.messages(), ::testing::ElementsAre(::testing::EndsWith("UpdateTimePassed")));
-    EXPECT_EQ(log.lines()[0].context, manager);
-    EXPECT_TRUE(restored.empty());
-    EXPECT_EQ(saver->GetGameExitTime(), exit);
+    EXPECT_EQ(log.lines()[0].context, manager_);
+    EXPECT_TRUE(restored_.empty());
+    EXPECT_EQ(saver_->GetGameExitTime(), exit);
 
-    host.SetFocus(false);
-    const DateTime secondExit = clock.now;
+    host_.SetFocus(false);
+    const DateTime secondExit = clock_.now;
     log.Clear();
-    clock.now = secondExit.AddSeconds(61);
-    host.SetFocus(true);
-    ASSERT_EQ(restored.size(), 1u);
-    EXPECT_NEAR(restored[0], 61.0f, 0.01f);
+    clock_.now = secondExit.AddSeconds(61);
+    host_.SetFocus(true);
+    ASSERT_EQ(restored_.size(), 1u);
+    EXPECT_NEAR(restored_[0], 61.0f, 0.01f);
     EXPECT_TRUE(log.Contains("Time lasted in seconds: 61"));
-    EXPECT_EQ(saver->GetGameExitTime(), clock.now);
+    EXPECT_EQ(saver_->GetGameExitTime(), clock_.now);
 }
 
 // ---- ad gates and payments ----
@@ -1036,26 +1036,26 @@ using Source = GameManager::InterstitialSource;
 class AdGatesTest : public StartUpTest {
 protected:
     void SetUp() override {
-        Vantorin::Core::SetServices({service});
-        host.LoadScene("Game", [this](Engine::Scene&) {
+        Vantorin::Core::SetServices({service_});
+        host_.LoadScene("Game", [this](Engine::Scene&) {
             BuildGameScene({});
             SceneObject::Create("Currencies").AddComponent<VorlGames::VorlGameResources::GameCurrencyManager>();
             auto& currencies = SceneObject::Create("GameCurrencies");
-            currencies.AddComponent<GameCurrencies>().moneyCurrency = money;
+            currencies.AddComponent<GameCurrencies>().moneyCurrency = money_;
             currencies.AddComponent<InitializationHandler>();
             auto& audio = SceneObject::Create("Audio").AddComponent<VorlGames::VorlAudio::Runtime::Scripts::AudioManager>();
-            audio.defaultOneShotSfxCategory = &sfx;
+            audio.defaultOneShotSfxCategory = &sfx_;
             audio.channels.resize(1);
-            audio.channels[0].category = &sfx;
+            audio.channels[0].category = &sfx_;
         });
         RunStartUp();
-        game = GameManager::Instance();
-        ASSERT_NE(game, nullptr);
-        for (auto* sound : {&game->completePaymentSound, &game->wrongPaymentSound}) {
+        game_ = GameManager::Instance();
+        ASSERT_NE(game_, nullptr);
+        for (auto* sound : {&game_->completePaymentSound, &game_->wrongPaymentSound}) {
             *sound = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::Sound>();
             (*sound)->audioClipGetAsset.directAsset = VorlGames::VorlAudio::Runtime::Scripts::AudioClip::FromText("", "payment");
         }
-        saver = GameDataSaver::Instance();
+        saver_ = GameDataSaver::Instance();
     }
     void TearDown() override { Vantorin::Core::ClearServices(); }
     int SoundsPlayed() const {
@@ -1063,21 +1063,21 @@ protected:
         return static_cast<int>(audio.channels[0].source->oneShots().size());
     }
     // One frame that ends at `seconds` of real time.
-    void StepToRealTime(double seconds) { host.Step(1, static_cast<float>(seconds - Engine::Time::realtimeSinceStartupAsDouble())); }
+    void StepToRealTime(double seconds) { host_.Step(1, static_cast<float>(seconds - Engine::Time::realtimeSinceStartupAsDouble())); }
 
-    std::shared_ptr<ScriptedAdsService> service = std::make_shared<ScriptedAdsService>();
-    std::shared_ptr<MyGameCurrencyType> money = std::make_shared<MyGameCurrencyType>();
-    VorlGames::VorlAudio::Runtime::Scripts::AudioCategory sfx{"Sfx"};
-    GameManager* game = nullptr;
-    GameDataSaver* saver = nullptr;
+    std::shared_ptr<ScriptedAdsService> service_ = std::make_shared<ScriptedAdsService>();
+    std::shared_ptr<MyGameCurrencyType> money_ = std::make_shared<MyGameCurrencyType>();
+    VorlGames::VorlAudio::Runtime::Scripts::AudioCategory sfx_{"Sfx"};
+    GameManager* game_ = nullptr;
+    GameDataSaver* saver_ = nullptr;
 };
 
 TEST_F(AdGatesTest, TheGateWeighsSourceCountsProgressStartDelayAndCooldown) {
-    saver->SetDeliveredPackagesCount(2);
-    saver->SetPickedUpPackagesCount(0);
-    const double loadEnd = game->nextInterstitialTime - InterstitialsSettings().InitialCooldownInterstitials;
+    saver_->SetDeliveredPackagesCount(2);
+    saver_->SetPickedUpPackagesCount(0);
+    const double loadEnd = game_->nextInterstitialTime - InterstitialsSettings().InitialCooldownInterstitials;
     StepToRealTime(loadEnd + 29);
-    EXPECT_FALSE(game->ShowInterstitialAd(Source::NEXT_DAY)) << "29 s after the save load";
+    EXPECT_FALSE(game_->ShowInterstitialAd(Source::NEXT_DAY)) << "29 s after the save load";
     StepToRealTime(loadEnd + 30);
 
     const struct {
@@ -1089,65 +1089,65 @@ TEST_F(AdGatesTest, TheGateWeighsSourceCountsProgressStartDelayAndCooldown) {
                  {Source::FUELED_DELIVERY_CAR, true},
                  {Source::NEXT_DAY, true}};
     for (const auto& c : cases) {
-        const int shows = service->interstitial->shows;
-        EXPECT_EQ(game->ShowInterstitialAd(c.source), c.passes) << ToString(c.source);
-        EXPECT_EQ(service->interstitial->shows - shows, c.passes ? 1 : 0) << ToString(c.source);
+        const int shows = service_->interstitial->shows;
+        EXPECT_EQ(game_->ShowInterstitialAd(c.source), c.passes) << ToString(c.source);
+        EXPECT_EQ(service_->interstitial->shows - shows, c.passes ? 1 : 0) << ToString(c.source);
         if (c.passes) {
-            EXPECT_FALSE(game->ShowInterstitialAd(c.source)) << "a second request while one is under way";
-            service->interstitial->Fail();  // a failure frees the gate at once
-            EXPECT_FALSE(game->interstitialInProgress);
+            EXPECT_FALSE(game_->ShowInterstitialAd(c.source)) << "a second request while one is under way";
+            service_->interstitial->Fail();  // a failure frees the gate at once
+            EXPECT_FALSE(game_->interstitialInProgress);
         }
     }
-    saver->IncreasePickedUpPackagesCount();
-    EXPECT_TRUE(game->ShowInterstitialAd(Source::DELIVERY_PACKAGE_TO_NPC)) << "three together are enough";
+    saver_->IncreasePickedUpPackagesCount();
+    EXPECT_TRUE(game_->ShowInterstitialAd(Source::DELIVERY_PACKAGE_TO_NPC)) << "three together are enough";
 
     // Completed at 500 s: the next from 620 s, with the completion action run.
     StepToRealTime(500);
     int completed = 0;
-    service->interstitial->Fail();
-    ASSERT_TRUE(game->ShowInterstitialAd(Source::NEXT_DAY, [&completed] { ++completed; }));
-    service->interstitial->Finish();
+    service_->interstitial->Fail();
+    ASSERT_TRUE(game_->ShowInterstitialAd(Source::NEXT_DAY, [&completed] { ++completed; }));
+    service_->interstitial->Finish();
     EXPECT_EQ(completed, 1);
-    EXPECT_NEAR(game->nextInterstitialTime, 620.0f, 1e-3f);
+    EXPECT_NEAR(game_->nextInterstitialTime, 620.0f, 1e-3f);
     StepToRealTime(619.9);
-    EXPECT_FALSE(game->ShowInterstitialAd(Source::NEXT_DAY));
+    EXPECT_FALSE(game_->ShowInterstitialAd(Source::NEXT_DAY));
     StepToRealTime(620);
-    EXPECT_TRUE(game->ShowInterstitialAd(Source::NEXT_DAY, [&completed] { ++completed; }));
-    service->interstitial->Fail();
+    EXPECT_TRUE(game_->ShowInterstitialAd(Source::NEXT_DAY, [&completed] { ++completed; }));
+    service_->interstitial->Fail();
     EXPECT_EQ(completed, 1) << "a failed one runs no completion";
-    EXPECT_TRUE(game->ShowInterstitialAd(Source::NEXT_DAY)) << "and the next may follow at once";
+    EXPECT_TRUE(game_->ShowInterstitialAd(Source::NEXT_DAY)) << "and the next may follow at once";
 }
 
 TEST_F(AdGatesTest, ADelayedRequestWaitsRealTimeAndIsJudgedWhenItFires) {
-    StepToRealTime(game->nextInterstitialTime + 1.0);
-    game->nextInterstitialTime = Engine::Time::realtimeSinceStartup() + 1.5f;  // would refuse now
-    game->TryShowInterstitialDelayed(2.0f, Source::NEXT_DAY);
+    StepToRealTime(game_->nextInterstitialTime + 1.0);
+    game_->nextInterstitialTime = Engine::Time::realtimeSinceStartup() + 1.5f;  // would refuse now
+    game_->TryShowInterstitialDelayed(2.0f, Source::NEXT_DAY);
     Engine::Time::SetTimeScale(0);  // real time, not held by the time scale
-    host.Step(19, 0.1f);
-    EXPECT_EQ(service->interstitial->shows, 0);
-    host.Step(2, 0.1f);
+    host_.Step(19, 0.1f);
+    EXPECT_EQ(service_->interstitial->shows, 0);
+    host_.Step(2, 0.1f);
     Engine::Time::SetTimeScale(1);
-    EXPECT_EQ(service->interstitial->shows, 1);
-    EXPECT_TRUE(game->interstitialInProgress);
+    EXPECT_EQ(service_->interstitial->shows, 1);
+    EXPECT_TRUE(game_->interstitialInProgress);
 }
 
 TEST_F(AdGatesTest, RewardedAdsPlayThePaymentSoundsAndRunTheirActions) {
     std::vector<std::string> calls;
-    EXPECT_TRUE(game->ShowRewardedAd(GameManager::RewardedSource::EMERGENCY_FUEL, [&] { calls.push_back("done"); },
+    EXPECT_TRUE(game_->ShowRewardedAd(GameManager::RewardedSource::EMERGENCY_FUEL, [&] { calls.push_back("done"); },
                                      [&] { calls.push_back("fail"); }));
-    EXPECT_EQ(service->rewarded->shows, 1);
-    service->rewarded->Finish(true);
+    EXPECT_EQ(service_->rewarded->shows, 1);
+    service_->rewarded->Finish(true);
     EXPECT_EQ(calls, std::vector<std::string>{"done"});
     EXPECT_EQ(SoundsPlayed(), 1);
-    game->ShowRewardedAd(GameManager::RewardedSource::FUEL_DISCOUNT, [&] { calls.push_back("done"); }, [&] { calls.push_back("fail"); });
-    service->rewarded->Finish(false);
+    game_->ShowRewardedAd(GameManager::RewardedSource::FUEL_DISCOUNT, [&] { calls.push_back("done"); }, [&] { calls.push_back("fail"); });
+    service_->rewarded->Finish(false);
     EXPECT_EQ(calls, (std::vector<std::string>{"done", "fail"}));
     EXPECT_EQ(SoundsPlayed(), 2);
 
     // Without a rewarded unit: false, and neither action ever runs.
-    service->rewarded.reset();
+    service_->rewarded.reset();
     VorlGames::VorlAds::Runtime::AdsManager::Instance()->Init();
-    EXPECT_FALSE(game->ShowRewardedAd(GameManager::RewardedSource::UNKNOWN, [&] { calls.push_back("done"); },
+    EXPECT_FALSE(game_->ShowRewardedAd(GameManager::RewardedSource::UNKNOWN, [&] { calls.push_back("done"); },
                                       [&] { calls.push_back("fail"); }));
     EXPECT_EQ(calls.size(), 2u);
 }
@@ -1160,24 +1160,24 @@ TEST_F(AdGatesTest, AFullscreenAdHoldsTheWaitingScreenBesideOtherHolders) {
     ASSERT_NE(view, nullptr);
     auto& screen = SceneObject::Create("WaitingScreen").AddComponent<WaitingScreenSystem>();
     view->Hide(true);
-    host.Step();
+    host_.Step();
     ASSERT_EQ(view->Visibility, VisibilityState::NotVisible);
 
-    service->fullscreen.Raise(true);
-    host.Step(120);
+    service_->fullscreen.Raise(true);
+    host_.Step(120);
     EXPECT_EQ(view->Visibility, VisibilityState::Visible);
-    service->fullscreen.Raise(false);
-    host.Step(120);
+    service_->fullscreen.Raise(false);
+    host_.Step(120);
     EXPECT_EQ(view->Visibility, VisibilityState::NotVisible);
 
     int other = 0;
     screen.Show(&other);
-    service->fullscreen.Raise(true);
-    service->fullscreen.Raise(false);
-    host.Step(120);
+    service_->fullscreen.Raise(true);
+    service_->fullscreen.Raise(false);
+    host_.Step(120);
     EXPECT_EQ(view->Visibility, VisibilityState::Visible) << "another holder keeps it";
     screen.Hide(&other);
-    host.Step(120);
+    host_.Step(120);
     EXPECT_EQ(view->Visibility, VisibilityState::NotVisible);
 }
 
@@ -1187,19 +1187,19 @@ TEST_F(AdGatesTest, TheBannerFollowsTheNetworkAndAnnouncesItsState) {
     int changes = 0;
     auto token = GameManager::BannerAdActiveChanged.Add([&changes] { ++changes; });
     Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::NotReachable);
-    EXPECT_FALSE(game->ShowBannerAd());
+    EXPECT_FALSE(game_->ShowBannerAd());
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(service->banner->shows, 0);
+    EXPECT_EQ(service_->banner->shows, 0);
     Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::ViaCarrierData);
-    EXPECT_TRUE(game->ShowBannerAd());
+    EXPECT_TRUE(game_->ShowBannerAd());
     EXPECT_TRUE(GameManager::BannerAdActive());
     EXPECT_EQ(changes, 1);
     Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::NotReachable);
-    EXPECT_TRUE(game->ShowBannerAd()) << "the state is kept without network";
+    EXPECT_TRUE(game_->ShowBannerAd()) << "the state is kept without network";
     EXPECT_EQ(changes, 1);
-    game->HideBannerAd();
+    game_->HideBannerAd();
     EXPECT_FALSE(GameManager::BannerAdActive());
-    EXPECT_EQ(service->banner->hides, 1);
+    EXPECT_EQ(service_->banner->hides, 1);
     EXPECT_EQ(changes, 2);
     GameManager::BannerAdActiveChanged.Remove(token);
 }
@@ -1207,18 +1207,18 @@ TEST_F(AdGatesTest, TheBannerFollowsTheNetworkAndAnnouncesItsState) {
 // On foot: the menu takes the banner down while it covers the screen and does not ask for it again.
 TEST_F(AdGatesTest, TheMenuTakesTheDrivingBannerDownAndOnFootLeavesItDown) {
     VorlGames::VorlAds::Runtime::AdsManager::Instance()->bannersEnabled = true;
-    game->showAdBannerInVehicle = true;
+    game_->showAdBannerInVehicle = true;
     Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::ViaCarrierData);
-    ASSERT_TRUE(game->ShowBannerAd());
+    ASSERT_TRUE(game_->ShowBannerAd());
     UIManager* ui = UIManager::Instance();
     ui->SetMenuVisible(true, 1);
     EXPECT_FALSE(GameManager::BannerAdActive());
-    EXPECT_EQ(service->banner->hides, 1);
-    const int shows = service->banner->shows;
+    EXPECT_EQ(service_->banner->hides, 1);
+    const int shows = service_->banner->shows;
     ui->HideMenu();
     EXPECT_FALSE(PanelShown(ui->menu));
     EXPECT_FALSE(GameManager::BannerAdActive());
-    EXPECT_EQ(service->banner->shows, shows);
+    EXPECT_EQ(service_->banner->shows, shows);
 }
 
 // Driving: the menu takes the banner down while it covers the screen and asks for it again on closing.
@@ -1226,7 +1226,7 @@ TEST_F(AdGatesTest, TheMenuWhileDrivingTakesTheBannerDownAndAsksForItAgain) {
     Engine::Render::RegisterSceneTypes();
     RegisterGameWorldSceneTypes();
     VorlGames::VorlAds::Runtime::AdsManager::Instance()->bannersEnabled = true;
-    game->showAdBannerInVehicle = true;
+    game_->showAdBannerInVehicle = true;
     Engine::Net::NetworkReachability::Set(Engine::Net::Reachability::ViaCarrierData);
     PlayerManager* players = nullptr;
     DeliveryCarVehicle* van = nullptr;
@@ -1240,7 +1240,7 @@ TEST_F(AdGatesTest, TheMenuWhileDrivingTakesTheBannerDownAndAsksForItAgain) {
         players = &SceneObject::Create("PlayerManager").AddComponent<PlayerManager>();
         van = &SceneObject::Create("Van").AddComponent<DeliveryCarVehicle>();
     }
-    host.Step();
+    host_.Step();
     players->Initialize();
     ASSERT_NE(players->Player(), nullptr);
     players->EnterVehicle(*van);
@@ -1252,30 +1252,30 @@ TEST_F(AdGatesTest, TheMenuWhileDrivingTakesTheBannerDownAndAsksForItAgain) {
     ui->ShowMenuWithTab(2);
     EXPECT_FALSE(GameManager::BannerAdActive());
     EXPECT_FALSE(PanelShown(ui->playerVehicleInputs)) << "the driving controls make way";
-    const int shows = service->banner->shows;
+    const int shows = service_->banner->shows;
     ui->HideMenu();
     EXPECT_TRUE(PanelShown(ui->playerVehicleInputs));
     EXPECT_TRUE(GameManager::BannerAdActive());
-    EXPECT_EQ(service->banner->shows, shows + 1);
+    EXPECT_EQ(service_->banner->shows, shows + 1);
 }
 
 TEST_F(AdGatesTest, SpendingRunsTheActionThenThePaymentSoundAndAFailureChangesNothing) {
     auto& currencies = *GameCurrencies::Instance();
-    currencies.Set(money.get(), 25);
+    currencies.Set(money_.get(), 25);
     std::vector<std::string> calls;
-    game->TrySpendCurrency(money.get(), 25, [&] { calls.push_back("paid, sounds " + std::to_string(SoundsPlayed())); },
+    game_->TrySpendCurrency(money_.get(), 25, [&] { calls.push_back("paid, sounds " + std::to_string(SoundsPlayed())); },
                            [&] { calls.push_back("refused"); });
     EXPECT_EQ(calls, std::vector<std::string>{"paid, sounds 0"});
     EXPECT_EQ(SoundsPlayed(), 1);
-    EXPECT_EQ(currencies.GetAmount(money.get()), 0);
+    EXPECT_EQ(currencies.GetAmount(money_.get()), 0);
 
-    game->TrySpendCurrency(money.get(), 1, [&] { calls.push_back("paid"); },
+    game_->TrySpendCurrency(money_.get(), 1, [&] { calls.push_back("paid"); },
                            [&] { calls.push_back("refused, sounds " + std::to_string(SoundsPlayed())); });
     EXPECT_EQ(calls.back(), "refused, sounds 1");
     EXPECT_EQ(SoundsPlayed(), 2);
-    EXPECT_EQ(currencies.GetAmount(money.get()), 0);
-    EXPECT_FALSE(game->HaveEnoughCurrency(money.get(), 1));
-    EXPECT_FALSE(game->TryShowRateUsPopup());
+    EXPECT_EQ(currencies.GetAmount(money_.get()), 0);
+    EXPECT_FALSE(game_->HaveEnoughCurrency(money_.get(), 1));
+    EXPECT_FALSE(game_->TryShowRateUsPopup());
 }
 
 
@@ -1325,76 +1325,76 @@ class EndDayTest : public AdGatesTest {
 protected:
     void SetUp() override {
         AdGatesTest::SetUp();
-        ui = UIManager::Instance();
-        clock = &SceneObject::Create("Clock").AddComponent<GameTimeManager>();
-        clock->CurrentDayNumber = 4;
-        clock->CurrentTime = 79200;
+        ui_ = UIManager::Instance();
+        clock_ = &SceneObject::Create("Clock").AddComponent<GameTimeManager>();
+        clock_->CurrentDayNumber = 4;
+        clock_->CurrentTime = 79200;
         auto& environmentObject = SceneObject::Create("Environment");
-        light = &environmentObject.AddComponent<Engine::Render::Light>();
-        environment = &environmentObject.AddComponent<EnvironmentManager>();
-        environment->mainLight = Engine::Ref<Engine::Render::Light>(light);
-        station = &SceneObject::Create("GasStation").AddComponent<GasStationManager>();
-        station->minFuelPrice = 1;
-        station->maxFuelPrice = 100;
-        trucks.trace = &trace;
-        IDayEndTrucks::Current = [this] { return &trucks; };
-        dayEndToken = GameTimeManager::DayEnd.Add([this] { trace.push_back("clock day end"); });
+        light_ = &environmentObject.AddComponent<Engine::Render::Light>();
+        environment_ = &environmentObject.AddComponent<EnvironmentManager>();
+        environment_->mainLight = Engine::Ref<Engine::Render::Light>(light_);
+        station_ = &SceneObject::Create("GasStation").AddComponent<GasStationManager>();
+        station_->minFuelPrice = 1;
+        station_->maxFuelPrice = 100;
+        trucks_.trace = &trace_;
+        IDayEndTrucks::Current = [this] { return &trucks_; };
+        dayEndToken_ = GameTimeManager::DayEnd.Add([this] { trace_.push_back("clock day end"); });
         Engine::Storage::Preferences::DeleteKey(GameManager::ReviewRequestCounterKey);
-        lastSaveIndex = GameDataSaver::GetLastSaveIndex();
-        trucks.stateAtPrepare = [this] {
-            const bool written = GameDataSaver::GetLastSaveIndex() != lastSaveIndex;
-            return std::string(written ? "saved" : "unsaved") + (light->colorTemperature == environment->nightLightTemp ? " night" : " day") +
-                   (PanelShown(ui->nightBackground) ? " screen" : " open");
+        lastSaveIndex_ = GameDataSaver::GetLastSaveIndex();
+        trucks_.stateAtPrepare = [this] {
+            const bool written = GameDataSaver::GetLastSaveIndex() != lastSaveIndex_;
+            return std::string(written ? "saved" : "unsaved") + (light_->colorTemperature == environment_->nightLightTemp ? " night" : " day") +
+                   (PanelShown(ui_->nightBackground) ? " screen" : " open");
         };
     }
     void TearDown() override {
-        GameTimeManager::DayEnd.Remove(dayEndToken);
+        GameTimeManager::DayEnd.Remove(dayEndToken_);
         IDayEndTrucks::Current = nullptr;
         AdGatesTest::TearDown();
     }
     // Ends the day and steps frames of 0.1 s until the world is handed back; the real seconds it took.
     double RunEndDay(int maxFrames = 1000, bool started = false) {
         const double start = Engine::Time::realtimeSinceStartupAsDouble();
-        if (!started) game->EndDay();
-        EXPECT_TRUE(host.StepUntil([&] { return !PanelShown(ui->nightBackground) && !clock->IsPaused(); }, maxFrames, 0.1f));
+        if (!started) game_->EndDay();
+        EXPECT_TRUE(host_.StepUntil([&] { return !PanelShown(ui_->nightBackground) && !clock_->IsPaused(); }, maxFrames, 0.1f));
         return Engine::Time::realtimeSinceStartupAsDouble() - start;
     }
     // Refuses interstitials for a while.
-    void CoolDown() { game->nextInterstitialTime = Engine::Time::realtimeSinceStartup() + 10000; }
+    void CoolDown() { game_->nextInterstitialTime = Engine::Time::realtimeSinceStartup() + 10000; }
 
-    std::vector<std::string> trace;
-    ScriptedTrucks trucks;
-    Engine::EventToken dayEndToken;
-    UIManager* ui = nullptr;
-    GameTimeManager* clock = nullptr;
-    Engine::Render::Light* light = nullptr;
-    EnvironmentManager* environment = nullptr;
-    GasStationManager* station = nullptr;
-    int lastSaveIndex = 0;
+    std::vector<std::string> trace_;
+    ScriptedTrucks trucks_;
+    Engine::EventToken dayEndToken_;
+    UIManager* ui_ = nullptr;
+    GameTimeManager* clock_ = nullptr;
+    Engine::Render::Light* light_ = nullptr;
+    EnvironmentManager* environment_ = nullptr;
+    GasStationManager* station_ = nullptr;
+    int lastSaveIndex_ = 0;
 };
 
 TEST_F(EndDayTest, TheDayChangesBehindTheNightScreenWritesThenPlaysTheLeavingTrucksAndHandsBack) {
     CoolDown();
-    trucks.leaving = 2;
-    station->SetFuelPrice(-1);
-    trucks.stateAtPrepare = [this, previous = trucks.stateAtPrepare] {
-        return previous() + (station->FuelPrice() >= 1 ? " new price" : " old price") + " day " + std::to_string(clock->CurrentDayNumber);
+    trucks_.leaving = 2;
+    station_->SetFuelPrice(-1);
+    trucks_.stateAtPrepare = [this, previous = trucks_.stateAtPrepare] {
+        return previous() + (station_->FuelPrice() >= 1 ? " new price" : " old price") + " day " + std::to_string(clock_->CurrentDayNumber);
     };
-    ui->ShowEndDay();
-    ui->mainMasterCanvas->GetPopup<EndDayPopup>(ui->endDay)->OnAcceptClick();
-    EXPECT_FALSE(PanelShown(ui->endDay));
-    game->EndDay();  // a second tap changes nothing
-    host.Step(1, 0.1f);
-    EXPECT_TRUE(PanelShown(ui->nightBackground));
-    EXPECT_TRUE(trace.empty()) << "nothing is counted before the night screen is fully shown";
+    ui_->ShowEndDay();
+    ui_->mainMasterCanvas->GetPopup<EndDayPopup>(ui_->endDay)->OnAcceptClick();
+    EXPECT_FALSE(PanelShown(ui_->endDay));
+    game_->EndDay();  // a second tap changes nothing
+    host_.Step(1, 0.1f);
+    EXPECT_TRUE(PanelShown(ui_->nightBackground));
+    EXPECT_TRUE(trace_.empty()) << "nothing is counted before the night screen is fully shown";
     const double seconds = 0.1 + RunEndDay(1000, true);
-    EXPECT_EQ(trace, (std::vector<std::string>{"count leaving", "count arriving", "clock day end", "trucks day change",
+    EXPECT_EQ(trace_, (std::vector<std::string>{"count leaving", "count arriving", "clock day end", "trucks day change",
                                                "enable leave", "prepare leave 2 saved night screen new price day 5", "play leave",
                                                "disable leave"}));
-    EXPECT_EQ(clock->CurrentDayNumber, 5u);
-    EXPECT_EQ(light->colorTemperature, environment->dayLightTemp) << "day lights at the hand-back";
-    EXPECT_TRUE(PanelShown(ui->topBar));
-    EXPECT_TRUE(PanelShown(ui->playerMovementInputs));
+    EXPECT_EQ(clock_->CurrentDayNumber, 5u);
+    EXPECT_EQ(light_->colorTemperature, environment_->dayLightTemp) << "day lights at the hand-back";
+    EXPECT_TRUE(PanelShown(ui_->topBar));
+    EXPECT_TRUE(PanelShown(ui_->playerMovementInputs));
     // 0.5 screen + 1 wait + 2 scene + 0.5 wait + 0.5 screen + 1 refused-ad wait
     EXPECT_NEAR(seconds, 5.5, 0.25);
     EXPECT_EQ(Engine::Storage::Preferences::GetInt(GameManager::ReviewRequestCounterKey), 1);
@@ -1402,49 +1402,49 @@ TEST_F(EndDayTest, TheDayChangesBehindTheNightScreenWritesThenPlaysTheLeavingTru
 
 TEST_F(EndDayTest, TheInterstitialWaitEndsOnCloseOnFailureAndAfterItsBound) {
     // No truck either way: the night screen stays up until the hand-back.
-    trucks.changeCounts = false;
+    trucks_.changeCounts = false;
     CoolDown();
     EXPECT_NEAR(RunEndDay(), 1.5, 0.15) << "the screen, then 1 s";
 
-    game->nextInterstitialTime = 0;
-    game->EndDay();
-    ASSERT_TRUE(host.StepUntil([&] { return game->interstitialInProgress; }, 100, 0.1f));
-    host.Step(30, 0.1f);
-    EXPECT_TRUE(PanelShown(ui->nightBackground)) << "while the ad shows";
-    service->interstitial->Finish();
+    game_->nextInterstitialTime = 0;
+    game_->EndDay();
+    ASSERT_TRUE(host_.StepUntil([&] { return game_->interstitialInProgress; }, 100, 0.1f));
+    host_.Step(30, 0.1f);
+    EXPECT_TRUE(PanelShown(ui_->nightBackground)) << "while the ad shows";
+    service_->interstitial->Finish();
     double endedAt = Engine::Time::realtimeSinceStartupAsDouble();
-    ASSERT_TRUE(host.StepUntil([&] { return !PanelShown(ui->nightBackground); }, 100, 0.1f));
+    ASSERT_TRUE(host_.StepUntil([&] { return !PanelShown(ui_->nightBackground); }, 100, 0.1f));
     EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - endedAt, 1.0, 0.15) << "1 s after the ad";
 
-    game->nextInterstitialTime = 0;
-    game->EndDay();
-    ASSERT_TRUE(host.StepUntil([&] { return game->interstitialInProgress; }, 100, 0.1f));
-    service->interstitial->Fail();
+    game_->nextInterstitialTime = 0;
+    game_->EndDay();
+    ASSERT_TRUE(host_.StepUntil([&] { return game_->interstitialInProgress; }, 100, 0.1f));
+    service_->interstitial->Fail();
     endedAt = Engine::Time::realtimeSinceStartupAsDouble();
-    ASSERT_TRUE(host.StepUntil([&] { return !PanelShown(ui->nightBackground); }, 100, 0.1f));
+    ASSERT_TRUE(host_.StepUntil([&] { return !PanelShown(ui_->nightBackground); }, 100, 0.1f));
     EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - endedAt, 1.0, 0.15) << "a failed show ends the wait too";
 
-    game->nextInterstitialTime = 0;
+    game_->nextInterstitialTime = 0;
     Engine::Testing::LogCapture log;
     const double start = Engine::Time::realtimeSinceStartupAsDouble();
-    game->EndDay();
-    ASSERT_TRUE(host.StepUntil([&] { return game->interstitialInProgress; }, 100, 0.1f));
+    game_->EndDay();
+    ASSERT_TRUE(host_.StepUntil([&] { return game_->interstitialInProgress; }, 100, 0.1f));
     RunEndDay(2000, true);
     EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - start, 0.5 + 60 + 1, 0.3) << "an ad that never reports is waited for 60 s";
 
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "did not report within 60 s"));
-    EXPECT_EQ(clock->CurrentDayNumber, 8u);
+    EXPECT_EQ(clock_->CurrentDayNumber, 8u);
 }
 
 TEST_F(EndDayTest, ArrivingTrucksPlayInDayLightAndOnlyTheFirstThreeDayEndsAskForAReview) {
     CoolDown();
-    trucks.arriving = 1;
+    trucks_.arriving = 1;
     Engine::Storage::Preferences::SetInt(GameManager::ReviewRequestCounterKey, 2);
     RunEndDay();
-    EXPECT_EQ(trace.back(), "disable enter");
-    EXPECT_NE(std::find(trace.begin(), trace.end(), "prepare enter 1 saved day screen"), trace.end());
+    EXPECT_EQ(trace_.back(), "disable enter");
+    EXPECT_NE(std::find(trace_.begin(), trace_.end(), "prepare enter 1 saved day screen"), trace_.end());
     EXPECT_EQ(Engine::Storage::Preferences::GetInt(GameManager::ReviewRequestCounterKey), 3);
-    trucks.arriving = 0;
+    trucks_.arriving = 0;
     CoolDown();
     RunEndDay();
     EXPECT_EQ(Engine::Storage::Preferences::GetInt(GameManager::ReviewRequestCounterKey), 3) << "at 3 nothing more";

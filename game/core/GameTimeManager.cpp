@@ -94,21 +94,21 @@ void GameTimeManager::ApplyTimeScale() const {
 }
 
 void GameTimeManager::Update() {
-    if (skipNextStep && !AwayFromApp()) {
-        skipNextStep = false;
+    if (skipNextStep_ && !AwayFromApp()) {
+        skipNextStep_ = false;
         return;
     }
     HandleTime();
 }
 
 void GameTimeManager::OnApplicationFocus(bool hasFocus) {
-    appUnfocused = !hasFocus;
-    if (hasFocus) skipNextStep = true;
+    appUnfocused_ = !hasFocus;
+    if (hasFocus) skipNextStep_ = true;
 }
 
 void GameTimeManager::OnApplicationPause(bool paused) {
-    appPaused = paused;
-    if (!paused) skipNextStep = true;
+    appPaused_ = paused;
+    if (!paused) skipNextStep_ = true;
 }
 
 void GameTimeManager::HandleTime() {

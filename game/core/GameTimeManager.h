@@ -90,10 +90,10 @@ private:
     std::vector<std::pair<const void*, float>> timeScaleModifiers;
     // The clock stands while the app is in the background and for the first frame back, whose delta
     // spans the time away.
-    bool AwayFromApp() const { return appUnfocused || appPaused; }
-    bool appUnfocused = false;
-    bool appPaused = false;
-    bool skipNextStep = false;
+    bool AwayFromApp() const { return appUnfocused_ || appPaused_; }
+    bool appUnfocused_ = false;
+    bool appPaused_ = false;
+    bool skipNextStep_ = false;
 };
 
 }  // namespace Tollmere

@@ -20,16 +20,16 @@ void SettingsManager::Initialize() {
     ApplyMusic(GetMusic());
     ApplySound(GetSound());
     if (GraphicManager* graphics = GraphicManager::Instance()) graphics->SetLowGraphic(GetLowGraphic());
-    if (!subscribed) {
+    if (!subscribed_) {
         DevicePerformanceBenchmark::e_OnBenchmarkFinished.Add(this, &SettingsManager::OnBenchmarkFinished);
-        subscribed = true;
+        subscribed_ = true;
     }
     if (DevicePerformanceBenchmark* benchmark = devicePerformanceBenchmark.get()) benchmark->StartBenchmark();
 }
 
 void SettingsManager::OnDestroy() {
-    if (subscribed) DevicePerformanceBenchmark::e_OnBenchmarkFinished.Remove(this, &SettingsManager::OnBenchmarkFinished);
-    subscribed = false;
+    if (subscribed_) DevicePerformanceBenchmark::e_OnBenchmarkFinished.Remove(this, &SettingsManager::OnBenchmarkFinished);
+    subscribed_ = false;
 }
 
 void SettingsManager::OnBenchmarkFinished(BenchmarkResultType result) {

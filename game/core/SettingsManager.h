@@ -73,7 +73,7 @@ private:
     void ApplyMusic(bool value) const;
     void ApplySound(bool value) const;
     void OnBenchmarkFinished(BenchmarkResultType result);
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere

@@ -14,12 +14,12 @@ Engine::Routine UpdateCameraLookDistance::UpdateWhenGraphicsExist() {
 
 void UpdateCameraLookDistance::Start() {
     GraphicManager::QualityChanged.Add(this, &UpdateCameraLookDistance::UpdateValue);
-    subscribed = true;
+    subscribed_ = true;
 }
 
 void UpdateCameraLookDistance::OnDestroy() {
-    if (subscribed) GraphicManager::QualityChanged.Remove(this, &UpdateCameraLookDistance::UpdateValue);
-    subscribed = false;
+    if (subscribed_) GraphicManager::QualityChanged.Remove(this, &UpdateCameraLookDistance::UpdateValue);
+    subscribed_ = false;
 }
 
 void UpdateCameraLookDistance::UpdateValue() {

@@ -23,7 +23,7 @@ protected:
 
 private:
     Engine::Routine UpdateWhenGraphicsExist();
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere

@@ -28,15 +28,15 @@ void ContextMenuPopup::OnCloseClick() {
 }
 
 void ContextMenuPopup::Render() {
-    clickTokens.resize(buttons.size(), 0);
+    clickTokens_.resize(buttons.size(), 0);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         auto* button = buttons[i].get();
         if (!button) continue;
         const bool used = i < buttonInfos.size();
         button->sceneObject().SetActive(used);
-        button->onClick().RemoveListener(std::exchange(clickTokens[i], 0));
+        button->onClick().RemoveListener(std::exchange(clickTokens_[i], 0));
         if (!used) continue;
-        clickTokens[i] = button->onClick().AddListener([self = Engine::Ref<ContextMenuPopup>(this), i] {
+        clickTokens_[i] = button->onClick().AddListener([self = Engine::Ref<ContextMenuPopup>(this), i] {
             if (auto* menu = self.get()) menu->RunChoice(i);
         });
         if (i < buttonsTexts.size()) SetText(buttonsTexts[i], GameText::Localize(buttonInfos[i].LocalizationKey));
@@ -72,14 +72,14 @@ void DialogPopup::OnShowEnumeratorStart() {
     LanguageFollowingPopup::OnShowEnumeratorStart();
     Engine::Ref<DialogPopup> self(this);
     if (auto* button = acceptButton.get()) {
-        button->onClick().RemoveListener(acceptToken);
-        acceptToken = button->onClick().AddListener([self] {
+        button->onClick().RemoveListener(acceptToken_);
+        acceptToken_ = button->onClick().AddListener([self] {
             if (auto* dialog = self.get()) dialog->OnAcceptClick();
         });
     }
     if (auto* button = rejectButton.get()) {
-        button->onClick().RemoveListener(rejectToken);
-        rejectToken = button->onClick().AddListener([self] {
+        button->onClick().RemoveListener(rejectToken_);
+        rejectToken_ = button->onClick().AddListener([self] {
             if (auto* dialog = self.get()) dialog->OnRejectClick();
         });
         button->sceneObject().SetActive(showRejectButton);

@@ -42,7 +42,7 @@ private:
     void RunChoice(std::size_t index);
 
     // The click this menu added to each slot, removed before the next is added.
-    std::vector<Engine::EventToken> clickTokens;
+    std::vector<Engine::EventToken> clickTokens_;
 };
 using ButtonInfo = ContextMenuPopup::ButtonInfo;
 
@@ -83,7 +83,7 @@ protected:
     void OnLanguageChanged() override;
 
 private:
-    Engine::EventToken acceptToken, rejectToken;
+    Engine::EventToken acceptToken_, rejectToken_;
 };
 
 }  // namespace Tollmere

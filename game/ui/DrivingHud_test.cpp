@@ -73,37 +73,37 @@ class DrivingHudTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Testing::PrepareAuthoredGameScene();
-        Vantorin::Core::SetServices({ads});
-        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host));
-        ui = UIManager::Instance();
-        if (PanelShown(ui->controlsTutorialPopup)) {
-            ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
-            host.StepSeconds(1.5f, 0.02f);
+        Vantorin::Core::SetServices({ads_});
+        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host_));
+        ui_ = UIManager::Instance();
+        if (PanelShown(ui_->controlsTutorialPopup)) {
+            ui_->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui_->controlsTutorialPopup)->OnComplete.Raise();
+            host_.StepSeconds(1.5f, 0.02f);
         }
-        game = GameManager::Instance();
-        players = PlayerManager::Instance();
-        vehicles = VehiclesManager::Instance();
-        ASSERT_NE(players, nullptr);
-        ASSERT_NE(vehicles, nullptr);
-        van = vehicles->GetDeliveryCar();
-        ASSERT_NE(van, nullptr);
-        van->SetFuelCapacity(40);
-        van->SetMaxFuelAmount();
-        van->SetDamage(0);
-        ASSERT_TRUE(vehicles->fuelRefillSettings);
-        shippedRefillAmount = vehicles->fuelRefillSettings->EmergencyRefillAmount;
-        prices = &GameplaySetting::Instance()->Premium;
-        prices->PremiumCostForBuyFuelEmergency = 10;
-        prices->PremiumCostForBuyAutoVehicleRepairEmergency = 20;
+        game_ = GameManager::Instance();
+        players_ = PlayerManager::Instance();
+        vehicles_ = VehiclesManager::Instance();
+        ASSERT_NE(players_, nullptr);
+        ASSERT_NE(vehicles_, nullptr);
+        van_ = vehicles_->GetDeliveryCar();
+        ASSERT_NE(van_, nullptr);
+        van_->SetFuelCapacity(40);
+        van_->SetMaxFuelAmount();
+        van_->SetDamage(0);
+        ASSERT_TRUE(vehicles_->fuelRefillSettings);
+        shippedRefillAmount_ = vehicles_->fuelRefillSettings->EmergencyRefillAmount;
+        prices_ = &GameplaySetting::Instance()->Premium;
+        prices_->PremiumCostForBuyFuelEmergency = 10;
+        prices_->PremiumCostForBuyAutoVehicleRepairEmergency = 20;
         SetPremium(100);
-        hud = Engine::Object::FindFirstComponent<DrivingVehicleUIView>(true);
-        ASSERT_NE(hud, nullptr);
+        hud_ = Engine::Object::FindFirstComponent<DrivingVehicleUIView>(true);
+        ASSERT_NE(hud_, nullptr);
         *PlayerVehicleController::Inputs() = {};
     }
     void TearDown() override {
         // The settings asset is shared by every load of the scene.
         if (VehiclesManager* v = VehiclesManager::Instance(); v && v->fuelRefillSettings)
-            v->fuelRefillSettings->EmergencyRefillAmount = shippedRefillAmount;
+            v->fuelRefillSettings->EmergencyRefillAmount = shippedRefillAmount_;
         if (auto* g = GameManager::Instance(); g && GameManager::BannerAdActive()) g->HideBannerAd();
         *PlayerVehicleController::Inputs() = {};
         Vantorin::Core::ClearServices();
@@ -112,9 +112,9 @@ protected:
     void SetPremium(int amount) { GameCurrencies::Instance()->Set(GameCurrencies::PremiumCurrency.get(), amount); }
     double Premium() const { return GameCurrencies::Instance()->GetAmount(GameCurrencies::PremiumCurrency.get()); }
     void Drive(Vehicle& vehicle) {
-        players->EnterVehicle(vehicle);
-        host.StepSeconds(0.5f, 0.02f);
-        ASSERT_TRUE(PanelShown(ui->playerVehicleInputs));
+        players_->EnterVehicle(vehicle);
+        host_.StepSeconds(0.5f, 0.02f);
+        ASSERT_TRUE(PanelShown(ui_->playerVehicleInputs));
     }
     // The centre of an object under a panel, in screen pixels.
     static Vector2 At(const Engine::Component* panel, const std::string& path) {
@@ -122,21 +122,21 @@ protected:
         EXPECT_NE(found, nullptr) << path;
         return Testing::ScreenCentreOf(found);
     }
-    Vector2 Hud(const std::string& name) const { return At(hud, "Panel/" + name); }
+    Vector2 Hud(const std::string& name) const { return At(hud_, "Panel/" + name); }
     void Press(int finger, Vector2 at) {
         InputInjection::TouchDown(finger, at);
-        host.Step(1, 0.02f);
+        host_.Step(1, 0.02f);
     }
     void Release(int finger, Vector2 at) {
         InputInjection::TouchUp(finger, at);
-        host.Step(1, 0.02f);
+        host_.Step(1, 0.02f);
     }
     void Tap(Vector2 at) {
         Press(7, at);
         Release(7, at);
-        host.Step(1, 0.02f);
+        host_.Step(1, 0.02f);
     }
-    Engine::SceneObject& HudObject(const std::string& name) const { return hud->transform().Find("Panel/" + name)->sceneObject(); }
+    Engine::SceneObject& HudObject(const std::string& name) const { return hud_->transform().Find("Panel/" + name)->sceneObject(); }
     static std::string QuickInfo() {
         auto* view = Engine::Object::FindFirstComponent<QuickInfoView>(true);
         return view && view->label ? view->label->text : std::string();
@@ -147,28 +147,28 @@ protected:
     }
     template <class P>
     P* Shown(const UIManager::PopupId& id) const {
-        return PanelShown(id) ? ui->mainMasterCanvas->GetPopup<P>(id) : nullptr;
+        return PanelShown(id) ? ui_->mainMasterCanvas->GetPopup<P>(id) : nullptr;
     }
     // Lets a popup's hide run out.
-    void Settle() { host.StepSeconds(1.5f, 0.02f); }
+    void Settle() { host_.StepSeconds(1.5f, 0.02f); }
 
-    Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Advertisements::Testing::ScriptedAdsService> ads =
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<Vantorin::Advertisements::Testing::ScriptedAdsService> ads_ =
         std::make_shared<Vantorin::Advertisements::Testing::ScriptedAdsService>();
-    UIManager* ui = nullptr;
-    GameManager* game = nullptr;
-    PlayerManager* players = nullptr;
-    VehiclesManager* vehicles = nullptr;
-    DeliveryCarVehicle* van = nullptr;
-    GameplaySetting::PremiumValues* prices = nullptr;
-    DrivingVehicleUIView* hud = nullptr;
-    float shippedRefillAmount = 0.0f;
+    UIManager* ui_ = nullptr;
+    GameManager* game_ = nullptr;
+    PlayerManager* players_ = nullptr;
+    VehiclesManager* vehicles_ = nullptr;
+    DeliveryCarVehicle* van_ = nullptr;
+    GameplaySetting::PremiumValues* prices_ = nullptr;
+    DrivingVehicleUIView* hud_ = nullptr;
+    float shippedRefillAmount_ = 0.0f;
 };
 
 // ---- driving ----
 
 TEST_F(DrivingHudTest, PedalsAndSteeringSetTheInputsWhileHeldAndAWreckDoesNotDrive) {
-    Drive(*van);
+    Drive(*van_);
     const auto& inputs = *PlayerVehicleController::Inputs();
     Press(0, Hud("Throttle"));
     EXPECT_EQ(inputs.throttleInput, 1.0f);
@@ -185,30 +185,30 @@ TEST_F(DrivingHudTest, PedalsAndSteeringSetTheInputsWhileHeldAndAWreckDoesNotDri
     EXPECT_EQ(inputs.throttleInput, 0.0f);
 
     // The brake runs the throttle-down check too: with an empty tank it offers the emergency refill.
-    van->SetFuelAmount(0);
+    van_->SetFuelAmount(0);
     Press(0, Hud("Brake"));
     EXPECT_EQ(inputs.brakeInput, 1.0f);
-    auto* fuel = Shown<BuyFuelEmergencyPopup>(ui->buyFuelEmergency);
+    auto* fuel = Shown<BuyFuelEmergencyPopup>(ui_->buyFuelEmergency);
     ASSERT_NE(fuel, nullptr);
     EXPECT_EQ(fuel->premiumCost, 10);
     Release(0, Hud("Brake"));
     EXPECT_EQ(inputs.brakeInput, 0.0f);
     Tap(At(fuel, "Content/Panel/CloseButton"));
     Settle();
-    van->SetMaxFuelAmount();
+    van_->SetMaxFuelAmount();
 
-    van->SetDamage(van->maxDamage);
+    van_->SetDamage(van_->maxDamage);
     Press(0, Hud("Throttle"));
     EXPECT_EQ(inputs.throttleInput, 0.0f) << "a wreck does not drive";
-    EXPECT_NE(Shown<BuyCarRepairEmergencyPopup>(ui->buyCarRepairEmergency), nullptr);
+    EXPECT_NE(Shown<BuyCarRepairEmergencyPopup>(ui_->buyCarRepairEmergency), nullptr);
     Release(0, Hud("Throttle"));
 }
 
 TEST_F(DrivingHudTest, TheExitAndMinimapButtonsGetOutAndOpenTheMap) {
-    Drive(*van);
+    Drive(*van_);
     EXPECT_TRUE(HudObject("ResetButton").activeSelf()) << "the van may be reset";
     Tap(Hud("ResetButton"));
-    auto* reset = Shown<ResetCarPositionPopup>(ui->resetCar);
+    auto* reset = Shown<ResetCarPositionPopup>(ui_->resetCar);
     ASSERT_NE(reset, nullptr);
     Tap(At(reset, "Content/Panel/CloseButton"));
     Settle();
@@ -216,24 +216,24 @@ TEST_F(DrivingHudTest, TheExitAndMinimapButtonsGetOutAndOpenTheMap) {
     Press(0, Hud("Throttle"));
     Press(1, Hud("Right"));
     Tap(Hud("Minimap"));
-    host.StepSeconds(0.5f, 0.02f);
-    EXPECT_TRUE(PanelShown(ui->menu));
-    EXPECT_EQ(ui->GetMenuView()->ActiveTab(), 2);
+    host_.StepSeconds(0.5f, 0.02f);
+    EXPECT_TRUE(PanelShown(ui_->menu));
+    EXPECT_EQ(ui_->GetMenuView()->ActiveTab(), 2);
     EXPECT_EQ(PlayerVehicleController::Inputs()->throttleInput, 0.0f);
     EXPECT_EQ(PlayerVehicleController::Inputs()->steerInput, 0.0f);
     Release(0, Hud("Throttle"));
     Release(1, Hud("Right"));
-    ui->HideMenu();
-    host.StepSeconds(1.0f, 0.02f);
-    ASSERT_TRUE(PanelShown(ui->playerVehicleInputs));
+    ui_->HideMenu();
+    host_.StepSeconds(1.0f, 0.02f);
+    ASSERT_TRUE(PanelShown(ui_->playerVehicleInputs));
     Tap(Hud("ExitButton"));
-    host.StepSeconds(0.5f, 0.02f);
-    EXPECT_FALSE(players->Player()->InVehicle());
-    EXPECT_FALSE(PanelShown(ui->playerVehicleInputs));
+    host_.StepSeconds(0.5f, 0.02f);
+    EXPECT_FALSE(players_->Player()->InVehicle());
+    EXPECT_FALSE(PanelShown(ui_->playerVehicleInputs));
 }
 
 TEST_F(DrivingHudTest, TheMinimapShowsThePlayersOwnCameraFollowingThePlayerWithItsMarkerAndTheFullMapShowsTheMarkerToo) {
-    PlayerController* player = players->Player();
+    PlayerController* player = players_->Player();
     Engine::Minimap::MinimapCamera* follower = player->MinimapCamera();
     ASSERT_NE(follower, nullptr);
     EXPECT_EQ(follower->target(), &player->transform());
@@ -241,7 +241,7 @@ TEST_F(DrivingHudTest, TheMinimapShowsThePlayersOwnCameraFollowingThePlayerWithI
     ASSERT_NE(marker, nullptr);
     EXPECT_NE(marker->sprite, nullptr) << "a marker without a picture is not drawn";
 
-    Drive(*van);
+    Drive(*van_);
     auto* map = HudObject("Minimap").GetComponent<Engine::Minimap::MinimapRenderer>();
     ASSERT_NE(map, nullptr);
     ASSERT_EQ(map->mapCamera.get(), follower->GetComponent<Engine::Render::Camera>());
@@ -258,8 +258,8 @@ TEST_F(DrivingHudTest, TheMinimapShowsThePlayersOwnCameraFollowingThePlayerWithI
     };
     expectMarkerInTheMiddle();
     // Carried along with the van.
-    van->transform().SetPosition(van->transform().position() + Vector3(30, 0, -20));
-    host.Step(2, 0.02f);
+    van_->transform().SetPosition(van_->transform().position() + Vector3(30, 0, -20));
+    host_.Step(2, 0.02f);
     const Vector3 camera = follower->transform().position(), at = player->transform().position();
     EXPECT_NEAR(camera.x, at.x, 1e-3f);
     EXPECT_NEAR(camera.z, at.z, 1e-3f);
@@ -267,8 +267,8 @@ TEST_F(DrivingHudTest, TheMinimapShowsThePlayersOwnCameraFollowingThePlayerWithI
     expectMarkerInTheMiddle();
 
     // The menu's map: the marker inside the full-screen map's view, not pinned to its border.
-    ui->ShowMap();
-    host.StepSeconds(0.5f, 0.02f);
+    ui_->ShowMap();
+    host_.StepSeconds(0.5f, 0.02f);
     auto* fullMap = Engine::Object::FindFirstComponent<MenuViewMapScreen>();
     ASSERT_NE(fullMap, nullptr);
     ASSERT_NE(fullMap->minimapRenderer.get(), nullptr);
@@ -281,34 +281,34 @@ TEST_F(DrivingHudTest, TheMinimapShowsThePlayersOwnCameraFollowingThePlayerWithI
 // ---- quick-buy ----
 
 TEST_F(DrivingHudTest, TheQuickBuyPricesFollowTheNeedAndTheOverlaysPulseOnlyWhenItIsHigh) {
-    Drive(*van);
+    Drive(*van_);
     auto& fuelButton = HudObject("FuelButton");
     auto& fuelOverlay = HudObject("FuelButton/Highlight");
-    EXPECT_EQ(hud->fuelPremiumCost, 0) << "a full tank";
+    EXPECT_EQ(hud_->fuelPremiumCost, 0) << "a full tank";
     EXPECT_FALSE(fuelButton.activeSelf());
     EXPECT_FALSE(fuelOverlay.activeSelf());
     EXPECT_FALSE(HudObject("RepairButton").activeSelf());
 
-    van->SetFuelAmount(20);
-    host.Step(1, 0.02f);
-    EXPECT_EQ(hud->fuelPremiumCost, 5);
+    van_->SetFuelAmount(20);
+    host_.Step(1, 0.02f);
+    EXPECT_EQ(hud_->fuelPremiumCost, 5);
     EXPECT_TRUE(fuelButton.activeSelf());
     EXPECT_EQ(HudObject("FuelButton/Price").GetComponent<Engine::UI::Text>()->text, "5 <sprite=1>");
     EXPECT_FALSE(fuelOverlay.activeSelf()) << "half a tank is not a high need";
 
     // Under 35 % of the tank left: the overlay comes up and pulses with a period of 1 s.
-    van->SetFuelAmount(12);
+    van_->SetFuelAmount(12);
     auto* overlay = fuelOverlay.GetComponent<Engine::UI::Image>();
-    host.Step(1, 0.02f);
+    host_.Step(1, 0.02f);
     ASSERT_TRUE(fuelOverlay.activeSelf());
     EXPECT_NEAR(overlay->color.a, 0.0f, 0.01f);
     EXPECT_FLOAT_EQ(overlay->color.r, 1.0f) << "its colour stays";
-    host.StepSeconds(0.48f, 0.02f);
+    host_.StepSeconds(0.48f, 0.02f);
     EXPECT_NEAR(overlay->color.a, 0.5f, 0.01f);
-    host.StepSeconds(0.5f, 0.02f);
+    host_.StepSeconds(0.5f, 0.02f);
     EXPECT_NEAR(overlay->color.a, 0.0f, 0.01f);
-    van->SetFuelAmount(30);
-    host.Step(1, 0.02f);
+    van_->SetFuelAmount(30);
+    host_.Step(1, 0.02f);
     EXPECT_FALSE(fuelOverlay.activeSelf());
 
     // Damage: the ratio itself is the need; 0.65 is not above the threshold.
@@ -319,95 +319,95 @@ TEST_F(DrivingHudTest, TheQuickBuyPricesFollowTheNeedAndTheOverlaysPulseOnlyWhen
         bool pulses;
     } cases[] = {{0.65f, 13, false}, {0.66f, 13, true}, {0.5f, 10, false}, {0.04f, 0, false}};
     for (const auto& c : cases) {
-        van->SetDamage(c.ratio * van->maxDamage);
-        host.Step(1, 0.02f);
-        EXPECT_EQ(hud->repairPremiumCost, c.price) << c.ratio;
+        van_->SetDamage(c.ratio * van_->maxDamage);
+        host_.Step(1, 0.02f);
+        EXPECT_EQ(hud_->repairPremiumCost, c.price) << c.ratio;
         EXPECT_EQ(HudObject("RepairButton").activeSelf(), c.price > 0) << c.ratio;
         EXPECT_EQ(repairOverlay.activeSelf(), c.pulses) << c.ratio;
     }
 }
 
 TEST_F(DrivingHudTest, TappingAQuickBuyPaysTheLastFramesPriceOrOpensTheEmergencyWhenTheVanCannotGo) {
-    Drive(*van);
-    van->SetFuelAmount(20);
-    host.Step(1, 0.02f);
-    ASSERT_EQ(hud->fuelPremiumCost, 5);
+    Drive(*van_);
+    van_->SetFuelAmount(20);
+    host_.Step(1, 0.02f);
+    ASSERT_EQ(hud_->fuelPremiumCost, 5);
     const long fuelReports = Reported("PREMIUM_SPEND_BUY_FUEL_FOR_PREMIUM");
     Tap(Hud("FuelButton"));
-    EXPECT_NEAR(van->GetFuelTankAmount(), 40.0f, 0.01f) << "full, the engine running since";
-    EXPECT_TRUE(van->CarController()->engineRunning());
+    EXPECT_NEAR(van_->GetFuelTankAmount(), 40.0f, 0.01f) << "full, the engine running since";
+    EXPECT_TRUE(van_->CarController()->engineRunning());
     EXPECT_EQ(Premium(), 95.0);
     EXPECT_EQ(QuickInfo(), GameText::Localize("UI_NO_FUEL_DONE_INFO"));
     EXPECT_EQ(Reported("PREMIUM_SPEND_BUY_FUEL_FOR_PREMIUM"), fuelReports + 1);
 
     const long repairReports = Reported("PREMIUM_SPEND_BUY_REPAIR_FOR_PREMIUM");
-    van->SetDamage(van->maxDamage / 2);
-    host.Step(1, 0.02f);
-    ASSERT_EQ(hud->repairPremiumCost, 10);
-    van->SetDamage(van->maxDamage * 0.9f);  // the frame's price stands until the next frame
-    hud->OnRepairButtonClick();
-    EXPECT_EQ(van->GetDamage(), 0.0f);
+    van_->SetDamage(van_->maxDamage / 2);
+    host_.Step(1, 0.02f);
+    ASSERT_EQ(hud_->repairPremiumCost, 10);
+    van_->SetDamage(van_->maxDamage * 0.9f);  // the frame's price stands until the next frame
+    hud_->OnRepairButtonClick();
+    EXPECT_EQ(van_->GetDamage(), 0.0f);
     EXPECT_EQ(Premium(), 85.0);
     EXPECT_EQ(QuickInfo(), GameText::Localize("UI_DAMAGED_DELIVERY_CAR_DONE_INFO"));
     EXPECT_EQ(Reported("PREMIUM_SPEND_BUY_REPAIR_FOR_PREMIUM"), repairReports + 1);
 
     // Too little premium: nothing changes.
     SetPremium(2);
-    van->SetFuelAmount(0);
-    van->RunEngine();
-    host.Step(1, 0.02f);
-    ASSERT_EQ(hud->fuelPremiumCost, 10) << "an empty tank: the full price";
-    van->SetFuelAmount(1);
-    hud->OnFuelButtonClick();
-    EXPECT_EQ(van->GetFuelTankAmount(), 1.0f);
+    van_->SetFuelAmount(0);
+    van_->RunEngine();
+    host_.Step(1, 0.02f);
+    ASSERT_EQ(hud_->fuelPremiumCost, 10) << "an empty tank: the full price";
+    van_->SetFuelAmount(1);
+    hud_->OnFuelButtonClick();
+    EXPECT_EQ(van_->GetFuelTankAmount(), 1.0f);
     EXPECT_EQ(Premium(), 2.0);
 
     // An empty tank or a wreck: the emergency popup at the price shown.
-    van->SetFuelAmount(0);
-    host.Step(1, 0.02f);
+    van_->SetFuelAmount(0);
+    host_.Step(1, 0.02f);
     Tap(Hud("FuelButton"));
-    auto* fuel = Shown<BuyFuelEmergencyPopup>(ui->buyFuelEmergency);
+    auto* fuel = Shown<BuyFuelEmergencyPopup>(ui_->buyFuelEmergency);
     ASSERT_NE(fuel, nullptr);
     EXPECT_EQ(fuel->premiumCost, 10);
     fuel->OnCloseClick();
     Settle();
-    van->SetMaxFuelAmount();
-    van->SetDamage(van->maxDamage);
-    host.Step(1, 0.02f);
+    van_->SetMaxFuelAmount();
+    van_->SetDamage(van_->maxDamage);
+    host_.Step(1, 0.02f);
     Tap(Hud("RepairButton"));
-    auto* repair = Shown<BuyCarRepairEmergencyPopup>(ui->buyCarRepairEmergency);
+    auto* repair = Shown<BuyCarRepairEmergencyPopup>(ui_->buyCarRepairEmergency);
     ASSERT_NE(repair, nullptr);
     EXPECT_EQ(repair->premiumCost, 20);
     EXPECT_EQ(Premium(), 2.0);
     Tap(At(repair, "Content/Panel/CloseButton"));
-    EXPECT_FALSE(PanelShown(ui->buyCarRepairEmergency));
-    EXPECT_EQ(van->GetDamage(), van->maxDamage);
+    EXPECT_FALSE(PanelShown(ui_->buyCarRepairEmergency));
+    EXPECT_EQ(van_->GetDamage(), van_->maxDamage);
 }
 
 // ---- what the HUD shows ----
 
 TEST_F(DrivingHudTest, GaugesCargoCountsAndLayoutFollowTheVehicleTheLanguageAndTheBanner) {
     // Two parcels out to customers and one picked up in the van's hold of 6.
-    auto* storage = van->GetPackagesStorage();
+    auto* storage = van_->GetPackagesStorage();
     ASSERT_NE(storage, nullptr);
     storage->SetMaxStorage(6);
     std::vector<Package*> parcels;
     for (auto type : {DeliveryOrderType::DeliveryToCity, DeliveryOrderType::PickupFromCity, DeliveryOrderType::DeliveryToCity}) {
-        auto& package = host.CreateObject("Parcel").AddComponent<Package>();
+        auto& package = host_.CreateObject("Parcel").AddComponent<Package>();
         package.DeliveryOrder = DeliveryOrder();
         package.DeliveryOrder->Type = type;
         parcels.push_back(&package);
     }
     storage->packages.clear();
     for (Package* p : parcels) storage->packages.emplace_back(p);
-    van->SetFuelAmount(12.5f);
-    van->SetDamage(van->maxDamage * 0.8f);
+    van_->SetFuelAmount(12.5f);
+    van_->SetDamage(van_->maxDamage * 0.8f);
     auto* fuelGauge = HudObject("FuelGauge").GetComponent<VehicleFuelElementUI>();
     auto* damageGauge = HudObject("DamageGauge").GetComponent<VehicleDamageElementUI>();
     const auto normal = Engine::Render::Sprite::Create("Normal"), low = Engine::Render::Sprite::Create("Low");
     for (auto* gauge : {&fuelGauge->defaultFillRatioSprite, &damageGauge->defaultFillRatioSprite}) *gauge = normal;
     for (auto* gauge : {&fuelGauge->warningFillRatioSprite, &damageGauge->warningFillRatioSprite}) *gauge = low;
-    Drive(*van);
+    Drive(*van_);
 
     EXPECT_EQ(fuelGauge->fillRatioText->text, "12.5 / 40");
     EXPECT_FLOAT_EQ(fuelGauge->FillRatio(), 0.3125f);
@@ -418,18 +418,18 @@ TEST_F(DrivingHudTest, GaugesCargoCountsAndLayoutFollowTheVehicleTheLanguageAndT
     EXPECT_TRUE(damageGauge->warning->activeSelf()) << "below its warning ratio";
     EXPECT_EQ(damageGauge->fillRatioImage->sprite, low);
     // More than the tank holds (the car keeps its tank in bounds while it runs): the ratio is not clamped.
-    van->CarController()->SetEnabled(false);
-    van->CarController()->fuelTank = 50;
-    van->SetDamage(0);
-    host.Step(1, 0.02f);
+    van_->CarController()->SetEnabled(false);
+    van_->CarController()->fuelTank = 50;
+    van_->SetDamage(0);
+    host_.Step(1, 0.02f);
     EXPECT_FLOAT_EQ(fuelGauge->FillRatio(), 1.25f);
     EXPECT_EQ(fuelGauge->fillRatioText->text, "50 / 40");
-    van->CarController()->SetEnabled(true);
+    van_->CarController()->SetEnabled(true);
     EXPECT_FLOAT_EQ(damageGauge->Condition(), 1.0f);
     EXPECT_FALSE(damageGauge->warning->activeSelf());
     EXPECT_EQ(damageGauge->fillRatioImage->sprite, normal);
-    van->SetFuelAmount(2);
-    host.Step(1, 0.02f);
+    van_->SetFuelAmount(2);
+    host_.Step(1, 0.02f);
     EXPECT_TRUE(fuelGauge->fuelUpWarning->activeSelf());
     EXPECT_EQ(fuelGauge->fillRatioImage->sprite, low);
 
@@ -438,7 +438,7 @@ TEST_F(DrivingHudTest, GaugesCargoCountsAndLayoutFollowTheVehicleTheLanguageAndT
     EXPECT_EQ(text("Deliveries"), GameText::Localize("UI_DELIVERIES") + " 2");
     EXPECT_EQ(text("Pickups"), GameText::Localize("UI_PICKUPS") + " 1");
     storage->packages.pop_back();
-    host.Step(1, 0.02f);
+    host_.Step(1, 0.02f);
     EXPECT_EQ(text("Deliveries"), GameText::Localize("UI_DELIVERIES") + " 2") << "not redrawn while driving";
     const Engine::Localization::Locale* english = Engine::Localization::LocalizationSettings::SelectedLocale();
     Engine::Localization::LocalizationSettings::SetSelectedLocale(Engine::Localization::LocalizationSettings::FindLocale("de"));
@@ -447,27 +447,27 @@ TEST_F(DrivingHudTest, GaugesCargoCountsAndLayoutFollowTheVehicleTheLanguageAndT
     Engine::Localization::LocalizationSettings::SetSelectedLocale(english);
 
     // The banner that came with the van moves the panel; hiding it moves it back.
-    auto* panel = dynamic_cast<Engine::UI::RectTransform*>(hud->transform().Find("Panel"));
+    auto* panel = dynamic_cast<Engine::UI::RectTransform*>(hud_->transform().Find("Panel"));
     ASSERT_TRUE(GameManager::BannerAdActive());
-    EXPECT_EQ(panel->anchoredPosition(), Vector2(hud->bannerActivePanelRectTransformAnchoredPosition.x,
-                                                 hud->bannerActivePanelRectTransformAnchoredPosition.y));
+    EXPECT_EQ(panel->anchoredPosition(), Vector2(hud_->bannerActivePanelRectTransformAnchoredPosition.x,
+                                                 hud_->bannerActivePanelRectTransformAnchoredPosition.y));
     EXPECT_EQ(panel->sizeDelta(), Vector2(0, -160));
-    game->HideBannerAd();
+    game_->HideBannerAd();
     EXPECT_EQ(panel->anchoredPosition(), Vector2(0, 0));
     EXPECT_EQ(panel->sizeDelta(), Vector2(0, 0));
-    game->ShowBannerAd();
+    game_->ShowBannerAd();
     EXPECT_EQ(panel->sizeDelta(), Vector2(0, -160));
 
     // In the forklift: no quick-buy, gauges by its own flags, and still the van's cargo.
-    ASSERT_TRUE(players->TryExitCurrentVehicle());
-    host.StepSeconds(0.5f, 0.02f);
-    ForkliftVehicle* forklift = vehicles->GetForklift();
+    ASSERT_TRUE(players_->TryExitCurrentVehicle());
+    host_.StepSeconds(0.5f, 0.02f);
+    ForkliftVehicle* forklift = vehicles_->GetForklift();
     ASSERT_NE(forklift, nullptr);
     forklift->useFuel = false;
     forklift->useDamage = true;
-    van->SetFuelAmount(0);
+    van_->SetFuelAmount(0);
     Drive(*forklift);
-    host.Step(2, 0.02f);
+    host_.Step(2, 0.02f);
     EXPECT_FALSE(HudObject("FuelButton").activeSelf());
     EXPECT_FALSE(HudObject("RepairButton").activeSelf());
     EXPECT_FALSE(HudObject("FuelGauge").activeSelf());
@@ -479,11 +479,11 @@ TEST_F(DrivingHudTest, GaugesCargoCountsAndLayoutFollowTheVehicleTheLanguageAndT
 // ---- the popups ----
 
 TEST_F(DrivingHudTest, TheFuelEmergencyRefillsForPremiumOrAnAdAndEveryOutcomeCloses) {
-    vehicles->fuelRefillSettings->EmergencyRefillAmount = 10;
-    van->SetFuelAmount(0);
-    van->CarController()->KillEngine();
-    ui->ShowBuyFuelEmergency(7);
-    auto* popup = Shown<BuyFuelEmergencyPopup>(ui->buyFuelEmergency);
+    vehicles_->fuelRefillSettings->EmergencyRefillAmount = 10;
+    van_->SetFuelAmount(0);
+    van_->CarController()->KillEngine();
+    ui_->ShowBuyFuelEmergency(7);
+    auto* popup = Shown<BuyFuelEmergencyPopup>(ui_->buyFuelEmergency);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->mainLabel->text, GameText::Localize("UI_NO_FUEL_MESSAGE"));
     EXPECT_EQ(popup->premiumValueLabel->text, "7 <sprite=1>");
@@ -495,51 +495,51 @@ TEST_F(DrivingHudTest, TheFuelEmergencyRefillsForPremiumOrAnAdAndEveryOutcomeClo
         long reports = -1;
     } atClose;
     const long before = Reported("PREMIUM_SPEND_BUY_EMERGENCY_FUEL");
-    popup->OnHideStart.Add(popup, [&] { atClose = {van->GetFuelTankAmount(), QuickInfo(), Reported("PREMIUM_SPEND_BUY_EMERGENCY_FUEL")}; });
-    Tap(At(Shown<BuyFuelEmergencyPopup>(ui->buyFuelEmergency), "Content/Panel/AcceptButton"));
+    popup->OnHideStart.Add(popup, [&] { atClose = {van_->GetFuelTankAmount(), QuickInfo(), Reported("PREMIUM_SPEND_BUY_EMERGENCY_FUEL")}; });
+    Tap(At(Shown<BuyFuelEmergencyPopup>(ui_->buyFuelEmergency), "Content/Panel/AcceptButton"));
     EXPECT_EQ(atClose.fuel, 10.0f) << "10 litres into the empty 40-litre tank";
     EXPECT_EQ(atClose.info, GameText::Localize("UI_NO_FUEL_DONE_INFO"));
     EXPECT_EQ(atClose.reports, before) << "reported after the close";
     EXPECT_EQ(Reported("PREMIUM_SPEND_BUY_EMERGENCY_FUEL"), before + 1);
     EXPECT_EQ(Premium(), 93.0);
-    EXPECT_TRUE(van->CarController()->engineRunning());
+    EXPECT_TRUE(van_->CarController()->engineRunning());
     Settle();
 
     // An ad: a completed one refills without a spend report; a failed one only closes.
-    vehicles->fuelRefillSettings->EmergencyRefillAmount = -1;
-    van->SetFuelAmount(0);
-    ui->ShowBuyFuelEmergency(7);
-    Tap(At(Shown<BuyFuelEmergencyPopup>(ui->buyFuelEmergency), "Content/Panel/WatchButton"));
-    ASSERT_EQ(ads->rewarded->shows, 1);
-    EXPECT_TRUE(PanelShown(ui->buyFuelEmergency)) << "open while the ad plays";
-    ads->rewarded->Finish(true);
-    EXPECT_EQ(van->GetFuelTankAmount(), 40.0f) << "-1 fills the tank";
-    EXPECT_FALSE(PanelShown(ui->buyFuelEmergency));
+    vehicles_->fuelRefillSettings->EmergencyRefillAmount = -1;
+    van_->SetFuelAmount(0);
+    ui_->ShowBuyFuelEmergency(7);
+    Tap(At(Shown<BuyFuelEmergencyPopup>(ui_->buyFuelEmergency), "Content/Panel/WatchButton"));
+    ASSERT_EQ(ads_->rewarded->shows, 1);
+    EXPECT_TRUE(PanelShown(ui_->buyFuelEmergency)) << "open while the ad plays";
+    ads_->rewarded->Finish(true);
+    EXPECT_EQ(van_->GetFuelTankAmount(), 40.0f) << "-1 fills the tank";
+    EXPECT_FALSE(PanelShown(ui_->buyFuelEmergency));
     EXPECT_EQ(Premium(), 93.0);
     EXPECT_EQ(Reported("PREMIUM_SPEND_BUY_EMERGENCY_FUEL"), before + 1);
     Settle();
-    van->SetFuelAmount(0);
-    ui->ShowBuyFuelEmergency(7);
-    Tap(At(Shown<BuyFuelEmergencyPopup>(ui->buyFuelEmergency), "Content/Panel/WatchButton"));
-    ads->rewarded->Finish(false);
-    EXPECT_FALSE(PanelShown(ui->buyFuelEmergency));
-    EXPECT_EQ(van->GetFuelTankAmount(), 0.0f);
+    van_->SetFuelAmount(0);
+    ui_->ShowBuyFuelEmergency(7);
+    Tap(At(Shown<BuyFuelEmergencyPopup>(ui_->buyFuelEmergency), "Content/Panel/WatchButton"));
+    ads_->rewarded->Finish(false);
+    EXPECT_FALSE(PanelShown(ui_->buyFuelEmergency));
+    EXPECT_EQ(van_->GetFuelTankAmount(), 0.0f);
     Settle();
 
     // Too little premium: closed, nothing else.
     SetPremium(3);
-    ui->ShowBuyFuelEmergency(7);
-    Tap(At(Shown<BuyFuelEmergencyPopup>(ui->buyFuelEmergency), "Content/Panel/AcceptButton"));
-    EXPECT_FALSE(PanelShown(ui->buyFuelEmergency));
-    EXPECT_EQ(van->GetFuelTankAmount(), 0.0f);
+    ui_->ShowBuyFuelEmergency(7);
+    Tap(At(Shown<BuyFuelEmergencyPopup>(ui_->buyFuelEmergency), "Content/Panel/AcceptButton"));
+    EXPECT_FALSE(PanelShown(ui_->buyFuelEmergency));
+    EXPECT_EQ(van_->GetFuelTankAmount(), 0.0f);
     EXPECT_EQ(Premium(), 3.0);
 }
 
 TEST_F(DrivingHudTest, TheRepairEmergencyAndTheMechanicRepairInTheirOrderAndCloseOnEveryOutcome) {
     const long before = Reported("PREMIUM_SPEND_BUY_EMERGENCY_REPAIR");
-    van->SetDamage(van->maxDamage);
-    ui->ShowBuyCarRepairEmergency(9);
-    auto* emergency = Shown<BuyCarRepairEmergencyPopup>(ui->buyCarRepairEmergency);
+    van_->SetDamage(van_->maxDamage);
+    ui_->ShowBuyCarRepairEmergency(9);
+    auto* emergency = Shown<BuyCarRepairEmergencyPopup>(ui_->buyCarRepairEmergency);
     ASSERT_NE(emergency, nullptr);
     EXPECT_EQ(emergency->premiumValueLabel->text, "9 <sprite=1>");
     struct {
@@ -548,9 +548,9 @@ TEST_F(DrivingHudTest, TheRepairEmergencyAndTheMechanicRepairInTheirOrderAndClos
         long reports = -1;
     } atClose;
     emergency->OnHideStart.Add(emergency, [&] {
-        atClose = {van->GetDamage(), QuickInfo(), Reported("PREMIUM_SPEND_BUY_EMERGENCY_REPAIR")};
+        atClose = {van_->GetDamage(), QuickInfo(), Reported("PREMIUM_SPEND_BUY_EMERGENCY_REPAIR")};
     });
-    Tap(At(Shown<BuyCarRepairEmergencyPopup>(ui->buyCarRepairEmergency), "Content/Panel/AcceptButton"));
+    Tap(At(Shown<BuyCarRepairEmergencyPopup>(ui_->buyCarRepairEmergency), "Content/Panel/AcceptButton"));
     EXPECT_EQ(atClose.damage, 0.0f);
     EXPECT_EQ(atClose.info, GameText::Localize("UI_DAMAGED_DELIVERY_CAR_DONE_INFO"));
     EXPECT_EQ(atClose.reports, before) << "reported after the close";
@@ -558,29 +558,29 @@ TEST_F(DrivingHudTest, TheRepairEmergencyAndTheMechanicRepairInTheirOrderAndClos
     EXPECT_EQ(Premium(), 91.0);
     Settle();
 
-    van->SetDamage(van->maxDamage);
-    ui->ShowBuyCarRepairEmergency(9);
-    Tap(At(Shown<BuyCarRepairEmergencyPopup>(ui->buyCarRepairEmergency), "Content/Panel/WatchButton"));
-    ads->rewarded->Finish(true);
-    EXPECT_EQ(van->GetDamage(), 0.0f);
-    EXPECT_FALSE(PanelShown(ui->buyCarRepairEmergency));
+    van_->SetDamage(van_->maxDamage);
+    ui_->ShowBuyCarRepairEmergency(9);
+    Tap(At(Shown<BuyCarRepairEmergencyPopup>(ui_->buyCarRepairEmergency), "Content/Panel/WatchButton"));
+    ads_->rewarded->Finish(true);
+    EXPECT_EQ(van_->GetDamage(), 0.0f);
+    EXPECT_FALSE(PanelShown(ui_->buyCarRepairEmergency));
     EXPECT_EQ(Reported("PREMIUM_SPEND_BUY_EMERGENCY_REPAIR"), before + 1);
     Settle();
-    van->SetDamage(van->maxDamage);
-    ui->ShowBuyCarRepairEmergency(9);
-    Tap(At(Shown<BuyCarRepairEmergencyPopup>(ui->buyCarRepairEmergency), "Content/Panel/WatchButton"));
-    ads->rewarded->Fail();
-    EXPECT_FALSE(PanelShown(ui->buyCarRepairEmergency));
-    EXPECT_EQ(van->GetDamage(), van->maxDamage);
+    van_->SetDamage(van_->maxDamage);
+    ui_->ShowBuyCarRepairEmergency(9);
+    Tap(At(Shown<BuyCarRepairEmergencyPopup>(ui_->buyCarRepairEmergency), "Content/Panel/WatchButton"));
+    ads_->rewarded->Fail();
+    EXPECT_FALSE(PanelShown(ui_->buyCarRepairEmergency));
+    EXPECT_EQ(van_->GetDamage(), van_->maxDamage);
     Settle();
 
     // The mechanic: damage ratio 0.5 with a repair cap of 100 costs 50 money.
     GameplaySetting::Instance()->Money.MoneyMaxRepairVehicle = 100;
     auto* currencies = GameCurrencies::Instance();
     currencies->Set(GameCurrencies::MoneyCurrency.get(), 80);
-    van->SetDamage(van->maxDamage / 2);
-    ui->ShowBuyCarRepair();
-    auto* mechanic = Shown<BuyCarRepairPopup>(ui->buyCarRepair);
+    van_->SetDamage(van_->maxDamage / 2);
+    ui_->ShowBuyCarRepair();
+    auto* mechanic = Shown<BuyCarRepairPopup>(ui_->buyCarRepair);
     ASSERT_NE(mechanic, nullptr);
     EXPECT_FLOAT_EQ(mechanic->moneyCost, 50.0f);
     EXPECT_EQ(mechanic->valueLabel->text, "50 <sprite=0>");
@@ -591,25 +591,25 @@ TEST_F(DrivingHudTest, TheRepairEmergencyAndTheMechanicRepairInTheirOrderAndClos
         infoAtClose = QuickInfo();
     });
     const long spends = Reported("SC_SPEND_DELIVERY_CAR_REPAIR");
-    Tap(At(Shown<BuyCarRepairPopup>(ui->buyCarRepair), "Content/Panel/AcceptButton"));
-    EXPECT_EQ(van->GetDamage(), 0.0f);
+    Tap(At(Shown<BuyCarRepairPopup>(ui_->buyCarRepair), "Content/Panel/AcceptButton"));
+    EXPECT_EQ(van_->GetDamage(), 0.0f);
     EXPECT_EQ(spendAtClose, spends + 1) << "reported before the quick info and the close";
     EXPECT_EQ(infoAtClose, GameText::Localize("UI_DAMAGED_DELIVERY_CAR_DONE_INFO"));
     EXPECT_EQ(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()), 30.0);
     Settle();
 
     // Too little money closes; a van that takes no damage costs nothing.
-    van->SetDamage(van->maxDamage);
-    ui->ShowBuyCarRepair();
-    Tap(At(Shown<BuyCarRepairPopup>(ui->buyCarRepair), "Content/Panel/AcceptButton"));
-    EXPECT_FALSE(PanelShown(ui->buyCarRepair));
-    EXPECT_EQ(van->GetDamage(), van->maxDamage);
+    van_->SetDamage(van_->maxDamage);
+    ui_->ShowBuyCarRepair();
+    Tap(At(Shown<BuyCarRepairPopup>(ui_->buyCarRepair), "Content/Panel/AcceptButton"));
+    EXPECT_FALSE(PanelShown(ui_->buyCarRepair));
+    EXPECT_EQ(van_->GetDamage(), van_->maxDamage);
     Settle();
-    van->useDamage = false;
-    ui->ShowBuyCarRepair();
-    EXPECT_EQ(Shown<BuyCarRepairPopup>(ui->buyCarRepair)->moneyCost, 0.0f);
-    Tap(At(Shown<BuyCarRepairPopup>(ui->buyCarRepair), "Content/Panel/CloseButton"));
-    EXPECT_FALSE(PanelShown(ui->buyCarRepair));
+    van_->useDamage = false;
+    ui_->ShowBuyCarRepair();
+    EXPECT_EQ(Shown<BuyCarRepairPopup>(ui_->buyCarRepair)->moneyCost, 0.0f);
+    Tap(At(Shown<BuyCarRepairPopup>(ui_->buyCarRepair), "Content/Panel/CloseButton"));
+    EXPECT_FALSE(PanelShown(ui_->buyCarRepair));
 }
 
 TEST_F(DrivingHudTest, ResettingMovesTheVanBackToItsRouteForFreeAndALanguageChangeKeepsTheOpeningPrice) {
@@ -618,33 +618,33 @@ TEST_F(DrivingHudTest, ResettingMovesTheVanBackToItsRouteForFreeAndALanguageChan
     auto* spot = Engine::Object::FindFirstComponent<NpcCityPoint>(true);
     ASSERT_NE(spot, nullptr);
     ASSERT_TRUE(minimap->OnRouteDestinationMinimapClick(spot->GetGameMinimapItem()));
-    Drive(*van);
-    host.Step(5, 0.02f);
+    Drive(*van_);
+    host_.Step(5, 0.02f);
     ASSERT_FALSE(minimap->activeMinimapRoutes.empty());
-    vehicles->MoveVehicleTo(*van, Vector3(150, 0.5f, 150));
-    host.Step(5, 0.02f);
+    vehicles_->MoveVehicleTo(*van_, Vector3(150, 0.5f, 150));
+    host_.Step(5, 0.02f);
     const auto* route = minimap->activeMinimapRoutes[0]->currentRoute();
     ASSERT_TRUE(route && route->points.size() >= 4);
     const Vector3 target = route->points[1];
 
-    prices->PremiumCostForDeliveryCarResetPosition = 4;
+    prices_->PremiumCostForDeliveryCarResetPosition = 4;
     Tap(Hud("ResetButton"));
-    auto* popup = Shown<ResetCarPositionPopup>(ui->resetCar);
+    auto* popup = Shown<ResetCarPositionPopup>(ui_->resetCar);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->mainLabel->text, GameText::Localize("UI_RESET_CAR_POSITION_MESSAGE"));
     EXPECT_EQ(popup->premiumValueLabel->text, "4 <sprite=1>");
-    Tap(At(Shown<ResetCarPositionPopup>(ui->resetCar), "Content/Panel/AcceptButton"));
-    EXPECT_FALSE(PanelShown(ui->resetCar));
-    host.StepSeconds(3.0f, 0.02f);
-    const Vector3 at = van->transform().position();
+    Tap(At(Shown<ResetCarPositionPopup>(ui_->resetCar), "Content/Panel/AcceptButton"));
+    EXPECT_FALSE(PanelShown(ui_->resetCar));
+    host_.StepSeconds(3.0f, 0.02f);
+    const Vector3 at = van_->transform().position();
     EXPECT_LT(Vector3::Distance(Vector3(at.x, 0, at.z), Vector3(target.x, 0, target.z)), 3.0f);
     EXPECT_EQ(Premium(), 100.0) << "nothing charged";
 
     // An open popup follows the language at the price it was opened with.
-    ui->ShowBuyFuelEmergency(6);
-    auto* fuel = Shown<BuyFuelEmergencyPopup>(ui->buyFuelEmergency);
+    ui_->ShowBuyFuelEmergency(6);
+    auto* fuel = Shown<BuyFuelEmergencyPopup>(ui_->buyFuelEmergency);
     ASSERT_NE(fuel, nullptr);
-    prices->PremiumCostForBuyFuelEmergency = 99;
+    prices_->PremiumCostForBuyFuelEmergency = 99;
     const std::string english = fuel->mainLabel->text;
     const Engine::Localization::Locale* previous = Engine::Localization::LocalizationSettings::SelectedLocale();
     Engine::Localization::LocalizationSettings::SetSelectedLocale(Engine::Localization::LocalizationSettings::FindLocale("de"));

@@ -56,12 +56,12 @@ void ShowQuickInfo(const char* key) {
 void DeliveryCarPackagesStatus::SetPackages(const std::vector<Engine::Ref<Package>>& list, int maxStorageValue) {
     packages = list;
     maxStorage = maxStorageValue;
-    hasList = true;
+    hasList_ = true;
     RenderTexts();
 }
 
 void DeliveryCarPackagesStatus::RenderTexts() {
-    if (!hasList) return;
+    if (!hasList_) return;
     int count = 0, toDeliver = 0, pickedUp = 0;
     for (const auto& ref : packages) {
         const Package* package = ref.get();

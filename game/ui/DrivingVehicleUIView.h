@@ -39,7 +39,7 @@ public:
 private:
     std::vector<Engine::Ref<Package>> packages;
     int maxStorage = 0;
-    bool hasList = false;
+    bool hasList_ = false;
 };
 
 // The heads-up display while the player drives: pedals, steering, getting out, the minimap, the

@@ -51,7 +51,7 @@ public:
     int columns = 1;
     Engine::Vector2 cellStep{0.0f, 0.0f};
 
-    std::vector<Engine::Ref<TElement>>& Elements() { return elements; }
+    std::vector<Engine::Ref<TElement>>& Elements() { return elements_; }
 
     void SetDataList(std::vector<TData> list) { dataList = std::move(list); }
 
@@ -113,7 +113,7 @@ private:
         rect->SetAnchoredPosition(position);
     }
 
-    std::vector<Engine::Ref<TElement>> elements;
+    std::vector<Engine::Ref<TElement>> elements_;
 };
 
 // A parcel place of a storage: the parcel with its size icon, order kind and due-day ribbon, or an

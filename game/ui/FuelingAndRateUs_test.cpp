@@ -87,15 +87,15 @@ public:
     bool IsInitialized() const override { return true; }
     void Initialize() override {}
     void Deinitialize() override {}
-    Engine::Event<>& ReviewFlowFinished() override { return finished; }
+    Engine::Event<>& ReviewFlowFinished() override { return finished_; }
     void LaunchReviewFlow() override { ++launches; }
     void LaunchReviewFlow(std::function<void()> callback) override {
         ++launches;
-        if (callback) finished.Add(std::move(callback));
+        if (callback) finished_.Add(std::move(callback));
     }
 
 private:
-    Engine::Event<> finished;
+    Engine::Event<> finished_;
 };
 
 // The started game on the shipped popups: save store, recording analytics, scripted ads, money, a
@@ -106,53 +106,53 @@ protected:
     void SetUp() override {
         Engine::DateTime::SetLocalTimeZoneOffset(Engine::TimeSpan::FromHours(2));  // local time runs 2 h ahead of UTC
         VorlGames::VorlAudio::RegisterSceneTypes();  // the buttons' sound
-        Vantorin::Core::SetServices({ads});
-        host.LoadScene("Game", [this](Engine::Scene&) {
+        Vantorin::Core::SetServices({ads_});
+        host_.LoadScene("Game", [this](Engine::Scene&) {
             SceneObject::Create("EventSystem").AddComponent<Engine::Input::EventSystem>().sceneObject().AddComponent<Engine::Input::InputModule>();
             SceneObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
-            SceneObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>().plugins = {recording};
+            SceneObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>().plugins = {recording_};
             SceneObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
             auto& uiObject = SceneObject::Create("UIManager");
-            built = Testing::BuildGameUI(uiObject.AddComponent<UIManager>());
+            built_ = Testing::BuildGameUI(uiObject.AddComponent<UIManager>());
             uiObject.AddComponent<VorlGames::VorlMisc::Initialization::InitializationHandler>();
-            game = &SceneObject::Create("GameManager").AddComponent<GameManager>();
+            game_ = &SceneObject::Create("GameManager").AddComponent<GameManager>();
             SceneObject::Create("Currencies").AddComponent<VorlGames::VorlGameResources::GameCurrencyManager>();
             auto& currenciesObject = SceneObject::Create("GameCurrencies");
-            currencies = &currenciesObject.AddComponent<GameCurrencies>();
-            currencies->moneyCurrency = money;
+            currencies_ = &currenciesObject.AddComponent<GameCurrencies>();
+            currencies_->moneyCurrency = money_;
             currenciesObject.AddComponent<VorlGames::VorlMisc::Initialization::InitializationHandler>();
 
             auto& vanObject = SceneObject::Create("Van");
-            van = &vanObject.AddComponent<DeliveryCarVehicle>();
+            van_ = &vanObject.AddComponent<DeliveryCarVehicle>();
             auto& controller = vanObject.AddComponent<Engine::Vehicles::CarController>();
             controller.fuelTankCapacity = 40.0f;
             controller.fuelTank = 10.0f;
-            van->SetCarController(&controller);
-            vehicles = &SceneObject::Create("Vehicles").AddComponent<VehiclesManager>();
-            vehicles->deliveryCarVehicle = Engine::Ref<Vehicle>(*van);
-            vehicles->fuelRefillSettings = refill;
-            station = &SceneObject::Create("GasStation").AddComponent<GasStationManager>();
-            pump = &SceneObject::Create("Pump").AddComponent<GasPump>();
+            van_->SetCarController(&controller);
+            vehicles_ = &SceneObject::Create("Vehicles").AddComponent<VehiclesManager>();
+            vehicles_->deliveryCarVehicle = Engine::Ref<Vehicle>(*van_);
+            vehicles_->fuelRefillSettings = refill_;
+            station_ = &SceneObject::Create("GasStation").AddComponent<GasStationManager>();
+            pump_ = &SceneObject::Create("Pump").AddComponent<GasPump>();
 
             auto& rateObject = SceneObject::Create("RateUsManager");
-            rateUs = &rateObject.AddComponent<RateUsManager>();
-            rateUs->settings = std::make_shared<RateUsSettings>(RateUsSettings{5, 20, 10});
-            rateUs->supportEmail = "help@example.org";
+            rateUs_ = &rateObject.AddComponent<RateUsManager>();
+            rateUs_->settings = std::make_shared<RateUsSettings>(RateUsSettings{5, 20, 10});
+            rateUs_->supportEmail = "help@example.org";
         });
-        money->currencyFormat = CurrencyFormat::Float;
-        money->textIconTag = "<sprite=0>";
-        ASSERT_TRUE(host.StepUntil(
+        money_->currencyFormat = CurrencyFormat::Float;
+        money_->textIconTag = "<sprite=0>";
+        ASSERT_TRUE(host_.StepUntil(
             [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
             600, 0.02f));
-        if (auto* intro = Testing::ShownPopup<ControlsTutorialPopup>(built, built.ui->controlsTutorialPopup)) intro->OnComplete.Raise();
-        host.StepSeconds(1.0f, 0.02f);
-        ui = built.ui;
-        saver = GameDataSaver::Instance();
-        station->SetFuelPrice(1.25f);
-        van->SetFuelAmount(10.0f);  // a first run filled it
-        game->nextInterstitialTime = 0.0f;  // the interstitial gate lets one through
+        if (auto* intro = Testing::ShownPopup<ControlsTutorialPopup>(built_, built_.ui->controlsTutorialPopup)) intro->OnComplete.Raise();
+        host_.StepSeconds(1.0f, 0.02f);
+        ui_ = built_.ui;
+        saver_ = GameDataSaver::Instance();
+        station_->SetFuelPrice(1.25f);
+        van_->SetFuelAmount(10.0f);  // a first run filled it
+        game_->nextInterstitialTime = 0.0f;  // the interstitial gate lets one through
         Engine::SystemBrowser::ClearRecord();
-        recording->calls->clear();
+        recording_->calls->clear();
     }
     void TearDown() override {
         Vantorin::Core::ClearServices();
@@ -162,23 +162,23 @@ protected:
     }
 
     FuelingUIPopup* OpenFueling() {
-        ui->ShowFueling(pump);
-        host.Step(1, 0.02f);  // the show starts with the next frame
-        return Testing::ShownPopup<FuelingUIPopup>(built, ui->fuelingPopup);
+        ui_->ShowFueling(pump_);
+        host_.Step(1, 0.02f);  // the show starts with the next frame
+        return Testing::ShownPopup<FuelingUIPopup>(built_, ui_->fuelingPopup);
     }
     bool Shown(const UIManager::PopupId& id) const { return UIPanel::IsVisible(id); }
     static std::string TextOf(const Engine::Ref<Engine::UI::Text>& label) { return label ? label->text : std::string(); }
     std::size_t Count(const std::string& event) const {
-        return static_cast<std::size_t>(recording->Count(event));
+        return static_cast<std::size_t>(recording_->Count(event));
     }
-    double Money() const { return currencies->GetAmount(money.get()); }
-    int TodaysDiscounts() { return saver->GetAdsLimitsData()->TodaysFuelDiscounts; }
+    double Money() const { return currencies_->GetAmount(money_.get()); }
+    int TodaysDiscounts() { return saver_->GetAdsLimitsData()->TodaysFuelDiscounts; }
     // A tap at a point of the 1920 x 1080 screen, from the bottom left.
     void Tap(Engine::Vector2 at) {
         Engine::Input::InputInjection::TouchDown(2, at);
-        host.Step(1, 0.02f);
+        host_.Step(1, 0.02f);
         Engine::Input::InputInjection::TouchUp(2, at);
-        host.Step(2, 0.02f);
+        host_.Step(2, 0.02f);
     }
     // The centre of a popup's element on the screen.
     static Engine::Vector2 ScreenPointOf(Engine::SceneObject& object) { return Testing::ScreenCentreOf(&object.transform()); }
@@ -188,21 +188,21 @@ protected:
         return found->sceneObject();
     }
 
-    Engine::Testing::TestHost host;
-    std::shared_ptr<ScriptedAdsService> ads = std::make_shared<ScriptedAdsService>();
-    std::shared_ptr<Testing::RecordingAnalyticsSettings> recording = std::make_shared<Testing::RecordingAnalyticsSettings>();
-    std::shared_ptr<MyGameCurrencyType> money = std::make_shared<MyGameCurrencyType>();
-    std::shared_ptr<VehicleFuelRefillSettings> refill = std::make_shared<VehicleFuelRefillSettings>(VehicleFuelRefillSettings{10, 0.5f, 2});
-    Testing::GameUI built;
-    UIManager* ui = nullptr;
-    GameManager* game = nullptr;
-    GameCurrencies* currencies = nullptr;
-    GameDataSaver* saver = nullptr;
-    DeliveryCarVehicle* van = nullptr;
-    VehiclesManager* vehicles = nullptr;
-    GasStationManager* station = nullptr;
-    GasPump* pump = nullptr;
-    RateUsManager* rateUs = nullptr;
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<ScriptedAdsService> ads_ = std::make_shared<ScriptedAdsService>();
+    std::shared_ptr<Testing::RecordingAnalyticsSettings> recording_ = std::make_shared<Testing::RecordingAnalyticsSettings>();
+    std::shared_ptr<MyGameCurrencyType> money_ = std::make_shared<MyGameCurrencyType>();
+    std::shared_ptr<VehicleFuelRefillSettings> refill_ = std::make_shared<VehicleFuelRefillSettings>(VehicleFuelRefillSettings{10, 0.5f, 2});
+    Testing::GameUI built_;
+    UIManager* ui_ = nullptr;
+    GameManager* game_ = nullptr;
+    GameCurrencies* currencies_ = nullptr;
+    GameDataSaver* saver_ = nullptr;
+    DeliveryCarVehicle* van_ = nullptr;
+    VehiclesManager* vehicles_ = nullptr;
+    GasStationManager* station_ = nullptr;
+    GasPump* pump_ = nullptr;
+    RateUsManager* rateUs_ = nullptr;
 };
 
 // ---- fuelling ----
@@ -233,10 +233,10 @@ TEST_F(FuelingAndRateUsTest, TheFuelingPriceIsTheSinglePrecisionProductRoundedTo
 
 TEST_F(FuelingAndRateUsTest, OpeningOffersTheTanksFullRoomDownToATenthOfALitreAndShowsTheDiscount) {
     CultureScope culture("de-DE");
-    refill->RefillAdDiscountFactor = 0.5f;
+    refill_->RefillAdDiscountFactor = 0.5f;
     auto* popup = OpenFueling();
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->clickedGasPump, pump);
+    EXPECT_EQ(popup->clickedGasPump, pump_);
     EXPECT_FLOAT_EQ(popup->slider->minValue(), 0.1f);
     EXPECT_FLOAT_EQ(popup->slider->maxValue(), 30.0f);
     EXPECT_FLOAT_EQ(popup->slider->value(), 30.0f) << "a full tank first";
@@ -261,22 +261,22 @@ TEST_F(FuelingAndRateUsTest, OpeningOffersTheTanksFullRoomDownToATenthOfALitreAn
         if (key == "UI_RV_AVAILABLE") return std::string("{0}/{1}");
         return "<" + std::string(key) + ">";
     });
-    refill->RefillAdDiscountFactor = 0.125f;
+    refill_->RefillAdDiscountFactor = 0.125f;
     GameText::LanguageChanged.Raise();
     EXPECT_EQ(TextOf(popup->discountRatioLabel), "-13%") << "N0 rounds 12.5 half away from zero";
     EXPECT_EQ(TextOf(popup->availableDiscountsLabel), "2/2");
     EXPECT_EQ(TextOf(popup->carFuelStatusLabel), "<UI_YOUR_CAR_FUEL>: 10 <sprite=2> / 40 <sprite=2>");
-    refill->RefillAdDiscountFactor = 0.5f;
+    refill_->RefillAdDiscountFactor = 0.5f;
     GameText::LanguageChanged.Raise();
     EXPECT_EQ(TextOf(popup->discountRatioLabel), "-50%");
-    refill->RefillAdDiscountFactor = 25.0f;
+    refill_->RefillAdDiscountFactor = 25.0f;
     GameText::LanguageChanged.Raise();
     EXPECT_EQ(TextOf(popup->discountRatioLabel), "-2.500%") << "group separators of the current culture";
-    refill->RefillAdDiscountFactor = 0.5f;
+    refill_->RefillAdDiscountFactor = 0.5f;
 
     // Reopening attaches the slider once: one change, one render.
     popup->OnCloseClick();
-    host.Step(20, 0.02f);
+    host_.Step(20, 0.02f);
     popup = OpenFueling();
     ASSERT_NE(popup, nullptr);
     int changes = 0;
@@ -286,89 +286,89 @@ TEST_F(FuelingAndRateUsTest, OpeningOffersTheTanksFullRoomDownToATenthOfALitreAn
     EXPECT_EQ(popup->toPay.ToString("0.00"), "5.00");
     popup->slider->onValueChanged.Remove(token);
     popup->OnCloseClick();
-    host.Step(20, 0.02f);
+    host_.Step(20, 0.02f);
     GameText::LanguageChanged.Raise();  // a hidden popup no longer listens
     EXPECT_EQ(TextOf(popup->discountRatioLabel), "-50%");
     GameText::SetLookup(previous);
 }
 
 TEST_F(FuelingAndRateUsTest, APaidRefuelFillsReportsInformsClosesWithCooldownAsksTheGateThenRaisesTheEvent) {
-    currencies->Set(money.get(), 100);
+    currencies_->Set(money_.get(), 100);
     auto* popup = OpenFueling();
     ASSERT_NE(popup, nullptr);
     popup->slider->SetValue(12.3f);
     std::vector<std::string> steps;
-    auto quickToken = built.quickInfo->OnShowStart.Add([&] {
-        steps.push_back("info fuel=" + Engine::Number::ToString(van->GetFuelTankAmount(), "0.0") + " spent=" + std::to_string(Count("SC_SPEND_DELIVERY_CAR_FUELING")) +
-                        " open=" + std::to_string(Shown(ui->fuelingPopup)));
+    auto quickToken = built_.quickInfo->OnShowStart.Add([&] {
+        steps.push_back("info fuel=" + Engine::Number::ToString(van_->GetFuelTankAmount(), "0.0") + " spent=" + std::to_string(Count("SC_SPEND_DELIVERY_CAR_FUELING")) +
+                        " open=" + std::to_string(Shown(ui_->fuelingPopup)));
     });
     auto hideToken = popup->OnHideStart.Add([&] {
-        steps.push_back("hide cooldown=" + std::to_string(pump->interactionCooldown) + " ads=" + std::to_string(ads->interstitial->shows));
+        steps.push_back("hide cooldown=" + std::to_string(pump_->interactionCooldown) + " ads=" + std::to_string(ads_->interstitial->shows));
     });
     auto doneToken = FuelingUIPopup::OnRefuelComplete.Add([&] {
-        steps.push_back("complete ads=" + std::to_string(ads->interstitial->shows) + " open=" + std::to_string(Shown(ui->fuelingPopup)));
+        steps.push_back("complete ads=" + std::to_string(ads_->interstitial->shows) + " open=" + std::to_string(Shown(ui_->fuelingPopup)));
     });
     popup->OnAcceptClick();
     EXPECT_EQ(steps, (std::vector<std::string>{"info fuel=22.3 spent=1 open=1", "hide cooldown=2.000000 ads=0", "complete ads=1 open=0"}));
     EXPECT_NEAR(Money(), 100 - 15.38, 1e-4);
-    EXPECT_EQ(Testing::QuickInfoText(built), "UI_REFUELED_INFO");
+    EXPECT_EQ(Testing::QuickInfoText(built_), "UI_REFUELED_INFO");
     EXPECT_EQ(popup->clickedGasPump, nullptr);
     EXPECT_EQ(TodaysDiscounts(), 0);
-    EXPECT_EQ(recording->calls->back(), "SC_SPEND_DELIVERY_CAR_FUELING");
-    built.quickInfo->OnShowStart.Remove(quickToken);
+    EXPECT_EQ(recording_->calls->back(), "SC_SPEND_DELIVERY_CAR_FUELING");
+    built_.quickInfo->OnShowStart.Remove(quickToken);
     popup->OnHideStart.Remove(hideToken);
     FuelingUIPopup::OnRefuelComplete.Remove(doneToken);
 
     // The quick info names the litres and the price.
     auto previous = GameText::SetLookup([](std::string_view key) { return key == "UI_REFUELED_INFO" ? std::string("{0} for {1}") : std::string(key); });
-    ads->interstitial->Fail();
-    host.Step(30, 0.02f);
-    currencies->Set(money.get(), 100);
-    van->SetFuelAmount(35.0f);
+    ads_->interstitial->Fail();
+    host_.Step(30, 0.02f);
+    currencies_->Set(money_.get(), 100);
+    van_->SetFuelAmount(35.0f);
     popup = OpenFueling();
     ASSERT_NE(popup, nullptr);
     popup->slider->SetValue(4.0f);
     popup->OnAcceptClick();
-    EXPECT_EQ(Testing::QuickInfoText(built), "4 <sprite=2> for " + money->GetText(5.0f, true, true));
-    EXPECT_FLOAT_EQ(van->GetFuelTankAmount(), 39.0f);
+    EXPECT_EQ(Testing::QuickInfoText(built_), "4 <sprite=2> for " + money_->GetText(5.0f, true, true));
+    EXPECT_FLOAT_EQ(van_->GetFuelTankAmount(), 39.0f);
     GameText::SetLookup(previous);
 }
 
 TEST_F(FuelingAndRateUsTest, TooLittleMoneyClosesWithoutCooldownAndThePumpHintComesBackAtOnce) {
-    van->SetFuelAmount(39.0f);  // the pump's hint would say the van has enough
-    pump->deliveryCarInRange = true;
-    currencies->Set(money.get(), 1);
+    van_->SetFuelAmount(39.0f);  // the pump's hint would say the van has enough
+    pump_->deliveryCarInRange = true;
+    currencies_->Set(money_.get(), 1);
     int completes = 0;
     auto token = FuelingUIPopup::OnRefuelComplete.Add([&completes] { ++completes; });
     auto* popup = OpenFueling();
     ASSERT_NE(popup, nullptr);
     popup->OnAcceptClick();  // 1.25 for the litre left
-    EXPECT_FALSE(Shown(ui->fuelingPopup));
-    EXPECT_LE(pump->interactionCooldown, 0.0f);
+    EXPECT_FALSE(Shown(ui_->fuelingPopup));
+    EXPECT_LE(pump_->interactionCooldown, 0.0f);
     EXPECT_DOUBLE_EQ(Money(), 1);
-    EXPECT_FLOAT_EQ(van->GetFuelTankAmount(), 39.0f);
+    EXPECT_FLOAT_EQ(van_->GetFuelTankAmount(), 39.0f);
     EXPECT_EQ(Count("SC_SPEND_DELIVERY_CAR_FUELING"), 0u);
     EXPECT_EQ(completes, 0);
     InteractionInfo info;
-    van->SetFuelAmount(39.5f);
-    ASSERT_TRUE(pump->ShouldShowCantInteractInfo(info));
+    van_->SetFuelAmount(39.5f);
+    ASSERT_TRUE(pump_->ShouldShowCantInteractInfo(info));
     EXPECT_EQ(info.Text, "UI_DELIVERY_CAR_ENOUGH_FUEL");
 
     // The close button likewise; a paid refuel keeps the hint away for 2 s.
-    host.Step(30, 0.02f);
-    van->SetFuelAmount(30.0f);
+    host_.Step(30, 0.02f);
+    van_->SetFuelAmount(30.0f);
     OpenFueling()->OnCloseClick();
-    EXPECT_FALSE(Shown(ui->fuelingPopup));
-    EXPECT_LE(pump->interactionCooldown, 0.0f);
-    host.Step(30, 0.02f);
-    currencies->Set(money.get(), 100);
+    EXPECT_FALSE(Shown(ui_->fuelingPopup));
+    EXPECT_LE(pump_->interactionCooldown, 0.0f);
+    host_.Step(30, 0.02f);
+    currencies_->Set(money_.get(), 100);
     OpenFueling()->OnAcceptClick();
     EXPECT_EQ(completes, 1);
-    EXPECT_FALSE(pump->ShouldShowCantInteractInfo(info)) << "the full van's hint rests";
-    host.StepSeconds(1.9f, 0.1f);
-    EXPECT_FALSE(pump->ShouldShowCantInteractInfo(info));
-    host.StepSeconds(0.2f, 0.1f);
-    ASSERT_TRUE(pump->ShouldShowCantInteractInfo(info));
+    EXPECT_FALSE(pump_->ShouldShowCantInteractInfo(info)) << "the full van's hint rests";
+    host_.StepSeconds(1.9f, 0.1f);
+    EXPECT_FALSE(pump_->ShouldShowCantInteractInfo(info));
+    host_.StepSeconds(0.2f, 0.1f);
+    ASSERT_TRUE(pump_->ShouldShowCantInteractInfo(info));
     EXPECT_EQ(info.Text, "UI_DELIVERY_CAR_ENOUGH_FUEL");
     FuelingUIPopup::OnRefuelComplete.Remove(token);
 }
@@ -379,19 +379,19 @@ TEST_F(FuelingAndRateUsTest, TheDiscountNeedsADiscountLeftAndTheMoneyThenAComple
     popup->slider->SetValue(12.3f);  // 15.38, discounted 7.69
 
     // With 1 left and too little money for the discounted price: nothing.
-    saver->IncrementAdLimitsTodaysFuelDiscounts();
+    saver_->IncrementAdLimitsTodaysFuelDiscounts();
     ASSERT_EQ(TodaysDiscounts(), 1);
-    currencies->Set(money.get(), 7.68);
+    currencies_->Set(money_.get(), 7.68);
     popup->OnAdDiscountClick();
-    EXPECT_EQ(ads->rewarded->shows, 0);
-    EXPECT_TRUE(Shown(ui->fuelingPopup));
+    EXPECT_EQ(ads_->rewarded->shows, 0);
+    EXPECT_TRUE(Shown(ui_->fuelingPopup));
 
     // A failed ad leaves the popup open and counts nothing.
-    currencies->Set(money.get(), 7.69);
+    currencies_->Set(money_.get(), 7.69);
     popup->OnAdDiscountClick();
-    ASSERT_EQ(ads->rewarded->shows, 1);
-    ads->rewarded->Finish(false);
-    EXPECT_TRUE(Shown(ui->fuelingPopup));
+    ASSERT_EQ(ads_->rewarded->shows, 1);
+    ads_->rewarded->Finish(false);
+    EXPECT_TRUE(Shown(ui_->fuelingPopup));
     EXPECT_EQ(TodaysDiscounts(), 1);
     EXPECT_NEAR(Money(), 7.69, 1e-6);
 
@@ -399,47 +399,47 @@ TEST_F(FuelingAndRateUsTest, TheDiscountNeedsADiscountLeftAndTheMoneyThenAComple
     int completes = 0;
     auto token = FuelingUIPopup::OnRefuelComplete.Add([&completes] { ++completes; });
     popup->OnAdDiscountClick();
-    ASSERT_EQ(ads->rewarded->shows, 2);
-    ads->rewarded->Finish(true);
-    EXPECT_FALSE(Shown(ui->fuelingPopup));
+    ASSERT_EQ(ads_->rewarded->shows, 2);
+    ads_->rewarded->Finish(true);
+    EXPECT_FALSE(Shown(ui_->fuelingPopup));
     EXPECT_EQ(TodaysDiscounts(), 2);
     EXPECT_NEAR(Money(), 0, 1e-6);
-    EXPECT_FLOAT_EQ(van->GetFuelTankAmount(), 22.3f);
+    EXPECT_FLOAT_EQ(van_->GetFuelTankAmount(), 22.3f);
     EXPECT_EQ(Count("SC_SPEND_DELIVERY_CAR_FUELING"), 1u);
-    EXPECT_FLOAT_EQ(pump->interactionCooldown, 2.0f);
+    EXPECT_FLOAT_EQ(pump_->interactionCooldown, 2.0f);
     EXPECT_EQ(completes, 1);
     FuelingUIPopup::OnRefuelComplete.Remove(token);
 
     // With none left the button is grey and a tap does nothing, with money enough.
-    host.Step(30, 0.02f);
-    currencies->Set(money.get(), 100);
+    host_.Step(30, 0.02f);
+    currencies_->Set(money_.get(), 100);
     popup = OpenFueling();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->discountButtonBg->sprite, popup->grayButtonSprite);
     EXPECT_NE(popup->grayButtonSprite, popup->orangeButtonSprite);
     popup->OnAdDiscountClick();
-    EXPECT_EQ(ads->rewarded->shows, 2);
-    EXPECT_TRUE(Shown(ui->fuelingPopup));
+    EXPECT_EQ(ads_->rewarded->shows, 2);
+    EXPECT_TRUE(Shown(ui_->fuelingPopup));
 }
 
 TEST_F(FuelingAndRateUsTest, TheShippedFuelingPopupIsPlayedByTaps) {
-    currencies->Set(money.get(), 100);
+    currencies_->Set(money_.get(), 100);
     auto* popup = OpenFueling();
     ASSERT_NE(popup, nullptr);
-    host.Step(20, 0.02f);  // its show animation has played
+    host_.Step(20, 0.02f);  // its show animation has played
     popup->slider->SetValue(8.0f);  // 10.00
     Tap(ScreenPointOf(popup->discountButtonBg->sceneObject()));
-    ASSERT_EQ(ads->rewarded->shows, 1);
-    ads->rewarded->Finish(false);
+    ASSERT_EQ(ads_->rewarded->shows, 1);
+    ads_->rewarded->Finish(false);
     Tap(ScreenPointOf(Child(*popup, "Content/Panel/AcceptButton")));
-    EXPECT_FALSE(Shown(ui->fuelingPopup));
+    EXPECT_FALSE(Shown(ui_->fuelingPopup));
     EXPECT_NEAR(Money(), 90, 1e-4);
-    EXPECT_FLOAT_EQ(van->GetFuelTankAmount(), 18.0f);
-    host.Step(30, 0.02f);
+    EXPECT_FLOAT_EQ(van_->GetFuelTankAmount(), 18.0f);
+    host_.Step(30, 0.02f);
     popup = OpenFueling();
-    host.Step(20, 0.02f);
+    host_.Step(20, 0.02f);
     Tap(ScreenPointOf(Child(*popup, "Content/Panel/CloseButton")));
-    EXPECT_FALSE(Shown(ui->fuelingPopup));
+    EXPECT_FALSE(Shown(ui_->fuelingPopup));
     EXPECT_NEAR(Money(), 90, 1e-4);
 }
 
@@ -449,51 +449,51 @@ TEST_F(FuelingAndRateUsTest, RateUsComesAfterItsIntervalsAtMostOnceADayAndNeverA
     CultureScope culture("en-US");
     PinnedClock clock(Engine::DateTime(2026, 3, 4, 10, 0, 0, Engine::DateTimeKind::Utc));
     LogCapture log;
-    for (int delivered = 1; delivered <= 4; ++delivered) EXPECT_FALSE(rateUs->TryShowRateUs(delivered)) << delivered;
-    EXPECT_FALSE(Shown(ui->rateUsPopup));
-    ASSERT_TRUE(rateUs->TryShowRateUs(5));
-    EXPECT_TRUE(Shown(ui->rateUsPopup));
-    auto record = saver->GetRateUsData();
+    for (int delivered = 1; delivered <= 4; ++delivered) EXPECT_FALSE(rateUs_->TryShowRateUs(delivered)) << delivered;
+    EXPECT_FALSE(Shown(ui_->rateUsPopup));
+    ASSERT_TRUE(rateUs_->TryShowRateUs(5));
+    EXPECT_TRUE(Shown(ui_->rateUsPopup));
+    auto record = saver_->GetRateUsData();
     EXPECT_EQ(record->ShownPopupCounter, 1);
     EXPECT_EQ(record->LastAppearanceDeliveriesCount, 5);
     EXPECT_EQ(record->LastTimeAppearance, "2026-03-04 12:00:00") << "local time";
     EXPECT_EQ(Count("RATE_US_SHOWN"), 1u);
     EXPECT_EQ(Testing::DiskWrites(log), 1) << "saved at once";
-    ui->HideRateUsPopup();
+    ui_->HideRateUsPopup();
 
     // Standard interval 10: the next needs 15, and not on the same local day.
-    EXPECT_EQ(rateUs->GetRequiredDeliveriesForNextAppearance(*record), 10);
-    EXPECT_FALSE(rateUs->TryShowRateUs(14));
-    EXPECT_FALSE(rateUs->TryShowRateUs(15)) << "shown today already";
+    EXPECT_EQ(rateUs_->GetRequiredDeliveriesForNextAppearance(*record), 10);
+    EXPECT_FALSE(rateUs_->TryShowRateUs(14));
+    EXPECT_FALSE(rateUs_->TryShowRateUs(15)) << "shown today already";
     clock.now = Engine::DateTime(2026, 3, 4, 21, 59, 59, Engine::DateTimeKind::Utc);
-    EXPECT_FALSE(rateUs->TryShowRateUs(15)) << "23:59:59 local";
+    EXPECT_FALSE(rateUs_->TryShowRateUs(15)) << "23:59:59 local";
     clock.now = Engine::DateTime(2026, 3, 4, 22, 30, 0, Engine::DateTimeKind::Utc);
-    ASSERT_TRUE(rateUs->TryShowRateUs(16)) << "the first delivery of the next local day";
-    EXPECT_EQ(saver->GetRateUsData()->LastTimeAppearance, "2026-03-05 00:30:00");
-    EXPECT_EQ(saver->GetRateUsData()->LastAppearanceDeliveriesCount, 16);
-    EXPECT_EQ(saver->GetRateUsData()->ShownPopupCounter, 2);
+    ASSERT_TRUE(rateUs_->TryShowRateUs(16)) << "the first delivery of the next local day";
+    EXPECT_EQ(saver_->GetRateUsData()->LastTimeAppearance, "2026-03-05 00:30:00");
+    EXPECT_EQ(saver_->GetRateUsData()->LastAppearanceDeliveriesCount, 16);
+    EXPECT_EQ(saver_->GetRateUsData()->ShownPopupCounter, 2);
 
     // Once rated, never again; a reset starts from the first interval.
-    rateUs->OnRateUsClick();
+    rateUs_->OnRateUsClick();
     clock.now = Engine::DateTime(2026, 4, 1, 9, 0, 0, Engine::DateTimeKind::Utc);
-    EXPECT_FALSE(rateUs->TryShowRateUs(1000));
-    rateUs->ResetData();
-    EXPECT_EQ(saver->GetRateUsData()->ShownPopupCounter, 0);
-    EXPECT_FALSE(rateUs->TryShowRateUs(4));
-    EXPECT_TRUE(rateUs->TryShowRateUs(5));
-    EXPECT_FALSE(rateUs->TryShowRateUs(15)) << "today";
-    rateUs->ResetLastAppearanceDate();
-    EXPECT_EQ(saver->GetRateUsData()->LastTimeAppearance, "");
-    EXPECT_TRUE(rateUs->TryShowRateUs(15)) << "again today after the tester's reset";
+    EXPECT_FALSE(rateUs_->TryShowRateUs(1000));
+    rateUs_->ResetData();
+    EXPECT_EQ(saver_->GetRateUsData()->ShownPopupCounter, 0);
+    EXPECT_FALSE(rateUs_->TryShowRateUs(4));
+    EXPECT_TRUE(rateUs_->TryShowRateUs(5));
+    EXPECT_FALSE(rateUs_->TryShowRateUs(15)) << "today";
+    rateUs_->ResetLastAppearanceDate();
+    EXPECT_EQ(saver_->GetRateUsData()->LastTimeAppearance, "");
+    EXPECT_TRUE(rateUs_->TryShowRateUs(15)) << "again today after the tester's reset";
 
     // After feedback the interval is 20: from a showing at 5, the next needs 25.
-    rateUs->ResetData();
-    ASSERT_TRUE(rateUs->TryShowRateUs(5));
-    rateUs->OnFeedbackClick();
-    EXPECT_EQ(rateUs->GetRequiredDeliveriesForNextAppearance(*saver->GetRateUsData()), 20);
+    rateUs_->ResetData();
+    ASSERT_TRUE(rateUs_->TryShowRateUs(5));
+    rateUs_->OnFeedbackClick();
+    EXPECT_EQ(rateUs_->GetRequiredDeliveriesForNextAppearance(*saver_->GetRateUsData()), 20);
     clock.now = Engine::DateTime(2026, 4, 2, 9, 0, 0, Engine::DateTimeKind::Utc);
-    EXPECT_FALSE(rateUs->TryShowRateUs(24));
-    EXPECT_TRUE(rateUs->TryShowRateUs(25));
+    EXPECT_FALSE(rateUs_->TryShowRateUs(24));
+    EXPECT_TRUE(rateUs_->TryShowRateUs(25));
     EXPECT_FALSE(log.Contains(Engine::LogType::Warning, "RateUsManager")) << log.Text();
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
 }
@@ -503,43 +503,43 @@ TEST_F(FuelingAndRateUsTest, ALastShowingThatDoesNotReadBackCountsAsNotTodayWith
     {
         // Written where the time separator is a point; read after the culture changed.
         CultureScope finnish("fi-FI");
-        ASSERT_TRUE(rateUs->TryShowRateUs(5));
-        EXPECT_EQ(saver->GetRateUsData()->LastTimeAppearance, "2026-03-04 12.00.00");
+        ASSERT_TRUE(rateUs_->TryShowRateUs(5));
+        EXPECT_EQ(saver_->GetRateUsData()->LastTimeAppearance, "2026-03-04 12.00.00");
     }
     CultureScope english("en-US");
     for (const char* stored : {"2026-03-04 12.00.00", "not a date", "2026-13-45 99:00:00"}) {
         SCOPED_TRACE(stored);
-        auto record = saver->GetRateUsData();
+        auto record = saver_->GetRateUsData();
         record->LastTimeAppearance = stored;
         record->LastAppearanceDeliveriesCount = 0;
-        saver->SetRateUsData(record);
+        saver_->SetRateUsData(record);
         LogCapture log;
         bool shown = false;
-        EXPECT_NO_THROW(shown = rateUs->TryShowRateUs(100));
+        EXPECT_NO_THROW(shown = rateUs_->TryShowRateUs(100));
         EXPECT_TRUE(shown);
         EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "does not read as a date")) << log.Text();
-        EXPECT_EQ(saver->GetRateUsData()->LastTimeAppearance, "2026-03-04 12:00:00");
+        EXPECT_EQ(saver_->GetRateUsData()->LastTimeAppearance, "2026-03-04 12:00:00");
     }
     // A stored time that reads back keeps today's showing away.
-    EXPECT_FALSE(rateUs->TryShowRateUs(1000));
+    EXPECT_FALSE(rateUs_->TryShowRateUs(1000));
 }
 
 TEST_F(FuelingAndRateUsTest, FeedbackOpensTheMailLinkAndRateLaunchesTheReviewOrJustSavesWithoutOne) {
     LogCapture log;
-    rateUs->OnLikeClick();
-    rateUs->OnDislikeClick();
-    rateUs->OnFeedbackClick();
+    rateUs_->OnLikeClick();
+    rateUs_->OnDislikeClick();
+    rateUs_->OnFeedbackClick();
     EXPECT_EQ(Engine::SystemBrowser::OpenedUrls(), std::vector<std::string>{"mailto:help@example.org?subject=Tollmere%20Feedback&body="});
     EXPECT_EQ(Testing::DiskWrites(log), 1);
 
-    rateUs->OnRateUsClick();  // no review service
-    EXPECT_TRUE(saver->GetRateUsData()->WasRated);
+    rateUs_->OnRateUsClick();  // no review service
+    EXPECT_TRUE(saver_->GetRateUsData()->WasRated);
     EXPECT_EQ(Testing::DiskWrites(log), 2);
-    EXPECT_EQ(*recording->calls, (std::vector<std::string>{"RATE_US_LIKE", "RATE_US_DISLIKE", "RATE_US_FEEDBACK", "RATE_US_RATE"}));
+    EXPECT_EQ(*recording_->calls, (std::vector<std::string>{"RATE_US_LIKE", "RATE_US_DISLIKE", "RATE_US_FEEDBACK", "RATE_US_RATE"}));
 
     auto review = std::make_shared<CountingRateMeService>();
-    Vantorin::Core::SetServices({ads, review});
-    rateUs->OnRateUsClick();
+    Vantorin::Core::SetServices({ads_, review});
+    rateUs_->OnRateUsClick();
     EXPECT_EQ(review->launches, 1);
     EXPECT_EQ(Testing::DiskWrites(log), 3);
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
@@ -548,9 +548,9 @@ TEST_F(FuelingAndRateUsTest, FeedbackOpensTheMailLinkAndRateLaunchesTheReviewOrJ
 TEST_F(FuelingAndRateUsTest, ThePopupStartsOnTheQuestionAndSwitchesScreensByScaling) {
     PinnedClock clock(Engine::DateTime(2026, 3, 4, 10, 0, 0, Engine::DateTimeKind::Utc));
     auto review = std::make_shared<CountingRateMeService>();
-    Vantorin::Core::SetServices({ads, review});
-    ASSERT_TRUE(rateUs->TryShowRateUs(5));
-    auto* popup = Testing::ShownPopup<RateUsPopup>(built, ui->rateUsPopup);
+    Vantorin::Core::SetServices({ads_, review});
+    ASSERT_TRUE(rateUs_->TryShowRateUs(5));
+    auto* popup = Testing::ShownPopup<RateUsPopup>(built_, ui_->rateUsPopup);
     ASSERT_NE(popup, nullptr);
     SceneObject& primary = *popup->primaryScreen;
     SceneObject& like = *popup->likeScreen;
@@ -558,13 +558,13 @@ TEST_F(FuelingAndRateUsTest, ThePopupStartsOnTheQuestionAndSwitchesScreensByScal
     EXPECT_TRUE(primary.activeSelf());
     EXPECT_FALSE(like.activeSelf());
     EXPECT_FALSE(dislike.activeSelf());
-    host.Step(20, 0.02f);
+    host_.Step(20, 0.02f);
 
     Engine::Time::SetTimeScale(0.0f);  // UI switches run in real time
     Engine::Input::InputInjection::TouchDown(2, ScreenPointOf(Child(*popup, "Content/Panel/Primary/LikeButton")));
-    host.Step(1, 0.01f);
+    host_.Step(1, 0.01f);
     Engine::Input::InputInjection::TouchUp(2, ScreenPointOf(Child(*popup, "Content/Panel/Primary/LikeButton")));
-    host.Step(1, 0.01f);  // the click
+    host_.Step(1, 0.01f);  // the click
     EXPECT_EQ(Count("RATE_US_LIKE"), 1u);
     // In-back first grows past the start (about 1.09 at its middle), then falls to 0; out-back
     // overshoots 1 on the way up.
@@ -572,7 +572,7 @@ TEST_F(FuelingAndRateUsTest, ThePopupStartsOnTheQuestionAndSwitchesScreensByScal
     float primaryMax = 0, likeMax = 0;
     while (primary.activeSelf() && Engine::Time::realtimeSinceStartupAsDouble() - clicked < 1) {
         primaryMax = std::max(primaryMax, primary.transform().localScale().x);
-        host.Step(1, 0.01f);
+        host_.Step(1, 0.01f);
     }
     EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - clicked, 0.3, 0.025);
     EXPECT_NEAR(primaryMax, 1.1f, 0.02f);
@@ -584,31 +584,31 @@ TEST_F(FuelingAndRateUsTest, ThePopupStartsOnTheQuestionAndSwitchesScreensByScal
         if (Engine::Time::realtimeSinceStartupAsDouble() - switched < 0.28) {
             EXPECT_LT(like.transform().localScale().x, 1.11f);
         }
-        host.Step(1, 0.01f);
+        host_.Step(1, 0.01f);
     }
     EXPECT_NEAR(likeMax, 1.1f, 0.02f);
     EXPECT_FLOAT_EQ(like.transform().localScale().x, 1.0f);
     Tap(ScreenPointOf(Child(*popup, "Content/Panel/Like/RateButton")));
     EXPECT_EQ(review->launches, 1);
-    EXPECT_FALSE(Shown(ui->rateUsPopup));
+    EXPECT_FALSE(Shown(ui_->rateUsPopup));
     Engine::Time::SetTimeScale(1.0f);
 
     // The next showing starts on the question again; the dislike side offers the mail.
-    host.StepSeconds(1.5f, 0.02f);
-    rateUs->ResetData();
-    ASSERT_TRUE(rateUs->TryShowRateUs(5));
-    popup = Testing::ShownPopup<RateUsPopup>(built, ui->rateUsPopup);
+    host_.StepSeconds(1.5f, 0.02f);
+    rateUs_->ResetData();
+    ASSERT_TRUE(rateUs_->TryShowRateUs(5));
+    popup = Testing::ShownPopup<RateUsPopup>(built_, ui_->rateUsPopup);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->primaryScreen->activeSelf());
     EXPECT_FLOAT_EQ(popup->primaryScreen->transform().localScale().x, 1.0f);
     EXPECT_FALSE(popup->likeScreen->activeSelf());
-    host.Step(20, 0.02f);
+    host_.Step(20, 0.02f);
     popup->OnDontLikeClick();
-    host.StepSeconds(0.7f, 0.02f);
+    host_.StepSeconds(0.7f, 0.02f);
     EXPECT_TRUE(popup->dislikeScreen->activeSelf());
     Tap(ScreenPointOf(Child(*popup, "Content/Panel/Dislike/FeedbackButton")));
     EXPECT_EQ(Engine::SystemBrowser::OpenedUrls().size(), 1u);
-    EXPECT_FALSE(Shown(ui->rateUsPopup));
+    EXPECT_FALSE(Shown(ui_->rateUsPopup));
     EXPECT_EQ(Count("RATE_US_DISLIKE"), 1u);
     EXPECT_EQ(Count("RATE_US_FEEDBACK"), 1u);
 }
@@ -620,21 +620,21 @@ TEST_F(FuelingAndRateUsTest, APaidDeliveryGoesOnToTheDelayedInterstitialOnlyWhen
     auto& moneyObject = SceneObject::Create("Money", npcObject.transform());
     auto& moneyInteractable = moneyObject.AddComponent<NpcMoneyInteractable>();
     customer.moneyInteractable = Engine::Ref<NpcMoneyInteractable>(moneyInteractable);
-    host.Step();
+    host_.Step();
     auto pay = [&] {
         moneyObject.SetActive(true);
         moneyInteractable.canInteract = true;
         customer.OnGetMoney();
-        host.StepSeconds(2.2f, 0.02f);
+        host_.StepSeconds(2.2f, 0.02f);
     };
-    saver->SetDeliveredPackagesCount(5);
+    saver_->SetDeliveredPackagesCount(5);
     pay();
-    EXPECT_TRUE(Shown(ui->rateUsPopup));
-    EXPECT_EQ(ads->interstitial->shows, 0) << "the popup takes the interstitial's place";
-    ui->HideRateUsPopup();
-    saver->SetDeliveredPackagesCount(6);
+    EXPECT_TRUE(Shown(ui_->rateUsPopup));
+    EXPECT_EQ(ads_->interstitial->shows, 0) << "the popup takes the interstitial's place";
+    ui_->HideRateUsPopup();
+    saver_->SetDeliveredPackagesCount(6);
     pay();
-    EXPECT_EQ(ads->interstitial->shows, 1);
+    EXPECT_EQ(ads_->interstitial->shows, 1);
 }
 
 
@@ -645,26 +645,26 @@ class FuelingInTheGameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Testing::PrepareAuthoredGameScene();
-        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host));
-        ui = UIManager::Instance();
-        if (UIPanel::IsVisible(ui->controlsTutorialPopup)) {
-            ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
-            host.StepSeconds(1.5f, 0.02f);
+        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host_));
+        ui_ = UIManager::Instance();
+        if (UIPanel::IsVisible(ui_->controlsTutorialPopup)) {
+            ui_->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui_->controlsTutorialPopup)->OnComplete.Raise();
+            host_.StepSeconds(1.5f, 0.02f);
         }
-        player = PlayerManager::Instance()->Player();
-        ASSERT_NE(player, nullptr);
+        player_ = PlayerManager::Instance()->Player();
+        ASSERT_NE(player_, nullptr);
     }
     void TearDown() override { Testing::ClearPanelLists(); }
 
-    void Tap(Engine::Vector2 at) { Testing::TapScreen(host, at); }
-    void Drag(Engine::Vector2 from, Engine::Vector2 by, int finger = 4) { Testing::DragScreen(host, from, by, finger); }
+    void Tap(Engine::Vector2 at) { Testing::TapScreen(host_, at); }
+    void Drag(Engine::Vector2 from, Engine::Vector2 by, int finger = 4) { Testing::DragScreen(host_, from, by, finger); }
     // Turns the player, by a drag of the look-around area, until the view's centre points at `target`.
-    void LookAt(const Engine::Vector3& target) { Drag(kLookArea, Testing::LookAroundDragTowards(*player, target)); }
+    void LookAt(const Engine::Vector3& target) { Drag(kLookArea, Testing::LookAroundDragTowards(*player_, target)); }
 
     static constexpr Engine::Vector2 kLookArea{1300, 700};
-    Engine::Testing::TestHost host;
-    UIManager* ui = nullptr;
-    PlayerController* player = nullptr;
+    Engine::Testing::TestHost host_;
+    UIManager* ui_ = nullptr;
+    PlayerController* player_ = nullptr;
 };
 
 TEST_F(FuelingInTheGameSceneTest, AtThePumpATapOpensTheFuelingADragPicksTheLitresAndPayPaysWhatItShowed) {
@@ -683,24 +683,24 @@ TEST_F(FuelingInTheGameSceneTest, AtThePumpATapOpensTheFuelingADragPicksTheLitre
     van->SetFuelAmount(10.0f);
     const Engine::Vector3 lane = laneObject->transform().position();
     vehicles->MoveVehicleTo(*van, Engine::Vector3(lane.x, 0.4f, lane.z), Engine::Quaternion::Euler(0, 0, 0));
-    host.StepSeconds(1.0f, 0.02f);
+    host_.StepSeconds(1.0f, 0.02f);
     ASSERT_TRUE(pump->deliveryCarInRange);
     auto& stand = SceneObject::Create("Stand");
     stand.transform().SetPositionAndRotation(pumpObject->transform().position() + Engine::Vector3(2.5f, -1.0f, 0),
                                              Engine::Quaternion::Euler(0, -90, 0));
-    player->MoveToPoint(stand.transform(), true);
+    player_->MoveToPoint(stand.transform(), true);
     Engine::Object::Destroy(&stand);
-    host.Step(5, 0.02f);
+    host_.Step(5, 0.02f);
     LookAt(pumpObject->transform().position());
-    ASSERT_EQ(player->interactionController->currentFocused.get(), pump);
+    ASSERT_EQ(player_->interactionController->currentFocused.get(), pump);
 
     auto* currencies = GameCurrencies::Instance();
     currencies->Set(GameCurrencies::MoneyCurrency.get(), 100);
     Tap(kLookArea);
-    auto* popup = ui->mainMasterCanvas->GetPopup<FuelingUIPopup>(ui->fuelingPopup);
+    auto* popup = ui_->mainMasterCanvas->GetPopup<FuelingUIPopup>(ui_->fuelingPopup);
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(UIPanel::IsVisible(ui->fuelingPopup));
-    host.StepSeconds(0.5f, 0.02f);  // its show animation has played
+    ASSERT_TRUE(UIPanel::IsVisible(ui_->fuelingPopup));
+    host_.StepSeconds(0.5f, 0.02f);  // its show animation has played
     const float capacity = van->GetFuelTankCapacity();
     EXPECT_FLOAT_EQ(popup->slider->value(), capacity - 10.0f);
 
@@ -719,7 +719,7 @@ TEST_F(FuelingInTheGameSceneTest, AtThePumpATapOpensTheFuelingADragPicksTheLitre
     auto* pay = popup->transform().Find("Content/Panel/AcceptButton");
     ASSERT_NE(pay, nullptr);
     Tap(dynamic_cast<Engine::UI::RectTransform&>(*pay).screenRect().center());
-    EXPECT_FALSE(UIPanel::IsVisible(ui->fuelingPopup));
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->fuelingPopup));
     EXPECT_NEAR(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()), 100 - toPay, 1e-4);
     EXPECT_NEAR(van->GetFuelTankAmount(), 10.0f + litres, 0.01f) << "less what the engine burnt";
     EXPECT_NEAR(pump->interactionCooldown, 2.0f, 0.05f);

@@ -68,7 +68,7 @@ protected:
     template <class View>
     View& Build() {
         Engine::ObjectBuildScope scope;
-        auto& canvasObject = host.CreateObject("Canvas");
+        auto& canvasObject = host_.CreateObject("Canvas");
         canvasObject.AddComponent<Engine::UI::Canvas>();
         canvasObject.AddComponent<Engine::UI::GraphicRaycaster>();
         auto& canvas = canvasObject.AddComponent<UIMasterCanvas>();
@@ -76,50 +76,50 @@ protected:
         viewObject.AddComponent<Engine::UI::Canvas>();
         viewObject.AddComponent<Engine::UI::GraphicRaycaster>();
         auto& view = viewObject.AddComponent<View>();
-        view._identifier = identifier;
-        auto& managerObject = host.CreateObject("UI");
-        manager = &managerObject.AddComponent<UIManager>();
-        manager->waitingView = identifier;
-        manager->mainMasterCanvas = Engine::Ref<UIMasterCanvas>(canvas);
+        view._identifier = identifier_;
+        auto& managerObject = host_.CreateObject("UI");
+        manager_ = &managerObject.AddComponent<UIManager>();
+        manager_->waitingView = identifier_;
+        manager_->mainMasterCanvas = Engine::Ref<UIMasterCanvas>(canvas);
         return view;
     }
 
-    Engine::Testing::TestHost host;
-    std::shared_ptr<UIPanelIdentifier> identifier = std::make_shared<UIPanelIdentifier>();
-    UIManager* manager = nullptr;
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<UIPanelIdentifier> identifier_ = std::make_shared<UIPanelIdentifier>();
+    UIManager* manager_ = nullptr;
 };
 
 TEST_F(WaitingAndQuickInfoTest, TheWaitingScreenStaysWhileAnyHolderHoldsIt) {
     auto& view = Build<WaitingView>();
-    auto& system = host.CreateObject("Waiting").AddComponent<WaitingScreenSystem>();
+    auto& system = host_.CreateObject("Waiting").AddComponent<WaitingScreenSystem>();
     view.Hide(true);
-    host.Step();
+    host_.Step();
     ASSERT_EQ(view.Visibility, VisibilityState::NotVisible);
     int a = 0, b = 0, stranger = 0;
 
     system.Hide(&stranger);  // holds nothing: nothing happens
-    host.Step(60);
+    host_.Step(60);
     EXPECT_EQ(view.Visibility, VisibilityState::NotVisible);
 
     system.Show(&a);
     system.Show(&b);
-    host.Step(120);
+    host_.Step(120);
     EXPECT_EQ(view.Visibility, VisibilityState::Visible);
     system.Hide(&stranger);
     system.Hide(&a);
-    host.Step(120);
+    host_.Step(120);
     EXPECT_EQ(view.Visibility, VisibilityState::Visible);
     system.Hide(&b);
-    host.Step(120);
+    host_.Step(120);
     EXPECT_EQ(view.Visibility, VisibilityState::NotVisible);
 
     // One holder twice: one hide by it is enough.
     system.Show(&a);
     system.Show(&a);
-    host.Step(120);
+    host_.Step(120);
     EXPECT_EQ(view.Visibility, VisibilityState::Visible);
     system.Hide(&a);
-    host.Step(120);
+    host_.Step(120);
     EXPECT_EQ(view.Visibility, VisibilityState::NotVisible);
 }
 
@@ -128,26 +128,26 @@ TEST_F(WaitingAndQuickInfoTest, QuickInfoHidesAfterItsDelayOfScaledTime) {
     EXPECT_FLOAT_EQ(view.hideDelay, view.defaultHideDelay);
     // Placed visible and never shown: its hide time has passed, so it hides on its first frame.
     EXPECT_EQ(view.Visibility, VisibilityState::Visible);
-    host.Step();
+    host_.Step();
     EXPECT_EQ(view.Visibility, VisibilityState::Hiding);
-    host.Step(120);
+    host_.Step(120);
     ASSERT_EQ(view.Visibility, VisibilityState::NotVisible);
 
     view.SetHideDelay(1.0f);
     view.SetHideTime();
     view.Show(true);
-    host.Step(30);  // half a second
+    host_.Step(30);  // half a second
     EXPECT_EQ(view.Visibility, VisibilityState::Visible);
     Engine::Time::SetTimeScale(0.0f);
-    host.Step(300);
+    host_.Step(300);
     EXPECT_EQ(view.Visibility, VisibilityState::Visible);
     Engine::Time::SetTimeScale(1.0f);
-    host.Step(40);
+    host_.Step(40);
     EXPECT_NE(view.Visibility, VisibilityState::Visible);
 }
 
 TEST_F(WaitingAndQuickInfoTest, ThePulseStartsFromOneAndRestartsAfterDisabling) {
-    auto& object = host.CreateObject("Pulse");
+    auto& object = host_.CreateObject("Pulse");
     object.SetActive(false);
     auto& pulse = object.AddComponent<AnimationScaleUI>();
     pulse.scale = 2.0f;
@@ -155,18 +155,18 @@ TEST_F(WaitingAndQuickInfoTest, ThePulseStartsFromOneAndRestartsAfterDisabling) 
     object.transform().SetLocalScale(Engine::Vector3(5, 5, 5));
     object.SetActive(true);
     EXPECT_FLOAT_EQ(object.transform().localScale().x, 1.0f);
-    host.Step(60);  // one half cycle
+    host_.Step(60);  // one half cycle
     EXPECT_NEAR(object.transform().localScale().x, 2.0f, 0.05f);
-    host.Step(30);  // on the way back
+    host_.Step(30);  // on the way back
     const float back = object.transform().localScale().x;
     EXPECT_GT(back, 1.0f);
     EXPECT_LT(back, 2.0f);
-    host.Step(140);  // never ends
+    host_.Step(140);  // never ends
     EXPECT_GT(object.transform().localScale().x, 1.0f);
 
     object.SetActive(false);
     const float held = object.transform().localScale().x;
-    host.Step(30);
+    host_.Step(30);
     EXPECT_FLOAT_EQ(object.transform().localScale().x, held);
     object.SetActive(true);
     EXPECT_FLOAT_EQ(object.transform().localScale().x, 1.0f);
@@ -206,58 +206,58 @@ protected:
     UIManagerTest() {
         {
             Engine::ObjectBuildScope scope;
-            auto& object = host.CreateObject("UIManager");
-            ui = &object.AddComponent<UIManager>();
-            built = Tollmere::Testing::BuildGameUI(*ui);
+            auto& object = host_.CreateObject("UIManager");
+            ui_ = &object.AddComponent<UIManager>();
+            built_ = Tollmere::Testing::BuildGameUI(*ui_);
         }
-        host.Step();
+        host_.Step();
     }
     ~UIManagerTest() override {
         Engine::Time::SetTimeScale(1.0f);
         Tollmere::Testing::ClearPanelLists();
     }
 
-    Engine::Testing::LogCapture log;
-    Engine::Testing::TestHost host;
-    UIManager* ui = nullptr;
-    GameUI built;
+    Engine::Testing::LogCapture log_;
+    Engine::Testing::TestHost host_;
+    UIManager* ui_ = nullptr;
+    GameUI built_;
 };
 
 TEST_F(UIManagerTest, SetViewVisibleMovesOnlyAViewThatIsNotAlreadyThereAndTheTypedOneAlwaysRestarts) {
-    auto& menu = *built.menu;
+    auto& menu = *built_.menu;
     int shows = 0, hides = 0;
     menu.OnShowStart.Add([&] { ++shows; });
     menu.OnHideStart.Add([&] { ++hides; });
-    UIManager::SetViewVisible(built.canvas, ui->menu, false);
+    UIManager::SetViewVisible(built_.canvas, ui_->menu, false);
     EXPECT_EQ(hides, 0) << "hidden already";
-    UIManager::SetViewVisible(built.canvas, ui->menu, true);
-    UIManager::SetViewVisible(built.canvas, ui->menu, true);
+    UIManager::SetViewVisible(built_.canvas, ui_->menu, true);
+    UIManager::SetViewVisible(built_.canvas, ui_->menu, true);
     EXPECT_EQ(shows, 1);
-    EXPECT_EQ(UIManager::SetViewVisible<MenuView>(built.canvas, ui->menu, true), &menu);
+    EXPECT_EQ(UIManager::SetViewVisible<MenuView>(built_.canvas, ui_->menu, true), &menu);
     EXPECT_EQ(shows, 2) << "the typed operation restarts a visible view's show";
-    UIManager::SetViewVisible(built.canvas, ui->menu, false);
-    UIManager::SetViewVisible(built.canvas, ui->menu, false);
+    UIManager::SetViewVisible(built_.canvas, ui_->menu, false);
+    UIManager::SetViewVisible(built_.canvas, ui_->menu, false);
     EXPECT_EQ(hides, 1);
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 TEST_F(UIManagerTest, InitializePreparesTheMenuOnceAndTheTabsFollowTheMenusState) {
-    EXPECT_EQ(ui->InitializeOrder(), 10000);
-    ui->Initialize();
-    EXPECT_EQ(built.menu->PreparedCount(), 1);
+    EXPECT_EQ(ui_->InitializeOrder(), 10000);
+    ui_->Initialize();
+    EXPECT_EQ(built_.menu->PreparedCount(), 1);
 
-    ui->ShowMenuUpgrades();
-    EXPECT_TRUE(UIPanel::IsVisible(ui->menu));
-    EXPECT_EQ(built.menu->ActiveTab(), 0);
+    ui_->ShowMenuUpgrades();
+    EXPECT_TRUE(UIPanel::IsVisible(ui_->menu));
+    EXPECT_EQ(built_.menu->ActiveTab(), 0);
     int shows = 0;
-    built.menu->OnShowStart.Add([&] { ++shows; });
-    ui->ShowMap();  // open: only the tab changes
-    EXPECT_EQ(built.menu->ActiveTab(), 2);
+    built_.menu->OnShowStart.Add([&] { ++shows; });
+    ui_->ShowMap();  // open: only the tab changes
+    EXPECT_EQ(built_.menu->ActiveTab(), 2);
     EXPECT_EQ(shows, 0);
-    ui->ShowMenuTab(-1);
-    EXPECT_EQ(built.menu->ActiveTab(), -1);
-    ui->HideMenu();
-    EXPECT_FALSE(UIPanel::IsVisible(ui->menu));
+    ui_->ShowMenuTab(-1);
+    EXPECT_EQ(built_.menu->ActiveTab(), -1);
+    ui_->HideMenu();
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->menu));
 }
 
 // The map tab on the game's canvas: a minimap manager with two route slots and a map camera looking
@@ -265,61 +265,61 @@ TEST_F(UIManagerTest, InitializePreparesTheMenuOnceAndTheTabsFollowTheMenusState
 class MapScreenTest : public UIManagerTest {
 protected:
     MapScreenTest() {
-        previousPremium = GameCurrencies::PremiumCurrency;
+        previousPremium_ = GameCurrencies::PremiumCurrency;
         auto premium = std::make_shared<MyGameCurrencyType>();
         premium->currencyFormat = CurrencyFormat::Int;
         premium->textIconTag = "<sprite=1>";
         GameCurrencies::PremiumCurrency = premium;
 
-        auto& minimapObject = host.CreateObject("Minimap");
-        minimap = &minimapObject.AddComponent<MinimapManager>();
+        auto& minimapObject = host_.CreateObject("Minimap");
+        minimap_ = &minimapObject.AddComponent<MinimapManager>();
         for (int i = 0; i < 3; ++i)
-            minimap->minimapRoutes.emplace_back(
+            minimap_->minimapRoutes.emplace_back(
                 Engine::SceneObject::Create("Route", minimapObject.transform()).AddComponent<Engine::Minimap::MinimapRoute>());
-        cameraObject = &Engine::SceneObject::Create("FullScreenCamera", minimapObject.transform());
-        auto& camera = cameraObject->AddComponent<Engine::Render::Camera>();
+        cameraObject_ = &Engine::SceneObject::Create("FullScreenCamera", minimapObject.transform());
+        auto& camera = cameraObject_->AddComponent<Engine::Render::Camera>();
         camera.orthographic = true;
         camera.orthographicSize = 50;
         camera.SetAspect(1.0f);
-        cameraObject->transform().SetPositionAndRotation({0, 100, 0}, Engine::Quaternion::Euler(90, 0, 0));
-        minimap->fullScreenMinimapCamera =
-            Engine::Ref<Engine::Minimap::MinimapCamera>(cameraObject->AddComponent<Engine::Minimap::MinimapCamera>());
-        minimap->Initialize();
+        cameraObject_->transform().SetPositionAndRotation({0, 100, 0}, Engine::Quaternion::Euler(90, 0, 0));
+        minimap_->fullScreenMinimapCamera =
+            Engine::Ref<Engine::Minimap::MinimapCamera>(cameraObject_->AddComponent<Engine::Minimap::MinimapCamera>());
+        minimap_->Initialize();
 
-        auto& vanObject = host.CreateObject("Van");
-        van = &vanObject.AddComponent<DeliveryCarVehicle>();
+        auto& vanObject = host_.CreateObject("Van");
+        van_ = &vanObject.AddComponent<DeliveryCarVehicle>();
         auto& controller = vanObject.AddComponent<Engine::Vehicles::CarController>();
         controller.fuelTankCapacity = 40.0f;
         controller.fuelTank = 10.0f;
-        van->SetCarController(&controller);
-        host.CreateObject("Vehicles").AddComponent<VehiclesManager>().deliveryCarVehicle = Engine::Ref<Vehicle>(*van);
+        van_->SetCarController(&controller);
+        host_.CreateObject("Vehicles").AddComponent<VehiclesManager>().deliveryCarVehicle = Engine::Ref<Vehicle>(*van_);
 
-        auto& screenObject = Engine::SceneObject::Create("Map", built.menu->transform());
-        screen = &screenObject.AddComponent<MenuViewMapScreen>();
-        renderer = &screenObject.AddComponent<Engine::Minimap::MinimapRenderer>();
-        renderer->viewRect = Engine::Rect(0, 0, 200, 200);
-        screen->minimapRenderer = Engine::Ref<Engine::Minimap::MinimapRenderer>(*renderer);
-        screen->fuelState = Engine::Ref<Engine::UI::Image>(Engine::SceneObject::Create("Fuel", screenObject.transform()).AddComponent<Engine::UI::Image>());
+        auto& screenObject = Engine::SceneObject::Create("Map", built_.menu->transform());
+        screen_ = &screenObject.AddComponent<MenuViewMapScreen>();
+        renderer_ = &screenObject.AddComponent<Engine::Minimap::MinimapRenderer>();
+        renderer_->viewRect = Engine::Rect(0, 0, 200, 200);
+        screen_->minimapRenderer = Engine::Ref<Engine::Minimap::MinimapRenderer>(*renderer_);
+        screen_->fuelState = Engine::Ref<Engine::UI::Image>(Engine::SceneObject::Create("Fuel", screenObject.transform()).AddComponent<Engine::UI::Image>());
         auto& bandObject = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Band", &screenObject.transform());
-        band = static_cast<Engine::UI::RectTransform*>(&bandObject.transform());
-        band->SetAnchorMin({0.5f, 0.2f});
-        band->SetAnchorMax({0.5f, 0.8f});
-        screen->fuelConsumptionState = Engine::Ref<Engine::UI::Image>(bandObject.AddComponent<Engine::UI::Image>());
-        warning = &Engine::SceneObject::Create("Warning", screenObject.transform());
-        screen->notEnoughFuelWarning = Engine::Ref<Engine::SceneObject>(*warning);
+        band_ = static_cast<Engine::UI::RectTransform*>(&bandObject.transform());
+        band_->SetAnchorMin({0.5f, 0.2f});
+        band_->SetAnchorMax({0.5f, 0.8f});
+        screen_->fuelConsumptionState = Engine::Ref<Engine::UI::Image>(bandObject.AddComponent<Engine::UI::Image>());
+        warning_ = &Engine::SceneObject::Create("Warning", screenObject.transform());
+        screen_->notEnoughFuelWarning = Engine::Ref<Engine::SceneObject>(*warning_);
         auto label = [&](const char* name) {
             return Engine::Ref<Engine::UI::Text>(Engine::SceneObject::Create(name, screenObject.transform()).AddComponent<Engine::UI::Text>());
         };
-        screen->deliveriesLabel = label("Deliveries");
-        screen->pickupsLabel = label("Pickups");
-        screen->autoGPSCostLabel = label("AutoGpsCost");
-        screen->Prepare();
+        screen_->deliveriesLabel = label("Deliveries");
+        screen_->pickupsLabel = label("Pickups");
+        screen_->autoGPSCostLabel = label("AutoGpsCost");
+        screen_->Prepare();
     }
-    ~MapScreenTest() override { GameCurrencies::PremiumCurrency = previousPremium; }
+    ~MapScreenTest() override { GameCurrencies::PremiumCurrency = previousPremium_; }
 
     // A marker on the map, 10 units right and 10 forward of the centre, or 30 left.
     GameMinimapItem& Marker(GameMinimapItemTypes type, bool clickable, Engine::Vector3 at) {
-        auto& object = host.CreateObject("Marker");
+        auto& object = host_.CreateObject("Marker");
         object.transform().SetPosition(at);
         auto& item = object.AddComponent<GameMinimapItem>();
         item.type = type;
@@ -327,19 +327,19 @@ protected:
         return item;
     }
     void ShowMapTab() {
-        UIManager::SetViewVisible(built.canvas, ui->menu, true);
-        screen->OnShow();
+        UIManager::SetViewVisible(built_.canvas, ui_->menu, true);
+        screen_->OnShow();
     }
     std::string Text(const Engine::Ref<Engine::UI::Text>& label) const { return label ? label->text : std::string(); }
 
-    std::shared_ptr<const MyGameCurrencyType> previousPremium;
-    MinimapManager* minimap = nullptr;
-    Engine::SceneObject* cameraObject = nullptr;
-    DeliveryCarVehicle* van = nullptr;
-    MenuViewMapScreen* screen = nullptr;
-    Engine::Minimap::MinimapRenderer* renderer = nullptr;
-    Engine::UI::RectTransform* band = nullptr;
-    Engine::SceneObject* warning = nullptr;
+    std::shared_ptr<const MyGameCurrencyType> previousPremium_;
+    MinimapManager* minimap_ = nullptr;
+    Engine::SceneObject* cameraObject_ = nullptr;
+    DeliveryCarVehicle* van_ = nullptr;
+    MenuViewMapScreen* screen_ = nullptr;
+    Engine::Minimap::MinimapRenderer* renderer_ = nullptr;
+    Engine::UI::RectTransform* band_ = nullptr;
+    Engine::SceneObject* warning_ = nullptr;
 };
 
 TEST(MapScreenFuelBand, TheBandRunsFromWhatTheRoutesLeaveToJustPastTheFuelLevel) {
@@ -369,33 +369,33 @@ TEST(MapScreenFuelBand, TheBandRunsFromWhatTheRoutesLeaveToJustPastTheFuelLevel)
 }
 
 TEST_F(MapScreenTest, ShowingRendersTheBandCountsAndPriceAndRaisesShownWithTheMapCameraOn) {
-    EXPECT_EQ(renderer->mapCamera.get(), cameraObject->GetComponent<Engine::Render::Camera>());
-    EXPECT_FALSE(cameraObject->activeSelf());
+    EXPECT_EQ(renderer_->mapCamera.get(), cameraObject_->GetComponent<Engine::Render::Camera>());
+    EXPECT_FALSE(cameraObject_->activeSelf());
     int shown = 0;
     bool cameraOnAtShown = false;
     auto token = MenuViewMapScreen::Shown.Add([&] {
         ++shown;
-        cameraOnAtShown = cameraObject->activeSelf();
+        cameraOnAtShown = cameraObject_->activeSelf();
     });
     ShowMapTab();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(cameraOnAtShown);
-    EXPECT_FLOAT_EQ(screen->fuelState->fillAmount(), 0.25f);
-    EXPECT_NEAR(band->anchorMin().x, 0.25f, 1e-6f);
-    EXPECT_NEAR(band->anchorMax().x, 0.35f, 1e-6f);
-    EXPECT_FLOAT_EQ(band->anchorMin().y, 0.2f) << "the vertical anchors stay";
-    EXPECT_FLOAT_EQ(band->anchorMax().y, 0.8f);
-    EXPECT_FALSE(warning->activeSelf());
-    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 0");
-    EXPECT_EQ(Text(screen->pickupsLabel), "UI_PICKUPS 0");
-    EXPECT_EQ(Text(screen->autoGPSCostLabel), "5 <sprite=1>");
+    EXPECT_FLOAT_EQ(screen_->fuelState->fillAmount(), 0.25f);
+    EXPECT_NEAR(band_->anchorMin().x, 0.25f, 1e-6f);
+    EXPECT_NEAR(band_->anchorMax().x, 0.35f, 1e-6f);
+    EXPECT_FLOAT_EQ(band_->anchorMin().y, 0.2f) << "the vertical anchors stay";
+    EXPECT_FLOAT_EQ(band_->anchorMax().y, 0.8f);
+    EXPECT_FALSE(warning_->activeSelf());
+    EXPECT_EQ(Text(screen_->deliveriesLabel), "UI_DELIVERIES 0");
+    EXPECT_EQ(Text(screen_->pickupsLabel), "UI_PICKUPS 0");
+    EXPECT_EQ(Text(screen_->autoGPSCostLabel), "5 <sprite=1>");
 
-    van->SetFuelAmount(0.0f);
-    screen->OnShow();  // every showing raises it
+    van_->SetFuelAmount(0.0f);
+    screen_->OnShow();  // every showing raises it
     EXPECT_EQ(shown, 2);
-    EXPECT_TRUE(warning->activeSelf()) << "an empty tank with no routes is not enough";
+    EXPECT_TRUE(warning_->activeSelf()) << "an empty tank with no routes is not enough";
     MenuViewMapScreen::Shown.Remove(token);
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 TEST_F(MapScreenTest, TappingClickablePointsTogglesThemOnTheRouteAndTheCountsFollow) {
@@ -405,57 +405,57 @@ TEST_F(MapScreenTest, TappingClickablePointsTogglesThemOnTheRouteAndTheCountsFol
     Marker(GameMinimapItemTypes::Home, false, {30, 0, 30});
     ShowMapTab();
 
-    renderer->HandleClick({120, 120});
-    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 1");
-    renderer->HandleClick({40, 100});
-    EXPECT_EQ(Text(screen->pickupsLabel), "UI_PICKUPS 1");
-    EXPECT_EQ(minimap->RouteDestinations(), (std::vector<GameMinimapItem*>{&delivery, &pickup}));
+    renderer_->HandleClick({120, 120});
+    EXPECT_EQ(Text(screen_->deliveriesLabel), "UI_DELIVERIES 1");
+    renderer_->HandleClick({40, 100});
+    EXPECT_EQ(Text(screen_->pickupsLabel), "UI_PICKUPS 1");
+    EXPECT_EQ(minimap_->RouteDestinations(), (std::vector<GameMinimapItem*>{&delivery, &pickup}));
 
-    renderer->HandleClick({100, 40});  // all route slots used
-    EXPECT_EQ(minimap->RouteDestinations().size(), 2u);
-    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 1");
-    renderer->HandleClick({160, 160});  // a point that is not clickable
-    renderer->HandleClick({170, 40});   // empty map
-    EXPECT_EQ(minimap->RouteDestinations().size(), 2u);
+    renderer_->HandleClick({100, 40});  // all route slots used
+    EXPECT_EQ(minimap_->RouteDestinations().size(), 2u);
+    EXPECT_EQ(Text(screen_->deliveriesLabel), "UI_DELIVERIES 1");
+    renderer_->HandleClick({160, 160});  // a point that is not clickable
+    renderer_->HandleClick({170, 40});   // empty map
+    EXPECT_EQ(minimap_->RouteDestinations().size(), 2u);
 
-    renderer->HandleClick({120, 120});  // a chosen point leaves
-    EXPECT_EQ(minimap->RouteDestinations(), (std::vector<GameMinimapItem*>{&pickup}));
-    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 0");
-    renderer->HandleClick({100, 40});
-    EXPECT_EQ(minimap->RouteDestinations(), (std::vector<GameMinimapItem*>{&pickup, &third}));
-    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 1");
+    renderer_->HandleClick({120, 120});  // a chosen point leaves
+    EXPECT_EQ(minimap_->RouteDestinations(), (std::vector<GameMinimapItem*>{&pickup}));
+    EXPECT_EQ(Text(screen_->deliveriesLabel), "UI_DELIVERIES 0");
+    renderer_->HandleClick({100, 40});
+    EXPECT_EQ(minimap_->RouteDestinations(), (std::vector<GameMinimapItem*>{&pickup, &third}));
+    EXPECT_EQ(Text(screen_->deliveriesLabel), "UI_DELIVERIES 1");
 
-    screen->OnResetClick();
-    EXPECT_TRUE(minimap->RouteDestinations().empty());
-    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 0");
-    EXPECT_EQ(Text(screen->pickupsLabel), "UI_PICKUPS 0");
+    screen_->OnResetClick();
+    EXPECT_TRUE(minimap_->RouteDestinations().empty());
+    EXPECT_EQ(Text(screen_->deliveriesLabel), "UI_DELIVERIES 0");
+    EXPECT_EQ(Text(screen_->pickupsLabel), "UI_PICKUPS 0");
 }
 
 TEST_F(MapScreenTest, HidingTheMenuHidesTheTabAndItsSubscriptionsGo) {
     GameMinimapItem& delivery = Marker(GameMinimapItemTypes::Delivery, true, {10, 0, 10});
-    screen->OnHide();  // as for a tab that was never shown
-    EXPECT_FALSE(cameraObject->activeSelf());
-    ui->ShowMap();
-    screen->OnShow();  // what the menu does for its active tab
-    EXPECT_TRUE(cameraObject->activeSelf());
-    ui->HideMenu();
-    EXPECT_FALSE(cameraObject->activeSelf());
-    minimap->OnRouteDestinationMinimapClick(&delivery);
-    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 0") << "no longer follows the routes";
+    screen_->OnHide();  // as for a tab that was never shown
+    EXPECT_FALSE(cameraObject_->activeSelf());
+    ui_->ShowMap();
+    screen_->OnShow();  // what the menu does for its active tab
+    EXPECT_TRUE(cameraObject_->activeSelf());
+    ui_->HideMenu();
+    EXPECT_FALSE(cameraObject_->activeSelf());
+    minimap_->OnRouteDestinationMinimapClick(&delivery);
+    EXPECT_EQ(Text(screen_->deliveriesLabel), "UI_DELIVERIES 0") << "no longer follows the routes";
     GameText::LanguageChanged.Raise();
-    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 0");
+    EXPECT_EQ(Text(screen_->deliveriesLabel), "UI_DELIVERIES 0");
 
-    ui->ShowMap();
-    screen->OnShow();
-    EXPECT_EQ(Text(screen->deliveriesLabel), "UI_DELIVERIES 1");
-    screen->OnHide();
-    ui->HideMenu();
-    EXPECT_FALSE(cameraObject->activeSelf());
+    ui_->ShowMap();
+    screen_->OnShow();
+    EXPECT_EQ(Text(screen_->deliveriesLabel), "UI_DELIVERIES 1");
+    screen_->OnHide();
+    ui_->HideMenu();
+    EXPECT_FALSE(cameraObject_->activeSelf());
 }
 
 TEST_F(MapScreenTest, TheAutoGpsButtonOffersThePlannerForItsPremiumPrice) {
-    screen->OnAutoGpsClick();
-    auto* popup = Tollmere::Testing::ShownPopup<BuyAutoGPSConfirmPopup>(built, ui->buyAutoGpsConfirm);
+    screen_->OnAutoGpsClick();
+    auto* popup = Tollmere::Testing::ShownPopup<BuyAutoGPSConfirmPopup>(built_, ui_->buyAutoGpsConfirm);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->premiumCost, GameplaySetting::PremiumValues{}.PremiumCostForAutoGPS);
 }
@@ -473,87 +473,87 @@ public:
 class MenuViewTest : public UIManagerTest {
 protected:
     MenuViewTest() {
-        auto& menuObject = built.menu->sceneObject();
+        auto& menuObject = built_.menu->sceneObject();
         auto& tabsRow = Engine::SceneObject::Create("Tabs", menuObject.transform());
         for (int i = 0; i < 3; ++i) {
             auto& toggleObject = Engine::SceneObject::Create("Tab" + std::to_string(i), tabsRow.transform());
-            engineToggles[i] = &toggleObject.AddComponent<Engine::UI::Toggle>();
-            contents[i] = &Engine::SceneObject::Create("Content" + std::to_string(i), menuObject.transform());
+            engineToggles_[i] = &toggleObject.AddComponent<Engine::UI::Toggle>();
+            contents_[i] = &Engine::SceneObject::Create("Content" + std::to_string(i), menuObject.transform());
             auto& menuToggle = toggleObject.AddComponent<MenuToggle>();
-            menuToggle.toggle = Engine::Ref<Engine::UI::Toggle>(engineToggles[i]);
-            menuToggle.content = Engine::Ref<Engine::SceneObject>(contents[i]);
-            built.menu->toggles.emplace_back(&menuToggle);
+            menuToggle.toggle = Engine::Ref<Engine::UI::Toggle>(engineToggles_[i]);
+            menuToggle.content = Engine::Ref<Engine::SceneObject>(contents_[i]);
+            built_.menu->toggles.emplace_back(&menuToggle);
         }
-        built.menu->upgradeContractsScreen =
-            Engine::Ref<MenuViewUpgradeContractsScreen>(&contents[0]->AddComponent<MenuViewUpgradeContractsScreen>());
-        built.menu->deliveryContractsScreen =
-            Engine::Ref<MenuViewDeliveryContractsScreen>(&contents[1]->AddComponent<MenuViewDeliveryContractsScreen>());
-        map = &contents[2]->AddComponent<RecordingTabScreen>();
-        built.menu->mapScreen = Engine::Ref<Engine::Component>(map);
-        ui->Initialize();
+        built_.menu->upgradeContractsScreen =
+            Engine::Ref<MenuViewUpgradeContractsScreen>(&contents_[0]->AddComponent<MenuViewUpgradeContractsScreen>());
+        built_.menu->deliveryContractsScreen =
+            Engine::Ref<MenuViewDeliveryContractsScreen>(&contents_[1]->AddComponent<MenuViewDeliveryContractsScreen>());
+        map_ = &contents_[2]->AddComponent<RecordingTabScreen>();
+        built_.menu->mapScreen = Engine::Ref<Engine::Component>(map_);
+        ui_->Initialize();
     }
 
     // Which toggles are on and which contents show, as "on/shown" per tab.
     std::string Tabs() const {
         std::string state;
         for (int i = 0; i < 3; ++i)
-            state += std::string(engineToggles[i]->isOn() ? "1" : "0") + (contents[i]->activeSelf() ? "1" : "0") + " ";
+            state += std::string(engineToggles_[i]->isOn() ? "1" : "0") + (contents_[i]->activeSelf() ? "1" : "0") + " ";
         return state;
     }
 
-    Engine::UI::Toggle* engineToggles[3] = {};
-    Engine::SceneObject* contents[3] = {};
-    RecordingTabScreen* map = nullptr;
+    Engine::UI::Toggle* engineToggles_[3] = {};
+    Engine::SceneObject* contents_[3] = {};
+    RecordingTabScreen* map_ = nullptr;
 };
 
 TEST_F(MenuViewTest, TheMenuOpensOnTheTabAskedForAndKeepsItForTheNextOpening) {
-    EXPECT_EQ(map->heard, std::vector<std::string>{"prepare"});
-    ui->ShowMap();
+    EXPECT_EQ(map_->heard, std::vector<std::string>{"prepare"});
+    ui_->ShowMap();
     EXPECT_EQ(Tabs(), "00 00 11 ");
-    EXPECT_EQ(built.menu->ActiveTab(), 2);
-    EXPECT_EQ(map->heard.back(), "show");
+    EXPECT_EQ(built_.menu->ActiveTab(), 2);
+    EXPECT_EQ(map_->heard.back(), "show");
 
     // A tab that changes state hears it from its toggle, then from the direct call.
-    map->heard.clear();
-    ui->ShowMenuTab(1);
+    map_->heard.clear();
+    ui_->ShowMenuTab(1);
     EXPECT_EQ(Tabs(), "00 11 00 ");
-    EXPECT_EQ(map->heard, (std::vector<std::string>{"hide", "hide"}));
-    map->heard.clear();
-    ui->ShowMenuTab(2);
-    EXPECT_EQ(map->heard, (std::vector<std::string>{"show", "show"}));
+    EXPECT_EQ(map_->heard, (std::vector<std::string>{"hide", "hide"}));
+    map_->heard.clear();
+    ui_->ShowMenuTab(2);
+    EXPECT_EQ(map_->heard, (std::vector<std::string>{"show", "show"}));
 
     // A tab the player picks is shown through its toggle and leaves activeTab alone.
-    map->heard.clear();
-    engineToggles[2]->SetIsOn(false);
-    engineToggles[0]->SetIsOn(true);
-    EXPECT_EQ(map->heard, std::vector<std::string>{"hide"});
-    EXPECT_TRUE(contents[0]->activeSelf());
-    EXPECT_EQ(built.menu->ActiveTab(), 2);
+    map_->heard.clear();
+    engineToggles_[2]->SetIsOn(false);
+    engineToggles_[0]->SetIsOn(true);
+    EXPECT_EQ(map_->heard, std::vector<std::string>{"hide"});
+    EXPECT_TRUE(contents_[0]->activeSelf());
+    EXPECT_EQ(built_.menu->ActiveTab(), 2);
 
-    ui->ShowMenuTab(1);
-    ui->HideMenu();
-    ui->ShowMenuWithTab();
-    EXPECT_TRUE(UIPanel::IsVisible(ui->menu));
+    ui_->ShowMenuTab(1);
+    ui_->HideMenu();
+    ui_->ShowMenuWithTab();
+    EXPECT_TRUE(UIPanel::IsVisible(ui_->menu));
     EXPECT_EQ(Tabs(), "00 11 00 ") << "the tab last asked for";
-    built.menu->OnCloseClick();
-    EXPECT_FALSE(UIPanel::IsVisible(ui->menu));
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    built_.menu->OnCloseClick();
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->menu));
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 // Contract rows on their own objects, with a money currency to pay in.
 class ContractRowsTest : public UIManagerTest {
 protected:
     ContractRowsTest() {
-        money->textIconTag = "<sprite=0>";
-        auto& currencyObject = host.CreateObject("Currencies");
+        money_->textIconTag = "<sprite=0>";
+        auto& currencyObject = host_.CreateObject("Currencies");
         auto& registry = currencyObject.AddComponent<VorlGames::VorlGameResources::GameCurrencyManager>();
-        currencies = &currencyObject.AddComponent<GameCurrencies>();
-        currencies->moneyCurrency = money;
-        currencies->Initialize();  // without a save it only publishes the currency types
-        registry.RegisterCurrency(std::make_unique<VorlGames::VorlGameResources::GameCurrency<float>>(money, 0.0f));
-        host.CreateObject("ContractManager").AddComponent<ContractManager>();
-        upgrades = &host.CreateObject("Upgrades").AddComponent<UpgradesContractsManager>();
-        host.Step();
+        currencies_ = &currencyObject.AddComponent<GameCurrencies>();
+        currencies_->moneyCurrency = money_;
+        currencies_->Initialize();  // without a save it only publishes the currency types
+        registry.RegisterCurrency(std::make_unique<VorlGames::VorlGameResources::GameCurrency<float>>(money_, 0.0f));
+        host_.CreateObject("ContractManager").AddComponent<ContractManager>();
+        upgrades_ = &host_.CreateObject("Upgrades").AddComponent<UpgradesContractsManager>();
+        host_.Step();
     }
 
     template <class R>
@@ -562,7 +562,7 @@ protected:
     }
 
     DeliveryContractElementUI& DeliveryRow(const std::string& name) {
-        auto& object = host.CreateObject(name);
+        auto& object = host_.CreateObject(name);
         auto& row = object.AddComponent<DeliveryContractElementUI>();
         for (auto* label : {&row.headerLabel, &row.levelLabel, &row.unlockButtonLabel, &row.unlockButtonPriceLabel,
                             &row.descriptionLabel, &row.smallPackageRewardLabel, &row.mediumPackageRewardLabel,
@@ -573,7 +573,7 @@ protected:
     }
 
     UpgradeContractElementUI& UpgradeRow(int dots) {
-        auto& object = host.CreateObject("UpgradeRow");
+        auto& object = host_.CreateObject("UpgradeRow");
         auto& row = object.AddComponent<UpgradeContractElementUI>();
         for (auto* label : {&row.headerLabel, &row.upgradeStatusLabel, &row.unlockButtonLabel, &row.unlockButtonPriceLabel,
                             &row.descriptionLabel, &row.requiredLevelLabel})
@@ -609,9 +609,9 @@ protected:
     static std::string TextOf(const Engine::Ref<Engine::UI::Text>& label) { return label->text; }
     static bool Shown(const Engine::Ref<Engine::UI::Text>& label) { return label->sceneObject().activeSelf(); }
 
-    std::shared_ptr<MyGameCurrencyType> money = std::make_shared<MyGameCurrencyType>();
-    GameCurrencies* currencies = nullptr;
-    UpgradesContractsManager* upgrades = nullptr;
+    std::shared_ptr<MyGameCurrencyType> money_ = std::make_shared<MyGameCurrencyType>();
+    GameCurrencies* currencies_ = nullptr;
+    UpgradesContractsManager* upgrades_ = nullptr;
 };
 
 TEST_F(ContractRowsTest, ADeliveryRowReadsItsLockLevelAndPrices) {
@@ -641,7 +641,7 @@ TEST_F(ContractRowsTest, ADeliveryRowReadsItsLockLevelAndPrices) {
         EXPECT_EQ(TextOf(row.smallPackageRewardLabel), "10 <sprite=0>");
         EXPECT_EQ(TextOf(row.bigPackageRewardLabel), "15 <sprite=0>");
     }
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 TEST_F(ContractRowsTest, AnUpgradeRowShowsOneDotPerLevelAndHidesTheRequiredLevelAtTheLast) {
@@ -653,7 +653,7 @@ TEST_F(ContractRowsTest, AnUpgradeRowShowsOneDotPerLevelAndHidesTheRequiredLevel
     contract->levels[2].minPlayerLevel = 3;
     contract->isUnlocked = true;
     contract->level = 1;
-    upgrades->deliveryCarFuelTankContract = contract;
+    upgrades_->deliveryCarFuelTankContract = contract;
     auto& row = UpgradeRow(6);
     row.SetUpgradeContract(contract);
     EXPECT_EQ(TextOf(row.upgradeStatusLabel), "UI_FUEL_TANK 0");
@@ -672,24 +672,24 @@ TEST_F(ContractRowsTest, AnUpgradeRowShowsOneDotPerLevelAndHidesTheRequiredLevel
     EXPECT_EQ(TextOf(row.unlockButtonLabel), "UI_MAX_LEVEL");
     EXPECT_FALSE(row.unlockButton->interactable());
     EXPECT_FALSE(Shown(row.unlockButtonPriceLabel));
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 TEST_F(ContractRowsTest, ATapBuysOnlyWithEnoughCurrencyAndTheRowFollowsTheLanguage) {
     auto& row = DeliveryRow("Row");
     auto contract = Delivery({{50, 0}, {100, 0}}, false, 0);
     row.SetDeliveryContract(contract);
-    currencies->Set(money.get(), 20);
+    currencies_->Set(money_.get(), 20);
     row.OnUnlockButtonClick();
     EXPECT_FALSE(contract->IsUnlocked());
     EXPECT_EQ(TextOf(row.levelLabel), "UI_LOCKED");
-    EXPECT_DOUBLE_EQ(currencies->GetAmount(money.get()), 20);
+    EXPECT_DOUBLE_EQ(currencies_->GetAmount(money_.get()), 20);
 
-    currencies->Set(money.get(), 70);
+    currencies_->Set(money_.get(), 70);
     row.OnUnlockButtonClick();
     EXPECT_TRUE(contract->IsUnlocked());
     EXPECT_EQ(TextOf(row.levelLabel), "UI_LEVEL 1/2");
-    EXPECT_DOUBLE_EQ(currencies->GetAmount(money.get()), 20);
+    EXPECT_DOUBLE_EQ(currencies_->GetAmount(money_.get()), 20);
 
     auto previous = GameText::SetLookup([](std::string_view key) { return "<" + std::string(key) + ">"; });
     GameText::LanguageChanged.Raise();
@@ -698,7 +698,7 @@ TEST_F(ContractRowsTest, ATapBuysOnlyWithEnoughCurrencyAndTheRowFollowsTheLangua
 }
 
 TEST_F(ContractRowsTest, AScreenWithTooFewRowsSaysSoOnceAndFillsTheRowsItHas) {
-    auto& screenObject = host.CreateObject("DeliveryScreen");
+    auto& screenObject = host_.CreateObject("DeliveryScreen");
     auto& screen = screenObject.AddComponent<MenuViewDeliveryContractsScreen>();
     auto& first = DeliveryRow("First");
     auto& second = DeliveryRow("Second");
@@ -708,9 +708,9 @@ TEST_F(ContractRowsTest, AScreenWithTooFewRowsSaysSoOnceAndFillsTheRowsItHas) {
     screen.SetDeliveryContracts(contracts);
     EXPECT_EQ(first.deliveryContract, contracts[0]);
     EXPECT_EQ(second.deliveryContract, contracts[1]);
-    ASSERT_EQ(log.Count(Engine::LogType::Error), 1) << log.Text();
-    EXPECT_NE(log.Text().find("MenuViewDeliveryContractsScreen 'DeliveryScreen': 3 contracts but only 2 rows"), std::string::npos)
-        << log.Text();
+    ASSERT_EQ(log_.Count(Engine::LogType::Error), 1) << log_.Text();
+    EXPECT_NE(log_.Text().find("MenuViewDeliveryContractsScreen 'DeliveryScreen': 3 contracts but only 2 rows"), std::string::npos)
+        << log_.Text();
 
     // Rows beyond the contracts stay empty.
     auto& spare = DeliveryRow("Spare");
@@ -718,7 +718,7 @@ TEST_F(ContractRowsTest, AScreenWithTooFewRowsSaysSoOnceAndFillsTheRowsItHas) {
     screen.SetDeliveryContracts({contracts[0]});
     EXPECT_EQ(spare.deliveryContract, nullptr);
     EXPECT_EQ(TextOf(spare.headerLabel), "");
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 1);
 }
 
 // An objective that waits for nothing; only the banner reads it.
@@ -732,30 +732,30 @@ protected:
 };
 
 TEST_F(UIManagerTest, ATutorialObjectiveOnAVisibleTutorialOnlyReplacesTheObjective) {
-    auto* first = &host.CreateObject("First").AddComponent<BannerObjective>();
-    auto* second = &host.CreateObject("Second").AddComponent<BannerObjective>();
+    auto* first = &host_.CreateObject("First").AddComponent<BannerObjective>();
+    auto* second = &host_.CreateObject("Second").AddComponent<BannerObjective>();
     int shows = 0;
-    built.tutorial->OnShowStart.Add([&] { ++shows; });
-    ui->ShowTutorialObjective(first);
+    built_.tutorial->OnShowStart.Add([&] { ++shows; });
+    ui_->ShowTutorialObjective(first);
     EXPECT_EQ(shows, 1);
-    EXPECT_EQ(built.tutorial->Objective(), first);
-    ui->ShowTutorialObjective(second);
+    EXPECT_EQ(built_.tutorial->Objective(), first);
+    ui_->ShowTutorialObjective(second);
     EXPECT_EQ(shows, 1) << "not restarted";
-    EXPECT_EQ(built.tutorial->Objective(), second);
-    ui->HideTutorialIfVisible(true);
-    EXPECT_FALSE(UIPanel::IsVisible(ui->tutorial));
-    EXPECT_EQ(built.tutorial->Visibility, VisibilityState::NotVisible) << "instantly";
+    EXPECT_EQ(built_.tutorial->Objective(), second);
+    ui_->HideTutorialIfVisible(true);
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->tutorial));
+    EXPECT_EQ(built_.tutorial->Visibility, VisibilityState::NotVisible) << "instantly";
 }
 
 TEST_F(UIManagerTest, TheTutorialBannerWritesItsLabelAndTakesThePlatformsXOnAndroidAndIPhoneOnly) {
-    auto& containerObject = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Container", &built.tutorial->transform());
+    auto& containerObject = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Container", &built_.tutorial->transform());
     auto& container = static_cast<Engine::UI::RectTransform&>(containerObject.transform());
     container.SetAnchoredPosition({5, -160});
-    built.tutorial->container = Engine::Ref<Engine::UI::RectTransform>(container);
-    built.tutorial->label = Engine::Ref<Engine::UI::Text>(Engine::SceneObject::Create("Label", containerObject.transform()).AddComponent<Engine::UI::Text>());
-    built.tutorial->containerAndroidXPosition = 40;
-    built.tutorial->containerIosXPosition = 80;
-    auto* objective = &host.CreateObject("Objective").AddComponent<BannerObjective>();
+    built_.tutorial->container = Engine::Ref<Engine::UI::RectTransform>(container);
+    built_.tutorial->label = Engine::Ref<Engine::UI::Text>(Engine::SceneObject::Create("Label", containerObject.transform()).AddComponent<Engine::UI::Text>());
+    built_.tutorial->containerAndroidXPosition = 40;
+    built_.tutorial->containerIosXPosition = 80;
+    auto* objective = &host_.CreateObject("Objective").AddComponent<BannerObjective>();
     objective->descriptionLocalizedString = {"Tutorial", "UI_TUTORIAL_1"};
     ASSERT_FALSE(objective->GetDescription().empty());
     const struct {
@@ -765,23 +765,23 @@ TEST_F(UIManagerTest, TheTutorialBannerWritesItsLabelAndTakesThePlatformsXOnAndr
     for (const auto& c : cases) {
         container.SetAnchoredPosition({5, -160});
         Engine::Application::SetPlatform(c.platform);
-        ui->ShowTutorialObjective(objective);
+        ui_->ShowTutorialObjective(objective);
         EXPECT_EQ(container.anchoredPosition(), Engine::Vector2(c.x, -160)) << static_cast<int>(c.platform);
-        EXPECT_EQ(built.tutorial->label->text, objective->GetDescription());
-        ui->HideTutorialIfVisible(true);
+        EXPECT_EQ(built_.tutorial->label->text, objective->GetDescription());
+        ui_->HideTutorialIfVisible(true);
     }
     Engine::Application::SetPlatform(Engine::DevicePlatform::Desktop);
     // Without an objective the label is empty.
-    built.tutorial->SetTutorialObjective(nullptr);
-    EXPECT_EQ(built.tutorial->label->text, "");
+    built_.tutorial->SetTutorialObjective(nullptr);
+    EXPECT_EQ(built_.tutorial->label->text, "");
 }
 
 TEST_F(UIManagerTest, OnOffLooksTakeTheirObjectsGraphicOnAwakeAndTheRotatingObjectTurnsByScaledTime) {
-    auto& object = host.CreateObject("Look");
+    auto& object = host_.CreateObject("Look");
     auto& image = object.AddComponent<Engine::UI::Image>();
     auto& colour = object.AddComponent<OnOffColorChangeUI>();
     // Awake has run by the time the settings are made here, so set them on a second object.
-    auto& asked = host.CreateObject("Asked");
+    auto& asked = host_.CreateObject("Asked");
     auto& askedImage = asked.AddComponent<Engine::UI::Image>();
     {
         Engine::ObjectBuildScope scope;
@@ -810,49 +810,49 @@ TEST_F(UIManagerTest, OnOffLooksTakeTheirObjectsGraphicOnAwakeAndTheRotatingObje
     colour.UpdateState(true);  // without a target: nothing
     EXPECT_EQ(image.color, Engine::Color::white());
 
-    auto& spinner = host.CreateObject("Spinner").AddComponent<RotatingObject>();
+    auto& spinner = host_.CreateObject("Spinner").AddComponent<RotatingObject>();
     spinner.rotateSpeed = {0, 90, 0};
     Engine::Time::SetTimeScale(0.5f);
-    host.Step(1, 0.02f);
+    host_.Step(1, 0.02f);
     const float before = spinner.transform().localEulerAngles().y;
-    host.Step(10, 0.02f);
+    host_.Step(10, 0.02f);
     Engine::Time::SetTimeScale(1.0f);
     EXPECT_NEAR(spinner.transform().localEulerAngles().y - before, 90.0f * 0.5f * 0.2f, 0.01f);
 }
 
 TEST_F(UIManagerTest, QuickInfoTakesTheDefaultDelayUnlessAPositiveOneIsGivenAndANewMessageRestartsIt) {
-    built.quickInfo->defaultHideDelay = 3.0f;
+    built_.quickInfo->defaultHideDelay = 3.0f;
     for (float given : {-1.0f, 0.0f, -5.0f}) {
-        ui->ShowQuickInfo("hello", given);
-        EXPECT_FLOAT_EQ(built.quickInfo->hideDelay, 3.0f) << given;
+        ui_->ShowQuickInfo("hello", given);
+        EXPECT_FLOAT_EQ(built_.quickInfo->hideDelay, 3.0f) << given;
     }
-    ui->ShowQuickInfo("default");
-    EXPECT_FLOAT_EQ(built.quickInfo->hideDelay, 3.0f);
-    ui->ShowQuickInfo("first", 1.0f);
-    EXPECT_FLOAT_EQ(built.quickInfo->hideDelay, 1.0f);
-    EXPECT_EQ(Tollmere::Testing::QuickInfoText(built), "first");
-    host.StepSeconds(0.8f);
-    ui->ShowQuickInfo("second", 1.0f);
-    EXPECT_EQ(Tollmere::Testing::QuickInfoText(built), "second");
-    host.StepSeconds(0.8f);
-    EXPECT_EQ(built.quickInfo->Visibility, VisibilityState::Visible) << "the timer restarted";
+    ui_->ShowQuickInfo("default");
+    EXPECT_FLOAT_EQ(built_.quickInfo->hideDelay, 3.0f);
+    ui_->ShowQuickInfo("first", 1.0f);
+    EXPECT_FLOAT_EQ(built_.quickInfo->hideDelay, 1.0f);
+    EXPECT_EQ(Tollmere::Testing::QuickInfoText(built_), "first");
+    host_.StepSeconds(0.8f);
+    ui_->ShowQuickInfo("second", 1.0f);
+    EXPECT_EQ(Tollmere::Testing::QuickInfoText(built_), "second");
+    host_.StepSeconds(0.8f);
+    EXPECT_EQ(built_.quickInfo->Visibility, VisibilityState::Visible) << "the timer restarted";
     Engine::Time::SetTimeScale(0.0f);
-    host.StepSeconds(5.0f);
-    EXPECT_EQ(built.quickInfo->Visibility, VisibilityState::Visible) << "scaled time stands still";
+    host_.StepSeconds(5.0f);
+    EXPECT_EQ(built_.quickInfo->Visibility, VisibilityState::Visible) << "scaled time stands still";
     Engine::Time::SetTimeScale(1.0f);
-    host.StepSeconds(0.3f);
-    EXPECT_NE(built.quickInfo->Visibility, VisibilityState::Visible);
+    host_.StepSeconds(0.3f);
+    EXPECT_NE(built_.quickInfo->Visibility, VisibilityState::Visible);
 }
 
 TEST_F(UIManagerTest, TheSplashShowsAtOnceAndTheDialogIsFilledBeforeItsShow) {
-    ui->ShowSplashScreen();
-    auto* splash = built.canvas->GetPopup(ui->splashScreen);
+    ui_->ShowSplashScreen();
+    auto* splash = built_.canvas->GetPopup(ui_->splashScreen);
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->Visibility, VisibilityState::Visible) << "instantly";
-    ui->HideSplashScreen();
+    ui_->HideSplashScreen();
     EXPECT_EQ(splash->Visibility, VisibilityState::Hiding);
 
-    auto* dialog = built.canvas->GetPopup<DialogPopup>(ui->dialogPopup);
+    auto* dialog = built_.canvas->GetPopup<DialogPopup>(ui_->dialogPopup);
     ASSERT_NE(dialog, nullptr);
     std::string titleAtShow;
     bool rejectAtShow = true;
@@ -861,7 +861,7 @@ TEST_F(UIManagerTest, TheSplashShowsAtOnceAndTheDialogIsFilledBeforeItsShow) {
         rejectAtShow = dialog->showRejectButton;
     });
     int accepted = 0, rejected = 0;
-    ui->ShowDialog([] { return std::string("T"); }, [] { return std::string("B"); }, [] { return std::string("A"); },
+    ui_->ShowDialog([] { return std::string("T"); }, [] { return std::string("B"); }, [] { return std::string("A"); },
                    [] { return std::string("R"); }, false, [&] { ++accepted; }, [&] { ++rejected; });
     EXPECT_EQ(titleAtShow, "T");
     EXPECT_FALSE(rejectAtShow);
@@ -871,43 +871,43 @@ TEST_F(UIManagerTest, TheSplashShowsAtOnceAndTheDialogIsFilledBeforeItsShow) {
     dialog->onAcceptClick();
     dialog->onRejectClick();
     EXPECT_EQ(accepted + rejected, 2);
-    EXPECT_TRUE(UIPanel::IsVisible(ui->dialogPopup));
-    ui->HideDialog();
-    EXPECT_FALSE(UIPanel::IsVisible(ui->dialogPopup));
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_TRUE(UIPanel::IsVisible(ui_->dialogPopup));
+    ui_->HideDialog();
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->dialogPopup));
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 TEST_F(UIManagerTest, TheEndOfDayAcceptOffersToProlongParcelsDueTodayFirst) {
-    auto& packages = host.CreateObject("Packages").AddComponent<PackagesManager>();
-    auto& due = host.CreateObject("Parcel").AddComponent<Package>();
+    auto& packages = host_.CreateObject("Packages").AddComponent<PackagesManager>();
+    auto& due = host_.CreateObject("Parcel").AddComponent<Package>();
     DeliveryOrder order;
     order.ExpireDay = 0;  // without a clock today is day 0
     due.SetDeliveryOrder(order);
     packages.packages.emplace_back(due);
-    ui->ShowEndDay();
-    auto* endDay = built.canvas->GetPopup<EndDayPopup>(ui->endDay);
+    ui_->ShowEndDay();
+    auto* endDay = built_.canvas->GetPopup<EndDayPopup>(ui_->endDay);
     ASSERT_NE(endDay, nullptr);
     endDay->OnAcceptClick();
-    EXPECT_TRUE(UIPanel::IsVisible(ui->packagesProlongPriority));
-    EXPECT_TRUE(UIPanel::IsVisible(ui->endDay)) << "the day goes on until the player chooses";
-    ui->HidePackagesProlongPriority();
+    EXPECT_TRUE(UIPanel::IsVisible(ui_->packagesProlongPriority));
+    EXPECT_TRUE(UIPanel::IsVisible(ui_->endDay)) << "the day goes on until the player chooses";
+    ui_->HidePackagesProlongPriority();
     packages.packages.clear();
     endDay->OnAcceptClick();
-    EXPECT_FALSE(UIPanel::IsVisible(ui->packagesProlongPriority));
-    EXPECT_FALSE(UIPanel::IsVisible(ui->endDay));
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->packagesProlongPriority));
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->endDay));
 }
 
 TEST_F(UIManagerTest, TheNightBackgroundRoutinesEndAFrameAfterThePopupArrived) {
     for (bool show : {true, false}) {
         SCOPED_TRACE(show ? "show" : "hide");
         Engine::RoutineHandle routine =
-            ui->StartRoutine(show ? ui->ShowNightBackgroundRoutine() : ui->HideNightBackgroundRoutine());
-        auto* night = built.canvas->GetPopup(ui->nightBackground);
+            ui_->StartRoutine(show ? ui_->ShowNightBackgroundRoutine() : ui_->HideNightBackgroundRoutine());
+        auto* night = built_.canvas->GetPopup(ui_->nightBackground);
         ASSERT_NE(night, nullptr);
         const VisibilityState target = show ? VisibilityState::Visible : VisibilityState::NotVisible;
         std::int64_t arrivedAt = -1, endedAt = -1;
         for (int i = 0; i < 120 && endedAt < 0; ++i) {
-            host.Step();
+            host_.Step();
             if (arrivedAt < 0 && night->Visibility == target) arrivedAt = Engine::Time::frameCount();
             if (!routine.IsRunning()) endedAt = Engine::Time::frameCount();
         }
@@ -919,19 +919,19 @@ TEST_F(UIManagerTest, TheNightBackgroundRoutinesEndAFrameAfterThePopupArrived) {
 TEST_F(UIManagerTest, TheControlsIntroRunsTheCallbackThenHidesThenStoresItsCompletion) {
     bool shownInCallback = false, storedInCallback = true;
     int calls = 0;
-    ui->ShowControlsTutorial([&] {
+    ui_->ShowControlsTutorial([&] {
         ++calls;
-        shownInCallback = UIPanel::IsVisible(ui->controlsTutorialPopup);
+        shownInCallback = UIPanel::IsVisible(ui_->controlsTutorialPopup);
         storedInCallback = GameManager::IsControlsTutorialCompleted();
     });
-    auto* intro = built.canvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup);
+    auto* intro = built_.canvas->GetPopup<ControlsTutorialPopup>(ui_->controlsTutorialPopup);
     ASSERT_NE(intro, nullptr);
-    EXPECT_TRUE(UIPanel::IsVisible(ui->controlsTutorialPopup));
+    EXPECT_TRUE(UIPanel::IsVisible(ui_->controlsTutorialPopup));
     intro->OnComplete.Raise();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(shownInCallback);
     EXPECT_FALSE(storedInCallback);
-    EXPECT_FALSE(UIPanel::IsVisible(ui->controlsTutorialPopup));
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->controlsTutorialPopup));
     EXPECT_EQ(Engine::Storage::Preferences::GetInt(std::string(GameManager::ControlsTutorialCompletedKey), 0), 1);
     intro->OnComplete.Raise();  // answered once
     EXPECT_EQ(calls, 1);
@@ -956,47 +956,47 @@ std::vector<std::string> FallbackNames() {
 class FontFallbacksTest : public ::testing::Test {
 protected:
     FontFallbacksTest() {
-        builtIn = Font::LoadResource("LegacyRuntime.ttf");
-        stale = Font::LoadResource("Fonts/Lohit-Devanagari.ttf");
-        FontFallbacks::List() = {builtIn, stale};
+        builtIn_ = Font::LoadResource("LegacyRuntime.ttf");
+        stale_ = Font::LoadResource("Fonts/Lohit-Devanagari.ttf");
+        FontFallbacks::List() = {builtIn_, stale_};
     }
     ~FontFallbacksTest() override { FontFallbacks::List().clear(); }
     FontFallbacksManager& Manager(std::vector<std::string> keys) {
-        auto& manager = host.CreateObject("Fonts").AddComponent<FontFallbacksManager>();
+        auto& manager = host_.CreateObject("Fonts").AddComponent<FontFallbacksManager>();
         manager.builtInFallbackFonts = {"LegacyRuntime"};
         manager.addressablesFallbackFonts = std::move(keys);
         return manager;
     }
 
-    Engine::Testing::TestHost host;
-    std::shared_ptr<Font> builtIn, stale;
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<Font> builtIn_, stale_;
 };
 
 TEST_F(FontFallbacksTest, TheListHoldsTheBuiltInsThenTheLoadedFontsInKeyOrderAndAMissingKeyIsSkipped) {
     Engine::Testing::LogCapture log;
     Manager({"Fonts/Lohit-Devanagari", "Fonts/NoSuchFont", "LegacyRuntime"});
-    host.Step(10);
+    host_.Step(10);
     EXPECT_EQ(FallbackNames(), (std::vector<std::string>{"LegacyRuntime", "Lohit-Devanagari", "LegacyRuntime"}));
-    EXPECT_EQ(FontFallbacks::List()[0], builtIn);
-    EXPECT_NE(FontFallbacks::List()[1], stale) << "the earlier run's font went; a fresh one was loaded";
+    EXPECT_EQ(FontFallbacks::List()[0], builtIn_);
+    EXPECT_NE(FontFallbacks::List()[1], stale_) << "the earlier run's font went; a fresh one was loaded";
     // The loaded font gives the script the main font lacks.
-    EXPECT_FALSE(builtIn->HasCharacter(U'\u0915'));
+    EXPECT_FALSE(builtIn_->HasCharacter(U'\u0915'));
     EXPECT_EQ(FontFallbacks::FindFor(U'\u0915'), FontFallbacks::List()[1].get());
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
 }
 
 TEST_F(FontFallbacksTest, NoKeysLeaveTheBuiltInsAndQuittingMidLoadStopsIt) {
     Manager({});
-    host.Step(5);
+    host_.Step(5);
     EXPECT_EQ(FallbackNames(), std::vector<std::string>{"LegacyRuntime"});
 
-    FontFallbacks::List() = {builtIn, stale};
+    FontFallbacks::List() = {builtIn_, stale_};
     Engine::Object::DestroyAtOnce(&FontFallbacksManager::Instance()->sceneObject());
     EXPECT_EQ(FallbackNames(), std::vector<std::string>{"LegacyRuntime"}) << "cleaned up when destroyed";
     Manager({"Fonts/Lohit-Devanagari", "LegacyRuntime"});
-    host.Step();  // started: the first load is under way
-    host.Quit();
-    host.Step(10);
+    host_.Step();  // started: the first load is under way
+    host_.Quit();
+    host_.Step(10);
     EXPECT_EQ(FallbackNames(), std::vector<std::string>{"LegacyRuntime"});
 }
 
@@ -1007,7 +1007,7 @@ struct MigratorCase {
 
 class MigratorTest : public ::testing::TestWithParam<MigratorCase> {
 protected:
-    Engine::Testing::TestHost host;
+    Engine::Testing::TestHost host_;
 };
 
 template <class T>
@@ -1072,9 +1072,9 @@ void CheckMigration(Engine::Testing::TestHost& host) {
 
 TEST_P(MigratorTest, KeepsEveryFieldRemovesItselfAndRefusesWithoutAText) {
     if (GetParam().threeD)
-        CheckMigration<Engine::UI::Text3D, Engine::UI::RightToLeftText3D, TmpToRtlTmpMigrator3D>(host);
+        CheckMigration<Engine::UI::Text3D, Engine::UI::RightToLeftText3D, TmpToRtlTmpMigrator3D>(host_);
     else
-        CheckMigration<Engine::UI::Text, Engine::UI::RightToLeftText, TmpToRtlTmpMigratorUI>(host);
+        CheckMigration<Engine::UI::Text, Engine::UI::RightToLeftText, TmpToRtlTmpMigratorUI>(host_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MigratorTest, ::testing::Values(MigratorCase{"UI", false}, MigratorCase{"World", true}),

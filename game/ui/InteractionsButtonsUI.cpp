@@ -14,24 +14,24 @@ void InteractionsButtonsUI::Awake() {
 void InteractionsButtonsUI::OnDestroy() { GameText::LanguageChanged.Remove(this, &InteractionsButtonsUI::RenderCaptions); }
 
 void InteractionsButtonsUI::ShowActions(const ActionList& actions) {
-    shown.clear();
+    shown_.clear();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const bool used = i < actions.size();
-        if (used) shown.push_back(actions[i]);
+        if (used) shown_.push_back(actions[i]);
         if (auto* button = buttons[i].get()) button->SetActive(used);
     }
     RenderCaptions();
 }
 
 void InteractionsButtonsUI::RenderCaptions() {
-    for (std::size_t i = 0; i < buttons.size() && i < shown.size(); ++i)
+    for (std::size_t i = 0; i < buttons.size() && i < shown_.size(); ++i)
         if (auto* button = buttons[i].get())
             if (auto* ui = button->GetComponent<InteractionButtonUI>()) ui->SetText(CaptionAt(static_cast<int>(i)));
 }
 
 ActionBase* InteractionsButtonsUI::ActionAt(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= shown.size()) return nullptr;
-    return shown[static_cast<std::size_t>(index)].get();
+    if (index < 0 || static_cast<std::size_t>(index) >= shown_.size()) return nullptr;
+    return shown_[static_cast<std::size_t>(index)].get();
 }
 
 std::string InteractionsButtonsUI::CaptionAt(int index) const {
@@ -41,8 +41,8 @@ std::string InteractionsButtonsUI::CaptionAt(int index) const {
 
 void InteractionsButtonsUI::OnButtonClicked(int index) {
     // Held while it runs: performing may change the list of shown actions.
-    if (index < 0 || static_cast<std::size_t>(index) >= shown.size()) return;
-    auto action = shown[static_cast<std::size_t>(index)];
+    if (index < 0 || static_cast<std::size_t>(index) >= shown_.size()) return;
+    auto action = shown_[static_cast<std::size_t>(index)];
     if (action)
         if (auto* manager = PlayerManager::Instance()) manager->PerformAction(*action);
 }

@@ -34,7 +34,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    ActionList shown;
+    ActionList shown_;
 };
 
 // One action button: a tap on it performs the action the row shows at its index.

@@ -42,11 +42,11 @@ protected:
     ListsAndDialogsTest() {
         {
             Engine::ObjectBuildScope scope;
-            auto& object = host.CreateObject("UIManager");
-            ui = &object.AddComponent<UIManager>();
-            built = Tollmere::Testing::BuildGameUI(*ui);
+            auto& object = host_.CreateObject("UIManager");
+            ui_ = &object.AddComponent<UIManager>();
+            built_ = Tollmere::Testing::BuildGameUI(*ui_);
         }
-        host.Step();
+        host_.Step();
     }
     ~ListsAndDialogsTest() override {
         GameText::SetLookup(nullptr);
@@ -59,21 +59,21 @@ protected:
         ASSERT_NE(dynamic_cast<Engine::UI::RectTransform*>(&target.sceneObject().transform()), nullptr) << target.sceneObject().name();
         const Engine::Vector2 at = ScreenCenter(target);
         InputInjection::TouchDown(0, at);
-        host.Step();
+        host_.Step();
         InputInjection::TouchUp(0, at);
-        host.Step();
+        host_.Step();
     }
     static Engine::Vector2 ScreenCenter(const Engine::Component& target) { return Tollmere::Testing::ScreenCentreOf(&target.sceneObject().transform()); }
     // Lets show and hide transitions end.
-    void Settle() { host.StepSeconds(0.4f); }
+    void Settle() { host_.StepSeconds(0.4f); }
     bool Shown(const UIManager::PopupId& id) const { return UIPanel::IsVisible(id); }
     template <class T>
     T* Popup(const UIManager::PopupId& id) {
-        return built.canvas->GetPopup<T>(id);
+        return built_.canvas->GetPopup<T>(id);
     }
 
     Package& Parcel(char16_t letter, int number, DeliveryOrderType type, int expireDay, PackageSize size = PackageSize::Small) {
-        auto& package = host.CreateObject("Parcel").AddComponent<Package>();
+        auto& package = host_.CreateObject("Parcel").AddComponent<Package>();
         package.size = size;
         DeliveryOrder order;
         order.Letter = letter;
@@ -88,10 +88,10 @@ protected:
     static std::string TextOf(const Engine::Ref<Engine::UI::Text>& label) { return label ? label->text : "<none>"; }
     static bool ActiveSelf(const Engine::SceneObject* object) { return object && object->activeSelf(); }
 
-    Engine::Testing::LogCapture log;
-    Engine::Testing::TestHost host;
-    UIManager* ui = nullptr;
-    Tollmere::Testing::GameUI built;
+    Engine::Testing::LogCapture log_;
+    Engine::Testing::TestHost host_;
+    UIManager* ui_ = nullptr;
+    Tollmere::Testing::GameUI built_;
 };
 
 // ---- parcel list of the storage popup ----
@@ -99,23 +99,23 @@ protected:
 class StoragePopupTest : public ListsAndDialogsTest {
 protected:
     StoragePopupTest() {
-        storage = &host.CreateObject("Cargo").AddComponent<PackagesStorage>();
-        host.Step();
+        storage_ = &host_.CreateObject("Cargo").AddComponent<PackagesStorage>();
+        host_.Step();
     }
     // Shows the storage popup the way the container opens it: the take callback hides it.
     PackagesStoragePopup* Open() {
-        ui->ShowPackagesStorage(storage, [this](Package* package) {
-            taken.push_back(package);
-            ui->HidePackagesStorage();
+        ui_->ShowPackagesStorage(storage_, [this](Package* package) {
+            taken_.push_back(package);
+            ui_->HidePackagesStorage();
         });
         Settle();
-        return Tollmere::Testing::ShownPopup<PackagesStoragePopup>(built, ui->packagesStoragePopup);
+        return Tollmere::Testing::ShownPopup<PackagesStoragePopup>(built_, ui_->packagesStoragePopup);
     }
     std::vector<Engine::Ref<PackageElementUI>>& Rows(PackagesStoragePopup& popup) { return popup.packagesList->Elements(); }
     static bool Filled(const PackageElementUI& row) { return ActiveSelf(row.filledContainer.get()) && !ActiveSelf(row.emptyContainer.get()); }
 
-    PackagesStorage* storage = nullptr;
-    std::vector<Package*> taken;
+    PackagesStorage* storage_ = nullptr;
+    std::vector<Package*> taken_;
 };
 
 TEST_F(StoragePopupTest, OneRowPerPlaceAndOnlyFilledRowsTakeATap) {
@@ -125,14 +125,14 @@ TEST_F(StoragePopupTest, OneRowPerPlaceAndOnlyFilledRowsTakeATap) {
     int number = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.parcels << " parcels in " << c.capacity);
-        storage->packages.clear();
-        storage->maxStorage = c.capacity;
+        storage_->packages.clear();
+        storage_->maxStorage = c.capacity;
         std::vector<Package*> parcels;
         for (int i = 0; i < c.parcels; ++i) {
             parcels.push_back(&Parcel(u'A', number++, DeliveryOrderType::DeliveryToCity, 3));
-            storage->packages.emplace_back(*parcels.back());
+            storage_->packages.emplace_back(*parcels.back());
         }
-        taken.clear();
+        taken_.clear();
         PackagesStoragePopup* popup = Open();
         ASSERT_NE(popup, nullptr);
         auto& rows = Rows(*popup);
@@ -147,25 +147,25 @@ TEST_F(StoragePopupTest, OneRowPerPlaceAndOnlyFilledRowsTakeATap) {
         }
         if (c.parcels < c.rows) {
             Tap(*rows.back());
-            EXPECT_TRUE(taken.empty()) << "an empty place takes no tap";
-            EXPECT_TRUE(Shown(ui->packagesStoragePopup));
+            EXPECT_TRUE(taken_.empty()) << "an empty place takes no tap";
+            EXPECT_TRUE(Shown(ui_->packagesStoragePopup));
         }
         if (c.parcels > 0) {
             Tap(*rows[c.parcels - 1]);
-            EXPECT_EQ(taken, std::vector<Package*>{parcels.back()});
-            EXPECT_FALSE(Shown(ui->packagesStoragePopup)) << "the container's callback hides it";
+            EXPECT_EQ(taken_, std::vector<Package*>{parcels.back()});
+            EXPECT_FALSE(Shown(ui_->packagesStoragePopup)) << "the container's callback hides it";
         } else {
-            ui->HidePackagesStorage();
+            ui_->HidePackagesStorage();
         }
         Settle();
     }
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 TEST_F(StoragePopupTest, TheHeaderCountsTheCargoAndTheRowsAreBuiltAfreshOnEachFilling) {
-    storage->maxStorage = 8;
-    for (int i = 0; i < 3; ++i) storage->packages.emplace_back(Parcel(u'B', 10 + i, DeliveryOrderType::DeliveryToCity, 2));
-    for (int i = 0; i < 2; ++i) storage->packages.emplace_back(Parcel(u'C', 20 + i, DeliveryOrderType::PickupFromCity, 2));
+    storage_->maxStorage = 8;
+    for (int i = 0; i < 3; ++i) storage_->packages.emplace_back(Parcel(u'B', 10 + i, DeliveryOrderType::DeliveryToCity, 2));
+    for (int i = 0; i < 2; ++i) storage_->packages.emplace_back(Parcel(u'C', 20 + i, DeliveryOrderType::PickupFromCity, 2));
     PackagesStoragePopup* popup = Open();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(TextOf(popup->header), "UI_CAPACITY 5/8");
@@ -184,32 +184,32 @@ TEST_F(StoragePopupTest, TheHeaderCountsTheCargoAndTheRowsAreBuiltAfreshOnEachFi
 
     // A new filling starts from nothing: the old rows go and the new ones have no take callback yet.
     Engine::Ref<PackageElementUI> oldRow = rows[0];
-    popup->SetPackages(*storage);
-    host.Step();
+    popup->SetPackages(*storage_);
+    host_.Step();
     EXPECT_FALSE(oldRow);
     ASSERT_EQ(Rows(*popup).size(), 8u);
     Tap(*Rows(*popup)[0]);
-    EXPECT_TRUE(taken.empty());
-    EXPECT_TRUE(Shown(ui->packagesStoragePopup));
-    popup->SetTakeAction([this](Package* package) { taken.push_back(package); });
+    EXPECT_TRUE(taken_.empty());
+    EXPECT_TRUE(Shown(ui_->packagesStoragePopup));
+    popup->SetTakeAction([this](Package* package) { taken_.push_back(package); });
     Tap(*Rows(*popup)[4]);
-    ASSERT_EQ(taken.size(), 1u);
-    EXPECT_EQ(taken[0]->GetName(), "C21");
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    ASSERT_EQ(taken_.size(), 1u);
+    EXPECT_EQ(taken_[0]->GetName(), "C21");
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 TEST_F(StoragePopupTest, CloseRunsTheHideActionWhenSetAndTheTextsFollowTheLanguageOnlyOnceShown) {
-    storage->maxStorage = 2;
-    storage->packages.emplace_back(Parcel(u'D', 1, DeliveryOrderType::DeliveryToCity, 2));
-    ui->ShowPackagesStorage(storage, nullptr);
-    auto* popup = Popup<PackagesStoragePopup>(ui->packagesStoragePopup);
+    storage_->maxStorage = 2;
+    storage_->packages.emplace_back(Parcel(u'D', 1, DeliveryOrderType::DeliveryToCity, 2));
+    ui_->ShowPackagesStorage(storage_, nullptr);
+    auto* popup = Popup<PackagesStoragePopup>(ui_->packagesStoragePopup);
     ASSERT_NE(popup, nullptr);
     GameText::SetLookup([](std::string_view key) { return "<" + std::string(key) + ">"; });
     GameText::LanguageChanged.Raise();
     EXPECT_EQ(TextOf(popup->header), "UI_CAPACITY 1/2") << "still showing";
     Settle();
     // The live list: a parcel that arrived meanwhile is counted at the next rendering.
-    storage->packages.emplace_back(Parcel(u'D', 2, DeliveryOrderType::PickupFromCity, 2));
+    storage_->packages.emplace_back(Parcel(u'D', 2, DeliveryOrderType::PickupFromCity, 2));
     GameText::LanguageChanged.Raise();
     EXPECT_EQ(TextOf(popup->header), "<UI_CAPACITY> 2/2");
     EXPECT_EQ(TextOf(popup->pickups), "<UI_PICKUPS> 1");
@@ -217,23 +217,23 @@ TEST_F(StoragePopupTest, CloseRunsTheHideActionWhenSetAndTheTextsFollowTheLangua
     auto* close = popup->transform().Find("Content/Panel/CloseButton");
     ASSERT_NE(close, nullptr);
     Tap(*close);
-    EXPECT_FALSE(Shown(ui->packagesStoragePopup)) << "the facade's hide action";
+    EXPECT_FALSE(Shown(ui_->packagesStoragePopup)) << "the facade's hide action";
     Settle();
     GameText::SetLookup(nullptr);
     GameText::LanguageChanged.Raise();
     EXPECT_EQ(TextOf(popup->header), "<UI_CAPACITY> 2/2") << "hidden: no longer listening";
 
-    ui->ShowPackagesStorage(storage, nullptr);
+    ui_->ShowPackagesStorage(storage_, nullptr);
     Settle();
     popup->SetHideAction(nullptr);
     Tap(*close);
-    EXPECT_TRUE(Shown(ui->packagesStoragePopup)) << "no hide action: nothing happens";
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_TRUE(Shown(ui_->packagesStoragePopup)) << "no hide action: nothing happens";
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 // A parcel row on its own objects, drawing parcels of each kind.
 TEST_F(ListsAndDialogsTest, AParcelRowShowsItsSizeKindAndDueDayRibbon) {
-    auto& object = host.CreateObject("Row");
+    auto& object = host_.CreateObject("Row");
     auto& row = object.AddComponent<PackageElementUI>();
     auto child = [&](const char* name) -> Engine::SceneObject& { return Engine::SceneObject::Create(name, object.transform()); };
     row.filledContainer = Engine::Ref<Engine::SceneObject>(child("Filled"));
@@ -293,7 +293,7 @@ TEST_F(ListsAndDialogsTest, AParcelRowShowsItsSizeKindAndDueDayRibbon) {
 // ---- delivery orders popup ----
 
 TEST_F(ListsAndDialogsTest, TheOrdersPopupListsOneRowPerOrderInTheCurrentCulture) {
-    auto* popup = built.canvas->ShowPopup<DeliveryOrdersPopup>(ui->deliveryOrdersPopup);
+    auto* popup = built_.canvas->ShowPopup<DeliveryOrdersPopup>(ui_->deliveryOrdersPopup);
     ASSERT_NE(popup, nullptr);
     Settle();
     popup->SetDeliveryOrders({});
@@ -301,7 +301,7 @@ TEST_F(ListsAndDialogsTest, TheOrdersPopupListsOneRowPerOrderInTheCurrentCulture
     auto* close = popup->transform().Find("Content/Panel/CloseButton");
     ASSERT_NE(close, nullptr);
     Tap(*close);
-    EXPECT_TRUE(Shown(ui->deliveryOrdersPopup)) << "no hide action: nothing happens";
+    EXPECT_TRUE(Shown(ui_->deliveryOrdersPopup)) << "no hide action: nothing happens";
 
     const auto& saved = Engine::CultureInfo::CurrentCulture();
     Engine::CultureInfo::SetCurrentCulture(Engine::CultureInfo::GetCultureInfo("de-DE"));
@@ -325,7 +325,7 @@ TEST_F(ListsAndDialogsTest, TheOrdersPopupListsOneRowPerOrderInTheCurrentCulture
     popup->SetHideAction([&] { ++hides; });
     Tap(*close);
     EXPECT_EQ(hides, 1);
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 // ---- context menu ----
@@ -333,9 +333,9 @@ TEST_F(ListsAndDialogsTest, TheOrdersPopupListsOneRowPerOrderInTheCurrentCulture
 TEST_F(ListsAndDialogsTest, TheMenuShowsOneSlotPerChoiceAndAReopeningLeavesNoEarlierAction) {
     std::vector<std::string> ran;
     auto choice = [&](const char* key) { return ButtonInfo{key, [&ran, key] { ran.push_back(key); }}; };
-    ui->ShowContextMenu({choice("UI_SHIP_TRUCK"), choice("UI_UPGRADE_CONTRACT")});
+    ui_->ShowContextMenu({choice("UI_SHIP_TRUCK"), choice("UI_UPGRADE_CONTRACT")});
     Settle();
-    auto* menu = Tollmere::Testing::ShownPopup<ContextMenuPopup>(built, ui->contextMenu);
+    auto* menu = Tollmere::Testing::ShownPopup<ContextMenuPopup>(built_, ui_->contextMenu);
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->buttons.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(menu->buttons[i]->sceneObject().activeSelf(), i < 2) << i;
@@ -351,9 +351,9 @@ TEST_F(ListsAndDialogsTest, TheMenuShowsOneSlotPerChoiceAndAReopeningLeavesNoEar
 
     // Reopened with other choices: each slot runs only its new choice.
     ran.clear();
-    ui->HideContextMenu();
+    ui_->HideContextMenu();
     Settle();
-    ui->ShowContextMenu({choice("UI_UNLOAD_TRUCK")});
+    ui_->ShowContextMenu({choice("UI_UNLOAD_TRUCK")});
     Settle();
     EXPECT_TRUE(menu->buttons[0]->sceneObject().activeSelf());
     EXPECT_FALSE(menu->buttons[1]->sceneObject().activeSelf());
@@ -363,7 +363,7 @@ TEST_F(ListsAndDialogsTest, TheMenuShowsOneSlotPerChoiceAndAReopeningLeavesNoEar
     EXPECT_EQ(ran.size(), 1u) << "the hidden slot kept no action";
 
     // More choices than slots: the first four.
-    ui->ShowContextMenu({choice("A"), choice("B"), choice("C"), choice("D"), choice("E")});
+    ui_->ShowContextMenu({choice("A"), choice("B"), choice("C"), choice("D"), choice("E")});
     Settle();
     for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(menu->buttons[i]->sceneObject().activeSelf()) << i;
     EXPECT_EQ(TextOf(menu->buttonsTexts[3]), "D");
@@ -371,22 +371,22 @@ TEST_F(ListsAndDialogsTest, TheMenuShowsOneSlotPerChoiceAndAReopeningLeavesNoEar
     auto* close = menu->transform().Find("Content/Panel/CloseButton");
     ASSERT_NE(close, nullptr);
     Tap(*close);
-    EXPECT_FALSE(Shown(ui->contextMenu));
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_FALSE(Shown(ui_->contextMenu));
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 TEST_F(ListsAndDialogsTest, TheMechanicsMenuOpensTheRepairOfferByTap) {
-    auto& mechanic = host.CreateObject("Mechanic").AddComponent<MechanicInteractable>();
-    host.Step();
+    auto& mechanic = host_.CreateObject("Mechanic").AddComponent<MechanicInteractable>();
+    host_.Step();
     mechanic.Interact();
     Settle();
-    auto* menu = Tollmere::Testing::ShownPopup<ContextMenuPopup>(built, ui->contextMenu);
+    auto* menu = Tollmere::Testing::ShownPopup<ContextMenuPopup>(built_, ui_->contextMenu);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(TextOf(menu->buttonsTexts[0]), "UI_REPAIR_VEHICLE");
     EXPECT_EQ(TextOf(menu->buttonsTexts[1]), "UI_UPGRADE_VEHICLE");
     Tap(*menu->buttons[0]);
-    EXPECT_FALSE(Shown(ui->contextMenu));
-    EXPECT_TRUE(Shown(ui->buyCarRepair));
+    EXPECT_FALSE(Shown(ui_->contextMenu));
+    EXPECT_TRUE(Shown(ui_->buyCarRepair));
 }
 
 // ---- dialog ----
@@ -394,10 +394,10 @@ TEST_F(ListsAndDialogsTest, TheMechanicsMenuOpensTheRepairOfferByTap) {
 TEST_F(ListsAndDialogsTest, TheDialogsButtonsRunTheirActionsOnlyAndItsTextsFollowTheLanguage) {
     std::string title = "Title";
     int accepted = 0, rejected = 0;
-    ui->ShowDialog([&] { return title; }, [] { return std::string("Body"); }, [] { return std::string("OK"); }, nullptr, false,
+    ui_->ShowDialog([&] { return title; }, [] { return std::string("Body"); }, [] { return std::string("OK"); }, nullptr, false,
                    [&] { ++accepted; }, [&] { ++rejected; });
     Settle();
-    auto* dialog = Tollmere::Testing::ShownPopup<DialogPopup>(built, ui->dialogPopup);
+    auto* dialog = Tollmere::Testing::ShownPopup<DialogPopup>(built_, ui_->dialogPopup);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->acceptButton->sceneObject().activeSelf());
     EXPECT_FALSE(dialog->rejectButton->sceneObject().activeSelf());
@@ -407,16 +407,16 @@ TEST_F(ListsAndDialogsTest, TheDialogsButtonsRunTheirActionsOnlyAndItsTextsFollo
     EXPECT_EQ(TextOf(dialog->acceptButtonLabel), "OK");
     Tap(*dialog->acceptButton);
     EXPECT_EQ(accepted, 1);
-    EXPECT_TRUE(Shown(ui->dialogPopup)) << "the action decides";
+    EXPECT_TRUE(Shown(ui_->dialogPopup)) << "the action decides";
     title = "Titel";
     GameText::LanguageChanged.Raise();
     EXPECT_EQ(TextOf(dialog->titleLabel), "Titel");
-    ui->HideDialog();
+    ui_->HideDialog();
     Settle();
 
-    ui->ShowDialog(nullptr, nullptr, nullptr, [] { return std::string("No"); }, true, nullptr, [&] { ++rejected; });
+    ui_->ShowDialog(nullptr, nullptr, nullptr, [] { return std::string("No"); }, true, nullptr, [&] { ++rejected; });
     Settle();
-    dialog = Tollmere::Testing::ShownPopup<DialogPopup>(built, ui->dialogPopup);
+    dialog = Tollmere::Testing::ShownPopup<DialogPopup>(built_, ui_->dialogPopup);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(dialog->rejectButton->sceneObject().activeSelf());
     EXPECT_EQ(TextOf(dialog->titleLabel), "");
@@ -425,8 +425,8 @@ TEST_F(ListsAndDialogsTest, TheDialogsButtonsRunTheirActionsOnlyAndItsTextsFollo
     Tap(*dialog->acceptButton);
     EXPECT_EQ(rejected, 1);
     EXPECT_EQ(accepted, 1) << "no accept action this time, and the earlier one is gone";
-    EXPECT_TRUE(Shown(ui->dialogPopup));
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_TRUE(Shown(ui_->dialogPopup));
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 // ---- end of day ----
@@ -436,111 +436,111 @@ TEST_F(ListsAndDialogsTest, TheDialogsButtonsRunTheirActionsOnlyAndItsTextsFollo
 class EndOfDayPopupsTest : public ListsAndDialogsTest {
 protected:
     void SetUp() override {
-        Vantorin::Core::SetServices({service});
-        packages = &host.CreateObject("Packages").AddComponent<PackagesManager>();
-        host.CreateObject("Ads").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>().Init();
-        auto& gameObject = host.CreateObject("Game");
+        Vantorin::Core::SetServices({service_});
+        packages_ = &host_.CreateObject("Packages").AddComponent<PackagesManager>();
+        host_.CreateObject("Ads").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>().Init();
+        auto& gameObject = host_.CreateObject("Game");
         gameObject.SetActive(false);
         auto& manager = gameObject.AddComponent<GameManager>();
         manager.SetEnabled(false);
         gameObject.SetActive(true);
-        host.Step();
-        due = &Parcel(u'A', 1, DeliveryOrderType::DeliveryToCity, 0);
-        later = &Parcel(u'A', 2, DeliveryOrderType::DeliveryToCity, 3);
-        packages->packages.emplace_back(*later);
+        host_.Step();
+        due_ = &Parcel(u'A', 1, DeliveryOrderType::DeliveryToCity, 0);
+        later_ = &Parcel(u'A', 2, DeliveryOrderType::DeliveryToCity, 3);
+        packages_->packages.emplace_back(*later_);
     }
     void TearDown() override { Vantorin::Core::ClearServices(); }
 
     void OpenEndDay() {
-        ui->ShowEndDay();
+        ui_->ShowEndDay();
         Settle();
-        ASSERT_TRUE(Shown(ui->endDay));
+        ASSERT_TRUE(Shown(ui_->endDay));
     }
     void TapOn(const UIManager::PopupId& id, const char* button) {
-        auto* popup = built.canvas->GetPopup(id);
+        auto* popup = built_.canvas->GetPopup(id);
         ASSERT_NE(popup, nullptr);
         auto* target = popup->transform().Find(std::string("Content/Panel/") + button);
         ASSERT_NE(target, nullptr) << button;
         Tap(*target);
     }
     // The end-of-day sequence puts up the night screen first.
-    bool DayEnding() const { return Shown(ui->nightBackground); }
+    bool DayEnding() const { return Shown(ui_->nightBackground); }
 
-    std::shared_ptr<Vantorin::Advertisements::Testing::ScriptedAdsService> service =
+    std::shared_ptr<Vantorin::Advertisements::Testing::ScriptedAdsService> service_ =
         std::make_shared<Vantorin::Advertisements::Testing::ScriptedAdsService>();
-    PackagesManager* packages = nullptr;
-    Package* due = nullptr;
-    Package* later = nullptr;
+    PackagesManager* packages_ = nullptr;
+    Package* due_ = nullptr;
+    Package* later_ = nullptr;
 };
 
 TEST_F(EndOfDayPopupsTest, WithoutParcelsDueTodayAcceptEndsTheDayAndCloseLetsItGoOn) {
     OpenEndDay();
-    auto* acceptLabel = built.canvas->GetPopup(ui->endDay)->transform().Find("Content/Panel/AcceptButton/Label");
+    auto* acceptLabel = built_.canvas->GetPopup(ui_->endDay)->transform().Find("Content/Panel/AcceptButton/Label");
     ASSERT_NE(acceptLabel, nullptr);
     EXPECT_EQ(acceptLabel->GetComponent<Engine::UI::Text>()->text, "UI_GO_SLEEP") << "the template's fixed labels are keys";
-    TapOn(ui->endDay, "CloseButton");
-    EXPECT_FALSE(Shown(ui->endDay));
+    TapOn(ui_->endDay, "CloseButton");
+    EXPECT_FALSE(Shown(ui_->endDay));
     EXPECT_FALSE(DayEnding());
     Settle();
 
     OpenEndDay();
-    TapOn(ui->endDay, "AcceptButton");
-    EXPECT_FALSE(Shown(ui->endDay));
-    EXPECT_FALSE(Shown(ui->packagesProlongPriority));
+    TapOn(ui_->endDay, "AcceptButton");
+    EXPECT_FALSE(Shown(ui_->endDay));
+    EXPECT_FALSE(Shown(ui_->packagesProlongPriority));
     EXPECT_TRUE(DayEnding());
 }
 
 TEST_F(EndOfDayPopupsTest, ParcelsDueTodayAreOfferedOneMoreDayForARewardedAdAndAFailedAdChangesNothing) {
-    packages->packages.emplace_back(*due);
+    packages_->packages.emplace_back(*due_);
     for (bool rewarded : {false, true}) {
         SCOPED_TRACE(rewarded ? "rewarded" : "ad failed");
         OpenEndDay();
-        TapOn(ui->endDay, "AcceptButton");
+        TapOn(ui_->endDay, "AcceptButton");
         Settle();
-        ASSERT_TRUE(Shown(ui->packagesProlongPriority));
-        EXPECT_TRUE(Shown(ui->endDay)) << "the prolong offer comes over it";
+        ASSERT_TRUE(Shown(ui_->packagesProlongPriority));
+        EXPECT_TRUE(Shown(ui_->endDay)) << "the prolong offer comes over it";
         EXPECT_FALSE(DayEnding());
 
-        TapOn(ui->packagesProlongPriority, "AcceptButton");
-        EXPECT_EQ(service->rewarded->shows, rewarded ? 2 : 1);
-        EXPECT_TRUE(Shown(ui->packagesProlongPriority)) << "until the ad answers";
-        service->rewarded->Finish(rewarded);
-        EXPECT_FALSE(Shown(ui->packagesProlongPriority));
-        EXPECT_EQ(Shown(ui->endDay), !rewarded) << "a failed ad leaves the question open";
+        TapOn(ui_->packagesProlongPriority, "AcceptButton");
+        EXPECT_EQ(service_->rewarded->shows, rewarded ? 2 : 1);
+        EXPECT_TRUE(Shown(ui_->packagesProlongPriority)) << "until the ad answers";
+        service_->rewarded->Finish(rewarded);
+        EXPECT_FALSE(Shown(ui_->packagesProlongPriority));
+        EXPECT_EQ(Shown(ui_->endDay), !rewarded) << "a failed ad leaves the question open";
         EXPECT_EQ(DayEnding(), rewarded);
-        EXPECT_EQ(due->DeliveryOrder->ExpireDay, rewarded ? 1 : 0);
-        EXPECT_EQ(later->DeliveryOrder->ExpireDay, 3) << "only parcels due today";
-        if (!rewarded) ui->HideEndDay();
+        EXPECT_EQ(due_->DeliveryOrder->ExpireDay, rewarded ? 1 : 0);
+        EXPECT_EQ(later_->DeliveryOrder->ExpireDay, 3) << "only parcels due today";
+        if (!rewarded) ui_->HideEndDay();
         Settle();
     }
 }
 
 TEST_F(EndOfDayPopupsTest, ClosingTheProlongOfferEndsTheDayWithNothingProlonged) {
-    packages->packages.emplace_back(*due);
+    packages_->packages.emplace_back(*due_);
     OpenEndDay();
-    TapOn(ui->endDay, "AcceptButton");
+    TapOn(ui_->endDay, "AcceptButton");
     Settle();
-    ASSERT_TRUE(Shown(ui->packagesProlongPriority));
-    TapOn(ui->packagesProlongPriority, "CloseButton");
-    EXPECT_EQ(service->rewarded->shows, 0);
-    EXPECT_FALSE(Shown(ui->packagesProlongPriority));
-    EXPECT_FALSE(Shown(ui->endDay));
+    ASSERT_TRUE(Shown(ui_->packagesProlongPriority));
+    TapOn(ui_->packagesProlongPriority, "CloseButton");
+    EXPECT_EQ(service_->rewarded->shows, 0);
+    EXPECT_FALSE(Shown(ui_->packagesProlongPriority));
+    EXPECT_FALSE(Shown(ui_->endDay));
     EXPECT_TRUE(DayEnding());
-    EXPECT_EQ(due->DeliveryOrder->ExpireDay, 0);
+    EXPECT_EQ(due_->DeliveryOrder->ExpireDay, 0);
 }
 
 TEST_F(EndOfDayPopupsTest, WithoutARewardedUnitTheProlongOfferGoesAndTheQuestionStays) {
-    service->rewarded.reset();
+    service_->rewarded.reset();
     VorlGames::VorlAds::Runtime::AdsManager::Instance()->Init();
-    packages->packages.emplace_back(*due);
+    packages_->packages.emplace_back(*due_);
     OpenEndDay();
-    TapOn(ui->endDay, "AcceptButton");
+    TapOn(ui_->endDay, "AcceptButton");
     Settle();
-    TapOn(ui->packagesProlongPriority, "AcceptButton");
-    EXPECT_FALSE(Shown(ui->packagesProlongPriority));
-    EXPECT_TRUE(Shown(ui->endDay));
+    TapOn(ui_->packagesProlongPriority, "AcceptButton");
+    EXPECT_FALSE(Shown(ui_->packagesProlongPriority));
+    EXPECT_TRUE(Shown(ui_->endDay));
     EXPECT_FALSE(DayEnding());
-    EXPECT_EQ(due->DeliveryOrder->ExpireDay, 0);
+    EXPECT_EQ(due_->DeliveryOrder->ExpireDay, 0);
 }
 
 }  // namespace

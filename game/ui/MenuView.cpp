@@ -35,7 +35,7 @@ void MenuToggle::SetContentActive(bool value) {
 }
 
 void MenuView::Prepare() {
-    ++preparedCount;
+    ++preparedCount_;
     screens.clear();
     const Engine::Ref<Engine::Component> tabScreens[] = {
         Engine::Ref<Engine::Component>(upgradeContractsScreen.get()),

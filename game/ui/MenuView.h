@@ -57,13 +57,13 @@ public:
     void OnCloseClick();
 
     int ActiveTab() const { return activeTab; }
-    int PreparedCount() const { return preparedCount; }
+    int PreparedCount() const { return preparedCount_; }
 
 protected:
     void OnShowEnumeratorStart() override;
 
 private:
-    int preparedCount = 0;
+    int preparedCount_ = 0;
 };
 
 }  // namespace Tollmere

@@ -11,20 +11,20 @@
 namespace Tollmere {
 
 void PackagesStoragePopup::SetPackages(PackagesStorage& container) {
-    storage = Engine::Ref<PackagesStorage>(container);
+    storage_ = Engine::Ref<PackagesStorage>(container);
     maxStorage = container.maxStorage;
     Fill(container.packages);
 }
 
 void PackagesStoragePopup::SetPackages(const std::vector<Engine::Ref<Package>>& list, int capacity) {
-    storage = {};
+    storage_ = {};
     packages = list;
     maxStorage = capacity;
     Fill(packages);
 }
 
 const std::vector<Engine::Ref<Package>>& PackagesStoragePopup::Packages() const {
-    if (const PackagesStorage* container = storage.get()) return container->packages;
+    if (const PackagesStorage* container = storage_.get()) return container->packages;
     return packages;
 }
 
@@ -39,7 +39,7 @@ void PackagesStoragePopup::Fill(const std::vector<Engine::Ref<Package>>& list) {
 }
 
 void PackagesStoragePopup::SetTakeAction(std::function<void(Package*)> onTake) {
-    takeAction = onTake;
+    takeAction_ = onTake;
     if (PackagesListUI* rows = packagesList.get())
         for (auto& row : rows->Elements())
             if (PackageElementUI* element = row.get()) element->SetTakeAction(onTake);
@@ -47,7 +47,7 @@ void PackagesStoragePopup::SetTakeAction(std::function<void(Package*)> onTake) {
 
 void PackagesStoragePopup::Take(Package* package) {
     // The action hides this popup and may refill it: run a copy.
-    if (auto take = takeAction) take(package);
+    if (auto take = takeAction_) take(package);
 }
 
 void PackagesStoragePopup::OnCloseClick() {

@@ -48,8 +48,8 @@ private:
     void Fill(const std::vector<Engine::Ref<Package>>& list);
 
     std::vector<Engine::Ref<Package>> packages;
-    Engine::Ref<PackagesStorage> storage;
-    std::function<void(Package*)> takeAction;
+    Engine::Ref<PackagesStorage> storage_;
+    std::function<void(Package*)> takeAction_;
 };
 
 }  // namespace Tollmere

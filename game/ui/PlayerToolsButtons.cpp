@@ -62,17 +62,17 @@ void JumpButton::Start() {
     auto* button = GetComponent<UIButton>();
     if (!button) return;
     // Held by reference, so a click after this object is gone does nothing.
-    clickToken = button->onClick().AddListener([self = Engine::Ref<JumpButton>(this)] {
+    clickToken_ = button->onClick().AddListener([self = Engine::Ref<JumpButton>(this)] {
         if (auto* jump = self.get()) jump->OnClick();
     });
-    listening = true;
+    listening_ = true;
 }
 
 void JumpButton::OnDestroy() {
     using VorlGames::VorlUI::Runtime::Scripts::Components::UIButton;
-    if (!listening) return;
-    if (auto* button = GetComponent<UIButton>()) button->onClick().RemoveListener(clickToken);
-    listening = false;
+    if (!listening_) return;
+    if (auto* button = GetComponent<UIButton>()) button->onClick().RemoveListener(clickToken_);
+    listening_ = false;
 }
 
 void JumpButton::OnClick() {

@@ -60,8 +60,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    Engine::EventToken clickToken{};
-    bool listening = false;
+    Engine::EventToken clickToken_{};
+    bool listening_ = false;
 };
 
 }  // namespace Tollmere

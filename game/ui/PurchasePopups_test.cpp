@@ -77,7 +77,7 @@ class PurchasePopupsTest : public ::testing::Test {
 protected:
     PurchasePopupsTest() {
         VorlGames::VorlAudio::RegisterSceneTypes();
-        previousLookup = GameText::SetLookup([](std::string_view key) {
+        previousLookup_ = GameText::SetLookup([](std::string_view key) {
             static const std::map<std::string, std::string, std::less<>> texts = {
                 {"DAY_3", "Wednesday"},
                 {"UI_UNLOCK_DELIVERY_CONTRACT_INFO_1", "UI_UNLOCK_DELIVERY_CONTRACT_INFO_1 {0}"},
@@ -87,51 +87,51 @@ protected:
             auto it = texts.find(key);
             return it != texts.end() ? it->second : std::string(key);
         });
-        money->currencyFormat = CurrencyFormat::Float;
-        money->textIconTag = "<sprite=0>";
-        premium->currencyFormat = CurrencyFormat::Int;
-        premium->textIconTag = "<sprite=1>";
+        money_->currencyFormat = CurrencyFormat::Float;
+        money_->textIconTag = "<sprite=0>";
+        premium_->currencyFormat = CurrencyFormat::Int;
+        premium_->textIconTag = "<sprite=1>";
         {
             Engine::ObjectBuildScope scope;
-            auto& uiObject = host.CreateObject("UIManager");
-            ui = &uiObject.AddComponent<UIManager>();
-            built = Testing::BuildGameUI(*ui);
-            auto& events = host.CreateObject("EventSystem");
+            auto& uiObject = host_.CreateObject("UIManager");
+            ui_ = &uiObject.AddComponent<UIManager>();
+            built_ = Testing::BuildGameUI(*ui_);
+            auto& events = host_.CreateObject("EventSystem");
             events.AddComponent<Engine::Input::EventSystem>();
             events.AddComponent<Engine::Input::InputModule>();
 
-            auto& core = host.CreateObject("Core");
-            saver = &core.AddComponent<GameDataSaver>();
-            analytics = &core.AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>();
-            analytics->plugins = {recording};
+            auto& core = host_.CreateObject("Core");
+            saver_ = &core.AddComponent<GameDataSaver>();
+            analytics_ = &core.AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>();
+            analytics_->plugins = {recording_};
             core.AddComponent<VorlGames::VorlGameResources::GameCurrencyManager>();
-            currencies = &core.AddComponent<GameCurrencies>();
-            currencies->moneyCurrency = money;
-            currencies->premiumCurrency = premium;
-            levels = &core.AddComponent<LevelManager>();
+            currencies_ = &core.AddComponent<GameCurrencies>();
+            currencies_->moneyCurrency = money_;
+            currencies_->premiumCurrency = premium_;
+            levels_ = &core.AddComponent<LevelManager>();
             auto& audio = core.AddComponent<Audio::AudioManager>();
-            audio.defaultOneShotSfxCategory = &sfx;
+            audio.defaultOneShotSfxCategory = &sfx_;
             audio.channels.resize(1);
-            audio.channels[0].category = &sfx;
+            audio.channels[0].category = &sfx_;
 
-            auto& world = host.CreateObject("World");
+            auto& world = host_.CreateObject("World");
             world.AddComponent<ContractManager>();
-            upgrades = &world.AddComponent<UpgradesContractsManager>();
-            trucks = &world.AddComponent<DeliveryTrucksManager>();
+            upgrades_ = &world.AddComponent<UpgradesContractsManager>();
+            trucks_ = &world.AddComponent<DeliveryTrucksManager>();
         }
-        game = &host.CreateObject("GameManager").AddComponent<GameManager>();
-        game->SetEnabled(false);
-        game->completePaymentSound = MakeSound("payment");
-        game->wrongPaymentSound = MakeSound("wrong");
-        saver->LoadData(true);
-        analytics->Initialize();
-        currencies->Initialize();
-        host.Step();
+        game_ = &host_.CreateObject("GameManager").AddComponent<GameManager>();
+        game_->SetEnabled(false);
+        game_->completePaymentSound = MakeSound("payment");
+        game_->wrongPaymentSound = MakeSound("wrong");
+        saver_->LoadData(true);
+        analytics_->Initialize();
+        currencies_->Initialize();
+        host_.Step();
     }
     ~PurchasePopupsTest() override {
-        GameText::SetLookup(previousLookup);
-        GameCurrencies::MoneyCurrency = previousMoney;
-        GameCurrencies::PremiumCurrency = previousPremium;
+        GameText::SetLookup(previousLookup_);
+        GameCurrencies::MoneyCurrency = previousMoney_;
+        GameCurrencies::PremiumCurrency = previousPremium_;
         Testing::ClearPanelLists();
     }
 
@@ -150,7 +150,7 @@ protected:
     }
     std::vector<std::string> SpendEvents() const {
         std::vector<std::string> spends;
-        for (const std::string& call : *recording->calls)
+        for (const std::string& call : *recording_->calls)
             if (call.rfind("PREMIUM_SPEND_", 0) == 0) spends.push_back(call);
         return spends;
     }
@@ -161,13 +161,13 @@ protected:
         const Engine::Rect area = rect->screenRect();
         const Engine::Vector2 at(area.x + area.width / 2, area.y + area.height / 2);
         InputInjection::TouchDown(0, at);
-        host.Step(1, frame);
+        host_.Step(1, frame);
         InputInjection::TouchUp(0, at);
-        host.Step(1, frame);
+        host_.Step(1, frame);
     }
     template <class T>
     T* Shown(const UIManager::PopupId& id) const {
-        return Testing::ShownPopup<T>(built, id);
+        return Testing::ShownPopup<T>(built_, id);
     }
     static bool Visible(const UIPanel* popup) { return popup && popup->Visibility == VisibilityState::Visible; }
     static std::string TextOf(const Engine::Ref<Engine::UI::Text>& label) { return label->text; }
@@ -175,7 +175,7 @@ protected:
     static bool Active(const Engine::Ref<C>& component) {
         return component->sceneObject().activeSelf();
     }
-    double Amount(const std::shared_ptr<MyGameCurrencyType>& currency) const { return currencies->GetAmount(currency.get()); }
+    double Amount(const std::shared_ptr<MyGameCurrencyType>& currency) const { return currencies_->GetAmount(currency.get()); }
 
     // A delivery contract "Truck X" whose level i costs 100 × (i + 1) of money from player level
     // minLevels[i], pays 10 + 2i, 20 + 2i and 30 + 2i for the three sizes and ships 5 + i parcels.
@@ -215,53 +215,53 @@ protected:
         }
         contract->isUnlocked = unlocked;
         contract->level = level;
-        auto& table = host.CreateObject("CargoLevels").AddComponent<PackagesStorageCapacityLevels>();
+        auto& table = host_.CreateObject("CargoLevels").AddComponent<PackagesStorageCapacityLevels>();
         table.levels = {8, 10, 12};
-        upgrades->deliveryCarPackagesStorageCapacityLevels = Engine::Ref<PackagesStorageCapacityLevels>(table);
-        upgrades->deliveryCarPackagesStorageCapacityContract = contract;
+        upgrades_->deliveryCarPackagesStorageCapacityLevels = Engine::Ref<PackagesStorageCapacityLevels>(table);
+        upgrades_->deliveryCarPackagesStorageCapacityContract = contract;
         return contract;
     }
     DeliveryContractUpgradeBuyPopup& OpenDelivery(const std::shared_ptr<DeliveryContract>& contract) {
-        ui->ShowDeliveryContractUpgradeBuy(contract.get());
-        auto* popup = Shown<DeliveryContractUpgradeBuyPopup>(ui->deliveryContractUpgradeBuy);
+        ui_->ShowDeliveryContractUpgradeBuy(contract.get());
+        auto* popup = Shown<DeliveryContractUpgradeBuyPopup>(ui_->deliveryContractUpgradeBuy);
         EXPECT_NE(popup, nullptr);
-        host.Step(30);  // the show's fade
+        host_.Step(30);  // the show's fade
         return *popup;
     }
     // A truck of the contract whose seller stands at the base until the contract is bought.
     Engine::SceneObject& TruckWithSeller(const std::shared_ptr<DeliveryContract>& contract) {
-        auto& object = host.CreateObject("Truck");
+        auto& object = host_.CreateObject("Truck");
         auto& truck = object.AddComponent<DeliveryTruck>();
         truck.deliveryContract = contract;
         auto& seller = Engine::SceneObject::Create("Seller", object.transform());
         truck.contractSellerNpc = Engine::Ref<Engine::SceneObject>(seller);
-        trucks->deliveryTrucks = {Engine::Ref<DeliveryTruck>(truck)};
+        trucks_->deliveryTrucks = {Engine::Ref<DeliveryTruck>(truck)};
         return seller;
     }
 
-    Engine::Testing::LogCapture log;
-    Engine::Testing::TestHost host;
-    GameText::Lookup previousLookup;
-    std::shared_ptr<const MyGameCurrencyType> previousMoney = GameCurrencies::MoneyCurrency;
-    std::shared_ptr<const MyGameCurrencyType> previousPremium = GameCurrencies::PremiumCurrency;
-    std::shared_ptr<MyGameCurrencyType> money = std::make_shared<MyGameCurrencyType>();
-    std::shared_ptr<MyGameCurrencyType> premium = std::make_shared<MyGameCurrencyType>();
-    std::shared_ptr<Testing::RecordingAnalyticsSettings> recording = std::make_shared<Testing::RecordingAnalyticsSettings>();
-    Audio::AudioCategory sfx{"Sfx"};
-    UIManager* ui = nullptr;
-    Testing::GameUI built;
-    GameDataSaver* saver = nullptr;
-    VorlGames::VorlAnalytics::Scripts::AnalyticsManager* analytics = nullptr;
-    GameCurrencies* currencies = nullptr;
-    LevelManager* levels = nullptr;
-    UpgradesContractsManager* upgrades = nullptr;
-    DeliveryTrucksManager* trucks = nullptr;
-    GameManager* game = nullptr;
+    Engine::Testing::LogCapture log_;
+    Engine::Testing::TestHost host_;
+    GameText::Lookup previousLookup_;
+    std::shared_ptr<const MyGameCurrencyType> previousMoney_ = GameCurrencies::MoneyCurrency;
+    std::shared_ptr<const MyGameCurrencyType> previousPremium_ = GameCurrencies::PremiumCurrency;
+    std::shared_ptr<MyGameCurrencyType> money_ = std::make_shared<MyGameCurrencyType>();
+    std::shared_ptr<MyGameCurrencyType> premium_ = std::make_shared<MyGameCurrencyType>();
+    std::shared_ptr<Testing::RecordingAnalyticsSettings> recording_ = std::make_shared<Testing::RecordingAnalyticsSettings>();
+    Audio::AudioCategory sfx_{"Sfx"};
+    UIManager* ui_ = nullptr;
+    Testing::GameUI built_;
+    GameDataSaver* saver_ = nullptr;
+    VorlGames::VorlAnalytics::Scripts::AnalyticsManager* analytics_ = nullptr;
+    GameCurrencies* currencies_ = nullptr;
+    LevelManager* levels_ = nullptr;
+    UpgradesContractsManager* upgrades_ = nullptr;
+    DeliveryTrucksManager* trucks_ = nullptr;
+    GameManager* game_ = nullptr;
 };
 
 TEST_F(PurchasePopupsTest, TheGameManagerIsThereForItsSoundsOnly) {
-    EXPECT_FALSE(game->didStart());
-    EXPECT_FALSE(UIPanel::IsVisible(ui->splashScreen));
+    EXPECT_FALSE(game_->didStart());
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->splashScreen));
 }
 
 // ---- what the purchase popups show ----
@@ -312,16 +312,16 @@ TEST_F(PurchasePopupsTest, ADeliveryContractShowsItsLevelDotsPriceRequiredLevelA
         EXPECT_EQ(TextOf(popup.bigPackageRewardLabel), c.big);
         EXPECT_EQ(TextOf(popup.numberOfPackagesToSendLabel), c.parcels);
         Tap(*popup.sceneObject().transform().Find("Content/Window/CloseButton"));
-        EXPECT_FALSE(UIPanel::IsVisible(ui->deliveryContractUpgradeBuy)) << "the close button";
-        host.Step(90);
+        EXPECT_FALSE(UIPanel::IsVisible(ui_->deliveryContractUpgradeBuy)) << "the close button";
+        host_.Step(90);
     }
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 TEST_F(PurchasePopupsTest, AnUpgradeShowsWhatItGivesNowAndNextAndFollowsTheLanguage) {
     auto contract = Cargo(true, 0);
-    ui->ShowUpgrade(contract.get());
-    auto* popup = Shown<UpgradePopup>(ui->upgrade);
+    ui_->ShowUpgrade(contract.get());
+    auto* popup = Shown<UpgradePopup>(ui_->upgrade);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(TextOf(popup->headerLabel), "UI_UPGRADE_CARGO_NAME");
     EXPECT_EQ(TextOf(popup->upgradeStatusLabel), "UI_UPGRADE_CARGO_UPGRADE 8 <color=#008000>(+2)</color>");
@@ -344,7 +344,7 @@ TEST_F(PurchasePopupsTest, AnUpgradeShowsWhatItGivesNowAndNextAndFollowsTheLangu
     EXPECT_FALSE(Active(popup->requiredLevelLabel));
 
     // Hidden, it no longer follows the language.
-    ui->HideUpgradeContract();
+    ui_->HideUpgradeContract();
     GameText::SetLookup([](std::string_view key) { return "<" + std::string(key) + ">"; });
     GameText::LanguageChanged.Raise();
     EXPECT_EQ(TextOf(popup->upgradeStatusLabel), "UI_UPGRADE_CARGO_UPGRADE 12");
@@ -356,73 +356,73 @@ TEST_F(PurchasePopupsTest, AnUpgradeShowsWhatItGivesNowAndNextAndFollowsTheLangu
 TEST_F(PurchasePopupsTest, UnlockingADeliveryContractPaysRegistersTheTruckSaysWhenItComesRendersAndHides) {
     auto contract = Delivery({0, 0, 0}, false, 0);
     Engine::SceneObject& seller = TruckWithSeller(contract);
-    currencies->Set(money.get(), 250);
+    currencies_->Set(money_.get(), 250);
     auto& popup = OpenDelivery(contract);
     Tap(*popup.unlockButton);
     EXPECT_TRUE(contract->IsUnlocked());
-    EXPECT_DOUBLE_EQ(Amount(money), 150);
+    EXPECT_DOUBLE_EQ(Amount(money_), 150);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"payment"});
     EXPECT_FALSE(seller.activeSelf()) << "the trucks manager heard of the unlock";
-    EXPECT_EQ(Testing::QuickInfoText(built),
+    EXPECT_EQ(Testing::QuickInfoText(built_),
               "UI_UNLOCK_DELIVERY_CONTRACT_INFO_1 UI_DELIVERY_CONTRACT Truck X\nUI_UNLOCK_DELIVERY_CONTRACT_INFO_2 Wednesday");
-    EXPECT_FLOAT_EQ(built.quickInfo->hideDelay, 5.0f);
+    EXPECT_FLOAT_EQ(built_.quickInfo->hideDelay, 5.0f);
     EXPECT_EQ(popup.Visibility, VisibilityState::Hiding);
     EXPECT_EQ(TextOf(popup.unlockButtonLabel), "200 <sprite=0>") << "rendered before it hid";
     EXPECT_EQ(popup.levelsDots[0]->sprite, popup.activateDotSprite);
-    host.Step(90);
+    host_.Step(90);
 
     // Its next level: another message, no second registration.
     seller.SetActive(true);
-    currencies->Set(money.get(), 200);
+    currencies_->Set(money_.get(), 200);
     auto& again = OpenDelivery(contract);
     Tap(*again.unlockButton);
     EXPECT_EQ(contract->Level(), 1);
-    EXPECT_DOUBLE_EQ(Amount(money), 0);
+    EXPECT_DOUBLE_EQ(Amount(money_), 0);
     EXPECT_TRUE(seller.activeSelf());
-    EXPECT_EQ(Testing::QuickInfoText(built), "UI_UPGRADE_DELIVERY_CONTRACT_INFO UI_DELIVERY_CONTRACT Truck X");
-    EXPECT_FLOAT_EQ(built.quickInfo->hideDelay, 5.0f);
-    EXPECT_FALSE(UIPanel::IsVisible(ui->deliveryContractUpgradeBuy));
+    EXPECT_EQ(Testing::QuickInfoText(built_), "UI_UPGRADE_DELIVERY_CONTRACT_INFO UI_DELIVERY_CONTRACT Truck X");
+    EXPECT_FLOAT_EQ(built_.quickInfo->hideDelay, 5.0f);
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->deliveryContractUpgradeBuy));
 }
 
 TEST_F(PurchasePopupsTest, BuyingAnUpgradeShowsNoMessage) {
     auto contract = Cargo(true, 0);
-    currencies->Set(premium.get(), 60);
-    ui->ShowUpgrade(contract.get());
-    auto* popup = Shown<UpgradePopup>(ui->upgrade);
+    currencies_->Set(premium_.get(), 60);
+    ui_->ShowUpgrade(contract.get());
+    auto* popup = Shown<UpgradePopup>(ui_->upgrade);
     ASSERT_NE(popup, nullptr);
-    host.Step(30);
+    host_.Step(30);
     Tap(*popup->unlockButton);
     EXPECT_EQ(contract->Level(), 1);
-    EXPECT_DOUBLE_EQ(Amount(premium), 0);
+    EXPECT_DOUBLE_EQ(Amount(premium_), 0);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"payment"});
     EXPECT_EQ(TextOf(popup->upgradeStatusLabel), "UI_UPGRADE_CARGO_UPGRADE 10 <color=#008000>(+2)</color>");
-    EXPECT_FALSE(UIPanel::IsVisible(ui->upgrade));
-    EXPECT_FALSE(UIPanel::IsVisible(ui->quickInfoView));
-    EXPECT_EQ(Testing::QuickInfoText(built), "");
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->upgrade));
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->quickInfoView));
+    EXPECT_EQ(Testing::QuickInfoText(built_), "");
 }
 
 TEST_F(PurchasePopupsTest, TooLittleCurrencyClosesWithTheWrongSoundAndBuysNothing) {
     for (bool upgrade : {false, true}) {
         SCOPED_TRACE(upgrade ? "upgrade" : "delivery");
         auto delivery = Delivery({0, 0}, upgrade, 0);
-        currencies->Set(money.get(), 99);
+        currencies_->Set(money_.get(), 99);
         auto& popup = OpenDelivery(delivery);
         Tap(*popup.unlockButton);
         EXPECT_EQ(delivery->IsUnlocked(), upgrade);
         EXPECT_EQ(delivery->Level(), 0);
-        EXPECT_DOUBLE_EQ(Amount(money), 99);
+        EXPECT_DOUBLE_EQ(Amount(money_), 99);
         EXPECT_EQ(Sounds().back(), "wrong");
-        EXPECT_FALSE(UIPanel::IsVisible(ui->deliveryContractUpgradeBuy));
-        EXPECT_EQ(Testing::QuickInfoText(built), "");
-        host.Step(90);
+        EXPECT_FALSE(UIPanel::IsVisible(ui_->deliveryContractUpgradeBuy));
+        EXPECT_EQ(Testing::QuickInfoText(built_), "");
+        host_.Step(90);
     }
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"wrong", "wrong"}));
 }
 
 TEST_F(PurchasePopupsTest, TooLowALevelKeepsThePopupAndFlashesTheRequiredLevelAgainOnEachTap) {
     auto contract = Delivery({3, 3}, false, 0);
-    currencies->Set(money.get(), 1000);
-    levels->SetLevel(2);
+    currencies_->Set(money_.get(), 1000);
+    levels_->SetLevel(2);
     auto& popup = OpenDelivery(contract);
     const Engine::Color wrong(1, 0, 0, 1);
     popup.requiredLevelLabelWrongColor = wrong;  // the shipped template's is a red as well
@@ -434,14 +434,14 @@ TEST_F(PurchasePopupsTest, TooLowALevelKeepsThePopupAndFlashesTheRequiredLevelAg
 
     Tap(*popup.unlockButton, frame);
     EXPECT_FALSE(contract->IsUnlocked());
-    EXPECT_DOUBLE_EQ(Amount(money), 1000);
+    EXPECT_DOUBLE_EQ(Amount(money_), 1000);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"wrong"});
     EXPECT_TRUE(Visible(&popup)) << "the popup stays";
     EXPECT_LT(towardsWrong(), 0.15f);
     // Frame i ends (i + 1) hundredths of a second after the click's frame.
     std::vector<float> scales, wrongness;
     for (int i = 0; i < 45; ++i) {
-        host.Step(1, frame);
+        host_.Step(1, frame);
         scales.push_back(scale());
         wrongness.push_back(towardsWrong());
     }
@@ -473,14 +473,14 @@ TEST_F(PurchasePopupsTest, TooLowALevelKeepsThePopupAndFlashesTheRequiredLevelAg
 
     // A second tap in the middle of a flash starts it again from the default colour and scale.
     Tap(*popup.unlockButton, frame);
-    host.Step(12, frame);
+    host_.Step(12, frame);
     ASSERT_GT(towardsWrong(), 0.3f);
     ASSERT_NE(scale(), 1.0f);
     Tap(*popup.unlockButton, frame);
     EXPECT_LT(towardsWrong(), 0.15f) << "restarted from the default colour";
-    host.Step(19, frame);
+    host_.Step(19, frame);
     EXPECT_GT(towardsWrong(), 0.9f) << "a whole flash from the second tap";
-    host.Step(30, frame);
+    host_.Step(30, frame);
     EXPECT_EQ(label.color, popup.requiredLevelLabelDefaultColor);
     EXPECT_FLOAT_EQ(scale(), 1.0f);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"wrong", "wrong", "wrong"}));
@@ -493,8 +493,8 @@ TEST_F(PurchasePopupsTest, TooLowALevelKeepsThePopupAndFlashesTheRequiredLevelAg
 class AutoGpsPopupTest : public PurchasePopupsTest {
 protected:
     AutoGpsPopupTest() {
-        auto& city = host.CreateObject("City").AddComponent<CityManager>();
-        auto& spot = host.CreateObject("Spot");
+        auto& city = host_.CreateObject("City").AddComponent<CityManager>();
+        auto& spot = host_.CreateObject("Spot");
         spot.transform().SetPosition({10, 0, 0});
         auto& point = spot.AddComponent<NpcCityPoint>();
         point.id = 1;
@@ -503,53 +503,53 @@ protected:
         point.gameMinimapItem = Engine::Ref<GameMinimapItem>(item);
         city.npcPoints.emplace_back(point);
         city.Initialize();
-        auto& servicesObject = host.CreateObject("Driving");
-        hold = &Engine::SceneObject::Create("Hold", servicesObject.transform()).AddComponent<PackagesStorage>();
-        hold->SetMaxStorage(4);
-        servicesObject.AddComponent<HoldOnlyRouteServices>().hold = Engine::Ref<PackagesStorage>(hold);
-        auto& minimapObject = host.CreateObject("Minimap");
-        minimap = &minimapObject.AddComponent<MinimapManager>();
+        auto& servicesObject = host_.CreateObject("Driving");
+        hold_ = &Engine::SceneObject::Create("Hold", servicesObject.transform()).AddComponent<PackagesStorage>();
+        hold_->SetMaxStorage(4);
+        servicesObject.AddComponent<HoldOnlyRouteServices>().hold = Engine::Ref<PackagesStorage>(hold_);
+        auto& minimapObject = host_.CreateObject("Minimap");
+        minimap_ = &minimapObject.AddComponent<MinimapManager>();
         for (int i = 0; i < 3; ++i)
-            minimap->minimapRoutes.emplace_back(
+            minimap_->minimapRoutes.emplace_back(
                 Engine::SceneObject::Create("Route", minimapObject.transform()).AddComponent<Engine::Minimap::MinimapRoute>());
-        minimap->Initialize();
-        host.Step();
+        minimap_->Initialize();
+        host_.Step();
     }
     void ParcelForTheSpot() {
-        auto& parcel = host.CreateObject("Parcel").AddComponent<Package>();
+        auto& parcel = host_.CreateObject("Parcel").AddComponent<Package>();
         DeliveryOrder order;
         order.Number = 101;
         order.Type = DeliveryOrderType::DeliveryToCity;
         order.State = DeliveryOrderState::WaitToBeDelivery;
         order.CityPointId = 1;
         parcel.SetDeliveryOrder(order);
-        hold->packages.emplace_back(parcel);
+        hold_->packages.emplace_back(parcel);
     }
     BuyAutoGPSConfirmPopup& Open(int price) {
-        ui->ShowBuyAutoGpsConfirm(price);
-        auto* popup = Shown<BuyAutoGPSConfirmPopup>(ui->buyAutoGpsConfirm);
+        ui_->ShowBuyAutoGpsConfirm(price);
+        auto* popup = Shown<BuyAutoGPSConfirmPopup>(ui_->buyAutoGpsConfirm);
         EXPECT_NE(popup, nullptr);
-        host.Step(30);
+        host_.Step(30);
         return *popup;
     }
     Engine::Component& Accept(const PremiumPurchaseConfirmPopup& popup) {
         return *popup.sceneObject().transform().Find("Content/Window/AcceptButton");
     }
 
-    PackagesStorage* hold = nullptr;
-    MinimapManager* minimap = nullptr;
+    PackagesStorage* hold_ = nullptr;
+    MinimapManager* minimap_ = nullptr;
 };
 
 TEST_F(AutoGpsPopupTest, ATourIsPaidOnlyWhenPlannedAndTooLittlePremiumClosesWithTheWrongSound) {
-    currencies->Set(premium.get(), 5);
+    currencies_->Set(premium_.get(), 5);
     auto& popup = Open(5);
     EXPECT_EQ(TextOf(popup.premiumValueLabel), "5 <sprite=1>");
 
     // Nothing to route to: nothing changes and the popup stays.
     Tap(Accept(popup));
     EXPECT_TRUE(Visible(&popup));
-    EXPECT_DOUBLE_EQ(Amount(premium), 5);
-    EXPECT_TRUE(minimap->RouteDestinations().empty());
+    EXPECT_DOUBLE_EQ(Amount(premium_), 5);
+    EXPECT_TRUE(minimap_->RouteDestinations().empty());
     EXPECT_TRUE(Sounds().empty());
     EXPECT_TRUE(SpendEvents().empty());
 
@@ -558,20 +558,20 @@ TEST_F(AutoGpsPopupTest, ATourIsPaidOnlyWhenPlannedAndTooLittlePremiumClosesWith
     popup.SetPremiumCost(6);
     EXPECT_EQ(TextOf(popup.premiumValueLabel), "6 <sprite=1>");
     Tap(Accept(popup));
-    EXPECT_FALSE(UIPanel::IsVisible(ui->buyAutoGpsConfirm));
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->buyAutoGpsConfirm));
     EXPECT_EQ(Sounds(), std::vector<std::string>{"wrong"});
-    EXPECT_TRUE(minimap->RouteDestinations().empty());
-    EXPECT_DOUBLE_EQ(Amount(premium), 5);
-    host.Step(90);
+    EXPECT_TRUE(minimap_->RouteDestinations().empty());
+    EXPECT_DOUBLE_EQ(Amount(premium_), 5);
+    host_.Step(90);
 
     // Enough: planned, paid, reported, closed.
     auto& paid = Open(5);
     Tap(Accept(paid));
-    EXPECT_EQ(minimap->RouteDestinations().size(), 1u);
-    EXPECT_DOUBLE_EQ(Amount(premium), 0);
+    EXPECT_EQ(minimap_->RouteDestinations().size(), 1u);
+    EXPECT_DOUBLE_EQ(Amount(premium_), 0);
     EXPECT_EQ(SpendEvents(), std::vector<std::string>{"PREMIUM_SPEND_AUTO_GPS"});
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"wrong", "payment"}));
-    EXPECT_FALSE(UIPanel::IsVisible(ui->buyAutoGpsConfirm));
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->buyAutoGpsConfirm));
 }
 
 TEST_F(AutoGpsPopupTest, AtAPriceOfZeroTheTourIsPlannedAndASpendOfZeroReported) {
@@ -579,70 +579,70 @@ TEST_F(AutoGpsPopupTest, AtAPriceOfZeroTheTourIsPlannedAndASpendOfZeroReported) 
     auto& popup = Open(0);
     EXPECT_EQ(TextOf(popup.premiumValueLabel), "0 <sprite=1>");
     Tap(Accept(popup));
-    EXPECT_EQ(minimap->RouteDestinations().size(), 1u);
+    EXPECT_EQ(minimap_->RouteDestinations().size(), 1u);
     EXPECT_EQ(SpendEvents(), std::vector<std::string>{"PREMIUM_SPEND_AUTO_GPS"});
-    EXPECT_FALSE(UIPanel::IsVisible(ui->buyAutoGpsConfirm));
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->buyAutoGpsConfirm));
 
     // The close button closes and buys nothing.
-    minimap->ClearRoutes();
+    minimap_->ClearRoutes();
     auto& again = Open(0);
     Tap(*again.sceneObject().transform().Find("Content/Window/CloseButton"));
-    EXPECT_FALSE(UIPanel::IsVisible(ui->buyAutoGpsConfirm));
-    EXPECT_TRUE(minimap->RouteDestinations().empty());
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->buyAutoGpsConfirm));
+    EXPECT_TRUE(minimap_->RouteDestinations().empty());
     EXPECT_EQ(SpendEvents().size(), 1u);
 }
 
 // ---- truck summon ----
 
 TEST_F(AutoGpsPopupTest, TheSummonPriceIsReadAtEveryOpeningAndAPaidSummonStartsTheSequence) {
-    auto& truckObject = host.CreateObject("Truck");
+    auto& truckObject = host_.CreateObject("Truck");
     auto& truck = truckObject.AddComponent<DeliveryTruck>();
-    currencies->Set(premium.get(), 9);
+    currencies_->Set(premium_.get(), 9);
 
-    ui->ShowBuyDeliveryTruckSummon(&truck);
-    auto* popup = Shown<BuyDeliveryTruckSummonPopup>(ui->buyDeliveryTruckSummon);
+    ui_->ShowBuyDeliveryTruckSummon(&truck);
+    auto* popup = Shown<BuyDeliveryTruckSummonPopup>(ui_->buyDeliveryTruckSummon);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->premiumCost, 10) << "the tuning's default";
     EXPECT_EQ(TextOf(popup->premiumValueLabel), "10 <sprite=1>");
-    host.Step(30);
+    host_.Step(30);
 
     // Short of premium: closed with the wrong-payment sound, and no truck comes.
     Tap(Accept(*popup));
-    EXPECT_FALSE(UIPanel::IsVisible(ui->buyDeliveryTruckSummon));
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->buyDeliveryTruckSummon));
     EXPECT_EQ(Sounds(), std::vector<std::string>{"wrong"});
-    EXPECT_FALSE(trucks->IsSummonSequenceRunning());
+    EXPECT_FALSE(trucks_->IsSummonSequenceRunning());
     EXPECT_TRUE(SpendEvents().empty());
-    EXPECT_DOUBLE_EQ(Amount(premium), 9);
-    host.Step(90);
+    EXPECT_DOUBLE_EQ(Amount(premium_), 9);
+    host_.Step(90);
 
     // A changed tuning value applies at the next opening.
-    auto& settings = host.CreateObject("Settings").AddComponent<GameplaySetting>();
+    auto& settings = host_.CreateObject("Settings").AddComponent<GameplaySetting>();
     settings.Premium.PremiumCostForSummonDeliveryTruck = 7;
-    ui->ShowBuyDeliveryTruckSummon(&truck);
-    popup = Shown<BuyDeliveryTruckSummonPopup>(ui->buyDeliveryTruckSummon);
+    ui_->ShowBuyDeliveryTruckSummon(&truck);
+    popup = Shown<BuyDeliveryTruckSummonPopup>(ui_->buyDeliveryTruckSummon);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(TextOf(popup->premiumValueLabel), "7 <sprite=1>");
-    host.Step(30);
+    host_.Step(30);
     Tap(Accept(*popup));
-    EXPECT_FALSE(UIPanel::IsVisible(ui->buyDeliveryTruckSummon));
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->buyDeliveryTruckSummon));
     EXPECT_EQ(SpendEvents(), std::vector<std::string>{"PREMIUM_SPEND_DELIVERY_TRUCK_SUMMON"});
-    EXPECT_DOUBLE_EQ(Amount(premium), 2);
+    EXPECT_DOUBLE_EQ(Amount(premium_), 2);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"wrong", "payment"}));
-    EXPECT_TRUE(trucks->IsSummonSequenceRunning());
+    EXPECT_TRUE(trucks_->IsSummonSequenceRunning());
 }
 
 TEST_F(AutoGpsPopupTest, ASummonThatCannotStartTakesNothing) {
-    auto& truck = host.CreateObject("Truck").AddComponent<DeliveryTruck>();
-    currencies->Set(premium.get(), 30);
-    trucks->StartSummonDeliveryTruckSequence(truck);  // one already under way
-    ASSERT_TRUE(trucks->IsSummonSequenceRunning());
-    ui->ShowBuyDeliveryTruckSummon(&truck);
-    auto* popup = Shown<BuyDeliveryTruckSummonPopup>(ui->buyDeliveryTruckSummon);
+    auto& truck = host_.CreateObject("Truck").AddComponent<DeliveryTruck>();
+    currencies_->Set(premium_.get(), 30);
+    trucks_->StartSummonDeliveryTruckSequence(truck);  // one already under way
+    ASSERT_TRUE(trucks_->IsSummonSequenceRunning());
+    ui_->ShowBuyDeliveryTruckSummon(&truck);
+    auto* popup = Shown<BuyDeliveryTruckSummonPopup>(ui_->buyDeliveryTruckSummon);
     ASSERT_NE(popup, nullptr);
-    host.Step(30);
+    host_.Step(30);
     Tap(Accept(*popup));
-    EXPECT_FALSE(UIPanel::IsVisible(ui->buyDeliveryTruckSummon));
-    EXPECT_DOUBLE_EQ(Amount(premium), 30);
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->buyDeliveryTruckSummon));
+    EXPECT_DOUBLE_EQ(Amount(premium_), 30);
     EXPECT_TRUE(SpendEvents().empty());
 }
 

@@ -23,7 +23,7 @@ Engine::Task<> RenderOnEnable::CustomOnEnable() {
         done = true;
     }
     if (auto* render = dynamic_cast<IRender*>(iRender.get())) {
-        ++renders;
+        ++renders_;
         render->Render();
     }
 }

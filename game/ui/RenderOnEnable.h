@@ -28,13 +28,13 @@ public:
     bool done = false;
 
     // Enablings whose redraw ran (for checks).
-    int RenderCount() const { return renders; }
+    int RenderCount() const { return renders_; }
 
 protected:
     Engine::Task<> CustomOnEnable() override;
 
 private:
-    int renders = 0;
+    int renders_ = 0;
 };
 
 }  // namespace Tollmere

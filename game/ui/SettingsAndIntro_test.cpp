@@ -77,32 +77,32 @@ protected:
 
     void StartGame(bool introCompleted) {
         if (introCompleted) Preferences::SetInt(GameManager::ControlsTutorialCompletedKey, 1);
-        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host, kFrame));
-        host.Step(2, kFrame);
-        ui = UIManager::Instance();
-        ASSERT_NE(ui, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host_, kFrame));
+        host_.Step(2, kFrame);
+        ui_ = UIManager::Instance();
+        ASSERT_NE(ui_, nullptr);
         ASSERT_NE(PlayerManager::Instance(), nullptr);
-        player = PlayerManager::Instance()->Player();
-        ASSERT_NE(player, nullptr);
+        player_ = PlayerManager::Instance()->Player();
+        ASSERT_NE(player_, nullptr);
     }
 
     template <class T>
     T* Shown(const UIManager::PopupId& id) {
-        return UIPanel::IsVisible(id) ? ui->mainMasterCanvas->GetPopup<T>(id) : nullptr;
+        return UIPanel::IsVisible(id) ? ui_->mainMasterCanvas->GetPopup<T>(id) : nullptr;
     }
     static Vector2 CentreOf(const Engine::Component* component) { return component ? Testing::ScreenCentreOf(&component->transform()) : Vector2{}; }
-    void Tap(Vector2 at) { Testing::TapScreen(host, at); }
+    void Tap(Vector2 at) { Testing::TapScreen(host_, at); }
     void Tap(const Engine::Component* component) { Tap(CentreOf(component)); }
 
     SettingsPopup* OpenSettings() {
-        ui->ShowSettings();
-        host.StepSeconds(0.5f, kFrame);
-        return Shown<SettingsPopup>(ui->settingsPopup);
+        ui_->ShowSettings();
+        host_.StepSeconds(0.5f, kFrame);
+        return Shown<SettingsPopup>(ui_->settingsPopup);
     }
 
-    Engine::Testing::TestHost host;
-    UIManager* ui = nullptr;
-    PlayerController* player = nullptr;
+    Engine::Testing::TestHost host_;
+    UIManager* ui_ = nullptr;
+    PlayerController* player_ = nullptr;
 };
 
 // ---- settings ----
@@ -116,7 +116,7 @@ TEST_F(SettingsAndIntroTest, SettingsOpenedTwiceAttachOneHandlerEachAndToggleTap
     settings->SetLowGraphic(false);
 
     // Shown again while showing: its show start runs twice.
-    ui->ShowSettings();
+    ui_->ShowSettings();
     SettingsPopup* popup = OpenSettings();
     ASSERT_NE(popup, nullptr);
     for (auto* toggle : {popup->musicToggle.get(), popup->soundsToggle.get(), popup->lowGraphicToggle.get()}) {
@@ -147,11 +147,11 @@ TEST_F(SettingsAndIntroTest, SettingsOpenedTwiceAttachOneHandlerEachAndToggleTap
     VorlGames::VorlAudio::Runtime::Scripts::AudioChannel* sounds = nullptr;
     ASSERT_TRUE(audio->TryGetChannel(settings->soundAudioCategory, sounds));
     EXPECT_EQ(sounds->volume, 0.0f);
-    EXPECT_TRUE(UIPanel::IsVisible(ui->settingsPopup));
+    EXPECT_TRUE(UIPanel::IsVisible(ui_->settingsPopup));
 
     // The next showing reads the stored settings.
-    ui->HideSettings();
-    host.StepSeconds(1.5f, kFrame);
+    ui_->HideSettings();
+    host_.StepSeconds(1.5f, kFrame);
     popup = OpenSettings();
     ASSERT_NE(popup, nullptr);
     EXPECT_FALSE(popup->musicToggle->IsOn());
@@ -200,10 +200,10 @@ TEST_F(SettingsAndIntroTest, TheSensitivityIsStoredWhenTheSettingsCloseByTheirBu
     slider->SetValue(1.5f);
     EXPECT_EQ(changes, 0);
     InputInjection::Key("escape", true);
-    host.Step(1, kFrame);
+    host_.Step(1, kFrame);
     InputInjection::Key("escape", false);
-    host.StepSeconds(1.5f, kFrame);
-    ASSERT_FALSE(UIPanel::IsVisible(ui->settingsPopup));
+    host_.StepSeconds(1.5f, kFrame);
+    ASSERT_FALSE(UIPanel::IsVisible(ui_->settingsPopup));
     EXPECT_EQ(settings->GetRotationSensitivity(), 1.5f);
     EXPECT_EQ(changes, 1);
 
@@ -216,8 +216,8 @@ TEST_F(SettingsAndIntroTest, TheSensitivityIsStoredWhenTheSettingsCloseByTheirBu
     Tap(close);
     EXPECT_EQ(settings->GetRotationSensitivity(), 0.5f);
     EXPECT_EQ(changes, 2);
-    host.StepSeconds(0.5f, kFrame);
-    EXPECT_FALSE(UIPanel::IsVisible(ui->settingsPopup));
+    host_.StepSeconds(0.5f, kFrame);
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->settingsPopup));
     SettingsManager::RotationSensitivityChanged.Remove(token);
 }
 
@@ -232,32 +232,32 @@ TEST_F(SettingsAndIntroTest, PrivacyAwaitsTheConsentManagementOnceAndDoesNothing
         Engine::Testing::LogCapture log;
         Tap(privacyButton(popup));
         EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << "no consent service: nothing happens";
-        EXPECT_TRUE(UIPanel::IsVisible(ui->settingsPopup));
+        EXPECT_TRUE(UIPanel::IsVisible(ui_->settingsPopup));
     }
 
     auto consent = std::make_shared<Vantorin::Privacy::Testing::ScriptedConsentService>();
     Vantorin::Core::SetServices({consent});
-    SettingsPopup* popup = Shown<SettingsPopup>(ui->settingsPopup);
+    SettingsPopup* popup = Shown<SettingsPopup>(ui_->settingsPopup);
     ASSERT_NE(popup, nullptr);
     Tap(privacyButton(popup));
     EXPECT_EQ(consent->managementOpens, 1);
     EXPECT_TRUE(consent->ManagementOpen());
-    host.Step(5, kFrame);
+    host_.Step(5, kFrame);
     EXPECT_EQ(consent->managementOpens, 1) << "awaited, not asked again";
     consent->AnswerManagement(Vantorin::Privacy::ConsentViewResult(std::string("closed by the user")));
-    host.Step(2, kFrame);
+    host_.Step(2, kFrame);
     EXPECT_EQ(consent->managementOpens, 1);
-    EXPECT_TRUE(UIPanel::IsVisible(ui->settingsPopup)) << "the result is not used";
+    EXPECT_TRUE(UIPanel::IsVisible(ui_->settingsPopup)) << "the result is not used";
 
     // Answered only after the popup is gone: nothing is left to resume.
     Tap(privacyButton(popup));
     EXPECT_EQ(consent->managementOpens, 2);
-    ui->HideSettings();
-    host.StepSeconds(1.5f, kFrame);
+    ui_->HideSettings();
+    host_.StepSeconds(1.5f, kFrame);
     ASSERT_EQ(Engine::Object::FindFirstComponent<SettingsPopup>(), nullptr);
     Engine::Testing::LogCapture log;
     consent->AnswerManagement(Vantorin::Privacy::ConsentViewResult(std::string("closed by the user")));
-    host.Step(2, kFrame);
+    host_.Step(2, kFrame);
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0);
 }
 
@@ -268,7 +268,7 @@ TEST_F(SettingsAndIntroTest, TheControlsIntroTicksAWalkOfOneUnitAndALookAroundOf
     gameServices->loggedIn = true;
     Vantorin::Core::SetServices({gameServices});
     ASSERT_NO_FATAL_FAILURE(StartGame(false));
-    auto* intro = Shown<ControlsTutorialPopup>(ui->controlsTutorialPopup);
+    auto* intro = Shown<ControlsTutorialPopup>(ui_->controlsTutorialPopup);
     ASSERT_NE(intro, nullptr);
     PlayerToolsButtons* tools = PlayerManager::Instance()->ToolsUI.get();
     ASSERT_NE(tools, nullptr);
@@ -285,46 +285,46 @@ TEST_F(SettingsAndIntroTest, TheControlsIntroTicksAWalkOfOneUnitAndALookAroundOf
     auto token = intro->OnComplete.Add([&completions] { ++completions; });
 
     // The joystick pushed forward until the player is 0.9 units from where the walk started.
-    auto walked = [&] { return (player->transform().position() - intro->moveStartPos).magnitude(); };
+    auto walked = [&] { return (player_->transform().position() - intro->moveStartPos).magnitude(); };
     InputInjection::TouchDown(5, kJoystick);
-    host.Step(1, kFrame);
+    host_.Step(1, kFrame);
     InputInjection::TouchMove(5, kJoystick + Vector2(0, 100));
-    ASSERT_TRUE(host.StepUntil([&] { return intro->isMoveStarted && walked() >= 0.9f; }, 3000, 0.002f));
+    ASSERT_TRUE(host_.StepUntil([&] { return intro->isMoveStarted && walked() >= 0.9f; }, 3000, 0.002f));
     InputInjection::TouchUp(5, kJoystick + Vector2(0, 100));
-    host.Step(2, 0.002f);  // the stick still counts in the frame it is let go
-    host.Step(10, kFrame);
+    host_.Step(2, 0.002f);  // the stick still counts in the frame it is let go
+    host_.Step(10, kFrame);
     ASSERT_GE(walked(), 0.9f);
     ASSERT_LT(walked(), 0.95f);
     EXPECT_FALSE(intro->isMoveDone);
     EXPECT_FALSE(intro->moveCheckmark->activeSelf());
     // On to 1.0.
     InputInjection::TouchDown(5, kJoystick);
-    host.Step(1, kFrame);
+    host_.Step(1, kFrame);
     InputInjection::TouchMove(5, kJoystick + Vector2(0, 100));
-    ASSERT_TRUE(host.StepUntil([&] { return intro->isMoveDone; }, 3000, 0.002f));
+    ASSERT_TRUE(host_.StepUntil([&] { return intro->isMoveDone; }, 3000, 0.002f));
     InputInjection::TouchUp(5, kJoystick + Vector2(0, 100));
     EXPECT_GE(walked(), 1.0f);
     EXPECT_LT(walked(), 1.05f);
     EXPECT_TRUE(intro->moveCheckmark->activeSelf());
-    host.Step(1, kFrame);
+    host_.Step(1, kFrame);
 
     // A drag of 0.2 s: its first frame only starts the count.
-    const float yawBefore = player->transform().eulerAngles().y;
+    const float yawBefore = player_->transform().eulerAngles().y;
     InputInjection::TouchDown(4, kLookArea);
-    host.Step(1, kFrame);
+    host_.Step(1, kFrame);
     Vector2 finger = kLookArea;
     auto drag = [&](int frames) {
         for (int i = 0; i < frames; ++i) {
             finger += Vector2(20, 0);
             InputInjection::TouchMove(4, finger);
-            host.Step(1, kFrame);
+            host_.Step(1, kFrame);
         }
     };
     drag(11);
-    host.Step(10, kFrame);  // the finger rests
+    host_.Step(10, kFrame);  // the finger rests
     EXPECT_TRUE(intro->isRotateStarted);
     EXPECT_NEAR(intro->rotateTimer, 0.2f, 1e-4f);
-    EXPECT_GT(std::abs(player->transform().eulerAngles().y - yawBefore), 1.0f) << "the drag turns the player meanwhile";
+    EXPECT_GT(std::abs(player_->transform().eulerAngles().y - yawBefore), 1.0f) << "the drag turns the player meanwhile";
     EXPECT_FALSE(intro->isRotateDone);
     EXPECT_FALSE(intro->dragCheckmark->activeSelf());
     EXPECT_FALSE(intro->controlsIntroFinished);
@@ -344,50 +344,50 @@ TEST_F(SettingsAndIntroTest, TheControlsIntroTicksAWalkOfOneUnitAndALookAroundOf
     Engine::Time::SetTimeScale(0.0f);
     drag(2);  // the rest of the 0.1 s drag
     InputInjection::TouchUp(4, finger);
-    host.StepSeconds(0.92f, kFrame);
+    host_.StepSeconds(0.92f, kFrame);
     EXPECT_EQ(completions, 0);
-    EXPECT_TRUE(UIPanel::IsVisible(ui->controlsTutorialPopup));
-    host.StepSeconds(0.08f, kFrame);
+    EXPECT_TRUE(UIPanel::IsVisible(ui_->controlsTutorialPopup));
+    host_.StepSeconds(0.08f, kFrame);
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(tools->IsShown());
     EXPECT_FALSE(clock->IsPaused());
     EXPECT_TRUE(GameManager::IsControlsTutorialCompleted());
     EXPECT_EQ(Preferences::GetInt(std::string(GameManager::ControlsTutorialCompletedKey), 0), 1);
     EXPECT_EQ(gameServices->reports, (std::vector<std::pair<std::string, float>>{{"First_Steps", 100.0f}}));
-    host.StepSeconds(2.0f, kFrame);
+    host_.StepSeconds(2.0f, kFrame);
     EXPECT_EQ(completions, 1) << "finished once";
-    EXPECT_FALSE(UIPanel::IsVisible(ui->controlsTutorialPopup));
+    EXPECT_FALSE(UIPanel::IsVisible(ui_->controlsTutorialPopup));
     intro->OnComplete.Remove(token);
 
     Engine::Time::SetTimeScale(1.0f);
     const float before = clock->CurrentTime;
-    host.StepSeconds(1.0f, kFrame);
+    host_.StepSeconds(1.0f, kFrame);
     EXPECT_GT(clock->CurrentTime, before) << "the game clock runs";
 }
 
 TEST_F(SettingsAndIntroTest, TheIntroScreensFadeOverTheSecondHalfOfTheDisplayTime) {
     ASSERT_NO_FATAL_FAILURE(StartGame(false));
-    auto* intro = Shown<ControlsTutorialPopup>(ui->controlsTutorialPopup);
+    auto* intro = Shown<ControlsTutorialPopup>(ui_->controlsTutorialPopup);
     ASSERT_NE(intro, nullptr);
     Engine::UI::CanvasGroup* screen = intro->dragScreen.get();
     ASSERT_NE(screen, nullptr);
     // The look-around alone: tick, then the instruction fades.
     InputInjection::TouchDown(4, kLookArea);
-    host.Step(1, kFrame);
+    host_.Step(1, kFrame);
     Vector2 finger = kLookArea;
     while (!intro->isRotateDone) {
         finger += Vector2(20, 0);
         InputInjection::TouchMove(4, finger);
-        host.Step(1, kFrame);
+        host_.Step(1, kFrame);
         ASSERT_LT(finger.x, 1900.0f);
     }
     InputInjection::TouchUp(4, finger);
-    host.StepSeconds(0.45f, kFrame);
+    host_.StepSeconds(0.45f, kFrame);
     EXPECT_EQ(screen->alpha(), 1.0f);
-    host.StepSeconds(0.3f, kFrame);
+    host_.StepSeconds(0.3f, kFrame);
     EXPECT_GT(screen->alpha(), 0.0f);
     EXPECT_LT(screen->alpha(), 1.0f);
-    host.StepSeconds(0.35f, kFrame);
+    host_.StepSeconds(0.35f, kFrame);
     EXPECT_EQ(screen->alpha(), 0.0f);
     EXPECT_EQ(intro->moveScreen->alpha(), 1.0f);
     EXPECT_FALSE(intro->controlsIntroFinished) << "the walk is still missing";
@@ -395,21 +395,21 @@ TEST_F(SettingsAndIntroTest, TheIntroScreensFadeOverTheSecondHalfOfTheDisplayTim
 
 TEST_F(SettingsAndIntroTest, TheIntroIsDrawnOverTheHudButUnderTheMenuAndEveryPopupOpenedMeanwhile) {
     ASSERT_NO_FATAL_FAILURE(StartGame(false));
-    auto* intro = Shown<ControlsTutorialPopup>(ui->controlsTutorialPopup);
+    auto* intro = Shown<ControlsTutorialPopup>(ui_->controlsTutorialPopup);
     ASSERT_NE(intro, nullptr);
     // The UI is drawn, and takes presses, in hierarchy order: a later sibling is on top.
     auto index = [](const Engine::Component* c) { return c->transform().GetSiblingIndex(); };
     Engine::Transform* hud = intro->transform().parent()->Find("HUD");
     ASSERT_NE(hud, nullptr);
-    ASSERT_NE(ui->GetMenuView(), nullptr);
+    ASSERT_NE(ui_->GetMenuView(), nullptr);
     EXPECT_GT(index(intro), hud->GetSiblingIndex());
-    EXPECT_LT(index(intro), index(ui->GetMenuView()));
+    EXPECT_LT(index(intro), index(ui_->GetMenuView()));
 
-    ui->ShowMenuWithTab(0);
+    ui_->ShowMenuWithTab(0);
     SettingsPopup* settings = OpenSettings();
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(settings->transform().parent(), intro->transform().parent());
-    EXPECT_LT(index(intro), index(ui->GetMenuView()));
+    EXPECT_LT(index(intro), index(ui_->GetMenuView()));
     EXPECT_LT(index(intro), index(settings));
     // Where the intro's look-around box lies, a press reaches the popup's dimmed ground, not the box.
     Engine::SceneObject* hit = Engine::UI::GraphicRaycaster::RaycastTopmost(CentreOf(intro->dragScreen.get()));

@@ -44,14 +44,14 @@ void SettingsPopup::OnShowEnumeratorStart() {
     RenderLanguage();
     Engine::Ref<SettingsPopup> self(this);
     if (auto* button = previousLanguageButton.get()) {
-        button->onClick().RemoveListener(previousLanguageToken);
-        previousLanguageToken = button->onClick().AddListener([self] {
+        button->onClick().RemoveListener(previousLanguageToken_);
+        previousLanguageToken_ = button->onClick().AddListener([self] {
             if (auto* popup = self.get()) popup->OnPreviousLanguageClick();
         });
     }
     if (auto* button = nextLanguageButton.get()) {
-        button->onClick().RemoveListener(nextLanguageToken);
-        nextLanguageToken = button->onClick().AddListener([self] {
+        button->onClick().RemoveListener(nextLanguageToken_);
+        nextLanguageToken_ = button->onClick().AddListener([self] {
             if (auto* popup = self.get()) popup->OnNextLanguageClick();
         });
     }

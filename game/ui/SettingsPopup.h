@@ -46,8 +46,8 @@ private:
     void RenderLanguage();
     Engine::Task<> OpenConsentManagement();
 
-    Engine::EventToken previousLanguageToken{};
-    Engine::EventToken nextLanguageToken{};
+    Engine::EventToken previousLanguageToken_{};
+    Engine::EventToken nextLanguageToken_{};
 };
 
 }  // namespace Tollmere

@@ -35,31 +35,31 @@ class CheatsInTheGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Testing::PrepareAuthoredGameScene();
-        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host));
-        cheats.FillContent(panel);
+        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host_));
+        cheats_.FillContent(panel_);
     }
     void TearDown() override { Testing::ClearPanelLists(); }
     double Money() { return GameCurrencies::Instance()->GetAmount(GameCurrencies::MoneyCurrency.get()); }
 
-    Engine::Testing::TestHost host;
-    Engine::Testing::LogCapture log;
-    SimpleCheatsFoldout cheats;
-    RecordingElementFactory panel;
+    Engine::Testing::TestHost host_;
+    Engine::Testing::LogCapture log_;
+    SimpleCheatsFoldout cheats_;
+    RecordingElementFactory panel_;
 };
 
 TEST_F(CheatsInTheGameTest, CurrencyGoesBelowZeroAndTheEarnedMoneyIsPrinted) {
     GameCurrencies::Instance()->Set(GameCurrencies::MoneyCurrency.get(), 3000);
-    Press(panel, "Remove Cash (5K)");
+    Press(panel_, "Remove Cash (5K)");
     EXPECT_DOUBLE_EQ(Money(), -2000);
-    Press(panel, "Add Cash (50K)");
+    Press(panel_, "Add Cash (50K)");
     EXPECT_DOUBLE_EQ(Money(), 48000);
     const double premium = GameCurrencies::Instance()->GetAmount(GameCurrencies::PremiumCurrency.get());
-    Press(panel, "Add Premium (1K)");
+    Press(panel_, "Add Premium (1K)");
     EXPECT_DOUBLE_EQ(GameCurrencies::Instance()->GetAmount(GameCurrencies::PremiumCurrency.get()), premium + 1000);
-    Press(panel, "Print Earned Money");
-    EXPECT_TRUE(log.Contains("Earned Money: "));
+    Press(panel_, "Print Earned Money");
+    EXPECT_TRUE(log_.Contains("Earned Money: "));
     const int exp = LevelManager::Instance()->GetExp();
-    Press(panel, "Add Exp (5)");
+    Press(panel_, "Add Exp (5)");
     EXPECT_EQ(LevelManager::Instance()->GetExp(), exp + 5);
 }
 
@@ -67,13 +67,13 @@ TEST_F(CheatsInTheGameTest, TheTimeScaleKeepsOnlyThePanelsLastFactorTimesTheOthe
     auto* clock = GameTimeManager::Instance();
     const int other = 0;
     clock->AddTimeScaleModifier(&other, 0.5f);
-    Press(panel, "Time Scale 60x");
-    Press(panel, "Time Scale 10x");
+    Press(panel_, "Time Scale 60x");
+    Press(panel_, "Time Scale 10x");
     EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 5);
-    Press(panel, "Time Scale 1x");
+    Press(panel_, "Time Scale 1x");
     EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 0.5f);
 
-    Press(panel, "Set Night");
+    Press(panel_, "Set Night");
     const float night = clock->CurrentTime;
     clock->SetCurrentTime(30000);
     clock->DebugSetTimeOfDayType(TimeOfDayType::Night);
@@ -82,16 +82,16 @@ TEST_F(CheatsInTheGameTest, TheTimeScaleKeepsOnlyThePanelsLastFactorTimesTheOthe
 }
 
 TEST_F(CheatsInTheGameTest, ClearDataDeletesTheSlotsAndPreferencesAndNoFocusLossSavesAgain) {
-    host.StepSeconds(6, 0.05f);
+    host_.StepSeconds(6, 0.05f);
     GameDataSaver::Instance()->SaveData();
-    host.Step(5);
-    Press(panel, "Clear Data");
-    EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "Progress has been cleared. Restart the application"));
-    host.SetFocus(false);
-    host.Step(5);
-    host.SetFocus(true);
-    host.Step(5);
-    for (const char* slot : {"save", "save_1", "save_2", "save_3"}) EXPECT_FALSE(std::filesystem::exists(host.dataPath() / slot)) << slot;
+    host_.Step(5);
+    Press(panel_, "Clear Data");
+    EXPECT_TRUE(log_.Contains(Engine::LogType::Warning, "Progress has been cleared. Restart the application"));
+    host_.SetFocus(false);
+    host_.Step(5);
+    host_.SetFocus(true);
+    host_.Step(5);
+    for (const char* slot : {"save", "save_1", "save_2", "save_3"}) EXPECT_FALSE(std::filesystem::exists(host_.dataPath() / slot)) << slot;
     EXPECT_FALSE(Engine::Storage::Preferences::HasKey("DataSaver.LastSaveIndexKey"));
 }
 

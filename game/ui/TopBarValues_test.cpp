@@ -64,17 +64,17 @@ using VorlGames::VorlGameResources::GameCurrencyManager;
 class FakeLanguage {
 public:
     FakeLanguage() {
-        previous = GameText::SetLookup([this](std::string_view key) { return "<" + std::string(key) + ">" + (switched ? "!" : ""); });
+        previous_ = GameText::SetLookup([this](std::string_view key) { return "<" + std::string(key) + ">" + (switched_ ? "!" : ""); });
     }
-    ~FakeLanguage() { GameText::SetLookup(previous); }
+    ~FakeLanguage() { GameText::SetLookup(previous_); }
     void Switch() {
-        switched = !switched;
+        switched_ = !switched_;
         GameText::LanguageChanged.Raise();
     }
 
 private:
-    GameText::Lookup previous;
-    bool switched = false;
+    GameText::Lookup previous_;
+    bool switched_ = false;
 };
 
 Engine::UI::Text& AddText(SceneObject& parent, const std::string& name) {
@@ -87,151 +87,151 @@ class CurrencyElementTest : public ::testing::Test {
 protected:
     CurrencyElementTest() {
         Tollmere::Testing::ClearPanelLists();
-        money = std::make_shared<MyGameCurrencyType>();
-        money->displayName = "CURRENCY_MONEY";
-        money->currencyFormat = CurrencyFormat::Float;
+        money_ = std::make_shared<MyGameCurrencyType>();
+        money_->displayName = "CURRENCY_MONEY";
+        money_->currencyFormat = CurrencyFormat::Float;
         Engine::ObjectBuildScope scope;
-        manager = &host.CreateObject("Currencies").AddComponent<GameCurrencyManager>();
-        host.CreateObject("GameCurrencies").AddComponent<GameCurrencies>();
-        manager->RegisterCurrency(std::make_unique<GameCurrency<float>>(money, 150.0f));
-        auto& elementObject = host.CreateObject("Money");
-        element = &elementObject.AddComponent<GameCurrencyElementUI>();
-        element->trackedCurrencyType = money;
-        element->nameLabel = Engine::Ref<Engine::UI::Text>(AddText(elementObject, "Name"));
-        element->amountLabel = Engine::Ref<Engine::UI::Text>(AddText(elementObject, "Amount"));
-        element->showChangeLabel = Engine::Ref<Engine::UI::Text>(AddText(elementObject, "Change"));
-        element->showChange = true;
-        element->showChangeHideDelay = 1.0f;
-        element->showAmountLabelColorChange = true;
-        element->showAmountLabelColorChangeDuration = 1.0f;
-        element->defaultAmountLabelColor = Engine::Color::white();
-        element->showAmountLabelColorChangeOnIncrease = Engine::Color(0, 1, 0, 1);
-        element->showAmountLabelColorChangeOnDecrease = Engine::Color(1, 0, 0, 1);
+        manager_ = &host_.CreateObject("Currencies").AddComponent<GameCurrencyManager>();
+        host_.CreateObject("GameCurrencies").AddComponent<GameCurrencies>();
+        manager_->RegisterCurrency(std::make_unique<GameCurrency<float>>(money_, 150.0f));
+        auto& elementObject = host_.CreateObject("Money");
+        element_ = &elementObject.AddComponent<GameCurrencyElementUI>();
+        element_->trackedCurrencyType = money_;
+        element_->nameLabel = Engine::Ref<Engine::UI::Text>(AddText(elementObject, "Name"));
+        element_->amountLabel = Engine::Ref<Engine::UI::Text>(AddText(elementObject, "Amount"));
+        element_->showChangeLabel = Engine::Ref<Engine::UI::Text>(AddText(elementObject, "Change"));
+        element_->showChange = true;
+        element_->showChangeHideDelay = 1.0f;
+        element_->showAmountLabelColorChange = true;
+        element_->showAmountLabelColorChangeDuration = 1.0f;
+        element_->defaultAmountLabelColor = Engine::Color::white();
+        element_->showAmountLabelColorChangeOnIncrease = Engine::Color(0, 1, 0, 1);
+        element_->showAmountLabelColorChangeOnDecrease = Engine::Color(1, 0, 0, 1);
     }
     // A top bar, hidden at its start as in the game, with the element moved into it before it started.
     void MakeBar() {
         Engine::ObjectBuildScope scope;
-        auto& canvasObject = host.CreateObject("Canvas");
+        auto& canvasObject = host_.CreateObject("Canvas");
         canvasObject.AddComponent<Engine::UI::Canvas>();
         canvasObject.AddComponent<Engine::UI::GraphicRaycaster>();
         auto& barObject = SceneObject::Create("TopBar", canvasObject.transform());
         barObject.AddComponent<Engine::UI::Canvas>();
         barObject.AddComponent<Engine::UI::GraphicRaycaster>();
-        bar = &barObject.AddComponent<TopBarView>();
-        bar->_identifier = std::make_shared<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>();
-        bar->_startBehaviour = VorlGames::VorlUI::Runtime::Scripts::Enums::UIViewStartBehavior::InstantHide;
-        element->transform().SetParent(&barObject.transform(), false);
-        bar->currencyElements = {Engine::Ref<GameCurrencyElementUI>(element)};
+        bar_ = &barObject.AddComponent<TopBarView>();
+        bar_->_identifier = std::make_shared<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>();
+        bar_->_startBehaviour = VorlGames::VorlUI::Runtime::Scripts::Enums::UIViewStartBehavior::InstantHide;
+        element_->transform().SetParent(&barObject.transform(), false);
+        bar_->currencyElements = {Engine::Ref<GameCurrencyElementUI>(element_)};
     }
     ~CurrencyElementTest() override {
         Engine::Time::SetTimeScale(1.0f);
         Tollmere::Testing::ClearPanelLists();
     }
 
-    Engine::UI::Text& Amount() const { return *element->amountLabel; }
-    Engine::UI::Text& Change() const { return *element->showChangeLabel; }
+    Engine::UI::Text& Amount() const { return *element_->amountLabel; }
+    Engine::UI::Text& Change() const { return *element_->showChangeLabel; }
     bool Flashing() const { return Change().sceneObject().activeSelf(); }
 
-    Engine::Testing::TestHost host;
-    std::shared_ptr<MyGameCurrencyType> money;
-    GameCurrencyManager* manager = nullptr;
-    TopBarView* bar = nullptr;
-    GameCurrencyElementUI* element = nullptr;
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<MyGameCurrencyType> money_;
+    GameCurrencyManager* manager_ = nullptr;
+    TopBarView* bar_ = nullptr;
+    GameCurrencyElementUI* element_ = nullptr;
 };
 
 TEST_F(CurrencyElementTest, EachChangeFlashesSignedForOneDelayAfterTheLastAndTintsTheAmountThereAndBack) {
     FakeLanguage language;
-    host.Step(2);
+    host_.Step(2);
     EXPECT_FALSE(Flashing()) << "hidden at start";
-    element->SubscribeToTrackedCurrencyChanged();
-    element->Render();
+    element_->SubscribeToTrackedCurrencyChanged();
+    element_->Render();
     EXPECT_EQ(Amount().text, "150");
-    EXPECT_EQ(element->nameLabel->text, "<CURRENCY_MONEY>");
+    EXPECT_EQ(element_->nameLabel->text, "<CURRENCY_MONEY>");
     ASSERT_TRUE(Flashing()) << "the first render shows the whole amount as a rise";
     EXPECT_EQ(Change().text, "+150");
 
-    ASSERT_TRUE(manager->TrySpend(money.get(), 20.5, false));
+    ASSERT_TRUE(manager_->TrySpend(money_.get(), 20.5, false));
     EXPECT_EQ(Amount().text, "129.5");
     EXPECT_EQ(Change().text, "-20.5");
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     EXPECT_GT(Amount().color.g, 0.05f) << "on the way to the fall tint";
     EXPECT_LT(Amount().color.g, 0.95f);
-    host.StepSeconds(0.3f);
+    host_.StepSeconds(0.3f);
     EXPECT_NEAR(Amount().color.g, 0.0f, 0.15f) << "at the fall tint after half the cycle";
     EXPECT_NEAR(Amount().color.r, 1.0f, 0.01f);
-    host.StepSeconds(0.6f);
+    host_.StepSeconds(0.6f);
     EXPECT_EQ(Amount().color, Engine::Color::white()) << "back at the rest colour after the whole cycle";
     EXPECT_FALSE(Flashing());
 
     // Two changes within the delay: only the second shows, and it stays one delay after itself.
-    manager->Add(money.get(), 10, false);
-    host.StepSeconds(0.6f);
-    manager->Add(money.get(), 2.25, false);
+    manager_->Add(money_.get(), 10, false);
+    host_.StepSeconds(0.6f);
+    manager_->Add(money_.get(), 2.25, false);
     EXPECT_EQ(Change().text, "+2.25");
-    host.StepSeconds(0.6f);
+    host_.StepSeconds(0.6f);
     EXPECT_TRUE(Flashing()) << "1.2 s after the first change, 0.6 s after the second";
-    host.StepSeconds(0.5f);
+    host_.StepSeconds(0.5f);
     EXPECT_FALSE(Flashing());
-    host.StepSeconds(1.0f);
+    host_.StepSeconds(1.0f);
 
     // The same amount again: no flash, no tint.
-    manager->Set(money.get(), manager->GetAmount(money.get()), false);
-    element->Render();
+    manager_->Set(money_.get(), manager_->GetAmount(money_.get()), false);
+    element_->Render();
     EXPECT_FALSE(Flashing());
     EXPECT_FALSE(Tweens::IsTweening(Amount()));
     EXPECT_EQ(Amount().text, "141.75");
 
     // Disabling stops the flash; scaled time holds it while the game is paused.
-    manager->Add(money.get(), 1, false);
+    manager_->Add(money_.get(), 1, false);
     ASSERT_TRUE(Flashing());
     Engine::Time::SetTimeScale(0.0f);
-    host.StepSeconds(2.0f);
+    host_.StepSeconds(2.0f);
     EXPECT_TRUE(Flashing()) << "waits in scaled time";
     Engine::Time::SetTimeScale(1.0f);
-    element->SetEnabled(false);
+    element_->SetEnabled(false);
     EXPECT_FALSE(Flashing());
 }
 
 TEST_F(CurrencyElementTest, WithoutTheFlashOrTheTintAChangeOnlyRewritesTheAmount) {
-    host.Step(1);
-    element->showChange = false;
-    element->Render();
+    host_.Step(1);
+    element_->showChange = false;
+    element_->Render();
     EXPECT_EQ(Amount().text, "150");
     EXPECT_FALSE(Flashing());
     EXPECT_FALSE(Tweens::IsTweening(Amount())) << "the tint belongs to the flash";
     // Without a currency the element draws nothing.
-    element->trackedCurrencyType = nullptr;
+    element_->trackedCurrencyType = nullptr;
     Amount().text = "kept";
-    element->Render();
+    element_->Render();
     EXPECT_EQ(Amount().text, "kept");
 }
 
 TEST_F(CurrencyElementTest, TheTopBarFollowsTheCurrencyOnlyWhileShownAndFlashesWhatChangedMeanwhile) {
     MakeBar();
-    host.Step(1);
-    ASSERT_FALSE(bar->sceneObject().activeSelf());
-    bar->Show(true);
-    host.Step(2);
+    host_.Step(1);
+    ASSERT_FALSE(bar_->sceneObject().activeSelf());
+    bar_->Show(true);
+    host_.Step(2);
     EXPECT_EQ(Amount().text, "150");
     ASSERT_TRUE(Flashing()) << "the first showing flashes the amount, also past the element's own start";
     EXPECT_EQ(Change().text, "+150");
-    manager->Add(money.get(), 5, false);
+    manager_->Add(money_.get(), 5, false);
     EXPECT_EQ(Amount().text, "155");
 
-    bar->Hide(true);
-    host.Step(2);
-    manager->Add(money.get(), 30, false);
+    bar_->Hide(true);
+    host_.Step(2);
+    manager_->Add(money_.get(), 30, false);
     EXPECT_EQ(Amount().text, "155") << "not followed while hidden";
-    EXPECT_EQ(element->lastRenderValue, 155.0f);
+    EXPECT_EQ(element_->lastRenderValue, 155.0f);
 
-    bar->Show(true);
-    host.Step(1);
+    bar_->Show(true);
+    host_.Step(1);
     EXPECT_EQ(Amount().text, "185");
     EXPECT_TRUE(Flashing());
     EXPECT_EQ(Change().text, "+30");
     // Subscribed once however often it was shown.
-    bar->Show(true);
-    manager->Add(money.get(), 1, false);
+    bar_->Show(true);
+    manager_->Add(money_.get(), 1, false);
     EXPECT_EQ(Change().text, "+1");
 }
 
@@ -275,39 +275,39 @@ protected:
     ClockTest() {
         Engine::ObjectBuildScope scope;
         // Only its events are used: disabled, it runs no start-up.
-        auto& gameObject = host.CreateObject("GameManager");
-        game = &gameObject.AddComponent<GameManager>();
-        game->SetEnabled(false);
-        clock = &host.CreateObject("Clock").AddComponent<GameTimeManager>();
-        clock->SetPause(true);
-        clock->CurrentTime = 36000;
-        clock->CurrentDayType = DayType::Wednesday;
-        auto& elementObject = host.CreateObject("DateTime");
-        element = &elementObject.AddComponent<GameDateTimeElementUI>();
-        element->dayLabel = Engine::Ref<Engine::UI::Text>(AddText(elementObject, "Day"));
-        element->hourLabel = Engine::Ref<Engine::UI::Text>(AddText(elementObject, "Hour"));
+        auto& gameObject = host_.CreateObject("GameManager");
+        game_ = &gameObject.AddComponent<GameManager>();
+        game_->SetEnabled(false);
+        clock_ = &host_.CreateObject("Clock").AddComponent<GameTimeManager>();
+        clock_->SetPause(true);
+        clock_->CurrentTime = 36000;
+        clock_->CurrentDayType = DayType::Wednesday;
+        auto& elementObject = host_.CreateObject("DateTime");
+        element_ = &elementObject.AddComponent<GameDateTimeElementUI>();
+        element_->dayLabel = Engine::Ref<Engine::UI::Text>(AddText(elementObject, "Day"));
+        element_->hourLabel = Engine::Ref<Engine::UI::Text>(AddText(elementObject, "Hour"));
     }
-    std::string Day() const { return element->dayLabel->text; }
-    std::string Hour() const { return element->hourLabel->text; }
+    std::string Day() const { return element_->dayLabel->text; }
+    std::string Hour() const { return element_->hourLabel->text; }
 
-    FakeLanguage language;
-    Engine::Testing::TestHost host;
-    GameManager* game = nullptr;
-    GameTimeManager* clock = nullptr;
-    GameDateTimeElementUI* element = nullptr;
+    FakeLanguage language_;
+    Engine::Testing::TestHost host_;
+    GameManager* game_ = nullptr;
+    GameTimeManager* clock_ = nullptr;
+    GameDateTimeElementUI* element_ = nullptr;
 };
 
 TEST_F(ClockTest, TheWeekdayAndHourFollowTheClockFromTheSaveLoadedOn) {
-    host.Step(1);
+    host_.Step(1);
     EXPECT_EQ(Hour(), Utils::GetHourTime(36000));
     EXPECT_EQ(Day(), "<DAY_3>");
 
     // Before the save is loaded a language change is not heard.
-    language.Switch();
+    language_.Switch();
     EXPECT_EQ(Day(), "<DAY_3>");
-    game->AfterSaveLoaded.Raise();
+    game_->AfterSaveLoaded.Raise();
     EXPECT_EQ(Day(), "<DAY_3>!") << "written when the save is loaded";
-    language.Switch();
+    language_.Switch();
     EXPECT_EQ(Day(), "<DAY_3>") << "rewritten at a language change";
 
     // Under a second since the last rewrite leaves the hour; a second or more either way rewrites it.
@@ -316,25 +316,25 @@ TEST_F(ClockTest, TheWeekdayAndHourFollowTheClockFromTheSaveLoadedOn) {
         bool rewritten;
     } steps[] = {{36000.9f, false}, {36001.0f, true}, {36001.5f, false}, {36000.0f, true}, {79199.0f, true}, {21600.0f, true}};
     for (const auto& step : steps) {
-        element->hourLabel->text = "stale";
-        clock->CurrentTime = step.time;
-        host.Step(1);
+        element_->hourLabel->text = "stale";
+        clock_->CurrentTime = step.time;
+        host_.Step(1);
         EXPECT_EQ(Hour(), step.rewritten ? Utils::GetHourTime(step.time) : "stale") << step.time;
     }
 
     // A new day type rewrites the weekday by itself; the hour is rewritten at once at a day-state change.
-    clock->CurrentDayType = DayType::Sunday;
-    host.Step(1);
+    clock_->CurrentDayType = DayType::Sunday;
+    host_.Step(1);
     EXPECT_EQ(Day(), "<DAY_7>");
-    element->hourLabel->text = "stale";
+    element_->hourLabel->text = "stale";
     GameTimeManager::e_OnDayStateChanged.Raise(DayStateType::Night);
     EXPECT_EQ(Hour(), Utils::GetHourTime(21600.0f));
-    EXPECT_EQ(element->dayType, DayType::Sunday);
+    EXPECT_EQ(element_->dayType, DayType::Sunday);
 
     // Destroyed, its three subscriptions go.
-    Engine::Object::DestroyAtOnce(&element->sceneObject());
-    element = nullptr;
-    EXPECT_EQ(game->AfterSaveLoaded.Count(), 0u);
+    Engine::Object::DestroyAtOnce(&element_->sceneObject());
+    element_ = nullptr;
+    EXPECT_EQ(game_->AfterSaveLoaded.Count(), 0u);
     EXPECT_EQ(GameTimeManager::e_OnDayStateChanged.Count(), 0u);
     EXPECT_EQ(GameText::LanguageChanged.Count(), 0u);
 }
@@ -428,60 +428,60 @@ protected:
     TutorialBannerTest() {
         {
             Engine::ObjectBuildScope scope;
-            auto& object = host.CreateObject("UIManager");
-            ui = &object.AddComponent<UIManager>();
-            built = Tollmere::Testing::BuildGameUI(*ui);
+            auto& object = host_.CreateObject("UIManager");
+            ui_ = &object.AddComponent<UIManager>();
+            built_ = Tollmere::Testing::BuildGameUI(*ui_);
         }
-        host.Step();
-        banner = built.tutorial;
-        banner->label = Engine::Ref<Engine::UI::Text>(AddText(banner->sceneObject(), "Label"));
-        banner->punchLabelForce = {0.5f, 0.5f, 0};
-        banner->punchLabelDuration = 0.5f;
-        banner->punchLabelVibrato = 4;
+        host_.Step();
+        banner_ = built_.tutorial;
+        banner_->label = Engine::Ref<Engine::UI::Text>(AddText(banner_->sceneObject(), "Label"));
+        banner_->punchLabelForce = {0.5f, 0.5f, 0};
+        banner_->punchLabelDuration = 0.5f;
+        banner_->punchLabelVibrato = 4;
     }
     ~TutorialBannerTest() override { Tollmere::Testing::ClearPanelLists(); }
 
-    FakeLanguage language;
-    Engine::Testing::TestHost host;
-    UIManager* ui = nullptr;
-    Tollmere::Testing::GameUI built;
-    TutorialView* banner = nullptr;
+    FakeLanguage language_;
+    Engine::Testing::TestHost host_;
+    UIManager* ui_ = nullptr;
+    Tollmere::Testing::GameUI built_;
+    TutorialView* banner_ = nullptr;
 };
 
 TEST_F(TutorialBannerTest, ANewObjectivePunchesTheLabelFromScaleOneAndPlaysItsSoundOnce) {
-    Engine::Transform& label = banner->label->transform();
+    Engine::Transform& label = banner_->label->transform();
     label.SetLocalScale({2, 2, 2});
-    const int soundsBefore = banner->SoundsPlayed();
-    banner->OnNewTutorialObjective();
+    const int soundsBefore = banner_->SoundsPlayed();
+    banner_->OnNewTutorialObjective();
     EXPECT_EQ(label.localScale(), Engine::Vector3::one()) << "reset to 1 before the punch";
-    EXPECT_EQ(banner->SoundsPlayed(), soundsBefore + 1);
+    EXPECT_EQ(banner_->SoundsPlayed(), soundsBefore + 1);
     float largest = 1.0f;
     for (int i = 0; i < 10; ++i) {
-        host.Step(1, 0.02f);
+        host_.Step(1, 0.02f);
         largest = std::max(largest, label.localScale().x);
     }
     EXPECT_GT(largest, 1.1f) << "punched outward";
     // A second objective mid-punch starts over from 1.
-    banner->OnNewTutorialObjective();
+    banner_->OnNewTutorialObjective();
     EXPECT_EQ(label.localScale(), Engine::Vector3::one());
-    EXPECT_EQ(banner->SoundsPlayed(), soundsBefore + 2);
-    host.StepSeconds(0.7f, 0.02f);
+    EXPECT_EQ(banner_->SoundsPlayed(), soundsBefore + 2);
+    host_.StepSeconds(0.7f, 0.02f);
     EXPECT_NEAR(label.localScale().x, 1.0f, 0.001f) << "ends where it started";
     EXPECT_FALSE(Tweens::IsTweening(label));
 }
 
 TEST_F(TutorialBannerTest, TheLabelFollowsTheLanguageOnlyWhileShown) {
-    auto* objective = &host.CreateObject("Objective").AddComponent<BannerObjectiveForPunch>();
+    auto* objective = &host_.CreateObject("Objective").AddComponent<BannerObjectiveForPunch>();
     objective->descriptionLocalizedString = {"Tutorial", "UI_TUTORIAL_GO_TO_PACKAGES"};
-    ui->ShowTutorialObjective(objective);
-    EXPECT_EQ(banner->label->text, objective->GetDescription());
-    banner->label->text = "stale";
-    language.Switch();
-    EXPECT_EQ(banner->label->text, objective->GetDescription()) << "re-rendered";
-    ui->HideTutorialIfVisible(true);
-    banner->label->text = "kept";
-    language.Switch();
-    EXPECT_EQ(banner->label->text, "kept") << "not while hidden";
+    ui_->ShowTutorialObjective(objective);
+    EXPECT_EQ(banner_->label->text, objective->GetDescription());
+    banner_->label->text = "stale";
+    language_.Switch();
+    EXPECT_EQ(banner_->label->text, objective->GetDescription()) << "re-rendered";
+    ui_->HideTutorialIfVisible(true);
+    banner_->label->text = "kept";
+    language_.Switch();
+    EXPECT_EQ(banner_->label->text, "kept") << "not while hidden";
 }
 
 // ---- the authored scene ----
@@ -490,9 +490,9 @@ class AuthoredTopBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Testing::PrepareAuthoredGameScene();
-        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host));
-        ui = UIManager::Instance();
-        host.StepSeconds(1.5f, 0.02f);
+        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host_));
+        ui_ = UIManager::Instance();
+        host_.StepSeconds(1.5f, 0.02f);
     }
     void TearDown() override { Tollmere::Testing::ClearPanelLists(); }
     template <class T>
@@ -505,12 +505,12 @@ protected:
         ASSERT_NE(localization, nullptr);
         for (const auto& locale : localization->GetAllLocales())
             if (locale->code == code) localization->SetLocale(locale.get());
-        host.Step(3, 0.02f);
+        host_.Step(3, 0.02f);
     }
 
-    Engine::Testing::LogCapture log;
-    Engine::Testing::TestHost host;
-    UIManager* ui = nullptr;
+    Engine::Testing::LogCapture log_;
+    Engine::Testing::TestHost host_;
+    UIManager* ui_ = nullptr;
 };
 
 TEST_F(AuthoredTopBarTest, TheTopBarShowsBothCurrenciesAndTheClockAndFlashesEarnings) {
@@ -534,13 +534,13 @@ TEST_F(AuthoredTopBarTest, TheTopBarShowsBothCurrenciesAndTheClockAndFlashesEarn
     EXPECT_EQ(money->amountLabel->text, GameCurrencies::MoneyCurrency->GetText(amount + 12.5f, false, true));
     EXPECT_TRUE(money->showChangeLabel->sceneObject().activeSelf());
     EXPECT_EQ(money->showChangeLabel->text, "+12.5");
-    host.StepSeconds(2.0f, 0.02f);
+    host_.StepSeconds(2.0f, 0.02f);
     EXPECT_FALSE(money->showChangeLabel->sceneObject().activeSelf());
 
     // The clock stands for the checks: a weekday rewrite then comes only from a language change.
     auto* clock = GameTimeManager::Instance();
     clock->SetPause(true);
-    host.Step(2, 0.02f);
+    host_.Step(2, 0.02f);
     EXPECT_EQ(clockUI->hourLabel->text, Utils::GetHourTime(clock->CurrentTime));
     EXPECT_EQ(clockUI->dayLabel->text, GameText::Localize("DAY_" + std::to_string(static_cast<int>(clock->CurrentDayType) + 1)));
     const std::string english = clockUI->dayLabel->text;
@@ -548,12 +548,12 @@ TEST_F(AuthoredTopBarTest, TheTopBarShowsBothCurrenciesAndTheClockAndFlashesEarn
     EXPECT_NE(clockUI->dayLabel->text, english);
     EXPECT_EQ(clockUI->dayLabel->text, GameTimeManager::GetDayLocalized(clock->CurrentDayType));
     SelectLanguage("en");
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 TEST_F(AuthoredTopBarTest, TheMenuTabsReadTheirNamesAndLightTheActiveOne) {
-    ui->ShowMenuNavigation();
-    host.StepSeconds(0.5f, 0.02f);
+    ui_->ShowMenuNavigation();
+    host_.StepSeconds(0.5f, 0.02f);
     const std::string tabs = "MainMasterCanvas/Menu/Panel/Tabs/Tab";
     const std::string keys[] = {"UI_MENU_UPGRADES", "UI_MENU_CONTRACTS", "UI_MENU_MAP"};
     auto label = [&](int i) { return Find<Engine::UI::Text>(tabs + std::to_string(i) + "/Label"); };
@@ -574,7 +574,7 @@ TEST_F(AuthoredTopBarTest, TheMenuTabsReadTheirNamesAndLightTheActiveOne) {
     };
     EXPECT_TRUE(showsOn(2));
     EXPECT_FALSE(showsOn(0));
-    ui->GetMenuView()->SetTabActive(0);
+    ui_->GetMenuView()->SetTabActive(0);
     EXPECT_TRUE(showsOn(0));
     EXPECT_FALSE(showsOn(2));
     EXPECT_TRUE(lit(0));
@@ -592,7 +592,7 @@ TEST_F(AuthoredTopBarTest, TheActionButtonReadsTheThrowCaptionWhileABoxIsCarried
     auto* box = Find<Grabbable>("World/Base/Warehouse/Boxes/Box1");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(player->grabbingController->TryGrab(*box, true));
-    host.Step(3, 0.02f);
+    host_.Step(3, 0.02f);
     auto* caption = Find<Engine::UI::Text>("MainMasterCanvas/HUD/PlayerActions/ActionButton0/Label");
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->text, "Throw");

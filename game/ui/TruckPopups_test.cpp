@@ -57,21 +57,21 @@ class TruckPopupsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         VorlGames::VorlAudio::RegisterSceneTypes();
-        Vantorin::Core::SetServices({ads});
-        money->currencyFormat = CurrencyFormat::Float;
-        money->textIconTag = "<sprite=0>";
-        premium->currencyFormat = CurrencyFormat::Int;
-        premium->textIconTag = "<sprite=1>";
+        Vantorin::Core::SetServices({ads_});
+        money_->currencyFormat = CurrencyFormat::Float;
+        money_->textIconTag = "<sprite=0>";
+        premium_->currencyFormat = CurrencyFormat::Int;
+        premium_->textIconTag = "<sprite=1>";
         Engine::Storage::Preferences::SetInt(GameManager::ControlsTutorialCompletedKey, 1);
-        host.LoadScene("Game", [this](Engine::Scene&) {
+        host_.LoadScene("Game", [this](Engine::Scene&) {
             SceneObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
-            SceneObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>().plugins = {recording};
+            SceneObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>().plugins = {recording_};
             SceneObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
             auto& currencyObject = SceneObject::Create("Currencies");
             currencyObject.AddComponent<VorlGames::VorlGameResources::GameCurrencyManager>();
             auto& currencies = currencyObject.AddComponent<GameCurrencies>();
-            currencies.moneyCurrency = money;
-            currencies.premiumCurrency = premium;
+            currencies.moneyCurrency = money_;
+            currencies.premiumCurrency = premium_;
             currencyObject.AddComponent<InitializationHandler>();
             auto& levels = SceneObject::Create("Level");
             levels.AddComponent<LevelManager>();
@@ -80,19 +80,19 @@ protected:
             setting.Exp.ExpForShipmentTruck = 10;
             setting.Exp.ExpForShipmentTruckEmpty = 3;
             auto& uiObject = SceneObject::Create("UIManager");
-            built = Testing::BuildGameUI(uiObject.AddComponent<UIManager>());
+            built_ = Testing::BuildGameUI(uiObject.AddComponent<UIManager>());
             uiObject.AddComponent<InitializationHandler>();
             SceneObject::Create("GameManager").AddComponent<GameManager>();
         });
-        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
-        ui = built.ui;
-        trucks = &host.CreateObject("Trucks").AddComponent<DeliveryTrucksManager>();
-        trucks->shipmentSettings = std::make_shared<ShipmentSettings>();
-        truck = &MakeTruck();
-        trucks->deliveryTrucks = {Engine::Ref<DeliveryTruck>(truck)};
-        base = &host.CreateObject("Base").AddComponent<PlayerBase>();
-        host.Step();
-        recording->calls->clear();
+        ASSERT_TRUE(host_.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        ui_ = built_.ui;
+        trucks_ = &host_.CreateObject("Trucks").AddComponent<DeliveryTrucksManager>();
+        trucks_->shipmentSettings = std::make_shared<ShipmentSettings>();
+        truck_ = &MakeTruck();
+        trucks_->deliveryTrucks = {Engine::Ref<DeliveryTruck>(truck_)};
+        base_ = &host_.CreateObject("Base").AddComponent<PlayerBase>();
+        host_.Step();
+        recording_->calls->clear();
     }
     void TearDown() override {
         GameText::SetLookup(nullptr);
@@ -100,7 +100,7 @@ protected:
     }
 
     DeliveryTruck& MakeTruck() {
-        auto& root = host.CreateObject("Truck");
+        auto& root = host_.CreateObject("Truck");
         auto& made = root.AddComponent<DeliveryTruck>();
         for (int i = 0; i < 3; ++i) {
             auto& pile = SceneObject::Create("Pile", root.transform()).AddComponent<PackagePlaceStack>();
@@ -114,8 +114,8 @@ protected:
         return made;
     }
     Package& MakeParcel(DeliveryOrderType type, float reward) {
-        auto& parcel = host.CreateObject("Parcel").AddComponent<Package>();
-        const int number = ++parcels;
+        auto& parcel = host_.CreateObject("Parcel").AddComponent<Package>();
+        const int number = ++parcels_;
         parcel.Id = "A" + std::to_string(number);
         parcel.SetDeliveryOrder(DeliveryOrder(u'A', number, type, 0, 1, reward, 0, 1000, 1, DeliveryOrderState::WaitToBeDelivery,
                                               true, "A"));
@@ -123,16 +123,16 @@ protected:
     }
     // Parcels for pick-up worth `rewards`, loaded into the truck's hold.
     void Load(const std::vector<float>& rewards) {
-        for (float reward : rewards) ASSERT_TRUE(truck->pickUpPackagesStorage->TryAddPackage(MakeParcel(DeliveryOrderType::PickupFromCity, reward), true));
+        for (float reward : rewards) ASSERT_TRUE(truck_->pickUpPackagesStorage->TryAddPackage(MakeParcel(DeliveryOrderType::PickupFromCity, reward), true));
     }
     // `count` delivery parcels on the truck's piles, four a pile.
     void Pile(int count) {
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(truck->packagesStacks[static_cast<std::size_t>(i / 4)]->TryAddPackage(MakeParcel(DeliveryOrderType::DeliveryToCity, 1), true));
+            ASSERT_TRUE(truck_->packagesStacks[static_cast<std::size_t>(i / 4)]->TryAddPackage(MakeParcel(DeliveryOrderType::DeliveryToCity, 1), true));
     }
     // A warehouse rack of `slots` free places.
     void AddRack(int slots) {
-        auto& object = host.CreateObject("Rack");
+        auto& object = host_.CreateObject("Rack");
         for (int i = 0; i < slots; ++i) {
             auto& slot = SceneObject::Create("Slot", object.transform());
             slot.transform().SetLocalPosition({static_cast<float>(i), 1, 0});
@@ -140,31 +140,31 @@ protected:
         }
         auto& rack = object.AddComponent<PackagesPlacesContainer>();
         rack.Reset();
-        base->packagesPlacesContainer.emplace_back(rack);
+        base_->packagesPlacesContainer.emplace_back(rack);
     }
-    void SetPremium(double amount) { GameCurrencies::Instance()->Set(premium.get(), amount); }
-    double Premium() const { return GameCurrencies::Instance()->GetAmount(premium.get()); }
-    double Money() const { return GameCurrencies::Instance()->GetAmount(money.get()); }
+    void SetPremium(double amount) { GameCurrencies::Instance()->Set(premium_.get(), amount); }
+    double Premium() const { return GameCurrencies::Instance()->GetAmount(premium_.get()); }
+    double Money() const { return GameCurrencies::Instance()->GetAmount(money_.get()); }
     int Exp() const { return LevelManager::Instance()->GetExp(); }
-    int Events(const std::string& name) const { return recording->Count(name); }
+    int Events(const std::string& name) const { return recording_->Count(name); }
 
     // A quick tap with one finger, over frames.
     void Tap(Vector2 at) {
         InputInjection::TouchDown(1, at);
-        host.Step(1, 0.02f);
+        host_.Step(1, 0.02f);
         InputInjection::TouchUp(1, at);
-        host.Step(2, 0.02f);
+        host_.Step(2, 0.02f);
     }
     // A press at `from` moved to `to` over frames, then lifted.
     void Drag(Vector2 from, Vector2 to) {
         InputInjection::TouchDown(2, from);
-        host.Step(1, 0.02f);
+        host_.Step(1, 0.02f);
         for (int i = 1; i <= 5; ++i) {
             InputInjection::TouchMove(2, from + (to - from) * (static_cast<float>(i) / 5.0f));
-            host.Step(1, 0.02f);
+            host_.Step(1, 0.02f);
         }
         InputInjection::TouchUp(2, to);
-        host.Step(2, 0.02f);
+        host_.Step(2, 0.02f);
     }
     static Engine::Rect ScreenRect(const Engine::Transform& transform) {
         return static_cast<const Engine::UI::RectTransform&>(transform).screenRect();
@@ -179,23 +179,23 @@ protected:
     }
 
     DeliveryTruckShipmentPopup* OpenShipment() {
-        ui->ShowDeliveryTruckShipment(truck);
-        host.StepSeconds(0.5f, 0.02f);
+        ui_->ShowDeliveryTruckShipment(truck_);
+        host_.StepSeconds(0.5f, 0.02f);
         return Shipment();
     }
     DeliveryTruckShipmentPopup* Shipment() const {
-        return Testing::ShownPopup<DeliveryTruckShipmentPopup>(built, ui->deliveryTruckShipment);
+        return Testing::ShownPopup<DeliveryTruckShipmentPopup>(built_, ui_->deliveryTruckShipment);
     }
     DeliveryTruckUnloadAutomaticallyPopup* OpenUnload() {
-        ui->ShowDeliveryTruckUnloadAutomatically(truck);
-        host.StepSeconds(0.5f, 0.02f);
+        ui_->ShowDeliveryTruckUnloadAutomatically(truck_);
+        host_.StepSeconds(0.5f, 0.02f);
         return Unload();
     }
     DeliveryTruckUnloadAutomaticallyPopup* Unload() const {
-        return Testing::ShownPopup<DeliveryTruckUnloadAutomaticallyPopup>(built, ui->deliveryTruckUnloadAutomatically);
+        return Testing::ShownPopup<DeliveryTruckUnloadAutomaticallyPopup>(built_, ui_->deliveryTruckUnloadAutomatically);
     }
-    bool ShipmentShown() const { return UIPanel::IsVisible(ui->deliveryTruckShipment); }
-    bool UnloadShown() const { return UIPanel::IsVisible(ui->deliveryTruckUnloadAutomatically); }
+    bool ShipmentShown() const { return UIPanel::IsVisible(ui_->deliveryTruckShipment); }
+    bool UnloadShown() const { return UIPanel::IsVisible(ui_->deliveryTruckUnloadAutomatically); }
     static std::string TextOf(const Engine::Ref<Engine::UI::Text>& label) { return label ? label->text : std::string("<none>"); }
     static void UseTexts() {
         GameText::SetLookup([](std::string_view key) -> std::string {
@@ -206,20 +206,20 @@ protected:
         });
     }
 
-    Engine::Testing::PinnedClock wallClock{DateTime(2026, 3, 2, 8, 0, 0, DateTimeKind::Utc)};
-    Engine::Testing::TestHost host;
-    Engine::Testing::LogCapture log;
-    std::shared_ptr<Vantorin::Advertisements::Testing::ScriptedAdsService> ads =
+    Engine::Testing::PinnedClock wallClock_{DateTime(2026, 3, 2, 8, 0, 0, DateTimeKind::Utc)};
+    Engine::Testing::TestHost host_;
+    Engine::Testing::LogCapture log_;
+    std::shared_ptr<Vantorin::Advertisements::Testing::ScriptedAdsService> ads_ =
         std::make_shared<Vantorin::Advertisements::Testing::ScriptedAdsService>();
-    std::shared_ptr<Testing::RecordingAnalyticsSettings> recording = std::make_shared<Testing::RecordingAnalyticsSettings>();
-    std::shared_ptr<MyGameCurrencyType> money = std::make_shared<MyGameCurrencyType>();
-    std::shared_ptr<MyGameCurrencyType> premium = std::make_shared<MyGameCurrencyType>();
-    Testing::GameUI built;
-    UIManager* ui = nullptr;
-    DeliveryTrucksManager* trucks = nullptr;
-    DeliveryTruck* truck = nullptr;
-    PlayerBase* base = nullptr;
-    int parcels = 0;
+    std::shared_ptr<Testing::RecordingAnalyticsSettings> recording_ = std::make_shared<Testing::RecordingAnalyticsSettings>();
+    std::shared_ptr<MyGameCurrencyType> money_ = std::make_shared<MyGameCurrencyType>();
+    std::shared_ptr<MyGameCurrencyType> premium_ = std::make_shared<MyGameCurrencyType>();
+    Testing::GameUI built_;
+    UIManager* ui_ = nullptr;
+    DeliveryTrucksManager* trucks_ = nullptr;
+    DeliveryTruck* truck_ = nullptr;
+    PlayerBase* base_ = nullptr;
+    int parcels_ = 0;
 };
 
 // ---- shipment values ----
@@ -229,7 +229,7 @@ TEST_F(TruckPopupsTest, TheSliderRaisesTheRewardInPremiumStepsAndTheLabelsReadTh
     Load({40, 35, 25});
     auto* popup = OpenShipment();
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->deliveryTruck, truck);
+    EXPECT_EQ(popup->deliveryTruck, truck_);
     EXPECT_TRUE(popup->anyPackageToShipmentContent->activeSelf());
     EXPECT_FALSE(popup->noPackageToShipmentContent->activeSelf());
     EXPECT_TRUE(popup->doubleRewardButton->activeSelf());
@@ -267,7 +267,7 @@ TEST_F(TruckPopupsTest, TheSliderRaisesTheRewardInPremiumStepsAndTheLabelsReadTh
     Drag({track.xMin() + 1.0f, track.center().y}, {track.xMin() + track.width * 0.8f, track.center().y + 30.0f});
     EXPECT_EQ(popup->increaseStep, 4);
     EXPECT_EQ(TextOf(popup->rewardLabel), "+20%");
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 TEST_F(TruckPopupsTest, RewardsRoundToTwoPlacesWithHalvesToEven) {
@@ -278,14 +278,14 @@ TEST_F(TruckPopupsTest, RewardsRoundToTwoPlacesWithHalvesToEven) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.load);
         Package* old = nullptr;
-        while (truck->pickUpPackagesStorage->TryPopPackage(old, true)) {}
+        while (truck_->pickUpPackagesStorage->TryPopPackage(old, true)) {}
         Load({c.load});
         auto* popup = OpenShipment();
         ASSERT_NE(popup, nullptr);
         EXPECT_EQ(TextOf(popup->packagesValueLabel), std::string("UI_PACKAGE_VALUE: ") + c.value);
         EXPECT_EQ(TextOf(popup->rewardValueLabel), c.value);
-        ui->HideDeliveryTruckShipment();
-        host.StepSeconds(1.5f, 0.02f);
+        ui_->HideDeliveryTruckShipment();
+        host_.StepSeconds(1.5f, 0.02f);
     }
 }
 
@@ -298,8 +298,8 @@ TEST_F(TruckPopupsTest, StepZeroShipsForFreeAndReportsNoSpend) {
     const int exp0 = Exp();
     TapOn(*popup->acceptButton);
     EXPECT_FALSE(ShipmentShown());
-    EXPECT_TRUE(truck->Shipped);
-    EXPECT_TRUE(truck->pickUpPackagesStorage->IsEmpty());
+    EXPECT_TRUE(truck_->Shipped);
+    EXPECT_TRUE(truck_->pickUpPackagesStorage->IsEmpty());
     EXPECT_NEAR(Money() - money0, 100.0, 1e-4);
     EXPECT_EQ(Exp() - exp0, 10) << "shipped with its three parcels";
     EXPECT_EQ(Premium(), 0.0);
@@ -319,10 +319,10 @@ TEST_F(TruckPopupsTest, AnEmptyHoldOffersOnlyTheCentredAcceptAndShipsForNothing)
     const int exp0 = Exp();
     TapOn(*popup->acceptButton);
     EXPECT_FALSE(ShipmentShown());
-    EXPECT_TRUE(truck->Shipped);
+    EXPECT_TRUE(truck_->Shipped);
     EXPECT_EQ(Money(), money0);
     EXPECT_EQ(Exp() - exp0, 3) << "an empty shipment";
-    EXPECT_EQ(Testing::QuickInfoText(built).rfind("UI_TRUCK_EMPTY_SHIPPED_INFO", 0), 0u) << Testing::QuickInfoText(built);
+    EXPECT_EQ(Testing::QuickInfoText(built_).rfind("UI_TRUCK_EMPTY_SHIPPED_INFO", 0), 0u) << Testing::QuickInfoText(built_);
 }
 
 // ---- shipment outcomes ----
@@ -340,10 +340,10 @@ TEST_F(TruckPopupsTest, AcceptingAtStepTwoPaysTwoPremiumShipsTheRaisedRewardAndR
     EXPECT_EQ(Premium(), 3.0);
     EXPECT_NEAR(Money() - money0, 110.0, 1e-4);
     EXPECT_EQ(Exp() - exp0, 10);
-    EXPECT_TRUE(truck->Shipped);
+    EXPECT_TRUE(truck_->Shipped);
     EXPECT_FALSE(ShipmentShown());
     EXPECT_EQ(Events("PREMIUM_SPEND_DELIVERY_TRUCK_SHIPMENT"), 1);
-    EXPECT_EQ(trucks->GetDoubleRewardsLeft(), 3) << "no doubling used";
+    EXPECT_EQ(trucks_->GetDoubleRewardsLeft(), 3) << "no doubling used";
 }
 
 TEST_F(TruckPopupsTest, TooLittlePremiumHidesThePopupAndLeavesTheLoadInTheTruck) {
@@ -355,8 +355,8 @@ TEST_F(TruckPopupsTest, TooLittlePremiumHidesThePopupAndLeavesTheLoadInTheTruck)
     const double money0 = Money();
     TapOn(*popup->acceptButton);
     EXPECT_FALSE(ShipmentShown());
-    EXPECT_FALSE(truck->Shipped);
-    EXPECT_EQ(truck->GetPackagesInside().size(), 3u);
+    EXPECT_FALSE(truck_->Shipped);
+    EXPECT_EQ(truck_->GetPackagesInside().size(), 3u);
     EXPECT_EQ(Premium(), 2.0);
     EXPECT_EQ(Money(), money0);
     EXPECT_EQ(Events("PREMIUM_SPEND_DELIVERY_TRUCK_SHIPMENT"), 0);
@@ -372,41 +372,41 @@ TEST_F(TruckPopupsTest, ARewardedAdDoublesTheRewardOnceADayAndAFailedOneShipsNot
 
     // A failed ad: the popup stays, nothing is paid or shipped.
     TapOn(*popup->doubleRewardButton);
-    ASSERT_EQ(ads->rewarded->shows, 1);
-    ads->rewarded->Finish(false);
-    host.Step(2, 0.02f);
+    ASSERT_EQ(ads_->rewarded->shows, 1);
+    ads_->rewarded->Finish(false);
+    host_.Step(2, 0.02f);
     EXPECT_TRUE(ShipmentShown());
-    EXPECT_FALSE(truck->Shipped);
+    EXPECT_FALSE(truck_->Shipped);
     EXPECT_EQ(Premium(), 5.0);
-    EXPECT_EQ(trucks->GetDoubleRewardsLeft(), 3);
+    EXPECT_EQ(trucks_->GetDoubleRewardsLeft(), 3);
 
     // A rewarded one: the step is paid and twice the raised reward is shipped.
     const double money0 = Money();
     TapOn(*popup->doubleRewardButton);
-    ASSERT_EQ(ads->rewarded->shows, 2);
-    ads->rewarded->Finish(true);
-    host.Step(2, 0.02f);
+    ASSERT_EQ(ads_->rewarded->shows, 2);
+    ads_->rewarded->Finish(true);
+    host_.Step(2, 0.02f);
     EXPECT_FALSE(ShipmentShown());
-    EXPECT_TRUE(truck->Shipped);
+    EXPECT_TRUE(truck_->Shipped);
     EXPECT_NEAR(Money() - money0, 210.0, 1e-4);
     EXPECT_EQ(Premium(), 4.0);
     EXPECT_EQ(Events("PREMIUM_SPEND_DELIVERY_TRUCK_SHIPMENT"), 1);
     // Counted once: by the popup, not again by the truck's shipment.
     EXPECT_EQ(GameDataSaver::Instance()->GetAdsLimitsData()->TodaysShipmentRewardDoublers, 1);
-    EXPECT_EQ(trucks->GetDoubleRewardsLeft(), 2);
+    EXPECT_EQ(trucks_->GetDoubleRewardsLeft(), 2);
 
     // The next opening reads what is left, until the record resets 24 hours after its last reset.
-    host.StepSeconds(1.5f, 0.02f);
-    truck->ResetShipped();
+    host_.StepSeconds(1.5f, 0.02f);
+    truck_->ResetShipped();
     Load({10});
     popup = OpenShipment();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(TextOf(popup->availableDoubleRewardsLabel), "RV 2/3");
-    ui->HideDeliveryTruckShipment();
-    wallClock.now = DateTime(2026, 3, 3, 7, 59, 59, DateTimeKind::Utc);
-    EXPECT_EQ(trucks->GetDoubleRewardsLeft(), 2);
-    wallClock.now = DateTime(2026, 3, 3, 8, 0, 0, DateTimeKind::Utc);
-    EXPECT_EQ(trucks->GetDoubleRewardsLeft(), 3);
+    ui_->HideDeliveryTruckShipment();
+    wallClock_.now = DateTime(2026, 3, 3, 7, 59, 59, DateTimeKind::Utc);
+    EXPECT_EQ(trucks_->GetDoubleRewardsLeft(), 2);
+    wallClock_.now = DateTime(2026, 3, 3, 8, 0, 0, DateTimeKind::Utc);
+    EXPECT_EQ(trucks_->GetDoubleRewardsLeft(), 3);
 }
 
 TEST_F(TruckPopupsTest, WithEveryDailyDoublingUsedTheButtonIsGreyAndStartsNoAd) {
@@ -420,9 +420,9 @@ TEST_F(TruckPopupsTest, WithEveryDailyDoublingUsedTheButtonIsGreyAndStartsNoAd) 
     EXPECT_NE(popup->grayButtonSprite, popup->orangeButtonSprite);
     EXPECT_EQ(TextOf(popup->availableDoubleRewardsLabel), "RV 0/3");
     TapOn(*popup->doubleRewardButton);
-    EXPECT_EQ(ads->rewarded->shows, 0);
+    EXPECT_EQ(ads_->rewarded->shows, 0);
     EXPECT_TRUE(ShipmentShown());
-    EXPECT_FALSE(truck->Shipped);
+    EXPECT_FALSE(truck_->Shipped);
 }
 
 // ---- automatic unload ----
@@ -434,27 +434,27 @@ TEST_F(TruckPopupsTest, UnloadingMovesWhatTheRacksTakeChargesOnceAndRefusesWitho
     SetPremium(12);
     auto* popup = OpenUnload();
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->deliveryTruck, truck);
+    EXPECT_EQ(popup->deliveryTruck, truck_);
     EXPECT_EQ(TextOf(popup->mainLabel), "Move 7?");
     EXPECT_EQ(TextOf(popup->premiumValueLabel), "5 <sprite=1>");
     TapOn(*popup->premiumValueLabel);  // the label lies on the accept button
     EXPECT_FALSE(UnloadShown());
-    EXPECT_EQ(truck->GetPackagesCountOnStacks(), 5);
-    EXPECT_EQ(base->GetFreePackagesPlacesCount(), 0);
+    EXPECT_EQ(truck_->GetPackagesCountOnStacks(), 5);
+    EXPECT_EQ(base_->GetFreePackagesPlacesCount(), 0);
     EXPECT_EQ(Premium(), 7.0);
     EXPECT_EQ(Events("PREMIUM_SPEND_DELIVERY_TRUCK_AUTO_UNLOAD"), 1);
-    EXPECT_EQ(Testing::QuickInfoText(built), "7 moved");
-    EXPECT_FLOAT_EQ(built.quickInfo->hideDelay, built.quickInfo->defaultHideDelay);
+    EXPECT_EQ(Testing::QuickInfoText(built_), "7 moved");
+    EXPECT_FLOAT_EQ(built_.quickInfo->hideDelay, built_.quickInfo->defaultHideDelay);
 
     // The racks are full: the two-line refusal for 5 s, nothing charged.
-    host.StepSeconds(1.5f, 0.02f);
+    host_.StepSeconds(1.5f, 0.02f);
     popup = OpenUnload();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(TextOf(popup->mainLabel), "Move 0?");
     TapOn(*popup->premiumValueLabel);
     EXPECT_FALSE(UnloadShown());
-    EXPECT_EQ(Testing::QuickInfoText(built), "UI_CANT_MOVE_PACKAGES_INFO\nUI_CANT_MOVE_PACKAGES_NO_PLACE_INFO");
-    EXPECT_FLOAT_EQ(built.quickInfo->hideDelay, 5.0f);
+    EXPECT_EQ(Testing::QuickInfoText(built_), "UI_CANT_MOVE_PACKAGES_INFO\nUI_CANT_MOVE_PACKAGES_NO_PLACE_INFO");
+    EXPECT_FLOAT_EQ(built_.quickInfo->hideDelay, 5.0f);
     EXPECT_EQ(Premium(), 7.0);
     EXPECT_EQ(Events("PREMIUM_SPEND_DELIVERY_TRUCK_AUTO_UNLOAD"), 1);
 }
@@ -473,8 +473,8 @@ TEST_F(TruckPopupsTest, UnloadingShortOfPremiumClosesAndMovesNothingAndTheMessag
 
     TapOn(*popup->premiumValueLabel);
     EXPECT_FALSE(UnloadShown());
-    EXPECT_EQ(truck->GetPackagesCountOnStacks(), 3);
-    EXPECT_EQ(base->GetFreePackagesPlacesCount(), 7);
+    EXPECT_EQ(truck_->GetPackagesCountOnStacks(), 3);
+    EXPECT_EQ(base_->GetFreePackagesPlacesCount(), 7);
     EXPECT_EQ(Premium(), 4.0);
     EXPECT_EQ(Events("PREMIUM_SPEND_DELIVERY_TRUCK_AUTO_UNLOAD"), 0);
 
@@ -498,10 +498,10 @@ TEST_F(TruckPopupsTest, TheCloseButtonsHideBothPopupsAndChangeNothing) {
         Tap(ScreenRect(*close).center());
         EXPECT_FALSE(ShipmentShown());
         EXPECT_FALSE(UnloadShown());
-        host.StepSeconds(1.5f, 0.02f);
+        host_.StepSeconds(1.5f, 0.02f);
     }
-    EXPECT_FALSE(truck->Shipped);
-    EXPECT_EQ(truck->GetPackagesCountOnStacks(), 2);
+    EXPECT_FALSE(truck_->Shipped);
+    EXPECT_EQ(truck_->GetPackagesCountOnStacks(), 2);
     EXPECT_EQ(Premium(), 10.0);
 }
 

@@ -20,14 +20,14 @@ void TutorialView::Render() {
 }
 
 void TutorialView::PlayTutorialSound() {
-    ++soundsPlayed;
+    ++soundsPlayed_;
     using VorlGames::VorlAudio::Runtime::Scripts::AudioManager;
     if (!onNewObjectiveSound) return;
     if (auto* audio = AudioManager::Instance()) audio->PlaySfx(onNewObjectiveSound);
 }
 
 void TutorialView::OnNewTutorialObjective() {
-    ++punches;
+    ++punches_;
     if (auto* text = label.get()) {
         using Engine::Tweening::Tweens;
         Engine::Transform& labelTransform = text->transform();

@@ -42,8 +42,8 @@ public:
 
     TutorialObjective* Objective() const { return tutorialObjective.get(); }
     const std::string& LabelText() const { return labelText; }
-    int NewObjectivePunches() const { return punches; }
-    int SoundsPlayed() const { return soundsPlayed; }
+    int NewObjectivePunches() const { return punches_; }
+    int SoundsPlayed() const { return soundsPlayed_; }
 
 protected:
     void OnShowEnumeratorStart() override;
@@ -52,8 +52,8 @@ protected:
 private:
     Engine::Ref<TutorialObjective> tutorialObjective;
     std::string labelText;
-    int punches = 0;
-    int soundsPlayed = 0;
+    int punches_ = 0;
+    int soundsPlayed_ = 0;
 };
 
 }  // namespace Tollmere

@@ -187,17 +187,17 @@ Engine::Routine UIManager::HideNightBackgroundRoutine() {
 void UIManager::ShowControlsTutorial(std::function<void()> onComplete) {
     auto* popup = ShowPopup<ControlsTutorialPopup>(controlsTutorialPopup);
     if (!popup) return;
-    controlsTutorialOnComplete = std::move(onComplete);
-    controlsTutorial = Engine::Ref<ControlsTutorialPopup>(popup);
+    controlsTutorialOnComplete_ = std::move(onComplete);
+    controlsTutorial_ = Engine::Ref<ControlsTutorialPopup>(popup);
     popup->OnComplete.Remove(this, &UIManager::OnControlsTutorialComplete);
     popup->OnComplete.Add(this, &UIManager::OnControlsTutorialComplete);
 }
 
 void UIManager::OnControlsTutorialComplete() {
-    if (auto* popup = controlsTutorial.get()) popup->OnComplete.Remove(this, &UIManager::OnControlsTutorialComplete);
-    controlsTutorial = {};
-    auto onComplete = std::move(controlsTutorialOnComplete);
-    controlsTutorialOnComplete = nullptr;
+    if (auto* popup = controlsTutorial_.get()) popup->OnComplete.Remove(this, &UIManager::OnControlsTutorialComplete);
+    controlsTutorial_ = {};
+    auto onComplete = std::move(controlsTutorialOnComplete_);
+    controlsTutorialOnComplete_ = nullptr;
     if (onComplete) onComplete();
     HidePopupById(controlsTutorialPopup);
     GameManager::SetControlsTutorialCompleted();

@@ -158,8 +158,8 @@ private:
     void HideAndUnblock(const PopupId& identifier);
     void OnControlsTutorialComplete();
 
-    std::function<void()> controlsTutorialOnComplete;
-    Engine::Ref<ControlsTutorialPopup> controlsTutorial;
+    std::function<void()> controlsTutorialOnComplete_;
+    Engine::Ref<ControlsTutorialPopup> controlsTutorial_;
 };
 
 }  // namespace Tollmere

@@ -64,11 +64,11 @@ void GameCurrencyElementUI::Render() {
     }
     if (auto* icon = image.get()) {
         // Loaded once per name: a render runs at every change of the amount.
-        if (type->GetSprite() != spriteName || !spriteLoaded) {
-            spriteName = type->GetSprite();
-            spriteLoaded = spriteName.empty() ? nullptr : Engine::Render::Sprite::Load(spriteName);
+        if (type->GetSprite() != spriteName_ || !spriteLoaded_) {
+            spriteName_ = type->GetSprite();
+            spriteLoaded_ = spriteName_.empty() ? nullptr : Engine::Render::Sprite::Load(spriteName_);
         }
-        if (spriteLoaded) icon->sprite = spriteLoaded;
+        if (spriteLoaded_) icon->sprite = spriteLoaded_;
     }
 }
 

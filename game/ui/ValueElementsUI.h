@@ -54,8 +54,8 @@ private:
     Engine::Routine HideChangeLabelAfterDelay(float delay);
     void HideChangeLabel();
 
-    std::string spriteName;
-    std::shared_ptr<Engine::Render::Sprite> spriteLoaded;
+    std::string spriteName_;
+    std::shared_ptr<Engine::Render::Sprite> spriteLoaded_;
 };
 
 // The game clock's hour and weekday. Follows the clock from the end of start-up on.

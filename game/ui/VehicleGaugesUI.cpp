@@ -29,12 +29,12 @@ void VehicleFuelElementUI::Update() {
     const float fuel = v->GetFuelTankAmount();
     const float capacity = v->GetFuelTankCapacity();
     // A tank of no size reads as empty rather than as a division by zero.
-    fillRatio = capacity > 0.0f ? fuel / capacity : 0.0f;
+    fillRatio_ = capacity > 0.0f ? fuel / capacity : 0.0f;
     Engine::UI::Image* image = fillRatioImage.get();
-    if (image) image->SetFillAmount(fillRatio);
+    if (image) image->SetFillAmount(fillRatio_);
     if (Engine::UI::Text* text = fillRatioText.get())
         text->text = UIManager::FuelFormat(fuel, false) + " / " + UIManager::FuelFormat(capacity, false);
-    ShowWarning(fillRatio < showFuelUpWarningRatio, fuelUpWarning, image, warningFillRatioSprite, defaultFillRatioSprite);
+    ShowWarning(fillRatio_ < showFuelUpWarningRatio, fuelUpWarning, image, warningFillRatioSprite, defaultFillRatioSprite);
 }
 
 void VehicleDamageElementUI::SetVehicle(Vehicle* value) { vehicle = Engine::Ref<Vehicle>(value); }
@@ -47,10 +47,10 @@ void VehicleDamageElementUI::UpdateActive() {
 void VehicleDamageElementUI::Update() {
     const Vehicle* v = vehicle.get();
     if (!v || !v->UseDamage()) return;
-    condition = std::clamp(1.0f - v->GetDamageRatio(), 0.0f, 1.0f);
+    condition_ = std::clamp(1.0f - v->GetDamageRatio(), 0.0f, 1.0f);
     Engine::UI::Image* image = fillRatioImage.get();
-    if (image) image->SetFillAmount(condition);
-    ShowWarning(condition < showWarningRatio, warning, image, warningFillRatioSprite, defaultFillRatioSprite);
+    if (image) image->SetFillAmount(condition_);
+    ShowWarning(condition_ < showWarningRatio, warning, image, warningFillRatioSprite, defaultFillRatioSprite);
 }
 
 }  // namespace Tollmere

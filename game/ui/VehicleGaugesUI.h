@@ -30,14 +30,14 @@ public:
     // Shown only for a vehicle that uses fuel.
     void UpdateActive();
     // Fuel over capacity, not clamped; what the fill was last handed.
-    float FillRatio() const { return fillRatio; }
+    float FillRatio() const { return fillRatio_; }
 
 protected:
     void Update() override;
 
 private:
     Engine::Ref<Vehicle> vehicle;
-    float fillRatio = 0.0f;
+    float fillRatio_ = 0.0f;
 };
 
 // The condition of the vehicle driven (one minus its damage ratio, kept within 0 to 1) and a warning
@@ -56,14 +56,14 @@ public:
     void SetVehicle(Vehicle* value);
     // Shown only for a vehicle that takes damage.
     void UpdateActive();
-    float Condition() const { return condition; }
+    float Condition() const { return condition_; }
 
 protected:
     void Update() override;
 
 private:
     Engine::Ref<Vehicle> vehicle;
-    float condition = 1.0f;
+    float condition_ = 1.0f;
 };
 
 }  // namespace Tollmere

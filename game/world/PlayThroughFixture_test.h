@@ -62,21 +62,21 @@ protected:
     }
     // Loads the scene and runs its start-up, as the app does on every start.
     void StartGame() {
-        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host));
+        ASSERT_NO_FATAL_FAILURE(Testing::StartAuthoredGameScene(host_));
         // A first run: the player goes through the controls intro, which covers the screen.
         UIManager* ui = UIManager::Instance();
         if (PanelShown(ui->controlsTutorialPopup)) {
-            if (playControlsIntro) {
+            if (playControlsIntro_) {
                 ASSERT_NO_FATAL_FAILURE(PlayControlsIntro());
             } else {
                 ui->mainMasterCanvas->GetPopup<ControlsTutorialPopup>(ui->controlsTutorialPopup)->OnComplete.Raise();
             }
-            host.StepSeconds(1.5f, 0.02f);
+            host_.StepSeconds(1.5f, 0.02f);
         }
         ASSERT_FALSE(PanelShown(ui->controlsTutorialPopup));
         ASSERT_NE(PlayerManager::Instance(), nullptr);
-        player = PlayerManager::Instance()->Player();
-        ASSERT_NE(player, nullptr);
+        player_ = PlayerManager::Instance()->Player();
+        ASSERT_NE(player_, nullptr);
     }
     // The controls intro played as a player does: the stick pushed forward, then back, past a unit
     // away from the start and back to it, and a look-around drag to the right and back, each
@@ -90,33 +90,33 @@ protected:
         const Vector3 start = walker->transform().position();
         for (float push : {100.0f, -100.0f}) {
             InputInjection::TouchDown(5, kJoystick);
-            host.Step(1, 0.02f);
+            host_.Step(1, 0.02f);
             InputInjection::TouchMove(5, kJoystick + Engine::Vector2(0, push));
             const bool away = push > 0.0f;
-            ASSERT_TRUE(host.StepUntil([&] {
+            ASSERT_TRUE(host_.StepUntil([&] {
                 const float off = (walker->transform().position() - start).magnitude();
                 return away ? off >= 1.1f : off < 0.05f || Engine::Vector3::Dot(walker->transform().position() - start, walker->transform().forward()) <= 0.0f;
             }, 500, 0.02f));
             InputInjection::TouchUp(5, kJoystick + Engine::Vector2(0, push));
-            host.Step(2, 0.02f);
+            host_.Step(2, 0.02f);
         }
         EXPECT_TRUE(intro->isMoveDone);
         InputInjection::TouchDown(4, kLookArea);
-        host.Step(1, 0.02f);
+        host_.Step(1, 0.02f);
         Engine::Vector2 finger = kLookArea;
         for (float step : {20.0f, -20.0f})
             for (int i = 0; i < 20; ++i) {
                 finger += Engine::Vector2(step, 0);
                 InputInjection::TouchMove(4, finger);
-                host.Step(1, 0.02f);
+                host_.Step(1, 0.02f);
             }
         InputInjection::TouchUp(4, finger);
-        host.Step(2, 0.02f);
+        host_.Step(2, 0.02f);
         EXPECT_TRUE(intro->isRotateDone);
-        ASSERT_TRUE(host.StepUntil([ui] { return !PanelShown(ui->controlsTutorialPopup); }, 200, 0.02f));
+        ASSERT_TRUE(host_.StepUntil([ui] { return !PanelShown(ui->controlsTutorialPopup); }, 200, 0.02f));
     }
     // A fresh save's controls intro is played by the stick and a drag, not answered by its event.
-    bool playControlsIntro = false;
+    bool playControlsIntro_ = false;
     // The interaction label writes its text in capitals.
     static std::string LabelText(const std::string& key) {
         std::string text = GameText::Localize(key);
@@ -132,17 +132,17 @@ protected:
     // Keys held for `seconds` of 50 fps frames.
     void Hold(std::string_view key, float seconds) {
         InputInjection::Key(key, true);
-        host.StepSeconds(seconds, 0.02f);
+        host_.StepSeconds(seconds, 0.02f);
         InputInjection::Key(key, false);
-        host.Step(2, 0.02f);
+        host_.Step(2, 0.02f);
     }
     // A quick tap somewhere on the screen.
-    void Tap(Engine::Vector2 at) { Testing::TapScreen(host, at); }
+    void Tap(Engine::Vector2 at) { Testing::TapScreen(host_, at); }
     // A drag over the look-around area, spread over frames.
-    void Drag(Engine::Vector2 from, Engine::Vector2 by) { Testing::DragScreen(host, from, by); }
+    void Drag(Engine::Vector2 from, Engine::Vector2 by) { Testing::DragScreen(host_, from, by); }
     // Turns the player and its camera, by a drag of the look-around area, until the view's centre
     // points at `target`.
-    void LookAt(const Vector3& target) { Drag(kLookArea, Testing::LookAroundDragTowards(*player, target)); }
+    void LookAt(const Vector3& target) { Drag(kLookArea, Testing::LookAroundDragTowards(*player_, target)); }
     // From 6 m off a customer spot, on the first open side of north, south, east and west, the
     // player walks 4 m towards it.
     void WalkUpTo(const NpcCityPoint& spot) {
@@ -161,14 +161,14 @@ protected:
             }
         auto& approach = SceneObject::Create("Approach");
         approach.transform().SetPositionAndRotation(at + open->offset, Engine::Quaternion::Euler(0, open->facing, 0));
-        player->MoveToPoint(approach.transform(), true);
+        player_->MoveToPoint(approach.transform(), true);
         Engine::Object::Destroy(&approach);
-        host.Step(2, 0.02f);
+        host_.Step(2, 0.02f);
         EXPECT_FALSE(spot.IsNpcActive());
         Hold("w", 1.2f);
     }
-    Interactable* Focused() const { return player->interactionController->currentFocused.get(); }
-    Vector3 Position() const { return player->transform().position(); }
+    Interactable* Focused() const { return player_->interactionController->currentFocused.get(); }
+    Vector3 Position() const { return player_->transform().position(); }
     // The slot the save store wrote last, read back from the disk.
     static Engine::Storage::Database NewestSlotOnDisk() {
         if (auto* saver = GameDataSaver::Instance()) {
@@ -194,8 +194,8 @@ protected:
     static constexpr Engine::Vector2 kHandsButton{1530, 830};
     static constexpr Engine::Vector2 kScannerButton{1730, 830};
     static constexpr Engine::Vector2 kLabel{960, 380};
-    Engine::Testing::TestHost host;
-    PlayerController* player = nullptr;
+    Engine::Testing::TestHost host_;
+    PlayerController* player_ = nullptr;
 };
 
 }  // namespace Tollmere::Testing

@@ -77,7 +77,7 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     // A quick tap on the look-around area opens it.
     Tap(kLookArea);
     EXPECT_TRUE(door->open);
-    host.StepSeconds(0.7f, 0.02f);
+    host_.StepSeconds(0.7f, 0.02f);
     EXPECT_FALSE(door->whileAnimation);
 
     // Through the doorway into the hall, up to the first box (a second at 12 km/h is 3.3 m).
@@ -87,18 +87,18 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     EXPECT_NEAR(Position().x, 0.0f, 0.05f);
 
     // Look down at it with a drag down the look-around area, and tap: it goes into the hand.
-    const Vector3 eye = player->cameraController->transform().position();
+    const Vector3 eye = player_->cameraController->transform().position();
     const Vector3 toBox = box->transform().position() - eye;
     const float pitch = std::atan2(-toBox.y, toBox.z) * Engine::FloatMath::Rad2Deg;
-    auto* movement = player->MovementController();
+    auto* movement = player_->MovementController();
     Drag(kLookArea, {0, -pitch / (movement->rotationSpeed * movement->rotationSensitivity)});
-    EXPECT_LT(player->cameraController->transform().forward().y, -0.5f);
+    EXPECT_LT(player_->cameraController->transform().forward().y, -0.5f);
     ASSERT_EQ(Focused(), box);
     // The scene reads its texts from the English table ("Pick up"); the label writes them in capitals.
     ASSERT_EQ(InteractionInfoUI::Instance()->infoText, "PICK UP");
     Tap(kLabel);  // this time through the label's own button
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), box);
-    host.StepSeconds(0.3f, 0.02f);
+    host_.StepSeconds(0.3f, 0.02f);
     auto* throwButton = Engine::SceneObject::Find("MainMasterCanvas/HUD/PlayerActions/ActionButton0");
     ASSERT_NE(throwButton, nullptr);
     ASSERT_TRUE(throwButton->activeSelf());
@@ -106,32 +106,32 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     // Carry it: turn right a quarter and walk; it stays in the hand.
     Drag(kLookArea, {600, 0});
     Hold("w", 1.0f);
-    EXPECT_EQ(box->transform().parent(), player->grabbingController->carriableObjectSocket.get());
+    EXPECT_EQ(box->transform().parent(), player_->grabbingController->carriableObjectSocket.get());
     const Vector3 before = box->transform().position();
 
     // The throw button throws it ahead; it lands on the floor further on.
     Tap(kThrowButton);
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), nullptr);
     EXPECT_FALSE(throwButton->activeSelf());
-    host.StepSeconds(2.0f, 0.02f);
+    host_.StepSeconds(2.0f, 0.02f);
     const Vector3 landed = box->transform().position();
-    const Vector3 ahead = player->transform().forward();
+    const Vector3 ahead = player_->transform().forward();
     EXPECT_GT(Vector3::Dot(landed - before, ahead), 0.5f);
     EXPECT_NEAR(landed.y, 0.25f, 0.1f);
 
     // The hall's walls stop the walk: the joystick pushed fully forward, straight on to the east wall.
     auto* joystick = Engine::SceneObject::Find("MainMasterCanvas/HUD/PlayerMovementInputs/Joystick")->GetComponent<JoystickControllerUI>();
     InputInjection::TouchDown(5, {300, 300});
-    host.Step(1, 0.02f);
+    host_.Step(1, 0.02f);
     InputInjection::TouchMove(5, {300, 400});
-    host.Step(2, 0.02f);
+    host_.Step(2, 0.02f);
     EXPECT_TRUE(joystick->isDragging);
-    EXPECT_EQ(player->MovementController()->movementInput, Engine::Vector2(0, 1));
-    host.StepSeconds(6.0f, 0.02f);
+    EXPECT_EQ(player_->MovementController()->movementInput, Engine::Vector2(0, 1));
+    host_.StepSeconds(6.0f, 0.02f);
     InputInjection::TouchUp(5, {300, 400});
-    host.Step(2, 0.02f);
+    host_.Step(2, 0.02f);
     EXPECT_FALSE(joystick->isDragging);
-    EXPECT_EQ(player->MovementController()->movementInput, Engine::Vector2::zero());
+    EXPECT_EQ(player_->MovementController()->movementInput, Engine::Vector2::zero());
     EXPECT_GT(Position().x, 14.0f);
     EXPECT_LT(Position().x, 14.6f);
 }
@@ -162,20 +162,20 @@ TEST_F(PlayThroughTest, TheStickJumpsToWhereTheDragBeganItsKnobFollowsTheFingerU
 
     const Engine::Vector2 press(420, 330);
     InputInjection::TouchDown(5, press);
-    host.Step(1, 0.02f);
+    host_.Step(1, 0.02f);
     InputInjection::TouchMove(5, press + Engine::Vector2(0, 60));
-    host.Step(2, 0.02f);
+    host_.Step(2, 0.02f);
     expectAt(stickRect, press);
     expectAt(knobRect, press + Engine::Vector2(0, 60));
     EXPECT_FLOAT_EQ(group->alpha(), 0.8f);
     // Past the stick's range the knob stays at its rim, in the finger's direction.
     InputInjection::TouchMove(5, press + Engine::Vector2(300, 0));
-    host.Step(2, 0.02f);
+    host_.Step(2, 0.02f);
     expectAt(knobRect, press + Engine::Vector2(100, 0));
     EXPECT_EQ(Engine::UI::GraphicRaycaster::RaycastTopmost(press), area);  // the stick's pictures take no presses
 
     InputInjection::TouchUp(5, press + Engine::Vector2(300, 0));
-    host.Step(2, 0.02f);
+    host_.Step(2, 0.02f);
     expectAt(stickRect, rest);
     expectAt(knobRect, rest);
     EXPECT_EQ(group->alpha(), 1.0f);
@@ -188,35 +188,35 @@ TEST_F(PlayThroughTest, TheToolButtonsSwitchTheToolInHandAndTheJumpButtonChanges
     ASSERT_NE(row.Find("Scanner"), nullptr);
     Engine::SceneObject* hands = &row.Find("Hands")->sceneObject();
     Engine::SceneObject* scanner = &row.Find("Scanner")->sceneObject();
-    ASSERT_TRUE(player->IsCurrentTool("hands"));
+    ASSERT_TRUE(player_->IsCurrentTool("hands"));
     EXPECT_FALSE(hands->activeSelf());
     EXPECT_TRUE(scanner->activeSelf());
 
     // A tap on the offered tool puts it in hand; the row then offers the other one.
     Tap(kScannerButton);
-    EXPECT_TRUE(player->IsCurrentTool("scanner"));
+    EXPECT_TRUE(player_->IsCurrentTool("scanner"));
     EXPECT_TRUE(hands->activeSelf());
     EXPECT_FALSE(scanner->activeSelf());
     Tap(kHandsButton);
-    EXPECT_TRUE(player->IsCurrentTool("hands"));
+    EXPECT_TRUE(player_->IsCurrentTool("hands"));
     EXPECT_FALSE(hands->activeSelf());
 
     // A button without a tool id does nothing.
     scanner->GetComponent<SetPlayerTool>()->playerToolId.clear();
     Tap(kScannerButton);
-    EXPECT_TRUE(player->IsCurrentTool("hands"));
+    EXPECT_TRUE(player_->IsCurrentTool("hands"));
 
     // Jumping is not part of this game: the tap is heard and the player stays where it is.
     const Vector3 before = Position();
     Tap(kJumpButton);
     EXPECT_NEAR((Position() - before).magnitude(), 0.0f, 0.001f);
-    EXPECT_TRUE(player->IsCurrentTool("hands"));
+    EXPECT_TRUE(player_->IsCurrentTool("hands"));
 
     // Picking up a box hides every tool button; dropping it offers the tools not in hand again.
     auto* box = Engine::SceneObject::Find("World/Base/Warehouse/Boxes/Box1")->GetComponent<Grabbable>();
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(player->grabbingController->TryGrab(*box, true));
-    host.Step(2, 0.02f);
+    ASSERT_TRUE(player_->grabbingController->TryGrab(*box, true));
+    host_.Step(2, 0.02f);
     ASSERT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), box);
     EXPECT_FALSE(hands->activeSelf());
     EXPECT_FALSE(scanner->activeSelf());
@@ -244,33 +244,33 @@ TEST_F(PlayThroughTest, TheTopBarShowsTheLevelFromOneAndItsButtonsOpenSettingsTh
 
     // While hidden it does not follow; the next showing draws what changed.
     ui->SetTopBarVisible(false, true);
-    host.Step(2, 0.02f);
+    host_.Step(2, 0.02f);
     levels->SetLevel(4);
     EXPECT_EQ(level->levelLabel->text, "2");
     ui->SetTopBarVisible(true, true);
-    host.Step(2, 0.02f);
+    host_.Step(2, 0.02f);
     EXPECT_EQ(level->levelLabel->text, "5");
 
     Tap(kSettingsButton);
     EXPECT_TRUE(PanelShown(ui->settingsPopup));
     ui->HideSettings();
-    host.StepSeconds(1.0f, 0.02f);
+    host_.StepSeconds(1.0f, 0.02f);
     ASSERT_FALSE(PanelShown(ui->settingsPopup));
 
     // The map button opens the menu on its map tab.
     Tap(kMapButton);
-    host.StepSeconds(0.5f, 0.02f);
+    host_.StepSeconds(0.5f, 0.02f);
     ASSERT_TRUE(PanelShown(ui->menu));
     EXPECT_EQ(ui->GetMenuView()->ActiveTab(), 2);
     ui->GetMenuView()->SetTabActive(1);
     ui->SetMenuVisible(false);
-    host.StepSeconds(1.0f, 0.02f);
+    host_.StepSeconds(1.0f, 0.02f);
     ASSERT_FALSE(PanelShown(ui->menu));
     ASSERT_TRUE(PanelShown(ui->topBar));
 
     // The menu button opens it again on the tab last asked for.
     Tap(kMenuButton);
-    host.StepSeconds(0.5f, 0.02f);
+    host_.StepSeconds(0.5f, 0.02f);
     EXPECT_TRUE(PanelShown(ui->menu));
     EXPECT_EQ(ui->GetMenuView()->ActiveTab(), 1);
 }
@@ -316,8 +316,8 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
 
     // With another parcel from the rack in the hands, the player walks up to the spot from its
     // leave side: the customer appears and refuses it.
-    player->GetPackageFromPackagePlace(*other.PackagePlace);
-    host.StepSeconds(0.5f, 0.02f);
+    player_->GetPackageFromPackagePlace(*other.PackagePlace);
+    host_.StepSeconds(0.5f, 0.02f);
     ASSERT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &other);
     WalkUpTo(*spot);
     ASSERT_TRUE(spot->IsNpcActive());
@@ -333,24 +333,24 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
 
     // The lookalike is refused too (the label is asked again, as when the focus comes anew); the
     // awaited parcel itself, taken off its rack slot, is accepted.
-    player->DropCurrentGrabbedObject();
-    player->grabbingController->TryGrab(*lookalike, true);
-    player->ResetCurrentInteractable();
-    host.Step(2, 0.02f);
+    player_->DropCurrentGrabbedObject();
+    player_->grabbingController->TryGrab(*lookalike, true);
+    player_->ResetCurrentInteractable();
+    host_.Step(2, 0.02f);
     ASSERT_EQ(Focused(), customer);
     EXPECT_EQ(InteractionInfoUI::Instance()->infoText, LabelText("UI_WRONG_PACKAGE"));
     Tap(kLookArea);
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), lookalike);
     EXPECT_FALSE(customer->deliveryDone);
-    player->DropCurrentGrabbedObject();
+    player_->DropCurrentGrabbedObject();
     PackagePlace* slot = awaited.PackagePlace.get();
     ASSERT_NE(slot, nullptr);
-    player->GetPackageFromPackagePlace(*slot);
-    host.StepSeconds(0.5f, 0.02f);
+    player_->GetPackageFromPackagePlace(*slot);
+    host_.StepSeconds(0.5f, 0.02f);
     ASSERT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &awaited);
     EXPECT_FALSE(slot->HaveAnyPackage());
-    player->ResetCurrentInteractable();
-    host.Step(2, 0.02f);
+    player_->ResetCurrentInteractable();
+    host_.Step(2, 0.02f);
     ASSERT_EQ(Focused(), customer);
     EXPECT_EQ(InteractionInfoUI::Instance()->infoText, LabelText("UI_GIVE_PACKAGE"));
     auto* currencies = GameCurrencies::Instance();
@@ -359,7 +359,7 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     Tap(kLookArea);
     ASSERT_TRUE(customer->deliveryDone);
     EXPECT_GE(handedOver, 0.0f);
-    EXPECT_FALSE(player->HaveGrabbedObject());
+    EXPECT_FALSE(player_->HaveGrabbedObject());
     EXPECT_EQ(awaited.transform().parent(), customer->packagePoint.get());
     NpcMoneyInteractable* moneyObject = customer->moneyInteractable.get();
     ASSERT_TRUE(moneyObject->sceneObject().activeSelf());
@@ -368,19 +368,19 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     // The player backs off out of the spot, which hides the customer; the money becomes usable
     // 1 s of game time after the hand-over all the same.
     InputInjection::Key("s", true);
-    ASSERT_TRUE(host.StepUntil([spot] { return !spot->IsNpcActive(); }, 50, 0.02f));
+    ASSERT_TRUE(host_.StepUntil([spot] { return !spot->IsNpcActive(); }, 50, 0.02f));
     InputInjection::Key("s", false);
-    host.StepUntil([&] { return Engine::Time::time() - handedOver >= 0.97f; }, 100, 0.02f);
+    host_.StepUntil([&] { return Engine::Time::time() - handedOver >= 0.97f; }, 100, 0.02f);
     EXPECT_FALSE(moneyObject->canInteract);
-    host.StepUntil([&] { return Engine::Time::time() - handedOver >= 1.01f; }, 100, 0.02f);
+    host_.StepUntil([&] { return Engine::Time::time() - handedOver >= 1.01f; }, 100, 0.02f);
     EXPECT_TRUE(moneyObject->canInteract);
     EXPECT_FALSE(spot->IsNpcActive());
     // Back in, the customer shows again, holding out the money.
     InputInjection::Key("w", true);
-    ASSERT_TRUE(host.StepUntil([spot] { return spot->IsNpcActive(); }, 50, 0.02f));
-    host.StepSeconds(0.2f, 0.02f);
+    ASSERT_TRUE(host_.StepUntil([spot] { return spot->IsNpcActive(); }, 50, 0.02f));
+    host_.StepSeconds(0.2f, 0.02f);
     InputInjection::Key("w", false);
-    host.Step(2, 0.02f);
+    host_.Step(2, 0.02f);
 
     // Collecting the money pays once, reports, writes the save and frees the spot.
     const std::size_t rewards0 = Count("NewDesignEvent SC_REWARD_DELIVERY");
@@ -392,7 +392,7 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     EXPECT_EQ(InteractionInfoUI::Instance()->infoText, LabelText("UI_USE"));
     Tap(kLookArea);
     ASSERT_GE(collected, 0.0f);
-    host.StepSeconds(0.2f, 0.02f);
+    host_.StepSeconds(0.2f, 0.02f);
     Tap(kLookArea);
     moneyObject->Interact();
     EXPECT_NEAR(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()) - money0, reward, 1e-4);
@@ -416,21 +416,21 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     Engine::Ref<WaitForDeliveryNpc> figure(customer);
     Engine::Ref<Package> delivered(awaited);
     const float walk = (spot->LeavePoint()->position() - customer->transform().position()).magnitude() / customer->moveSpeed;
-    host.StepUntil([&] { return Engine::Time::time() - collected >= 0.9f; }, 100, 0.02f);
+    host_.StepUntil([&] { return Engine::Time::time() - collected >= 0.9f; }, 100, 0.02f);
     ASSERT_TRUE(figure);
     EXPECT_TRUE(figure->npcModel->animator->IsInState("Idle_Carrying"));
     EXPECT_EQ(awaited.transform().parent(), figure->packageHandsPoint.get());
-    host.StepUntil([&] { return Engine::Time::time() - collected >= 1.1f; }, 100, 0.02f);
+    host_.StepUntil([&] { return Engine::Time::time() - collected >= 1.1f; }, 100, 0.02f);
     ASSERT_TRUE(figure);
     EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk_Carrying"));
     // No rate-us popup, so 2 s of real time after collecting the interstitial gate is asked.
     const std::string asked = "NewAdEvent FailedShow Interstitial N/A DELIVERY_PACKAGE_TO_NPC";
     const std::size_t asked0 = Count(asked);
-    host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - collectedReal >= 1.97f; }, 100, 0.02f);
+    host_.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - collectedReal >= 1.97f; }, 100, 0.02f);
     EXPECT_EQ(Count(asked), asked0);
-    host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - collectedReal >= 2.01f; }, 100, 0.02f);
+    host_.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - collectedReal >= 2.01f; }, 100, 0.02f);
     EXPECT_EQ(Count(asked), asked0 + 1);
-    ASSERT_TRUE(host.StepUntil([&] { return !figure; }, 400, 0.02f));
+    ASSERT_TRUE(host_.StepUntil([&] { return !figure; }, 400, 0.02f));
     EXPECT_FALSE(delivered);
     EXPECT_NEAR(Engine::Time::time() - collected, 1.0f + walk, 0.05f);
     WaitForDeliveryNpc::OnGivePackageEvent.Remove(gaveToken);
@@ -474,16 +474,16 @@ TEST_F(PlayThroughTest, AfterASaveAndALoadMidDayEveryParcelIsWhereItWasWithItsOr
     // Two parcels taken off truck A's first pile, scanned and put on the racks by hand.
     PackagePlaceStack& pile = *truck.GetPackagesStacks()[0];
     for (int i = 0; i < 2; ++i) {
-        player->GetPackageFromPackagePlace(pile);
-        host.StepSeconds(0.5f, 0.02f);
+        player_->GetPackageFromPackagePlace(pile);
+        host_.StepSeconds(0.5f, 0.02f);
         auto* carried = dynamic_cast<Package*>(PlayerGrabbingController::CurrentGrabbedObject());
         ASSERT_NE(carried, nullptr);
-        player->ScanPackage(*carried);
+        player_->ScanPackage(*carried);
         PackagesPlacesContainer* rack = PlayerBase::Instance()->GetFirstPackagesPlaceContainerWithFreePlace();
         ASSERT_NE(rack, nullptr);
-        player->PutPackageOnPackagePlace(*carried, *rack->GetFirstFreePlace());
-        host.StepSeconds(0.5f, 0.02f);
-        ASSERT_FALSE(player->HaveGrabbedObject());
+        player_->PutPackageOnPackagePlace(*carried, *rack->GetFirstFreePlace());
+        host_.StepSeconds(0.5f, 0.02f);
+        ASSERT_FALSE(player_->HaveGrabbedObject());
     }
     // One of the two pick-ups collected and put into truck A's hold; the other waits at its spot.
     auto* parcels = PackagesManager::Instance();
@@ -493,7 +493,7 @@ TEST_F(PlayThroughTest, AfterASaveAndALoadMidDayEveryParcelIsWhereItWasWithItsOr
     parcels->RegisterCompletedPackagePickup(collected);
     parcels->DisconnectPackageFromItsCityPoint(collected);
     ASSERT_TRUE(truck.pickUpPackagesStorage->TryAddPackage(collected, false));
-    host.StepSeconds(1.0f, 0.02f);
+    host_.StepSeconds(1.0f, 0.02f);
 
     const auto before = Whereabouts();
     ASSERT_EQ(before.size(), 8u);
@@ -507,10 +507,10 @@ TEST_F(PlayThroughTest, AfterASaveAndALoadMidDayEveryParcelIsWhereItWasWithItsOr
     EXPECT_EQ(count("(held)"), 7) << "every parcel but the collected pick-up keeps its spot";
 
     // The game loses the focus, which saves; then it starts again from the disk.
-    host.StepUntil([] { return Engine::Time::time() > 6.0f; }, 400, 0.02f);
+    host_.StepUntil([] { return Engine::Time::time() > 6.0f; }, 400, 0.02f);
     const int slot0 = GameDataSaver::GetLastSaveIndex();
-    host.SetFocus(false);
-    host.Step(2, 0.02f);
+    host_.SetFocus(false);
+    host_.Step(2, 0.02f);
     EXPECT_NE(GameDataSaver::GetLastSaveIndex(), slot0);
     StartGame();
     EXPECT_EQ(GameDataSaver::Instance()->GetGameRuns(), 2);
@@ -533,9 +533,9 @@ TEST_F(PlayThroughTest, APickupCustomerHandsItsParcelOnlyToEmptyHandsAndTheGateI
 
     // With a parcel from truck A in the hands the customer, holding its own, says the hands are full.
     DeliveryTruck& truck = *DeliveryTrucksManager::Instance()->Trucks()[0];
-    player->GetPackageFromPackagePlace(*truck.GetPackagesStacks()[0]);
-    host.StepSeconds(0.5f, 0.02f);
-    ASSERT_TRUE(player->HaveGrabbedObject());
+    player_->GetPackageFromPackagePlace(*truck.GetPackagesStacks()[0]);
+    host_.StepSeconds(0.5f, 0.02f);
+    ASSERT_TRUE(player_->HaveGrabbedObject());
     WalkUpTo(*spot);
     ASSERT_TRUE(spot->IsNpcActive());
     auto* customer = dynamic_cast<WaitForPickupNpc*>(spot->npc.get());
@@ -550,29 +550,29 @@ TEST_F(PlayThroughTest, APickupCustomerHandsItsParcelOnlyToEmptyHandsAndTheGateI
 
     // Hidden by stepping off the spot and shown again by coming back, it still holds its parcel out.
     InputInjection::Key("s", true);
-    ASSERT_TRUE(host.StepUntil([spot] { return !spot->IsNpcActive(); }, 50, 0.02f));
+    ASSERT_TRUE(host_.StepUntil([spot] { return !spot->IsNpcActive(); }, 50, 0.02f));
     InputInjection::Key("s", false);
     customer->PlayAnim(NpcModel::NpcAnimations::Idle);
     InputInjection::Key("w", true);
-    ASSERT_TRUE(host.StepUntil([spot] { return spot->IsNpcActive(); }, 50, 0.02f));
-    host.StepSeconds(0.2f, 0.02f);
+    ASSERT_TRUE(host_.StepUntil([spot] { return spot->IsNpcActive(); }, 50, 0.02f));
+    host_.StepSeconds(0.2f, 0.02f);
     InputInjection::Key("w", false);
-    host.Step(2, 0.02f);
+    host_.Step(2, 0.02f);
     EXPECT_TRUE(customer->npcModel->animator->IsInState("Idle_Carrying"));
 
     // Empty hands take it: collected, said so, and the interstitial gate asked 1 s of real time later.
-    player->DropCurrentGrabbedObject();
-    player->ResetCurrentInteractable();
-    host.Step(2, 0.02f);
+    player_->DropCurrentGrabbedObject();
+    player_->ResetCurrentInteractable();
+    host_.Step(2, 0.02f);
     ASSERT_EQ(Focused(), customer);
     EXPECT_EQ(InteractionInfoUI::Instance()->infoText, LabelText("UI_TAKE_PACKAGE"));
     const std::string asked = "NewAdEvent FailedShow Interstitial N/A PICKUP_PACKAGE_FROM_NPC";
     const std::size_t asked0 = Count(asked);
     const int pickedUp0 = GameDataSaver::Instance()->GetPickedUpPackagesCount();
     InputInjection::TouchDown(3, kLookArea);
-    host.Step(1, 0.02f);
+    host_.Step(1, 0.02f);
     InputInjection::TouchUp(3, kLookArea);
-    host.Step(1, 0.02f);
+    host_.Step(1, 0.02f);
     const float tookReal = Engine::Time::realtimeSinceStartup();
     ASSERT_TRUE(customer->pickupDone);
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &held);
@@ -584,16 +584,16 @@ TEST_F(PlayThroughTest, APickupCustomerHandsItsParcelOnlyToEmptyHandsAndTheGateI
     ASSERT_NE(quickInfo->label.get(), nullptr);
     EXPECT_EQ(quickInfo->label->text, GameText::LocalizeParams("UI_PICKUP_PACKAGE_NPC_INFO", {held.Id}));
     EXPECT_FALSE(spot->HasPackage());
-    host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - tookReal >= 0.95f; }, 100, 0.02f);
+    host_.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - tookReal >= 0.95f; }, 100, 0.02f);
     EXPECT_EQ(Count(asked), asked0);
-    host.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - tookReal >= 1.03f; }, 100, 0.02f);
+    host_.StepUntil([&] { return Engine::Time::realtimeSinceStartup() - tookReal >= 1.03f; }, 100, 0.02f);
     EXPECT_EQ(Count(asked), asked0 + 1);
     // It walks off with empty hands and is gone; the parcel stays with the player.
     Engine::Ref<WaitForPickupNpc> figure(customer);
-    host.StepSeconds(0.2f, 0.02f);
+    host_.StepSeconds(0.2f, 0.02f);
     ASSERT_TRUE(figure);
     EXPECT_TRUE(figure->npcModel->animator->IsInState("Walk"));
-    ASSERT_TRUE(host.StepUntil([&] { return !figure; }, 400, 0.02f));
+    ASSERT_TRUE(host_.StepUntil([&] { return !figure; }, 400, 0.02f));
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &held);
     EXPECT_EQ(log.Count(Engine::LogType::Error) + log.Count(Engine::LogType::Exception), 0) << log.Text();
 }
@@ -655,7 +655,7 @@ TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndThe
     const int shippedTrucks0 = saver->GetShippedDeliveryTrucksCount();
     const int slot0 = GameDataSaver::GetLastSaveIndex();
     trucks->AcceptDeliveryTruckShipment(first, reward, 1);
-    host.Step(3, 0.02f);
+    host_.Step(3, 0.02f);
     // The shipment is on the disk: the count, the truck's record and the parcel list without the pick-up.
     EXPECT_NE(GameDataSaver::GetLastSaveIndex(), slot0);
     const Engine::Storage::Database onDisk = NewestSlotOnDisk();
@@ -687,7 +687,7 @@ TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndThe
     EXPECT_FALSE(leave->trucks[1]->activeSelf());
     EXPECT_FALSE(leave->realTrucksContainer->activeSelf());
     auto played = leave->Play();
-    host.StepSeconds(4.2f, 0.05f);
+    host_.StepSeconds(4.2f, 0.05f);
     EXPECT_EQ(leave->trucksContainer->localPosition(), leave->endPosition);
     leave->SetEnableSequence(false);
     EXPECT_TRUE(leave->realTrucksContainer->activeSelf());
@@ -720,14 +720,14 @@ TEST_F(PlayThroughTest, FastTravelOutOfTheWarehouseLeavesTheBaseInItsOutsideStat
     const Engine::Transform& spawn = Engine::SceneObject::Find("World/Base/PlayerSpawn")->transform();
     ASSERT_FALSE(trigger->IsPlayerStayingInTrigger());
 
-    player->MoveToPosition({0, 0, 20}, false);
-    host.Step(3, 0.02f);
+    player_->MoveToPosition({0, 0, 20}, false);
+    host_.Step(3, 0.02f);
     EXPECT_EQ(enters, 1);
     EXPECT_TRUE(trigger->IsPlayerStayingInTrigger());
     EXPECT_FALSE(docksOn());
 
     FastTravelManager::Instance()->FastTravelTo(spawn.position(), spawn.rotation(), false, true);
-    host.Step(3, 0.02f);
+    host_.Step(3, 0.02f);
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(trigger->IsPlayerStayingInTrigger());
     EXPECT_TRUE(docksOn());
@@ -735,7 +735,7 @@ TEST_F(PlayThroughTest, FastTravelOutOfTheWarehouseLeavesTheBaseInItsOutsideStat
     // Back in on foot: up to the door, open it, through it.
     Hold("w", 3.0f);
     Tap(kLookArea);
-    host.StepSeconds(0.7f, 0.02f);
+    host_.StepSeconds(0.7f, 0.02f);
     Hold("w", 1.2f);
     EXPECT_GT(Position().z, 12.0f);
     EXPECT_EQ(enters, 2);

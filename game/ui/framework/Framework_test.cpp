@@ -120,7 +120,7 @@ std::string PopupId(const std::string& templateName, bool release = false) {
 class UIFrameworkTest : public ::testing::Test {
 protected:
     UIFrameworkTest() {
-        Engine::Storage::Resources::SetRoot(content.path());
+        Engine::Storage::Resources::SetRoot(content_.path());
         Engine::UI::RegisterSceneTypes();
         Engine::Input::RegisterSceneTypes();
         RegisterSceneTypes();
@@ -129,11 +129,11 @@ protected:
             "CallProbe", [](auto& f) { f.Operation("Started", &CallProbe::Started).Operation("Completed", &CallProbe::Completed); });
         Engine::ComponentRegistry::Register<StartCaller>("StartCaller", [](auto& f) { f.Field("canvas", &StartCaller::canvas); });
         Engine::ComponentRegistry::Register<TracingView>("TracingView", [](auto& f) { f.Field("_identifier", &TracingView::_identifier); });
-        for (const char* view : {"Menu", "TopBar", "Hud"}) content.Write(std::string("Ids/") + view + ".panelid", "{}");
-        content.Write("Ids/Splash.popupid", PopupId("Splash"));
-        content.Write("VorlGames/VorlUI/Popups/Splash.json", PopupTemplate("Splash", "Ids/Splash"));
-        content.Write("Ids/Shop.popupid", PopupId("Shop", true));
-        content.Write("VorlGames/VorlUI/Popups/Shop.json",
+        for (const char* view : {"Menu", "TopBar", "Hud"}) content_.Write(std::string("Ids/") + view + ".panelid", "{}");
+        content_.Write("Ids/Splash.popupid", PopupId("Splash"));
+        content_.Write("VorlGames/VorlUI/Popups/Splash.json", PopupTemplate("Splash", "Ids/Splash"));
+        content_.Write("Ids/Shop.popupid", PopupId("Shop", true));
+        content_.Write("VorlGames/VorlUI/Popups/Shop.json",
                       PopupTemplate("Shop", "Ids/Shop", R"("_hideBehaviour": "Destroy", "_destroyDelay": 1)"));
         trace.clear();
         Reset();
@@ -148,15 +148,15 @@ protected:
     }
 
     void Load(const std::string& objects) {
-        auto result = Engine::SceneLoader::LoadText(R"({"objects": [)" + objects + "]}", "test", host.scene());
+        auto result = Engine::SceneLoader::LoadText(R"({"objects": [)" + objects + "]}", "test", host_.scene());
         ASSERT_TRUE(result.loaded);
-        ASSERT_EQ(result.errors, 0) << log.Text();
+        ASSERT_EQ(result.errors, 0) << log_.Text();
     }
     // The default scene: one canvas with a menu view.
     void LoadCanvas(const std::string& views = "") {
         Load(MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu")") + (views.empty() ? "" : ", " + views)));
-        host.Step();
-        canvas = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
+        host_.Step();
+        canvas_ = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
     }
     static std::shared_ptr<Misc::UIPanelIdentifier> Id(const std::string& path) {
         return Engine::ResourceAssets::Load<Misc::UIPanelIdentifier>(path);
@@ -168,154 +168,154 @@ protected:
     }
     void Tap(float x, float y) {
         Engine::Input::InputInjection::TouchDown(0, {x, y});
-        host.Step();
+        host_.Step();
         Engine::Input::InputInjection::TouchUp(0, {x, y});
-        host.Step();
+        host_.Step();
     }
 
-    LogCapture log;
-    TestHost host;
-    TempFolder content{"tollmere-ui"};
-    UIMasterCanvas* canvas = nullptr;
+    LogCapture log_;
+    TestHost host_;
+    TempFolder content_{"tollmere-ui"};
+    UIMasterCanvas* canvas_ = nullptr;
 };
 
 // ---- master canvas ----
 
 TEST_F(UIFrameworkTest, DuplicateViewIdentifiersStopTheCanvasAndEveryRequestLogsNotFound) {
     LoadCanvas(Panel("Menu2", "UIView", R"("_identifier": "Ids/Menu")"));
-    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Found 2 UIPanel duplicates with id Menu (UIPanelIdentifier)."));
-    EXPECT_EQ(canvas->ShowView(Id("Ids/Menu")), nullptr);
-    EXPECT_TRUE(log.Contains("Not found view with Id Menu (UIPanelIdentifier)"));
-    EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash")), nullptr);
-    EXPECT_TRUE(log.Contains("Not found popup with Id Splash (UIPopupIdentifier)"));
-    EXPECT_EQ(canvas->transform().childCount(), 2);
+    EXPECT_TRUE(log_.Contains(Engine::LogType::Error, "Found 2 UIPanel duplicates with id Menu (UIPanelIdentifier)."));
+    EXPECT_EQ(canvas_->ShowView(Id("Ids/Menu")), nullptr);
+    EXPECT_TRUE(log_.Contains("Not found view with Id Menu (UIPanelIdentifier)"));
+    EXPECT_EQ(canvas_->GetPopup(Id("Ids/Splash")), nullptr);
+    EXPECT_TRUE(log_.Contains("Not found popup with Id Splash (UIPopupIdentifier)"));
+    EXPECT_EQ(canvas_->transform().childCount(), 2);
 }
 
 TEST_F(UIFrameworkTest, UnknownViewsLogAndChangeNothing) {
     LoadCanvas();
-    log.Clear();
-    EXPECT_EQ(canvas->ShowView(Id("Ids/TopBar")), nullptr);
-    EXPECT_EQ(canvas->HideView<UIView>(Id("Ids/TopBar")), nullptr);
-    EXPECT_EQ(canvas->FindView<UIView>(Id("Ids/TopBar")), nullptr);
-    EXPECT_EQ(log.Count("Not found view with Id TopBar (UIPanelIdentifier)"), 1);
-    EXPECT_EQ(log.Count("Not found view with Id TopBar (UIPanelIdentifier) and type T"), 1);
+    log_.Clear();
+    EXPECT_EQ(canvas_->ShowView(Id("Ids/TopBar")), nullptr);
+    EXPECT_EQ(canvas_->HideView<UIView>(Id("Ids/TopBar")), nullptr);
+    EXPECT_EQ(canvas_->FindView<UIView>(Id("Ids/TopBar")), nullptr);
+    EXPECT_EQ(log_.Count("Not found view with Id TopBar (UIPanelIdentifier)"), 1);
+    EXPECT_EQ(log_.Count("Not found view with Id TopBar (UIPanelIdentifier) and type T"), 1);
     EXPECT_TRUE(UIPanel::VisiblePanels.empty());
-    EXPECT_EQ(canvas->FindView<UIView>(Id("Ids/Menu")), PanelAt<UIView>("Menu"));
-    EXPECT_THROW(canvas->ShowView<UIPopup>(Id("Ids/Menu")), std::bad_cast);
+    EXPECT_EQ(canvas_->FindView<UIView>(Id("Ids/Menu")), PanelAt<UIView>("Menu"));
+    EXPECT_THROW(canvas_->ShowView<UIPopup>(Id("Ids/Menu")), std::bad_cast);
 }
 
 // ---- popups ----
 
 TEST_F(UIFrameworkTest, GetPopupInstantiatesTheTemplateUnderTheCanvasOnceAndSpawnMakesUncachedOnes) {
     LoadCanvas();
-    UIPopup* popup = canvas->GetPopup(Id("Ids/Splash"));
+    UIPopup* popup = canvas_->GetPopup(Id("Ids/Splash"));
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->transform().parent(), &canvas->transform());
+    EXPECT_EQ(popup->transform().parent(), &canvas_->transform());
     EXPECT_EQ(popup->sceneObject().name(), "Splash");
-    EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash")), popup);
-    UIPopup* spawned = canvas->SpawnPopup(Engine::ResourceAssets::Load<Misc::UIPopupIdentifier>("Ids/Splash"));
+    EXPECT_EQ(canvas_->GetPopup(Id("Ids/Splash")), popup);
+    UIPopup* spawned = canvas_->SpawnPopup(Engine::ResourceAssets::Load<Misc::UIPopupIdentifier>("Ids/Splash"));
     ASSERT_NE(spawned, nullptr);
     EXPECT_NE(spawned, popup);
-    EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash")), popup);
+    EXPECT_EQ(canvas_->GetPopup(Id("Ids/Splash")), popup);
 }
 
 TEST_F(UIFrameworkTest, ShowingTwiceRestartsTheShowAndHidingANeverRequestedPopupSpawnsIt) {
     LoadCanvas();
-    content.Write("VorlGames/VorlUI/Popups/Splash.json",
+    content_.Write("VorlGames/VorlUI/Popups/Splash.json",
                   PopupTemplate("Splash", "Ids/Splash", "", Element("Window", Move(0.3f))));
     int shows = 0;
-    UIPopup* popup = canvas->ShowPopup(Id("Ids/Splash"));
+    UIPopup* popup = canvas_->ShowPopup(Id("Ids/Splash"));
     ASSERT_NE(popup, nullptr);
     popup->OnShowStart.Add([&shows] { ++shows; });
-    host.StepSeconds(0.5f);
+    host_.StepSeconds(0.5f);
     EXPECT_EQ(popup->Visibility, VisibilityState::Visible);
-    EXPECT_EQ(canvas->ShowPopup(Id("Ids/Splash")), popup);
+    EXPECT_EQ(canvas_->ShowPopup(Id("Ids/Splash")), popup);
     EXPECT_EQ(popup->Visibility, VisibilityState::Showing);
     EXPECT_EQ(shows, 1);
 
-    UIPopup* shop = canvas->HidePopup(Id("Ids/Shop"));
+    UIPopup* shop = canvas_->HidePopup(Id("Ids/Shop"));
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->Visibility, VisibilityState::Hiding);
-    host.Step(2);
+    host_.Step(2);
     EXPECT_EQ(shop->Visibility, VisibilityState::NotVisible);
     EXPECT_FALSE(shop->sceneObject().activeSelf());
 }
 
 TEST_F(UIFrameworkTest, APopupThatCannotBeMadeIsNotCachedAndTheNextRequestTriesAgain) {
     LoadCanvas();
-    content.Write("Ids/Plain.popupid", PopupId("Plain"));
-    content.Write("VorlGames/VorlUI/Popups/Plain.json", R"({"objects": [{"name": "Plain", "components": [{"type": "Image"}]}]})");
-    EXPECT_EQ(canvas->ShowPopup(Id("Ids/Plain")), nullptr);  // no popup on it
-    host.Step();
-    EXPECT_EQ(canvas->transform().Find("Plain"), nullptr);
+    content_.Write("Ids/Plain.popupid", PopupId("Plain"));
+    content_.Write("VorlGames/VorlUI/Popups/Plain.json", R"({"objects": [{"name": "Plain", "components": [{"type": "Image"}]}]})");
+    EXPECT_EQ(canvas_->ShowPopup(Id("Ids/Plain")), nullptr);  // no popup on it
+    host_.Step();
+    EXPECT_EQ(canvas_->transform().Find("Plain"), nullptr);
 
-    content.Write("Ids/Late.popupid", PopupId("Late"));
+    content_.Write("Ids/Late.popupid", PopupId("Late"));
     auto id = Id("Ids/Late");
-    EXPECT_EQ(canvas->GetPopup(id), nullptr);  // no template yet
-    auto async = canvas->GetPopupAsync(id);
+    EXPECT_EQ(canvas_->GetPopup(id), nullptr);  // no template yet
+    auto async = canvas_->GetPopupAsync(id);
     ASSERT_TRUE(async.IsCompleted());
     EXPECT_FALSE(async.Result());
-    EXPECT_EQ(log.Count("Not found popup with Id Plain (UIPopupIdentifier)"), 1);
-    EXPECT_EQ(log.Count("Not found popup with Id Late (UIPopupIdentifier)"), 2);
+    EXPECT_EQ(log_.Count("Not found popup with Id Plain (UIPopupIdentifier)"), 1);
+    EXPECT_EQ(log_.Count("Not found popup with Id Late (UIPopupIdentifier)"), 2);
 
-    content.Write("VorlGames/VorlUI/Popups/Late.json", PopupTemplate("Late", "Ids/Late"));
-    auto first = canvas->ShowPopupAsync(id, true);
-    auto second = canvas->GetPopupAsync(id);
+    content_.Write("VorlGames/VorlUI/Popups/Late.json", PopupTemplate("Late", "Ids/Late"));
+    auto first = canvas_->ShowPopupAsync(id, true);
+    auto second = canvas_->GetPopupAsync(id);
     ASSERT_TRUE(first.IsCompleted() && second.IsCompleted());
     ASSERT_TRUE(first.Result());
     EXPECT_EQ(first.Result(), second.Result());
     EXPECT_EQ(first.Result()->Visibility, VisibilityState::Visible);
-    EXPECT_EQ(canvas->GetPopup(id), first.Result().get());
+    EXPECT_EQ(canvas_->GetPopup(id), first.Result().get());
 }
 
 TEST_F(UIFrameworkTest, ADestroyPopupLeavesTheCacheAndGoesAfterItsDelayInScaledTime) {
     LoadCanvas();
     auto shopId = Engine::ResourceAssets::Load<Misc::UIPopupIdentifier>("Ids/Shop");
-    Engine::Ref<UIPopup> first(canvas->ShowPopup(shopId, true));
+    Engine::Ref<UIPopup> first(canvas_->ShowPopup(shopId, true));
     ASSERT_TRUE(first);
     EXPECT_TRUE(shopId->prefabGetAsset.CachedAsset());
-    canvas->HidePopup(shopId, true);
+    canvas_->HidePopup(shopId, true);
     EXPECT_FALSE(first->sceneObject().activeSelf());
     // Shown again during the delay: a fresh instance; the old one still goes.
-    Engine::Ref<UIPopup> second(canvas->ShowPopup(shopId, true));
+    Engine::Ref<UIPopup> second(canvas_->ShowPopup(shopId, true));
     ASSERT_TRUE(second);
     EXPECT_NE(first.get(), second.get());
 
     Engine::Time::SetTimeScale(0.0f);
-    host.StepSeconds(2.0f);
+    host_.StepSeconds(2.0f);
     EXPECT_TRUE(first);  // scaled time stands still
     Engine::Time::SetTimeScale(1.0f);
-    host.StepSeconds(0.9f);
+    host_.StepSeconds(0.9f);
     EXPECT_TRUE(first);
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     EXPECT_FALSE(first);
     EXPECT_TRUE(second);
     EXPECT_FALSE(shopId->prefabGetAsset.CachedAsset());  // released: the identifier asks for it
 
     // A Stay popup stays cached and inactive; a Destroy one without release keeps its template.
-    content.Write("Ids/Kept.popupid", PopupId("Kept"));
-    content.Write("VorlGames/VorlUI/Popups/Kept.json", PopupTemplate("Kept", "Ids/Kept", R"("_hideBehaviour": "Destroy")"));
+    content_.Write("Ids/Kept.popupid", PopupId("Kept"));
+    content_.Write("VorlGames/VorlUI/Popups/Kept.json", PopupTemplate("Kept", "Ids/Kept", R"("_hideBehaviour": "Destroy")"));
     auto keptId = Engine::ResourceAssets::Load<Misc::UIPopupIdentifier>("Ids/Kept");
-    canvas->ShowPopup(keptId, true);
-    canvas->HidePopup(keptId, true);
-    UIPopup* splash = canvas->ShowPopup(Id("Ids/Splash"), true);
-    canvas->HidePopup(Id("Ids/Splash"), true);
-    host.StepSeconds(1.5f);
+    canvas_->ShowPopup(keptId, true);
+    canvas_->HidePopup(keptId, true);
+    UIPopup* splash = canvas_->ShowPopup(Id("Ids/Splash"), true);
+    canvas_->HidePopup(Id("Ids/Splash"), true);
+    host_.StepSeconds(1.5f);
     EXPECT_TRUE(keptId->prefabGetAsset.CachedAsset());
-    EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash")), splash);
+    EXPECT_EQ(canvas_->GetPopup(Id("Ids/Splash")), splash);
     EXPECT_FALSE(splash->sceneObject().activeSelf());
 }
 
 TEST_F(UIFrameworkTest, APopupMovedOnTopTakesTheTapItSharesWithTheViewBelow) {
-    content.Write("VorlGames/VorlUI/Popups/Shop.json", PopupTemplate("Shop", "Ids/Shop", R"("_moveToTopOnShow": false)"));
+    content_.Write("VorlGames/VorlUI/Popups/Shop.json", PopupTemplate("Shop", "Ids/Shop", R"("_moveToTopOnShow": false)"));
     LoadCanvas();
-    UIPopup* splash = canvas->ShowPopup(Id("Ids/Splash"), true);
-    UIPopup* shop = canvas->ShowPopup(Id("Ids/Shop"), true);
+    UIPopup* splash = canvas_->ShowPopup(Id("Ids/Splash"), true);
+    UIPopup* shop = canvas_->ShowPopup(Id("Ids/Shop"), true);
     PanelAt("Menu")->transform().SetAsLastSibling();
     // Without the flag the popup keeps its place under the view.
-    canvas->ShowPopup(Id("Ids/Shop"), true);
+    canvas_->ShowPopup(Id("Ids/Shop"), true);
     EXPECT_EQ(shop->transform().GetSiblingIndex(), 1);
-    canvas->ShowPopup(Id("Ids/Splash"), true);
+    canvas_->ShowPopup(Id("Ids/Splash"), true);
     EXPECT_EQ(splash->transform().GetSiblingIndex(), 2);
     Tap(960, 540);
     EXPECT_EQ(splash->GetComponent<TapProbe>()->clicks, 1);
@@ -333,12 +333,12 @@ TEST_F(UIFrameworkTest, ViewsActOnTheirStartBehaviourAndOnlyPopupsResetAtCreatio
                                           R"(, "transform": {"type": "RectTransform", "anchoredPosition": [50, 50]})")));
     auto* hud = PanelAt("Hud");
     EXPECT_EQ(hud->rectTransform()->anchoredPosition(), Engine::Vector2(50, 50));  // awake, not reset
-    host.Step();
-    canvas = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
+    host_.Step();
+    canvas_ = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
     auto* menu = PanelAt("Menu");
     EXPECT_EQ(menu->Visibility, VisibilityState::Showing);
     EXPECT_LT(PanelAt<UIAnimator>("Menu/Window")->rectTransform()->anchoredPosition().x, 0.0f);
-    host.StepSeconds(0.4f);
+    host_.StepSeconds(0.4f);
     EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
     auto* topBar = PanelAt("TopBar");
     EXPECT_EQ(topBar->Visibility, VisibilityState::NotVisible);
@@ -346,13 +346,13 @@ TEST_F(UIFrameworkTest, ViewsActOnTheirStartBehaviourAndOnlyPopupsResetAtCreatio
     EXPECT_EQ(hud->Visibility, VisibilityState::Visible);
     EXPECT_FALSE(hud->IsVisible());
     EXPECT_EQ(hud->rectTransform()->anchoredPosition(), Engine::Vector2(5, 5));  // reset at start
-    EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash"))->rectTransform()->anchoredPosition(), Engine::Vector2(0, 0));
+    EXPECT_EQ(canvas_->GetPopup(Id("Ids/Splash"))->rectTransform()->anchoredPosition(), Engine::Vector2(0, 0));
 }
 
 TEST_F(UIFrameworkTest, TheCanvasStartsBeforePanelsAndOrdinaryComponents) {
     Load(R"({"name": "Caller", "components": [{"type": "StartCaller", "fields": {"canvas": "/Canvas"}}]}, )" +
          MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu", "_startBehaviour": "InstantHide")")));
-    host.Step();
+    host_.Step();
     auto* caller = SceneObject::Find("Caller")->GetComponent<StartCaller>();
     ASSERT_NE(caller->shown, nullptr);
     // The view's own start (hide) ran before the caller's show.
@@ -361,13 +361,13 @@ TEST_F(UIFrameworkTest, TheCanvasStartsBeforePanelsAndOrdinaryComponents) {
 }
 
 TEST_F(UIFrameworkTest, APopupResetsAtCreation) {
-    content.Write("VorlGames/VorlUI/Popups/Splash.json",
+    content_.Write("VorlGames/VorlUI/Popups/Splash.json",
                   R"({"objects": [)" +
                       Panel("Splash", "UIPopup", R"("_identifier": "Ids/Splash", "_customStartPosition": [7, 8, 0])", "",
                             R"(, "transform": {"type": "RectTransform", "anchoredPosition": [50, 50]})") +
                       "]}");
     LoadCanvas();
-    EXPECT_EQ(canvas->GetPopup(Id("Ids/Splash"))->rectTransform()->anchoredPosition(), Engine::Vector2(7, 8));
+    EXPECT_EQ(canvas_->GetPopup(Id("Ids/Splash"))->rectTransform()->anchoredPosition(), Engine::Vector2(7, 8));
 }
 
 // ---- the panel lifecycle ----
@@ -405,7 +405,7 @@ TEST_F(UIFrameworkTest, InstantAndAnimatedShowsAndTheirOrderOfEvents) {
     trace.clear();
     hud->Show(false);
     EXPECT_EQ(hud->Visibility, VisibilityState::Showing);
-    host.Step();
+    host_.Step();
     EXPECT_EQ(hud->Visibility, VisibilityState::Visible);  // nothing animated: the next frame
 }
 
@@ -419,9 +419,9 @@ TEST_F(UIFrameworkTest, HideRightAfterShowStopsTheShowAndItsTweens) {
     EXPECT_EQ(hud->Visibility, VisibilityState::Hiding);
     auto* window = PanelAt<UIAnimator>("Hud/Window");
     EXPECT_EQ(window->rectTransform()->anchoredPosition().x, 0.0f);
-    host.Step();
+    host_.Step();
     EXPECT_EQ(window->rectTransform()->anchoredPosition().x, 0.0f);  // the show's move no longer runs
-    host.StepSeconds(0.5f);
+    host_.StepSeconds(0.5f);
     EXPECT_FALSE(showEnded);
     EXPECT_EQ(hud->Visibility, VisibilityState::NotVisible);
     EXPECT_FALSE(hud->sceneObject().activeSelf());
@@ -430,7 +430,7 @@ TEST_F(UIFrameworkTest, HideRightAfterShowStopsTheShowAndItsTweens) {
 TEST_F(UIFrameworkTest, HidingANeverShownPanelAndIdentifiersSharedAcrossCanvases) {
     LoadCanvas(Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")", "", R"(, "active": false)"));
     Load(MasterCanvas("Other", Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")")));
-    host.Step();
+    host_.Step();
     auto* hud = PanelAt("Hud");
     auto* other = SceneObject::Find("Other/Hud")->GetComponent<UIView>();
     EXPECT_EQ(hud->Visibility, VisibilityState::Visible);
@@ -461,9 +461,9 @@ TEST_F(UIFrameworkTest, AShowWaitsInRealTimeForItsLongestElement) {
     Engine::Time::SetTimeScale(0.0f);
     hud->Show();
     EXPECT_EQ(PanelAt<UIAnimator>("Hud/Ignored")->rectTransform()->anchoredPosition().x, 0.0f);  // not played
-    host.StepSeconds(0.43f);
+    host_.StepSeconds(0.43f);
     EXPECT_EQ(hud->Visibility, VisibilityState::Showing);
-    host.StepSeconds(0.05f);
+    host_.StepSeconds(0.05f);
     EXPECT_EQ(hud->Visibility, VisibilityState::Visible);
     Engine::Time::SetTimeScale(1.0f);
 
@@ -494,18 +494,18 @@ TEST_F(UIAnimationTest, ATransitionWithNothingEnabledDoesNothing) {
          MasterCanvas("Canvas", Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")",
                                       Element("Window", R"({"onStart": [{"target": "/Probe", "component": "CallProbe", "operation": "Started"}],
                                         "onComplete": [{"target": "/Probe", "component": "CallProbe", "operation": "Completed"}]})"))));
-    host.Step();
+    host_.Step();
     auto* probe = SceneObject::Find("Probe")->GetComponent<CallProbe>();
     auto& element = *PanelAt<UIAnimator>("Hud/Window");
     auto sequence = element.Show();
     EXPECT_EQ(sequence.Duration(), 0.0f);
     element.ShowInstant();
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(probe->started + probe->completed, 0);
 
     element.showTransition->fadeAnimation->Enabled = true;
     element.Show();
-    host.StepSeconds(0.4f);
+    host_.StepSeconds(0.4f);
     EXPECT_EQ(probe->started, 1);
     EXPECT_EQ(probe->completed, 1);
     element.ShowInstant();
@@ -530,7 +530,7 @@ TEST_F(UIAnimationTest, MovesStartAndEndOneParentSizeOffASide) {
     element.hideTransition->moveAnimation = std::move(hide);
     element.Hide();  // the animator resets first, so the current value is the start
     EXPECT_EQ(element.rectTransform()->anchoredPosition3D(), Vector3(10, 20, 0));
-    host.StepSeconds(0.3f);
+    host_.StepSeconds(0.3f);
     EXPECT_EQ(element.rectTransform()->anchoredPosition3D(), Vector3(10, 20 - 1080, 0));
 }
 
@@ -550,7 +550,7 @@ TEST_F(UIAnimationTest, FadesAreClampedAndADefaultRotationTurnsToTheStart) {
     EXPECT_NEAR(rotate.GetEndValue(element).z, 30.0f, 1e-3f);
     rotate.Play(element);
     EXPECT_NEAR(element.transform().localEulerAngles().z, 90.0f, 1e-3f);
-    host.StepSeconds(0.4f);
+    host_.StepSeconds(0.4f);
     EXPECT_NEAR(element.transform().localEulerAngles().z, 30.0f, 1e-3f);
 }
 
@@ -601,8 +601,8 @@ protected:
         UIMasterCanvas::Instances.clear();
         Engine::ResourceAssets::Clear();
     }
-    LogCapture log;
-    TestHost host;
+    LogCapture log_;
+    TestHost host_;
 };
 
 TEST_F(ShippedUIContentTest, EveryNamedPanelHasItsIdentifierAndTheSplashTemplateShowsAndGoes) {
@@ -629,8 +629,8 @@ TEST_F(ShippedUIContentTest, EveryNamedPanelHasItsIdentifierAndTheSplashTemplate
     fresh.Setup(Engine::ResourceAssets::Load<VorlGames::Common::TemplateAsset>("VorlGames/VorlUI/Popups/SplashScreen"));
     EXPECT_EQ(fresh.PrefabGetAsset().assetPath, "VorlGames/VorlUI/Popups/SplashScreen");
 
-    Engine::SceneLoader::LoadText(R"({"objects": [)" + MasterCanvas("Canvas", "") + "]}", "test", host.scene());
-    host.Step();
+    Engine::SceneLoader::LoadText(R"({"objects": [)" + MasterCanvas("Canvas", "") + "]}", "test", host_.scene());
+    host_.Step();
     auto* canvas = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
     auto splashId = Engine::ResourceAssets::Load<Misc::UIPanelIdentifier>(folder + "SplashScreen");
     Engine::Ref<UIPopup> splash(canvas->ShowPopup(splashId, true));
@@ -638,13 +638,13 @@ TEST_F(ShippedUIContentTest, EveryNamedPanelHasItsIdentifierAndTheSplashTemplate
     EXPECT_EQ(splash->Identifier(), splashId);  // the template's field names the same shared identifier
     EXPECT_EQ(Engine::Input::EventSystem::RaycastRegistered({10, 10}).front().object->name(), "Content");
     canvas->HidePopup(splashId);
-    host.StepSeconds(0.3f);
+    host_.StepSeconds(0.3f);
     float fading = splash->transform().Find("Content")->GetComponent<Engine::UI::CanvasGroup>()->alpha();
     EXPECT_GT(fading, 0.0f);
     EXPECT_LT(fading, 1.0f);
-    host.StepSeconds(1.5f);
+    host_.StepSeconds(1.5f);
     EXPECT_FALSE(splash);
-    EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
+    EXPECT_EQ(log_.Count(Engine::LogType::Error), 0) << log_.Text();
 }
 
 }  // namespace
@@ -675,68 +675,68 @@ protected:
                                         "components": [)" + components + "]}"));
         {
             Engine::ObjectBuildScope scope;
-            auto& audio = host.CreateObject("Audio");
+            auto& audio = host_.CreateObject("Audio");
             auto* manager = &audio.AddComponent<VorlGames::VorlAudio::Runtime::Scripts::AudioManager>();
-            manager->defaultMusicCategory = &music;
-            manager->defaultOneShotSfxCategory = &sfx;
+            manager->defaultMusicCategory = &music_;
+            manager->defaultOneShotSfxCategory = &sfx_;
             manager->channels.resize(2);
-            manager->channels[0].category = &music;
-            manager->channels[1].category = &sfx;
+            manager->channels[0].category = &music_;
+            manager->channels[1].category = &sfx_;
         }
-        sfxSource = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()->channels[1].source;
-        host.Step();
-        control = SceneObject::Find("Canvas")->transform().Find("Control")->GetComponent<UISelectable>();
-        pressSound = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::Sound>();
-        pressSound->audioClipGetAsset.directAsset = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::AudioClip>("ButtonPress", 10.0f);
-        control->GetComponent<UIButtonPlaySound>()->onPressSound = pressSound;
+        sfxSource_ = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()->channels[1].source;
+        host_.Step();
+        control_ = SceneObject::Find("Canvas")->transform().Find("Control")->GetComponent<UISelectable>();
+        pressSound_ = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::Sound>();
+        pressSound_->audioClipGetAsset.directAsset = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::AudioClip>("ButtonPress", 10.0f);
+        control_->GetComponent<UIButtonPlaySound>()->onPressSound = pressSound_;
     }
     void Click(PointerButton button = PointerButton::Primary) {
         InputInjection::MouseButton(button, true, {960, 540});
-        host.Step();
+        host_.Step();
         InputInjection::MouseButton(button, false, {960, 540});
-        host.Step();
+        host_.Step();
     }
     void Submit() {
         InputInjection::Key("enter", true);
-        host.Step();
+        host_.Step();
         InputInjection::Key("enter", false);
     }
-    std::size_t Presses() const { return sfxSource ? sfxSource->oneShots().size() : 0; }
+    std::size_t Presses() const { return sfxSource_ ? sfxSource_->oneShots().size() : 0; }
     Engine::Input::EventSystem* Events() { return SceneObject::Find("Events")->GetComponent<Engine::Input::EventSystem>(); }
 
-    VorlGames::VorlAudio::Runtime::Scripts::AudioCategory music{"Music"}, sfx{"Sfx"};
-    Engine::Ref<Engine::Audio::AudioSource> sfxSource;
-    std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound> pressSound;
-    UISelectable* control = nullptr;
-    std::vector<std::string> order;
+    VorlGames::VorlAudio::Runtime::Scripts::AudioCategory music_{"Music"}, sfx_{"Sfx"};
+    Engine::Ref<Engine::Audio::AudioSource> sfxSource_;
+    std::shared_ptr<VorlGames::VorlAudio::Runtime::Scripts::Sound> pressSound_;
+    UISelectable* control_ = nullptr;
+    std::vector<std::string> order_;
 };
 
 }  // namespace
 
 TEST_F(SelectableTest, OnlyAPrimaryClickOnAnInteractableButtonRaisesOnClickAndThenPlaysThePressSound) {
     LoadControl("UIButton");
-    auto* button = static_cast<UIButton*>(control);
+    auto* button = static_cast<UIButton*>(control_);
     EXPECT_EQ(button->buttonPlaySound.get(), button->GetComponent<UIButtonPlaySound>());
-    button->onClick().AddListener([&] { order.push_back("click:" + std::to_string(Presses())); });
+    button->onClick().AddListener([&] { order_.push_back("click:" + std::to_string(Presses())); });
 
     Click(PointerButton::Secondary);
     Click(PointerButton::Middle);
-    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(order_.empty());
     EXPECT_EQ(Presses(), 0u);
 
     button->SetInteractable(false);
     Click();
     button->Select();
     Submit();
-    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(order_.empty());
     EXPECT_EQ(Presses(), 0u);
     EXPECT_EQ(button->currentUISelectionState, UISelectionState::Disabled);
 
     button->SetInteractable(true);
     Click();
-    ASSERT_EQ(order, std::vector<std::string>{"click:0"});
+    ASSERT_EQ(order_, std::vector<std::string>{"click:0"});
     ASSERT_EQ(Presses(), 1u);
-    EXPECT_EQ(sfxSource->oneShots()[0].clip, pressSound->GetAudioClip());
+    EXPECT_EQ(sfxSource_->oneShots()[0].clip, pressSound_->GetAudioClip());
     // Pressed went to Selected and gave the selection up: the mouse still rests on it.
     EXPECT_EQ(Events()->currentSelection(), nullptr);
     EXPECT_EQ(button->currentUISelectionState, UISelectionState::Highlighted);
@@ -744,7 +744,7 @@ TEST_F(SelectableTest, OnlyAPrimaryClickOnAnInteractableButtonRaisesOnClickAndTh
 
 TEST_F(SelectableTest, ASubmitPressesThenShowsPressedUntilTheFadeHasRunInRealTime) {
     LoadControl("UIButton", R"("deselectAfterPress": false)");
-    auto* button = static_cast<UIButton*>(control);
+    auto* button = static_cast<UIButton*>(control_);
     int clicks = 0;
     button->onClick().AddListener([&] { ++clicks; });
     button->Select();
@@ -754,90 +754,90 @@ TEST_F(SelectableTest, ASubmitPressesThenShowsPressedUntilTheFadeHasRunInRealTim
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(Presses(), 1u);
     EXPECT_EQ(button->currentUISelectionState, UISelectionState::Pressed);
-    host.StepSeconds(0.05f);
+    host_.StepSeconds(0.05f);
     EXPECT_EQ(button->currentUISelectionState, UISelectionState::Pressed);
-    host.StepSeconds(0.1f);
+    host_.StepSeconds(0.1f);
     EXPECT_EQ(button->currentUISelectionState, UISelectionState::Selected);
     Engine::Time::SetTimeScale(1);
 }
 
 TEST_F(SelectableTest, TogglesRaiseTheirOnOffEventsAlwaysAndValueChangedOnlyWhenAsked) {
     LoadControl("UIToggle", R"("m_IsOn": true)");
-    auto* toggle = static_cast<UIToggle*>(control);
-    toggle->onToggleOn.AddListener([&] { order.push_back("on"); });
-    toggle->onToggleOff.AddListener([&] { order.push_back("off"); });
-    toggle->onInstantToggleOn.AddListener([&] { order.push_back("instant on"); });
-    toggle->onValueChanged.Add([&](bool v) { order.push_back(std::string("changed:") + (v ? "true" : "false") + ":" + std::to_string(Presses())); });
+    auto* toggle = static_cast<UIToggle*>(control_);
+    toggle->onToggleOn.AddListener([&] { order_.push_back("on"); });
+    toggle->onToggleOff.AddListener([&] { order_.push_back("off"); });
+    toggle->onInstantToggleOn.AddListener([&] { order_.push_back("instant on"); });
+    toggle->onValueChanged.Add([&](bool v) { order_.push_back(std::string("changed:") + (v ? "true" : "false") + ":" + std::to_string(Presses())); });
 
     toggle->SetIsOnWithoutNotify(true);
-    EXPECT_EQ(order, std::vector<std::string>{"on"});
-    order.clear();
+    EXPECT_EQ(order_, std::vector<std::string>{"on"});
+    order_.clear();
     toggle->Set(false, true);
-    EXPECT_EQ(order, (std::vector<std::string>{"off", "changed:false:0"}));
+    EXPECT_EQ(order_, (std::vector<std::string>{"off", "changed:false:0"}));
     EXPECT_FALSE(toggle->IsOn());
-    order.clear();
+    order_.clear();
     Click(PointerButton::Secondary);
-    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(order_.empty());
     Click();
     EXPECT_TRUE(toggle->IsOn());
-    EXPECT_EQ(order, (std::vector<std::string>{"on", "changed:true:0"}));
+    EXPECT_EQ(order_, (std::vector<std::string>{"on", "changed:true:0"}));
     EXPECT_EQ(Presses(), 1u);
 }
 
 TEST_F(SelectableTest, StatesRaiseTheirEventThenPlayTheirTransitionAndEmptyTransitionsStopNothing) {
     LoadControl("UIButton", "", R"({"highlightedTransition": )" + Fade(0, 1, 1) + R"(, "pressedTransition": )" + Fade(0.2f, 0.2f, 0) + "}");
-    auto* animator = control->GetComponent<UISelectableAnimator>();
-    ASSERT_EQ(control->selectableAnimator.get(), animator);
-    auto* group = control->GetComponent<Engine::UI::CanvasGroup>();
-    control->stateHighlightedEvent.AddListener([&] { order.push_back("event:" + std::to_string(group->alpha())); });
-    animator->highlightedTransition.onStart.AddListener([&] { order.push_back("transition"); });
+    auto* animator = control_->GetComponent<UISelectableAnimator>();
+    ASSERT_EQ(control_->selectableAnimator.get(), animator);
+    auto* group = control_->GetComponent<Engine::UI::CanvasGroup>();
+    control_->stateHighlightedEvent.AddListener([&] { order_.push_back("event:" + std::to_string(group->alpha())); });
+    animator->highlightedTransition.onStart.AddListener([&] { order_.push_back("transition"); });
 
-    control->SetState(UISelectionState::Highlighted, false);
-    host.Step();
-    EXPECT_EQ(order, (std::vector<std::string>{"event:" + std::to_string(1.0f), "transition"}));
-    host.StepSeconds(0.5f);
+    control_->SetState(UISelectionState::Highlighted, false);
+    host_.Step();
+    EXPECT_EQ(order_, (std::vector<std::string>{"event:" + std::to_string(1.0f), "transition"}));
+    host_.StepSeconds(0.5f);
     const float halfway = group->alpha();
     EXPECT_GT(halfway, 0.3f);
     EXPECT_LT(halfway, 0.8f);
     // Normal has nothing enabled: the fade runs on.
-    control->SetState(UISelectionState::Normal, false);
-    EXPECT_EQ(control->currentUISelectionState, UISelectionState::Normal);
-    host.StepSeconds(0.7f);
+    control_->SetState(UISelectionState::Normal, false);
+    EXPECT_EQ(control_->currentUISelectionState, UISelectionState::Normal);
+    host_.StepSeconds(0.7f);
     EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
 
     // Pressed has an animation: it stops the running fade.
-    control->SetState(UISelectionState::Highlighted, false);
-    host.StepSeconds(0.3f);
-    control->SetState(UISelectionState::Pressed, true);
+    control_->SetState(UISelectionState::Highlighted, false);
+    host_.StepSeconds(0.3f);
+    control_->SetState(UISelectionState::Pressed, true);
     EXPECT_FLOAT_EQ(group->alpha(), 0.2f);
-    host.StepSeconds(1.0f);
+    host_.StepSeconds(1.0f);
     EXPECT_FLOAT_EQ(group->alpha(), 0.2f);
 
     int normals = 0, presses = 0;
-    control->OnStateNormal().Add([&] { ++normals; });
-    auto token = control->OnStatePressed().Add([&] { ++presses; });
-    control->RefreshState();
+    control_->OnStateNormal().Add([&] { ++normals; });
+    auto token = control_->OnStatePressed().Add([&] { ++presses; });
+    control_->RefreshState();
     EXPECT_EQ(presses, 1);
-    control->OnStatePressed().Remove(token);
-    control->InstantClearState();
-    EXPECT_EQ(control->currentUISelectionState, UISelectionState::Normal);
+    control_->OnStatePressed().Remove(token);
+    control_->InstantClearState();
+    EXPECT_EQ(control_->currentUISelectionState, UISelectionState::Normal);
     EXPECT_EQ(normals, 1);
 }
 
 TEST_F(SelectableTest, AnAnimatorsTweensStopWhenItIsDestroyed) {
     LoadControl("UIButton", "", R"({"highlightedTransition": )" + Fade(0, 1, 1) + "}");
-    auto* group = control->GetComponent<Engine::UI::CanvasGroup>();
-    control->SetState(UISelectionState::Highlighted, false);
-    host.StepSeconds(0.3f);
-    Engine::Object::Destroy(control->GetComponent<UISelectableAnimator>());
-    host.Step();
+    auto* group = control_->GetComponent<Engine::UI::CanvasGroup>();
+    control_->SetState(UISelectionState::Highlighted, false);
+    host_.StepSeconds(0.3f);
+    Engine::Object::Destroy(control_->GetComponent<UISelectableAnimator>());
+    host_.Step();
     const float stopped = group->alpha();
-    host.StepSeconds(1.0f);
+    host_.StepSeconds(1.0f);
     EXPECT_EQ(group->alpha(), stopped);
     EXPECT_LT(stopped, 0.6f);
     // A state change with the animator gone only raises its event.
-    control->SetState(UISelectionState::Pressed, false);
-    EXPECT_EQ(control->currentUISelectionState, UISelectionState::Pressed);
+    control_->SetState(UISelectionState::Pressed, false);
+    EXPECT_EQ(control_->currentUISelectionState, UISelectionState::Pressed);
 }
 
 TEST(UISelectionStates, MapByValueAndAboveDisabledIsOutOfRange) {
@@ -861,27 +861,27 @@ protected:
              MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu", )" + back) + ", " +
                                         Panel("TopBar", "UIView", R"("_identifier": "Ids/TopBar", )" + back, Element("Bar", Move(0.3f))) +
                                         ", " + Panel("Hud", "UIView", R"("_identifier": "Ids/Hud", )" + back)));
-        host.StepSeconds(1.0f);
-        canvas = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
-        backInput = Misc::UIBackInput::Instance();
-        ASSERT_NE(backInput, nullptr);
+        host_.StepSeconds(1.0f);
+        canvas_ = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
+        backInput_ = Misc::UIBackInput::Instance();
+        ASSERT_NE(backInput_, nullptr);
     }
     UIPanel* Show(const std::string& view, bool instant = true) {
         UIPanel* panel = PanelAt(view);
         panel->Show(instant);
-        host.Step();
+        host_.Step();
         return panel;
     }
     // Escape down for one frame.
     void Back() {
         Engine::Input::InputInjection::Key("escape", true);
-        host.Step();
+        host_.Step();
         Engine::Input::InputInjection::Key("escape", false);
-        host.Step();
+        host_.Step();
     }
-    std::size_t Depth() const { return backInput->onBackInputStack.size(); }
+    std::size_t Depth() const { return backInput_->onBackInputStack.size(); }
 
-    Misc::UIBackInput* backInput = nullptr;
+    Misc::UIBackInput* backInput_ = nullptr;
 };
 
 }  // namespace
@@ -894,7 +894,7 @@ TEST_F(BackInputTest, PressesWithinTheCooldownAreDroppedNotQueued) {
     Back();
     EXPECT_NE(hud->Visibility, VisibilityState::Visible);
     EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
-    host.StepSeconds(0.5f);
+    host_.StepSeconds(0.5f);
     EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
     EXPECT_EQ(Depth(), 1u);
     Back();
@@ -907,7 +907,7 @@ TEST_F(BackInputTest, APressDuringAShowIsIgnoredAndTheNextOneAfterItCloses) {
     EXPECT_EQ(bar->Visibility, VisibilityState::Showing);
     Back();
     EXPECT_EQ(bar->Visibility, VisibilityState::Showing);
-    host.StepSeconds(0.5f);
+    host_.StepSeconds(0.5f);
     EXPECT_EQ(bar->Visibility, VisibilityState::Visible);
     Back();
     EXPECT_NE(bar->Visibility, VisibilityState::Visible);
@@ -919,13 +919,13 @@ TEST_F(BackInputTest, APanelHiddenBelowTheTopIsMetAgainAndHiddenOnceMoreBeforeTh
     UIPanel* bar = Show("TopBar");
     UIPanel* hud = Show("Hud");
     bar->Hide(true);
-    host.Step();
+    host_.Step();
     EXPECT_EQ(Depth(), 3u);
     Back();
     EXPECT_EQ(hud->Visibility, VisibilityState::NotVisible);
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     Back();  // hides the hidden bar again, taking it off the stack
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
     EXPECT_EQ(Depth(), 1u);
     Back();
@@ -937,21 +937,21 @@ TEST_F(BackInputTest, ClearingOnShowDestroyedTopsAndAStoppedClock) {
     UIPanel* bar = Show("TopBar");
     bar->_clearBackInputStackOnShow = true;
     bar->Hide(true);
-    host.Step();
+    host_.Step();
     Show("TopBar");
     ASSERT_EQ(Depth(), 1u);
-    EXPECT_EQ(backInput->onBackInputStack.back().get(), bar);
+    EXPECT_EQ(backInput_->onBackInputStack.back().get(), bar);
 
     // A destroyed panel on top stops back handling until one is pushed above it.
     UIPanel* menu = Show("Menu");
     Engine::Object::Destroy(&menu->sceneObject());
-    host.Step();
+    host_.Step();
     Back();
     EXPECT_EQ(bar->Visibility, VisibilityState::Visible);
     UIPanel* hud = Show("Hud");
     Back();
     EXPECT_NE(hud->Visibility, VisibilityState::Visible);
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     Back();
     EXPECT_EQ(bar->Visibility, VisibilityState::Visible);
     Misc::UIBackInput::Clear();
@@ -961,29 +961,29 @@ TEST_F(BackInputTest, ClearingOnShowDestroyedTopsAndAStoppedClock) {
     bar->_clearBackInputStackOnShow = false;
     Show("Hud");
     Show("TopBar");
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     Engine::Time::SetTimeScale(0);
     Back();
     EXPECT_EQ(Depth(), 1u);
-    host.StepSeconds(1.0f);
+    host_.StepSeconds(1.0f);
     Back();
     EXPECT_EQ(Depth(), 1u);
     Engine::Time::SetTimeScale(1);
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     Back();
     EXPECT_EQ(Depth(), 0u);
 }
 
 TEST_F(BackInputTest, BlockingTwiceThenRestoringStaysBlocked) {
     UIPanel* menu = Show("Menu");
-    backInput->SetBlockInput(true);
-    backInput->SetBlockInput(true);
-    backInput->RestoreBlockInput();
-    EXPECT_TRUE(backInput->blockInput);
+    backInput_->SetBlockInput(true);
+    backInput_->SetBlockInput(true);
+    backInput_->RestoreBlockInput();
+    EXPECT_TRUE(backInput_->blockInput);
     EXPECT_FALSE(Misc::UIBackInput::IsIgnored());
     Back();
     EXPECT_EQ(menu->Visibility, VisibilityState::Visible);
-    backInput->SetBlockInput(false);
+    backInput_->SetBlockInput(false);
     Back();
     EXPECT_NE(menu->Visibility, VisibilityState::Visible);
 }

@@ -42,14 +42,14 @@ void CityManager::Initialize() {
     for (auto& point : npcPoints)
         if (point.get()) freePoints.push_back(point);
     occupiedPoints.clear();
-    if (!subscribed) {
+    if (!subscribed_) {
         PlayerManager::PlayerSpawned.Add(this, &CityManager::OnPlayerSpawned);
-        subscribed = true;
+        subscribed_ = true;
     }
 }
 
 void CityManager::OnDestroy() {
-    if (subscribed) PlayerManager::PlayerSpawned.Remove(this, &CityManager::OnPlayerSpawned);
+    if (subscribed_) PlayerManager::PlayerSpawned.Remove(this, &CityManager::OnPlayerSpawned);
 }
 
 void CityManager::OnPlayerSpawned() {

@@ -66,7 +66,7 @@ protected:
 
 private:
     void OnPlayerSpawned();
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere

@@ -99,10 +99,10 @@ void Npc::RotateTowards(const Vector3& position) {
 
 void LookAtPlayerNpc::Start() {
     defaultEulerAngles = transform().eulerAngles();
-    if (auto* trigger = playerTrigger.get(); trigger && !subscribed) {
+    if (auto* trigger = playerTrigger.get(); trigger && !subscribed_) {
         trigger->TriggerEnter.Add(this, &LookAtPlayerNpc::OnEnter);
         trigger->TriggerExit.Add(this, &LookAtPlayerNpc::OnExit);
-        subscribed = true;
+        subscribed_ = true;
     }
 }
 

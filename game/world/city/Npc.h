@@ -105,7 +105,7 @@ private:
     void OnEnter(Engine::Collider&) { StartFollow(); }
     void OnExit(Engine::Collider&) { StopFollow(); }
     void SetTriggerEnabled(bool value);
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 // The label a spot shows outside the customer hours.

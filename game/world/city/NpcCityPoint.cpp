@@ -19,9 +19,9 @@ bool InNpcHours() {
 
 void NpcCityPoint::Init() {
     if (auto* item = gameMinimapItem.get()) item->SetNpcCityPoint(this);
-    if (auto* clock = GameTimeManager::Instance(); clock && !tickSubscribed) {
+    if (auto* clock = GameTimeManager::Instance(); clock && !tickSubscribed_) {
         clock->OnDayTimeChanged.Add(this, &NpcCityPoint::SetMinimapItemsAvailability);
-        tickSubscribed = true;
+        tickSubscribed_ = true;
     }
 }
 
@@ -58,7 +58,7 @@ void NpcCityPoint::SetTriggersSubscribed(bool value) {
             trigger->TriggerExit.Add(this, &NpcCityPoint::TriggerExit);
         }
     }
-    triggersSubscribed = value;
+    triggersSubscribed_ = value;
 }
 
 void NpcCityPoint::SetWaitingPackage(Package* parcel) {
@@ -105,12 +105,12 @@ void NpcCityPoint::ArmRetry() {
     if (!clock) return;
     clock->OnDayTimeChanged.Remove(this, &NpcCityPoint::TryShowNpc);
     clock->OnDayTimeChanged.Add(this, &NpcCityPoint::TryShowNpc);
-    retryArmed = true;
+    retryArmed_ = true;
 }
 
 void NpcCityPoint::DisarmRetry() {
     if (auto* clock = GameTimeManager::Instance()) clock->OnDayTimeChanged.Remove(this, &NpcCityPoint::TryShowNpc);
-    retryArmed = false;
+    retryArmed_ = false;
 }
 
 void NpcCityPoint::TriggerEnter(Engine::Collider&) {

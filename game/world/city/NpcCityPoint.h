@@ -49,7 +49,7 @@ public:
     void SetMinimapItemsAvailability(float dayFraction);
     void TriggerEnter(Engine::Collider& other);
     void TriggerExit(Engine::Collider& other);
-    bool IsRetryArmed() const { return retryArmed; }
+    bool IsRetryArmed() const { return retryArmed_; }
 
 protected:
     void OnDestroy() override;
@@ -62,9 +62,9 @@ private:
     void SetCantShowInfoActive(bool value);
     bool CantShowInfoActive() const;
 
-    bool triggersSubscribed = false;
-    bool retryArmed = false;
-    bool tickSubscribed = false;
+    bool triggersSubscribed_ = false;
+    bool retryArmed_ = false;
+    bool tickSubscribed_ = false;
 };
 
 }  // namespace Tollmere

@@ -54,9 +54,9 @@ void NpcManager::Initialize() {
     packageNpcList.clear();
     NpcStartShowText = GameTimeManager::GetTimeLocalized(timeBetweenNpcShow.x);
     NpcEndShowText = GameTimeManager::GetTimeLocalized(timeBetweenNpcShow.y);
-    if (auto* clock = GameTimeManager::Instance(); clock && !subscribed) {
+    if (auto* clock = GameTimeManager::Instance(); clock && !subscribed_) {
         clock->OnDayTimeChanged.Add(this, &NpcManager::CheckMessages);
-        subscribed = true;
+        subscribed_ = true;
     }
     TutorialObjective* delivery = minTutorialStepToShowDeliveryNpc.get();
     ShowDeliveryNpc = !delivery || delivery->Completed();

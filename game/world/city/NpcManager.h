@@ -77,7 +77,7 @@ protected:
 private:
     void CheckMessages(float dayFraction);
     Engine::Routine LeaveAndDestroy(Engine::Ref<Npc> figure, Engine::Ref<Engine::Transform> leavePoint);
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere

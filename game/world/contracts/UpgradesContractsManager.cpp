@@ -60,9 +60,9 @@ void UpgradesContractsManager::Initialize() {
     for (const auto& [contract, item] : links)
         if (*contract) (*contract)->SetGameMinimapItem(item->get());
     UpdateUpgradesMinimapPointsActive();
-    if (!subscribed) {
+    if (!subscribed_) {
         PlayerManager::PlayerSpawned.Add(this, &UpgradesContractsManager::CheckPlayerSpeedTable);
-        subscribed = true;
+        subscribed_ = true;
     }
     // The walking speed follows the move-speed upgrade's level.
     PlayerMovementController::moveSpeedLevelSource = [] {
@@ -96,7 +96,7 @@ std::vector<std::string> UpgradesContractsManager::Validate() const {
 }
 
 void UpgradesContractsManager::OnDestroy() {
-    if (subscribed) PlayerManager::PlayerSpawned.Remove(this, &UpgradesContractsManager::CheckPlayerSpeedTable);
+    if (subscribed_) PlayerManager::PlayerSpawned.Remove(this, &UpgradesContractsManager::CheckPlayerSpeedTable);
 }
 
 void UpgradesContractsManager::CheckPlayerSpeedTable() {

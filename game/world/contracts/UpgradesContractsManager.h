@@ -60,7 +60,7 @@ private:
     PlayerMovementSpeedLevels* PlayerSpeedTable() const;
     // The player's speed table is checked against the move-speed levels once the player exists.
     void CheckPlayerSpeedTable();
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere

@@ -15,15 +15,15 @@ int EnvironmentManager::Exposure() {
 
 void EnvironmentManager::Initialize() {
     auto* clock = GameTimeManager::Instance();
-    if (clock && !subscribed) {
+    if (clock && !subscribed_) {
         clock->OnDayTimeChanged.Add(this, &EnvironmentManager::DayTimeChanged);
-        subscribed = true;
+        subscribed_ = true;
     }
     UpdateLights(clock ? clock->GetTimeFactor() : 0.0f, true);
 }
 
 void EnvironmentManager::OnDestroy() {
-    if (subscribed)
+    if (subscribed_)
         if (auto* clock = GameTimeManager::Instance()) clock->OnDayTimeChanged.Remove(this, &EnvironmentManager::DayTimeChanged);
 }
 

@@ -47,7 +47,7 @@ protected:
 
 private:
     void Apply(float temperature, float intensity, float exposure);
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere

@@ -86,9 +86,9 @@ void MinimapManager::Initialize() {
                 if (GameMinimapItem* item = TryParseTarget(key)) restored.push_back(item);
     for (GameMinimapItem* item : restored) OnRouteDestinationMinimapClick(item);
 
-    if (GameManager* game = GameManager::Instance(); game && !subscribed) {
+    if (GameManager* game = GameManager::Instance(); game && !subscribed_) {
         game->AfterLostFocus.Add(this, &MinimapManager::SaveData);
-        subscribed = true;
+        subscribed_ = true;
     }
     if (TutorialObjective* objective = minTutorialStepToShowPickupPoints.get(); objective && !objective->Completed())
         objective->AddOnCompleteOnce(this, [] {

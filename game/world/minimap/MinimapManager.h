@@ -106,7 +106,7 @@ private:
     bool PlanAutoGps();
     void SetRoutesLineWidth(float width);
 
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere

@@ -71,14 +71,14 @@ void Package::SetDeliveryOrder(const Tollmere::DeliveryOrder& order) {
     SetLetterAndNumber(order.Letter, order.Number);
     UpdateIdBackgrounds();
     UpdateStatusLabelsInstant();
-    if (!languageSubscribed) {
+    if (!languageSubscribed_) {
         GameText::LanguageChanged.Add(this, &Package::OnLanguageChanged);
-        languageSubscribed = true;
+        languageSubscribed_ = true;
     }
 }
 
 void Package::OnDestroy() {
-    if (languageSubscribed) GameText::LanguageChanged.Remove(this, &Package::OnLanguageChanged);
+    if (languageSubscribed_) GameText::LanguageChanged.Remove(this, &Package::OnLanguageChanged);
 }
 
 void Package::SetLetterAndNumber(char16_t letter, std::int32_t number) {
@@ -141,12 +141,12 @@ void Package::UpdateStatusLabelsInstant() {
     if (IsPriority()) {
         priority = true;
         expired = false;
-        currentLabelKey = "UI_PACKAGE_LABEL_PRIORITY_TODAY";
+        currentLabelKey_ = "UI_PACKAGE_LABEL_PRIORITY_TODAY";
         color = priorityStatusBackgroundColor;
     } else if (IsExpired()) {
         priority = false;
         expired = true;
-        currentLabelKey = "UI_PACKAGE_LABEL_DELAYED";
+        currentLabelKey_ = "UI_PACKAGE_LABEL_DELAYED";
         color = expiredStatusBackgroundColor;
     } else {
         HideStatusLabelsInstant();
@@ -182,7 +182,7 @@ void Package::ScaleLabelsIn(bool fromZero, float delay) {
 void Package::HideStatusLabelsInstant() { SetLabelsActive(false); }
 
 void Package::UpdateStatusLabelsTexts() {
-    const std::string text = GameText::Localize(currentLabelKey);
+    const std::string text = GameText::Localize(currentLabelKey_);
     for (auto& label : statusLabelsTexts)
         if (auto* t = label.get()) t->SetText(text);
 }

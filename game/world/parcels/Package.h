@@ -102,7 +102,7 @@ public:
 
     bool ShowsPriorityLabel() const { return priority; }
     bool ShowsExpiredLabel() const { return expired; }
-    const std::string& CurrentLabelKey() const { return currentLabelKey; }
+    const std::string& CurrentLabelKey() const { return currentLabelKey_; }
 
     // The renderer override shared by every parcel, and the colour property it sets.
     static Engine::Render::MaterialPropertyBlock& SharedPropertyBlock();
@@ -118,10 +118,10 @@ private:
     static void ApplyColor(Engine::Render::Renderer* renderer, const Engine::Color& color);
 
     std::shared_ptr<DeliveryContract> deliveryContract;
-    std::string currentLabelKey;
+    std::string currentLabelKey_;
     bool priority = false;
     bool expired = false;
-    bool languageSubscribed = false;
+    bool languageSubscribed_ = false;
 };
 
 // The current day number of the game clock; 0 without one.

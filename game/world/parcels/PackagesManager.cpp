@@ -140,9 +140,9 @@ void PackagesManager::Initialize() {
         if (times) randomPickupPackagesToSpawnTimes.assign(times->begin(), times->end());
         RestoreRacks(*saver);
     }
-    if (auto* clock = GameTimeManager::Instance(); clock && !subscribed) {
+    if (auto* clock = GameTimeManager::Instance(); clock && !subscribed_) {
         clock->OnDayTimeChanged.Add(this, &PackagesManager::CheckSchedule);
-        subscribed = true;
+        subscribed_ = true;
     }
 }
 

@@ -124,7 +124,7 @@ private:
     bool Remove(Package& package);
     void ShowQuickInfo(const std::string& text) const;
 
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere

@@ -18,11 +18,11 @@ void PackagesPlacesContainer::Start() {
         place->OnPackageRemoved.Add(this, &PackagesPlacesContainer::OnSlotChanged);
         place->OnPackageAdded.Add(this, &PackagesPlacesContainer::ForwardAdded);
     }
-    subscribed = true;
+    subscribed_ = true;
 }
 
 void PackagesPlacesContainer::OnDestroy() {
-    if (!subscribed) return;
+    if (!subscribed_) return;
     for (auto& slot : packagePlaces) {
         PackagePlace* place = slot.get();
         if (!place) continue;

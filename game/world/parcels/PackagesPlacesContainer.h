@@ -41,7 +41,7 @@ private:
     void ForwardAdded(Package* parcel);
     void SaveData();
 
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere

@@ -130,107 +130,107 @@ protected:
         Engine::Render::RegisterSceneTypes();
         // The screens first, started by a frame of no length of their own, so the facade serves from
         // the start and the clock is untouched.
-        ui = &host.CreateObject("UI").AddComponent<UIManager>();
-        gameUI = Testing::BuildGameUI(*ui);
-        host.Step(1, 0.0f);
+        ui_ = &host_.CreateObject("UI").AddComponent<UIManager>();
+        gameUI_ = Testing::BuildGameUI(*ui_);
+        host_.Step(1, 0.0f);
         RegisterSaveRecords();
         PlayerInteractionController::CurrentActions.clear();
         PlayerMovementController::moveSpeedLevelSource = nullptr;
         GameText::SetLookup(nullptr);
-        saver = &host.CreateObject("Saver").AddComponent<GameDataSaver>();
-        saver->LoadData(freshSave);
+        saver_ = &host_.CreateObject("Saver").AddComponent<GameDataSaver>();
+        saver_->LoadData(freshSave_);
         // These tests start from locked upgrades, whose levels come from their assets.
-        if (freshSave) saver->SetUpgradeContractsData({}, false);
-        clock = &host.CreateObject("Clock").AddComponent<GameTimeManager>();
-        clock->CurrentDayNumber = 10;
-        clock->CurrentDayType = GameTimeManager::GetDayType(10);
-        clock->CurrentTime = 36000;
-        auto& currencyObject = host.CreateObject("Currencies");
+        if (freshSave_) saver_->SetUpgradeContractsData({}, false);
+        clock_ = &host_.CreateObject("Clock").AddComponent<GameTimeManager>();
+        clock_->CurrentDayNumber = 10;
+        clock_->CurrentDayType = GameTimeManager::GetDayType(10);
+        clock_->CurrentTime = 36000;
+        auto& currencyObject = host_.CreateObject("Currencies");
         currencyObject.AddComponent<VorlGames::VorlGameResources::GameCurrencyManager>();
-        currencies = &currencyObject.AddComponent<GameCurrencies>();
-        currencies->moneyCurrency = money;
-        currencies->premiumCurrency = premium;
-        currencies->Initialize();
-        levels = &host.CreateObject("Level").AddComponent<LevelManager>();
-        host.CreateObject("ContractManager").AddComponent<ContractManager>();
-        deliveries = &host.CreateObject("Deliveries").AddComponent<DeliveryContractsManager>();
-        contractA = MakeContract("A", u'A', {0, 100, 200});
-        contractB = MakeContract("B", u'B', {50});
-        deliveries->contracts = {contractA, contractB};
-        upgrades = &host.CreateObject("Upgrades").AddComponent<UpgradesContractsManager>();
-        upgrades->moveSpeedContract = MakeUpgrade("moving_speed", {0, 0, 10});
-        upgrades->deliveryCarFuelTankContract = MakeUpgrade("delivery_car_fuel", {0, 10});
-        upgrades->deliveryCarPackagesStorageCapacityContract = MakeUpgrade("delivery_car_package_storage", {0, 10});
-        upgrades->playerBaseWarehouseContract = MakeUpgrade("base_warehouse", {0, 10});
-        upgrades->contracts = {upgrades->moveSpeedContract, upgrades->deliveryCarFuelTankContract,
-                               upgrades->deliveryCarPackagesStorageCapacityContract, upgrades->playerBaseWarehouseContract};
-        npcs = &host.CreateObject("Npcs").AddComponent<NpcManager>();
-        npcs->npcData = {{1, "", ""}, {2, "", ""}};
-        npcs->timeBetweenNpcShow = {28800, 72000};
-        city = &host.CreateObject("City").AddComponent<CityManager>();
-        auto& spawnerObject = host.CreateObject("Spawner");
+        currencies_ = &currencyObject.AddComponent<GameCurrencies>();
+        currencies_->moneyCurrency = money_;
+        currencies_->premiumCurrency = premium_;
+        currencies_->Initialize();
+        levels_ = &host_.CreateObject("Level").AddComponent<LevelManager>();
+        host_.CreateObject("ContractManager").AddComponent<ContractManager>();
+        deliveries_ = &host_.CreateObject("Deliveries").AddComponent<DeliveryContractsManager>();
+        contractA_ = MakeContract("A", u'A', {0, 100, 200});
+        contractB_ = MakeContract("B", u'B', {50});
+        deliveries_->contracts = {contractA_, contractB_};
+        upgrades_ = &host_.CreateObject("Upgrades").AddComponent<UpgradesContractsManager>();
+        upgrades_->moveSpeedContract = MakeUpgrade("moving_speed", {0, 0, 10});
+        upgrades_->deliveryCarFuelTankContract = MakeUpgrade("delivery_car_fuel", {0, 10});
+        upgrades_->deliveryCarPackagesStorageCapacityContract = MakeUpgrade("delivery_car_package_storage", {0, 10});
+        upgrades_->playerBaseWarehouseContract = MakeUpgrade("base_warehouse", {0, 10});
+        upgrades_->contracts = {upgrades_->moveSpeedContract, upgrades_->deliveryCarFuelTankContract,
+                               upgrades_->deliveryCarPackagesStorageCapacityContract, upgrades_->playerBaseWarehouseContract};
+        npcs_ = &host_.CreateObject("Npcs").AddComponent<NpcManager>();
+        npcs_->npcData = {{1, "", ""}, {2, "", ""}};
+        npcs_->timeBetweenNpcShow = {28800, 72000};
+        city_ = &host_.CreateObject("City").AddComponent<CityManager>();
+        auto& spawnerObject = host_.CreateObject("Spawner");
         spawnerObject.transform().SetPosition({0, 0.5f, 20});
-        packages = &host.CreateObject("Packages").AddComponent<PackagesManager>();
-        packages->packageSpawner = Engine::Ref<PackageSpawner>(spawnerObject.AddComponent<PackageSpawner>());
-        packages->packagesTemplates = {"Package_Small", "Package_Medium", "Package_Big"};
+        packages_ = &host_.CreateObject("Packages").AddComponent<PackagesManager>();
+        packages_->packageSpawner = Engine::Ref<PackageSpawner>(spawnerObject.AddComponent<PackageSpawner>());
+        packages_->packagesTemplates = {"Package_Small", "Package_Medium", "Package_Big"};
     }
     void TearDown() override { GameText::SetLookup(nullptr); }
 
     void AddSpots(int count) {
         for (int i = 1; i <= count; ++i) {
-            auto& object = host.CreateObject("Spot" + std::to_string(i));
+            auto& object = host_.CreateObject("Spot" + std::to_string(i));
             object.transform().SetPosition({static_cast<float>(i) * 10, 0, -50});
             auto& spot = object.AddComponent<NpcCityPoint>();
             spot.id = i;
-            city->npcPoints.emplace_back(spot);
+            city_->npcPoints.emplace_back(spot);
         }
     }
     // The ordered start-up of the managers this fixture has.
     void Start(int spots = 6) {
         AddSpots(spots);
-        city->Initialize();
-        deliveries->Initialize();
-        upgrades->Initialize();
-        packages->Initialize();
-        npcs->Initialize();
+        city_->Initialize();
+        deliveries_->Initialize();
+        upgrades_->Initialize();
+        packages_->Initialize();
+        npcs_->Initialize();
     }
     void StartPlayer() {
-        auto& cameraObject = host.CreateObject("Main Camera");
+        auto& cameraObject = host_.CreateObject("Main Camera");
         auto* camera = &cameraObject.AddComponent<Engine::Render::Camera>();
-        host.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera);
-        host.CreateObject("Input").AddComponent<PlayerInputSystem>();
-        host.CreateObject("Actions").AddComponent<ActionsManager>().ThrowAction = std::make_shared<ThrowAction>();
-        auto& spawn = host.CreateObject("Spawn");
-        auto& manager = host.CreateObject("PlayerManager").AddComponent<PlayerManager>();
+        host_.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera);
+        host_.CreateObject("Input").AddComponent<PlayerInputSystem>();
+        host_.CreateObject("Actions").AddComponent<ActionsManager>().ThrowAction = std::make_shared<ThrowAction>();
+        auto& spawn = host_.CreateObject("Spawn");
+        auto& manager = host_.CreateObject("PlayerManager").AddComponent<PlayerManager>();
         manager.defaultPlayerSpawnPoint = Engine::Ref<Engine::Transform>(spawn.transform());
         manager.Initialize();
-        player = manager.Player();
-        ASSERT_NE(player, nullptr);
-        host.Step(4, 0.25f);
+        player_ = manager.Player();
+        ASSERT_NE(player_, nullptr);
+        host_.Step(4, 0.25f);
     }
 
     // A registered parcel with an order of the given contract, due on `expireDay`.
     Package& Make(PackageSize size, int number, int expireDay, DeliveryOrderType type = DeliveryOrderType::DeliveryToCity,
                   bool scanned = false, char16_t letter = u'A', std::string contractId = "A") {
-        Package* package = packages->SpawnPackage(size);
+        Package* package = packages_->SpawnPackage(size);
         EXPECT_NE(package, nullptr);
         const auto state = type == DeliveryOrderType::PickupFromCity ? DeliveryOrderState::WaitToBePickup
                                                                     : DeliveryOrderState::WaitToBeDelivery;
-        const int spots = std::max(static_cast<int>(city->npcPoints.size()), 1);
-        const int spot = nextSpot++ % spots + 1;
+        const int spots = std::max(static_cast<int>(city_->npcPoints.size()), 1);
+        const int spot = nextSpot_++ % spots + 1;
         package->SetDeliveryOrder(DeliveryOrder(letter, number, type, static_cast<int>(size), spot, 10, 5, expireDay, 1, state,
                                                 scanned, std::move(contractId)));
-        packages->RegisterPackage(*package, false);
+        packages_->RegisterPackage(*package, false);
         return *package;
     }
     PackagePlaceStack& MakePile(int max) {
-        auto& object = host.CreateObject("Pile");
+        auto& object = host_.CreateObject("Pile");
         auto& pile = object.AddComponent<PackagePlaceStack>();
         pile.maxPackagesCount = max;
         return pile;
     }
     PackagesPlacesContainer& MakeRack(int id, int slots) {
-        auto& object = host.CreateObject("Rack");
+        auto& object = host_.CreateObject("Rack");
         for (int i = 0; i < slots; ++i) {
             auto& slot = Engine::SceneObject::Create("Slot", object.transform());
             slot.transform().SetLocalPosition({static_cast<float>(i), 1, 0});
@@ -243,34 +243,34 @@ protected:
     }
     // The player carries `package` at once.
     void Carry(Package& package) {
-        ASSERT_NE(player, nullptr);
-        player->grabbingController->TryGrab(package, true);
+        ASSERT_NE(player_, nullptr);
+        player_->grabbingController->TryGrab(package, true);
     }
 
-    Engine::Testing::TestHost host;
+    Engine::Testing::TestHost host_;
     // false: the save store loads the newest slot instead of the template.
-    bool freshSave = true;
-    int nextSpot = 0;
-    std::shared_ptr<MyGameCurrencyType> money = std::make_shared<MyGameCurrencyType>();
-    std::shared_ptr<MyGameCurrencyType> premium = std::make_shared<MyGameCurrencyType>();
-    GameDataSaver* saver = nullptr;
-    GameTimeManager* clock = nullptr;
-    GameCurrencies* currencies = nullptr;
-    LevelManager* levels = nullptr;
-    UIManager* ui = nullptr;
-    Testing::GameUI gameUI;
+    bool freshSave_ = true;
+    int nextSpot_ = 0;
+    std::shared_ptr<MyGameCurrencyType> money_ = std::make_shared<MyGameCurrencyType>();
+    std::shared_ptr<MyGameCurrencyType> premium_ = std::make_shared<MyGameCurrencyType>();
+    GameDataSaver* saver_ = nullptr;
+    GameTimeManager* clock_ = nullptr;
+    GameCurrencies* currencies_ = nullptr;
+    LevelManager* levels_ = nullptr;
+    UIManager* ui_ = nullptr;
+    Testing::GameUI gameUI_;
     // The buttons of the context menu while it shows; none otherwise.
     std::vector<ButtonInfo> MenuButtons() const {
-        auto* menu = Testing::ShownPopup<ContextMenuPopup>(gameUI, ui->contextMenu);
+        auto* menu = Testing::ShownPopup<ContextMenuPopup>(gameUI_, ui_->contextMenu);
         return menu ? menu->buttonInfos : std::vector<ButtonInfo>{};
     }
-    DeliveryContractsManager* deliveries = nullptr;
-    UpgradesContractsManager* upgrades = nullptr;
-    std::shared_ptr<DeliveryContract> contractA, contractB;
-    NpcManager* npcs = nullptr;
-    CityManager* city = nullptr;
-    PackagesManager* packages = nullptr;
-    PlayerController* player = nullptr;
+    DeliveryContractsManager* deliveries_ = nullptr;
+    UpgradesContractsManager* upgrades_ = nullptr;
+    std::shared_ptr<DeliveryContract> contractA_, contractB_;
+    NpcManager* npcs_ = nullptr;
+    CityManager* city_ = nullptr;
+    PackagesManager* packages_ = nullptr;
+    PlayerController* player_ = nullptr;
 };
 
 

@@ -46,8 +46,8 @@ TEST_F(ParcelsTest, IdsAreExactAndOrderingKeepsEqualSizesInInputOrder) {
     EXPECT_EQ(a.Id, "A100");
     EXPECT_EQ(a.numberTexts.at(0)->GetText(), "A100");
     EXPECT_FALSE(PackagesManager::AreIdsEqual("A100", "a100"));
-    EXPECT_EQ(packages->FindPackage("a100"), nullptr);
-    EXPECT_EQ(packages->FindPackage("A100"), &a);
+    EXPECT_EQ(packages_->FindPackage("a100"), nullptr);
+    EXPECT_EQ(packages_->FindPackage("A100"), &a);
 
     Package& small = Make(PackageSize::Small, 101, 10);
     Package& big1 = Make(PackageSize::Big, 102, 10);
@@ -103,8 +103,8 @@ TEST_F(ParcelsTest, ASavedParcelComesBackWithItsOrder) {
     Start();
     Package& package = Make(PackageSize::Big, 417, 12, DeliveryOrderType::DeliveryToCity, true, u'B', "B");
     package.transform().SetPosition({3, 1, 4});
-    packages->SaveData(false);
-    auto records = saver->GetPackages();
+    packages_->SaveData(false);
+    auto records = saver_->GetPackages();
     ASSERT_EQ(records.size(), 1u);
     const DeliveryOrder restored(*records[0]);
     EXPECT_EQ(PackageId(restored.Letter, restored.Number), "B417");
@@ -112,30 +112,30 @@ TEST_F(ParcelsTest, ASavedParcelComesBackWithItsOrder) {
     EXPECT_EQ(restored.ExpireDay, 12);
     EXPECT_TRUE(restored.Scanned);
     EXPECT_EQ(restored.DeliveryContractId, "B");
-    EXPECT_EQ(package.GetDeliveryContract(), contractB);
+    EXPECT_EQ(package.GetDeliveryContract(), contractB_);
 }
 
 TEST_F(ParcelsTest, ASavedParcelWhoseTemplateIsMissingKeepsItsRecord) {
     Start();
     Make(PackageSize::Big, 417, 12, DeliveryOrderType::DeliveryToCity, true, u'B', "B").transform().SetPosition({3, 1, 4});
     Make(PackageSize::Small, 120, 3, DeliveryOrderType::DeliveryToCity, false, u'A', "A");
-    packages->SaveData(false);
-    const auto saved = saver->GetPackages();
+    packages_->SaveData(false);
+    const auto saved = saver_->GetPackages();
     ASSERT_EQ(saved.size(), 2u);
-    const auto savedText = saver->database.ToText().Value();
+    const auto savedText = saver_->database.ToText().Value();
 
     // The next start lacks the big parcel's template: the parcel is not there, its record is.
-    packages->packagesTemplates[static_cast<std::size_t>(PackageSize::Big)] = "Templates/NoSuchParcel";
+    packages_->packagesTemplates[static_cast<std::size_t>(PackageSize::Big)] = "Templates/NoSuchParcel";
     LogCapture log;
-    packages->Initialize();
-    EXPECT_EQ(packages->GetPackages().size(), 1u);
+    packages_->Initialize();
+    EXPECT_EQ(packages_->GetPackages().size(), 1u);
     EXPECT_TRUE(log.Contains(LogType::Error, "PackagesManager: the saved parcel B417 could not be made; its record is kept"))
         << log.Text();
-    packages->SaveData(false);
-    auto ids = *saver->GetPackagesIds();
+    packages_->SaveData(false);
+    auto ids = *saver_->GetPackagesIds();
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<std::string>{"A120", "B417"}));
-    auto big = saver->database.GetRecord<PackageDatabox>("Packages", "Packages", "Package_B417");
+    auto big = saver_->database.GetRecord<PackageDatabox>("Packages", "Packages", "Package_B417");
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(big->Number, 417);
     EXPECT_EQ(big->WorldPosition, Engine::Vector3(3, 1, 4));
@@ -145,7 +145,7 @@ TEST_F(ParcelsTest, ASavedParcelWhoseTemplateIsMissingKeepsItsRecord) {
 // New parcels appear anywhere inside the spawner's sphere and upright, whatever way the spawner
 // faces: none outside, every octant used, and the inner half of the volume holding about half.
 TEST_F(ParcelsTest, TheSpawnerPutsParcelsUprightAnywhereInsideItsSphere) {
-    PackageSpawner& spawner = *packages->packageSpawner;
+    PackageSpawner& spawner = *packages_->packageSpawner;
     spawner.transform().SetRotation(Engine::Quaternion::Euler(0, 30, 0));
     auto& sphere = spawner.sceneObject().AddComponent<Engine::SphereCollider>();
     sphere.SetRadius(1.5f);
@@ -168,7 +168,7 @@ TEST_F(ParcelsTest, TheSpawnerPutsParcelsUprightAnywhereInsideItsSphere) {
     for (int count : octants) EXPECT_GT(count, 80);
     EXPECT_NEAR(inner, 500, 70);
     // The parcel manager's parcels come from it too.
-    Package* made = packages->SpawnPackage(PackageSize::Big);
+    Package* made = packages_->SpawnPackage(PackageSize::Big);
     ASSERT_NE(made, nullptr);
     EXPECT_LE((made->transform().position() - centre).magnitude(), 1.5f + 1e-4f);
 }
@@ -176,16 +176,16 @@ TEST_F(ParcelsTest, TheSpawnerPutsParcelsUprightAnywhereInsideItsSphere) {
 // The city warns at start-up when its spots cannot hold the busiest weekday: every contract whose
 // truck comes that day at its largest level's orders, with the day's pick-ups.
 TEST_F(ParcelsTest, TheCityWarnsWhenItsSpotsCannotHoldTheBusiestDay) {
-    contractA->newPackagesDays = {DayType::Monday, DayType::Wednesday};
-    contractB->newPackagesDays = {DayType::Wednesday};
-    for (auto& row : contractA->levels) row.EverydayNewDeliveryPackagesPriorityCountRange = {1, 1};
-    contractA->levels.back().EverydayNewDeliveryPackagesPriorityCountRange = {1, 2};
-    for (auto& row : contractA->levels) row.EverydayNewDeliveryPackagesNonPriorityCountRange = {1, 1};
-    contractB->levels.back().EverydayNewDeliveryPackagesPriorityCountRange = {2, 3};
-    contractB->levels.back().EverydayNewDeliveryPackagesNonPriorityCountRange = {1, 2};
-    packages->newDayNewPickupPackagesCountRange = {1, 2};
-    packages->randomPickupPackagesCountRange = {0, 1};
-    const auto demand = CityManager::LargestDailyDemand(deliveries->contracts, 3);
+    contractA_->newPackagesDays = {DayType::Monday, DayType::Wednesday};
+    contractB_->newPackagesDays = {DayType::Wednesday};
+    for (auto& row : contractA_->levels) row.EverydayNewDeliveryPackagesPriorityCountRange = {1, 1};
+    contractA_->levels.back().EverydayNewDeliveryPackagesPriorityCountRange = {1, 2};
+    for (auto& row : contractA_->levels) row.EverydayNewDeliveryPackagesNonPriorityCountRange = {1, 1};
+    contractB_->levels.back().EverydayNewDeliveryPackagesPriorityCountRange = {2, 3};
+    contractB_->levels.back().EverydayNewDeliveryPackagesNonPriorityCountRange = {1, 2};
+    packages_->newDayNewPickupPackagesCountRange = {1, 2};
+    packages_->randomPickupPackagesCountRange = {0, 1};
+    const auto demand = CityManager::LargestDailyDemand(deliveries_->contracts, 3);
     EXPECT_EQ(demand.day, DayType::Wednesday);
     EXPECT_EQ(demand.deliveries, 8);
     EXPECT_EQ(demand.pickups, 3);
@@ -195,11 +195,11 @@ TEST_F(ParcelsTest, TheCityWarnsWhenItsSpotsCannotHoldTheBusiestDay) {
         EXPECT_TRUE(log.Contains("CityManager: 10 customer spots cannot hold the largest daily demand, 11 on Wednesday "
                                  "(8 deliveries and 3 pick-ups)"));
     }
-    auto& object = host.CreateObject("Spot11");
+    auto& object = host_.CreateObject("Spot11");
     auto& spot = object.AddComponent<NpcCityPoint>();
     spot.id = 11;
-    city->npcPoints.emplace_back(spot);
-    EXPECT_EQ(city->CheckSpotsHoldTheDailyDemand(), "");
+    city_->npcPoints.emplace_back(spot);
+    EXPECT_EQ(city_->CheckSpotsHoldTheDailyDemand(), "");
 }
 
 // ---- places, piles, racks and storages ----
@@ -225,14 +225,14 @@ TEST_F(ParcelsTest, APileTakesOnlyWhatMayLieOnTopAndSaysWhyNot) {
     medium.allowBiggerPackagesOnIt = true;
     EXPECT_TRUE(pile.CanAddPackage(&big2));
     medium.allowBiggerPackagesOnIt = false;
-    player->ResetGrabbedObject();
+    player_->ResetGrabbedObject();
 
     ASSERT_TRUE(pile.TryAddPackage(small, true));
     EXPECT_FALSE(pile.CanAddPackage(&medium2));
     Carry(medium2);
     EXPECT_TRUE(pile.ShouldShowCantInteractInfo(info));
     EXPECT_EQ(info.Text, "UI_CANT_PLACE_MORE_PACKAGES");
-    player->ResetGrabbedObject();
+    player_->ResetGrabbedObject();
 
     // The top parcel stays where it is and is listed one entry lower.
     const Vector3 topPosition = small.transform().position();
@@ -247,7 +247,7 @@ TEST_F(ParcelsTest, AStorageHasACapacityAndALetterRestrictionWithTheContractsRea
     Start();
     StartPlayer();
     GameText::SetLookup([](std::string_view key) { return std::string(key) + " {0}"; });
-    auto& object = host.CreateObject("Hold");
+    auto& object = host_.CreateObject("Hold");
     auto& storage = object.AddComponent<PackagesStorage>();
     auto& opening = object.AddComponent<PackagesStorageInteractable>();
     opening.packagesStorage = Engine::Ref<PackagesStorage>(storage);
@@ -262,7 +262,7 @@ TEST_F(ParcelsTest, AStorageHasACapacityAndALetterRestrictionWithTheContractsRea
     storage.SetMaxStorage(6);
     EXPECT_TRUE(opening.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_PUT_IN {0}");
-    player->ResetGrabbedObject();
+    player_->ResetGrabbedObject();
 
     opening.SetRestrictPackagesIdLetter(true, u'B');
     Package& delivery = Make(PackageSize::Small, 123, 11, DeliveryOrderType::DeliveryToCity, true);
@@ -272,7 +272,7 @@ TEST_F(ParcelsTest, AStorageHasACapacityAndALetterRestrictionWithTheContractsRea
     Carry(delivery);
     EXPECT_TRUE(opening.ShouldShowCantInteractInfo(info));
     EXPECT_EQ(info.Text, "UI_DELIVER_PACKAGE_IN_THE_CITY Truck A");
-    player->ResetGrabbedObject();
+    player_->ResetGrabbedObject();
     Carry(pickup);
     EXPECT_TRUE(opening.ShouldShowCantInteractInfo(info));
     EXPECT_EQ(info.Text, "UI_WRONG_DELIVERY_TRUCK_INFO Truck A");
@@ -285,7 +285,7 @@ TEST_F(ParcelsTest, ARackIsRestoredSlotBySlotAndSavesItselfOnEveryChange) {
     PackagesPlacesContainer& rack = MakeRack(7, 3);
     int stocked = 0;
     rack.OnPackageAdded.Add([&] { ++stocked; });
-    host.Step();
+    host_.Step();
     rack.LoadPackages(std::make_shared<RackDatabox>(IdList{"A100", "", "B205"}));
     EXPECT_EQ(rack.GetPackagesIdsOnPackagesSlots(), (std::vector<std::string>{"A100", "", "B205"}));
     EXPECT_EQ(a.PackagePlace.get(), rack.packagePlaces[0].get());
@@ -293,12 +293,12 @@ TEST_F(ParcelsTest, ARackIsRestoredSlotBySlotAndSavesItselfOnEveryChange) {
 
     Package& c = Make(PackageSize::Small, 150, 11);
     EXPECT_TRUE(rack.TryAddPackageToFirstFreePlace(c, true));
-    EXPECT_EQ(saver->GetRackData(7)->PackagesStack->PackagesInside, (IdList{"A100", "A150", "B205"}));
+    EXPECT_EQ(saver_->GetRackData(7)->PackagesStack->PackagesInside, (IdList{"A100", "A150", "B205"}));
     Package* taken = nullptr;
     EXPECT_TRUE(rack.packagePlaces[0]->TryRemovePackage(taken));
     EXPECT_EQ(taken, &a);
     EXPECT_EQ(a.PackagePlace.get(), nullptr);
-    EXPECT_EQ(saver->GetRackData(7)->PackagesStack->PackagesInside, (IdList{"", "A150", "B205"}));
+    EXPECT_EQ(saver_->GetRackData(7)->PackagesStack->PackagesInside, (IdList{"", "A150", "B205"}));
 
     // A record longer than the slots is read up to the slots.
     PackagesPlacesContainer& small = MakeRack(8, 1);
@@ -311,9 +311,9 @@ TEST_F(ParcelsTest, ARackIsRestoredSlotBySlotAndSavesItselfOnEveryChange) {
 TEST_F(ParcelsTest, TheFirstTwoScansSettleWhichParcelIsDueToday) {
     Start();
     StartPlayer();
-    auto& slotObject = host.CreateObject("Slot");
+    auto& slotObject = host_.CreateObject("Slot");
     auto& slot = slotObject.AddComponent<PackagePlace>();
-    player->SetTool<PackageScannerTool>();
+    player_->SetTool<PackageScannerTool>();
 
     // Scan count 0: the parcel becomes due today, its day going to the partner of its size.
     Package& first = Make(PackageSize::Medium, 100, 12);
@@ -328,11 +328,11 @@ TEST_F(ParcelsTest, TheFirstTwoScansSettleWhichParcelIsDueToday) {
     EXPECT_EQ(partner.DeliveryOrder->ExpireDay, 12);
     EXPECT_TRUE(first.IsScanned());
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &first);
-    EXPECT_TRUE(player->autoResetTool);
+    EXPECT_TRUE(player_->autoResetTool);
     EXPECT_FALSE(slot.HaveAnyPackage());
-    EXPECT_EQ(saver->GetScannedPackagesCount(), 1);
-    player->ResetGrabbedObject();
-    player->TryAutoResetTool();
+    EXPECT_EQ(saver_->GetScannedPackagesCount(), 1);
+    player_->ResetGrabbedObject();
+    player_->TryAutoResetTool();
 
     // Scan count 1: one due today moves to tomorrow, its day going to an unscanned later parcel.
     Package& second = Make(PackageSize::Big, 103, 10);
@@ -341,11 +341,11 @@ TEST_F(ParcelsTest, TheFirstTwoScansSettleWhichParcelIsDueToday) {
     slot.Interact();
     EXPECT_EQ(second.DeliveryOrder->ExpireDay, 11);
     EXPECT_EQ(laterBig.DeliveryOrder->ExpireDay, 10);
-    player->ResetGrabbedObject();
-    player->TryAutoResetTool();
+    player_->ResetGrabbedObject();
+    player_->TryAutoResetTool();
 
     // Without a partner no day changes.
-    saver->SetScannedPackagesCount(0);
+    saver_->SetScannedPackagesCount(0);
     Package& lonely = Make(PackageSize::Small, 105, 12, DeliveryOrderType::PickupFromCity, false);
     lonely.MarkAsPickedUp();
     ASSERT_TRUE(slot.TryAddPackage(lonely, true));
@@ -355,25 +355,25 @@ TEST_F(ParcelsTest, TheFirstTwoScansSettleWhichParcelIsDueToday) {
 
 TEST_F(ParcelsTest, AScanPaysTheContractsRewardOrOneAndSaysWhetherTheParcelIsDueToday) {
     Start();
-    const double before = currencies->GetAmount(money.get());
-    contractA->PackageScanRewardPerSize.Remove(PackageSize::Big);
+    const double before = currencies_->GetAmount(money_.get());
+    contractA_->PackageScanRewardPerSize.Remove(PackageSize::Big);
     Package& big = Make(PackageSize::Big, 100, 10);
-    packages->RegisterCompletedPackageScan(big);
-    EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 1.0, 1e-6);
-    EXPECT_NE(Testing::QuickInfoText(gameUI).find("UI_PACKAGE_SCAN_INFO\n"), std::string::npos);
-    EXPECT_NE(Testing::QuickInfoText(gameUI).find("UI_PACKAGE_SCAN_INFO_PRIORITY"), std::string::npos);
+    packages_->RegisterCompletedPackageScan(big);
+    EXPECT_NEAR(currencies_->GetAmount(money_.get()) - before, 1.0, 1e-6);
+    EXPECT_NE(Testing::QuickInfoText(gameUI_).find("UI_PACKAGE_SCAN_INFO\n"), std::string::npos);
+    EXPECT_NE(Testing::QuickInfoText(gameUI_).find("UI_PACKAGE_SCAN_INFO_PRIORITY"), std::string::npos);
 
-    contractA->PackageScanRewardPerSize.Set(PackageSize::Small, 0);
+    contractA_->PackageScanRewardPerSize.Set(PackageSize::Small, 0);
     Package& small = Make(PackageSize::Small, 101, 12);
-    packages->RegisterCompletedPackageScan(small);
-    EXPECT_EQ(Testing::QuickInfoText(gameUI), "UI_PACKAGE_SCAN_INFO_NO_PRIORITY");
-    EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 1.0, 1e-6);
+    packages_->RegisterCompletedPackageScan(small);
+    EXPECT_EQ(Testing::QuickInfoText(gameUI_), "UI_PACKAGE_SCAN_INFO_NO_PRIORITY");
+    EXPECT_NEAR(currencies_->GetAmount(money_.get()) - before, 1.0, 1e-6);
 }
 
 TEST_F(ParcelsTest, TheStorageWindowTakesAParcelIntoTheHandsAndPopupsOpenFromTheWorld) {
     Start();
     StartPlayer();
-    auto& object = host.CreateObject("VanHold");
+    auto& object = host_.CreateObject("VanHold");
     auto& storage = object.AddComponent<PackagesStorage>();
     auto& opening = object.AddComponent<PackagesStorageInteractable>();
     opening.packagesStorage = Engine::Ref<PackagesStorage>(storage);
@@ -386,23 +386,23 @@ TEST_F(ParcelsTest, TheStorageWindowTakesAParcelIntoTheHandsAndPopupsOpenFromThe
     EXPECT_TRUE(opening.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_OPEN");
     opening.Interact();
-    ASSERT_TRUE(PanelShown(ui->packagesStoragePopup));
-    EXPECT_FALSE(player->MovementController()->AllowMove());
+    ASSERT_TRUE(PanelShown(ui_->packagesStoragePopup));
+    EXPECT_FALSE(player_->MovementController()->AllowMove());
     {
         // The popup's first row, tapped once its show has ended.
-        host.StepSeconds(0.4f);
-        auto* popup = Testing::ShownPopup<PackagesStoragePopup>(gameUI, ui->packagesStoragePopup);
+        host_.StepSeconds(0.4f);
+        auto* popup = Testing::ShownPopup<PackagesStoragePopup>(gameUI_, ui_->packagesStoragePopup);
         ASSERT_NE(popup, nullptr);
         ASSERT_FALSE(popup->packagesList->Elements().empty());
         auto& row = dynamic_cast<Engine::UI::RectTransform&>(popup->packagesList->Elements()[0]->transform());
         const Engine::Vector2 at = row.screenRect().center();
         Engine::Input::InputInjection::TouchDown(0, at);
-        host.Step();
+        host_.Step();
         Engine::Input::InputInjection::TouchUp(0, at);
-        host.Step();
+        host_.Step();
     }
-    EXPECT_FALSE(PanelShown(ui->packagesStoragePopup));
-    EXPECT_TRUE(player->MovementController()->AllowMove());
+    EXPECT_FALSE(PanelShown(ui_->packagesStoragePopup));
+    EXPECT_TRUE(player_->MovementController()->AllowMove());
     EXPECT_EQ(PlayerGrabbingController::CurrentGrabbedObject(), &package);
     EXPECT_TRUE(package.sceneObject().activeSelf());
     EXPECT_TRUE(storage.IsEmpty());
@@ -413,27 +413,27 @@ TEST_F(ParcelsTest, TheStorageWindowTakesAParcelIntoTheHandsAndPopupsOpenFromThe
     package.UpdatePriorityText();
     EXPECT_EQ(package.priorityText->GetText(), "Today priority");
 
-    auto& upgradeSpot = host.CreateObject("UpgradeSpot").AddComponent<ShowUpgradeInteractable>();
-    upgradeSpot.upgradeContract = upgrades->moveSpeedContract;
+    auto& upgradeSpot = host_.CreateObject("UpgradeSpot").AddComponent<ShowUpgradeInteractable>();
+    upgradeSpot.upgradeContract = upgrades_->moveSpeedContract;
     EXPECT_TRUE(upgradeSpot.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_TAP_TO_UPGRADE");
     upgradeSpot.Interact();
-    EXPECT_EQ(Testing::ShownPopup<UpgradePopup>(gameUI, ui->upgrade)->upgradeContract, upgrades->moveSpeedContract.get());
-    auto& seller = host.CreateObject("Seller").AddComponent<ShowDeliveryContractUpgradeInteractable>();
-    seller.deliveryContract = contractB;
+    EXPECT_EQ(Testing::ShownPopup<UpgradePopup>(gameUI_, ui_->upgrade)->upgradeContract, upgrades_->moveSpeedContract.get());
+    auto& seller = host_.CreateObject("Seller").AddComponent<ShowDeliveryContractUpgradeInteractable>();
+    seller.deliveryContract = contractB_;
     EXPECT_TRUE(seller.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_TAP_TO_BUY_DELIVERY_CONTRACT");
     seller.Interact();
-    EXPECT_EQ(Testing::ShownPopup<DeliveryContractUpgradeBuyPopup>(gameUI, ui->deliveryContractUpgradeBuy)->deliveryContract, contractB.get());
+    EXPECT_EQ(Testing::ShownPopup<DeliveryContractUpgradeBuyPopup>(gameUI_, ui_->deliveryContractUpgradeBuy)->deliveryContract, contractB_.get());
 }
 
 // ---- the parcel manager ----
 
 TEST_F(ParcelsTest, TheDaysPickupScheduleLiesNearEqualSlicesOfTheCustomerHours) {
     Start();
-    packages->randomPickupPackagesCountRange = {3, 3};
+    packages_->randomPickupPackagesCountRange = {3, 3};
     for (int round = 0; round < 20; ++round) {
-        const auto times = packages->GetRandomPickupPackagesToSpawnForNextDayTimes();
+        const auto times = packages_->GetRandomPickupPackagesToSpawnForNextDayTimes();
         ASSERT_EQ(times.size(), 3u);
         const int centres[] = {9 * 3600, 12 * 3600 + 20 * 60, 15 * 3600 + 40 * 60};
         for (int i = 0; i < 3; ++i) EXPECT_LE(std::abs(times[i] - centres[i]), 900) << i;
@@ -441,27 +441,27 @@ TEST_F(ParcelsTest, TheDaysPickupScheduleLiesNearEqualSlicesOfTheCustomerHours) 
 }
 
 TEST_F(ParcelsTest, AScheduledPickupFiresOnceEvenAcrossAReload) {
-    saver->SetRandomPickupPackagesToSpawnTimes({30000, 40000, 50000});
-    saver->SetRandomPickupPackagesSpawnedCount(1);
+    saver_->SetRandomPickupPackagesToSpawnTimes({30000, 40000, 50000});
+    saver_->SetRandomPickupPackagesSpawnedCount(1);
     Start();
     auto tick = [&](float t) {
-        clock->CurrentTime = t;
-        clock->OnDayTimeChanged.Raise(0);
+        clock_->CurrentTime = t;
+        clock_->OnDayTimeChanged.Raise(0);
     };
     tick(36000);
-    EXPECT_EQ(packages->GetActivePickupPackagesInCity().size(), 0u);
+    EXPECT_EQ(packages_->GetActivePickupPackagesInCity().size(), 0u);
     tick(45000);
-    EXPECT_EQ(packages->GetActivePickupPackagesInCity().size(), 1u);
-    EXPECT_EQ(packages->randomPickupPackagesSpawnedCount, 2);
-    EXPECT_EQ(saver->GetRandomPickupPackagesSpawnedCount(), 2);
+    EXPECT_EQ(packages_->GetActivePickupPackagesInCity().size(), 1u);
+    EXPECT_EQ(packages_->randomPickupPackagesSpawnedCount, 2);
+    EXPECT_EQ(saver_->GetRandomPickupPackagesSpawnedCount(), 2);
     tick(46000);
-    EXPECT_EQ(packages->GetActivePickupPackagesInCity().size(), 1u);
+    EXPECT_EQ(packages_->GetActivePickupPackagesInCity().size(), 1u);
 }
 
 TEST_F(ParcelsTest, TheDayChangeRemovesWhatWasLeftBehindAndNoHolderKeepsIt) {
     Start(10);
     StartPlayer();
-    packages->newDayNewPickupPackagesCountRange = {0, 0};
+    packages_->newDayNewPickupPackagesCountRange = {0, 0};
     Package& pickup = Make(PackageSize::Small, 100, 13, DeliveryOrderType::PickupFromCity, true);
     const int pickupSpot = pickup.DeliveryOrder->CityPointId;
     Package& scannedOnFloor = Make(PackageSize::Small, 101, 11, DeliveryOrderType::DeliveryToCity, true);
@@ -476,24 +476,24 @@ TEST_F(ParcelsTest, TheDayChangeRemovesWhatWasLeftBehindAndNoHolderKeepsIt) {
     ASSERT_TRUE(rack.TryAddPackageToFirstFreePlace(onRack, true));
     PackagePlaceStack& pile = MakePile(3);
     ASSERT_TRUE(pile.TryAddPackage(onPile, true));
-    auto& storage = host.CreateObject("Storage").AddComponent<PackagesStorage>();
+    auto& storage = host_.CreateObject("Storage").AddComponent<PackagesStorage>();
     ASSERT_TRUE(storage.TryAddPackage(inStorage, false));
-    auto& hold = host.CreateObject("Hold").AddComponent<PackagesStorage>();
+    auto& hold = host_.CreateObject("Hold").AddComponent<PackagesStorage>();
     hold.keepsPackagesOverNight = true;
     ASSERT_TRUE(hold.TryAddPackage(inHold, false));
     Carry(carried);
-    host.Step(2);
+    host_.Step(2);
     ASSERT_FALSE(PlayerInteractionController::CurrentActions.empty());
 
-    clock->CurrentDayNumber = 11;
-    packages->OnDayChange();
-    host.Step();
+    clock_->CurrentDayNumber = 11;
+    packages_->OnDayChange();
+    host_.Step();
     std::set<std::string> left;
-    for (Package* p : packages->GetPackages()) left.insert(p->Id);
+    for (Package* p : packages_->GetPackages()) left.insert(p->Id);
     EXPECT_EQ(left, (std::set<std::string>{"A102", "A103", "A104", "A106"}));
-    EXPECT_EQ(city->GetPoint(pickupSpot)->GetPackage(), nullptr);
+    EXPECT_EQ(city_->GetPoint(pickupSpot)->GetPackage(), nullptr);
     // The survivors' spots stay reserved (the collected pick-up's until its customer lets it go).
-    EXPECT_EQ(city->GetFreePointsCount(), 10 - 4);
+    EXPECT_EQ(city_->GetFreePointsCount(), 10 - 4);
     EXPECT_TRUE(storage.IsEmpty());
     EXPECT_EQ(hold.GetPackagesInsideCount(), 1);
     EXPECT_EQ(pile.Count(), 1);
@@ -502,57 +502,57 @@ TEST_F(ParcelsTest, TheDayChangeRemovesWhatWasLeftBehindAndNoHolderKeepsIt) {
     (void)scannedOnFloor;
     (void)unscanned;
     // The new day's schedule is made.
-    EXPECT_FALSE(packages->randomPickupPackagesToSpawnTimes.empty());
-    EXPECT_EQ(packages->randomPickupPackagesSpawnedCount, 0);
+    EXPECT_FALSE(packages_->randomPickupPackagesToSpawnTimes.empty());
+    EXPECT_EQ(packages_->randomPickupPackagesSpawnedCount, 0);
 }
 
 TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     Start();
     Package& expired = Make(PackageSize::Medium, 100, 9, DeliveryOrderType::DeliveryToCity, true);
-    const double before = currencies->GetAmount(money.get());
+    const double before = currencies_->GetAmount(money_.get());
     GameText::SetLookup([](std::string_view key) {
         return key == "UI_DELIVERY_PACKAGE_NPC_INFO_EXPIRED" ? std::string("Late: {0}") : std::string(key);
     });
-    packages->RegisterCompletedPackageDelivery(expired);
+    packages_->RegisterCompletedPackageDelivery(expired);
     GameText::SetLookup(nullptr);
-    EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 7.5, 1e-6);
-    EXPECT_NE(Testing::QuickInfoText(gameUI).find("\nLate: -50%"), std::string::npos) << Testing::QuickInfoText(gameUI);
-    packages->RegisterCompletedPackageDelivery(expired);
-    EXPECT_NEAR(currencies->GetAmount(money.get()) - before, 7.5, 1e-6);
-    EXPECT_EQ(saver->GetDeliveredPackagesCount(), 1);
+    EXPECT_NEAR(currencies_->GetAmount(money_.get()) - before, 7.5, 1e-6);
+    EXPECT_NE(Testing::QuickInfoText(gameUI_).find("\nLate: -50%"), std::string::npos) << Testing::QuickInfoText(gameUI_);
+    packages_->RegisterCompletedPackageDelivery(expired);
+    EXPECT_NEAR(currencies_->GetAmount(money_.get()) - before, 7.5, 1e-6);
+    EXPECT_EQ(saver_->GetDeliveredPackagesCount(), 1);
 
     // The first run places two pick-ups in the city.
-    packages->OnFirstGameStart();
-    EXPECT_EQ(packages->GetActivePickupPackagesInCity().size(), 2u);
+    packages_->OnFirstGameStart();
+    EXPECT_EQ(packages_->GetActivePickupPackagesInCity().size(), 2u);
     Package& scanned = Make(PackageSize::Big, 300, 11);
-    packages->RegisterCompletedPackageScan(scanned);
+    packages_->RegisterCompletedPackageScan(scanned);
     PackagesPlacesContainer& rack = MakeRack(5, 2);
-    host.Step();
+    host_.Step();
     ASSERT_TRUE(rack.TryAddPackageToFirstFreePlace(scanned, true));
     BUY_ERROR error;
-    currencies->Set(money.get(), 500);
-    ASSERT_TRUE(ContractManager::BuyUnlock(*contractB, error));
-    saver->SaveData();
+    currencies_->Set(money_.get(), 500);
+    ASSERT_TRUE(ContractManager::BuyUnlock(*contractB_, error));
+    saver_->SaveData();
 
     // A second game reads the same slot.
     std::vector<std::string> ids;
-    for (Package* p : packages->GetPackages()) ids.push_back(p->Id);
-    host.LoadScene("Again", [](Engine::Scene&) {});
-    host.Step();
-    contractA->ResetToDefault();
-    contractB->ResetToDefault();
-    freshSave = false;
+    for (Package* p : packages_->GetPackages()) ids.push_back(p->Id);
+    host_.LoadScene("Again", [](Engine::Scene&) {});
+    host_.Step();
+    contractA_->ResetToDefault();
+    contractB_->ResetToDefault();
+    freshSave_ = false;
     SetUp();
     PackagesPlacesContainer& rackAgain = MakeRack(5, 2);
     Start();
     std::vector<std::string> restored;
-    for (Package* p : packages->GetPackages()) restored.push_back(p->Id);
+    for (Package* p : packages_->GetPackages()) restored.push_back(p->Id);
     EXPECT_EQ(restored, ids);
-    Package* again = packages->FindPackage("A300");
+    Package* again = packages_->FindPackage("A300");
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->IsScanned());
-    EXPECT_TRUE(contractB->IsUnlocked());
-    EXPECT_EQ(packages->GetActivePickupPackagesInCity().size(), 2u);
+    EXPECT_TRUE(contractB_->IsUnlocked());
+    EXPECT_EQ(packages_->GetActivePickupPackagesInCity().size(), 2u);
     EXPECT_EQ(rackAgain.GetPackagesIdsOnPackagesSlots(), (std::vector<std::string>{"A300", ""}));
 }
 
@@ -560,19 +560,19 @@ TEST_F(ParcelsTest, DeliveriesScansAndStockingReportTheirAchievementCounters) {
     auto service = std::make_shared<Vantorin::GameServices::Testing::ScriptedGameServicesService>();
     service->loggedIn = true;
     Vantorin::Core::SetServices({service});
-    host.CreateObject("Achievements").AddComponent<AchievementsManager>().Initialize();
+    host_.CreateObject("Achievements").AddComponent<AchievementsManager>().Initialize();
     Start();
-    saver->SetEarnedMoneyFromDelivery(980.0f);
+    saver_->SetEarnedMoneyFromDelivery(980.0f);
     Package& delivered = Make(PackageSize::Medium, 100, 11, DeliveryOrderType::DeliveryToCity, true);
-    packages->RegisterCompletedPackageDelivery(delivered);
+    packages_->RegisterCompletedPackageDelivery(delivered);
     Package& scanned = Make(PackageSize::Big, 300, 11);
-    packages->RegisterCompletedPackageScan(scanned);
-    saver->SetStockedPackagesCount(2);
+    packages_->RegisterCompletedPackageScan(scanned);
+    saver_->SetStockedPackagesCount(2);
     PackagesPlacesContainer& rack = MakeRack(1, 1);
-    auto& base = host.CreateObject("Base").AddComponent<PlayerBase>();
+    auto& base = host_.CreateObject("Base").AddComponent<PlayerBase>();
     base.packagesPlacesContainer.emplace_back(rack);
     base.Initialize();
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(rack.TryAddPackageToFirstFreePlace(scanned, true));
     using Report = std::pair<std::string, float>;
     // The catch-up at the start sees day 10; then the three counters.
@@ -592,7 +592,7 @@ TEST_F(ParcelsTest, TheWarehouseShowsItsOwnedLevelsCountsStockingAndFindsLoosePa
     PackagesPlacesContainer& rack1 = MakeRack(2, 2);
     PackagesPlacesContainer& rack2 = MakeRack(3, 2);
     PackagesPlacesContainer& rack3 = MakeRack(4, 2);
-    auto& baseObject = host.CreateObject("Base");
+    auto& baseObject = host_.CreateObject("Base");
     auto& levels = baseObject.AddComponent<PlayerBaseWarehouseLevels>();
     for (PackagesPlacesContainer* rack : {&rack0, &rack1, &rack2, &rack3}) {
         PlayerBaseWarehouseLevel row;
@@ -604,31 +604,31 @@ TEST_F(ParcelsTest, TheWarehouseShowsItsOwnedLevelsCountsStockingAndFindsLoosePa
     auto& base = baseObject.AddComponent<PlayerBase>();
     base.warehouseLevels = Engine::Ref<PlayerBaseWarehouseLevels>(levels);
     for (PackagesPlacesContainer* rack : {&rack0, &rack1, &rack2, &rack3}) base.packagesPlacesContainer.emplace_back(*rack);
-    auto& box = host.CreateObject("WarehouseBox").AddComponent<Engine::BoxCollider>();
+    auto& box = host_.CreateObject("WarehouseBox").AddComponent<Engine::BoxCollider>();
     box.transform().SetPosition({0, 0, 0});
     box.SetSize({100, 20, 100});
     box.SetIsTrigger(true);
     base.warehouseTrigger = Engine::Ref<Engine::BoxCollider>(box);
-    upgrades->playerBaseWarehouseContract->level = 2;
+    upgrades_->playerBaseWarehouseContract->level = 2;
     Start();
 
     // Rack 0 (one slot) holds a parcel from the save store before the base starts.
     Package& restored = Make(PackageSize::Small, 100, 11, DeliveryOrderType::DeliveryToCity, true);
-    saver->SetRackData(1, std::make_shared<RackDatabox>(IdList{restored.Id}));
+    saver_->SetRackData(1, std::make_shared<RackDatabox>(IdList{restored.Id}));
     int stockedEvents = 0;
     const auto token = PlayerBase::PackageAddedOnRack.Add([&stockedEvents] { ++stockedEvents; });
-    const int stockedBefore = saver->GetStockedPackagesCount();
+    const int stockedBefore = saver_->GetStockedPackagesCount();
     base.Initialize();
-    host.Step();
+    host_.Step();
     EXPECT_EQ(rack0.GetPackagesIdsOnPackagesSlots(), (std::vector<std::string>{restored.Id}));
     EXPECT_EQ(stockedEvents, 0);
-    EXPECT_EQ(saver->GetStockedPackagesCount(), stockedBefore);
+    EXPECT_EQ(saver_->GetStockedPackagesCount(), stockedBefore);
 
     // Level 2 owns levels 0 to 2; level 3 is shown as not owned.
     EXPECT_TRUE(rack1.sceneObject().activeSelf());
     EXPECT_TRUE(rack2.sceneObject().activeSelf());
     EXPECT_FALSE(rack3.sceneObject().activeSelf());
-    EXPECT_FLOAT_EQ(upgrades->GetUpgradeContractLevelValue(*upgrades->playerBaseWarehouseContract, 1), 2.0f);
+    EXPECT_FLOAT_EQ(upgrades_->GetUpgradeContractLevelValue(*upgrades_->playerBaseWarehouseContract, 1), 2.0f);
     EXPECT_EQ(base.GetFirstPackagesPlaceContainerWithFreePlace(), &rack1);
     EXPECT_EQ(base.GetFreePackagesPlacesCount(), 4);
     EXPECT_EQ(base.GetPackagesOnPlacesCount(), 1);
@@ -638,11 +638,11 @@ TEST_F(ParcelsTest, TheWarehouseShowsItsOwnedLevelsCountsStockingAndFindsLoosePa
     loose.transform().SetPosition({1, 0.5f, 1});
     const int mask = PlayerInteractionController::InteractablesLayerMask;
     PlayerInteractionController::InteractablesLayerMask = 1 << loose.sceneObject().layer();
-    host.Step();
+    host_.Step();
     auto inside = base.GetPackagesInWarehouseBase();
     EXPECT_NE(std::find(inside.begin(), inside.end(), &loose), inside.end());
     ASSERT_TRUE(rack1.TryAddPackageToFirstFreePlace(loose, true));
-    host.Step();
+    host_.Step();
     inside = base.GetPackagesInWarehouseBase();
     EXPECT_EQ(std::find(inside.begin(), inside.end(), &loose), inside.end());
     // At the day change a scanned parcel loose in the warehouse stays; one left on the road goes.
@@ -651,17 +651,17 @@ TEST_F(ParcelsTest, TheWarehouseShowsItsOwnedLevelsCountsStockingAndFindsLoosePa
     Package& onRoad = Make(PackageSize::Small, 104, 11, DeliveryOrderType::DeliveryToCity, true);
     onRoad.transform().SetPosition({500, 0.5f, 0});
     Engine::Ref<Package> insideRef(loose2), onRoadRef(onRoad);
-    packages->newDayNewPickupPackagesCountRange = {0, 0};
-    host.Step();
-    clock->CurrentDayNumber = 11;
-    packages->OnDayChange();
-    host.Step();
+    packages_->newDayNewPickupPackagesCountRange = {0, 0};
+    host_.Step();
+    clock_->CurrentDayNumber = 11;
+    packages_->OnDayChange();
+    host_.Step();
     EXPECT_TRUE(insideRef);
     EXPECT_FALSE(onRoadRef);
-    EXPECT_NE(packages->FindPackage("A103"), nullptr);
+    EXPECT_NE(packages_->FindPackage("A103"), nullptr);
     PlayerInteractionController::InteractablesLayerMask = mask;
     EXPECT_EQ(stockedEvents, 1);
-    EXPECT_EQ(saver->GetStockedPackagesCount(), stockedBefore + 1);
+    EXPECT_EQ(saver_->GetStockedPackagesCount(), stockedBefore + 1);
 
     // Rack 1 full and rack 2 switched off: the only rack with room left, rack 3, is not owned.
     Package& more = Make(PackageSize::Small, 102, 11, DeliveryOrderType::DeliveryToCity, true);
@@ -670,12 +670,12 @@ TEST_F(ParcelsTest, TheWarehouseShowsItsOwnedLevelsCountsStockingAndFindsLoosePa
     EXPECT_EQ(base.GetFirstPackagesPlaceContainerWithFreePlace(), nullptr);
     // The upgrade of the warehouse switches its levels again at once; another contract's does not.
     rack2.sceneObject().SetActive(true);
-    ASSERT_TRUE(rack2.TryAddPackageToFirstFreePlace(*packages->SpawnPackage(PackageSize::Small), true));
-    ASSERT_TRUE(rack2.TryAddPackageToFirstFreePlace(*packages->SpawnPackage(PackageSize::Small), true));
-    upgrades->playerBaseWarehouseContract->level = 3;
-    ContractManager::OnUpgradeUpgradeContract.Raise(upgrades->moveSpeedContract.get(), 10.0f);
+    ASSERT_TRUE(rack2.TryAddPackageToFirstFreePlace(*packages_->SpawnPackage(PackageSize::Small), true));
+    ASSERT_TRUE(rack2.TryAddPackageToFirstFreePlace(*packages_->SpawnPackage(PackageSize::Small), true));
+    upgrades_->playerBaseWarehouseContract->level = 3;
+    ContractManager::OnUpgradeUpgradeContract.Raise(upgrades_->moveSpeedContract.get(), 10.0f);
     EXPECT_FALSE(rack3.sceneObject().activeSelf());
-    ContractManager::OnUpgradeUpgradeContract.Raise(upgrades->playerBaseWarehouseContract.get(), 10.0f);
+    ContractManager::OnUpgradeUpgradeContract.Raise(upgrades_->playerBaseWarehouseContract.get(), 10.0f);
     EXPECT_EQ(base.GetFirstPackagesPlaceContainerWithFreePlace(), &rack3);
     PlayerBase::PackageAddedOnRack.Remove(token);
 }

@@ -15,10 +15,10 @@ Inputs::Inputs() {
         Engine::Debug::LogError("Inputs: the input definition 'input/PlayerInput' did not load; the player has no input");
         asset_ = std::make_unique<InputActionAsset>("Inputs");
     }
-    player = asset_->FindActionMap("Player");
-    if (player) {
-        move = player->FindAction("Move");
-        rotate = player->FindAction("Rotate");
+    player_ = asset_->FindActionMap("Player");
+    if (player_) {
+        move_ = player_->FindAction("Move");
+        rotate_ = player_->FindAction("Rotate");
     }
 }
 
@@ -39,17 +39,17 @@ std::vector<InputAction*> Inputs::Actions() const {
 
 void Inputs::Dispose() {
     Unbind(nullptr);
-    callbacks.clear();
+    callbacks_.clear();
     asset_ = std::make_unique<InputActionAsset>("Inputs");
-    player = nullptr;
-    move = nullptr;
-    rotate = nullptr;
+    player_ = nullptr;
+    move_ = nullptr;
+    rotate_ = nullptr;
 }
 
 // Every owner's bindings when `owner` is null.
 void Inputs::Unbind(IPlayerActions* owner) {
     std::vector<Binding> kept;
-    for (const auto& b : bindings) {
+    for (const auto& b : bindings_) {
         if (owner && b.owner != owner) {
             kept.push_back(b);
             continue;
@@ -58,43 +58,43 @@ void Inputs::Unbind(IPlayerActions* owner) {
         b.action->performed.Remove(b.performed);
         b.action->canceled.Remove(b.canceled);
     }
-    bindings = std::move(kept);
+    bindings_ = std::move(kept);
 }
 
 void Inputs::PlayerActions::Enable() {
-    if (wrapper->player) wrapper->player->Enable();
+    if (wrapper_->player_) wrapper_->player_->Enable();
 }
 
 void Inputs::PlayerActions::Disable() {
-    if (wrapper->player) wrapper->player->Disable();
+    if (wrapper_->player_) wrapper_->player_->Disable();
 }
 
-bool Inputs::PlayerActions::enabled() const { return wrapper->player && wrapper->player->enabled(); }
+bool Inputs::PlayerActions::enabled() const { return wrapper_->player_ && wrapper_->player_->enabled(); }
 
 void Inputs::PlayerActions::AddCallbacks(IPlayerActions* instance) {
-    if (!instance || std::find(wrapper->callbacks.begin(), wrapper->callbacks.end(), instance) != wrapper->callbacks.end())
+    if (!instance || std::find(wrapper_->callbacks_.begin(), wrapper_->callbacks_.end(), instance) != wrapper_->callbacks_.end())
         return;
-    wrapper->callbacks.push_back(instance);
+    wrapper_->callbacks_.push_back(instance);
     auto bind = [this, instance](InputAction* action, void (IPlayerActions::*handler)(const CallbackContext&)) {
         if (!action) return;
         auto call = [instance, handler](const CallbackContext& context) { (instance->*handler)(context); };
-        wrapper->bindings.push_back({instance, action, action->started.Add(call), action->performed.Add(call), action->canceled.Add(call)});
+        wrapper_->bindings_.push_back({instance, action, action->started.Add(call), action->performed.Add(call), action->canceled.Add(call)});
     };
-    bind(wrapper->move, &IPlayerActions::OnMove);
-    bind(wrapper->rotate, &IPlayerActions::OnRotate);
+    bind(wrapper_->move_, &IPlayerActions::OnMove);
+    bind(wrapper_->rotate_, &IPlayerActions::OnRotate);
 }
 
 void Inputs::PlayerActions::RemoveCallbacks(IPlayerActions* instance) {
-    auto& list = wrapper->callbacks;
+    auto& list = wrapper_->callbacks_;
     auto it = std::find(list.begin(), list.end(), instance);
     if (it == list.end()) return;
     list.erase(it);
-    wrapper->Unbind(instance);
+    wrapper_->Unbind(instance);
 }
 
 void Inputs::PlayerActions::SetCallbacks(IPlayerActions* instance) {
-    wrapper->Unbind(nullptr);
-    wrapper->callbacks.clear();
+    wrapper_->Unbind(nullptr);
+    wrapper_->callbacks_.clear();
     AddCallbacks(instance);
 }
 

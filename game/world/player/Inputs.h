@@ -27,10 +27,10 @@ public:
     // The "Player" map.
     class PlayerActions {
     public:
-        explicit PlayerActions(Inputs& wrapper) : wrapper(&wrapper) {}
-        Engine::Input::InputAction* Move() const { return wrapper->move; }
-        Engine::Input::InputAction* Rotate() const { return wrapper->rotate; }
-        Engine::Input::InputActionMap* Get() const { return wrapper->player; }
+        explicit PlayerActions(Inputs& wrapper) : wrapper_(&wrapper) {}
+        Engine::Input::InputAction* Move() const { return wrapper_->move_; }
+        Engine::Input::InputAction* Rotate() const { return wrapper_->rotate_; }
+        Engine::Input::InputActionMap* Get() const { return wrapper_->player_; }
         void Enable();
         void Disable();
         bool enabled() const;
@@ -40,7 +40,7 @@ public:
         void SetCallbacks(IPlayerActions* instance);
 
     private:
-        Inputs* wrapper;
+        Inputs* wrapper_;
     };
 
     // Built from the "input/PlayerInput" resource; a missing or damaged one gives an empty asset
@@ -76,11 +76,11 @@ private:
     void Unbind(IPlayerActions* owner);
 
     std::unique_ptr<Engine::Input::InputActionAsset> asset_;
-    Engine::Input::InputActionMap* player = nullptr;
-    Engine::Input::InputAction* move = nullptr;
-    Engine::Input::InputAction* rotate = nullptr;
-    std::vector<IPlayerActions*> callbacks;
-    std::vector<Binding> bindings;
+    Engine::Input::InputActionMap* player_ = nullptr;
+    Engine::Input::InputAction* move_ = nullptr;
+    Engine::Input::InputAction* rotate_ = nullptr;
+    std::vector<IPlayerActions*> callbacks_;
+    std::vector<Binding> bindings_;
 };
 
 }  // namespace Tollmere

@@ -54,8 +54,8 @@ void PlayerBase::Initialize() {
 }
 
 void PlayerBase::Start() {
-    if (subscribed) return;
-    subscribed = true;
+    if (subscribed_) return;
+    subscribed_ = true;
     for (Trigger* trigger : {static_cast<Trigger*>(triggerPlayer.get()), static_cast<Trigger*>(triggerDeliveryCar.get())}) {
         if (!trigger) continue;
         trigger->TriggerEnter.Add(this, &PlayerBase::OnEnterBase);

@@ -81,7 +81,7 @@ private:
     void OnExitBase(Engine::Collider&) { SetCollidersEnabled(true); }
     void SetCollidersEnabled(bool value);
     std::vector<PackagesPlacesContainer*> ActiveRacks() const;
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 // Scatters parcels without orders over a box when its object starts.

@@ -32,12 +32,12 @@ Engine::Vector2 PlayerInputSystem::GetRotationInput() const {
     // The drag area empties on reading: a second reader in the same frame would otherwise take the
     // drag away from the first.
     const std::int64_t frame = Engine::Time::frameCount();
-    if (frame != rotationReadFrame) {
-        rotationReadFrame = frame;
+    if (frame != rotationReadFrame_) {
+        rotationReadFrame_ = frame;
         auto* area = RotationAreaUI::Instance();
-        rotationThisFrame = area ? area->GetCurrentOffset() : Engine::Vector2::zero();
+        rotationThisFrame_ = area ? area->GetCurrentOffset() : Engine::Vector2::zero();
     }
-    return rotationThisFrame;
+    return rotationThisFrame_;
 }
 
 }  // namespace Tollmere

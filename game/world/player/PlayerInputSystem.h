@@ -38,8 +38,8 @@ private:
     Engine::Vector2 Move() const;
     bool Triggered() const;
 
-    mutable std::int64_t rotationReadFrame = -1;
-    mutable Engine::Vector2 rotationThisFrame;
+    mutable std::int64_t rotationReadFrame_ = -1;
+    mutable Engine::Vector2 rotationThisFrame_;
 };
 
 }  // namespace Tollmere

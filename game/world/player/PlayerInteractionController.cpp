@@ -21,9 +21,9 @@ void PlayerInteractionController::Awake() { InteractablesLayerMask = interactabl
 void PlayerInteractionController::Init(Engine::Render::Camera* camera) {
     playerCamera = Engine::Ref<Engine::Render::Camera>(camera);
     if (!DefaultOutlineSetting) DefaultOutlineSetting = defaultOutlineSetting;
-    if (!subscribedToDragArea) {
+    if (!subscribedToDragArea_) {
         RotationAreaUI::OnPointerClickEvent.Add(this, &PlayerInteractionController::InteractCurrentInteractable);
-        subscribedToDragArea = true;
+        subscribedToDragArea_ = true;
     }
 }
 

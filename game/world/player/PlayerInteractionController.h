@@ -79,7 +79,7 @@ private:
     void ShowInteractionLabel(const InteractionInfo& info);
     void HideInteractionInfo();
 
-    bool subscribedToDragArea = false;
+    bool subscribedToDragArea_ = false;
 };
 
 }  // namespace Tollmere

@@ -31,7 +31,7 @@ constexpr auto Actions = &UIManager::SetPlayerActionsVisible;
 
 void PlayerManager::Initialize() {
     SpawnPlayerObject();
-    PlayerController* spawned = player.get();
+    PlayerController* spawned = player_.get();
     if (!spawned) {
         // The rest of the game still starts; there is just nobody to play.
         Engine::Debug::LogError("PlayerManager: the player template '" + playerObjectTemplate + "' gave no PlayerController");
@@ -55,23 +55,23 @@ void PlayerManager::OnDestroy() {
 
 void PlayerManager::SpawnPlayerObject() {
     Engine::SceneObject* object = Engine::Templates::Instantiate(playerObjectTemplate, &transform());
-    player = Engine::Ref<PlayerController>(object ? object->GetComponent<PlayerController>() : nullptr);
+    player_ = Engine::Ref<PlayerController>(object ? object->GetComponent<PlayerController>() : nullptr);
 }
 
 void PlayerManager::SetPlayerObjectActive(bool value) {
-    if (auto* p = player.get()) p->SetPlayerObjectEnabled(value);
+    if (auto* p = player_.get()) p->SetPlayerObjectEnabled(value);
     SetView(MovementInputs, value);
     SetCrosshairVisible(value);
 }
 
 void PlayerManager::SetPlayerInputAny(bool value) {
-    if (auto* p = player.get()) p->SetControlsEnabled(value);
+    if (auto* p = player_.get()) p->SetControlsEnabled(value);
     SetCrosshairVisible(value);
 }
 
 void PlayerManager::EnterVehicle(Vehicle& vehicle) {
     SetPlayerObjectActive(false);
-    if (auto* p = player.get()) p->EnterToVehicle(vehicle);
+    if (auto* p = player_.get()) p->EnterToVehicle(vehicle);
     if (auto* vehicles = VehiclesManager::Instance()) vehicles->TryShowHeavilyDamagedCarInfo(&vehicle);
     if (auto* camera = VehicleCamera::Instance()) camera->StickCameraToVehicle(&vehicle, vehicle.ActiveCameraPoint());
     if (auto* cameras = CameraManager::Instance()) cameras->SetActiveMainCamera(false);
@@ -81,7 +81,7 @@ void PlayerManager::EnterVehicle(Vehicle& vehicle) {
 }
 
 bool PlayerManager::TryExitCurrentVehicle() {
-    PlayerController* p = player.get();
+    PlayerController* p = player_.get();
     Vehicle* vehicle = p ? p->ActiveVehicle() : nullptr;
     if (!vehicle) return false;
     Engine::Transform* point = nullptr;
@@ -100,21 +100,21 @@ bool PlayerManager::TryExitCurrentVehicle() {
 
 void PlayerManager::PerformAction(ActionBase& action) {
     action.Perform();
-    if (auto* p = player.get()) p->ResetCurrentInteractable();
+    if (auto* p = player_.get()) p->ResetCurrentInteractable();
 }
 
 void PlayerManager::AddActions(const ActionList& actions) {
     if (actions.empty()) return;
-    if (auto* p = player.get()) p->AddActions(actions);
+    if (auto* p = player_.get()) p->AddActions(actions);
 }
 
 void PlayerManager::RemoveActions(const ActionList& actions) {
     if (actions.empty()) return;
-    if (auto* p = player.get()) p->RemoveActions(actions);
+    if (auto* p = player_.get()) p->RemoveActions(actions);
 }
 
 void PlayerManager::ClearActions() {
-    if (auto* p = player.get()) p->ClearActions();
+    if (auto* p = player_.get()) p->ClearActions();
 }
 
 void PlayerManager::UpdateActionsUI() {

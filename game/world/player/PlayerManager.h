@@ -34,7 +34,7 @@ public:
     int InitializeOrder() const override { return initializeOrder; }
     void Initialize() override;
 
-    PlayerController* Player() const { return player.get(); }
+    PlayerController* Player() const { return player_.get(); }
 
     void SetPlayerObjectActive(bool value);
     // Takes control from the player (false) or gives it back (true).
@@ -54,7 +54,7 @@ protected:
 private:
     void SpawnPlayerObject();
 
-    Engine::Ref<PlayerController> player;
+    Engine::Ref<PlayerController> player_;
 };
 
 }  // namespace Tollmere

@@ -18,10 +18,10 @@ void PlayerMovementController::Init(PlayerCameraController& cameraController) {
     playerCameraController = Engine::Ref<PlayerCameraController>(cameraController);
     UpdateMoveSpeedFromLevel();
     UpdateRotationSensitivity();
-    if (!subscribed) {
+    if (!subscribed_) {
         SettingsManager::RotationSensitivityChanged.Add(this, &PlayerMovementController::UpdateRotationSensitivity);
         ContractManager::OnUpgradeUpgradeContract.Add(this, &PlayerMovementController::OnUpgradeUpgradeContract);
-        subscribed = true;
+        subscribed_ = true;
     }
 }
 
@@ -71,7 +71,7 @@ void PlayerMovementController::UpdateInput() {
 }
 
 void PlayerMovementController::UpdateRotation() {
-    if (!allowRotate) return;
+    if (!allowRotate_) return;
     const Engine::Vector2 r = rotationInput * (rotationSpeed * rotationSensitivity);
     if (r.sqrMagnitude() < 1e-10f) return;
     transform().Rotate(Vector3(0.0f, r.x, 0.0f), Engine::Space::Self);
@@ -82,7 +82,7 @@ void PlayerMovementController::UpdateMovement() {
     Engine::CharacterController* capsule = characterController.get();
     if (!capsule || !capsule->enabled()) return;
     Vector3 v;
-    if (allowMove) {
+    if (allowMove_) {
         const Vector3 forward = transform().forward();
         const Vector3 right = transform().right();
         v.x = moveSpeed * (movementInput.y * forward.x + movementInput.x * right.x);

@@ -35,16 +35,16 @@ public:
     void Init(PlayerCameraController& cameraController);
     // From km/h.
     void SetMoveSpeed(float moveSpeedKmH) { moveSpeed = moveSpeedKmH * 1000.0f / 3600.0f; }
-    void SetAllowMove(bool value) { allowMove = value; }
-    void SetAllowRotate(bool value) { allowRotate = value; }
+    void SetAllowMove(bool value) { allowMove_ = value; }
+    void SetAllowRotate(bool value) { allowRotate_ = value; }
     void SetAllowMoveAndRotate(bool move, bool rotate) {
-        allowMove = move;
-        allowRotate = rotate;
+        allowMove_ = move;
+        allowRotate_ = rotate;
     }
     void SetCharacterControllerEnabled(bool value);
     void UpdateRotationSensitivity();
-    bool AllowMove() const { return allowMove; }
-    bool AllowRotate() const { return allowRotate; }
+    bool AllowMove() const { return allowMove_; }
+    bool AllowRotate() const { return allowRotate_; }
     PlayerMovementSpeedLevels* SpeedLevels() const { return speedLevels.get(); }
 
 protected:
@@ -59,9 +59,9 @@ private:
     void UpdateMoveSpeedFromLevel();
     void OnUpgradeUpgradeContract(UpgradeContract* contract, float price);
 
-    bool allowMove = false;
-    bool allowRotate = false;
-    bool subscribed = false;
+    bool allowMove_ = false;
+    bool allowRotate_ = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere

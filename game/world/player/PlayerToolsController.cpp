@@ -11,8 +11,8 @@ void PlayerToolsController::Init() {
 }
 
 void PlayerToolsController::SetTool(PlayerTool& tool) {
-    if (auto* current = currentTool.get()) current->Hide();
-    currentTool = Engine::Ref<PlayerTool>(tool);
+    if (auto* current = currentTool_.get()) current->Hide();
+    currentTool_ = Engine::Ref<PlayerTool>(tool);
     tool.Show();
     if (auto* player = GetComponentInParent<PlayerController>(true)) player->ResetCurrentInteractable();
     ToolChanged.Raise();

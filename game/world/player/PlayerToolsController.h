@@ -20,7 +20,7 @@ public:
     Engine::Ref<PlayerTool> defaultTool;
     std::vector<Engine::Ref<PlayerTool>> tools;
 
-    PlayerTool* CurrentTool() const { return currentTool.get(); }
+    PlayerTool* CurrentTool() const { return currentTool_.get(); }
 
     void Init();
     // Selecting the tool in hand also hides and shows it, clears the focus and raises ToolChanged.
@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    Engine::Ref<PlayerTool> currentTool;
+    Engine::Ref<PlayerTool> currentTool_;
 };
 
 }  // namespace Tollmere

@@ -307,8 +307,8 @@ void DeliveryTruck::InitAndLoadPackages(bool contractActive) {
         }
     }
     if (hold && deliveryContract && !deliveryContract->levels.empty()) hold->SetMaxStorage(deliveryContract->GetMaxShipmentPackages());
-    if (!subscribed) {
-        subscribed = true;
+    if (!subscribed_) {
+        subscribed_ = true;
         if (hold) hold->PackageAdded.Add(this, &DeliveryTruck::OnHoldPackageAdded);
         for (const auto& ref : packagesStacks)
             if (PackagePlaceStack* pile = ref.get()) {

@@ -176,7 +176,7 @@ private:
     void SpawnOrdersOntoStacks(const std::vector<ArrivalOrder>& orders, bool logCounts);
     Engine::Task<> DestroyPackageLater(Engine::Ref<Package> parcel);
 
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere

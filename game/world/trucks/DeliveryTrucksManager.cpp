@@ -300,12 +300,12 @@ bool DeliveryTrucksManager::SummonDeliveryTruck(DeliveryTruck& truck) {
 }
 
 void DeliveryTrucksManager::StartSummonDeliveryTruckSequence(DeliveryTruck& truck) {
-    if (summonRunning) return;
+    if (summonRunning_) return;
     StartRoutine(SummonDeliveryTruckSequence(Engine::Ref<DeliveryTruck>(truck)));
 }
 
 Engine::Routine DeliveryTrucksManager::SummonDeliveryTruckSequence(Engine::Ref<DeliveryTruck> truck) {
-    summonRunning = true;
+    summonRunning_ = true;
     SetPlayerFrozen(true);
     if (auto* ui = UIManager::Instance()) co_await ui->ShowNightBackgroundRoutine();
     if (auto* ui = UIManager::Instance()) {
@@ -324,7 +324,7 @@ Engine::Routine DeliveryTrucksManager::SummonDeliveryTruckSequence(Engine::Ref<D
     if (IsTutorialActive()) UpdateTutorialLabels();
     SetClockPaused(false);
     if (auto* ui = UIManager::Instance()) ui->HideNightBackground(false);
-    summonRunning = false;
+    summonRunning_ = false;
 }
 
 Engine::Routine DeliveryTrucksManager::EnterTruckRoutine() {

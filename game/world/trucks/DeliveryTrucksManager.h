@@ -87,7 +87,7 @@ public:
     bool AnyActiveAndNotShippedTruck() const;
     int GetDailyDoubleRewards() const;
     int GetDoubleRewardsLeft() const;
-    bool IsSummonSequenceRunning() const { return summonRunning; }
+    bool IsSummonSequenceRunning() const { return summonRunning_; }
 
     Engine::Routine SummonDeliveryTruckSequence(Engine::Ref<DeliveryTruck> truck);
     Engine::Routine EnterTruckRoutine();
@@ -98,7 +98,7 @@ public:
 private:
     static void ShowUnlockedTruck(DeliveryTruck& truck, bool real);
     static void ShowLockedTruck(DeliveryTruck& truck);
-    bool summonRunning = false;
+    bool summonRunning_ = false;
 };
 
 }  // namespace Tollmere

@@ -112,28 +112,28 @@ protected:
         Engine::Render::RegisterSceneTypes();
         Engine::UI::RegisterSceneTypes();
         GameText::SetLookup(nullptr);
-        auto& game = host.CreateObject("Game");
-        saver = &game.AddComponent<GameDataSaver>();
-        saver->LoadData(true);
-        analytics = &game.AddComponent<AnalyticsManager>();
-        analytics->plugins = {recorder};
-        analytics->Initialize();
+        auto& game = host_.CreateObject("Game");
+        saver_ = &game.AddComponent<GameDataSaver>();
+        saver_->LoadData(true);
+        analytics_ = &game.AddComponent<AnalyticsManager>();
+        analytics_->plugins = {recorder_};
+        analytics_->Initialize();
         // No game-services service here: a report reaches the manager and is dropped with a line naming it.
         game.AddComponent<AchievementsManager>();
-        ui = &host.CreateObject("UI").AddComponent<UIManager>();
-        gameUI = Testing::BuildGameUI(*ui);
-        host.Step(1, 0.0f);  // starts the screens
-        packages = &host.CreateObject("Packages").AddComponent<PackagesManager>();
-        tutorialObject = &host.CreateObject("Tutorial");
-        tutorial = &tutorialObject->AddComponent<TutorialManager>();
-        tutorial->worldTutorialArrowTemplate = "TutorialWorldArrow";
-        tutorial->uiTutorialArrowTemplate = "TutorialHand";
+        ui_ = &host_.CreateObject("UI").AddComponent<UIManager>();
+        gameUI_ = Testing::BuildGameUI(*ui_);
+        host_.Step(1, 0.0f);  // starts the screens
+        packages_ = &host_.CreateObject("Packages").AddComponent<PackagesManager>();
+        tutorialObject_ = &host_.CreateObject("Tutorial");
+        tutorial_ = &tutorialObject_->AddComponent<TutorialManager>();
+        tutorial_->worldTutorialArrowTemplate = "TutorialWorldArrow";
+        tutorial_->uiTutorialArrowTemplate = "TutorialHand";
     }
     void TearDown() override { GameText::SetLookup(nullptr); }
 
     template <class Kind = StandInObjective>
     Kind& AddObjective(const std::string& key, int analyticsIndex = 0) {
-        auto& object = SceneObject::Create("Step" + std::to_string(added++), tutorialObject->transform());
+        auto& object = SceneObject::Create("Step" + std::to_string(added_++), tutorialObject_->transform());
         auto& objective = object.AddComponent<Kind>();
         objective.descriptionLocalizedString = {"Tutorial", key, 0};
         objective.analyticsStepIndex = analyticsIndex;
@@ -147,54 +147,54 @@ protected:
         return steps;
     }
     void Saved(int step, float progress = 0) {
-        saver->SetTutorialStep(step);
-        saver->SetTutorialStepProgress(progress);
+        saver_->SetTutorialStep(step);
+        saver_->SetTutorialStepProgress(progress);
     }
     void Scanned(int count) {
         for (int i = 0; i < count; ++i) {
-            auto& package = host.CreateObject("Parcel").AddComponent<Package>();
+            auto& package = host_.CreateObject("Parcel").AddComponent<Package>();
             DeliveryOrder order;
             order.Scanned = true;
             package.SetDeliveryOrder(order);
-            packages->packages.emplace_back(package);
+            packages_->packages.emplace_back(package);
         }
     }
     void Start() {
-        tutorial->Initialize();
-        tutorial->TryStartTutorial();
+        tutorial_->Initialize();
+        tutorial_->TryStartTutorial();
     }
-    bool Reported(const std::string& name) const { return recorder->Count(name) > 0; }
-    bool TutorialShown() const { return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(ui->tutorial); }
+    bool Reported(const std::string& name) const { return recorder_->Count(name) > 0; }
+    bool TutorialShown() const { return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(ui_->tutorial); }
 
-    Engine::Testing::TestHost host;
-    std::shared_ptr<Testing::RecordingAnalyticsSettings> recorder = std::make_shared<Testing::RecordingAnalyticsSettings>();
-    GameDataSaver* saver = nullptr;
-    AnalyticsManager* analytics = nullptr;
-    UIManager* ui = nullptr;
-    Testing::GameUI gameUI;
-    PackagesManager* packages = nullptr;
-    SceneObject* tutorialObject = nullptr;
-    TutorialManager* tutorial = nullptr;
-    int added = 0;
+    Engine::Testing::TestHost host_;
+    std::shared_ptr<Testing::RecordingAnalyticsSettings> recorder_ = std::make_shared<Testing::RecordingAnalyticsSettings>();
+    GameDataSaver* saver_ = nullptr;
+    AnalyticsManager* analytics_ = nullptr;
+    UIManager* ui_ = nullptr;
+    Testing::GameUI gameUI_;
+    PackagesManager* packages_ = nullptr;
+    SceneObject* tutorialObject_ = nullptr;
+    TutorialManager* tutorial_ = nullptr;
+    int added_ = 0;
 };
 
 TEST_F(TutorialTest, ANewSaveStartsAtTheFirstObjectiveWithItsSavedProgress) {
-    EXPECT_EQ(saver->GetTutorialStep(), TutorialManager::NOT_STARTED_TUTORIAL);  // the template save
+    EXPECT_EQ(saver_->GetTutorialStep(), TutorialManager::NOT_STARTED_TUTORIAL);  // the template save
     auto steps = FiveSteps();
-    saver->SetTutorialStepProgress(0.5f);
+    saver_->SetTutorialStepProgress(0.5f);
     Start();
-    EXPECT_EQ(tutorial->TutorialStep(), 0);
-    EXPECT_TRUE(tutorial->TutorialActive());
+    EXPECT_EQ(tutorial_->TutorialStep(), 0);
+    EXPECT_TRUE(tutorial_->TutorialActive());
     EXPECT_EQ(steps[0]->activations, 1);
     EXPECT_FLOAT_EQ(steps[0]->Progress(), 0.5f);
     EXPECT_TRUE(TutorialShown());
-    EXPECT_EQ(gameUI.tutorial->Objective(), steps[0]);
-    EXPECT_EQ(gameUI.tutorial->LabelText(), "UI_TUTORIAL_1");  // no string tables: the key is the text
-    EXPECT_EQ(gameUI.tutorial->SoundsPlayed(), 1);
+    EXPECT_EQ(gameUI_.tutorial->Objective(), steps[0]);
+    EXPECT_EQ(gameUI_.tutorial->LabelText(), "UI_TUTORIAL_1");  // no string tables: the key is the text
+    EXPECT_EQ(gameUI_.tutorial->SoundsPlayed(), 1);
     for (auto* step : steps) EXPECT_FALSE(step->Completed());
     GameText::SetLookup([](std::string_view key) { return "text of " + std::string(key); });
     GameText::LanguageChanged.Raise();  // the shown text follows the language
-    EXPECT_EQ(gameUI.tutorial->LabelText(), "text of UI_TUTORIAL_1");
+    EXPECT_EQ(gameUI_.tutorial->LabelText(), "text of UI_TUTORIAL_1");
 }
 
 class SavedStepOutsideTheList : public TutorialTest, public ::testing::WithParamInterface<int> {};
@@ -204,16 +204,16 @@ TEST_P(SavedStepOutsideTheList, RunsNoTutorialAndKeepsTheValue) {
     auto steps = FiveSteps();
     Saved(saved);
     Start();
-    host.Step(60);
-    EXPECT_FALSE(tutorial->TutorialActive());
-    EXPECT_EQ(tutorial->TutorialStep(), saved);
-    EXPECT_EQ(saver->GetTutorialStep(), saved);
+    host_.Step(60);
+    EXPECT_FALSE(tutorial_->TutorialActive());
+    EXPECT_EQ(tutorial_->TutorialStep(), saved);
+    EXPECT_EQ(saver_->GetTutorialStep(), saved);
     EXPECT_FALSE(TutorialShown());
     for (auto* step : steps) {
         EXPECT_EQ(step->activations, 0);
         EXPECT_EQ(step->Completed(), saved > 0);
     }
-    EXPECT_EQ(tutorial->IsCompleted(), saved == TutorialManager::COMPLETED_TUTORIAL);
+    EXPECT_EQ(tutorial_->IsCompleted(), saved == TutorialManager::COMPLETED_TUTORIAL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tutorial, SavedStepOutsideTheList, ::testing::Values(-5, 5, 9, TutorialManager::COMPLETED_TUTORIAL));
@@ -245,8 +245,8 @@ TEST_P(ResumedScanStep, CompletesAtOnceWhenAlreadyDone) {
     Saved(c.savedStep);
     Scanned(c.scanned);
     Start();
-    EXPECT_EQ(tutorial->TutorialStep(), c.expectedStep);
-    EXPECT_EQ(saver->GetTutorialStep(), c.expectedStep);
+    EXPECT_EQ(tutorial_->TutorialStep(), c.expectedStep);
+    EXPECT_EQ(saver_->GetTutorialStep(), c.expectedStep);
     if (c.expectedStep != c.savedStep) {
         StandInObjective& skipped = *steps[c.savedStep];
         EXPECT_TRUE(skipped.Completed());
@@ -254,7 +254,7 @@ TEST_P(ResumedScanStep, CompletesAtOnceWhenAlreadyDone) {
         EXPECT_EQ(skipped.deactivations, 1);
         EXPECT_TRUE(Reported("TUTORIAL_" + std::to_string(c.savedStep) + "_COMPLETE"));
         EXPECT_EQ(steps[c.expectedStep]->activations, 0);  // shown half a second later
-        host.StepSeconds(0.6f);
+        host_.StepSeconds(0.6f);
     }
     EXPECT_EQ(steps[c.expectedStep]->activations, 1);
 }
@@ -272,11 +272,11 @@ TEST_F(TutorialTest, ProgressIsSavedOnEveryIncrementAndEachStepChangeWithProgres
     Engine::Testing::LogCapture log;
     first.AddProgress(1);
     EXPECT_EQ(progressEvents, 1);
-    EXPECT_FLOAT_EQ(saver->GetTutorialStepProgress(), 1);
+    EXPECT_FLOAT_EQ(saver_->GetTutorialStepProgress(), 1);
     EXPECT_EQ(DiskWrites(log), 1);
-    EXPECT_EQ(gameUI.tutorial->SoundsPlayed(), 2);  // the start's and the increment's
+    EXPECT_EQ(gameUI_.tutorial->SoundsPlayed(), 2);  // the start's and the increment's
     first.AddProgress(1);
-    EXPECT_FLOAT_EQ(saver->GetTutorialStepProgress(), 2);
+    EXPECT_FLOAT_EQ(saver_->GetTutorialStepProgress(), 2);
     EXPECT_EQ(DiskWrites(log), 2);
 
     first.AddProgress(1);  // completes
@@ -284,17 +284,17 @@ TEST_F(TutorialTest, ProgressIsSavedOnEveryIncrementAndEachStepChangeWithProgres
     EXPECT_TRUE(first.Completed());
     EXPECT_EQ(first.deactivations, 1);
     EXPECT_TRUE(Reported("TUTORIAL_100_COMPLETE"));  // step 0 + its analytics index
-    EXPECT_EQ(tutorial->TutorialStep(), 1);
-    EXPECT_EQ(saver->GetTutorialStep(), 1);
-    EXPECT_FLOAT_EQ(saver->GetTutorialStepProgress(), 0);
+    EXPECT_EQ(tutorial_->TutorialStep(), 1);
+    EXPECT_EQ(saver_->GetTutorialStep(), 1);
+    EXPECT_FLOAT_EQ(saver_->GetTutorialStepProgress(), 0);
     EXPECT_EQ(DiskWrites(log), 3);
-    EXPECT_EQ(gameUI.tutorial->NewObjectivePunches(), 1);
-    EXPECT_EQ(gameUI.tutorial->Objective(), &first);  // between steps the completed one stays shown
-    host.StepSeconds(0.4f);
+    EXPECT_EQ(gameUI_.tutorial->NewObjectivePunches(), 1);
+    EXPECT_EQ(gameUI_.tutorial->Objective(), &first);  // between steps the completed one stays shown
+    host_.StepSeconds(0.4f);
     EXPECT_EQ(second.activations, 0);
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     EXPECT_EQ(second.activations, 1);
-    EXPECT_EQ(gameUI.tutorial->Objective(), &second);
+    EXPECT_EQ(gameUI_.tutorial->Objective(), &second);
     first.AddProgress(1);  // a completed objective takes no more
     EXPECT_FLOAT_EQ(first.Progress(), 3);
 }
@@ -303,44 +303,44 @@ TEST_F(TutorialTest, TheLastCompletionFinishesTheTutorial) {
     auto& first = AddObjective("UI_TUTORIAL_1");
     auto& last = AddObjective(std::string(TutorialDefines::LoadPackagesIntoDeliveryTruck), 1);
     Start();
-    EXPECT_FALSE(tutorial->IsFinishedStep("UI_TUTORIAL_1"));
+    EXPECT_FALSE(tutorial_->IsFinishedStep("UI_TUTORIAL_1"));
     first.Complete();
     EXPECT_TRUE(Reported("TUTORIAL_0_COMPLETE"));
-    host.StepSeconds(0.6f);
-    EXPECT_TRUE(tutorial->IsFinishedStep("UI_TUTORIAL_1"));
-    EXPECT_FALSE(tutorial->IsFinishedStep(TutorialDefines::LoadPackagesIntoDeliveryTruck));  // current
-    EXPECT_FALSE(tutorial->IsFinishedStep("NO_SUCH_STEP"));
-    auto& driver = host.CreateObject("Driver").AddComponent<DeliveryTruckDriverNpc>();
+    host_.StepSeconds(0.6f);
+    EXPECT_TRUE(tutorial_->IsFinishedStep("UI_TUTORIAL_1"));
+    EXPECT_FALSE(tutorial_->IsFinishedStep(TutorialDefines::LoadPackagesIntoDeliveryTruck));  // current
+    EXPECT_FALSE(tutorial_->IsFinishedStep("NO_SUCH_STEP"));
+    auto& driver = host_.CreateObject("Driver").AddComponent<DeliveryTruckDriverNpc>();
     InteractionInfo info;
     EXPECT_FALSE(driver.CanInteract(info));  // the driver waits for the truck-loading step
     EXPECT_TRUE(driver.ShouldShowCantInteractInfo(info));
 
-    tutorial->CompleteCurrentObjective_Test();
+    tutorial_->CompleteCurrentObjective_Test();
     EXPECT_TRUE(last.Completed());
     EXPECT_TRUE(Reported("TUTORIAL_2_COMPLETE"));  // step 1 + its analytics index 1
     EXPECT_TRUE(Reported("TUTORIAL_COMPLETE_ALL"));
-    EXPECT_TRUE(tutorial->IsCompleted());
-    EXPECT_FALSE(tutorial->TutorialActive());
-    EXPECT_EQ(saver->GetTutorialStep(), 2147483647);
-    EXPECT_TRUE(tutorial->IsFinishedStep(TutorialDefines::LoadPackagesIntoDeliveryTruck));
-    EXPECT_FALSE(tutorial->IsFinishedStep("NO_SUCH_STEP"));
+    EXPECT_TRUE(tutorial_->IsCompleted());
+    EXPECT_FALSE(tutorial_->TutorialActive());
+    EXPECT_EQ(saver_->GetTutorialStep(), 2147483647);
+    EXPECT_TRUE(tutorial_->IsFinishedStep(TutorialDefines::LoadPackagesIntoDeliveryTruck));
+    EXPECT_FALSE(tutorial_->IsFinishedStep("NO_SUCH_STEP"));
     EXPECT_TRUE(driver.CanInteract(info));
     EXPECT_FALSE(driver.ShouldShowCantInteractInfo(info));
-    host.StepSeconds(0.9f);
+    host_.StepSeconds(0.9f);
     EXPECT_TRUE(TutorialShown());
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     EXPECT_FALSE(TutorialShown());
-    tutorial->CompleteCurrentObjective_Test();  // nothing is current any more
-    EXPECT_EQ(tutorial->TutorialStep(), TutorialManager::COMPLETED_TUTORIAL);
+    tutorial_->CompleteCurrentObjective_Test();  // nothing is current any more
+    EXPECT_EQ(tutorial_->TutorialStep(), TutorialManager::COMPLETED_TUTORIAL);
 }
 
 TEST_F(TutorialTest, StepsCompletedInQuickSuccessionShowOnlyTheStepReached) {
     auto steps = FiveSteps();
     Start();
-    tutorial->CompleteCurrentObjective_Test();
-    tutorial->CompleteCurrentObjective_Test();  // step 1, not yet shown
-    host.StepSeconds(0.6f);
-    EXPECT_EQ(tutorial->TutorialStep(), 2);
+    tutorial_->CompleteCurrentObjective_Test();
+    tutorial_->CompleteCurrentObjective_Test();  // step 1, not yet shown
+    host_.StepSeconds(0.6f);
+    EXPECT_EQ(tutorial_->TutorialStep(), 2);
     EXPECT_EQ(steps[1]->activations, 0);
     EXPECT_EQ(steps[2]->activations, 1);
 }
@@ -361,9 +361,9 @@ TEST_F(TutorialTest, ObjectiveKeys) {
 }
 
 TEST_F(TutorialTest, HintsAreShownWhileTheObjectiveIsCurrentAndGoWithIt) {
-    auto& target = host.CreateObject("Van");
+    auto& target = host_.CreateObject("Van");
     target.transform().SetPosition({10, 0, 5});
-    auto& canvas = host.CreateObject("Canvas");
+    auto& canvas = host_.CreateObject("Canvas");
     auto& button = SceneObject::Create("Button", canvas.transform());
     auto& objective = AddObjective("HINTED");
     objective.showWorldArrow = true;
@@ -387,10 +387,10 @@ TEST_F(TutorialTest, HintsAreShownWhileTheObjectiveIsCurrentAndGoWithIt) {
 
     SceneObject* arrow = objective.WorldArrow();
     ASSERT_NE(arrow, nullptr);
-    EXPECT_EQ(tutorial->worldArrows.size(), 1u);
+    EXPECT_EQ(tutorial_->worldArrows.size(), 1u);
     EXPECT_NEAR(arrow->transform().position().y, 2.5f, 1e-4f);
     target.transform().SetPosition({20, 0, 5});
-    host.Step();
+    host_.Step();
     EXPECT_NEAR(arrow->transform().position().x, 20, 1e-4f);  // follows its target
 
     SceneObject* hand = objective.UIHand();
@@ -409,23 +409,23 @@ TEST_F(TutorialTest, HintsAreShownWhileTheObjectiveIsCurrentAndGoWithIt) {
     EXPECT_EQ(outline->outlineColor(), Engine::Color(1, 0, 0, 1));
 
     objective.ShowTutorialArrow();  // shown once only
-    EXPECT_EQ(tutorial->worldArrows.size(), 1u);
-    EXPECT_EQ(tutorial->uiHands.size(), 1u);
+    EXPECT_EQ(tutorial_->worldArrows.size(), 1u);
+    EXPECT_EQ(tutorial_->uiHands.size(), 1u);
 
-    auto& stranger = host.CreateObject("Stranger");
-    tutorial->HideWorldArrow(&stranger);  // not one of the manager's: left alone
-    tutorial->HideUITutorialHand(&stranger);
+    auto& stranger = host_.CreateObject("Stranger");
+    tutorial_->HideWorldArrow(&stranger);  // not one of the manager's: left alone
+    tutorial_->HideUITutorialHand(&stranger);
 
     Engine::Ref<SceneObject> arrowRef(arrow), handRef(hand);
     Engine::Ref<Engine::Render::Outline> outlineRef(outline);
     objective.Complete();
-    host.Step();
+    host_.Step();
     EXPECT_FALSE(arrowRef.get());
     EXPECT_FALSE(handRef.get());
     EXPECT_FALSE(outlineRef.get());
     EXPECT_TRUE(stranger.activeSelf());
-    EXPECT_TRUE(tutorial->worldArrows.empty());
-    EXPECT_TRUE(tutorial->uiHands.empty());
+    EXPECT_TRUE(tutorial_->worldArrows.empty());
+    EXPECT_TRUE(tutorial_->uiHands.empty());
 }
 
 TEST_F(TutorialTest, AnObjectiveReadsItsSharedFieldsFromSceneData) {
@@ -438,7 +438,7 @@ TEST_F(TutorialTest, AnObjectiveReadsItsSharedFieldsFromSceneData) {
             "analyticsStepIndex": 3, "showWorldArrow": true, "showWorldArrowTarget": "/Van",
             "showWorldArrowTargetOffset": [0, 2, 0], "showOutline": true, "showOutlineTarget": "/Van",
             "showOutlineSetting": "Settings/DefaultOutline"}}]}]})",
-                                                "scenes/Steps.json", host.scene());
+                                                "scenes/Steps.json", host_.scene());
     EXPECT_EQ(result.errors, 0) << log.Text();
     auto* objective = Engine::Object::FindFirstComponent<StandInObjective>();
     ASSERT_NE(objective, nullptr);
@@ -499,7 +499,7 @@ public:
     }
 
 protected:
-    Engine::Testing::LogCapture log;
+    Engine::Testing::LogCapture log_;
 };
 
 struct PlainKindCase {
@@ -521,12 +521,12 @@ TEST_P(PlainObjectiveKinds, CompleteOnTheirEventOnlyWhileCurrentAndReportTheirAc
     EXPECT_FALSE(objective.Completed());
     c.raise();
     EXPECT_TRUE(objective.Completed());
-    EXPECT_EQ(tutorial->TutorialStep(), 1);
+    EXPECT_EQ(tutorial_->TutorialStep(), 1);
     const std::string report =
         std::string("[ReportAchievement] GameServices is missing. achievementId=") + (c.achievement ? c.achievement : "") + " percent=100";
-    EXPECT_EQ(log.Count(report), c.achievement ? 1 : 0) << log.Text();
+    EXPECT_EQ(log_.Count(report), c.achievement ? 1 : 0) << log_.Text();
     c.raise();  // inactive again: no second report
-    EXPECT_EQ(log.Count(report), c.achievement ? 1 : 0);
+    EXPECT_EQ(log_.Count(report), c.achievement ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -547,48 +547,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ObjectiveKindsTest, GoSleepIsAlreadyDoneOnADayOtherThanTheFirst) {
-    auto& clock = host.CreateObject("Clock").AddComponent<GameTimeManager>();
+    auto& clock = host_.CreateObject("Clock").AddComponent<GameTimeManager>();
     clock.CurrentDayNumber = 1;
     auto& sleep = Kind0<GoSleepObjective>();
     Start();
-    EXPECT_EQ(log.Count("[ReportAchievement] GameServices is missing. achievementId=New_Day percent=100"), 1);
+    EXPECT_EQ(log_.Count("[ReportAchievement] GameServices is missing. achievementId=New_Day percent=100"), 1);
     EXPECT_FALSE(sleep.Completed());
-    host.StepSeconds(0.4f);
+    host_.StepSeconds(0.4f);
     EXPECT_FALSE(sleep.Completed());
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     EXPECT_TRUE(sleep.Completed());
 }
 
 TEST_F(ObjectiveKindsTest, DeliveriesCountFromTheSavedCounterSaveEachStepAndWriteWholeCounts) {
-    saver->SetDeliveredPackagesCount(1);
+    saver_->SetDeliveredPackagesCount(1);
     auto& deliver = Kind0<DeliverPackagesObjective>("Deliver");
     Start();
     EXPECT_EQ(deliver.Progress(), 1.0f);
     EXPECT_EQ(deliver.GetDescription(), "Deliver: 1/3 <sprite=\"MapTags\" index=2>");
-    const int writes = DiskWrites(log);
+    const int writes = DiskWrites(log_);
     PackagesManager::PackageDeliveryComplete.Raise();
     EXPECT_EQ(deliver.GetDescription(), "Deliver: 2/3 <sprite=\"MapTags\" index=2>");
-    EXPECT_EQ(saver->GetTutorialStepProgress(), 2.0f);
-    EXPECT_EQ(DiskWrites(log), writes + 1);
+    EXPECT_EQ(saver_->GetTutorialStepProgress(), 2.0f);
+    EXPECT_EQ(DiskWrites(log_), writes + 1);
     EXPECT_FALSE(deliver.Completed());
     PackagesManager::PackageDeliveryComplete.Raise();
     EXPECT_TRUE(deliver.Completed());
 }
 
 TEST_F(ObjectiveKindsTest, PickUpsAlreadyMadeCompleteHalfASecondAfterActivation) {
-    saver->SetPickedUpPackagesCount(3);
+    saver_->SetPickedUpPackagesCount(3);
     auto& pickups = Kind0<PickupPackagesObjective>("Pick");
     Start();
     EXPECT_EQ(pickups.GetDescription(), "Pick: 3/3 <sprite=\"MapTags\" index=3>");
     PackagesManager::PackagePickupComplete.Raise();  // not listened to
     EXPECT_FALSE(pickups.Completed());
-    host.StepSeconds(0.6f);
+    host_.StepSeconds(0.6f);
     EXPECT_TRUE(pickups.Completed());
 }
 
 TEST_F(ObjectiveKindsTest, TruckLoadingCountsFromTheRestoredProgressForItsOwnTruckOnly) {
-    auto& truck = host.CreateObject("TruckA").AddComponent<DeliveryTruck>();
-    auto& other = host.CreateObject("TruckB").AddComponent<DeliveryTruck>();
+    auto& truck = host_.CreateObject("TruckA").AddComponent<DeliveryTruck>();
+    auto& other = host_.CreateObject("TruckB").AddComponent<DeliveryTruck>();
     auto& load = Kind0<LoadPackagesIntoDeliveryTruckPackageStorage>("Load");
     load.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
     Saved(0, 1);
@@ -605,11 +605,11 @@ TEST_F(ObjectiveKindsTest, VanLoadingFromAWarehouseThatCannotSupplyEnoughComplet
     auto& count = Kind0<PutInPackageIntoDeliveryCarStorageCount>("Van");
     Start();  // no parcel in the warehouse, 3 needed
     EXPECT_EQ(count.GetDescription(), "Van: 0/3");
-    EXPECT_TRUE(log.Contains("tutorial PutInPackageIntoDeliveryCarStorageCount packagesInWarehouse: 0, needCount: 3"));
-    EXPECT_TRUE(log.Contains("tutorial PutInPackageIntoDeliveryCarStorageCount complete immediately"));
-    host.StepSeconds(0.4f);
+    EXPECT_TRUE(log_.Contains("tutorial PutInPackageIntoDeliveryCarStorageCount packagesInWarehouse: 0, needCount: 3"));
+    EXPECT_TRUE(log_.Contains("tutorial PutInPackageIntoDeliveryCarStorageCount complete immediately"));
+    host_.StepSeconds(0.4f);
     EXPECT_FALSE(count.Completed());
-    host.StepSeconds(0.2f);
+    host_.StepSeconds(0.2f);
     EXPECT_TRUE(count.Completed());
     EXPECT_EQ(count.Progress(), 0.0f);
 }
@@ -623,10 +623,10 @@ TEST_F(ObjectiveKindsTest, BuyingAnUpgradeReportsUpgradesForAnyContractAndComple
     buy.requiredLevel = 1;
     Start();
     ContractManager::OnUpgradeUpgradeContract.Raise(other.get(), 10.0f);
-    EXPECT_EQ(log.Count("[ReportAchievement] GameServices is missing. achievementId=Upgrades percent=100"), 1);
+    EXPECT_EQ(log_.Count("[ReportAchievement] GameServices is missing. achievementId=Upgrades percent=100"), 1);
     EXPECT_FALSE(buy.Completed());
     ContractManager::OnUpgradeUpgradeContract.Raise(own.get(), 10.0f);
-    EXPECT_EQ(log.Count("[ReportAchievement] GameServices is missing. achievementId=Upgrades percent=100"), 2);
+    EXPECT_EQ(log_.Count("[ReportAchievement] GameServices is missing. achievementId=Upgrades percent=100"), 2);
     EXPECT_TRUE(buy.Completed());
 }
 
@@ -638,8 +638,8 @@ TEST_F(ObjectiveKindsTest, AnUpgradeAlreadyAtItsLevelReportsAndCompletesLater) {
     buy.upgradeContract = own;
     buy.requiredLevel = 1;
     Start();
-    EXPECT_EQ(log.Count("[ReportAchievement] GameServices is missing. achievementId=Upgrades percent=100"), 1);
-    host.StepSeconds(0.6f);
+    EXPECT_EQ(log_.Count("[ReportAchievement] GameServices is missing. achievementId=Upgrades percent=100"), 1);
+    host_.StepSeconds(0.6f);
     EXPECT_TRUE(buy.Completed());
 }
 
@@ -657,10 +657,10 @@ TEST_F(ObjectiveKindsTest, BuyingADeliveryContractCompletesOnlyForItsOwn) {
 
 TEST_F(ObjectiveKindsTest, ClickingAMapItemCompletesOnlyForASpotWithTheRightKindOfParcel) {
     auto spotWith = [this](DeliveryOrderType type) {
-        auto& spotObject = host.CreateObject("Spot");
+        auto& spotObject = host_.CreateObject("Spot");
         auto& spot = spotObject.AddComponent<NpcCityPoint>();
         auto& item = SceneObject::Create("Marker", spotObject.transform()).AddComponent<GameMinimapItem>();
-        auto& parcel = host.CreateObject("Parcel").AddComponent<Package>();
+        auto& parcel = host_.CreateObject("Parcel").AddComponent<Package>();
         DeliveryOrder order;
         order.Type = type;
         parcel.SetDeliveryOrder(order);
@@ -669,7 +669,7 @@ TEST_F(ObjectiveKindsTest, ClickingAMapItemCompletesOnlyForASpotWithTheRightKind
     };
     GameMinimapItem* delivery = spotWith(DeliveryOrderType::DeliveryToCity);
     GameMinimapItem* pickup = spotWith(DeliveryOrderType::PickupFromCity);
-    auto& bare = host.CreateObject("Home").AddComponent<GameMinimapItem>();
+    auto& bare = host_.CreateObject("Home").AddComponent<GameMinimapItem>();
     auto& clickDelivery = AddObjective<ClickDeliveryMinimapItemObjective>("D");
     auto& clickPickup = AddObjective<ClickPickupMinimapItemObjective>("P");
     AddObjective("AFTER");
@@ -679,7 +679,7 @@ TEST_F(ObjectiveKindsTest, ClickingAMapItemCompletesOnlyForASpotWithTheRightKind
     EXPECT_FALSE(clickDelivery.Completed());
     MinimapManager::MapItemClicked.Raise(delivery);
     EXPECT_TRUE(clickDelivery.Completed());
-    host.StepSeconds(0.6f);  // the next step shows
+    host_.StepSeconds(0.6f);  // the next step shows
     MinimapManager::MapItemClicked.Raise(delivery);
     EXPECT_FALSE(clickPickup.Completed());
     MinimapManager::MapItemClicked.Raise(pickup);
@@ -687,8 +687,8 @@ TEST_F(ObjectiveKindsTest, ClickingAMapItemCompletesOnlyForASpotWithTheRightKind
 }
 
 TEST_F(ObjectiveKindsTest, ShippingCompletesForItsOwnTruckOrIsAlreadyDoneAfterAnyShipment) {
-    auto& truck = host.CreateObject("TruckA").AddComponent<DeliveryTruck>();
-    auto& other = host.CreateObject("TruckB").AddComponent<DeliveryTruck>();
+    auto& truck = host_.CreateObject("TruckA").AddComponent<DeliveryTruck>();
+    auto& other = host_.CreateObject("TruckB").AddComponent<DeliveryTruck>();
     auto& ship = AddObjective<ShipDeliveryTruckObjective>("SHIP");
     ship.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
     auto& again = AddObjective<ShipDeliveryTruckObjective>("AGAIN");
@@ -699,15 +699,15 @@ TEST_F(ObjectiveKindsTest, ShippingCompletesForItsOwnTruckOrIsAlreadyDoneAfterAn
     EXPECT_FALSE(ship.Completed());
     truck.PlayerShipTruck.Raise();
     EXPECT_TRUE(ship.Completed());
-    saver->SetShippedDeliveryTrucksCount(1);
-    host.StepSeconds(0.6f);  // the next one shows and finds a shipment made
+    saver_->SetShippedDeliveryTrucksCount(1);
+    host_.StepSeconds(0.6f);  // the next one shows and finds a shipment made
     EXPECT_FALSE(again.Completed());
-    host.StepSeconds(0.6f);
+    host_.StepSeconds(0.6f);
     EXPECT_TRUE(again.Completed());
 }
 
 TEST_F(ObjectiveKindsTest, AnEmptyTruckCompletesTheUnloadingAtActivationAndLeavesNoHints) {
-    auto& truck = host.CreateObject("Truck").AddComponent<DeliveryTruck>();
+    auto& truck = host_.CreateObject("Truck").AddComponent<DeliveryTruck>();
     auto& wait = Kind0<WaitForEmptyDeliveryTruckCargo>();
     wait.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
     wait.showWorldArrow = true;
@@ -715,15 +715,15 @@ TEST_F(ObjectiveKindsTest, AnEmptyTruckCompletesTheUnloadingAtActivationAndLeave
     Start();
     EXPECT_TRUE(wait.Completed());
     EXPECT_EQ(wait.WorldArrow(), nullptr);
-    EXPECT_TRUE(tutorial->worldArrows.empty());
+    EXPECT_TRUE(tutorial_->worldArrows.empty());
 }
 
 TEST_F(ObjectiveKindsTest, UnloadingCompletesWhenTheLastTruckParcelIsPutDownNotWhenItIsTaken) {
-    auto& truck = host.CreateObject("Truck").AddComponent<DeliveryTruck>();
-    auto& stack = host.CreateObject("Stack").AddComponent<PackagePlaceStack>();
+    auto& truck = host_.CreateObject("Truck").AddComponent<DeliveryTruck>();
+    auto& stack = host_.CreateObject("Stack").AddComponent<PackagePlaceStack>();
     truck.packagesStacks.emplace_back(stack);
-    auto& first = host.CreateObject("P1").AddComponent<Package>();
-    auto& second = host.CreateObject("P2").AddComponent<Package>();
+    auto& first = host_.CreateObject("P1").AddComponent<Package>();
+    auto& second = host_.CreateObject("P2").AddComponent<Package>();
     stack.packages = {Engine::Ref<Package>(first), Engine::Ref<Package>(second)};
     auto& wait = Kind0<WaitForEmptyDeliveryTruckCargo>();
     wait.deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
@@ -746,23 +746,23 @@ class VanObjectivesTest : public ObjectiveKindsTest {
 protected:
     void SetUp() override {
         ObjectiveKindsTest::SetUp();
-        auto& vanObject = host.CreateObject("Van");
-        van = &vanObject.AddComponent<DeliveryCarVehicle>();
-        storage = &SceneObject::Create("Hold", vanObject.transform()).AddComponent<PackagesStorage>();
-        van->packagesStorage = Engine::Ref<PackagesStorage>(*storage);
-        backdoor = &SceneObject::Create("Backdoor", vanObject.transform()).transform();
-        van->backdoor = Engine::Ref<Engine::Transform>(*backdoor);
-        door = &SceneObject::Create("Door", vanObject.transform());
-        van->mainEnterDoor = Engine::Ref<SceneObject>(*door);
-        van->enterDoors = {Engine::Ref<Engine::Transform>(door->transform())};
-        host.CreateObject("Vehicles").AddComponent<VehiclesManager>().deliveryCarVehicle = Engine::Ref<Vehicle>(*van);
+        auto& vanObject = host_.CreateObject("Van");
+        van_ = &vanObject.AddComponent<DeliveryCarVehicle>();
+        storage_ = &SceneObject::Create("Hold", vanObject.transform()).AddComponent<PackagesStorage>();
+        van_->packagesStorage = Engine::Ref<PackagesStorage>(*storage_);
+        backdoor_ = &SceneObject::Create("Backdoor", vanObject.transform()).transform();
+        van_->backdoor = Engine::Ref<Engine::Transform>(*backdoor_);
+        door_ = &SceneObject::Create("Door", vanObject.transform());
+        van_->mainEnterDoor = Engine::Ref<SceneObject>(*door_);
+        van_->enterDoors = {Engine::Ref<Engine::Transform>(door_->transform())};
+        host_.CreateObject("Vehicles").AddComponent<VehiclesManager>().deliveryCarVehicle = Engine::Ref<Vehicle>(*van_);
     }
     // A customer spot on the map holding a parcel of the given kind.
     NpcCityPoint& Spot(DeliveryOrderType type, const std::string& id) {
-        auto& spotObject = host.CreateObject("Spot" + id);
+        auto& spotObject = host_.CreateObject("Spot" + id);
         auto& spot = spotObject.AddComponent<NpcCityPoint>();
         spot.gameMinimapItem = Engine::Ref<GameMinimapItem>(SceneObject::Create("Marker", spotObject.transform()).AddComponent<GameMinimapItem>());
-        auto& parcel = host.CreateObject("Parcel" + id).AddComponent<Package>();
+        auto& parcel = host_.CreateObject("Parcel" + id).AddComponent<Package>();
         parcel.Id = id;
         DeliveryOrder order;
         order.Type = type;
@@ -771,20 +771,20 @@ protected:
         return spot;
     }
 
-    DeliveryCarVehicle* van = nullptr;
-    PackagesStorage* storage = nullptr;
-    Engine::Transform* backdoor = nullptr;
-    SceneObject* door = nullptr;
+    DeliveryCarVehicle* van_ = nullptr;
+    PackagesStorage* storage_ = nullptr;
+    Engine::Transform* backdoor_ = nullptr;
+    SceneObject* door_ = nullptr;
 };
 
 TEST_F(VanObjectivesTest, EnteringTheVanPointsAtItsDoorsFromActivation) {
     auto& enter = Kind0<EnterVehicleObjective>();
     enter.showWorldArrow = true;
     Start();
-    EXPECT_EQ(enter.showWorldArrowTarget.get(), &door->transform());
-    EXPECT_EQ(enter.showOutlineTarget.get(), &door->transform());
+    EXPECT_EQ(enter.showWorldArrowTarget.get(), &door_->transform());
+    EXPECT_EQ(enter.showOutlineTarget.get(), &door_->transform());
     EXPECT_NE(enter.WorldArrow(), nullptr);
-    van->OnEnter.Raise();
+    van_->OnEnter.Raise();
     EXPECT_TRUE(enter.Completed());
     EXPECT_EQ(enter.WorldArrow(), nullptr);
 }
@@ -794,7 +794,7 @@ TEST_F(VanObjectivesTest, TheFirstDeliveryGoesThroughItsStagesAndIgnoresSpotsWho
     NpcCityPoint& notLoaded = Spot(DeliveryOrderType::DeliveryToCity, "A101");
     notLoaded.GetGameMinimapItem()->SetEnabled(false);
     NpcCityPoint& spot = Spot(DeliveryOrderType::DeliveryToCity, "A102");
-    auto& otherParcel = host.CreateObject("Other").AddComponent<Package>();
+    auto& otherParcel = host_.CreateObject("Other").AddComponent<Package>();
     otherParcel.Id = "A103";
     AddObjective("BEFORE");
     auto& drive = AddObjective<DriveToNpcCityPointAndCompleteDeliveryObjective>("DRIVE");
@@ -811,27 +811,27 @@ TEST_F(VanObjectivesTest, TheFirstDeliveryGoesThroughItsStagesAndIgnoresSpotsWho
     EXPECT_EQ(drive.tempProgress, 1);
     EXPECT_EQ(drive.GetDescription(), "UI_TUTORIAL_TAKE_OUT_PACKAGE_FROM_DELIVERY_CAR");
     EXPECT_TRUE(Reported("TUTORIAL_1_COMPLETE"));
-    EXPECT_EQ(tutorial->TutorialStep(), 1);
-    EXPECT_EQ(saver->GetTutorialStepProgress(), 0.0f);  // the stage is not saved
+    EXPECT_EQ(tutorial_->TutorialStep(), 1);
+    EXPECT_EQ(saver_->GetTutorialStepProgress(), 0.0f);  // the stage is not saved
 
-    van->OnExit.Raise();
+    van_->OnExit.Raise();
     EXPECT_TRUE(Reported("TUTORIAL_2_COMPLETE"));
-    EXPECT_EQ(drive.showWorldArrowTarget.get(), backdoor);
-    storage->PackageRemoved.Raise(&otherParcel);
+    EXPECT_EQ(drive.showWorldArrowTarget.get(), backdoor_);
+    storage_->PackageRemoved.Raise(&otherParcel);
     EXPECT_EQ(drive.tempProgress, 1);
-    storage->PackageRemoved.Raise(spot.GetPackage());
+    storage_->PackageRemoved.Raise(spot.GetPackage());
     EXPECT_EQ(drive.tempProgress, 2);
     EXPECT_TRUE(Reported("TUTORIAL_3_COMPLETE"));
     EXPECT_EQ(drive.GetDescription(), "UI_TUTORIAL_GIVE_PACKAGE_TO_NPC");
 
     WaitForDeliveryNpc::OnGivePackageEvent.Raise();  // from any customer
     EXPECT_EQ(drive.tempProgress, 3);
-    EXPECT_EQ(log.Count("[ReportAchievement] GameServices is missing. achievementId=First_Parcel percent=100"), 1);
+    EXPECT_EQ(log_.Count("[ReportAchievement] GameServices is missing. achievementId=First_Parcel percent=100"), 1);
     EXPECT_FALSE(drive.Completed());
     WaitForDeliveryNpc::OnGetMoneyEvent.Raise();
-    EXPECT_EQ(log.Count("[ReportAchievement] GameServices is missing. achievementId=First_Pay percent=100"), 1);
+    EXPECT_EQ(log_.Count("[ReportAchievement] GameServices is missing. achievementId=First_Pay percent=100"), 1);
     EXPECT_TRUE(drive.Completed());
-    EXPECT_EQ(tutorial->TutorialStep(), 2);
+    EXPECT_EQ(tutorial_->TutorialStep(), 2);
 }
 
 
@@ -847,54 +847,54 @@ protected:
         PlayerInteractionController::CurrentActions.clear();
         PlayerMovementController::moveSpeedLevelSource = nullptr;
         GameText::SetLookup(nullptr);
-        saver = &host.CreateObject("Saver").AddComponent<GameDataSaver>();
-        saver->LoadData(true);
-        auto& cameraObject = host.CreateObject("Main Camera");
+        saver_ = &host_.CreateObject("Saver").AddComponent<GameDataSaver>();
+        saver_->LoadData(true);
+        auto& cameraObject = host_.CreateObject("Main Camera");
         auto* camera = &cameraObject.AddComponent<Engine::Render::Camera>();
-        host.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera);
-        host.CreateObject("UI").AddComponent<UIManager>();
-        host.CreateObject("Input").AddComponent<PlayerInputSystem>();
-        host.CreateObject("Actions").AddComponent<ActionsManager>().ThrowAction = std::make_shared<ThrowAction>();
-        city = &host.CreateObject("City").AddComponent<CityManager>();
-        packages = &host.CreateObject("Packages").AddComponent<PackagesManager>();
-        auto& baseObject = host.CreateObject("Base");
+        host_.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera);
+        host_.CreateObject("UI").AddComponent<UIManager>();
+        host_.CreateObject("Input").AddComponent<PlayerInputSystem>();
+        host_.CreateObject("Actions").AddComponent<ActionsManager>().ThrowAction = std::make_shared<ThrowAction>();
+        city_ = &host_.CreateObject("City").AddComponent<CityManager>();
+        packages_ = &host_.CreateObject("Packages").AddComponent<PackagesManager>();
+        auto& baseObject = host_.CreateObject("Base");
         auto& basePoint = SceneObject::Create("MapPoint", baseObject.transform());
         basePoint.transform().SetPosition({-5, 0, 0});
-        home = &basePoint.AddComponent<GameMinimapItem>();
-        home->type = GameMinimapItemTypes::Home;
-        baseObject.AddComponent<PlayerBase>().gameMinimapItem = Engine::Ref<GameMinimapItem>(home);
-        upgrades = &host.CreateObject("Upgrades").AddComponent<UpgradesContractsManager>();
-        tank = std::make_shared<UpgradeContract>();
-        tank->id = "tank";
-        upgrades->contracts = {tank};
-        auto& tankObject = host.CreateObject("TankShop");
+        home_ = &basePoint.AddComponent<GameMinimapItem>();
+        home_->type = GameMinimapItemTypes::Home;
+        baseObject.AddComponent<PlayerBase>().gameMinimapItem = Engine::Ref<GameMinimapItem>(home_);
+        upgrades_ = &host_.CreateObject("Upgrades").AddComponent<UpgradesContractsManager>();
+        tank_ = std::make_shared<UpgradeContract>();
+        tank_->id = "tank";
+        upgrades_->contracts = {tank_};
+        auto& tankObject = host_.CreateObject("TankShop");
         tankObject.transform().SetPosition({-10, 0, 0});
-        tankItem = &tankObject.AddComponent<GameMinimapItem>();
-        tankItem->type = GameMinimapItemTypes::Upgrade;
-        tank->SetGameMinimapItem(tankItem);
-        auto& servicesObject = host.CreateObject("Driving");
-        services = &servicesObject.AddComponent<TestRouteServices>();
-        van = &SceneObject::Create("VanHold", servicesObject.transform()).AddComponent<PackagesStorage>();
-        van->SetMaxStorage(2);
-        services->hold = Engine::Ref<PackagesStorage>(van);
-        roads = &host.CreateObject("Roads").AddComponent<Engine::Minimap::RoadNetwork>();
+        tankItem_ = &tankObject.AddComponent<GameMinimapItem>();
+        tankItem_->type = GameMinimapItemTypes::Upgrade;
+        tank_->SetGameMinimapItem(tankItem_);
+        auto& servicesObject = host_.CreateObject("Driving");
+        services_ = &servicesObject.AddComponent<TestRouteServices>();
+        van_ = &SceneObject::Create("VanHold", servicesObject.transform()).AddComponent<PackagesStorage>();
+        van_->SetMaxStorage(2);
+        services_->hold = Engine::Ref<PackagesStorage>(van_);
+        roads_ = &host_.CreateObject("Roads").AddComponent<Engine::Minimap::RoadNetwork>();
         SetRoads(R"({"nodes": [{"id": "w", "position": [-100, 0, 0]}, {"id": "e", "position": [2000, 0, 0]}],
                      "edges": [{"from": "w", "to": "e"}]})");
-        auto& spawn = host.CreateObject("Spawn");
-        auto& players = host.CreateObject("PlayerManager").AddComponent<PlayerManager>();
+        auto& spawn = host_.CreateObject("Spawn");
+        auto& players = host_.CreateObject("PlayerManager").AddComponent<PlayerManager>();
         players.defaultPlayerSpawnPoint = Engine::Ref<Engine::Transform>(spawn.transform());
         players.Initialize();
-        player = players.Player();
-        ASSERT_NE(player, nullptr);
-        host.Step(2);
+        player_ = players.Player();
+        ASSERT_NE(player_, nullptr);
+        host_.Step(2);
     }
     void TearDown() override { GameText::SetLookup(nullptr); }
 
-    void SetRoads(const std::string& json) { roads->SetGraph(Engine::Minimap::RoadGraph::FromJson(json)); }
+    void SetRoads(const std::string& json) { roads_->SetGraph(Engine::Minimap::RoadGraph::FromJson(json)); }
     // Customer spots 1..count at x = 10, 20, ... unless placed.
     void AddSpots(std::vector<Vector3> positions) {
         for (std::size_t i = 0; i < positions.size(); ++i) {
-            auto& object = host.CreateObject("Spot" + std::to_string(i + 1));
+            auto& object = host_.CreateObject("Spot" + std::to_string(i + 1));
             object.transform().SetPosition(positions[i]);
             auto& spot = object.AddComponent<NpcCityPoint>();
             spot.id = static_cast<int>(i) + 1;
@@ -902,8 +902,8 @@ protected:
             item.type = GameMinimapItemTypes::Delivery;
             item.minimapItemIsClickable = true;
             spot.gameMinimapItem = Engine::Ref<GameMinimapItem>(item);
-            city->npcPoints.emplace_back(spot);
-            spots.push_back(&item);
+            city_->npcPoints.emplace_back(spot);
+            spots_.push_back(&item);
         }
     }
     void AddSpots(int count) {
@@ -912,93 +912,93 @@ protected:
         AddSpots(positions);
     }
     MinimapManager& StartMinimap(int routes = 5) {
-        city->Initialize();
-        auto& object = host.CreateObject("Minimap");
-        minimap = &object.AddComponent<MinimapManager>();
+        city_->Initialize();
+        auto& object = host_.CreateObject("Minimap");
+        minimap_ = &object.AddComponent<MinimapManager>();
         for (int i = 0; i < routes; ++i) {
             auto& route = SceneObject::Create("Route" + std::to_string(i + 1), object.transform()).AddComponent<Engine::Minimap::MinimapRoute>();
-            minimap->minimapRoutes.emplace_back(route);
+            minimap_->minimapRoutes.emplace_back(route);
         }
         auto& cameraObject = SceneObject::Create("FullScreenCamera", object.transform());
-        minimap->fullScreenMinimapCamera = Engine::Ref<Engine::Minimap::MinimapCamera>(cameraObject.AddComponent<Engine::Minimap::MinimapCamera>());
-        minimap->minimapRenderer = Engine::Ref<Engine::Minimap::MinimapRenderer>(object.AddComponent<Engine::Minimap::MinimapRenderer>());
-        MinimapManager::RoutesChanged.Add(&object, [this] { ++routesChanged; });
-        MinimapManager::MapItemClicked.Add(&object, [this](GameMinimapItem* item) { clicked.push_back(item); });
-        minimap->Initialize();
-        return *minimap;
+        minimap_->fullScreenMinimapCamera = Engine::Ref<Engine::Minimap::MinimapCamera>(cameraObject.AddComponent<Engine::Minimap::MinimapCamera>());
+        minimap_->minimapRenderer = Engine::Ref<Engine::Minimap::MinimapRenderer>(object.AddComponent<Engine::Minimap::MinimapRenderer>());
+        MinimapManager::RoutesChanged.Add(&object, [this] { ++routesChanged_; });
+        MinimapManager::MapItemClicked.Add(&object, [this](GameMinimapItem* item) { clicked_.push_back(item); });
+        minimap_->Initialize();
+        return *minimap_;
     }
     // A parcel of `type` waiting for spot `spot`, registered with the parcel manager (a pick-up) or
     // put in the van's hold (a delivery).
     Package& Parcel(DeliveryOrderType type, int spot, int number) {
-        auto& package = host.CreateObject("Parcel").AddComponent<Package>();
+        auto& package = host_.CreateObject("Parcel").AddComponent<Package>();
         DeliveryOrder order;
         order.Number = number;
         order.Type = type;
         order.CityPointId = spot;
         order.State = type == DeliveryOrderType::PickupFromCity ? DeliveryOrderState::WaitToBePickup : DeliveryOrderState::WaitToBeDelivery;
         package.SetDeliveryOrder(order);
-        packages->packages.emplace_back(package);
-        if (type == DeliveryOrderType::DeliveryToCity) van->packages.emplace_back(package);
+        packages_->packages.emplace_back(package);
+        if (type == DeliveryOrderType::DeliveryToCity) van_->packages.emplace_back(package);
         return package;
     }
-    std::vector<GameMinimapItem*> Chain() const { return minimap->RouteDestinations(); }
+    std::vector<GameMinimapItem*> Chain() const { return minimap_->RouteDestinations(); }
 
-    Engine::Testing::TestHost host;
-    GameDataSaver* saver = nullptr;
-    CityManager* city = nullptr;
-    PackagesManager* packages = nullptr;
-    GameMinimapItem* home = nullptr;
-    UpgradesContractsManager* upgrades = nullptr;
-    std::shared_ptr<UpgradeContract> tank;
-    GameMinimapItem* tankItem = nullptr;
-    TestRouteServices* services = nullptr;
-    PackagesStorage* van = nullptr;
-    Engine::Minimap::RoadNetwork* roads = nullptr;
-    PlayerController* player = nullptr;
-    MinimapManager* minimap = nullptr;
-    std::vector<GameMinimapItem*> spots;
-    int routesChanged = 0;
-    std::vector<GameMinimapItem*> clicked;
+    Engine::Testing::TestHost host_;
+    GameDataSaver* saver_ = nullptr;
+    CityManager* city_ = nullptr;
+    PackagesManager* packages_ = nullptr;
+    GameMinimapItem* home_ = nullptr;
+    UpgradesContractsManager* upgrades_ = nullptr;
+    std::shared_ptr<UpgradeContract> tank_;
+    GameMinimapItem* tankItem_ = nullptr;
+    TestRouteServices* services_ = nullptr;
+    PackagesStorage* van_ = nullptr;
+    Engine::Minimap::RoadNetwork* roads_ = nullptr;
+    PlayerController* player_ = nullptr;
+    MinimapManager* minimap_ = nullptr;
+    std::vector<GameMinimapItem*> spots_;
+    int routesChanged_ = 0;
+    std::vector<GameMinimapItem*> clicked_;
 };
 
 TEST_F(MinimapTest, TheChainHoldsOneDestinationLessThanThereAreRouteObjects) {
     AddSpots(5);
     StartMinimap(5);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(minimap->OnRouteDestinationMinimapClick(spots[i]));
-    EXPECT_EQ(routesChanged, 4);
-    EXPECT_EQ(clicked, std::vector<GameMinimapItem*>(spots.begin(), spots.begin() + 4));
-    EXPECT_FALSE(minimap->OnRouteDestinationMinimapClick(spots[4]));  // a fifth is refused silently
-    EXPECT_EQ(routesChanged, 4);
-    EXPECT_EQ(clicked.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(minimap_->OnRouteDestinationMinimapClick(spots_[i]));
+    EXPECT_EQ(routesChanged_, 4);
+    EXPECT_EQ(clicked_, std::vector<GameMinimapItem*>(spots_.begin(), spots_.begin() + 4));
+    EXPECT_FALSE(minimap_->OnRouteDestinationMinimapClick(spots_[4]));  // a fifth is refused silently
+    EXPECT_EQ(routesChanged_, 4);
+    EXPECT_EQ(clicked_.size(), 4u);
     EXPECT_EQ(Chain().size(), 4u);
 
     // Each leg starts where the one before ends; the first at the player.
-    ASSERT_EQ(minimap->activeMinimapRoutes.size(), 4u);
-    EXPECT_EQ(minimap->activeMinimapRoutes[0]->startPoint(), &player->transform());
-    EXPECT_EQ(minimap->activeMinimapRoutes[0]->destinationPoint(), &spots[0]->transform());
-    EXPECT_EQ(minimap->activeMinimapRoutes[2]->startPoint(), &spots[1]->transform());
-    EXPECT_TRUE(minimap->activeMinimapRoutes[3]->isCalculating());
+    ASSERT_EQ(minimap_->activeMinimapRoutes.size(), 4u);
+    EXPECT_EQ(minimap_->activeMinimapRoutes[0]->startPoint(), &player_->transform());
+    EXPECT_EQ(minimap_->activeMinimapRoutes[0]->destinationPoint(), &spots_[0]->transform());
+    EXPECT_EQ(minimap_->activeMinimapRoutes[2]->startPoint(), &spots_[1]->transform());
+    EXPECT_TRUE(minimap_->activeMinimapRoutes[3]->isCalculating());
 
-    EXPECT_TRUE(minimap->OnRouteDestinationMinimapClick(spots[1]));  // a chained point leaves
-    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots[0], spots[2], spots[3]}));
-    EXPECT_EQ(routesChanged, 5);
-    EXPECT_EQ(clicked.back(), spots[1]);
-    EXPECT_EQ(minimap->activeMinimapRoutes[1]->startPoint(), &spots[0]->transform());
-    EXPECT_FALSE(minimap->minimapRoutes[3]->isCalculating());
-    EXPECT_EQ(minimap->minimapRoutes[3]->destinationPoint(), nullptr);
+    EXPECT_TRUE(minimap_->OnRouteDestinationMinimapClick(spots_[1]));  // a chained point leaves
+    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots_[0], spots_[2], spots_[3]}));
+    EXPECT_EQ(routesChanged_, 5);
+    EXPECT_EQ(clicked_.back(), spots_[1]);
+    EXPECT_EQ(minimap_->activeMinimapRoutes[1]->startPoint(), &spots_[0]->transform());
+    EXPECT_FALSE(minimap_->minimapRoutes[3]->isCalculating());
+    EXPECT_EQ(minimap_->minimapRoutes[3]->destinationPoint(), nullptr);
 
-    EXPECT_FALSE(minimap->RemoveRouteMinimapItem(spots[4]));  // not in the chain: no events
-    EXPECT_EQ(routesChanged, 5);
-    EXPECT_TRUE(minimap->RemoveRouteMinimapItem(spots[2]));
-    EXPECT_EQ(routesChanged, 6);
-    EXPECT_EQ(clicked.size(), 6u);
+    EXPECT_FALSE(minimap_->RemoveRouteMinimapItem(spots_[4]));  // not in the chain: no events
+    EXPECT_EQ(routesChanged_, 5);
+    EXPECT_TRUE(minimap_->RemoveRouteMinimapItem(spots_[2]));
+    EXPECT_EQ(routesChanged_, 6);
+    EXPECT_EQ(clicked_.size(), 6u);
 
-    minimap->ClearRoutes();
+    minimap_->ClearRoutes();
     EXPECT_TRUE(Chain().empty());
-    EXPECT_EQ(routesChanged, 7);
-    EXPECT_EQ(clicked.size(), 6u);  // clearing is no click
-    EXPECT_TRUE(minimap->activeMinimapRoutes.empty());
-    for (const auto& route : minimap->minimapRoutes) {
+    EXPECT_EQ(routesChanged_, 7);
+    EXPECT_EQ(clicked_.size(), 6u);  // clearing is no click
+    EXPECT_TRUE(minimap_->activeMinimapRoutes.empty());
+    for (const auto& route : minimap_->minimapRoutes) {
         EXPECT_FALSE(route->isCalculating());
         EXPECT_FALSE(route->isVisible());
         EXPECT_EQ(route->startPoint(), nullptr);
@@ -1007,81 +1007,81 @@ TEST_F(MinimapTest, TheChainHoldsOneDestinationLessThanThereAreRouteObjects) {
 
 TEST_F(MinimapTest, SavedKeysRestoreTheirItemsAndSkipWhatNoLongerResolves) {
     AddSpots({{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}, {50, 0, 0}, {60, 0, 0}, {70, 0, 0}});
-    saver->SetMinimapRouteTargets({"Home", "NpcPoint_7", "Upgrade", "Upgrade_tank", "NpcPoint_x", "NpcPoint", "NpcPoint_99", "Upgrade_none",
+    saver_->SetMinimapRouteTargets({"Home", "NpcPoint_7", "Upgrade", "Upgrade_tank", "NpcPoint_x", "NpcPoint", "NpcPoint_99", "Upgrade_none",
                                    "GasStation", "Somewhere"});
     StartMinimap(5);
-    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{home, spots[6], tankItem}));
-    EXPECT_EQ(routesChanged, 3);  // rebuilt through the usual clicks
+    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{home_, spots_[6], tankItem_}));
+    EXPECT_EQ(routesChanged_, 3);  // rebuilt through the usual clicks
 
     // The chain is stored at focus loss only.
-    EXPECT_TRUE(minimap->OnRouteDestinationMinimapClick(spots[0]));
-    EXPECT_EQ(saver->GetMinimapRouteTargets()->size(), 10u);
-    minimap->SaveData();
-    EXPECT_EQ(*saver->GetMinimapRouteTargets(), (std::vector<std::string>{"Home", "NpcPoint_7", "Upgrade_tank", "NpcPoint_1"}));
+    EXPECT_TRUE(minimap_->OnRouteDestinationMinimapClick(spots_[0]));
+    EXPECT_EQ(saver_->GetMinimapRouteTargets()->size(), 10u);
+    minimap_->SaveData();
+    EXPECT_EQ(*saver_->GetMinimapRouteTargets(), (std::vector<std::string>{"Home", "NpcPoint_7", "Upgrade_tank", "NpcPoint_1"}));
 }
 
 TEST_F(MinimapTest, EveryMarkerKindHasItsRouteKey) {
     AddSpots(1);
-    city->Initialize();
-    auto& gas = host.CreateObject("Gas").AddComponent<GameMinimapItem>();
+    city_->Initialize();
+    auto& gas = host_.CreateObject("Gas").AddComponent<GameMinimapItem>();
     gas.type = GameMinimapItemTypes::GasStation;
-    services->gasStation = Engine::Ref<GameMinimapItem>(gas);
-    EXPECT_EQ(spots[0]->GetSaveData(), "NpcPoint_1");
-    spots[0]->SetType(GameMinimapItemTypes::Pickup);
-    EXPECT_EQ(spots[0]->GetSaveData(), "NpcPoint_1");
-    EXPECT_EQ(home->GetSaveData(), "Home");
+    services_->gasStation = Engine::Ref<GameMinimapItem>(gas);
+    EXPECT_EQ(spots_[0]->GetSaveData(), "NpcPoint_1");
+    spots_[0]->SetType(GameMinimapItemTypes::Pickup);
+    EXPECT_EQ(spots_[0]->GetSaveData(), "NpcPoint_1");
+    EXPECT_EQ(home_->GetSaveData(), "Home");
     EXPECT_EQ(gas.GetSaveData(), "GasStation");
-    EXPECT_EQ(tankItem->GetSaveData(), "Upgrade_tank");
-    EXPECT_EQ(player->GameMinimapItem()->GetSaveData(), "");
-    spots[0]->SetType(GameMinimapItemTypes::None);
-    EXPECT_EQ(spots[0]->GetSaveData(), "");
+    EXPECT_EQ(tankItem_->GetSaveData(), "Upgrade_tank");
+    EXPECT_EQ(player_->GameMinimapItem()->GetSaveData(), "");
+    spots_[0]->SetType(GameMinimapItemTypes::None);
+    EXPECT_EQ(spots_[0]->GetSaveData(), "");
     StartMinimap();
-    EXPECT_EQ(minimap->TryParseTarget("GasStation"), &gas);
+    EXPECT_EQ(minimap_->TryParseTarget("GasStation"), &gas);
 }
 
 TEST_F(MinimapTest, TheFullScreenMapSizesEveryMarkerAndTurnsFlaggedOnes) {
     AddSpots(2);
     StartMinimap();
-    spots[1]->changeFollowRotationOnFullscreenMap = true;
-    spots[1]->SetPlayerAlignTo();
-    spots[1]->transform().SetRotation(Engine::Quaternion::Euler({0, 90, 0}));
-    auto& listenerObject = host.CreateObject("Listener");
+    spots_[1]->changeFollowRotationOnFullscreenMap = true;
+    spots_[1]->SetPlayerAlignTo();
+    spots_[1]->transform().SetRotation(Engine::Quaternion::Euler({0, 90, 0}));
+    auto& listenerObject = host_.CreateObject("Listener");
     auto& listener = listenerObject.AddComponent<FullscreenMinimapVisibilityListener>();
     int visible = 0, hidden = 0;
     listener.onVisible.AddListener([&] { ++visible; });
     listener.onNotVisible.AddListener([&] { ++hidden; });
-    host.Step();  // markers and the listener start listening
+    host_.Step();  // markers and the listener start listening
 
-    EXPECT_FALSE(minimap->FullScreenMinimapCamera()->sceneObject().activeSelf());
-    minimap->OnFullScreenMinimapShow();
-    EXPECT_TRUE(minimap->FullScreenMinimapCamera()->sceneObject().activeSelf());
-    for (GameMinimapItem* item : {spots[0], spots[1], home, tankItem})
+    EXPECT_FALSE(minimap_->FullScreenMinimapCamera()->sceneObject().activeSelf());
+    minimap_->OnFullScreenMinimapShow();
+    EXPECT_TRUE(minimap_->FullScreenMinimapCamera()->sceneObject().activeSelf());
+    for (GameMinimapItem* item : {spots_[0], spots_[1], home_, tankItem_})
         EXPECT_EQ(item->size, Vector3(50, 0, 50));
-    GameMinimapItem* marker = player->GameMinimapItem();  // the player's template sizes its own, smaller
+    GameMinimapItem* marker = player_->GameMinimapItem();  // the player's template sizes its own, smaller
     EXPECT_EQ(marker->size, marker->onFullscreenMinimapItemSize);
-    EXPECT_EQ(spots[1]->rotationTarget(), nullptr);
-    EXPECT_NEAR(spots[1]->transform().eulerAngles().y, 0, 1e-3f);  // faces world forward
+    EXPECT_EQ(spots_[1]->rotationTarget(), nullptr);
+    EXPECT_NEAR(spots_[1]->transform().eulerAngles().y, 0, 1e-3f);  // faces world forward
     EXPECT_EQ(visible, 1);
 
-    minimap->OnFullScreenMinimapHide();
-    EXPECT_FALSE(minimap->FullScreenMinimapCamera()->sceneObject().activeSelf());
-    for (GameMinimapItem* item : {spots[0], spots[1], home, tankItem})
+    minimap_->OnFullScreenMinimapHide();
+    EXPECT_FALSE(minimap_->FullScreenMinimapCamera()->sceneObject().activeSelf());
+    for (GameMinimapItem* item : {spots_[0], spots_[1], home_, tankItem_})
         EXPECT_EQ(item->size, Vector3(15, 0, 15));
     EXPECT_EQ(marker->size, marker->defaultMinimapItemSize);
     EXPECT_NE(marker->defaultMinimapItemSize, marker->onFullscreenMinimapItemSize);
-    EXPECT_EQ(spots[1]->rotationTarget(), &player->transform());
-    EXPECT_EQ(spots[0]->rotationTarget(), nullptr);  // not flagged: left as it was
+    EXPECT_EQ(spots_[1]->rotationTarget(), &player_->transform());
+    EXPECT_EQ(spots_[0]->rotationTarget(), nullptr);  // not flagged: left as it was
     EXPECT_EQ(hidden, 1);
 
-    minimap->SetFullscreenMinimapRouteLineWidth();
-    EXPECT_FLOAT_EQ(minimap->minimapRoutes[4]->lineWidth, 20);
-    minimap->SetDefaultMinimapRouteLineWidth();
-    EXPECT_FLOAT_EQ(minimap->minimapRoutes[0]->lineWidth, 5);
+    minimap_->SetFullscreenMinimapRouteLineWidth();
+    EXPECT_FLOAT_EQ(minimap_->minimapRoutes[4]->lineWidth, 20);
+    minimap_->SetDefaultMinimapRouteLineWidth();
+    EXPECT_FLOAT_EQ(minimap_->minimapRoutes[0]->lineWidth, 5);
 }
 
 TEST_F(MinimapTest, AvailabilityGreysAMarkerOnlyWhenTheValueFlips) {
     AddSpots(1);
-    GameMinimapItem& item = *spots[0];
+    GameMinimapItem& item = *spots_[0];
     item.color = Engine::Color(0.1f, 0.2f, 0.3f, 1);
     item.UpdateAvailability(true);  // already available: the colour is left alone
     EXPECT_EQ(item.color, Engine::Color(0.1f, 0.2f, 0.3f, 1));
@@ -1097,23 +1097,23 @@ TEST_F(MinimapTest, AvailabilityGreysAMarkerOnlyWhenTheValueFlips) {
 TEST_F(MinimapTest, HighlightedMarkersTurnWithThePlayer) {
     AddSpots(1);
     StartMinimap();
-    minimap->AddMinimapItemToHighlight(spots[0]);
-    EXPECT_TRUE(minimap->minimapRenderer->IsHighlighted(*spots[0]));
-    EXPECT_EQ(spots[0]->rotationTarget(), &player->transform());
-    minimap->RemoveMinimapItemOfHighlight(spots[0]);
-    EXPECT_FALSE(minimap->minimapRenderer->IsHighlighted(*spots[0]));
-    minimap->RemoveMinimapItemOfHighlight(spots[0]);  // no longer highlighted: nothing
+    minimap_->AddMinimapItemToHighlight(spots_[0]);
+    EXPECT_TRUE(minimap_->minimapRenderer->IsHighlighted(*spots_[0]));
+    EXPECT_EQ(spots_[0]->rotationTarget(), &player_->transform());
+    minimap_->RemoveMinimapItemOfHighlight(spots_[0]);
+    EXPECT_FALSE(minimap_->minimapRenderer->IsHighlighted(*spots_[0]));
+    minimap_->RemoveMinimapItemOfHighlight(spots_[0]);  // no longer highlighted: nothing
 }
 
 TEST_F(MinimapTest, TheFuelEstimateDividesTheRoutesLengthByTheDistanceOfOneLitre) {
     AddSpots({{1850, 0, 0}, {1000, 0, 0}});
     StartMinimap();
-    EXPECT_FLOAT_EQ(minimap->GetAllRoutesEstimatedFuelUsage(), 0);
-    minimap->OnRouteDestinationMinimapClick(spots[0]);
-    EXPECT_NEAR(minimap->GetAllRoutesDistance(), 1850, 1e-2f);
-    EXPECT_NEAR(minimap->GetAllRoutesEstimatedFuelUsage(), 10, 1e-4f);
-    minimap->OnRouteDestinationMinimapClick(spots[1]);  // and back west
-    EXPECT_NEAR(minimap->GetAllRoutesDistance(), 2700, 1e-2f);
+    EXPECT_FLOAT_EQ(minimap_->GetAllRoutesEstimatedFuelUsage(), 0);
+    minimap_->OnRouteDestinationMinimapClick(spots_[0]);
+    EXPECT_NEAR(minimap_->GetAllRoutesDistance(), 1850, 1e-2f);
+    EXPECT_NEAR(minimap_->GetAllRoutesEstimatedFuelUsage(), 10, 1e-4f);
+    minimap_->OnRouteDestinationMinimapClick(spots_[1]);  // and back west
+    EXPECT_NEAR(minimap_->GetAllRoutesDistance(), 2700, 1e-2f);
 }
 
 TEST_F(MinimapTest, AFullVanPlansDeliveriesUntilOneFreesRoomForAPickUp) {
@@ -1124,8 +1124,8 @@ TEST_F(MinimapTest, AFullVanPlansDeliveriesUntilOneFreesRoomForAPickUp) {
     Parcel(DeliveryOrderType::DeliveryToCity, 2, 102);
     Parcel(DeliveryOrderType::PickupFromCity, 3, 103);
     Engine::Testing::LogCapture log;
-    EXPECT_TRUE(minimap->AutoGpsPerform());
-    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots[0], spots[2], spots[1]}));
+    EXPECT_TRUE(minimap_->AutoGpsPerform());
+    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots_[0], spots_[2], spots_[1]}));
     EXPECT_TRUE(log.Contains("start storage state: 2/2"));
     EXPECT_TRUE(log.Contains("end storage state: 1/2"));
     EXPECT_TRUE(log.Contains("Selected route with 3 items\nPackage delivery A101\nPackage pickup A103\nPackage delivery A102"));
@@ -1136,49 +1136,49 @@ TEST_F(MinimapTest, AnEmptyVanPlansPickUpsUpToItsCapacity) {
     AddSpots({{30, 0, 0}, {10, 0, 0}, {20, 0, 0}});
     StartMinimap();
     for (int spot = 1; spot <= 3; ++spot) Parcel(DeliveryOrderType::PickupFromCity, spot, 100 + spot);
-    EXPECT_TRUE(minimap->AutoGpsPerform());
-    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots[1], spots[2]}));
+    EXPECT_TRUE(minimap_->AutoGpsPerform());
+    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots_[1], spots_[2]}));
 }
 
 TEST_F(MinimapTest, AutoGpsStopsAtTheChainLimitAndSkipsHiddenOrVisitedPoints) {
     AddSpots({{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}, {50, 0, 0}, {60, 0, 0}});
     StartMinimap();
-    van->SetMaxStorage(10);
-    spots[0]->SetEnabled(false);  // its marker is off: not planned
+    van_->SetMaxStorage(10);
+    spots_[0]->SetEnabled(false);  // its marker is off: not planned
     for (int spot = 1; spot <= 6; ++spot) Parcel(DeliveryOrderType::PickupFromCity, spot, 100 + spot);
     Parcel(DeliveryOrderType::PickupFromCity, 2, 200);  // a second parcel at a point already a stop
     Engine::Testing::LogCapture log;
-    EXPECT_TRUE(minimap->AutoGpsPerform());
-    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots[1], spots[2], spots[3], spots[4]}));
+    EXPECT_TRUE(minimap_->AutoGpsPerform());
+    EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots_[1], spots_[2], spots_[3], spots_[4]}));
     EXPECT_TRUE(log.Contains("break here 1"));
 }
 
 TEST_F(MinimapTest, EqualDistancesKeepTheDeliveryFirst) {
     AddSpots({{0, 0, 10}, {10, 0, 0}});
     StartMinimap();
-    van->SetMaxStorage(3);
+    van_->SetMaxStorage(3);
     Parcel(DeliveryOrderType::PickupFromCity, 2, 102);
     Parcel(DeliveryOrderType::DeliveryToCity, 1, 101);
-    EXPECT_TRUE(minimap->AutoGpsPerform());
+    EXPECT_TRUE(minimap_->AutoGpsPerform());
     ASSERT_FALSE(Chain().empty());
-    EXPECT_EQ(Chain().front(), spots[0]);
+    EXPECT_EQ(Chain().front(), spots_[0]);
 }
 
 TEST_F(MinimapTest, AutoGpsWithNothingToPlanFailsAndLeavesNoChain) {
     AddSpots(2);
     StartMinimap();
-    minimap->OnRouteDestinationMinimapClick(spots[0]);
+    minimap_->OnRouteDestinationMinimapClick(spots_[0]);
     Parcel(DeliveryOrderType::DeliveryToCity, 2, 102).DeliveryOrder->State = DeliveryOrderState::WaitToBePickup;  // not waiting to go out
-    routesChanged = 0;
-    clicked.clear();
+    routesChanged_ = 0;
+    clicked_.clear();
     Engine::Testing::LogCapture log;
-    EXPECT_FALSE(minimap->AutoGpsPerform());
+    EXPECT_FALSE(minimap_->AutoGpsPerform());
     EXPECT_TRUE(Chain().empty());
-    EXPECT_EQ(routesChanged, 1);
-    EXPECT_TRUE(clicked.empty());
+    EXPECT_EQ(routesChanged_, 1);
+    EXPECT_TRUE(clicked_.empty());
     EXPECT_TRUE(log.Contains("break here 10"));
-    services->hold = {};  // no van at all
-    EXPECT_FALSE(minimap->AutoGpsPerform());
+    services_->hold = {};  // no van at all
+    EXPECT_FALSE(minimap_->AutoGpsPerform());
 }
 
 TEST_F(MinimapTest, BackToRouteLandsAboveTheGroundUnderTheRouteClampedToTheLimit) {
@@ -1186,11 +1186,11 @@ TEST_F(MinimapTest, BackToRouteLandsAboveTheGroundUnderTheRouteClampedToTheLimit
     SetRoads(R"({"nodes": [{"id": "a", "position": [0, 0, 0]}, {"id": "b", "position": [100, 0, 0]}, {"id": "c", "position": [100, 0, 100]}],
                  "edges": [{"from": "a", "to": "b"}, {"from": "b", "to": "c"}]})");
     AddSpots({{110, 0, 100}});
-    player->MoveToPosition({0, 0, -10}, false);
+    player_->MoveToPosition({0, 0, -10}, false);
     StartMinimap();
-    minimap->OnRouteDestinationMinimapClick(spots[0]);
-    ASSERT_GE(minimap->activeMinimapRoutes[0]->currentRoute()->points.size(), 4u);
-    auto& ground = host.CreateObject("Ground");
+    minimap_->OnRouteDestinationMinimapClick(spots_[0]);
+    ASSERT_GE(minimap_->activeMinimapRoutes[0]->currentRoute()->points.size(), 4u);
+    auto& ground = host_.CreateObject("Ground");
     auto& box = ground.AddComponent<Engine::BoxCollider>();
     box.SetSize({400, 1, 400});
     struct Case {
@@ -1199,10 +1199,10 @@ TEST_F(MinimapTest, BackToRouteLandsAboveTheGroundUnderTheRouteClampedToTheLimit
     };
     for (const Case& c : {Case{-40, -39}, Case{-10, -18}}) {
         ground.transform().SetPosition({0, c.groundTop - 0.5f, 0});
-        host.Step();
-        minimap->MovePlayerToClosestRoutePosition();
-        ASSERT_FALSE(services->travels.empty());
-        const auto& travel = services->travels.back();
+        host_.Step();
+        minimap_->MovePlayerToClosestRoutePosition();
+        ASSERT_FALSE(services_->travels.empty());
+        const auto& travel = services_->travels.back();
         EXPECT_NEAR(travel.position.x, 0, 1e-3f);
         EXPECT_NEAR(travel.position.y, c.expectedY, 1e-3f);
         EXPECT_NEAR(travel.position.z, 0, 1e-3f);
@@ -1211,74 +1211,74 @@ TEST_F(MinimapTest, BackToRouteLandsAboveTheGroundUnderTheRouteClampedToTheLimit
         EXPECT_TRUE(travel.instant);
     }
     Engine::Object::DestroyAtOnce(&ground);
-    host.Step();
-    minimap->MovePlayerToClosestRoutePosition();  // no ground: high above the point
-    EXPECT_NEAR(services->travels.back().position.y, 100, 1e-3f);
-    EXPECT_TRUE(services->resetQueries.empty());
+    host_.Step();
+    minimap_->MovePlayerToClosestRoutePosition();  // no ground: high above the point
+    EXPECT_NEAR(services_->travels.back().position.y, 100, 1e-3f);
+    EXPECT_TRUE(services_->resetQueries.empty());
 }
 
 TEST_F(MinimapTest, BackToRouteWithoutARouteUsesTheNearestResetPoint) {
     AddSpots(1);
     StartMinimap();
-    minimap->MovePlayerToClosestRoutePosition();  // no reset point: nothing happens
-    ASSERT_EQ(services->resetQueries.size(), 1u);
-    EXPECT_FALSE(services->resetQueries[0].second);
-    EXPECT_TRUE(services->travels.empty());
+    minimap_->MovePlayerToClosestRoutePosition();  // no reset point: nothing happens
+    ASSERT_EQ(services_->resetQueries.size(), 1u);
+    EXPECT_FALSE(services_->resetQueries[0].second);
+    EXPECT_TRUE(services_->travels.empty());
 
-    auto& vanObject = host.CreateObject("Van");
+    auto& vanObject = host_.CreateObject("Van");
     vanObject.transform().SetPosition({30, 0, 7});
     auto& vehicle = vanObject.AddComponent<DeliveryCarVehicle>();
-    player->vehicleController->ActiveVehicle = Engine::Ref<Vehicle>(vehicle);
-    services->hasResetPoint = true;
-    services->resetPosition = {5, 0, 5};
-    minimap->MovePlayerToClosestRoutePosition();
-    ASSERT_EQ(services->resetQueries.size(), 2u);
-    EXPECT_EQ(services->resetQueries[1].first, Vector3(30, 0, 7));  // from the vehicle
-    EXPECT_TRUE(services->resetQueries[1].second);
-    ASSERT_EQ(services->travels.size(), 1u);
-    EXPECT_EQ(services->travels[0].position, Vector3(5, 0, 5));
-    EXPECT_TRUE(services->travels[0].withCar);
-    EXPECT_FALSE(services->travels[0].instant);
+    player_->vehicleController->ActiveVehicle = Engine::Ref<Vehicle>(vehicle);
+    services_->hasResetPoint = true;
+    services_->resetPosition = {5, 0, 5};
+    minimap_->MovePlayerToClosestRoutePosition();
+    ASSERT_EQ(services_->resetQueries.size(), 2u);
+    EXPECT_EQ(services_->resetQueries[1].first, Vector3(30, 0, 7));  // from the vehicle
+    EXPECT_TRUE(services_->resetQueries[1].second);
+    ASSERT_EQ(services_->travels.size(), 1u);
+    EXPECT_EQ(services_->travels[0].position, Vector3(5, 0, 5));
+    EXPECT_TRUE(services_->travels[0].withCar);
+    EXPECT_FALSE(services_->travels[0].instant);
 
     // A route too short to have a usable point changes nothing either.
-    minimap->OnRouteDestinationMinimapClick(spots[0]);
-    minimap->MovePlayerToClosestRoutePosition();
-    EXPECT_EQ(services->travels.size(), 1u);
+    minimap_->OnRouteDestinationMinimapClick(spots_[0]);
+    minimap_->MovePlayerToClosestRoutePosition();
+    EXPECT_EQ(services_->travels.size(), 1u);
 }
 
 TEST_F(MinimapTest, TutorialObjectivesRevealTheirPointsOnceEach) {
     AddSpots(2);
-    auto& tutorialObject = host.CreateObject("Tutorial");
+    auto& tutorialObject = host_.CreateObject("Tutorial");
     auto& pickupsStep = SceneObject::Create("Pickups", tutorialObject.transform()).AddComponent<StandInObjective>();
     auto& gasStep = SceneObject::Create("Gas", tutorialObject.transform()).AddComponent<StandInObjective>();
     auto& upgradesStep = SceneObject::Create("Upgrades", tutorialObject.transform()).AddComponent<StandInObjective>();
     auto& deliveryCustomers = SceneObject::Create("Deliveries", tutorialObject.transform()).AddComponent<StandInObjective>();
     upgradesStep.MarkAsCompleted();
-    auto& object = host.CreateObject("Minimap");
-    minimap = &object.AddComponent<MinimapManager>();
-    minimap->minTutorialStepToShowPickupPoints = Engine::Ref<TutorialObjective>(pickupsStep);
-    minimap->minTutorialStepToShowGasStationPoint = Engine::Ref<TutorialObjective>(gasStep);
-    minimap->minTutorialStepToShowUpgradesPoints = Engine::Ref<TutorialObjective>(upgradesStep);
-    city->Initialize();
-    minimap->Initialize();
-    auto& npcs = host.CreateObject("Npcs").AddComponent<NpcManager>();
+    auto& object = host_.CreateObject("Minimap");
+    minimap_ = &object.AddComponent<MinimapManager>();
+    minimap_->minTutorialStepToShowPickupPoints = Engine::Ref<TutorialObjective>(pickupsStep);
+    minimap_->minTutorialStepToShowGasStationPoint = Engine::Ref<TutorialObjective>(gasStep);
+    minimap_->minTutorialStepToShowUpgradesPoints = Engine::Ref<TutorialObjective>(upgradesStep);
+    city_->Initialize();
+    minimap_->Initialize();
+    auto& npcs = host_.CreateObject("Npcs").AddComponent<NpcManager>();
     npcs.minTutorialStepToShowDeliveryNpc = Engine::Ref<TutorialObjective>(deliveryCustomers);
     npcs.Initialize();
     EXPECT_FALSE(npcs.ShowDeliveryNpc);
     EXPECT_TRUE(npcs.ShowPickupNpc);  // no objective: shown at once
 
-    EXPECT_FALSE(minimap->GetAllowShowPickupPoints());
-    EXPECT_FALSE(minimap->GetAllowShowGasStationPoint());
-    EXPECT_TRUE(minimap->GetAllowShowUpgradesPoint());
+    EXPECT_FALSE(minimap_->GetAllowShowPickupPoints());
+    EXPECT_FALSE(minimap_->GetAllowShowGasStationPoint());
+    EXPECT_TRUE(minimap_->GetAllowShowUpgradesPoint());
     Parcel(DeliveryOrderType::PickupFromCity, 1, 101);
-    spots[0]->SetEnabled(false);
+    spots_[0]->SetEnabled(false);
     pickupsStep.Complete();
-    EXPECT_TRUE(minimap->GetAllowShowPickupPoints());
-    EXPECT_TRUE(spots[0]->enabled());  // the waiting pick-up's spot shows now
+    EXPECT_TRUE(minimap_->GetAllowShowPickupPoints());
+    EXPECT_TRUE(spots_[0]->enabled());  // the waiting pick-up's spot shows now
     gasStep.Complete();
-    EXPECT_EQ(services->gasStationUpdates, 1);
+    EXPECT_EQ(services_->gasStationUpdates, 1);
     gasStep.OnComplete.Raise();  // the handler ran once and went
-    EXPECT_EQ(services->gasStationUpdates, 1);
+    EXPECT_EQ(services_->gasStationUpdates, 1);
     deliveryCustomers.Complete();
     EXPECT_TRUE(npcs.ShowDeliveryNpc);
 }

@@ -65,7 +65,7 @@ void TutorialManager::Initialize() {
 
 void TutorialManager::TryStartTutorial() {
     if (!StepInList()) return;
-    tutorialActive = true;
+    tutorialActive_ = true;
     if (ShouldAutoCompleteTutorialStep()) {
         CompleteCurrentStep();
         return;
@@ -86,7 +86,7 @@ bool TutorialManager::IsFinishedStep(std::string_view key) const {
 }
 
 void TutorialManager::ShowTutorialIfActive() {
-    if (tutorialActive) UpdateTutorialLabels();
+    if (tutorialActive_) UpdateTutorialLabels();
 }
 
 bool TutorialManager::ShouldAutoCompleteTutorialStep() const {
@@ -149,7 +149,7 @@ void TutorialManager::OnObjectiveCompleted() {
 void TutorialManager::TryActiveNextTutorialStep() {
     if (TutorialView* view = TutorialBanner()) view->OnNewTutorialObjective();
     if (currentStep + 1 >= ObjectivesCount()) {
-        tutorialActive = false;
+        tutorialActive_ = false;
         currentStep = COMPLETED_TUTORIAL;
         GameAnalyticsManager::ReportTutorialCompleteAll();
         HideViewAfter(kHideViewDelay).Forget();

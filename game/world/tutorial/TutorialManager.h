@@ -38,7 +38,7 @@ public:
     // Once per run, after the controls intro.
     void TryStartTutorial();
 
-    bool TutorialActive() const { return tutorialActive; }
+    bool TutorialActive() const { return tutorialActive_; }
     int TutorialStep() const { return currentStep; }
     bool IsCompleted() const { return currentStep == COMPLETED_TUTORIAL; }
     // Whether the step whose objective has this key lies behind; false for a key no objective has.
@@ -74,7 +74,7 @@ private:
     Engine::Task<> ShowStepAfter(float delay, int step);
     Engine::Task<> HideViewAfter(float delay);
 
-    bool tutorialActive = false;
+    bool tutorialActive_ = false;
 };
 
 }  // namespace Tollmere

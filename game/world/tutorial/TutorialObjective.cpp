@@ -12,7 +12,7 @@ namespace Tollmere {
 
 void TutorialObjective::OnSetActive() {
     // A kind may complete inside its own activation; hints shown now would never be hidden.
-    if (!completed) {
+    if (!completed_) {
         ShowWorldTutorialArrow();
         ShowUITutorialArrow();
         ShowTutorialOutline();
@@ -21,9 +21,9 @@ void TutorialObjective::OnSetActive() {
 }
 
 void TutorialObjective::AddProgress(float value) {
-    if (completed) return;
-    progress += value;
-    if (progress >= RequiredProgress()) {
+    if (completed_) return;
+    progress_ += value;
+    if (progress_ >= RequiredProgress()) {
         Complete();
         return;
     }
@@ -32,8 +32,8 @@ void TutorialObjective::AddProgress(float value) {
 }
 
 void TutorialObjective::Complete() {
-    if (completed) return;
-    completed = true;
+    if (completed_) return;
+    completed_ = true;
     OnCompleteEvent.Invoke();
     OnComplete.Raise();
     if (TutorialManager* manager = TutorialManager::Instance(); manager && manager->CurrentObjective() == this)

@@ -59,12 +59,12 @@ public:
     // Raised once, when the objective completes.
     Engine::Event<> OnComplete;
 
-    bool Completed() const { return completed; }
-    float Progress() const { return progress; }
-    virtual float RequiredProgress() const { return requiredProgress; }
+    bool Completed() const { return completed_; }
+    float Progress() const { return progress_; }
+    virtual float RequiredProgress() const { return requiredProgress_; }
     int AnalyticsStepIndex() const { return analyticsStepIndex; }
-    void SetProgress(float value) { progress = value; }
-    void MarkAsCompleted() { completed = true; }
+    void SetProgress(float value) { progress_ = value; }
+    void MarkAsCompleted() { completed_ = true; }
 
     virtual void SetActive() = 0;
     virtual void SetInactive() = 0;
@@ -108,13 +108,13 @@ protected:
     // The kind's class name, the key of an objective without a text.
     virtual std::string_view KindName() const = 0;
 
-    float requiredProgress = 0.0f;
+    float requiredProgress_ = 0.0f;
 
 private:
     Engine::Task<> CompleteAfter(float delay);
 
-    bool completed = false;
-    float progress = 0.0f;
+    bool completed_ = false;
+    float progress_ = 0.0f;
     Engine::Ref<Engine::SceneObject> worldArrow;
     Engine::Ref<Engine::SceneObject> uiHand;
     Engine::Ref<Engine::Render::Outline> outline;

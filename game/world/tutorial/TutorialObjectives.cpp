@@ -169,14 +169,14 @@ void PickupPackagesObjective::SetInactive() {
 }
 
 void LoadPackagesIntoDeliveryTruckPackageStorage::SetActive() {
-    listened = deliveryTruck;
-    if (DeliveryTruck* truck = listened.get())
+    listened_ = deliveryTruck;
+    if (DeliveryTruck* truck = listened_.get())
         truck->PlayerPutInPackageIntoPackagesStorage.Add(this, &LoadPackagesIntoDeliveryTruckPackageStorage::OnPutInPackage);
 }
 void LoadPackagesIntoDeliveryTruckPackageStorage::SetInactive() {
-    if (DeliveryTruck* truck = listened.get())
+    if (DeliveryTruck* truck = listened_.get())
         truck->PlayerPutInPackageIntoPackagesStorage.Remove(this, &LoadPackagesIntoDeliveryTruckPackageStorage::OnPutInPackage);
-    listened = {};
+    listened_ = {};
 }
 
 void PutInPackageIntoDeliveryCarStorageCount::SetActive() {
@@ -293,12 +293,12 @@ void ShipDeliveryTruckObjective::SetActive() {
         CompleteDelayed(kAlreadyDoneDelay);
         return;
     }
-    listened = deliveryTruck;
+    listened_ = deliveryTruck;
     if (truck) truck->PlayerShipTruck.Add(this, &ShipDeliveryTruckObjective::OnShipTruck);
 }
 void ShipDeliveryTruckObjective::SetInactive() {
-    if (DeliveryTruck* truck = listened.get()) truck->PlayerShipTruck.Remove(this, &ShipDeliveryTruckObjective::OnShipTruck);
-    listened = {};
+    if (DeliveryTruck* truck = listened_.get()) truck->PlayerShipTruck.Remove(this, &ShipDeliveryTruckObjective::OnShipTruck);
+    listened_ = {};
 }
 
 void WaitForEmptyDeliveryTruckCargo::SetActive() {
@@ -307,16 +307,16 @@ void WaitForEmptyDeliveryTruckCargo::SetActive() {
         Complete();
         return;
     }
-    listened = deliveryTruck;
+    listened_ = deliveryTruck;
     truck->PlayerGrabPackageOnStacks.Add(this, &WaitForEmptyDeliveryTruckCargo::OnGrabPackageOnStacks);
 }
 void WaitForEmptyDeliveryTruckCargo::SetInactive() {
-    if (DeliveryTruck* truck = listened.get())
+    if (DeliveryTruck* truck = listened_.get())
         truck->PlayerGrabPackageOnStacks.Remove(this, &WaitForEmptyDeliveryTruckCargo::OnGrabPackageOnStacks);
-    listened = {};
+    listened_ = {};
 }
 void WaitForEmptyDeliveryTruckCargo::OnGrabPackageOnStacks() {
-    DeliveryTruck* truck = listened.get();
+    DeliveryTruck* truck = listened_.get();
     if (!truck || !truck->GetPackagesOnStacks().empty()) return;
     PlayerGrabbingController::GrabbedChanged.Remove(this, &WaitForEmptyDeliveryTruckCargo::OnGrabbedChanged);
     PlayerGrabbingController::GrabbedChanged.Add(this, &WaitForEmptyDeliveryTruckCargo::OnGrabbedChanged);
@@ -358,15 +358,15 @@ void DriveToNpcCityPointAndCompleteDeliveryObjective::OnPlayerEnterPoint(NpcCity
     InvokeOnProgress();
     npcCityPoint = Engine::Ref<NpcCityPoint>(point);
     if (DeliveryCarVehicle* car = DeliveryCar()) {
-        van = Engine::Ref<Vehicle>(car);
+        van_ = Engine::Ref<Vehicle>(car);
         car->OnExit.Add(this, &DriveToNpcCityPointAndCompleteDeliveryObjective::OnVanExit);
     }
     ShowUITutorialArrow();
 }
 
 void DriveToNpcCityPointAndCompleteDeliveryObjective::OnVanExit() {
-    if (Vehicle* current = van.get()) current->OnExit.Remove(this, &DriveToNpcCityPointAndCompleteDeliveryObjective::OnVanExit);
-    DeliveryCarVehicle* car = dynamic_cast<DeliveryCarVehicle*>(van.get());
+    if (Vehicle* current = van_.get()) current->OnExit.Remove(this, &DriveToNpcCityPointAndCompleteDeliveryObjective::OnVanExit);
+    DeliveryCarVehicle* car = dynamic_cast<DeliveryCarVehicle*>(van_.get());
     if (car) {
         if (Engine::Transform* backdoor = car->Backdoor()) showWorldArrowTarget = Engine::Ref<Engine::Transform>(*backdoor);
         if (auto* storage = car->PackagesStorageInteractable()) showOutlineTarget = Engine::Ref<Engine::Transform>(storage->transform());
@@ -376,7 +376,7 @@ void DriveToNpcCityPointAndCompleteDeliveryObjective::OnVanExit() {
     TutorialManager* manager = TutorialManager::Instance();
     GameAnalyticsManager::ReportTutorialComplete((manager ? manager->TutorialStep() : 0) + 1);
     if (PackagesStorage* storage = car ? car->PackagesStorage() : nullptr) {
-        vanStorage = Engine::Ref<PackagesStorage>(storage);
+        vanStorage_ = Engine::Ref<PackagesStorage>(storage);
         storage->PackageRemoved.Add(this, &DriveToNpcCityPointAndCompleteDeliveryObjective::OnVanPackageRemoved);
     }
 }
@@ -389,7 +389,7 @@ void DriveToNpcCityPointAndCompleteDeliveryObjective::OnVanPackageRemoved(Packag
     HideHints();
     TutorialManager* manager = TutorialManager::Instance();
     GameAnalyticsManager::ReportTutorialComplete((manager ? manager->TutorialStep() : 0) + 2);
-    if (PackagesStorage* storage = vanStorage.get())
+    if (PackagesStorage* storage = vanStorage_.get())
         storage->PackageRemoved.Remove(this, &DriveToNpcCityPointAndCompleteDeliveryObjective::OnVanPackageRemoved);
     tempProgress = 2;
     if (manager) manager->UpdateTutorialLabels();

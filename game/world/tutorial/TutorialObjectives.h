@@ -160,7 +160,7 @@ protected:
 
 private:
     void OnPutInPackage() { AddProgress(1.0f); }
-    Engine::Ref<DeliveryTruck> listened;
+    Engine::Ref<DeliveryTruck> listened_;
 };
 
 class OpenMinimapObjective final : public TutorialObjective {
@@ -260,7 +260,7 @@ protected:
 
 private:
     void OnShipTruck() { Complete(); }
-    Engine::Ref<DeliveryTruck> listened;
+    Engine::Ref<DeliveryTruck> listened_;
 };
 
 // Done once the truck's stacks are empty and the last parcel taken from them has been put down.
@@ -276,7 +276,7 @@ protected:
 private:
     void OnGrabPackageOnStacks();
     void OnGrabbedChanged();
-    Engine::Ref<DeliveryTruck> listened;
+    Engine::Ref<DeliveryTruck> listened_;
 };
 
 // The first delivery in four stages: drive to a customer whose parcel is in the van, get out and take
@@ -303,8 +303,8 @@ private:
     void OnVanPackageRemoved(Package* package);
     void OnGivePackage();
     void OnGetMoney();
-    Engine::Ref<Vehicle> van;
-    Engine::Ref<PackagesStorage> vanStorage;
+    Engine::Ref<Vehicle> van_;
+    Engine::Ref<PackagesStorage> vanStorage_;
 };
 
 // Counts from the step's restored progress; completes at once when the warehouse cannot supply enough.

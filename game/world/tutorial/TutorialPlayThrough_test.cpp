@@ -64,8 +64,8 @@ class TutorialPlayThroughTest : public Testing::PlayThroughTest {
 protected:
     // One seed, so that the first run's orders, spots and customers are the same on every run.
     void SetUp() override {
-        previousRandom = Engine::Random::SetSource(std::make_shared<Engine::XorShiftRandom>(7));
-        playControlsIntro = true;
+        previousRandom_ = Engine::Random::SetSource(std::make_shared<Engine::XorShiftRandom>(7));
+        playControlsIntro_ = true;
         Testing::PlayThroughTest::SetUp();
     }
     void TearDown() override {
@@ -73,9 +73,9 @@ protected:
             std::cout << "tutorial step reached: " << Step() << ", deliveries " << GameDataSaver::Instance()->GetDeliveredPackagesCount()
                       << ", game time " << Engine::Time::time() << " s, "
                       << (Tutorial().CurrentObjective() ? Tutorial().CurrentObjective()->GetDescription() : std::string()) << "\n";
-        Engine::Random::SetSource(previousRandom);
+        Engine::Random::SetSource(previousRandom_);
     }
-    std::shared_ptr<Engine::IRandomSource> previousRandom;
+    std::shared_ptr<Engine::IRandomSource> previousRandom_;
 
     static constexpr float kFrame = 0.02f;
 
@@ -85,7 +85,7 @@ protected:
     bool FastForwardUntil(const std::function<bool()>& done, float maxGameSeconds) {
         GameTimeManager* clock = GameTimeManager::Instance();
         clock->AddTimeScaleModifier(this, kFastForward);
-        const bool reached = host.StepUntil(done, static_cast<int>(maxGameSeconds / (kFastForward * kFrame)) + 1, kFrame);
+        const bool reached = host_.StepUntil(done, static_cast<int>(maxGameSeconds / (kFastForward * kFrame)) + 1, kFrame);
         clock->RemoveTimeScaleModifier(this);
         return reached;
     }
@@ -95,10 +95,10 @@ protected:
     // Steps until the tutorial has moved past `step` (objectives complete with a short delay) and
     // the next step has been shown, half a second later.
     bool WaitPastStep(int step, float seconds = 2.0f) {
-        if (!host.StepUntil([this, step] { return Step() > step || !Tutorial().TutorialActive(); }, static_cast<int>(seconds / kFrame),
+        if (!host_.StepUntil([this, step] { return Step() > step || !Tutorial().TutorialActive(); }, static_cast<int>(seconds / kFrame),
                             kFrame))
             return false;
-        host.StepSeconds(0.55f, kFrame);
+        host_.StepSeconds(0.55f, kFrame);
         return true;
     }
     Package* Carried() const { return dynamic_cast<Package*>(PlayerGrabbingController::CurrentGrabbedObject()); }
@@ -109,27 +109,27 @@ protected:
     void CloseRateUs() {
         UIManager* ui = UIManager::Instance();
         if (!PanelShown(ui->rateUsPopup)) return;
-        host.StepSeconds(0.5f, kFrame);  // its show animation has played
+        host_.StepSeconds(0.5f, kFrame);  // its show animation has played
         ASSERT_TRUE(TapChild(*ui->mainMasterCanvas->GetPopup<RateUsPopup>(ui->rateUsPopup), "Content/Panel/CloseButton"));
-        host.StepSeconds(0.5f, kFrame);
+        host_.StepSeconds(0.5f, kFrame);
         ASSERT_FALSE(PanelShown(ui->rateUsPopup));
     }
     // The fixture's turn, in drags that stay on the look-around area however far the turn.
     void LookAt(const Vector3& target) {
         CloseRateUs();
-        const Engine::Vector2 by = Testing::LookAroundDragTowards(*player, target);
+        const Engine::Vector2 by = Testing::LookAroundDragTowards(*player_, target);
         const int drags = static_cast<int>(std::ceil(std::max(std::abs(by.x), std::abs(by.y)) / 400.0f));
         for (int i = 0; i < std::max(drags, 1); ++i) Drag(kLookArea, by * (1.0f / static_cast<float>(std::max(drags, 1))));
     }
     // Turns level towards a point of the ground, by a drag of the look-around area.
     void Face(const Vector3& target) {
-        const Vector3 eye = player->cameraController->transform().position();
+        const Vector3 eye = player_->cameraController->transform().position();
         LookAt({target.x, eye.y, target.z});
     }
     // Walks to a point, round the van's side when the van stands in the way.
     ::testing::AssertionResult WalkTo(const Vector3& target, float within = 0.4f) {
         DeliveryCarVehicle* van = VehiclesManager::Instance()->GetDeliveryCar();
-        if (van && !player->InVehicleDeliveryCar() && Flat(van->transform().position() - Position()) < 12.0f) {
+        if (van && !player_->InVehicleDeliveryCar() && Flat(van->transform().position() - Position()) < 12.0f) {
             const Vector3 centre = van->transform().position();
             Vector3 forward = van->transform().forward();
             forward.y = 0;
@@ -158,9 +158,9 @@ protected:
             Face(target);
             const float before = Flat(target - Position());
             InputInjection::Key("w", true);
-            host.StepUntil([&] { return Flat(target - Position()) < within; }, static_cast<int>((before / 3.0f + 0.5f) / kFrame), kFrame);
+            host_.StepUntil([&] { return Flat(target - Position()) < within; }, static_cast<int>((before / 3.0f + 0.5f) / kFrame), kFrame);
             InputInjection::Key("w", false);
-            host.Step(2, kFrame);
+            host_.Step(2, kFrame);
             if (Flat(target - Position()) > before - 0.1f && Flat(target - Position()) >= within) {
                 // Blocked: a step to the side, alternately right and left, and on.
                 Hold(leg % 2 == 0 ? "d" : "a", 0.4f + 0.3f * static_cast<float>(leg));
@@ -183,30 +183,30 @@ protected:
     // Looks at a point and taps the label of what the view then focuses.
     ::testing::AssertionResult UseAt(const Vector3& point) {
         LookAt(point);
-        host.Step(2, kFrame);
+        host_.Step(2, kFrame);
         if (!Focused())
             return ::testing::AssertionFailure() << "nothing focused looking at " << point.x << ", " << point.y << ", " << point.z
                                                  << " from " << Position().x << ", " << Position().z;
-        lastUsed = Focused()->sceneObject().name() + " \"" + InteractionInfoUI::Instance()->infoText + "\"";
+        lastUsed_ = Focused()->sceneObject().name() + " \"" + InteractionInfoUI::Instance()->infoText + "\"";
         Tap(kLabel);
-        host.Step(2, kFrame);
+        host_.Step(2, kFrame);
         return ::testing::AssertionSuccess();
     }
-    std::string lastUsed;
+    std::string lastUsed_;
     // The scanner from the tools row, unless it is in hand.
     void TakeScanner() {
-        if (!player->IsCurrentTool("scanner")) Tap(kScannerButton);
+        if (!player_->IsCurrentTool("scanner")) Tap(kScannerButton);
     }
     // Along the corridor east of the racks to the aisle north of the place's rack, and the put.
     ::testing::AssertionResult PutOnRack(PackagePlace& place) {
         const Vector3 at = place.transform().position();
         if (auto walked = WalkToRackPlace(place); !walked) return walked;
         if (auto used = UseAt(at); !used) return used;
-        if (Carried()) return ::testing::AssertionFailure() << "still carrying after " << lastUsed;
+        if (Carried()) return ::testing::AssertionFailure() << "still carrying after " << lastUsed_;
         return ::testing::AssertionSuccess();
     }
     // Waits for a carried parcel to settle in the hands.
-    void Settle() { host.StepSeconds(0.5f, kFrame); }
+    void Settle() { host_.StepSeconds(0.5f, kFrame); }
 
     // A tap on the centre of a UI object of the main canvas.
     ::testing::AssertionResult TapUI(const std::string& path) {
@@ -228,7 +228,7 @@ protected:
     // The menu's map tab from the top bar's map button.
     ::testing::AssertionResult OpenMap() {
         Tap(kMapButton);
-        host.StepSeconds(0.5f, kFrame);
+        host_.StepSeconds(0.5f, kFrame);
         if (!PanelShown(UIManager::Instance()->menu)) return ::testing::AssertionFailure() << "the map did not open";
         return ::testing::AssertionSuccess();
     }
@@ -245,7 +245,7 @@ protected:
     }
     ::testing::AssertionResult CloseMenu() {
         if (auto tapped = TapUI("MainMasterCanvas/Menu/Panel/CloseButton"); !tapped) return tapped;
-        host.StepSeconds(0.6f, kFrame);
+        host_.StepSeconds(0.6f, kFrame);
         if (PanelShown(UIManager::Instance()->menu)) return ::testing::AssertionFailure() << "the menu stayed";
         return ::testing::AssertionSuccess();
     }
@@ -274,50 +274,50 @@ protected:
         bool brake = false;
         int steer = 0;  // -1 the left button, 1 the right one
         float steerDuty = 0.0f;
-    } held;
+    } held_;
     static const char* SteerButton(int side) { return side < 0 ? "Left" : "Right"; }
     // The fingers put down or lifted for this frame's wanted controls. The steering buttons turn
     // the wheel fully; a part turn holds the button for that share of the frames. A switch from one
     // side to the other lifts the finger a frame before it goes down on the other button.
     void SetPedals(bool throttle, bool brake, float steer) {
         using Engine::Input::InputInjection;
-        if (throttle != held.throttle) {
+        if (throttle != held_.throttle) {
             if (throttle) InputInjection::TouchDown(kThrottleFinger, HudButton("Throttle"));
             else InputInjection::TouchUp(kThrottleFinger, HudButton("Throttle"));
-            held.throttle = throttle;
+            held_.throttle = throttle;
         }
-        if (brake != held.brake) {
+        if (brake != held_.brake) {
             if (brake) InputInjection::TouchDown(kBrakeFinger, HudButton("Brake"));
             else InputInjection::TouchUp(kBrakeFinger, HudButton("Brake"));
-            held.brake = brake;
+            held_.brake = brake;
         }
-        held.steerDuty += std::abs(steer);
+        held_.steerDuty += std::abs(steer);
         int side = 0;
-        if (held.steerDuty >= 1.0f) {
-            held.steerDuty -= 1.0f;
+        if (held_.steerDuty >= 1.0f) {
+            held_.steerDuty -= 1.0f;
             side = steer < 0.0f ? -1 : 1;
         }
-        if (side != held.steer) {
-            if (held.steer != 0) {
-                InputInjection::TouchUp(kSteerFinger, HudButton(SteerButton(held.steer)));
-                held.steer = 0;
+        if (side != held_.steer) {
+            if (held_.steer != 0) {
+                InputInjection::TouchUp(kSteerFinger, HudButton(SteerButton(held_.steer)));
+                held_.steer = 0;
             } else {
                 InputInjection::TouchDown(kSteerFinger, HudButton(SteerButton(side)));
-                held.steer = side;
+                held_.steer = side;
             }
         }
     }
     // Every finger lifted off the driving screen.
     void ReleasePedals() {
         using Engine::Input::InputInjection;
-        if (held.throttle) InputInjection::TouchUp(kThrottleFinger, HudButton("Throttle"));
-        if (held.brake) InputInjection::TouchUp(kBrakeFinger, HudButton("Brake"));
-        if (held.steer != 0) InputInjection::TouchUp(kSteerFinger, HudButton(SteerButton(held.steer)));
-        held = {};
-        host.Step(1, kFrame);
+        if (held_.throttle) InputInjection::TouchUp(kThrottleFinger, HudButton("Throttle"));
+        if (held_.brake) InputInjection::TouchUp(kBrakeFinger, HudButton("Brake"));
+        if (held_.steer != 0) InputInjection::TouchUp(kSteerFinger, HudButton(SteerButton(held_.steer)));
+        held_ = {};
+        host_.Step(1, kFrame);
     }
     // The fastest the van went forwards in the drives since it was last reset.
-    float topSpeed = 0.0f;
+    float topSpeed_ = 0.0f;
     // Steers towards a point at a speed.
     ::testing::AssertionResult DriveTo(const Vector3& target, float kmh = 30.0f, float within = 4.0f) {
         DeliveryCarVehicle& van = Van();
@@ -326,7 +326,7 @@ protected:
         int frame = 0, backing = 0, forwards = 0;
         float lastSteer = 0.0f, backSteer = 0.0f;
         Vector3 checkedAt = van.transform().position();
-        const bool reached = host.StepUntil([&] {
+        const bool reached = host_.StepUntil([&] {
             const Vector3 at = van.transform().position();
             Vector3 to = target - at;
             to.y = 0;
@@ -340,7 +340,7 @@ protected:
             const Vector3 forward = van.transform().forward();
             const float angle = Vector3::SignedAngle({forward.x, 0, forward.z}, to, Vector3::up());
             const float speed = van.CarController()->speed;
-            topSpeed = std::max(topSpeed, speed);
+            topSpeed_ = std::max(topSpeed_, speed);
             if (++frame % 75 == 0) {
                 if ((at - checkedAt).magnitude() < 0.5f && !reversing) {
                     backing = 60;
@@ -385,7 +385,7 @@ protected:
     // backwards, and near a standstill no pedal, since the brake reverses from there.
     void StopVan() {
         int still = 0;
-        host.StepUntil([&] {
+        host_.StepUntil([&] {
             const float speed = Van().CarController()->speed;
             still = std::abs(speed) < 0.3f ? still + 1 : 0;
             if (still >= 5) return true;
@@ -430,7 +430,7 @@ protected:
     // Backwards, the rear steered to a point, as the brake pedal does at a standstill.
     ::testing::AssertionResult ReverseTo(const Vector3& target) {
         DeliveryCarVehicle& van = Van();
-        const bool reached = host.StepUntil([&] {
+        const bool reached = host_.StepUntil([&] {
             Vector3 to = target - van.transform().position();
             to.y = 0;
             if (to.magnitude() < 2.0f) return true;
@@ -481,8 +481,8 @@ protected:
     ::testing::AssertionResult ExitVan() {
         if (!PanelShown(UIManager::Instance()->playerVehicleInputs)) return ::testing::AssertionFailure() << "the driving screen is not shown";
         Tap(HudButton("ExitButton"));
-        host.StepSeconds(0.3f, kFrame);
-        if (player->InVehicle()) return ::testing::AssertionFailure() << "cannot get out";
+        host_.StepSeconds(0.3f, kFrame);
+        if (player_->InVehicle()) return ::testing::AssertionFailure() << "cannot get out";
         return ::testing::AssertionSuccess();
     }
     // On foot, to behind the van and the tap on its back door.
@@ -539,7 +539,7 @@ protected:
         const Vector3 stand = at + from.normalized() * 1.8f;
         // The customer who shows on the way may stand in it; near enough to hand over is enough.
         if (auto walked = WalkTo(stand, 0.4f); !walked && !(spot.IsNpcActive() && Flat(at - Position()) < 2.8f)) return walked;
-        host.Step(5, kFrame);
+        host_.Step(5, kFrame);
         if (!spot.GetNpc() || !spot.IsNpcActive()) return ::testing::AssertionFailure() << "no customer at the spot";
         return ::testing::AssertionSuccess();
     }
@@ -547,11 +547,11 @@ protected:
     ::testing::AssertionResult UseCustomer(NpcCityPoint& spot) {
         const Vector3 at = spot.transform().position();
         // Customers answer the hands, not the scanner.
-        if (!player->IsCurrentTool("hands") && !Carried()) Tap(kHandsButton);
+        if (!player_->IsCurrentTool("hands") && !Carried()) Tap(kHandsButton);
         for (int attempt = 0; attempt < 4; ++attempt) {
             if (!spot.GetNpc()) return ::testing::AssertionFailure() << "the customer left";
             LookAt(spot.GetNpc()->transform().position() + Vector3(0, 1.2f, 0));
-            host.Step(2, kFrame);
+            host_.Step(2, kFrame);
             if (Focused()) return UseAt(spot.GetNpc()->transform().position() + Vector3(0, 1.2f, 0));
             Vector3 from = Position() - at;
             from.y = 0;
@@ -563,12 +563,12 @@ protected:
         for (const auto& panel : VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::VisiblePanels)
             if (panel) panels += panel->sceneObject().name() + " ";
         std::string hits;
-        auto& cam = player->cameraController->transform();
+        auto& cam = player_->cameraController->transform();
         for (const auto& hit : Engine::Physics::RaycastAll(cam.position(), cam.forward(), 4.0f, -1))
             hits += hit.collider->sceneObject().name() + "@" + std::to_string(hit.distance) + " ";
         const Vector3 npc = spot.GetNpc()->transform().position();
         for (const auto& r : Engine::Input::EventSystem::current()->RaycastAll(kLookArea)) hits += " ui:" + r.object->name();
-        hits += " allowRotate " + std::to_string(player->MovementController()->AllowRotate()) + " allowMove " + std::to_string(player->MovementController()->AllowMove());
+        hits += " allowRotate " + std::to_string(player_->MovementController()->AllowRotate()) + " allowMove " + std::to_string(player_->MovementController()->AllowMove());
         return ::testing::AssertionFailure() << "the customer is never in view; panels " << panels << " hits " << hits << " eye " << cam.position().x << "," << cam.position().y << "," << cam.position().z << " fwd " << cam.forward().x << "," << cam.forward().y << "," << cam.forward().z << " npc " << npc.x << "," << npc.y << "," << npc.z;
     }
     // Up to a customer spot with its parcel in the hands: the customer shows, takes it, and a second
@@ -581,13 +581,13 @@ protected:
                                                  << " waiting parcel " << (spot.GetPackage() ? spot.GetPackage()->Id : "none") << " delivery "
                                                  << spot.HasDeliveryPackage() << " pick-up " << spot.HasPickupPackage();
         if (auto used = UseCustomer(spot); !used) return used;
-        if (!customer->deliveryDone) return ::testing::AssertionFailure() << "not handed over: " << lastUsed;
-        host.StepSeconds(1.1f, kFrame);
+        if (!customer->deliveryDone) return ::testing::AssertionFailure() << "not handed over: " << lastUsed_;
+        host_.StepSeconds(1.1f, kFrame);
         NpcMoneyInteractable* money = customer->moneyInteractable.get();
         if (!money) return ::testing::AssertionFailure() << "no money";
         if (auto used = UseAt(money->transform().position()); !used) return used;
-        host.StepSeconds(0.3f, kFrame);
-        if (money->sceneObject().activeSelf()) return ::testing::AssertionFailure() << "money not collected: " << lastUsed;
+        host_.StepSeconds(0.3f, kFrame);
+        if (money->sceneObject().activeSelf()) return ::testing::AssertionFailure() << "money not collected: " << lastUsed_;
         return ::testing::AssertionSuccess();
     }
 
@@ -612,7 +612,7 @@ protected:
         }
         if (auto walked = WalkTo({stand.x, 0, stand.z}, 0.5f); !walked) return walked;
         if (auto used = UseAt(door); !used) return used;
-        if (!player->InVehicleDeliveryCar()) return ::testing::AssertionFailure() << "not in the van: " << lastUsed;
+        if (!player_->InVehicleDeliveryCar()) return ::testing::AssertionFailure() << "not in the van: " << lastUsed_;
         return ::testing::AssertionSuccess();
     }
 
@@ -620,16 +620,16 @@ protected:
     void LoadIntoVan(const std::vector<Engine::Ref<Package>>& parcels) {
         for (const auto& parcel : parcels) {
             ASSERT_TRUE(parcel);
-            if (!player->IsCurrentTool("hands")) Tap(kHandsButton);
+            if (!player_->IsCurrentTool("hands")) Tap(kHandsButton);
             PackagePlace* place = parcel->PackagePlace.get();
             ASSERT_NE(place, nullptr);
             ASSERT_TRUE(WalkToRackPlace(*place));
             ASSERT_TRUE(UseAt(place->transform().position()));
             Settle();
-            ASSERT_EQ(Carried(), parcel.get()) << lastUsed;
+            ASSERT_EQ(Carried(), parcel.get()) << lastUsed_;
             ASSERT_TRUE(WalkVia({kRacksCorridor, kInsideDoor, kOutsideDoor}));
             ASSERT_TRUE(UseVanBackdoor());
-            ASSERT_EQ(Carried(), nullptr) << lastUsed;
+            ASSERT_EQ(Carried(), nullptr) << lastUsed_;
             ASSERT_TRUE(WalkTo(kOutsideDoor));
             ASSERT_TRUE(WalkTo(kInsideDoor));
         }
@@ -671,9 +671,9 @@ protected:
             if (WalkUpToCustomer(*spot)) {
                 ASSERT_TRUE(UseCustomer(*spot));
                 Settle();
-                ASSERT_EQ(Carried(), parcel.get()) << lastUsed;
+                ASSERT_EQ(Carried(), parcel.get()) << lastUsed_;
                 ASSERT_TRUE(UseVanBackdoor());
-                ASSERT_EQ(Carried(), nullptr) << lastUsed;
+                ASSERT_EQ(Carried(), nullptr) << lastUsed_;
                 collected.push_back(parcel);
             }
             ASSERT_TRUE(EnterVan());
@@ -683,10 +683,10 @@ protected:
     // The menu from the top bar, on a tab by its toggle.
     ::testing::AssertionResult OpenMenuTab(int tab) {
         Tap(kMenuButton);
-        host.StepSeconds(0.5f, kFrame);
+        host_.StepSeconds(0.5f, kFrame);
         if (!PanelShown(UIManager::Instance()->menu)) return ::testing::AssertionFailure() << "the menu did not open";
         if (auto tapped = TapUI("MainMasterCanvas/Menu/Panel/Tabs/Tab" + std::to_string(tab)); !tapped) return tapped;
-        host.StepSeconds(0.3f, kFrame);
+        host_.StepSeconds(0.3f, kFrame);
         return ::testing::AssertionSuccess();
     }
     // The upgrades tab's buy button of a contract.
@@ -701,7 +701,7 @@ protected:
                 const int level = contract.Level();
                 for (int tap = 0; tap < 2 && contract.Level() == level; ++tap) {
                     Tap({area.x + area.width / 2, area.y + area.height / 2});
-                    host.StepSeconds(0.3f, kFrame);
+                    host_.StepSeconds(0.3f, kFrame);
                 }
                 if (contract.Level() == level) return ::testing::AssertionFailure() << "the upgrade was not bought";
                 return CloseMenu();
@@ -716,7 +716,7 @@ protected:
                 if (!row->unlockButton) return ::testing::AssertionFailure() << "no buy button";
                 Engine::Rect area = static_cast<Engine::UI::RectTransform&>(row->unlockButton->transform()).screenRect();
                 Tap({area.x + area.width / 2, area.y + area.height / 2});
-                host.StepSeconds(0.5f, kFrame);
+                host_.StepSeconds(0.5f, kFrame);
                 return CloseMenu();
             }
         return ::testing::AssertionFailure() << "no row for the contract";
@@ -755,7 +755,7 @@ protected:
                 TakeScanner();
                 ASSERT_TRUE(UseAt(next->transform().position() + Vector3(0, 0.2f, 0)));
                 Settle();
-                ASSERT_EQ(Carried(), next) << lastUsed;
+                ASSERT_EQ(Carried(), next) << lastUsed_;
                 ASSERT_TRUE(WalkVia({{kBeforeDock.x, 0, dockZ}}));
                 ASSERT_TRUE(PutOnRack(*place));
                 ASSERT_TRUE(WalkTo(kRacksCorridor));
@@ -792,7 +792,7 @@ protected:
             ASSERT_EQ(Carried(), parcel.get());
             ASSERT_TRUE(WalkVia({{8, 0, -8}, {hold.x - 0.9f, 0, -4}, {hold.x - 0.9f, 0, hold.z - 2.4f}}));
             ASSERT_TRUE(UseAt(hold));
-            ASSERT_EQ(Carried(), nullptr) << lastUsed;
+            ASSERT_EQ(Carried(), nullptr) << lastUsed_;
             ASSERT_TRUE(WalkVia({{hold.x - 0.9f, 0, -4}, {8, 0, -8}}));
         }
         const Vector3 driver = truck.deliveryTruckDriverNpc->transform().position();
@@ -839,8 +839,8 @@ protected:
         const unsigned int day = clock->CurrentDayNumber;
         ASSERT_TRUE(UseAt(bedAt));
         ASSERT_NO_FATAL_FAILURE(AcceptEndDay());
-        ASSERT_TRUE(FastForwardUntil([clock, day] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 150.0f)) << lastUsed;
-        host.StepSeconds(1.0f, kFrame);
+        ASSERT_TRUE(FastForwardUntil([clock, day] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 150.0f)) << lastUsed_;
+        host_.StepSeconds(1.0f, kFrame);
         ASSERT_TRUE(WalkVia({{bedAt.x + 2.2f, 0, 37.5f}, {kRacksCorridor.x, 0, 37.5f}, kRacksCorridor}));
     }
     // A working day from inside the warehouse: unload the truck if it came, load the van, deliver,
@@ -906,7 +906,7 @@ protected:
     P* ShownPopup(const UIManager::PopupId& id) {
         UIManager* ui = UIManager::Instance();
         if (!PanelShown(id)) return nullptr;
-        host.StepSeconds(0.5f, kFrame);  // its show animation has played
+        host_.StepSeconds(0.5f, kFrame);  // its show animation has played
         return ui->mainMasterCanvas->GetPopup<P>(id);
     }
     // A row's take button of the van's storage list.
@@ -919,7 +919,7 @@ protected:
         ASSERT_NE(row, nullptr) << parcel.Id << " has no row";
         ASSERT_TRUE(row->button);
         ASSERT_TRUE(TapChild(*row->button, ""));
-        host.StepSeconds(0.8f, kFrame);
+        host_.StepSeconds(0.8f, kFrame);
         ASSERT_FALSE(PanelShown(UIManager::Instance()->packagesStoragePopup));
     }
     // The fueling popup offers the tank's room; its pay button pays for it.
@@ -939,7 +939,7 @@ protected:
         const double before = Money();
         const double toPay = popup->toPay.ToDouble();
         ASSERT_TRUE(TapChild(*popup, "Content/Panel/AcceptButton"));
-        host.StepSeconds(0.8f, kFrame);
+        host_.StepSeconds(0.8f, kFrame);
         ASSERT_FALSE(PanelShown(UIManager::Instance()->fuelingPopup));
         EXPECT_NEAR(Money(), before - toPay, 1e-3);
         EXPECT_GT(van.GetFuelTankAmount(), van.GetFuelTankCapacity() - 0.3f);
@@ -953,7 +953,7 @@ protected:
             if (!popup->buttons[i] || !popup->buttons[i]->sceneObject().activeInHierarchy()) continue;
             if (!popup->buttonsTexts[i] || popup->buttonsTexts[i]->text != text) continue;
             ASSERT_TRUE(TapChild(*popup->buttons[i], ""));
-            host.StepSeconds(0.8f, kFrame);
+            host_.StepSeconds(0.8f, kFrame);
             return;
         }
         FAIL() << key << " is not offered";
@@ -969,7 +969,7 @@ protected:
         ASSERT_TRUE(popup->acceptButton);
         const double premium = GameCurrencies::Instance()->GetAmount(GameCurrencies::PremiumCurrency.get());
         ASSERT_TRUE(TapChild(*popup->acceptButton, ""));
-        host.StepSeconds(0.8f, kFrame);
+        host_.StepSeconds(0.8f, kFrame);
         ASSERT_FALSE(PanelShown(UIManager::Instance()->deliveryTruckShipment));
         EXPECT_EQ(GameCurrencies::Instance()->GetAmount(GameCurrencies::PremiumCurrency.get()), premium);
     }
@@ -979,7 +979,7 @@ protected:
         auto* popup = ShownPopup<EndDayPopup>(UIManager::Instance()->endDay);
         ASSERT_NE(popup, nullptr);
         ASSERT_TRUE(TapChild(*popup, "Content/Panel/AcceptButton"));
-        host.StepSeconds(0.5f, kFrame);
+        host_.StepSeconds(0.5f, kFrame);
         if (PanelShown(UIManager::Instance()->packagesProlongPriority)) CloseProlongPriority();
     }
     // The prolong popup's close button: the day ends with nothing prolonged.
@@ -987,7 +987,7 @@ protected:
         auto* popup = ShownPopup<PackagesProlongPriorityPopup>(UIManager::Instance()->packagesProlongPriority);
         ASSERT_NE(popup, nullptr);
         ASSERT_TRUE(TapChild(*popup, "Content/Panel/CloseButton"));
-        host.Step(2, kFrame);
+        host_.Step(2, kFrame);
     }
 
     // Where each registered parcel is, by id: its customer spot, the path of what holds it (a rack
@@ -1086,11 +1086,11 @@ TEST_F(TutorialPlayThroughTest, TheVanDrivesEveryRoadOfTheGraphBothWays) {
             const float heading = std::atan2(end.x - start.x, end.z - start.z) * Engine::FloatMath::Rad2Deg;
             FastTravelManager::Instance()->MovePlayerOrVehicleTo(start + Vector3(0, 0.4f, 0), Engine::Quaternion::Euler(0, heading, 0), true);
             Van().SetMaxFuelAmount();
-            host.Step(10, kFrame);
-            topSpeed = 0.0f;
+            host_.Step(10, kFrame);
+            topSpeed_ = 0.0f;
             ASSERT_TRUE(DriveTo(end, 40.0f, 3.0f));
             if (Flat(end - start) >= 30.0f) {
-                EXPECT_GT(topSpeed, 30.0f);
+                EXPECT_GT(topSpeed_, 30.0f);
             }
             StopVan();
             ++driven;
@@ -1120,7 +1120,7 @@ void TutorialPlayThroughTest::PlayTheTutorial() {
     Hold("w", 2.0f);
     ASSERT_EQ(Focused(), door);
     Tap(kLookArea);
-    host.StepSeconds(0.7f, kFrame);
+    host_.StepSeconds(0.7f, kFrame);
     ASSERT_TRUE(WalkTo(kInsideDoor));
     ASSERT_TRUE(WaitPastStep(D::GoToPackagesStepIndex));
 
@@ -1153,7 +1153,7 @@ void TutorialPlayThroughTest::PlayTheTutorial() {
         TakeScanner();
         ASSERT_TRUE(UseAt(next->transform().position() + Vector3(0, 0.2f, 0)));
         Settle();
-        ASSERT_EQ(Carried(), next) << lastUsed << " tool scanner " << player->IsCurrentTool("scanner");
+        ASSERT_EQ(Carried(), next) << lastUsed_ << " tool scanner " << player_->IsCurrentTool("scanner");
         if (parcel == 0) {
             ASSERT_TRUE(WaitPastStep(D::ScanSecondPackageStepIndex));
         }
@@ -1197,7 +1197,7 @@ void TutorialPlayThroughTest::PlayTheTutorial() {
     ASSERT_TRUE(WaitPastStep(D::DeliverMorePackagesStepIndex));
     // 12: east along the avenue to the gas station's pump lane, out, and the pump.
     ASSERT_NO_FATAL_FAILURE(Refuel());
-    ASSERT_TRUE(WaitPastStep(D::RefuelTheVanStepIndex)) << lastUsed;
+    ASSERT_TRUE(WaitPastStep(D::RefuelTheVanStepIndex)) << lastUsed_;
 
     // 13: the map and on it a pick-up spot.
     auto pickups = PackagesManager::Instance()->GetActivePickupPackagesInCity();
@@ -1226,7 +1226,7 @@ void TutorialPlayThroughTest::PlayTheTutorial() {
         // The hold's door faces the dock, between the truck's piles and its cargo box.
         ASSERT_TRUE(WalkVia({{8, 0, -8}, {hold.x - 0.9f, 0, -4}, {hold.x - 0.9f, 0, hold.z - 2.4f}}));
         ASSERT_TRUE(UseAt(hold));
-        ASSERT_EQ(Carried(), nullptr) << lastUsed;
+        ASSERT_EQ(Carried(), nullptr) << lastUsed_;
         ASSERT_TRUE(WalkVia({{hold.x - 0.9f, 0, -4}, {8, 0, -8}}));
     }
     ASSERT_TRUE(WaitPastStep(D::LoadPackagesIntoDeliveryTruckStepIndex));
@@ -1238,7 +1238,7 @@ void TutorialPlayThroughTest::PlayTheTutorial() {
         ASSERT_TRUE(UseAt(driver + Vector3(0, 1.2f, 0)));
         ASSERT_NO_FATAL_FAILURE(ChooseContextMenu("UI_SHIP_TRUCK"));
         ASSERT_NO_FATAL_FAILURE(AcceptShipment());
-        ASSERT_TRUE(WaitPastStep(D::ShipDeliveryTruckStepIndex)) << lastUsed;
+        ASSERT_TRUE(WaitPastStep(D::ShipDeliveryTruckStepIndex)) << lastUsed_;
     }
 
     // 17: to bed in the warehouse's corner; the end-of-day popup is accepted and the night passes.
@@ -1251,7 +1251,7 @@ void TutorialPlayThroughTest::PlayTheTutorial() {
         Engine::Testing::LogCapture log;
         ASSERT_NO_FATAL_FAILURE(AcceptEndDay());
         GameTimeManager* clock = GameTimeManager::Instance();
-        ASSERT_TRUE(FastForwardUntil([clock] { return clock->CurrentDayNumber == 1 && !clock->IsPaused(); }, 150.0f)) << lastUsed;
+        ASSERT_TRUE(FastForwardUntil([clock] { return clock->CurrentDayNumber == 1 && !clock->IsPaused(); }, 150.0f)) << lastUsed_;
         ASSERT_TRUE(WaitPastStep(D::GoSleepStepIndex));
         // The new day's achievement goes to the game services.
         EXPECT_TRUE(log.Contains("achievementId=New_Day percent=100"));
@@ -1305,8 +1305,8 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
     const double money = Money();
     const int level = GameDataSaver::Instance()->GetLevel();
     const auto parcels = ParcelPlaces();
-    host.SetFocus(false);
-    host.Step(2, kFrame);
+    host_.SetFocus(false);
+    host_.Step(2, kFrame);
     StartGame();
     EXPECT_TRUE(Tutorial().IsCompleted());
     EXPECT_FALSE(Tutorial().TutorialActive());

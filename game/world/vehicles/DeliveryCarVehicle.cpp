@@ -25,13 +25,13 @@ void DeliveryCarVehicle::Init() {
         Engine::Debug::LogError("DeliveryCarVehicle '" + sceneObject().name() + "': no cargo hold");
         return;
     }
-    if (!holdSubscribed) {
+    if (!holdSubscribed_) {
         hold->PackageAdded.Add(this, &DeliveryCarVehicle::UpdateDataSave);
         hold->PackageAdded.Add(this, &DeliveryCarVehicle::AddMinimapItem);
         hold->PackageAdded.Add(this, &DeliveryCarVehicle::InvokePackageAddedToDeliveryCarPackagesStorage);
         hold->PackageRemoved.Add(this, &DeliveryCarVehicle::UpdateDataSave);
         hold->PackageRemoved.Add(this, &DeliveryCarVehicle::RemoveMinimapItem);
-        holdSubscribed = true;
+        holdSubscribed_ = true;
     }
     const VehiclesManager* manager = VehiclesManager::Instance();
     const PackagesStorageCapacityLevels* levels = manager ? manager->CargoLevels() : nullptr;
@@ -40,7 +40,7 @@ void DeliveryCarVehicle::Init() {
 
 void DeliveryCarVehicle::OnDestroy() {
     Vehicle::OnDestroy();
-    if (!holdSubscribed) return;
+    if (!holdSubscribed_) return;
     if (Tollmere::PackagesStorage* hold = packagesStorage.get()) {
         hold->PackageAdded.Remove(this, &DeliveryCarVehicle::UpdateDataSave);
         hold->PackageAdded.Remove(this, &DeliveryCarVehicle::AddMinimapItem);

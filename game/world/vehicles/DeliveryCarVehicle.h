@@ -50,7 +50,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    bool holdSubscribed = false;
+    bool holdSubscribed_ = false;
 };
 
 }  // namespace Tollmere

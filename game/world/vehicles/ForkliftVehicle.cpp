@@ -15,15 +15,15 @@ void SetSeatVisible(const Engine::Ref<Engine::SceneObject>& figure, bool visible
 void ForkliftVehicle::Init() {
     Vehicle::Init();
     SetSeatVisible(npcOnSeat, false);
-    if (PackagePlaceStack* stack = packagePlaceStack.get(); stack && !stackSubscribed) {
+    if (PackagePlaceStack* stack = packagePlaceStack.get(); stack && !stackSubscribed_) {
         stack->PackagesChanged.Add(this, &ForkliftVehicle::PackagesStackOnPackagesChanged);
-        stackSubscribed = true;
+        stackSubscribed_ = true;
     }
 }
 
 void ForkliftVehicle::OnDestroy() {
     Vehicle::OnDestroy();
-    if (stackSubscribed)
+    if (stackSubscribed_)
         if (PackagePlaceStack* stack = packagePlaceStack.get())
             stack->PackagesChanged.Remove(this, &ForkliftVehicle::PackagesStackOnPackagesChanged);
 }

@@ -31,7 +31,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    bool stackSubscribed = false;
+    bool stackSubscribed_ = false;
 };
 
 }  // namespace Tollmere

@@ -54,15 +54,15 @@ void GasStationManager::OnDayChange() {
 
 void GasPump::Start() {
     Interactable::Start();
-    if (TriggerDeliveryCar* trigger = triggerDeliveryCar.get(); trigger && !subscribed) {
+    if (TriggerDeliveryCar* trigger = triggerDeliveryCar.get(); trigger && !subscribed_) {
         trigger->TriggerEnter.Add(this, &GasPump::DeliveryCarOnTriggerEnter);
         trigger->TriggerExit.Add(this, &GasPump::DeliveryCarOnTriggerExit);
-        subscribed = true;
+        subscribed_ = true;
     }
 }
 
 void GasPump::OnDestroy() {
-    if (!subscribed) return;
+    if (!subscribed_) return;
     if (TriggerDeliveryCar* trigger = triggerDeliveryCar.get()) {
         trigger->TriggerEnter.Remove(this, &GasPump::DeliveryCarOnTriggerEnter);
         trigger->TriggerExit.Remove(this, &GasPump::DeliveryCarOnTriggerExit);
@@ -123,15 +123,15 @@ void MechanicInteractable::Interact() {
 }
 
 void CarDealerCars::Start() {
-    if (!subscribed) {
+    if (!subscribed_) {
         if (auto* game = GameManager::Instance()) game->AfterSaveLoaded.Add(this, &CarDealerCars::UpdateCarsActive);
         ContractManager::OnUpgradeUpgradeContract.Add(this, &CarDealerCars::ContractManagerOnOnUpgradeUpgradeContract);
-        subscribed = true;
+        subscribed_ = true;
     }
 }
 
 void CarDealerCars::OnDestroy() {
-    if (!subscribed) return;
+    if (!subscribed_) return;
     if (auto* game = GameManager::Instance()) game->AfterSaveLoaded.Remove(this, &CarDealerCars::UpdateCarsActive);
     ContractManager::OnUpgradeUpgradeContract.Remove(this, &CarDealerCars::ContractManagerOnOnUpgradeUpgradeContract);
 }

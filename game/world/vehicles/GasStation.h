@@ -65,7 +65,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 // The mechanic: repair for money, or the fuel-tank upgrade.
@@ -88,7 +88,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere

@@ -55,8 +55,8 @@ std::vector<std::string> Vehicle::Validate() const {
 }
 
 void Vehicle::Init() {
-    carController = Engine::Ref<Engine::Vehicles::CarController>(GetComponent<Engine::Vehicles::CarController>());
-    Engine::Vehicles::CarController* controller = carController.get();
+    carController_ = Engine::Ref<Engine::Vehicles::CarController>(GetComponent<Engine::Vehicles::CarController>());
+    Engine::Vehicles::CarController* controller = carController_.get();
     damage = 0.0f;
     if (!controller) {
         Debug::LogError("Vehicle '" + sceneObject().name() + "': no CarController on its object");
@@ -66,21 +66,21 @@ void Vehicle::Init() {
     controller->useFuelConsumption = useFuel;
     controller->fuelTankCapacity = defaultFuelCapacity;
     controller->useDamage = useDamage;
-    if (useDamage && !damageSubscribed) {
+    if (useDamage && !damageSubscribed_) {
         controller->OnCollisionDamage.Add(this, &Vehicle::AddDamage);
-        damageSubscribed = true;
+        damageSubscribed_ = true;
     }
     maxSpeedLimit = controller->maxSpeed;
 }
 
 void Vehicle::OnDestroy() {
-    if (damageSubscribed)
-        if (auto* controller = carController.get()) controller->OnCollisionDamage.Remove(this, &Vehicle::AddDamage);
+    if (damageSubscribed_)
+        if (auto* controller = carController_.get()) controller->OnCollisionDamage.Remove(this, &Vehicle::AddDamage);
 }
 
 void Vehicle::Enter() {
     playerIn = true;
-    if (auto* controller = carController.get()) {
+    if (auto* controller = carController_.get()) {
         controller->canControl = true;
         controller->OverrideInputs(PlayerVehicleController::Inputs());
         controller->StartEngine(false);
@@ -90,7 +90,7 @@ void Vehicle::Enter() {
 
 void Vehicle::Exit() {
     playerIn = false;
-    if (auto* controller = carController.get()) {
+    if (auto* controller = carController_.get()) {
         controller->canControl = false;
         controller->DisableOverrideInputs();
         controller->KillEngine();
@@ -109,17 +109,17 @@ bool Vehicle::CanPlayerExit(Engine::Transform*& point) {
 }
 
 float Vehicle::GetFuelTankAmount() const {
-    auto* controller = carController.get();
+    auto* controller = carController_.get();
     return controller ? controller->fuelTank : 0.0f;
 }
 
 float Vehicle::GetFuelTankCapacity() const {
-    auto* controller = carController.get();
+    auto* controller = carController_.get();
     return controller ? controller->fuelTankCapacity : 0.0f;
 }
 
 void Vehicle::SetFuelAmount(float amount) {
-    if (auto* controller = carController.get()) controller->fuelTank = std::clamp(amount, 0.0f, std::max(controller->fuelTankCapacity, 0.0f));
+    if (auto* controller = carController_.get()) controller->fuelTank = std::clamp(amount, 0.0f, std::max(controller->fuelTankCapacity, 0.0f));
 }
 
 void Vehicle::AddFuelAmount(float amount) { SetFuelAmount(GetFuelTankAmount() + amount); }
@@ -127,11 +127,11 @@ void Vehicle::AddFuelAmount(float amount) { SetFuelAmount(GetFuelTankAmount() + 
 void Vehicle::SetMaxFuelAmount() { SetFuelAmount(GetFuelTankCapacity()); }
 
 void Vehicle::SetFuelCapacity(float capacity) {
-    if (auto* controller = carController.get()) controller->fuelTankCapacity = capacity;
+    if (auto* controller = carController_.get()) controller->fuelTankCapacity = capacity;
 }
 
 void Vehicle::RunEngine() {
-    if (auto* controller = carController.get()) controller->StartEngine(true);
+    if (auto* controller = carController_.get()) controller->StartEngine(true);
 }
 
 void Vehicle::AddDamage(float value) {
@@ -167,19 +167,19 @@ void Vehicle::UpdateOnDamageChanged() {
             if (Engine::SceneObject* target = object.get()) target->SetActive(show);
     }
     const float limit = DamagedSpeedLimit(maxSpeedLimit, ratio, PenaltyMultiplier());
-    if (auto* controller = carController.get()) controller->maxSpeed = limit;
+    if (auto* controller = carController_.get()) controller->maxSpeed = limit;
     Debug::Log(Format("update car controller gears limitMaxSpeedAt: {0}", limit));
 }
 
 void Vehicle::Repair() {
     damage = 0.0f;
-    if (auto* controller = carController.get()) controller->Repair();
+    if (auto* controller = carController_.get()) controller->Repair();
     UpdateOnDamageChanged();
     AchievementsManager::Report(AchievementConsts::Maintenance, 100);
 }
 
 void Vehicle::ResetVelocity() {
-    auto* controller = carController.get();
+    auto* controller = carController_.get();
     if (!controller) return;
     if (Engine::Rigidbody* body = controller->rigidbody()) {
         body->SetLinearVelocity(Engine::Vector3::zero());

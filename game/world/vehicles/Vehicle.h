@@ -95,9 +95,9 @@ public:
     void Repair();
     void ResetVelocity();
 
-    Engine::Vehicles::CarController* CarController() const { return carController.get(); }
+    Engine::Vehicles::CarController* CarController() const { return carController_.get(); }
     void SetCarController(Engine::Vehicles::CarController* controller) {
-        carController = Engine::Ref<Engine::Vehicles::CarController>(controller);
+        carController_ = Engine::Ref<Engine::Vehicles::CarController>(controller);
     }
     const VehicleCameraSetting* GetVehicleCameraSetting() const { return customVehicleCameraSetting.get(); }
     Engine::Transform* GetOutPoint() const { return getOutPoint.get(); }
@@ -116,10 +116,10 @@ public:
 protected:
     void OnDestroy() override;
 
-    Engine::Ref<Engine::Vehicles::CarController> carController;
+    Engine::Ref<Engine::Vehicles::CarController> carController_;
 
 private:
-    bool damageSubscribed = false;
+    bool damageSubscribed_ = false;
 };
 
 // The one input record every driven car reads, and the emergency offers when the van cannot drive.

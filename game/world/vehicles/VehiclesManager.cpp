@@ -106,15 +106,15 @@ void VehiclesManager::Initialize() {
         Debug::LogError("VehiclesManager: no delivery van spawned");
     }
 
-    if (!subscribed) {
+    if (!subscribed_) {
         ContractManager::OnUpgradeUpgradeContract.Add(this, &VehiclesManager::OnUpgradeUpgradeContract);
         if (auto* game = GameManager::Instance()) game->AfterLostFocus.Add(this, &VehiclesManager::OnAfterLostFocus);
-        subscribed = true;
+        subscribed_ = true;
     }
 }
 
 void VehiclesManager::OnDestroy() {
-    if (!subscribed) return;
+    if (!subscribed_) return;
     ContractManager::OnUpgradeUpgradeContract.Remove(this, &VehiclesManager::OnUpgradeUpgradeContract);
     if (auto* game = GameManager::Instance()) game->AfterLostFocus.Remove(this, &VehiclesManager::OnAfterLostFocus);
 }

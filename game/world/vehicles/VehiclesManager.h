@@ -111,7 +111,7 @@ private:
     const std::string& DeliveryCarTemplate(int level) const;
     // Gives a freshly spawned and initialised van its upgrade capacities and its state.
     void ApplyDeliveryCarState(DeliveryCarVehicle& van, float fuel, const std::vector<Package*>& packages, float damage);
-    bool subscribed = false;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tollmere
