@@ -84,11 +84,13 @@ struct GameAds : ::testing::Test {
         PlayerMovementController::moveSpeedLevelSource = nullptr;
         Engine::SceneLoader::RegisterScene("Game");
         ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
-        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 900, 0.05f));
+        ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); },
+                                   900, 0.05f));
         service = Vantorin::Core::GetService<Ads::IAdvertisementsService>();
         ASSERT_NE(service, nullptr);
         service->AdImpression().Add([this](const Ads::IAdImpressionInfo& info) {
-            impressions.push_back({info.Mediation(), info.AdNetwork(), info.AdFormat(), info.AdUnitId(), info.Revenue()});
+            impressions.push_back(
+                {info.Mediation(), info.AdNetwork(), info.AdFormat(), info.AdUnitId(), info.Revenue()});
         });
     }
     void TearDown() override {
@@ -107,12 +109,15 @@ struct GameAds : ::testing::Test {
 };
 
 TEST_F(GameAds, TheDrivingBannerAndTheInterstitialGateAreServedByMaxAndTheImpressionReachesTheHook) {
-    auto banner = std::dynamic_pointer_cast<Ads::Banners::BannerController>(Ads::AdvertisementsServiceExtensions::GetBannerController(*service));
+    auto banner = std::dynamic_pointer_cast<Ads::Banners::BannerController>(
+        Ads::AdvertisementsServiceExtensions::GetBannerController(*service));
     ASSERT_NE(banner, nullptr) << "the game's banner unit has the banner controller";
     auto interstitial = service->GetAdUnitController<Ads::IInterstitialAdResult>();
     ASSERT_NE(interstitial, nullptr);
     // MAX starts once consent and attribution are known; the units load their ads.
-    ASSERT_TRUE(host.StepUntil([] { return MaxSdk::IsInterstitialReady(InterstitialUnit) && MaxSdk::BannerOf(BannerUnit).exists; }, 900, 0.05f));
+    ASSERT_TRUE(host.StepUntil(
+        [] { return MaxSdk::IsInterstitialReady(InterstitialUnit) && MaxSdk::BannerOf(BannerUnit).exists; }, 900,
+        0.05f));
     EXPECT_FALSE(BannerVisible()) << "a banner loads hidden";
 
     // Into the van: the game asks for its banner, which the controller shows through MAX.
@@ -127,13 +132,15 @@ TEST_F(GameAds, TheDrivingBannerAndTheInterstitialGateAreServedByMaxAndTheImpres
 
     // Past the first-interstitial delay the gate lets a MAX interstitial through; the banner makes way.
     GameManager* game = GameManager::Instance();
-    ASSERT_TRUE(host.StepUntil([game] { return game->nextInterstitialTime <= Engine::Time::realtimeSinceStartup(); }, 2000, 0.05f));
+    ASSERT_TRUE(host.StepUntil([game] { return game->nextInterstitialTime <= Engine::Time::realtimeSinceStartup(); },
+                               2000, 0.05f));
     std::vector<bool> bannerWhileFullscreen;
     service->FullscreenAdShown().Add([this, &bannerWhileFullscreen](bool shown) {
         if (shown) bannerWhileFullscreen.push_back(BannerVisible());
     });
     bool completed = false;
-    ASSERT_TRUE(game->ShowInterstitialAd(GameManager::InterstitialSource::NEXT_DAY, [&completed] { completed = true; }));
+    ASSERT_TRUE(
+        game->ShowInterstitialAd(GameManager::InterstitialSource::NEXT_DAY, [&completed] { completed = true; }));
     ASSERT_TRUE(host.StepUntil([&completed] { return completed; }, 200, 0.05f));
     EXPECT_EQ(MaxSdk::CountCalls(std::string("ShowInterstitial(") + InterstitialUnit + ")"), 1);
     EXPECT_EQ(bannerWhileFullscreen, std::vector<bool>{false}) << "the banner makes way for the interstitial";
@@ -171,9 +178,10 @@ struct GameHouseAds : GameAds {
         server.server().Post("/api/runtime/queue", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(OnThisServer(ReadFixture("house-ads-queue.json")), "application/json");
         });
-        server.server().Post("/api/runtime/MoreGamesQueue", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content(OnThisServer(ReadFixture("house-ads-more-games.json")), "application/json");
-        });
+        server.server().Post(
+            "/api/runtime/MoreGamesQueue", [this](const httplib::Request&, httplib::Response& response) {
+                response.set_content(OnThisServer(ReadFixture("house-ads-more-games.json")), "application/json");
+            });
         server.server().Get(R"(/files/.*)", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("<html><body>house ad</body></html>", "text/html");
         });
@@ -182,8 +190,9 @@ struct GameHouseAds : GameAds {
             tracking.push_back(request.path + " af_sub3=" + request.get_param_value("af_sub3"));
         });
         server.Start();
-        const std::string patch = R"({"CrossPromoWaterfallSourceConfigNode": {"useProductionServer": false, "customServerUrl": ")" +
-                                  server.Url("") + R"(", "bannerHtmlContainer": ")" + server.Url("/files/banner-container.html") + R"("}})";
+        const std::string patch =
+            R"({"CrossPromoWaterfallSourceConfigNode": {"useProductionServer": false, "customServerUrl": ")" +
+            server.Url("") + R"(", "bannerHtmlContainer": ")" + server.Url("/files/banner-container.html") + R"("}})";
         Vantorin::ConfigTools::LoadConfig()->Update(*Vantorin::JsonParser::ParseJsonToPropertyTree(patch));
     }
     void TearDown() override {
@@ -195,7 +204,8 @@ struct GameHouseAds : GameAds {
     std::string OnThisServer(std::string text) const {
         const std::string base = server.Url("");
         for (const char* prefix : {"\"/files/", "\"/track/"})
-            for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + base.size() + 1)) text.insert(at + 1, base);
+            for (auto at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + base.size() + 1))
+                text.insert(at + 1, base);
         return text;
     }
     std::vector<std::string> Tracking() {
@@ -221,34 +231,44 @@ TEST_F(GameHouseAds, TheInterstitialGateShowsAHouseInterstitialThatClosesByItsel
     namespace CrossPromo = Vantorin::CrossPromo;
     auto interstitial = service->GetAdUnitController<Ads::IInterstitialAdResult>();
     ASSERT_NE(interstitial, nullptr);
-    ASSERT_TRUE(PlayUntil([&] { return interstitial->IsReady(); })) << "the house interstitial is prepared once its queue arrived";
+    ASSERT_TRUE(PlayUntil([&] { return interstitial->IsReady(); }))
+        << "the house interstitial is prepared once its queue arrived";
     // The more-games queue reaches its unit too.
-    auto moreGames = CrossPromo::AdvertisementsProvider::MoreGamesAdvertisementServiceExtensions::GetCrossPromoMoreGamesController(*service);
+    auto moreGames =
+        CrossPromo::AdvertisementsProvider::MoreGamesAdvertisementServiceExtensions::GetCrossPromoMoreGamesController(
+            *service);
     ASSERT_NE(moreGames, nullptr);
     EXPECT_TRUE(PlayUntil([&] { return moreGames->IsReady(); }));
 
     GameManager* game = GameManager::Instance();
-    ASSERT_TRUE(host.StepUntil([game] { return game->nextInterstitialTime <= Engine::Time::realtimeSinceStartup(); }, 2000, 0.05f));
+    ASSERT_TRUE(host.StepUntil([game] { return game->nextInterstitialTime <= Engine::Time::realtimeSinceStartup(); },
+                               2000, 0.05f));
     std::vector<bool> fullscreen;
     service->FullscreenAdShown().Add([&fullscreen](bool shown) { fullscreen.push_back(shown); });
     bool completed = false;
-    ASSERT_TRUE(game->ShowInterstitialAd(GameManager::InterstitialSource::NEXT_DAY, [&completed] { completed = true; }));
+    ASSERT_TRUE(
+        game->ShowInterstitialAd(GameManager::InterstitialSource::NEXT_DAY, [&completed] { completed = true; }));
     // Nobody closes it: the web view reports it hidden a few seconds after it was shown.
     ASSERT_TRUE(PlayUntil([&] { return completed && !Tracking().empty(); }));
-    EXPECT_EQ(Engine::Android::SimulatedClasses::CallsTo(CrossPromo::Interstitial::AndroidClass, "ShowInterstitial").size(), 1u);
+    EXPECT_EQ(
+        Engine::Android::SimulatedClasses::CallsTo(CrossPromo::Interstitial::AndroidClass, "ShowInterstitial").size(),
+        1u);
     EXPECT_EQ(MaxSdk::CountCalls(std::string("ShowInterstitial(") + InterstitialUnit + ")"), 0);
     EXPECT_EQ(fullscreen, (std::vector<bool>{true, false}));
     // The first ad of the queue; no mediation ad has been seen yet, which the impression names.
     EXPECT_EQ(Tracking(), std::vector<std::string>{"/track/imp/harbour af_sub3=pre-fill"});
     EXPECT_FALSE(game->interstitialInProgress) << "the gate is free again";
-    EXPECT_GT(game->nextInterstitialTime, Engine::Time::realtimeSinceStartup()) << "its cooldown runs from the end of the ad";
+    EXPECT_GT(game->nextInterstitialTime, Engine::Time::realtimeSinceStartup())
+        << "its cooldown runs from the end of the ad";
 
     // Play goes on: into the van, whose banner is a house banner now.
     auto* van = Engine::Object::FindFirstComponent<DeliveryCarVehicle>();
     ASSERT_NE(van, nullptr);
     PlayerManager::Instance()->EnterVehicle(*van);
     EXPECT_TRUE(GameManager::BannerAdActive());
-    EXPECT_TRUE(PlayUntil([] { return !Engine::Android::SimulatedClasses::CallsTo(CrossPromo::Banner::AndroidClass, "ShowBanner").empty(); }));
+    EXPECT_TRUE(PlayUntil([] {
+        return !Engine::Android::SimulatedClasses::CallsTo(CrossPromo::Banner::AndroidClass, "ShowBanner").empty();
+    }));
     EXPECT_TRUE(PlayUntil([&] { return interstitial->IsReady(); })) << "the next house interstitial is prepared";
 }
 

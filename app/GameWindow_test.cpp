@@ -245,9 +245,13 @@ void ExpectTheWalkingHudMatches(GameWindow& test, const char* golden) {
     EXPECT_TRUE(Engine::Testing::MatchesGolden(test.window->ReadPixels(), golden));
 }
 
-TEST_F(GameWindowAtDefaultSize, TheWalkingHudMatchesItsGoldenPicture) { ExpectTheWalkingHudMatches(*this, "WalkingHud1280x720"); }
+TEST_F(GameWindowAtDefaultSize, TheWalkingHudMatchesItsGoldenPicture) {
+    ExpectTheWalkingHudMatches(*this, "WalkingHud1280x720");
+}
 
-TEST_F(GameWindowAtPhoneSize, TheWalkingHudMatchesItsGoldenPicture) { ExpectTheWalkingHudMatches(*this, "WalkingHud2400x1080"); }
+TEST_F(GameWindowAtPhoneSize, TheWalkingHudMatchesItsGoldenPicture) {
+    ExpectTheWalkingHudMatches(*this, "WalkingHud2400x1080");
+}
 
 TEST_F(GameWindow, EscapeClosesTheMenuAndTheFuellingPopupAsTheirCloseButtonsDoAndThePlayerWalksAfter) {
     auto key = [&](SDL_Keycode k, bool down) {
@@ -321,14 +325,16 @@ TEST_F(GameWindow, EscapeHidesThePopupOnTopOfTheBackKeyStack) {
 bool IsControl(const Engine::SceneObject& go) {
     for (int i = 0; i < go.componentCount(); ++i) {
         Engine::Component* c = go.GetComponentAt(i);
-        if (dynamic_cast<Engine::Input::IPointerDownHandler*>(c) || dynamic_cast<Engine::Input::IPointerClickHandler*>(c) ||
-            dynamic_cast<Engine::Input::IBeginDragHandler*>(c))
+        if (dynamic_cast<Engine::Input::IPointerDownHandler*>(c) ||
+            dynamic_cast<Engine::Input::IPointerClickHandler*>(c) || dynamic_cast<Engine::Input::IBeginDragHandler*>(c))
             return true;
     }
     return false;
 }
 const Engine::SceneObject* ControlAt(const Engine::Vector2& point) {
-    for (Engine::Transform* t = Engine::Input::PointerEvents::Raycast(point) ? &Engine::Input::PointerEvents::Raycast(point)->transform() : nullptr;
+    for (Engine::Transform* t = Engine::Input::PointerEvents::Raycast(point)
+                                    ? &Engine::Input::PointerEvents::Raycast(point)->transform()
+                                    : nullptr;
          t; t = t->parent())
         if (IsControl(t->sceneObject())) return &t->sceneObject();
     return nullptr;
@@ -337,7 +343,8 @@ const Engine::SceneObject* ControlAt(const Engine::Vector2& point) {
 // Only the controls below `roots` are the screen's (a popup covers the HUD beneath it on purpose).
 // A control that a scroll panel cuts is skipped: it is checked where the scrolling brings it whole into
 // view; `seen`, when given, collects every control checked.
-int ExpectControlsReachable(const std::string& screen, float width, float height, std::vector<const Engine::Transform*> roots,
+int ExpectControlsReachable(const std::string& screen, float width, float height,
+                            std::vector<const Engine::Transform*> roots,
                             std::set<const Engine::SceneObject*>* seen = nullptr) {
     int checked = 0;
     auto under = [&](const Engine::Transform& t) {
@@ -354,16 +361,17 @@ int ExpectControlsReachable(const std::string& screen, float width, float height
         if (!raycaster || !raycaster->isActiveAndEnabled()) continue;
         const Engine::Rect r = g->rectTransform()->screenRect();
         if (auto clip = Engine::UI::ScrollPanel::ClipOf(g->transform());
-            clip && !(r.xMin() >= clip->xMin() - 0.5f && r.yMin() >= clip->yMin() - 0.5f && r.xMax() <= clip->xMax() + 0.5f &&
-                      r.yMax() <= clip->yMax() + 0.5f))
+            clip && !(r.xMin() >= clip->xMin() - 0.5f && r.yMin() >= clip->yMin() - 0.5f &&
+                      r.xMax() <= clip->xMax() + 0.5f && r.yMax() <= clip->yMax() + 0.5f))
             continue;
         const std::string name = screen + ": " + g->sceneObject().name();
         ++checked;
         if (seen) seen->insert(&g->sceneObject());
         EXPECT_TRUE(r.xMin() >= -0.5f && r.yMin() >= -0.5f && r.xMax() <= width + 0.5f && r.yMax() <= height + 0.5f)
             << name << " lies outside the window: " << r.x << "," << r.y << " " << r.width << "x" << r.height;
-        EXPECT_EQ(ControlAt(r.center()), &g->sceneObject()) << name << ": a press at its centre reaches "
-                                                            << (ControlAt(r.center()) ? ControlAt(r.center())->name() : "nothing");
+        EXPECT_EQ(ControlAt(r.center()), &g->sceneObject())
+            << name << ": a press at its centre reaches "
+            << (ControlAt(r.center()) ? ControlAt(r.center())->name() : "nothing");
     }
     return checked;
 }
@@ -390,7 +398,8 @@ TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtI
     // The popup shown last, for those the manager has no hide of their own for.
     auto topPopup = []() -> VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup* {
         for (auto it = UIPanel::VisiblePanels.rbegin(); it != UIPanel::VisiblePanels.rend(); ++it)
-            if (auto* popup = dynamic_cast<VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup*>(it->get())) return popup;
+            if (auto* popup = dynamic_cast<VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup*>(it->get()))
+                return popup;
         return nullptr;
     };
     auto hideTop = [ui, topPopup] {
@@ -428,7 +437,8 @@ TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtI
     ASSERT_NE(truck->pickUpPackagesStorage.get(), nullptr);
     const std::vector<Package*> parcels = truck->GetPackagesOnStacks();
     ASSERT_GE(parcels.size(), 2u);
-    van->PackagesStorage()->AddPackagesInstant({parcels.begin(), parcels.begin() + std::min<std::size_t>(parcels.size(), 3)});
+    van->PackagesStorage()->AddPackagesInstant(
+        {parcels.begin(), parcels.begin() + std::min<std::size_t>(parcels.size(), 3)});
     truck->pickUpPackagesStorage->AddPackagesInstant({parcels.back()});
     ASSERT_FALSE(truck->GetPackagesInside().empty());
     const auto upgradeContract = UpgradesContractsManager::Instance()->GetAllContracts().front();
@@ -439,17 +449,25 @@ TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtI
     ASSERT_FALSE(orders.empty());
     auto* masterCanvas = ui->mainMasterCanvas.get();
     const std::vector<PopupCase> worldPopups = {
-        {"storage", [ui, van] { ui->ShowPackagesStorage(van->PackagesStorage(), [](Package*) {}); }, [ui] { ui->HidePackagesStorage(); }},
+        {"storage", [ui, van] { ui->ShowPackagesStorage(van->PackagesStorage(), [](Package*) {}); },
+         [ui] { ui->HidePackagesStorage(); }},
         {"shipment", [ui, truck] { ui->ShowDeliveryTruckShipment(truck); }, [ui] { ui->HideDeliveryTruckShipment(); }},
-        {"unload", [ui, truck] { ui->ShowDeliveryTruckUnloadAutomatically(truck); }, [ui] { ui->HideDeliveryTruckUnloadAutomatically(); }},
-        {"upgrade", [ui, upgradeContract] { ui->ShowUpgrade(upgradeContract.get()); }, [ui] { ui->HideUpgradeContract(); }},
+        {"unload", [ui, truck] { ui->ShowDeliveryTruckUnloadAutomatically(truck); },
+         [ui] { ui->HideDeliveryTruckUnloadAutomatically(); }},
+        {"upgrade", [ui, upgradeContract] { ui->ShowUpgrade(upgradeContract.get()); },
+         [ui] { ui->HideUpgradeContract(); }},
         {"contract buy", [ui, deliveryContract] { ui->ShowDeliveryContractUpgradeBuy(deliveryContract.get()); },
          [ui] { ui->HideDeliveryContractUpgradeBuy(); }},
-        {"context menu", [ui] { ui->ShowContextMenu({{"UI_SHIP_TRUCK", [] {}}, {"UI_UPGRADE_CONTRACT", [] {}}}); }, [ui] { ui->HideContextMenu(); }},
+        {"context menu",
+         [ui] {
+             ui->ShowContextMenu({{"UI_SHIP_TRUCK", [] {}}, {"UI_UPGRADE_CONTRACT", [] {}}});
+         },
+         [ui] { ui->HideContextMenu(); }},
         {"summon", [ui, truck] { ui->ShowBuyDeliveryTruckSummon(truck); }, hideTop},
         {"orders",
          [ui, masterCanvas, orders] {
-             if (auto* popup = masterCanvas->ShowPopup<DeliveryOrdersPopup>(ui->deliveryOrdersPopup)) popup->SetDeliveryOrders(orders);
+             if (auto* popup = masterCanvas->ShowPopup<DeliveryOrdersPopup>(ui->deliveryOrdersPopup))
+                 popup->SetDeliveryOrders(orders);
          },
          hideTop},
     };
@@ -459,8 +477,8 @@ TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtI
         SCOPED_TRACE(size);
         Engine::Render::Screen::SetResolution(w, h);
         Steps(2);
-        EXPECT_GT(ExpectControlsReachable("walking HUD and top bar at " + size, static_cast<float>(w), static_cast<float>(h),
-                                          {at("/MainMasterCanvas/HUD"), topBar}),
+        EXPECT_GT(ExpectControlsReachable("walking HUD and top bar at " + size, static_cast<float>(w),
+                                          static_cast<float>(h), {at("/MainMasterCanvas/HUD"), topBar}),
                   3);
 
         ui->SetPlayerMovementInputsVisible(false);
@@ -479,7 +497,9 @@ TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtI
             ui->ShowMenuWithTab(tab);
             Steps(40);
             const std::string screen = "menu tab " + std::to_string(tab) + " at " + size;
-            EXPECT_GT(ExpectControlsReachable(screen, static_cast<float>(w), static_cast<float>(h), {at("/MainMasterCanvas/Menu")}), 3);
+            EXPECT_GT(ExpectControlsReachable(screen, static_cast<float>(w), static_cast<float>(h),
+                                              {at("/MainMasterCanvas/Menu")}),
+                      3);
             // Every row's buttons, reached by dragging the list through its whole length.
             int lists = 0;
             for (auto* list : Engine::Object::FindAllComponents<Engine::UI::ScrollPanel>()) {
@@ -489,14 +509,18 @@ TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtI
                 for (int step = 0; step <= 10; ++step) {
                     list->SetScrollOffset(list->maxScrollOffset() * static_cast<float>(step) / 10.0f);
                     Steps(1);
-                    ExpectControlsReachable(screen + " scrolled", static_cast<float>(w), static_cast<float>(h), {&list->transform()}, &seen);
+                    ExpectControlsReachable(screen + " scrolled", static_cast<float>(w), static_cast<float>(h),
+                                            {&list->transform()}, &seen);
                 }
                 list->SetScrollOffset(0);
                 int rowControls = 0;
                 for (auto* g : list->content->sceneObject().GetComponentsInChildren<Engine::UI::Graphic>()) {
-                    if (!g->raycastTarget || !g->IsDrawn() || g->effectiveAlpha() <= 0.0f || !IsControl(g->sceneObject())) continue;
+                    if (!g->raycastTarget || !g->IsDrawn() || g->effectiveAlpha() <= 0.0f ||
+                        !IsControl(g->sceneObject()))
+                        continue;
                     ++rowControls;
-                    EXPECT_TRUE(seen.count(&g->sceneObject())) << screen << ": " << g->sceneObject().name() << " is never reached";
+                    EXPECT_TRUE(seen.count(&g->sceneObject()))
+                        << screen << ": " << g->sceneObject().name() << " is never reached";
                 }
                 EXPECT_GT(rowControls, 0) << screen;
             }
@@ -510,8 +534,8 @@ TEST_F(GameLayout, EveryControlOfEveryScreenIsInsideTheWindowAndTakesThePressAtI
             Steps(40);
             auto* shown = topPopup();
             ASSERT_NE(shown, nullptr) << popup.name;
-            EXPECT_GT(ExpectControlsReachable(std::string(popup.name) + " at " + size, static_cast<float>(w), static_cast<float>(h),
-                                              {&shown->transform()}),
+            EXPECT_GT(ExpectControlsReachable(std::string(popup.name) + " at " + size, static_cast<float>(w),
+                                              static_cast<float>(h), {&shown->transform()}),
                       0);
             popup.hide();
             Steps(80);
@@ -559,7 +583,8 @@ struct GameWindowFirstRun : GameWindow {
         // Held past the time a tap may take, so that no drag reads as a tap on what is in view; the
         // screen counts up, the window's points down.
         for (int i = 0; i < drags; ++i)
-            Drag(area.first, area.second, static_cast<int>(std::lround(by.x / drags)), -static_cast<int>(std::lround(by.y / drags)), 10);
+            Drag(area.first, area.second, static_cast<int>(std::lround(by.x / drags)),
+                 -static_cast<int>(std::lround(by.y / drags)), 10);
     }
     static float Flat(const Engine::Vector3& v) { return std::hypot(v.x, v.z); }
     // Turned level towards a point of the ground, then W held until it is within reach, a few legs at most.
@@ -576,11 +601,13 @@ struct GameWindowFirstRun : GameWindow {
         }
         const Engine::Vector3 at = player->transform().position();
         if (Flat(target - at) < within) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "walking to " << target.x << ", " << target.z << " stopped at " << at.x << ", " << at.z;
+        return ::testing::AssertionFailure()
+               << "walking to " << target.x << ", " << target.z << " stopped at " << at.x << ", " << at.z;
     }
 };
 
-TEST_F(GameWindowFirstRun, TheControlsIntroIsFinishedByDraggingTheScannerTakenByItsButtonAndAParcelScannedIntoTheHands) {
+TEST_F(GameWindowFirstRun,
+       TheControlsIntroIsFinishedByDraggingTheScannerTakenByItsButtonAndAParcelScannedIntoTheHands) {
     frame(40);
     ASSERT_FALSE(GameManager::IsControlsTutorialCompleted());
     auto* intro = Engine::Object::FindFirstComponent<ControlsTutorialPopup>();
@@ -670,8 +697,10 @@ void ExpectSeenOverTheScene(Engine::Window::DesktopWindow& window, std::initiali
     for (const char* path : paths) {
         const Engine::Rect& r = rects[i++];
         int inside = 0, differing = 0;
-        for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(shown.height(), static_cast<int>(r.y + r.height)); ++y)
-            for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(shown.width(), static_cast<int>(r.x + r.width)); ++x) {
+        for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(shown.height(), static_cast<int>(r.y + r.height));
+             ++y)
+            for (int x = std::max(0, static_cast<int>(r.x));
+                 x < std::min(shown.width(), static_cast<int>(r.x + r.width)); ++x) {
                 const Engine::Color32 a = shown.GetPixel(x, y), b = behind.GetPixel(x, y);
                 ++inside;
                 if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24) ++differing;
@@ -688,8 +717,9 @@ struct GameWindowAtLayoutSize : GameWindow {
 
 TEST_F(GameWindowAtLayoutSize, AfterStartUpTheTopBarAndTheOnFootHudAreDrawnOverTheWarehouse) {
     frame(40);  // the top bar's and HUD's show animations have played
-    ExpectSeenOverTheScene(*window, {"/MainMasterCanvas/TopBar/Level", "/MainMasterCanvas/TopBar/SettingsButton",
-                                     "/MainMasterCanvas/TopBar/MenuButton", "/MainMasterCanvas/HUD/PlayerMovementInputs/JumpButton"});
+    ExpectSeenOverTheScene(
+        *window, {"/MainMasterCanvas/TopBar/Level", "/MainMasterCanvas/TopBar/SettingsButton",
+                  "/MainMasterCanvas/TopBar/MenuButton", "/MainMasterCanvas/HUD/PlayerMovementInputs/JumpButton"});
     // The tool buttons come when the tools are shown; the tool in hand has none.
     ASSERT_NE(PlayerManager::Instance()->ToolsUI.get(), nullptr);
     PlayerManager::Instance()->ToolsUI->ShowTools();
@@ -744,7 +774,6 @@ struct GameWindowWithOverlay : GameWindowAtDefaultSize {
         Mouse(SDL_MOUSEBUTTONUP, at.first, at.second);
         frame(5);
     }
-
 };
 
 TEST_F(GameWindowWithOverlay, TheCornerDragOpensTheOverlayWhichTakesEveryPressAndClosesByItsButton) {

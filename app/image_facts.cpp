@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     }
     std::map<std::uint32_t, int> colours;
     for (const Engine::Color32& p : image.pixels()) ++colours[static_cast<std::uint32_t>(p.r << 16 | p.g << 8 | p.b)];
-    auto commonest = std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    auto commonest =
+        std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; });
     char rgb[8];
     std::snprintf(rgb, sizeof rgb, "%06X", commonest->first);
     std::cout << image.width() << 'x' << image.height() << ' ' << colours.size() << ' ' << rgb << '\n';

@@ -112,7 +112,8 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     auto x = text.find('x');
     if (x == std::string::npos) return false;
     auto side = [](const std::string& digits, int& out) {
-        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
         out = std::stoi(digits);
         return out >= 1;
     };
@@ -244,8 +245,8 @@ std::optional<Engine::Storage::DataFolderLock> StartStorage(const Options& optio
     auto dataFolderLock = LockDataFolder(dataDir);
     if (!dataFolderLock) return std::nullopt;
 
-    const std::filesystem::path content = options.resources ? std::filesystem::path(*options.resources)
-                                                            : std::filesystem::path(TOLLMERE_DATA_DIR);
+    const std::filesystem::path content =
+        options.resources ? std::filesystem::path(*options.resources) : std::filesystem::path(TOLLMERE_DATA_DIR);
     if (!std::filesystem::is_directory(content, ec)) {
         std::cerr << "tollmere: no game content in " << content.string() << " (pass --resources DIR)\n";
         return std::nullopt;
@@ -255,9 +256,10 @@ std::optional<Engine::Storage::DataFolderLock> StartStorage(const Options& optio
     if (auto status = Engine::Storage::ApplicationSetup::SetFolders(content, dataDir); !status)
         Debug::LogError("Tollmere: " + status.Error());
     Engine::Storage::ApplicationSetup::LoadSettings();
-    Debug::Log("Tollmere: " + Application::productName() + " " + Application::version() + " (" + Application::identifier() +
-               "); data " + Application::dataPath() + "; streaming assets " + Application::streamingAssetsPath() +
-               "; persistent " + Application::persistentDataPath() + "; cache " + Application::temporaryCachePath());
+    Debug::Log("Tollmere: " + Application::productName() + " " + Application::version() + " (" +
+               Application::identifier() + "); data " + Application::dataPath() + "; streaming assets " +
+               Application::streamingAssetsPath() + "; persistent " + Application::persistentDataPath() + "; cache " +
+               Application::temporaryCachePath());
     return dataFolderLock;
 }
 
@@ -282,14 +284,16 @@ Presentation OpenWindow(const Options& options) {
         std::string why;
         window = Engine::Window::DesktopWindow::Open({options.width, options.height}, &why);
         if (window)
-            Debug::Log("Tollmere: window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
-                       " on " + window->driver() + " (" + window->rendererName() + ")");
+            Debug::Log("Tollmere: window " + std::to_string(window->drawableWidth()) + "x" +
+                       std::to_string(window->drawableHeight()) + " on " + window->driver() + " (" +
+                       window->rendererName() + ")");
         else
             Debug::Log("Tollmere: running headless (no window: " + why + ")");
     }
     if (window) {
         // The icons of "<sprite=N>" in texts, in the order the currencies' tags count them.
-        window->uiRenderer().SetTextSprites({Engine::Render::Sprite::Load("Sprites/Money"), Engine::Render::Sprite::Load("Sprites/Premium")});
+        window->uiRenderer().SetTextSprites(
+            {Engine::Render::Sprite::Load("Sprites/Money"), Engine::Render::Sprite::Load("Sprites/Premium")});
         // Pages the game or the SDK opens go to the system's browser.
         Engine::SystemBrowser::SetLauncher([](const std::string& url) { Engine::Window::DesktopWindow::OpenUrl(url); });
         window->onFocusChanged = [](bool focused) {
@@ -379,7 +383,8 @@ void RunFrameLoop(const Options& options, Presentation& shown, bool canStart) {
             Application::SetFocus(true);
         }
         const Clock::time_point now = Clock::now();
-        if (quitSignal || (options.quitAfter && std::chrono::duration<double>(now - start).count() >= *options.quitAfter)) {
+        if (quitSignal ||
+            (options.quitAfter && std::chrono::duration<double>(now - start).count() >= *options.quitAfter)) {
             // As a phone does before it closes a game: to the background first, so the focus-loss save runs.
             if (Application::isFocused()) loseFocus();
             Application::Quit();

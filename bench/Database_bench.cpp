@@ -47,8 +47,12 @@ Database MakeDatabase() {
             for (int f = 0; f < 50; ++f, ++n) {
                 auto field = "Field_" + std::to_string(f);
                 switch (n % 10) {
-                    case 0: case 1: case 2: case 3: db.AddInt(table, entry, field, n * 37); break;
-                    case 4: case 5: db.AddFloat(table, entry, field, static_cast<float>(n) * 0.1f); break;
+                    case 0:
+                    case 1:
+                    case 2:
+                    case 3: db.AddInt(table, entry, field, n * 37); break;
+                    case 4:
+                    case 5: db.AddFloat(table, entry, field, static_cast<float>(n) * 0.1f); break;
                     case 6: db.AddString(table, entry, field, "value \"" + std::to_string(n) + "\""); break;
                     case 7: {
                         auto list = std::make_shared<std::vector<std::string>>();
@@ -56,7 +60,9 @@ Database MakeDatabase() {
                         db.AddStringList(table, entry, field, list);
                         break;
                     }
-                    case 8: db.AddIntList(table, entry, field, std::make_shared<std::vector<std::int32_t>>(8, n)); break;
+                    case 8:
+                        db.AddIntList(table, entry, field, std::make_shared<std::vector<std::int32_t>>(8, n));
+                        break;
                     default: {
                         auto parcel = std::make_shared<ParcelRecord>();
                         parcel->WorldPosition = {n * 0.25f, 1.5f, -n * 0.75f};

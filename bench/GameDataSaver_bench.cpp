@@ -49,10 +49,10 @@ void FillMidGame(GameDataSaver& saver) {
     for (int i = 0; i < 80; ++i) {
         char letter = static_cast<char>('A' + i % 4);
         packages.emplace_back(std::string(1, letter) + std::to_string(100 + i),
-                              std::make_shared<PackageDatabox>(Engine::Vector3(i * 1.5f, 0.25f, -i * 0.75f),
-                                                               Engine::Vector3(0, i * 7.0f, 0), char16_t(letter), 100 + i,
-                                                               i % 2, i % 3, i % 40, 12.5f + i, 2.25f, 3 + i % 5, i % 30,
-                                                               i % 4, i % 2 == 0, std::string(1, letter)));
+                              std::make_shared<PackageDatabox>(
+                                  Engine::Vector3(i * 1.5f, 0.25f, -i * 0.75f), Engine::Vector3(0, i * 7.0f, 0),
+                                  char16_t(letter), 100 + i, i % 2, i % 3, i % 40, 12.5f + i, 2.25f, 3 + i % 5, i % 30,
+                                  i % 4, i % 2 == 0, std::string(1, letter)));
     }
     saver.SetPackages(packages, false);
     for (int rack = 0; rack < 12; ++rack) {
@@ -61,8 +61,9 @@ void FillMidGame(GameDataSaver& saver) {
         saver.SetRackData(rack, std::make_shared<RackDatabox>(slots));
     }
     for (const char* truck : {"A", "B", "C", "D"})
-        saver.SetDeliveryTruckData(truck, std::make_shared<DeliveryTruckDatabox>(std::vector<IdList>(4, IdList(6, "B105")),
-                                                                               IdList{"C101", "C102"}, false, true, false));
+        saver.SetDeliveryTruckData(truck,
+                                   std::make_shared<DeliveryTruckDatabox>(std::vector<IdList>(4, IdList(6, "B105")),
+                                                                          IdList{"C101", "C102"}, false, true, false));
     saver.SetDeliveryCarData(std::make_shared<DeliveryCarDatabox>(IdList(10, "D110"), 42.5f, 0.1f));
     GameDataSaver::ContractList contracts;
     for (const char* id : {"A", "B", "C", "D"}) contracts.push_back(std::make_shared<ContractDatabox>(id, 2));

@@ -36,12 +36,15 @@ struct HeadlessGame {
         Tollmere::RegisterGameSceneTypes();
         Engine::SceneLoader::RegisterScene("Game");
         if (!Engine::SceneManager::LoadScene("Game")) return false;
-        for (int i = 0; i < 600 && !(Tollmere::GameManager::Instance() && Tollmere::GameManager::Instance()->IsInitialized()); ++i)
+        for (int i = 0;
+             i < 600 && !(Tollmere::GameManager::Instance() && Tollmere::GameManager::Instance()->IsInitialized()); ++i)
             Engine::Application::Step(kFrame);
         auto* ui = Tollmere::UIManager::Instance();
         if (!ui || !Tollmere::GameManager::Instance()->IsInitialized()) return false;
         if (UIPanel::IsVisible(ui->controlsTutorialPopup))
-            if (auto* intro = ui->mainMasterCanvas->GetPopup<Tollmere::ControlsTutorialPopup>(ui->controlsTutorialPopup)) intro->OnComplete.Raise();
+            if (auto* intro =
+                    ui->mainMasterCanvas->GetPopup<Tollmere::ControlsTutorialPopup>(ui->controlsTutorialPopup))
+                intro->OnComplete.Raise();
         Steps(1.5);
         return UIPanel::IsVisible(ui->topBar);
     }

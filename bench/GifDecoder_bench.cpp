@@ -29,7 +29,8 @@ struct Reader {
 
 int Read(GifFileType* file, GifByteType* out, int length) {
     auto* reader = static_cast<Reader*>(file->UserData);
-    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(length), reader->bytes->size() - reader->at);
+    const std::size_t count =
+        std::min<std::size_t>(static_cast<std::size_t>(length), reader->bytes->size() - reader->at);
     std::memcpy(out, reader->bytes->data() + reader->at, count);
     reader->at += count;
     return static_cast<int>(count);
@@ -92,8 +93,7 @@ void OurDecoder(benchmark::State& state) {
 BENCHMARK(OurDecoder)->Unit(benchmark::kMillisecond);
 
 void Giflib(benchmark::State& state) {
-    for (auto _ : state)
-        DecodeWithGiflib([](const Pixels& canvas, int) { benchmark::DoNotOptimize(canvas.data()); });
+    for (auto _ : state) DecodeWithGiflib([](const Pixels& canvas, int) { benchmark::DoNotOptimize(canvas.data()); });
     state.SetItemsProcessed(state.iterations() * 60);
 }
 BENCHMARK(Giflib)->Unit(benchmark::kMillisecond);

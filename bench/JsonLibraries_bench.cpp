@@ -15,7 +15,9 @@
 
 namespace {
 
-const std::string& TextOf(const benchmark::State& state) { return state.range(0) == 0 ? Bench::ShippedText() : Bench::GeneratedText(); }
+const std::string& TextOf(const benchmark::State& state) {
+    return state.range(0) == 0 ? Bench::ShippedText() : Bench::GeneratedText();
+}
 
 void Label(benchmark::State& state) {
     state.SetLabel(state.range(0) == 0 ? "shipped config x N" : "generated config");

@@ -20,8 +20,8 @@ void BuildAndWriteInterstitialRequest(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto request = Vantorin::Advertisements::OpenRtb::FullscreenBidRequestFactory::Create(
-            "0f8fad5b-d9cb-469f-a165-70867728950e", "38400000-8cf0-11bd-b23e-10b96e40000d", true, "bidding_interstitial", 0.25f, "USD", 0,
-            "interstitial", false);
+            "0f8fad5b-d9cb-469f-a165-70867728950e", "38400000-8cf0-11bd-b23e-10b96e40000d", true,
+            "bidding_interstitial", 0.25f, "USD", 0, "interstitial", false);
         const std::string text = Vantorin::Json::SerializeToString(*request);
         bytes += text.size();
         benchmark::DoNotOptimize(text.data());

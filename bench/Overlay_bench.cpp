@@ -38,7 +38,9 @@ std::shared_ptr<VisualElement> OverlayTree(std::vector<std::string>& lines, List
     auto list = std::make_shared<ListViewElement>();
     list->style.flexGrow = 1;
     list->makeItem = [] { return std::make_shared<Label>(); };
-    list->bindItem = [&lines](VisualElement& row, int index) { static_cast<Label&>(row).text = lines[static_cast<std::size_t>(index)]; };
+    list->bindItem = [&lines](VisualElement& row, int index) {
+        static_cast<Label&>(row).text = lines[static_cast<std::size_t>(index)];
+    };
     list->SetItemCount(lines.size());
     listOut = list.get();
     root->Add(tools);
@@ -48,7 +50,8 @@ std::shared_ptr<VisualElement> OverlayTree(std::vector<std::string>& lines, List
 
 void BM_OverlayFrameWith3000LineConsole(benchmark::State& state) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 3000; ++i) lines.push_back("[" + std::to_string(i) + "] <color=#ffff00>Warning</color> parcel " + std::to_string(i * 7));
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back("[" + std::to_string(i) + "] <color=#ffff00>Warning</color> parcel " + std::to_string(i * 7));
     ListViewElement* list = nullptr;
     auto root = OverlayTree(lines, list);
     Panel panel;
@@ -107,7 +110,8 @@ void BM_TesterOverlayFrameAllPanelsFilled(benchmark::State& state) {
     Core::SetServices({hostService, service});
     service->Initialize();
     Core::InitializationSucceeded().Raise();
-    for (int i = 0; i < 3000; ++i) ::Engine::Debug::Log("[Bench] parcel " + std::to_string(i) + " delivered to the city");
+    for (int i = 0; i < 3000; ++i)
+        ::Engine::Debug::Log("[Bench] parcel " + std::to_string(i) + " delivered to the city");
     service->Show();
     ::Engine::Application::Step(1.0 / 60.0);
     ::Engine::Application::Step(1.0 / 60.0);

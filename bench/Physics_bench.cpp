@@ -1,6 +1,7 @@
 // One physics step of a warehouse-sized scene: 200 dynamic bodies tumbling in a walled yard through
 // 50 trigger volumes. Queries among many static colliders (a city block grid) when nothing moved and
-// right after a carrier of 40 colliders moved, and one game-like frame: a walking player, resting parcels, a driving kinematic car, rays and overlaps.
+// right after a carrier of 40 colliders moved, and one game-like frame: a walking player, resting parcels, a driving
+// kinematic car, rays and overlaps.
 
 #include "platform/core/Application.h"
 #include "platform/core/SceneBehaviour.h"
@@ -57,7 +58,8 @@ void BM_PhysicsStep200Bodies50Triggers(benchmark::State& state) {
     Box({0, 2, 15.5f}, {40, 5, 1});
     for (int i = 0; i < 50; ++i) {
         auto& go = SceneObject::Create("Trigger");
-        go.transform().SetPosition({static_cast<float>(i % 10) * 4.0f - 18.0f, 1.0f, static_cast<float>(i / 10) * 6.0f - 12.0f});
+        go.transform().SetPosition(
+            {static_cast<float>(i % 10) * 4.0f - 18.0f, 1.0f, static_cast<float>(i / 10) * 6.0f - 12.0f});
         auto& box = go.AddComponent<BoxCollider>();
         box.SetSize({2, 2, 2});
         box.SetIsTrigger(true);
@@ -206,7 +208,8 @@ void BM_GameLikeFrame(benchmark::State& state) {
     probes.player = &Player();
     for (int i = 0; i < 100; ++i) {
         auto& parcel = SceneObject::Create("Parcel");
-        parcel.transform().SetPosition({static_cast<float>(i % 10) * 0.7f + 6.0f, 0.3f, static_cast<float>(i / 10) * 0.7f + 6.0f});
+        parcel.transform().SetPosition(
+            {static_cast<float>(i % 10) * 0.7f + 6.0f, 0.3f, static_cast<float>(i / 10) * 0.7f + 6.0f});
         parcel.AddComponent<BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
         parcel.AddComponent<Rigidbody>();
     }

@@ -84,7 +84,9 @@ void BM_WalkingHudFrameMainThreadCpu1280x720(benchmark::State& state) {
         return;
     }
     game.LoadGameScene();
-    for (int i = 0; i < 600 && !(Tollmere::GameManager::Instance() && Tollmere::GameManager::Instance()->IsInitialized()); ++i) game.Frame();
+    for (int i = 0;
+         i < 600 && !(Tollmere::GameManager::Instance() && Tollmere::GameManager::Instance()->IsInitialized()); ++i)
+        game.Frame();
     auto* ui = Tollmere::UIManager::Instance();
     if (!ui || !Tollmere::GameManager::Instance()->IsInitialized()) {
         state.SkipWithError("the game did not start");
@@ -92,7 +94,8 @@ void BM_WalkingHudFrameMainThreadCpu1280x720(benchmark::State& state) {
     }
     using VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel;
     if (UIPanel::IsVisible(ui->controlsTutorialPopup))
-        if (auto* intro = ui->mainMasterCanvas->GetPopup<Tollmere::ControlsTutorialPopup>(ui->controlsTutorialPopup)) intro->OnComplete.Raise();
+        if (auto* intro = ui->mainMasterCanvas->GetPopup<Tollmere::ControlsTutorialPopup>(ui->controlsTutorialPopup))
+            intro->OnComplete.Raise();
     game.Run(state);
     if (!UIPanel::IsVisible(ui->topBar)) state.SkipWithError("the walking HUD is not shown");
 }
@@ -126,7 +129,8 @@ void BM_CrowdedSceneFrameOffscreen1280x720(benchmark::State& state) {
     std::vector<Transform*> moving;
     for (int i = 0; i < 1200; ++i) {
         auto& box = SceneObject::Create("Parcel");
-        box.transform().SetPosition({-19.0f + 2.0f * static_cast<float>(i % 20), 0.3f + 0.6f * static_cast<float>((i / 20) % 6),
+        box.transform().SetPosition({-19.0f + 2.0f * static_cast<float>(i % 20),
+                                     0.3f + 0.6f * static_cast<float>((i / 20) % 6),
                                      2.0f * static_cast<float>(i / 120)});
         box.transform().SetLocalScale({0.8f, 0.5f, 0.6f});
         auto& r = box.AddComponent<Render::MeshRenderer>();

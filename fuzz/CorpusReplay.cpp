@@ -30,33 +30,31 @@ std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> bytes, std::mt19937& 
         const std::size_t at = Below(random, bytes.size());
         const std::size_t run = 1 + Below(random, 8);
         switch (Below(random, 7)) {
-        case 0:
-            if (!bytes.empty()) bytes[at] ^= static_cast<std::uint8_t>(1u << Below(random, 8));
-            break;
-        case 1:
-            if (!bytes.empty()) bytes[at] = static_cast<std::uint8_t>(random());
-            break;
-        case 2:
-            if (!bytes.empty()) bytes[at] = telling[Below(random, std::size(telling))];
-            break;
-        case 3:
-            bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                        bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + run)));
-            break;
-        case 4:
-            for (std::size_t i = 0; i < run; ++i)
-                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random()));
-            break;
-        case 5:
-            bytes.resize(at);
-            break;
-        default: {
-            const std::size_t end = std::min(bytes.size(), at + run);
-            const std::vector<std::uint8_t> chunk(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                                  bytes.begin() + static_cast<std::ptrdiff_t>(end));
-            const std::size_t to = Below(random, bytes.size() + 1);
-            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(to), chunk.begin(), chunk.end());
-        }
+            case 0:
+                if (!bytes.empty()) bytes[at] ^= static_cast<std::uint8_t>(1u << Below(random, 8));
+                break;
+            case 1:
+                if (!bytes.empty()) bytes[at] = static_cast<std::uint8_t>(random());
+                break;
+            case 2:
+                if (!bytes.empty()) bytes[at] = telling[Below(random, std::size(telling))];
+                break;
+            case 3:
+                bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + run)));
+                break;
+            case 4:
+                for (std::size_t i = 0; i < run; ++i)
+                    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random()));
+                break;
+            case 5: bytes.resize(at); break;
+            default: {
+                const std::size_t end = std::min(bytes.size(), at + run);
+                const std::vector<std::uint8_t> chunk(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                                      bytes.begin() + static_cast<std::ptrdiff_t>(end));
+                const std::size_t to = Below(random, bytes.size() + 1);
+                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(to), chunk.begin(), chunk.end());
+            }
         }
     }
     return bytes;

@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const GifImage kept = frame->Clone();
             if (kept.rawImage->size() != frame->rawImage->size()) std::abort();
         }
-    } catch (const GifDecodeException&) {
-    }
+    } catch (const GifDecodeException&) {}
     return 0;
 }

@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = write(Vantorin::Json::GetJsonFromPropertyTree(*tree));
     if (write(written) != written) std::abort();
     (void)Vantorin::JsonUtility::PrettyPrintJson(written);
-    if (const auto sample = Vantorin::Json::DeserializeFromPropertyTree<Sample>(tree)) (void)Vantorin::Json::SerializeToString(*sample);
+    if (const auto sample = Vantorin::Json::DeserializeFromPropertyTree<Sample>(tree))
+        (void)Vantorin::Json::SerializeToString(*sample);
     return 0;
 }

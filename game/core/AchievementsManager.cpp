@@ -68,16 +68,20 @@ void AchievementsManager::OnLogInFailed() {
 
 void AchievementsManager::ReportAchievement(const std::string& achievementId, float percent) {
     if (!gameServicesService) {
-        Debug::LogWarning(Format("[ReportAchievement] GameServices is missing. achievementId={0} percent={1}", achievementId, percent), this);
+        Debug::LogWarning(Format("[ReportAchievement] GameServices is missing. achievementId={0} percent={1}",
+                                 achievementId, percent),
+                          this);
         return;
     }
     if (!gameServicesService->IsLoggedIn()) {
-        Debug::LogWarning(
-            Format("[ReportAchievement] GameServices is not logged in. achievementId={0} percent={1}", achievementId, percent), this);
+        Debug::LogWarning(Format("[ReportAchievement] GameServices is not logged in. achievementId={0} percent={1}",
+                                 achievementId, percent),
+                          this);
         return;
     }
     if (IsAchievementCompleted(achievementId) && gameServicesService->IsAchievementReached(achievementId)) return;
-    Debug::LogWarning(Format("[ReportAchievement] GameServices achievementId={0} percent={1}", achievementId, percent), this);
+    Debug::LogWarning(Format("[ReportAchievement] GameServices achievementId={0} percent={1}", achievementId, percent),
+                      this);
     gameServicesService->ReportAchievement(achievementId, percent);
     GameDataSaver* saver = GameDataSaver::Instance();
     if (percent < 100.0f || !saver) return;
@@ -90,10 +94,14 @@ void AchievementsManager::ReportAchievement(const std::string& achievementId, fl
 
 void AchievementsManager::UpdateAchievement(const std::string& achievementId, int count) {
     int requirement = 0;
-    if (achievementId == AchievementConsts::Delivery) requirement = deliveryCountRequirements;
-    else if (achievementId == AchievementConsts::Getting_rich) requirement = gettingRichCountRequirements;
-    else if (achievementId == AchievementConsts::Stocking) requirement = stockingCountRequirements;
-    else return;
+    if (achievementId == AchievementConsts::Delivery)
+        requirement = deliveryCountRequirements;
+    else if (achievementId == AchievementConsts::Getting_rich)
+        requirement = gettingRichCountRequirements;
+    else if (achievementId == AchievementConsts::Stocking)
+        requirement = stockingCountRequirements;
+    else
+        return;
     ReportAchievement(achievementId, static_cast<float>(count) / static_cast<float>(requirement) * 100.0f);
 }
 

@@ -28,11 +28,12 @@ namespace Tollmere {
 void RegisterCoreDataTypes() {
     using Engine::ComponentRegistry;
     ComponentRegistry::RegisterEnum<TimeOfDayType>("TimeOfDayType", {{"Morning", TimeOfDayType::Morning},
-                                                                      {"Noon", TimeOfDayType::Noon},
-                                                                      {"Afternoon", TimeOfDayType::Afternoon},
-                                                                      {"Night", TimeOfDayType::Night}});
+                                                                     {"Noon", TimeOfDayType::Noon},
+                                                                     {"Afternoon", TimeOfDayType::Afternoon},
+                                                                     {"Night", TimeOfDayType::Night}});
     ComponentRegistry::RegisterStruct<TimeOfDayData>("TimeOfDayData", [](auto& f) {
-        f.Field("TimeOfDayType", &TimeOfDayData::TimeOfDayType).Field("NormalizedStartTime", &TimeOfDayData::NormalizedStartTime);
+        f.Field("TimeOfDayType", &TimeOfDayData::TimeOfDayType)
+            .Field("NormalizedStartTime", &TimeOfDayData::NormalizedStartTime);
     });
     ComponentRegistry::RegisterStruct<GameplaySetting::ExpValues>("ExpValues", [](auto& f) {
         using E = GameplaySetting::ExpValues;
@@ -42,8 +43,9 @@ void RegisterCoreDataTypes() {
             .Field("ExpForShipmentTruckEmpty", &E::ExpForShipmentTruckEmpty)
             .Field("ExpForShipmentTruck", &E::ExpForShipmentTruck);
     });
-    ComponentRegistry::RegisterStruct<GameplaySetting::MoneyValues>(
-        "MoneyValues", [](auto& f) { f.Field("MoneyMaxRepairVehicle", &GameplaySetting::MoneyValues::MoneyMaxRepairVehicle); });
+    ComponentRegistry::RegisterStruct<GameplaySetting::MoneyValues>("MoneyValues", [](auto& f) {
+        f.Field("MoneyMaxRepairVehicle", &GameplaySetting::MoneyValues::MoneyMaxRepairVehicle);
+    });
     ComponentRegistry::RegisterStruct<GameplaySetting::PremiumValues>("PremiumValues", [](auto& f) {
         using P = GameplaySetting::PremiumValues;
         f.Field("PremiumCostForDeliveryTruckUnloadAutomatically", &P::PremiumCostForDeliveryTruckUnloadAutomatically)
@@ -62,7 +64,8 @@ void RegisterCoreManagersSceneTypes() {
     using VorlGames::VorlMisc::TargetFrameRate;
 
     RegisterCoreDataTypes();
-    ComponentRegistry::RegisterEnum<Engine::Space>("Space", {{"World", Engine::Space::World}, {"Self", Engine::Space::Self}});
+    ComponentRegistry::RegisterEnum<Engine::Space>("Space",
+                                                   {{"World", Engine::Space::World}, {"Self", Engine::Space::Self}});
     ComponentRegistry::Register<GameTimeManager>("GameTimeManager", [](auto& f) {
         f.Field("_dayStartTime", &GameTimeManager::_dayStartTime)
             .Field("_dayEndTime", &GameTimeManager::_dayEndTime)
@@ -79,11 +82,13 @@ void RegisterCoreManagersSceneTypes() {
             .Field("stockingCountRequirements", &AchievementsManager::stockingCountRequirements);
     });
     ComponentRegistry::Register<GameplaySetting>("GameplaySetting", [](auto& f) {
-        f.Field("Exp", &GameplaySetting::Exp).Field("Money", &GameplaySetting::Money).Field("Premium", &GameplaySetting::Premium);
+        f.Field("Exp", &GameplaySetting::Exp)
+            .Field("Money", &GameplaySetting::Money)
+            .Field("Premium", &GameplaySetting::Premium);
     });
     ComponentRegistry::Register<VorlGames::VorlGameResources::GameCurrencyManager>("GameCurrencyManager");
-    ComponentRegistry::Register<GameCurrencies>("GameCurrencies",
-                                                [](auto& f) { f.Field("InitializeOrder", &GameCurrencies::initializeOrder); });
+    ComponentRegistry::Register<GameCurrencies>(
+        "GameCurrencies", [](auto& f) { f.Field("InitializeOrder", &GameCurrencies::initializeOrder); });
     ComponentRegistry::Register<SettingsManager>("SettingsManager", [](auto& f) {
         f.Field("devicePerformanceBenchmark", &SettingsManager::devicePerformanceBenchmark)
             .Field("defaultMusicState", &SettingsManager::defaultMusicState)
@@ -93,9 +98,9 @@ void RegisterCoreManagersSceneTypes() {
             .Field("minRotationSensitivityState", &SettingsManager::minRotationSensitivityState)
             .Field("maxRotationSensitivityState", &SettingsManager::maxRotationSensitivityState)
             .Custom("musicAudioCategory", VorlGames::VorlAudio::CategoryField(&SettingsManager::musicAudioCategory,
-                                                                               &SettingsManager::audioCategoryAssets))
+                                                                              &SettingsManager::audioCategoryAssets))
             .Custom("soundAudioCategory", VorlGames::VorlAudio::CategoryField(&SettingsManager::soundAudioCategory,
-                                                                               &SettingsManager::audioCategoryAssets));
+                                                                              &SettingsManager::audioCategoryAssets));
     });
     ComponentRegistry::Register<GraphicManager>("GraphicManager", [](auto& f) {
         f.Field("defaultCameraLookDistance", &GraphicManager::defaultCameraLookDistance)
@@ -116,7 +121,8 @@ void RegisterCoreManagersSceneTypes() {
                                                [](auto& f) { f.Field("MainCamera", &CameraManager::mainCamera); });
     ComponentRegistry::Register<DevCenter>("DevCenter");
     ComponentRegistry::Register<GameTuningLoader>("GameTuningLoader");
-    ComponentRegistry::Register<DevHelper>("DevHelper", [](auto& f) { f.Field("objectsToHide", &DevHelper::objectsToHide); });
+    ComponentRegistry::Register<DevHelper>("DevHelper",
+                                           [](auto& f) { f.Field("objectsToHide", &DevHelper::objectsToHide); });
     ComponentRegistry::Register<FPSDisplay>("FPSDisplay", [](auto& f) {
         f.Field("updateColor", &FPSDisplay::updateColor)
             .Field("allowDrag", &FPSDisplay::allowDrag)
@@ -129,8 +135,10 @@ void RegisterCoreManagersSceneTypes() {
             .Field("referenceScale", &ScreenAspectScaler::referenceScale)
             .Field("scale", &ScreenAspectScaler::scale);
     });
-    ComponentRegistry::Register<Rotate>("Rotate", [](auto& f) { f.Field("directions", &Rotate::directions).Field("space", &Rotate::space); });
-    ComponentRegistry::Register<TargetFrameRate>("TargetFrameRate", [](auto& f) { f.Field("value", &TargetFrameRate::value); });
+    ComponentRegistry::Register<Rotate>(
+        "Rotate", [](auto& f) { f.Field("directions", &Rotate::directions).Field("space", &Rotate::space); });
+    ComponentRegistry::Register<TargetFrameRate>("TargetFrameRate",
+                                                 [](auto& f) { f.Field("value", &TargetFrameRate::value); });
 }
 
 }  // namespace Tollmere

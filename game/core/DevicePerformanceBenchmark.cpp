@@ -30,8 +30,8 @@ void DevicePerformanceBenchmark::Awake() {
 void DevicePerformanceBenchmark::StartBenchmark() {
     if (Engine::Storage::Preferences::HasKey(_BENCHMARK_RESULT_PREFS_KEY) || !_isEnabled || running_) return;
     if (_benchmarkDurationInSeconds < 1) {
-        Engine::Debug::LogError(Engine::Format("Device benchmark needs at least one sample, not {0}", _benchmarkDurationInSeconds),
-                                this);
+        Engine::Debug::LogError(
+            Engine::Format("Device benchmark needs at least one sample, not {0}", _benchmarkDurationInSeconds), this);
         return;
     }
     running_ = true;

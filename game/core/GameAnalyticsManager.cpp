@@ -108,10 +108,18 @@ void GameAnalyticsManager::ReportAdRewardedShowFail(RewardedSource source) {
     if (Analytics* analytics = Analytics::Instance()) analytics->LogRewardedAdShowFailureEvent(ToString(source));
 }
 
-void GameAnalyticsManager::ReportPremiumSpend(PremiumSpendSource source, int) { LogEvent("PREMIUM_SPEND_" + ToString(source)); }
-void GameAnalyticsManager::ReportMoneySpend(MoneySpendSource source, float) { LogEvent("SC_SPEND_" + ToString(source)); }
-void GameAnalyticsManager::ReportMoneyReward(MoneyRewardSource source, float) { LogEvent("SC_REWARD_" + ToString(source)); }
-void GameAnalyticsManager::ReportRateUsAction(std::string_view action) { LogEvent("RATE_US_" + ToUpperCurrentCulture(action)); }
+void GameAnalyticsManager::ReportPremiumSpend(PremiumSpendSource source, int) {
+    LogEvent("PREMIUM_SPEND_" + ToString(source));
+}
+void GameAnalyticsManager::ReportMoneySpend(MoneySpendSource source, float) {
+    LogEvent("SC_SPEND_" + ToString(source));
+}
+void GameAnalyticsManager::ReportMoneyReward(MoneyRewardSource source, float) {
+    LogEvent("SC_REWARD_" + ToString(source));
+}
+void GameAnalyticsManager::ReportRateUsAction(std::string_view action) {
+    LogEvent("RATE_US_" + ToUpperCurrentCulture(action));
+}
 void GameAnalyticsManager::ReportLeveLUp(int) { LogEvent("LEVEL_UPGRADE"); }
 void GameAnalyticsManager::ReportDayEnd(int) { LogEvent("DAY_END"); }
 void GameAnalyticsManager::ReportPackageShipped() { LogEvent("PACKAGE_SHIPPED"); }

@@ -9,8 +9,21 @@ namespace Tollmere {
 // and dropped: every event is a bare name.
 class GameAnalyticsManager {
 public:
-    enum class InterstitialSource { CLOSE_AND_SHIP_TRUCK, DELIVERY_PACKAGE_TO_NPC, PICKUP_PACKAGE_FROM_NPC, FUELED_DELIVERY_CAR, NEXT_DAY };
-    enum class RewardedSource { UNKNOWN, EMERGENCY_FUEL, EMERGENCY_REPAIR, FUEL_DISCOUNT, SHIPMENT_DOUBLE_REWARD, PROLONG_PRIORITY_PACKAGES };
+    enum class InterstitialSource {
+        CLOSE_AND_SHIP_TRUCK,
+        DELIVERY_PACKAGE_TO_NPC,
+        PICKUP_PACKAGE_FROM_NPC,
+        FUELED_DELIVERY_CAR,
+        NEXT_DAY
+    };
+    enum class RewardedSource {
+        UNKNOWN,
+        EMERGENCY_FUEL,
+        EMERGENCY_REPAIR,
+        FUEL_DISCOUNT,
+        SHIPMENT_DOUBLE_REWARD,
+        PROLONG_PRIORITY_PACKAGES
+    };
     enum class PremiumSpendSource {
         UNKNOWN,
         UNLOCK_UPGRADE_CONTRACT,

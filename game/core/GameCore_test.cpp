@@ -131,8 +131,10 @@ TEST_F(GameCoreTest, EveryReportSendsItsEventName) {
         {[] { G::ReportAdRewardedShowFail(G::RewardedSource::EMERGENCY_FUEL); },
          {"AD_SHOW_FAIL_REWARDED", "rewarded-failure:EMERGENCY_FUEL"}},
         {[] { G::ReportPremiumSpend(G::PremiumSpendSource::AUTO_GPS, 5); }, {"PREMIUM_SPEND_AUTO_GPS"}},
-        {[] { G::ReportPremiumSpend(G::PremiumSpendSource::UNLOCK_DELIVERY_CONTRACT, 50); }, {"PREMIUM_SPEND_UNLOCK_DELIVERY_CONTRACT"}},
-        {[] { G::ReportMoneySpend(G::MoneySpendSource::DELIVERY_CAR_FUELING, 12.5f); }, {"SC_SPEND_DELIVERY_CAR_FUELING"}},
+        {[] { G::ReportPremiumSpend(G::PremiumSpendSource::UNLOCK_DELIVERY_CONTRACT, 50); },
+         {"PREMIUM_SPEND_UNLOCK_DELIVERY_CONTRACT"}},
+        {[] { G::ReportMoneySpend(G::MoneySpendSource::DELIVERY_CAR_FUELING, 12.5f); },
+         {"SC_SPEND_DELIVERY_CAR_FUELING"}},
         {[] { G::ReportMoneySpend(G::MoneySpendSource::DELIVERY_CAR_FUELING, 3); }, {"SC_SPEND_DELIVERY_CAR_FUELING"}},
         {[] { G::ReportMoneyReward(G::MoneyRewardSource::DELIVERY, 0); }, {"SC_REWARD_DELIVERY"}},
         {[] { G::ReportMoneyReward(G::MoneyRewardSource::PACKAGE_SCAN, 1); }, {"SC_REWARD_PACKAGE_SCAN"}},
@@ -159,9 +161,9 @@ TEST_F(GameCoreTest, EveryReportSendsItsEventName) {
 
 TEST_F(GameCoreTest, EveryMemberOfEachSourceEnumerationIsSentByItsName) {
     using G = GameAnalyticsManager;
-    const std::vector<std::string> interstitial = {"CLOSE_AND_SHIP_TRUCK", "DELIVERY_PACKAGE_TO_NPC", "PICKUP_PACKAGE_FROM_NPC",
-                                                   "FUELED_DELIVERY_CAR", "NEXT_DAY"};
-    const std::vector<std::string> rewarded = {"UNKNOWN",     "EMERGENCY_FUEL",         "EMERGENCY_REPAIR",
+    const std::vector<std::string> interstitial = {"CLOSE_AND_SHIP_TRUCK", "DELIVERY_PACKAGE_TO_NPC",
+                                                   "PICKUP_PACKAGE_FROM_NPC", "FUELED_DELIVERY_CAR", "NEXT_DAY"};
+    const std::vector<std::string> rewarded = {"UNKNOWN",       "EMERGENCY_FUEL",         "EMERGENCY_REPAIR",
                                                "FUEL_DISCOUNT", "SHIPMENT_DOUBLE_REWARD", "PROLONG_PRIORITY_PACKAGES"};
     const std::vector<std::string> premium = {"UNKNOWN",
                                               "UNLOCK_UPGRADE_CONTRACT",
@@ -176,8 +178,8 @@ TEST_F(GameCoreTest, EveryMemberOfEachSourceEnumerationIsSentByItsName) {
                                               "BUY_REPAIR_FOR_PREMIUM",
                                               "UPGRADE_DELIVERY_CONTRACT",
                                               "UNLOCK_DELIVERY_CONTRACT"};
-    const std::vector<std::string> moneySpend = {"UPGRADE_UPGRADE_CONTRACT", "UNLOCK_UPGRADE_CONTRACT",
-                                                 "DELIVERY_CAR_REPAIR",      "DELIVERY_CAR_FUELING",
+    const std::vector<std::string> moneySpend = {"UPGRADE_UPGRADE_CONTRACT",  "UNLOCK_UPGRADE_CONTRACT",
+                                                 "DELIVERY_CAR_REPAIR",       "DELIVERY_CAR_FUELING",
                                                  "UPGRADE_DELIVERY_CONTRACT", "UNLOCK_DELIVERY_CONTRACT"};
     const std::vector<std::string> moneyReward = {"SHIPMENT", "DELIVERY", "PACKAGE_SCAN"};
 
@@ -192,19 +194,21 @@ TEST_F(GameCoreTest, EveryMemberOfEachSourceEnumerationIsSentByItsName) {
                 expected.push_back(kind.ends_with(':') || kind.ends_with('_') ? kind + names[i] : kind);
         }
     };
-    every(interstitial, {"AD_SHOW_INTERSTITIAL", "interstitial-success:", "AD_SHOW_FAIL_INTERSTITIAL", "interstitial-failure:"},
+    every(interstitial,
+          {"AD_SHOW_INTERSTITIAL", "interstitial-success:", "AD_SHOW_FAIL_INTERSTITIAL", "interstitial-failure:"},
           [&](std::size_t i) {
               const auto source = static_cast<G::InterstitialSource>(i);
               EXPECT_EQ(ToString(source), interstitial[i]);
               G::ReportAdInterstitialShow(source);
               G::ReportAdInterstitialShowFail(source);
           });
-    every(rewarded, {"AD_SHOW_REWARDED", "rewarded-success:", "AD_SHOW_FAIL_REWARDED", "rewarded-failure:"}, [&](std::size_t i) {
-        const auto source = static_cast<G::RewardedSource>(i);
-        EXPECT_EQ(ToString(source), rewarded[i]);
-        G::ReportAdRewardedShow(source);
-        G::ReportAdRewardedShowFail(source);
-    });
+    every(rewarded, {"AD_SHOW_REWARDED", "rewarded-success:", "AD_SHOW_FAIL_REWARDED", "rewarded-failure:"},
+          [&](std::size_t i) {
+              const auto source = static_cast<G::RewardedSource>(i);
+              EXPECT_EQ(ToString(source), rewarded[i]);
+              G::ReportAdRewardedShow(source);
+              G::ReportAdRewardedShowFail(source);
+          });
     every(premium, {"PREMIUM_SPEND_"}, [&](std::size_t i) {
         EXPECT_EQ(ToString(static_cast<G::PremiumSpendSource>(i)), premium[i]);
         G::ReportPremiumSpend(static_cast<G::PremiumSpendSource>(i), 1);
@@ -248,7 +252,7 @@ TEST_F(GameCoreTest, ClockLoadsFromTheStoreAndRaisesTheFraction) {
     EXPECT_EQ(fractions, std::vector<float>{1.0f});
     host_.Step(60);
     GameTimeManager::e_OnDayStateChanged.Remove(token);
-    EXPECT_EQ(clock_->CurrentTime, 79200);  // night: the clock stands
+    EXPECT_EQ(clock_->CurrentTime, 79200);                   // night: the clock stands
     EXPECT_EQ(fractions, (std::vector<float>{1.0f, 1.0f}));  // once more at the end of the loading frame
     EXPECT_EQ(states, std::vector<DayStateType>{DayStateType::Night});
 
@@ -292,7 +296,8 @@ TEST_F(GameCoreTest, NextDayStartsTheMorningAndReportsTheDayEnd) {
     StartClockAt(4, 79200);
     std::vector<std::string> order;
     auto end = GameTimeManager::DayEnd.Add([&] { order.push_back("end"); });
-    auto begin = GameTimeManager::DayBegin.Add([&] { order.push_back("begin:" + std::to_string(clock_->CurrentDayNumber)); });
+    auto begin =
+        GameTimeManager::DayBegin.Add([&] { order.push_back("begin:" + std::to_string(clock_->CurrentDayNumber)); });
     LogCapture log;
     ClearEvents();
     clock_->SetNextDay();
@@ -363,7 +368,8 @@ TEST_F(GameCoreTest, AWholeDayAtSevenFramesASecond) {
     host_.Step(1, 1 / 7.f);  // the loading frame
     int halves = 0, nightfalls = 0;
     auto half = GameTimeManager::DayInHalf.Add([&] { ++halves; });
-    auto state = GameTimeManager::e_OnDayStateChanged.Add([&](DayStateType s) { nightfalls += s == DayStateType::Night; });
+    auto state =
+        GameTimeManager::e_OnDayStateChanged.Add([&](DayStateType s) { nightfalls += s == DayStateType::Night; });
     std::vector<float> fractions;
     float halfFraction = -1;
     clock_->OnDayTimeChanged.Add([&](float f) { fractions.push_back(f); });
@@ -404,8 +410,9 @@ TEST_F(GameCoreTest, ADamagedSlotStartsWithTheNewGamesValuesAndTheClockRunsADay)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<Case> cases = {
-        {"DateTime_Time", nan, 4, 2},  {"DateTime_Time", 1e30f, 4, 2}, {"DateTime_Time", -5, 4, 2},
-        {"DateTime_Day", 30000, -1, 2}, {"Level", 30000, 4, -3},       {"Level", 30000, 4, std::numeric_limits<std::int32_t>::min()},
+        {"DateTime_Time", nan, 4, 2}, {"DateTime_Time", 1e30f, 4, 2},
+        {"DateTime_Time", -5, 4, 2},  {"DateTime_Day", 30000, -1, 2},
+        {"Level", 30000, 4, -3},      {"Level", 30000, 4, std::numeric_limits<std::int32_t>::min()},
     };
     Engine::Storage::Database initial;
     ASSERT_TRUE(initial.LoadFromText(*Engine::Storage::Resources::LoadText(saver_->initialSaveFileName)));
@@ -422,8 +429,10 @@ TEST_F(GameCoreTest, ADamagedSlotStartsWithTheNewGamesValuesAndTheClockRunsADay)
         GameDataSaver::SetLastSaveIndex(1);
         LogCapture log;
         saver_->LoadData(false);
-        EXPECT_TRUE(log.Contains(Engine::LogType::Warning, std::string("DataSaver: the saved ") + c.field)) << log.Text();
-        const float startTime = std::string(c.field) == "DateTime_Time" ? *initial.GetFloat("Main", "Player", "DateTime_Time") : 30000;
+        EXPECT_TRUE(log.Contains(Engine::LogType::Warning, std::string("DataSaver: the saved ") + c.field))
+            << log.Text();
+        const float startTime =
+            std::string(c.field) == "DateTime_Time" ? *initial.GetFloat("Main", "Player", "DateTime_Time") : 30000;
         EXPECT_EQ(saver_->GetDayTime(), startTime);
         EXPECT_GE(saver_->GetDayNumber(), 0);
         EXPECT_GE(saver_->GetLevel(), 0);
@@ -528,7 +537,8 @@ TEST_F(GameCoreTest, CurrenciesSpendSetAndSave) {
     ASSERT_EQ(GameCurrencies::MoneyCurrency, money_);
 
     std::vector<std::string> seen;
-    EXPECT_TRUE(registry_->SubscribeOnValueChanged(money_.get(), [&](double v) { seen.push_back("changed " + std::to_string(v)); }));
+    EXPECT_TRUE(registry_->SubscribeOnValueChanged(money_.get(),
+                                                   [&](double v) { seen.push_back("changed " + std::to_string(v)); }));
     registry_->SubscribeOnValueIncreased(money_.get(), [&](double v) { seen.push_back("up " + std::to_string(v)); });
     registry_->SubscribeOnValueDecreased(money_.get(), [&](double v) { seen.push_back("down " + std::to_string(v)); });
 
@@ -548,8 +558,10 @@ TEST_F(GameCoreTest, CurrenciesSpendSetAndSave) {
     EXPECT_FLOAT_EQ(saver_->GetMoneyCurrency(), 10.00005f);
 
     std::vector<std::string> premiumSeen;
-    registry_->SubscribeOnValueChanged(premium_.get(), [&](double v) { premiumSeen.push_back("changed " + std::to_string(v)); });
-    registry_->SubscribeOnValueIncreased(premium_.get(), [&](double v) { premiumSeen.push_back("up " + std::to_string(v)); });
+    registry_->SubscribeOnValueChanged(premium_.get(),
+                                       [&](double v) { premiumSeen.push_back("changed " + std::to_string(v)); });
+    registry_->SubscribeOnValueIncreased(premium_.get(),
+                                         [&](double v) { premiumSeen.push_back("up " + std::to_string(v)); });
     currencies_->Set(premium_.get(), 3.4);
     EXPECT_EQ(currencies_->GetAmount(premium_.get()), 3);
     EXPECT_EQ(premiumSeen, (std::vector<std::string>{"changed 3.400000", "up 3.400000"}));
@@ -565,7 +577,8 @@ TEST_F(GameCoreTest, NonFiniteAmountsAreRefusedAndNeverSaved) {
     saver_->SetPremiumCurrency(4);
     currencies_->Initialize();
     int events = 0;
-    for (auto* type : {money_.get(), premium_.get()}) registry_->SubscribeOnValueChanged(type, [&](double) { ++events; });
+    for (auto* type : {money_.get(), premium_.get()})
+        registry_->SubscribeOnValueChanged(type, [&](double) { ++events; });
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     for (auto* type : {money_.get(), premium_.get()}) {
         for (double value : {nan, inf, -inf}) {
@@ -651,9 +664,16 @@ TEST_F(GameCoreTest, LevelRuleCarriesExperienceOver) {
         int level, exp, add;
         int wantLevel, wantExp, wantUps;
     } cases[] = {
-        {0, 0, 300, 2, 50, 1}, {0, 90, 70, 1, 60, 1}, {1, 149, 1, 2, 0, 1}, {2, 10, -20, 2, -10, 0}, {3, 5, 0, 3, 5, 0},
+        {0, 0, 300, 2, 50, 1},
+        {0, 90, 70, 1, 60, 1},
+        {1, 149, 1, 2, 0, 1},
+        {2, 10, -20, 2, -10, 0},
+        {3, 5, 0, 3, 5, 0},
         // Negative levels (the developer tools reach them) ask for nothing or less until level -1.
-        {-3, 0, 0, 0, 0, 1}, {-10, 0, 0, 7, 0, 1}, {-3, -60, 0, -3, -60, 0}, {-3, -40, 0, -1, 10, 1},
+        {-3, 0, 0, 0, 0, 1},
+        {-10, 0, 0, 7, 0, 1},
+        {-3, -60, 0, -3, -60, 0},
+        {-3, -40, 0, -1, 10, 1},
     };
     for (const auto& c : cases) {
         saver_->SetLevel(c.level);
@@ -816,7 +836,8 @@ TEST(GameTuningTest, RejectsBrokenTablesWithAClearLine) {
     for (const auto& c : levelCases) {
         LogCapture log;
         EXPECT_FALSE(GameTuning::ParseLevelTable(c.text, "Tuning/LevelTable")) << c.text;
-        EXPECT_TRUE(log.Contains(Engine::LogType::Error, std::string("Tuning/LevelTable: ") + c.complaint)) << log.Text();
+        EXPECT_TRUE(log.Contains(Engine::LogType::Error, std::string("Tuning/LevelTable: ") + c.complaint))
+            << log.Text();
     }
     {
         LogCapture log;
@@ -849,7 +870,8 @@ TEST(GameCoreSceneTypesTest, DataScenesSetTheCoreFields) {
                 "gettingRichCountRequirements": 500, "stockingCountRequirements": 4}},
             {"type": "GameplaySetting", "fields": {"Premium": {"PremiumCostForAutoGPS": 7}}}]},
         {"name": "Spinner", "components": [{"type": "Rotate", "fields": {"directions": [0, 5, 0], "space": "World"}}]}
-    ]})", "test", host.scene());
+    ]})",
+                                                      "test", host.scene());
     EXPECT_EQ(result.errors, 0) << log.Text();
     ASSERT_NE(GameTimeManager::Instance(), nullptr);
     EXPECT_EQ(GameTimeManager::Instance()->_timeMultiplier, 30);
@@ -864,7 +886,8 @@ TEST(GameCoreSceneTypesTest, DataScenesSetTheCoreFields) {
     EXPECT_EQ(achievements.stockingCountRequirements, 4);
     EXPECT_EQ(GameplaySetting::Instance()->Premium.PremiumCostForAutoGPS, 7);
     EXPECT_EQ(GameplaySetting::Instance()->Premium.PremiumCostForSummonDeliveryTruck, 10);
-    EXPECT_EQ(Engine::SceneObject::Find("Spinner")->GetComponent<VorlGames::VorlMisc::Rotate>()->space, Engine::Space::World);
+    EXPECT_EQ(Engine::SceneObject::Find("Spinner")->GetComponent<VorlGames::VorlMisc::Rotate>()->space,
+              Engine::Space::World);
 }
 
 // ---- achievements ----
@@ -897,8 +920,9 @@ TEST_F(AchievementsTest, SignedOutReportsAreDroppedWithAWarning) {
     achievements_->UpdateAchievement(AchievementConsts::Delivery, 5);
     achievements_->ReportAchievement(AchievementConsts::First_Steps, 100);
     EXPECT_EQ(log.messages(Engine::LogType::Warning),
-              (std::vector<std::string>{"[ReportAchievement] GameServices is not logged in. achievementId=Delivery percent=50",
-                                        "[ReportAchievement] GameServices is not logged in. achievementId=First_Steps percent=100"}));
+              (std::vector<std::string>{
+                  "[ReportAchievement] GameServices is not logged in. achievementId=Delivery percent=50",
+                  "[ReportAchievement] GameServices is not logged in. achievementId=First_Steps percent=100"}));
     EXPECT_TRUE(service_->reports.empty());
     EXPECT_TRUE(Completed().empty());
     EXPECT_FALSE(saver_->IsSaveRequested());
@@ -920,10 +944,10 @@ TEST_F(AchievementsTest, CountersBecomePercentagesAndCompletionsAreStoredOnce) {
     achievements_->UpdateAchievement(AchievementConsts::Refuel, 50);  // not a counted achievement
     achievements_->ReportAchievement(AchievementConsts::Upgrades, 99.5f);
     EXPECT_EQ(service_->reports, (std::vector<Report>{{"Delivery", 200.0f},
-                                                     {"Getting_rich", 25.0f},
-                                                     {"Getting_rich", 50.0f},
-                                                     {"Stocking", 100.0f},
-                                                     {"Upgrades", 99.5f}}));
+                                                      {"Getting_rich", 25.0f},
+                                                      {"Getting_rich", 50.0f},
+                                                      {"Stocking", 100.0f},
+                                                      {"Upgrades", 99.5f}}));
     EXPECT_EQ(Completed(), (std::vector<std::string>{"Delivery", "Stocking"}));
     EXPECT_TRUE(achievements_->IsAchievementCompleted("Stocking"));
     EXPECT_FALSE(achievements_->IsAchievementCompleted("stocking"));
@@ -958,7 +982,12 @@ TEST_F(AchievementsTest, CatchUpAfterSignInReportsWhatTheSaveShowsInOrder) {
         {3, 3, 1000.0f, 0, 10, false, {}},
         {9, 4, 1000.5f, 1, 11, true, {"First_Steps", "Full_Van", "Stocking", "Getting_rich", "New_Day", "Delivery"}},
         {12, 0, 0, 0, 0, false, {"Full_Van", "GPS_Navigation", "First_Parcel", "First_Pay"}},
-        {std::numeric_limits<std::int32_t>::max(), 0, 0, 0, 0, false,
+        {std::numeric_limits<std::int32_t>::max(),
+         0,
+         0,
+         0,
+         0,
+         false,
          {"Full_Van", "GPS_Navigation", "First_Parcel", "First_Pay", "Refuel", "Upgrades"}},
     };
     for (const Case& c : cases) {
@@ -1049,7 +1078,10 @@ protected:
             Engine::SceneObject::Create("GameManager").AddComponent<GameManager>();
         });
         ASSERT_TRUE(host_.StepUntil(
-            [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
+            [] {
+                return GameManager::InitializationAndSaveLoaded.IsValid() &&
+                       GameManager::InitializationAndSaveLoaded.IsCompleted();
+            },
             600, 0.02f));
         ASSERT_TRUE(GameManager::Instance()->IsInitialized());
     }
@@ -1062,7 +1094,8 @@ protected:
 TEST_F(StartUpWithClockTest, ControlsIntroHoldsTheClockUntilCompleted) {
     LoadGame();
     GameTimeManager& clock = *GameTimeManager::Instance();
-    EXPECT_TRUE(VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(UIManager::Instance()->controlsTutorialPopup));
+    EXPECT_TRUE(VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(
+        UIManager::Instance()->controlsTutorialPopup));
     EXPECT_TRUE(clock.IsPaused());
     EXPECT_TRUE(Sent("TUTORIAL_CONTROLS_INTRO_SHOWN"));
     EXPECT_FALSE(Sent("TUTORIAL_CONTROLS_INTRO_FINISHED"));

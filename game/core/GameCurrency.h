@@ -20,7 +20,8 @@ class GameCurrency final : public ICurrency {
 
 public:
     // The currency keeps its type asset alive: the registry outlives the scene that made it.
-    GameCurrency(std::shared_ptr<const GameCurrencyType> type, T initialAmount) : type_(std::move(type)), amount(initialAmount) {}
+    GameCurrency(std::shared_ptr<const GameCurrencyType> type, T initialAmount)
+        : type_(std::move(type)), amount(initialAmount) {}
 
     const GameCurrencyType& Type() const override { return *type_; }
     double GetAmount() const override { return static_cast<double>(amount); }

@@ -8,9 +8,10 @@
 namespace VorlGames::VorlGameResources {
 
 void ReportRefusedAmount(const char* operation, double value) {
-    Engine::Debug::LogError(Engine::Format("GameCurrency: {0}({1}) refused: an amount must be a finite number and leave the "
-                                           "currency finite; nothing changed",
-                                           operation, value));
+    Engine::Debug::LogError(
+        Engine::Format("GameCurrency: {0}({1}) refused: an amount must be a finite number and leave the "
+                       "currency finite; nothing changed",
+                       operation, value));
 }
 
 void GameCurrencyManager::RegisterCurrency(std::unique_ptr<ICurrency> currency) {
@@ -62,13 +63,16 @@ bool GameCurrencyManager::Unsubscribe(ICurrency* currency, Engine::Event<double>
     return true;
 }
 
-bool GameCurrencyManager::SubscribeOnValueChanged(const GameCurrencyType* type, Callback callback, Engine::EventToken* token) {
+bool GameCurrencyManager::SubscribeOnValueChanged(const GameCurrencyType* type, Callback callback,
+                                                  Engine::EventToken* token) {
     return Subscribe(GetCurrency(type), &ICurrency::OnValueChanged, std::move(callback), token);
 }
-bool GameCurrencyManager::SubscribeOnValueIncreased(const GameCurrencyType* type, Callback callback, Engine::EventToken* token) {
+bool GameCurrencyManager::SubscribeOnValueIncreased(const GameCurrencyType* type, Callback callback,
+                                                    Engine::EventToken* token) {
     return Subscribe(GetCurrency(type), &ICurrency::OnValueIncreased, std::move(callback), token);
 }
-bool GameCurrencyManager::SubscribeOnValueDecreased(const GameCurrencyType* type, Callback callback, Engine::EventToken* token) {
+bool GameCurrencyManager::SubscribeOnValueDecreased(const GameCurrencyType* type, Callback callback,
+                                                    Engine::EventToken* token) {
     return Subscribe(GetCurrency(type), &ICurrency::OnValueDecreased, std::move(callback), token);
 }
 bool GameCurrencyManager::UnsubscribeOnValueChanged(const GameCurrencyType* type, Engine::EventToken token) {

@@ -29,8 +29,10 @@ public:
     // Each answers whether the type is registered; `token` (when given) receives what removes the
     // callback again.
     bool SubscribeOnValueChanged(const GameCurrencyType* type, Callback callback, Engine::EventToken* token = nullptr);
-    bool SubscribeOnValueIncreased(const GameCurrencyType* type, Callback callback, Engine::EventToken* token = nullptr);
-    bool SubscribeOnValueDecreased(const GameCurrencyType* type, Callback callback, Engine::EventToken* token = nullptr);
+    bool SubscribeOnValueIncreased(const GameCurrencyType* type, Callback callback,
+                                   Engine::EventToken* token = nullptr);
+    bool SubscribeOnValueDecreased(const GameCurrencyType* type, Callback callback,
+                                   Engine::EventToken* token = nullptr);
     bool UnsubscribeOnValueChanged(const GameCurrencyType* type, Engine::EventToken token);
     bool UnsubscribeOnValueIncreased(const GameCurrencyType* type, Engine::EventToken token);
     bool UnsubscribeOnValueDecreased(const GameCurrencyType* type, Engine::EventToken token);

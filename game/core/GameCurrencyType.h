@@ -9,7 +9,6 @@ namespace VorlGames::VorlGameResources {
 // A currency's type asset; currencies are registered and found by the asset itself (its identity).
 class GameCurrencyType : public Common::Asset {
 public:
-
     std::string displayName;
     std::string sprite;  // resource name of the icon
 

@@ -40,7 +40,8 @@ void LogCaught(std::exception_ptr error) {
 // The slot pointer must reach the disk with the slot it names, or a crash before the app's next
 // orderly quit would send the next load to an older slot.
 void PersistPreferences() {
-    if (auto status = Preferences::Save(); !status) Debug::LogWarning("DataSaver: preferences not saved: " + status.Error());
+    if (auto status = Preferences::Save(); !status)
+        Debug::LogWarning("DataSaver: preferences not saved: " + status.Error());
 }
 
 std::optional<Engine::DateTime> ParseExitTime(const std::string& text) {
@@ -70,7 +71,8 @@ int GameDataSaver::GetLastSaveIndex() { return Preferences::GetInt(LastSaveIndex
 void GameDataSaver::SetLastSaveIndex(int index) { Preferences::SetInt(LastSaveIndexKey, index); }
 
 std::filesystem::path GameDataSaver::GetPath(int index) {
-    if (index < 0 || index >= kSlotCount) throw std::out_of_range("save slot " + std::to_string(index) + " does not exist");
+    if (index < 0 || index >= kSlotCount)
+        throw std::out_of_range("save slot " + std::to_string(index) + " does not exist");
     return Engine::Storage::PersistentData::PathFor(saveNames[static_cast<std::size_t>(index)]);
 }
 
@@ -134,14 +136,16 @@ void GameDataSaver::LoadNewestSlot() {
     for (int i = 0; i < kSlotCount; ++i) {
         const auto& read = reads[static_cast<std::size_t>(i)];
         if (read.sequence) sequence_ = std::max(sequence_, *read.sequence);
-        if (read.good && read.sequence && (best < 0 || *read.sequence > *reads[static_cast<std::size_t>(best)].sequence))
+        if (read.good && read.sequence &&
+            (best < 0 || *read.sequence > *reads[static_cast<std::size_t>(best)].sequence))
             best = i;
     }
     if (best >= 0) {
         for (int i = 0; i < kSlotCount; ++i)
             if (reads[static_cast<std::size_t>(i)].exists && !reads[static_cast<std::size_t>(i)].good)
                 invalidPathIndices.push_back(i);
-        Debug::Log(Engine::Format("DataSaver: loaded slot {0} (sequence {1})", saveNames[static_cast<std::size_t>(best)],
+        Debug::Log(Engine::Format("DataSaver: loaded slot {0} (sequence {1})",
+                                  saveNames[static_cast<std::size_t>(best)],
                                   *reads[static_cast<std::size_t>(best)].sequence));
     } else {
         best = WalkUnnumberedSlots(reads);
@@ -152,7 +156,8 @@ void GameDataSaver::LoadNewestSlot() {
     NoteRejectedSlots(reads);
     if (best < 0) {
         startedOverRejectedSlots_ = !rejectedSlots_.empty();
-        if (startedOverRejectedSlots_) Debug::LogError("DataSaver: no slot could be used; a new game starts beside them");
+        if (startedOverRejectedSlots_)
+            Debug::LogError("DataSaver: no slot could be used; a new game starts beside them");
         CreateInitialSave();
         return;
     }
@@ -170,8 +175,9 @@ void GameDataSaver::FollowNewestSlot(const std::array<SlotRead, kSlotCount>& rea
     if (stored && *stored >= 0 && *stored < kSlotCount) {
         const auto& named = reads[static_cast<std::size_t>(*stored)];
         if (*stored == loaded || (named.exists && !named.good)) return;
-        Debug::Log(Engine::Format("DataSaver: the slot preference named {0}, older than {1}; the rotation goes on after {1}",
-                                  saveNames[static_cast<std::size_t>(*stored)], saveNames[static_cast<std::size_t>(loaded)]));
+        Debug::Log(
+            Engine::Format("DataSaver: the slot preference named {0}, older than {1}; the rotation goes on after {1}",
+                           saveNames[static_cast<std::size_t>(*stored)], saveNames[static_cast<std::size_t>(loaded)]));
     }
     SetLastSaveIndex(loaded);
 }
@@ -185,8 +191,8 @@ int GameDataSaver::WalkStartIndex() const {
     const int newest = NewestSlotByModificationTime();
     const std::string newestName(saveNames[static_cast<std::size_t>(newest)]);
     if (stored)
-        Debug::LogWarning(Engine::Format("DataSaver: last save index {0} names no slot; starting at the newest slot {1}",
-                                         index, newestName));
+        Debug::LogWarning(Engine::Format(
+            "DataSaver: last save index {0} names no slot; starting at the newest slot {1}", index, newestName));
     else
         Debug::LogWarning("DataSaver: no readable last save index; starting at the newest slot " + newestName);
     SetLastSaveIndex(newest);
@@ -245,9 +251,10 @@ void GameDataSaver::NoteRejectedSlots(const std::array<SlotRead, kSlotCount>& re
         const auto& read = reads[static_cast<std::size_t>(i)];
         if (!read.exists || read.good) continue;
         rejectedSlots_.push_back({i, read.reason, false});
-        Debug::LogWarning(Engine::Format("DataSaver: slot {0} was rejected ({1}); it is kept aside before anything is "
-                                         "written over it",
-                                         saveNames[static_cast<std::size_t>(i)], read.reason));
+        Debug::LogWarning(
+            Engine::Format("DataSaver: slot {0} was rejected ({1}); it is kept aside before anything is "
+                           "written over it",
+                           saveNames[static_cast<std::size_t>(i)], read.reason));
     }
 }
 
@@ -257,7 +264,8 @@ std::optional<std::filesystem::path> GameDataSaver::KeepAsideNameFor(int index) 
                                  [&](const RejectedSlot& slot) { return slot.index == index; });
     if (rejected == rejectedSlots_.end() || rejected->keptAside) return std::nullopt;
     const auto slot = GetPath(index);
-    const std::string stem = slot.filename().string() + ".rejected-" + Engine::DateTime::UtcNow().ToString("yyyyMMdd-HHmmss");
+    const std::string stem =
+        slot.filename().string() + ".rejected-" + Engine::DateTime::UtcNow().ToString("yyyyMMdd-HHmmss");
     auto name = slot.parent_path() / stem;
     for (int n = 2; FileSystem::Exists(name); ++n) name = slot.parent_path() / (stem + "-" + std::to_string(n));
     Debug::LogWarning(Engine::Format("DataSaver: slot {0} ({1}) is kept as {2}", slot.filename().string(),
@@ -270,13 +278,15 @@ std::vector<GameDataSaver::RequiredField> GameDataSaver::RequiredFields() const 
     std::vector<RequiredField> fields;
     for (const auto* field : {&moneyField, &dayTimeField, &tutorialStepProgressField, &earnedMoneyFromDelivery})
         fields.push_back({mainTableId, playerEntryId, *field, FieldKind::Float});
-    for (const auto* field : {&premiumField, &gameRunsField, &dayNumberField, &levelField, &expField, &tutorialStepField,
-                              &scannedPackagesCount, &deliveredPackagesCount, &pickedUpPackagesCount,
-                              &stockedPackagesCount, &shippedDeliveryTrucksCount})
+    for (const auto* field : {&premiumField, &gameRunsField, &dayNumberField, &levelField, &expField,
+                              &tutorialStepField, &scannedPackagesCount, &deliveredPackagesCount,
+                              &pickedUpPackagesCount, &stockedPackagesCount, &shippedDeliveryTrucksCount})
         fields.push_back({mainTableId, playerEntryId, *field, FieldKind::Int});
     fields.push_back({packagesTableId, packagesEntryId, packagesIdsField, FieldKind::StringList});
-    fields.push_back({contractsTableId, deliveryContractsEntryId, deliveryContractsUnlockedIdsField, FieldKind::StringList});
-    fields.push_back({contractsTableId, upgradeContractsEntryId, upgradeContractsUnlockedIdsField, FieldKind::StringList});
+    fields.push_back(
+        {contractsTableId, deliveryContractsEntryId, deliveryContractsUnlockedIdsField, FieldKind::StringList});
+    fields.push_back(
+        {contractsTableId, upgradeContractsEntryId, upgradeContractsUnlockedIdsField, FieldKind::StringList});
     return fields;
 }
 
@@ -349,12 +359,14 @@ void GameDataSaver::RefuseOutOfRangeValues() {
     auto initialValue = [&]() -> const Engine::Storage::Database& {
         if (!initial) {
             initial.emplace();
-            if (auto text = Engine::Storage::Resources::LoadText(initialSaveFileName)) (void)initial->LoadFromText(*text);
+            if (auto text = Engine::Storage::Resources::LoadText(initialSaveFileName))
+                (void)initial->LoadFromText(*text);
         }
         return *initial;
     };
     auto refuse = [&](const std::string& field, const std::string& shown, auto replace) {
-        Debug::LogWarning("DataSaver: the saved " + field + " (" + shown + ") is out of range; the new game's value is used");
+        Debug::LogWarning("DataSaver: the saved " + field + " (" + shown +
+                          ") is out of range; the new game's value is used");
         replace(initialValue());
     };
     if (auto time = database.GetFloat(mainTableId, playerEntryId, dayTimeField);
@@ -434,8 +446,8 @@ void GameDataSaver::CollectWriteOutcomes() {
         for (auto& slot : rejectedSlots_)
             if (GetPath(slot.index) == outcome.path && outcome.status) slot.keptAside = true;
         if (outcome.status) continue;
-        Debug::LogError("DataSaver: the save to " + outcome.path.filename().string() + " failed: " +
-                        outcome.status.Error() + "; the next save tries again");
+        Debug::LogError("DataSaver: the save to " + outcome.path.filename().string() +
+                        " failed: " + outcome.status.Error() + "; the next save tries again");
         needSave = true;
         // The write was atomic, so the slot still holds its older file: point back at the newest good one.
         if (lastHandedOver_ && GetPath(lastHandedOver_->index) == outcome.path &&
@@ -447,16 +459,19 @@ void GameDataSaver::CollectWriteOutcomes() {
 bool GameDataSaver::WaitForWrites(std::chrono::milliseconds bound) {
     const bool finished = writer_.WaitUntilIdle(bound);
     if (!finished)
-        Debug::LogError(Engine::Format("DataSaver: the save writer did not finish within {0} ms; the newest save may not "
-                                       "be on the disk",
-                                       bound.count()));
+        Debug::LogError(
+            Engine::Format("DataSaver: the save writer did not finish within {0} ms; the newest save may not "
+                           "be on the disk",
+                           bound.count()));
     CollectWriteOutcomes();
     return finished;
 }
 
 void GameDataSaver::SaveIfNeed(bool force) {
-    if (force) SaveData();
-    else needSave = true;
+    if (force)
+        SaveData();
+    else
+        needSave = true;
 }
 
 void GameDataSaver::PerformTimedSave() {
@@ -487,7 +502,8 @@ void GameDataSaver::ClearLocalSave() {
 
 // ---- Typed access --------------------------------------------------------------------------------
 
-std::int32_t GameDataSaver::PlainInt(const std::string& table, const std::string& entry, const std::string& field) const {
+std::int32_t GameDataSaver::PlainInt(const std::string& table, const std::string& entry,
+                                     const std::string& field) const {
     if (auto value = database.GetInt(table, entry, field)) return *value;
     throw MissingSaveFieldException("save field " + FieldPath(table, entry, field) + " is missing or not an int");
 }
@@ -500,7 +516,8 @@ float GameDataSaver::PlainFloat(const std::string& table, const std::string& ent
 Engine::Storage::StringList GameDataSaver::PlainStringList(const std::string& table, const std::string& entry,
                                                            const std::string& field) const {
     if (auto value = database.GetStringList(table, entry, field)) return value;
-    throw MissingSaveFieldException("save field " + FieldPath(table, entry, field) + " is missing or not a string list");
+    throw MissingSaveFieldException("save field " + FieldPath(table, entry, field) +
+                                    " is missing or not a string list");
 }
 
 std::int32_t GameDataSaver::GetGameRuns() const { return PlainInt(mainTableId, playerEntryId, gameRunsField); }
@@ -539,7 +556,9 @@ void GameDataSaver::SetPremiumCurrency(double value) {
 float GameDataSaver::GetDayTime() const { return PlainFloat(mainTableId, playerEntryId, dayTimeField); }
 void GameDataSaver::SetDayTime(float value) { database.SetFloat(mainTableId, playerEntryId, dayTimeField, value); }
 std::int32_t GameDataSaver::GetDayNumber() const { return PlainInt(mainTableId, playerEntryId, dayNumberField); }
-void GameDataSaver::SetDayNumber(std::int32_t value) { database.SetInt(mainTableId, playerEntryId, dayNumberField, value); }
+void GameDataSaver::SetDayNumber(std::int32_t value) {
+    database.SetInt(mainTableId, playerEntryId, dayNumberField, value);
+}
 std::int32_t GameDataSaver::GetLevel() const { return PlainInt(mainTableId, playerEntryId, levelField); }
 void GameDataSaver::SetLevel(std::int32_t value) { database.SetInt(mainTableId, playerEntryId, levelField, value); }
 std::int32_t GameDataSaver::GetExp() const { return PlainInt(mainTableId, playerEntryId, expField); }
@@ -608,8 +627,12 @@ void GameDataSaver::IncreaseShippedDeliveryTrucksCount() {
     SetShippedDeliveryTrucksCount(GetShippedDeliveryTrucksCount() + 1);
 }
 
-bool GameDataSaver::ExistFuelPrice() const { return database.Exists(mainTableId, gasStationEntryId, gasStationFuelPriceEntryId); }
-float GameDataSaver::GetFuelPrice() const { return PlainFloat(mainTableId, gasStationEntryId, gasStationFuelPriceEntryId); }
+bool GameDataSaver::ExistFuelPrice() const {
+    return database.Exists(mainTableId, gasStationEntryId, gasStationFuelPriceEntryId);
+}
+float GameDataSaver::GetFuelPrice() const {
+    return PlainFloat(mainTableId, gasStationEntryId, gasStationFuelPriceEntryId);
+}
 void GameDataSaver::SetFuelPrice(float value) {
     database.AddFloat(mainTableId, gasStationEntryId, gasStationFuelPriceEntryId, value);
 }
@@ -627,7 +650,8 @@ void GameDataSaver::SetPackagesIds(std::vector<std::string> ids) {
 std::vector<std::shared_ptr<PackageDatabox>> GameDataSaver::GetPackages() const {
     std::vector<std::shared_ptr<PackageDatabox>> packages;
     for (const auto& id : *GetPackagesIds())
-        packages.push_back(database.GetRecord<PackageDatabox>(packagesTableId, packagesEntryId, packagesPrefixField + id));
+        packages.push_back(
+            database.GetRecord<PackageDatabox>(packagesTableId, packagesEntryId, packagesPrefixField + id));
     return packages;
 }
 
@@ -643,7 +667,8 @@ void GameDataSaver::SetPackages(const std::vector<IdentifiedPackage>& packages, 
 }
 
 std::int32_t GameDataSaver::GetRandomPickupPackagesSpawnedCount() const {
-    return database.GetInt(packagesTableId, randomPackagesPickupsEntryId, randomPackagesPickupsSpawnedCount).value_or(0);
+    return database.GetInt(packagesTableId, randomPackagesPickupsEntryId, randomPackagesPickupsSpawnedCount)
+        .value_or(0);
 }
 void GameDataSaver::SetRandomPickupPackagesSpawnedCount(std::int32_t value) {
     database.AddInt(packagesTableId, randomPackagesPickupsEntryId, randomPackagesPickupsSpawnedCount, value);
@@ -697,9 +722,7 @@ std::shared_ptr<AdsLimitsDatabox> GameDataSaver::GetAdsLimitsData() {
     return record;
 }
 
-void GameDataSaver::IncrementAdLimitsTodaysFuelDiscounts() {
-    IncrementAdLimit(&AdsLimitsDatabox::TodaysFuelDiscounts);
-}
+void GameDataSaver::IncrementAdLimitsTodaysFuelDiscounts() { IncrementAdLimit(&AdsLimitsDatabox::TodaysFuelDiscounts); }
 
 void GameDataSaver::IncrementAdLimitsTodaysShipmentRewardDoublers() {
     IncrementAdLimit(&AdsLimitsDatabox::TodaysShipmentRewardDoublers);
@@ -725,7 +748,8 @@ void GameDataSaver::SetRateUsData(std::shared_ptr<RateUsDatabox> record) {
     database.AddRecord(environmentTableId, rateUsEntryId, rateUsField, std::move(record));
 }
 std::shared_ptr<DeliveryTruckDatabox> GameDataSaver::GetDeliveryTruckData(const std::string& id) {
-    return database.GetOrAddRecord<DeliveryTruckDatabox>(environmentTableId, deliveryEntryId, deliveryTruckPrefixField + id);
+    return database.GetOrAddRecord<DeliveryTruckDatabox>(environmentTableId, deliveryEntryId,
+                                                         deliveryTruckPrefixField + id);
 }
 void GameDataSaver::SetDeliveryTruckData(const std::string& id, std::shared_ptr<DeliveryTruckDatabox> record) {
     database.AddRecord(environmentTableId, deliveryEntryId, deliveryTruckPrefixField + id, std::move(record));

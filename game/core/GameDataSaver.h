@@ -41,9 +41,9 @@ public:
 //
 // A write takes a snapshot of the database on the calling frame and hands it to a writer thread,
 // which writes the slot and then the slot preference, in order; a write handed over while another
-// still waits replaces it (the older one's slot then keeps its previous file). Each slot carries a sequence number, so the load takes the newest complete
-// slot whatever the preference says, and the first write after a load never goes to that slot. Slots
-// rejected at load are moved aside before anything is written over them.
+// still waits replaces it (the older one's slot then keeps its previous file). Each slot carries a sequence number, so
+// the load takes the newest complete slot whatever the preference says, and the first write after a load never goes to
+// that slot. Slots rejected at load are moved aside before anything is written over them.
 //
 // Getters called "plain" throw MissingSaveFieldException when their field is missing; "set only"
 // setters store nothing when it is missing; "upsert" setters add it. Main thread only.

@@ -63,7 +63,9 @@ private:
 
 class SaveStoreTest : public ::testing::Test {
 protected:
-    std::filesystem::path Slot(int index) const { return host_.dataPath() / std::string(GameDataSaver::saveNames[index]); }
+    std::filesystem::path Slot(int index) const {
+        return host_.dataPath() / std::string(GameDataSaver::saveNames[index]);
+    }
 
     static std::string TemplateText() { return Engine::Storage::Resources::LoadText("Saves/InitialSave").value_or(""); }
 
@@ -162,7 +164,8 @@ TEST_F(SaveStoreTest, EveryPlainGetterSucceedsOnTheTemplate) {
         {"GetShippedDeliveryTrucksCount", [&] { saver_.GetShippedDeliveryTrucksCount(); }},
         {"GetPackagesIds", [&] { EXPECT_TRUE(saver_.GetPackagesIds()->empty()); }},
         {"GetPackages", [&] { EXPECT_TRUE(saver_.GetPackages().empty()); }},
-        {"GetDeliveryContractsUnlockedIds", [&] { EXPECT_THAT(*saver_.GetDeliveryContractsUnlockedIds(), ElementsAre("A")); }},
+        {"GetDeliveryContractsUnlockedIds",
+         [&] { EXPECT_THAT(*saver_.GetDeliveryContractsUnlockedIds(), ElementsAre("A")); }},
         {"GetDeliveryContractsData",
          [&] {
              auto contracts = saver_.GetDeliveryContractsData();
@@ -230,7 +233,8 @@ TEST_F(SaveStoreTest, TheWalkGoesDownAndWrapsFromSlot0ToSlot3) {
 }
 
 TEST_F(SaveStoreTest, FourBadSlotsInstallTheTemplate) {
-    for (int i = 0; i < 4; ++i) host_.dataFolder().Write(std::string(GameDataSaver::saveNames[i]), "TollmereDB 1\ntable");
+    for (int i = 0; i < 4; ++i)
+        host_.dataFolder().Write(std::string(GameDataSaver::saveNames[i]), "TollmereDB 1\ntable");
     GameDataSaver::SetLastSaveIndex(2);
     saver_.LoadData(false);
     EXPECT_THAT(saver_.InvalidPathIndices(), ElementsAre(2, 1, 0, 3));
@@ -270,10 +274,10 @@ TEST_F(SaveStoreTest, APreferenceNamingNoSlotStartsAtTheNewestSlotFile) {
         bool newestCut;  // the newest file is damaged: the walk goes on downwards from it
         int loadedLevel;
     };
-    for (const Case& c : {Case{Stored::Index, 9, false, 42}, Case{Stored::Index, 4, false, 42},
-                          Case{Stored::Index, -1, false, 42}, Case{Stored::Index, -1, true, 40},
-                          Case{Stored::Absent, 0, false, 42}, Case{Stored::Text, 0, false, 42},
-                          Case{Stored::FileDeleted, 0, false, 42}, Case{Stored::FileDeleted, 0, true, 40}}) {
+    for (const Case& c :
+         {Case{Stored::Index, 9, false, 42}, Case{Stored::Index, 4, false, 42}, Case{Stored::Index, -1, false, 42},
+          Case{Stored::Index, -1, true, 40}, Case{Stored::Absent, 0, false, 42}, Case{Stored::Text, 0, false, 42},
+          Case{Stored::FileDeleted, 0, false, 42}, Case{Stored::FileDeleted, 0, true, 40}}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.stored)) + "/" + std::to_string(c.preference) +
                      (c.newestCut ? ", newest cut" : ""));
         // Slot 2 newest, then 0 and 3; no save_1.
@@ -300,7 +304,8 @@ TEST_F(SaveStoreTest, APreferenceNamingNoSlotStartsAtTheNewestSlotFile) {
                 Preferences::Reload();
                 break;
         }
-        if (c.stored != Stored::Index) expectedWarning = "no readable last save index; starting at the newest slot save_2";
+        if (c.stored != Stored::Index)
+            expectedWarning = "no readable last save index; starting at the newest slot save_2";
 
         LogCapture log;
         saver_.database.Clear();
@@ -352,7 +357,8 @@ TEST_F(SaveStoreTest, ASlotThatCannotStartTheGameIsWalkedPast) {
                                      {"Contracts/DeliveryContracts/DeliveryContractsUnlocked", false},
                                      {"Contracts/UpgradeContracts/UpgradeContractsUnlocked", false}};
     std::vector<std::string> required;
-    for (const auto& field : saver_.RequiredFields()) required.push_back(field.table + "/" + field.entry + "/" + field.field);
+    for (const auto& field : saver_.RequiredFields())
+        required.push_back(field.table + "/" + field.entry + "/" + field.field);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + (c.retype ? " as text" : ""));
         EXPECT_THAT(required, ::testing::Contains(c.path));
@@ -537,15 +543,18 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
          }},
         {"Main/Player/Currency_Money", [&] { saver_.SetMoneyCurrency(1234.56); },
          [&] { EXPECT_EQ(saver_.GetMoneyCurrency(), 1234.56f); }},
-        {"Main/Player/Currency_Premium", [&] { saver_.SetPremiumCurrency(7.9); }, [&] { EXPECT_EQ(saver_.GetPremiumCurrency(), 7); }},
-        {"Main/Player/DateTime_Time", [&] { saver_.SetDayTime(30000.5f); }, [&] { EXPECT_EQ(saver_.GetDayTime(), 30000.5f); }},
+        {"Main/Player/Currency_Premium", [&] { saver_.SetPremiumCurrency(7.9); },
+         [&] { EXPECT_EQ(saver_.GetPremiumCurrency(), 7); }},
+        {"Main/Player/DateTime_Time", [&] { saver_.SetDayTime(30000.5f); },
+         [&] { EXPECT_EQ(saver_.GetDayTime(), 30000.5f); }},
         {"Main/Player/DateTime_Day", [&] { saver_.SetDayNumber(12); }, [&] { EXPECT_EQ(saver_.GetDayNumber(), 12); }},
         {"Main/Player/Level", [&] { saver_.SetLevel(4); }, [&] { EXPECT_EQ(saver_.GetLevel(), 4); }},
         {"Main/Player/Exp", [&] { saver_.SetExp(10); }, [&] { EXPECT_EQ(saver_.GetExp(), 10); }},
         // Each write numbers its slot; the load takes the highest number.
         {"Main/SaveSlot/Sequence", [] {},
          [&] { EXPECT_EQ(saver_.database.GetInt("Main", "SaveSlot", "Sequence"), 1); }},
-        {"Main/Player/TutorialStep", [&] { saver_.SetTutorialStep(3); }, [&] { EXPECT_EQ(saver_.GetTutorialStep(), 3); }},
+        {"Main/Player/TutorialStep", [&] { saver_.SetTutorialStep(3); },
+         [&] { EXPECT_EQ(saver_.GetTutorialStep(), 3); }},
         {"Main/Player/TutorialStepProgress", [&] { saver_.SetTutorialStepProgress(0.1f); },
          [&] { EXPECT_EQ(saver_.GetTutorialStepProgress(), 0.1f); }},
         {"Main/Player/ScannedPackagesCount", [&] { saver_.SetScannedPackagesCount(9); },
@@ -574,7 +583,10 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
              saver_.IncreaseEarnedMoneyFromDelivery(2.5f);
          },
          [&] { EXPECT_EQ(saver_.GetEarnedMoneyFromDelivery(), 12.5f); }},
-        {"Main/Player/MinimapRouteTargets", [&] { saver_.SetMinimapRouteTargets({"Upgrade_speed", "Truck_A"}); },
+        {"Main/Player/MinimapRouteTargets",
+         [&] {
+             saver_.SetMinimapRouteTargets({"Upgrade_speed", "Truck_A"});
+         },
          [&] { EXPECT_THAT(*saver_.GetMinimapRouteTargets(), ElementsAre("Upgrade_speed", "Truck_A")); }},
         {"Main/Player/ShippedDeliveryTrucksCount", [&] { saver_.IncreaseShippedDeliveryTrucksCount(); },
          [&] { EXPECT_EQ(saver_.GetShippedDeliveryTrucksCount(), 1); }},
@@ -583,7 +595,10 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
              EXPECT_TRUE(saver_.ExistFuelPrice());
              EXPECT_EQ(saver_.GetFuelPrice(), 1.75f);
          }},
-        {"Packages/Packages/PackagesIds", [&] { saver_.SetPackages({{"A1", package(u'A', 1)}, {"Ä2", package(u'Ä', 2)}}, false); },
+        {"Packages/Packages/PackagesIds",
+         [&] {
+             saver_.SetPackages({{"A1", package(u'A', 1)}, {"Ä2", package(u'Ä', 2)}}, false);
+         },
          [&] {
              EXPECT_THAT(*saver_.GetPackagesIds(), ElementsAre("A1", "Ä2"));
              auto packages = saver_.GetPackages();
@@ -611,7 +626,9 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
          [&] { saver_.SetRandomPickupPackagesSpawnedCount(3); },
          [&] { EXPECT_EQ(saver_.GetRandomPickupPackagesSpawnedCount(), 3); }},
         {"Packages/RandomPackagesPickups/RandomPickupPackagesToSpawnTimes",
-         [&] { saver_.SetRandomPickupPackagesToSpawnTimes({25200, 43200}); },
+         [&] {
+             saver_.SetRandomPickupPackagesToSpawnTimes({25200, 43200});
+         },
          [&] { EXPECT_THAT(*saver_.GetRandomPickupPackagesToSpawnTimes(), ElementsAre(25200, 43200)); }},
         {"Environment/Vehicles/DeliveryCar",
          [&] { saver_.SetDeliveryCarData(std::make_shared<DeliveryCarDatabox>(IdList{"A1"}, 35.5f, 0.25f)); },
@@ -621,7 +638,10 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
              EXPECT_EQ(car->FuelTankAmount, 35.5f);
              EXPECT_EQ(car->Damage, 0.25f);
          }},
-        {"Environment/Vehicles/Forklift", [&] { saver_.SetForkliftData(std::make_shared<ForkliftDatabox>(IdList{"", "Ä2", ""})); },
+        {"Environment/Vehicles/Forklift",
+         [&] {
+             saver_.SetForkliftData(std::make_shared<ForkliftDatabox>(IdList{"", "Ä2", ""}));
+         },
          [&] { EXPECT_THAT(saver_.GetForkliftData()->PackagesStack->PackagesInside, ElementsAre("", "Ä2", "")); }},
         {"Environment/AdsLimits/Limits",
          [&] {
@@ -661,7 +681,8 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
         {"Environment/Delivery/DeliveryTruck_A",
          [&] {
              saver_.SetDeliveryTruckData(
-                 "A", std::make_shared<DeliveryTruckDatabox>(std::vector<IdList>{{"A1", ""}, {""}}, IdList{"Ä2"}, true, false, true));
+                 "A", std::make_shared<DeliveryTruckDatabox>(std::vector<IdList>{{"A1", ""}, {""}}, IdList{"Ä2"}, true,
+                                                             false, true));
          },
          [&] {
              auto truck = saver_.GetDeliveryTruckData("A");
@@ -673,12 +694,15 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
              EXPECT_FALSE(truck->ComeToday);
              EXPECT_TRUE(truck->Summoned);
          }},
-        {"Environment/PlayerBase_Racks/Rack_12", [&] { saver_.SetRackData(12, std::make_shared<RackDatabox>(IdList{"", "A1"})); },
+        {"Environment/PlayerBase_Racks/Rack_12",
+         [&] {
+             saver_.SetRackData(12, std::make_shared<RackDatabox>(IdList{"", "A1"}));
+         },
          [&] { EXPECT_THAT(saver_.GetRackData(12)->PackagesStack->PackagesInside, ElementsAre("", "A1")); }},
         {"Contracts/DeliveryContracts/DeliveryContractsUnlocked",
          [&] {
-             saver_.SetDeliveryContractsData({std::make_shared<ContractDatabox>("A", 2), std::make_shared<ContractDatabox>("B", 0)},
-                                            false);
+             saver_.SetDeliveryContractsData(
+                 {std::make_shared<ContractDatabox>("A", 2), std::make_shared<ContractDatabox>("B", 0)}, false);
          },
          [&] {
              EXPECT_THAT(*saver_.GetDeliveryContractsUnlockedIds(), ElementsAre("A", "B"));
@@ -712,7 +736,8 @@ TEST_F(SaveStoreTest, EveryTableEntryAndFieldRoundTripsThroughAWriteAndALoad) {
     std::vector<std::string> stored;
     for (const auto& table : saver_.database.Tables())
         for (const auto& entry : saver_.database.Entries(table))
-            for (const auto& field : saver_.database.Fields(table, entry)) stored.push_back(table + "/" + entry + "/" + field);
+            for (const auto& field : saver_.database.Fields(table, entry))
+                stored.push_back(table + "/" + entry + "/" + field);
     std::vector<std::string> expected;
     for (const auto& c : cases) expected.push_back(c.path);
     EXPECT_THAT(stored, ::testing::UnorderedElementsAreArray(expected));
@@ -843,8 +868,8 @@ TEST_F(SaveStoreTest, TheHighestNumberedCompleteSlotLoadsWhateverThePreferenceSa
         int highest = 0;
         for (auto [index, sequence] : c.slots) highest = std::max(highest, sequence);
         EXPECT_EQ(saver_.GetLevel(), 100 + highest);
-        EXPECT_TRUE(log.Contains(Engine::Format("DataSaver: loaded slot {0} (sequence {1})",
-                                                GameDataSaver::saveNames[c.loaded], highest)))
+        EXPECT_TRUE(log.Contains(
+            Engine::Format("DataSaver: loaded slot {0} (sequence {1})", GameDataSaver::saveNames[c.loaded], highest)))
             << log.Text();
 
         saver_.SetLevel(1000);
@@ -900,7 +925,8 @@ TEST_F(SaveStoreTest, SlotsThatCannotStartAGameAreKeptAsideAndTheNextWritesLeave
     saver_.LoadData(false);
     EXPECT_TRUE(saver_.StartedOverRejectedSlots());
     EXPECT_EQ(saver_.GetLevel(), 0);  // a new game
-    EXPECT_TRUE(log.Contains(LogType::Warning, "DataSaver: slot save_1 was rejected (lacks Main/Player/Exp)")) << log.Text();
+    EXPECT_TRUE(log.Contains(LogType::Warning, "DataSaver: slot save_1 was rejected (lacks Main/Player/Exp)"))
+        << log.Text();
     EXPECT_TRUE(log.Contains(LogType::Warning, "DataSaver: slot save_2 was rejected (unreadable: ")) << log.Text();
     EXPECT_TRUE(log.Contains(LogType::Error, "DataSaver: no slot could be used"));
     EXPECT_EQ(host_.dataFolder().Read("save"), TemplateText());
@@ -951,18 +977,22 @@ TEST_F(SaveStoreTest, OutOfRangeValuesOfALoadedSlotFallBackToTheNewGamesValues) 
         Database damaged;
         ASSERT_TRUE(damaged.LoadFromText(TemplateText()));
         damaged.SetInt("Main", "Player", "DeliveredPackagesCount", 42);
-        if (c.isFloat) damaged.SetFloat("Main", "Player", c.field, static_cast<float>(c.value));
-        else damaged.SetInt("Main", "Player", c.field, static_cast<std::int32_t>(c.value));
+        if (c.isFloat)
+            damaged.SetFloat("Main", "Player", c.field, static_cast<float>(c.value));
+        else
+            damaged.SetInt("Main", "Player", c.field, static_cast<std::int32_t>(c.value));
         damaged.AddInt("Main", "SaveSlot", "Sequence", 3);
         ASSERT_TRUE(damaged.SaveFile(Slot(1)));
         LogCapture log;
         saver_.database.Clear();
         saver_.LoadData(false);
         EXPECT_EQ(saver_.GetDeliveredPackagesCount(), 42);  // the slot itself loaded
-        if (c.isFloat) EXPECT_EQ(saver_.GetDayTime(), *initial.GetFloat("Main", "Player", c.field));
-        else EXPECT_EQ(*saver_.database.GetInt("Main", "Player", c.field), *initial.GetInt("Main", "Player", c.field));
-        EXPECT_TRUE(log.Contains(LogType::Warning, std::string("DataSaver: the saved ") + c.field + " (" + c.shown +
-                                                       ") is out of range"))
+        if (c.isFloat)
+            EXPECT_EQ(saver_.GetDayTime(), *initial.GetFloat("Main", "Player", c.field));
+        else
+            EXPECT_EQ(*saver_.database.GetInt("Main", "Player", c.field), *initial.GetInt("Main", "Player", c.field));
+        EXPECT_TRUE(log.Contains(LogType::Warning,
+                                 std::string("DataSaver: the saved ") + c.field + " (" + c.shown + ") is out of range"))
             << log.Text();
     }
     // Values at the edges are kept.

@@ -136,7 +136,9 @@ Engine::Task<> RunAfterInitialization(std::function<void()> action) {
 
 Engine::Task<> GameManager::InitializationAndSaveLoaded;
 
-int GameManager::PremiumSpendAmount(float price) { return static_cast<int>(std::nearbyint(static_cast<double>(price))); }
+int GameManager::PremiumSpendAmount(float price) {
+    return static_cast<int>(std::nearbyint(static_cast<double>(price)));
+}
 
 Engine::Task<> GameManager::WaitForInitializationDone() {
     while (!InitializationAndSaveLoaded.IsValid()) co_await Engine::Tasks::NextFrame();
@@ -144,7 +146,9 @@ Engine::Task<> GameManager::WaitForInitializationDone() {
     co_await sequence;
 }
 
-void GameManager::DoAfterInitialization(std::function<void()> action) { RunAfterInitialization(std::move(action)).Forget(); }
+void GameManager::DoAfterInitialization(std::function<void()> action) {
+    RunAfterInitialization(std::move(action)).Forget();
+}
 
 bool GameManager::IsControlsTutorialCompleted() {
     using Engine::Storage::Preferences;
@@ -154,7 +158,8 @@ bool GameManager::IsControlsTutorialCompleted() {
 void GameManager::SetControlsTutorialCompleted() {
     using Engine::Storage::Preferences;
     Preferences::SetInt(ControlsTutorialCompletedKey, 1);
-    if (auto status = Preferences::Save(); !status) Debug::LogWarning("GameManager: preferences not saved: " + status.Error());
+    if (auto status = Preferences::Save(); !status)
+        Debug::LogWarning("GameManager: preferences not saved: " + status.Error());
 }
 
 void GameManager::StartTutorialIfNeeded() { TryStartTutorial(); }
@@ -296,8 +301,10 @@ void GameManager::ShowStartGameUI() {
 
 void GameManager::OnApplicationFocus(bool hasFocus) {
     if (!initialized || !(Time::time() > kFocusGraceSeconds)) return;
-    if (hasFocus) UpdateTimePassed();
-    else SaveOnExit();
+    if (hasFocus)
+        UpdateTimePassed();
+    else
+        SaveOnExit();
 }
 
 void GameManager::SaveOnExit() {
@@ -361,7 +368,8 @@ bool GameManager::ShowInterstitialAd(InterstitialSource source, Action onComplet
         if (GameManager* manager = self.get()) {
             manager->interstitialInProgress = false;
             manager->nextInterstitialTime =
-                Time::realtimeSinceStartup() + SettingsOrDefaults(manager->interstitialsSettings).CooldownBetweenInterstitials;
+                Time::realtimeSinceStartup() +
+                SettingsOrDefaults(manager->interstitialsSettings).CooldownBetweenInterstitials;
         }
         if (onCompleted) onCompleted();
         GameAnalyticsManager::ReportAdInterstitialShow(source);
@@ -417,7 +425,8 @@ bool GameManager::HaveEnoughCurrency(const MyGameCurrencyType* currencyType, dou
     return currencies && currencies->HasEnough(currencyType, value);
 }
 
-void GameManager::TrySpendCurrency(const MyGameCurrencyType* currencyType, double value, Action onComplete, Action onFail) {
+void GameManager::TrySpendCurrency(const MyGameCurrencyType* currencyType, double value, Action onComplete,
+                                   Action onFail) {
     auto* currencies = GameCurrencies::Instance();
     if (currencies && currencies->TrySpend(currencyType, value)) {
         if (onComplete) onComplete();
@@ -457,7 +466,8 @@ ITrucksMoveSequence* TrucksSequence(bool leaving) {
 }
 
 void SetLights(bool night) {
-    if (auto* environment = EnvironmentManager::Instance()) night ? environment->SetNightLights() : environment->SetDayLights();
+    if (auto* environment = EnvironmentManager::Instance())
+        night ? environment->SetNightLights() : environment->SetDayLights();
 }
 }  // namespace
 
@@ -542,8 +552,9 @@ Engine::Routine GameManager::WaitForShowInterstitialOnNextDay(float defaultWaitT
         };
         co_await Engine::Tasks::WaitUntilTrue(over);
         if (!*adEnded && interstitialInProgress)
-            Debug::LogWarning(Format("GameManager: the next-day interstitial did not report within {0} s; the day goes on",
-                                     interstitialWaitBound));
+            Debug::LogWarning(
+                Format("GameManager: the next-day interstitial did not report within {0} s; the day goes on",
+                       interstitialWaitBound));
     }
     co_await Engine::Tasks::WaitScaledSeconds(defaultWaitTime);
 }
@@ -554,7 +565,8 @@ void GameManager::TryShowReviewRequest() {
     if (counter > 2) return;
     if (auto* review = VorlGames::VorlReview::Runtime::ReviewManager::Instance()) review->ShowReview();
     Preferences::SetInt(ReviewRequestCounterKey, counter + 1);
-    if (auto status = Preferences::Save(); !status) Debug::LogWarning("GameManager: preferences not saved: " + status.Error());
+    if (auto status = Preferences::Save(); !status)
+        Debug::LogWarning("GameManager: preferences not saved: " + status.Error());
 }
 
 }  // namespace Tollmere

@@ -127,7 +127,8 @@ namespace {
 // A manager of the ordered start-up that logs "init <name>" and may throw.
 class FakeManager : public Engine::SceneBehaviour, public IInitializable {
 public:
-    FakeManager(std::string name, int order, bool throws) : managerName(std::move(name)), order(order), throws(throws) {}
+    FakeManager(std::string name, int order, bool throws)
+        : managerName(std::move(name)), order(order), throws(throws) {}
     int InitializeOrder() const override { return order; }
     void Initialize() override {
         Engine::Debug::Log("init " + managerName);
@@ -184,7 +185,10 @@ protected:
     // Steps frames of 1/50 s until the start-up sequence has ended.
     void RunStartUp() {
         ASSERT_TRUE(host_.StepUntil(
-            [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
+            [] {
+                return GameManager::InitializationAndSaveLoaded.IsValid() &&
+                       GameManager::InitializationAndSaveLoaded.IsCompleted();
+            },
             600, 0.02f));
     }
     static std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& prefix) {
@@ -233,7 +237,8 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
     EXPECT_TRUE(std::all_of(lastWaitFrame, waitsPerFrame.end(), [](long n) { return n == 0; }));
 
     auto lines = log.messages();
-    auto waits = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(waitLine); });
+    auto waits =
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(waitLine); });
     EXPECT_GE(waits, 5);  // 0.1 s of waiting in frames of 0.02 s
     EXPECT_LE(waits, 7);
     EXPECT_THAT(lines, ::testing::Each(::testing::AnyOf(::testing::Not(::testing::StartsWith(waitLine)),
@@ -243,9 +248,10 @@ TEST_F(StartUpTest, StartsBehindTheSplashAndInitialisesTheManagersInOrderAfterTh
 
     const auto start = IndexOf(lines, "GameManager start game initialization, time: ");
     const auto firstWait = IndexOf(lines, waitLine);
-    const auto lastWait = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& l) {
-                              return l.starts_with(waitLine);
-                          }).base() - lines.begin() - 1;
+    const auto lastWait =
+        std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& l) { return l.starts_with(waitLine); })
+            .base() -
+        lines.begin() - 1;
     const auto ready = IndexOf(lines, "DataReady");
     const auto before = IndexOf(lines, "GameManager: before initialization, time: ");
     const auto settings = IndexOf(lines, "init settings");
@@ -315,7 +321,8 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     // The four analytics plug-ins started, were told consent is given, and the first run's
     // conversion values were reported once.
     EXPECT_EQ(VorlGames::VorlAnalytics::Scripts::AnalyticsManager::Instance()->LoggerCount(), 4);
-    EXPECT_THAT(Services::GameAnalyticsPlugin::Record().Calls(), ::testing::IsSupersetOf({"Initialize", "SetEnabledEventSubmission True"}));
+    EXPECT_THAT(Services::GameAnalyticsPlugin::Record().Calls(),
+                ::testing::IsSupersetOf({"Initialize", "SetEnabledEventSubmission True"}));
     const auto& tenjin = Services::TenjinPlugin::Record().Calls();
     EXPECT_EQ(std::count(tenjin.begin(), tenjin.end(), "UpdatePostbackConversionValue 0 low"), 1);
     EXPECT_EQ(std::count(tenjin.begin(), tenjin.end(), "UpdatePostbackConversionValue 1 low"), 1);
@@ -336,7 +343,8 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     // The interstitial settings come from the asset the scene names.
     ASSERT_NE(GameManager::Instance()->interstitialsSettings, nullptr);
     EXPECT_EQ(GameManager::Instance()->interstitialsSettings->name(), "Tuning/InterstitialsSettings");
-    EXPECT_EQ(GameManager::Instance()->interstitialsSettings, InterstitialsSettings::Load("Tuning/InterstitialsSettings"));
+    EXPECT_EQ(GameManager::Instance()->interstitialsSettings,
+              InterstitialsSettings::Load("Tuning/InterstitialsSettings"));
     EXPECT_FLOAT_EQ(GameManager::Instance()->interstitialsSettings->CooldownBetweenInterstitials, 120);
     EXPECT_EQ(GameManager::Instance()->interstitialsSettings->DeliveriesAndPickupsToShowInterstitials, 3);
     EXPECT_TRUE(GameManager::Instance()->ShowAdBannerInVehicle());
@@ -407,7 +415,8 @@ TEST_F(StartUpTest, TheRepositorysGameSceneLoadsCleanlyAndStarts) {
     Engine::SceneObject* canvas = Engine::SceneObject::Find("MainMasterCanvas");
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(static_cast<Engine::UI::RectTransform&>(canvas->transform()).screenRect(),
-              Engine::Rect(0, 0, static_cast<float>(Engine::Render::Screen::width()), static_cast<float>(Engine::Render::Screen::height())));
+              Engine::Rect(0, 0, static_cast<float>(Engine::Render::Screen::width()),
+                           static_cast<float>(Engine::Render::Screen::height())));
     // Above the joystick's area and left of the look-around area the screen is empty, once the
     // splash and the controls intro are gone.
     CompleteControlsIntro();
@@ -456,7 +465,9 @@ TEST_F(StartUpTest, AnAnalyticsPlugInThatThrowsDoesNotStopTheStartUp) {
     };
     class ThrowingSettings : public Analytics::AnalyticsLoggerSettings {
     public:
-        std::unique_ptr<Analytics::AnalyticsLogger> CreateLogger() override { return std::make_unique<ThrowingPlugIn>(shared_from_this()); }
+        std::unique_ptr<Analytics::AnalyticsLogger> CreateLogger() override {
+            return std::make_unique<ThrowingPlugIn>(shared_from_this());
+        }
     };
     namespace Services = Engine::Services;
     Services::GameAnalyticsPlugin::Record().Clear();
@@ -493,7 +504,8 @@ TEST_F(StartUpTest, OnTheGameSceneTheFirstThreeDayEndsLaunchTheStoreReviewAndThe
         const unsigned int day = clock->CurrentDayNumber;
         GameManager::Instance()->EndDay();
         // The day ends behind the night screen, the trucks play, and the clock runs again.
-        ASSERT_TRUE(host_.StepUntil([&] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 3000, 0.05f));
+        ASSERT_TRUE(
+            host_.StepUntil([&] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 3000, 0.05f));
         host_.StepSeconds(2.0f, 0.05f);
         EXPECT_EQ(counts.launches, std::min(dayEnd, 3));
         // The running tutorial's banner, hidden for the night, is back.
@@ -554,9 +566,10 @@ TEST_F(StartUpTest, TheGameScenesTutorialHoldsItsStepsInOrderAndAFreshPlayerWalk
     ASSERT_NE(ship, nullptr);
     EXPECT_EQ(ship->deliveryTruck.get(), unload->deliveryTruck.get());
     EXPECT_NE(is(D::GoSleepStepIndex, (GoSleepObjective*)nullptr), nullptr);
-    EXPECT_NE(is(D::GetPackagesFromWarehouseToVanStepIndex, (PutInPackageIntoDeliveryCarStorageCount*)nullptr), nullptr);
-    for (int index : {D::BuyMovingSpeedUpgradeStepIndex, D::BuyFuelSizeUpgradeStepIndex, D::BuyWarehouseSizeUpgradeStepIndex,
-                      D::BuyVanCapacityUpgradeStepIndex}) {
+    EXPECT_NE(is(D::GetPackagesFromWarehouseToVanStepIndex, (PutInPackageIntoDeliveryCarStorageCount*)nullptr),
+              nullptr);
+    for (int index : {D::BuyMovingSpeedUpgradeStepIndex, D::BuyFuelSizeUpgradeStepIndex,
+                      D::BuyWarehouseSizeUpgradeStepIndex, D::BuyVanCapacityUpgradeStepIndex}) {
         auto* buy = is(index, (BuyUpgradeObjective*)nullptr);
         ASSERT_NE(buy, nullptr) << index;
         EXPECT_NE(buy->upgradeContract, nullptr) << index;
@@ -610,27 +623,30 @@ TEST_F(StartUpTest, OnTheGameSceneTheVanDrivesOutToACustomerAndBackBurningFuelAn
     float nearest = 1e9f;
     auto& inputs = *PlayerVehicleController::Inputs();
     auto driveTo = [&](Engine::Vector3 target, float kmh, int maxFrames) {
-        return host_.StepUntil([&] {
-            const Engine::Vector3 at = van->transform().position();
-            nearest = std::min(nearest, (at - spot).magnitude());
-            Engine::Vector3 to = target - at;
-            to.y = 0;
-            if (to.magnitude() < 4.0f) return true;
-            const Engine::Vector3 forward = van->transform().forward();
-            const float angle = Engine::Vector3::SignedAngle({forward.x, 0, forward.z}, to, Engine::Vector3::up());
-            inputs.steerInput = std::clamp(angle / 30.0f, -1.0f, 1.0f);
-            inputs.throttleInput = van->CarController()->speed < kmh ? 1.0f : 0.0f;
-            inputs.brakeInput = 0.0f;
-            return false;
-        }, maxFrames, 0.02f);
+        return host_.StepUntil(
+            [&] {
+                const Engine::Vector3 at = van->transform().position();
+                nearest = std::min(nearest, (at - spot).magnitude());
+                Engine::Vector3 to = target - at;
+                to.y = 0;
+                if (to.magnitude() < 4.0f) return true;
+                const Engine::Vector3 forward = van->transform().forward();
+                const float angle = Engine::Vector3::SignedAngle({forward.x, 0, forward.z}, to, Engine::Vector3::up());
+                inputs.steerInput = std::clamp(angle / 30.0f, -1.0f, 1.0f);
+                inputs.throttleInput = van->CarController()->speed < kmh ? 1.0f : 0.0f;
+                inputs.brakeInput = 0.0f;
+                return false;
+            },
+            maxFrames, 0.02f);
     };
     ASSERT_TRUE(driveTo({2, 0, -32}, 25, 1500)) << "through the gate";
     ASSERT_TRUE(driveTo({-2, 0, -40}, 25, 1500)) << "onto the avenue";
     // A round of the blocks: west past the customer, south, east, north and back along the avenue.
     const Engine::Vector3 round[] = {{-42, 0, -40}, {-40, 0, -80}, {40, 0, -80}, {40, 0, -40}, {0, 0, -40}};
     for (const Engine::Vector3& corner : round)
-        ASSERT_TRUE(driveTo(corner, 30, 3000)) << "to " << corner.x << ", " << corner.z << "; at " << van->transform().position().x
-                                               << ", " << van->transform().position().z;
+        ASSERT_TRUE(driveTo(corner, 30, 3000))
+            << "to " << corner.x << ", " << corner.z << "; at " << van->transform().position().x << ", "
+            << van->transform().position().z;
     EXPECT_LT(nearest, 6.0f) << "the van passed the customer spot";
     ASSERT_TRUE(driveTo({0, 0, -22}, 25, 1500)) << "back into the yard";
     EXPECT_LT(van->GetFuelTankAmount(), fuelAtStart);
@@ -638,11 +654,13 @@ TEST_F(StartUpTest, OnTheGameSceneTheVanDrivesOutToACustomerAndBackBurningFuelAn
 
     // Straight into the warehouse wall beside its door, fast.
     ASSERT_TRUE(driveTo({6, 0, -14}, 20, 1500));
-    host_.StepUntil([&] {
-        inputs.steerInput = 0;
-        inputs.throttleInput = 1;
-        return van->GetDamage() > 0.0f;
-    }, 1000, 0.02f);
+    host_.StepUntil(
+        [&] {
+            inputs.steerInput = 0;
+            inputs.throttleInput = 1;
+            return van->GetDamage() > 0.0f;
+        },
+        1000, 0.02f);
     inputs = {};
     EXPECT_GT(van->GetDamage(), 0.0f);
 }
@@ -717,7 +735,8 @@ TEST_F(StartUpTest, TheGameScenesMusicSettingsAndButtonSoundsComeFromData) {
 
     // A game button's press: the press sound, once, on the effects channel.
     using VorlGames::VorlUI::Runtime::Scripts::Components::UIButton;
-    Engine::Transform* action = Engine::SceneObject::Find("MainMasterCanvas")->transform().Find("HUD/PlayerActions/ActionButton0");
+    Engine::Transform* action =
+        Engine::SceneObject::Find("MainMasterCanvas")->transform().Find("HUD/PlayerActions/ActionButton0");
     ASSERT_NE(action, nullptr);
     UIManager::Instance()->SetPlayerActionsVisible(true);
     action->sceneObject().SetActive(true);
@@ -851,10 +870,14 @@ TEST(StartUp, TheControlsIntroShowsUnlessThePreferenceHoldsOne) {
         LogCapture log;
         caseHost.LoadScene("Game", [](Engine::Scene&) { BuildGameScene({}); });
         ASSERT_TRUE(caseHost.StepUntil(
-            [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
+            [] {
+                return GameManager::InitializationAndSaveLoaded.IsValid() &&
+                       GameManager::InitializationAndSaveLoaded.IsCompleted();
+            },
             600, 0.02f));
         EXPECT_EQ(ControlsIntroShown(), c.introShown);
-        EXPECT_EQ(log.Count(c.introShown ? "isControlsTutorialCompleted: False" : "isControlsTutorialCompleted: True"), 1);
+        EXPECT_EQ(log.Count(c.introShown ? "isControlsTutorialCompleted: False" : "isControlsTutorialCompleted: True"),
+                  1);
         EXPECT_EQ(GameManager::IsControlsTutorialCompleted(), !c.introShown);
         if (c.introShown) {
             // The player completes the intro: it hides and is remembered, on disk too.
@@ -950,7 +973,8 @@ TEST_F(FocusTest, FocusLossAfterFiveSecondsStampsTheExitTimeAndWritesOnce) {
     ASSERT_TRUE(written.LoadFile(host_.dataPath() / std::string(GameDataSaver::saveNames[before + 1])));
     EXPECT_EQ(written.GetInt("Main", "Player", "Level"), 7);
     EXPECT_EQ(written.GetString("Main", "Player", "Game_ExitTime"), std::to_string(clock_.now.ToBinary()));
-    EXPECT_THAT(log.messages(LogType::Log), ::testing::Contains(::testing::MatchesRegex("Saving state on exit [0-9.]+")));
+    EXPECT_THAT(log.messages(LogType::Log),
+                ::testing::Contains(::testing::MatchesRegex("Saving state on exit [0-9.]+")));
 }
 
 TEST_F(FocusTest, FocusLossAtExactlyFiveSecondsIsIgnoredAndJustAfterIsSaved) {
@@ -1043,7 +1067,8 @@ protected:
             auto& currencies = SceneObject::Create("GameCurrencies");
             currencies.AddComponent<GameCurrencies>().moneyCurrency = money_;
             currencies.AddComponent<InitializationHandler>();
-            auto& audio = SceneObject::Create("Audio").AddComponent<VorlGames::VorlAudio::Runtime::Scripts::AudioManager>();
+            auto& audio =
+                SceneObject::Create("Audio").AddComponent<VorlGames::VorlAudio::Runtime::Scripts::AudioManager>();
             audio.defaultOneShotSfxCategory = &sfx_;
             audio.channels.resize(1);
             audio.channels[0].category = &sfx_;
@@ -1053,7 +1078,8 @@ protected:
         ASSERT_NE(game_, nullptr);
         for (auto* sound : {&game_->completePaymentSound, &game_->wrongPaymentSound}) {
             *sound = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::Sound>();
-            (*sound)->audioClipGetAsset.directAsset = VorlGames::VorlAudio::Runtime::Scripts::AudioClip::FromText("", "payment");
+            (*sound)->audioClipGetAsset.directAsset =
+                VorlGames::VorlAudio::Runtime::Scripts::AudioClip::FromText("", "payment");
         }
         saver_ = GameDataSaver::Instance();
     }
@@ -1063,7 +1089,9 @@ protected:
         return static_cast<int>(audio.channels[0].source->oneShots().size());
     }
     // One frame that ends at `seconds` of real time.
-    void StepToRealTime(double seconds) { host_.Step(1, static_cast<float>(seconds - Engine::Time::realtimeSinceStartupAsDouble())); }
+    void StepToRealTime(double seconds) {
+        host_.Step(1, static_cast<float>(seconds - Engine::Time::realtimeSinceStartupAsDouble()));
+    }
 
     std::shared_ptr<ScriptedAdsService> service_ = std::make_shared<ScriptedAdsService>();
     std::shared_ptr<MyGameCurrencyType> money_ = std::make_shared<MyGameCurrencyType>();
@@ -1133,13 +1161,15 @@ TEST_F(AdGatesTest, ADelayedRequestWaitsRealTimeAndIsJudgedWhenItFires) {
 
 TEST_F(AdGatesTest, RewardedAdsPlayThePaymentSoundsAndRunTheirActions) {
     std::vector<std::string> calls;
-    EXPECT_TRUE(game_->ShowRewardedAd(GameManager::RewardedSource::EMERGENCY_FUEL, [&] { calls.push_back("done"); },
-                                     [&] { calls.push_back("fail"); }));
+    EXPECT_TRUE(game_->ShowRewardedAd(
+        GameManager::RewardedSource::EMERGENCY_FUEL, [&] { calls.push_back("done"); },
+        [&] { calls.push_back("fail"); }));
     EXPECT_EQ(service_->rewarded->shows, 1);
     service_->rewarded->Finish(true);
     EXPECT_EQ(calls, std::vector<std::string>{"done"});
     EXPECT_EQ(SoundsPlayed(), 1);
-    game_->ShowRewardedAd(GameManager::RewardedSource::FUEL_DISCOUNT, [&] { calls.push_back("done"); }, [&] { calls.push_back("fail"); });
+    game_->ShowRewardedAd(
+        GameManager::RewardedSource::FUEL_DISCOUNT, [&] { calls.push_back("done"); }, [&] { calls.push_back("fail"); });
     service_->rewarded->Finish(false);
     EXPECT_EQ(calls, (std::vector<std::string>{"done", "fail"}));
     EXPECT_EQ(SoundsPlayed(), 2);
@@ -1147,8 +1177,8 @@ TEST_F(AdGatesTest, RewardedAdsPlayThePaymentSoundsAndRunTheirActions) {
     // Without a rewarded unit: false, and neither action ever runs.
     service_->rewarded.reset();
     VorlGames::VorlAds::Runtime::AdsManager::Instance()->Init();
-    EXPECT_FALSE(game_->ShowRewardedAd(GameManager::RewardedSource::UNKNOWN, [&] { calls.push_back("done"); },
-                                      [&] { calls.push_back("fail"); }));
+    EXPECT_FALSE(game_->ShowRewardedAd(
+        GameManager::RewardedSource::UNKNOWN, [&] { calls.push_back("done"); }, [&] { calls.push_back("fail"); }));
     EXPECT_EQ(calls.size(), 2u);
 }
 
@@ -1234,7 +1264,8 @@ TEST_F(AdGatesTest, TheMenuWhileDrivingTakesTheBannerDownAndAsksForItAgain) {
         Engine::ObjectBuildScope scope;
         auto& cameraObject = SceneObject::Create("Main Camera");
         auto* camera = &cameraObject.AddComponent<Engine::Render::Camera>();
-        SceneObject::Create("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera);
+        SceneObject::Create("Cameras").AddComponent<CameraManager>().mainCamera =
+            Engine::Ref<Engine::Render::Camera>(camera);
         SceneObject::Create("Input").AddComponent<PlayerInputSystem>();
         SceneObject::Create("Actions").AddComponent<ActionsManager>().ThrowAction = std::make_shared<ThrowAction>();
         players = &SceneObject::Create("PlayerManager").AddComponent<PlayerManager>();
@@ -1263,21 +1294,22 @@ TEST_F(AdGatesTest, SpendingRunsTheActionThenThePaymentSoundAndAFailureChangesNo
     auto& currencies = *GameCurrencies::Instance();
     currencies.Set(money_.get(), 25);
     std::vector<std::string> calls;
-    game_->TrySpendCurrency(money_.get(), 25, [&] { calls.push_back("paid, sounds " + std::to_string(SoundsPlayed())); },
-                           [&] { calls.push_back("refused"); });
+    game_->TrySpendCurrency(
+        money_.get(), 25, [&] { calls.push_back("paid, sounds " + std::to_string(SoundsPlayed())); },
+        [&] { calls.push_back("refused"); });
     EXPECT_EQ(calls, std::vector<std::string>{"paid, sounds 0"});
     EXPECT_EQ(SoundsPlayed(), 1);
     EXPECT_EQ(currencies.GetAmount(money_.get()), 0);
 
-    game_->TrySpendCurrency(money_.get(), 1, [&] { calls.push_back("paid"); },
-                           [&] { calls.push_back("refused, sounds " + std::to_string(SoundsPlayed())); });
+    game_->TrySpendCurrency(
+        money_.get(), 1, [&] { calls.push_back("paid"); },
+        [&] { calls.push_back("refused, sounds " + std::to_string(SoundsPlayed())); });
     EXPECT_EQ(calls.back(), "refused, sounds 1");
     EXPECT_EQ(SoundsPlayed(), 2);
     EXPECT_EQ(currencies.GetAmount(money_.get()), 0);
     EXPECT_FALSE(game_->HaveEnoughCurrency(money_.get(), 1));
     EXPECT_FALSE(game_->TryShowRateUsPopup());
 }
-
 
 // ---- end of day ----
 
@@ -1304,9 +1336,12 @@ public:
         leaveSequence = false;
         return this;
     }
-    void SetEnableSequence(bool enabled) override { trace->push_back(std::string(enabled ? "enable " : "disable ") + Which()); }
+    void SetEnableSequence(bool enabled) override {
+        trace->push_back(std::string(enabled ? "enable " : "disable ") + Which());
+    }
     void PrepareTrucks(int count) override {
-        trace->push_back("prepare " + std::string(Which()) + " " + std::to_string(count) + (stateAtPrepare ? " " + stateAtPrepare() : ""));
+        trace->push_back("prepare " + std::string(Which()) + " " + std::to_string(count) +
+                         (stateAtPrepare ? " " + stateAtPrepare() : ""));
     }
     Engine::Task<> Play() override {
         trace->push_back(std::string("play ") + Which());
@@ -1343,7 +1378,8 @@ protected:
         lastSaveIndex_ = GameDataSaver::GetLastSaveIndex();
         trucks_.stateAtPrepare = [this] {
             const bool written = GameDataSaver::GetLastSaveIndex() != lastSaveIndex_;
-            return std::string(written ? "saved" : "unsaved") + (light_->colorTemperature == environment_->nightLightTemp ? " night" : " day") +
+            return std::string(written ? "saved" : "unsaved") +
+                   (light_->colorTemperature == environment_->nightLightTemp ? " night" : " day") +
                    (PanelShown(ui_->nightBackground) ? " screen" : " open");
         };
     }
@@ -1356,7 +1392,8 @@ protected:
     double RunEndDay(int maxFrames = 1000, bool started = false) {
         const double start = Engine::Time::realtimeSinceStartupAsDouble();
         if (!started) game_->EndDay();
-        EXPECT_TRUE(host_.StepUntil([&] { return !PanelShown(ui_->nightBackground) && !clock_->IsPaused(); }, maxFrames, 0.1f));
+        EXPECT_TRUE(
+            host_.StepUntil([&] { return !PanelShown(ui_->nightBackground) && !clock_->IsPaused(); }, maxFrames, 0.1f));
         return Engine::Time::realtimeSinceStartupAsDouble() - start;
     }
     // Refuses interstitials for a while.
@@ -1378,7 +1415,8 @@ TEST_F(EndDayTest, TheDayChangesBehindTheNightScreenWritesThenPlaysTheLeavingTru
     trucks_.leaving = 2;
     station_->SetFuelPrice(-1);
     trucks_.stateAtPrepare = [this, previous = trucks_.stateAtPrepare] {
-        return previous() + (station_->FuelPrice() >= 1 ? " new price" : " old price") + " day " + std::to_string(clock_->CurrentDayNumber);
+        return previous() + (station_->FuelPrice() >= 1 ? " new price" : " old price") + " day " +
+               std::to_string(clock_->CurrentDayNumber);
     };
     ui_->ShowEndDay();
     ui_->mainMasterCanvas->GetPopup<EndDayPopup>(ui_->endDay)->OnAcceptClick();
@@ -1389,8 +1427,8 @@ TEST_F(EndDayTest, TheDayChangesBehindTheNightScreenWritesThenPlaysTheLeavingTru
     EXPECT_TRUE(trace_.empty()) << "nothing is counted before the night screen is fully shown";
     const double seconds = 0.1 + RunEndDay(1000, true);
     EXPECT_EQ(trace_, (std::vector<std::string>{"count leaving", "count arriving", "clock day end", "trucks day change",
-                                               "enable leave", "prepare leave 2 saved night screen new price day 5", "play leave",
-                                               "disable leave"}));
+                                                "enable leave", "prepare leave 2 saved night screen new price day 5",
+                                                "play leave", "disable leave"}));
     EXPECT_EQ(clock_->CurrentDayNumber, 5u);
     EXPECT_EQ(light_->colorTemperature, environment_->dayLightTemp) << "day lights at the hand-back";
     EXPECT_TRUE(PanelShown(ui_->topBar));
@@ -1430,7 +1468,8 @@ TEST_F(EndDayTest, TheInterstitialWaitEndsOnCloseOnFailureAndAfterItsBound) {
     game_->EndDay();
     ASSERT_TRUE(host_.StepUntil([&] { return game_->interstitialInProgress; }, 100, 0.1f));
     RunEndDay(2000, true);
-    EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - start, 0.5 + 60 + 1, 0.3) << "an ad that never reports is waited for 60 s";
+    EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - start, 0.5 + 60 + 1, 0.3)
+        << "an ad that never reports is waited for 60 s";
 
     EXPECT_TRUE(log.Contains(Engine::LogType::Warning, "did not report within 60 s"));
     EXPECT_EQ(clock_->CurrentDayNumber, 8u);

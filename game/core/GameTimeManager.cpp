@@ -47,7 +47,8 @@ GameTimeSpan GameTimeManager::AddToCurrentGameTime(float seconds) const {
     float remaining = seconds - (dayEnd - CurrentTime);
     // An empty day span or an endless wait would never use the remainder up.
     if (span <= 0 || std::isinf(remaining)) {
-        VorlGames::Common::Logger::LogError(Engine::Format("GameTimeManager: cannot count {0} s ahead over a day span of {1} s", seconds, span));
+        VorlGames::Common::Logger::LogError(
+            Engine::Format("GameTimeManager: cannot count {0} s ahead over a day span of {1} s", seconds, span));
         return {day, time};
     }
     while (remaining > 0) {

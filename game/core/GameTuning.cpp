@@ -48,7 +48,8 @@ void RegisterTuningTypes() {
     registered = true;
     using Engine::ComponentRegistry;
     RegisterCoreDataTypes();
-    ComponentRegistry::RegisterEnum<CurrencyFormat>("CurrencyFormat", {{"Float", CurrencyFormat::Float}, {"Int", CurrencyFormat::Int}});
+    ComponentRegistry::RegisterEnum<CurrencyFormat>("CurrencyFormat",
+                                                    {{"Float", CurrencyFormat::Float}, {"Int", CurrencyFormat::Int}});
     ComponentRegistry::RegisterStruct<TimeOfDayRow>("TimeOfDay", [](auto& f) {
         f.Field("type", &TimeOfDayRow::type).Field("normalizedStartTime", &TimeOfDayRow::normalizedStartTime);
     });
@@ -78,8 +79,9 @@ void RegisterTuningTypes() {
             .Field("currencyFormat", &CurrencyFile::currencyFormat)
             .Field("textIconTag", &CurrencyFile::textIconTag);
     });
-    ComponentRegistry::RegisterStruct<CurrenciesFile>(
-        "Currencies", [](auto& f) { f.Field("money", &CurrenciesFile::money).Field("premium", &CurrenciesFile::premium); });
+    ComponentRegistry::RegisterStruct<CurrenciesFile>("Currencies", [](auto& f) {
+        f.Field("money", &CurrenciesFile::money).Field("premium", &CurrenciesFile::premium);
+    });
 }
 
 // A stray key is most often a leftover of an older table: worth a warning, not a refusal.
@@ -136,13 +138,15 @@ std::optional<GameTuning::Clock> GameTuning::ParseClock(std::string_view text, s
         file->dayEndTime <= file->dayStartTime)
         check.Error(Engine::Format("the day must run inside 0..86400 with its end after its start (start {0}, end {1})",
                                    file->dayStartTime, file->dayEndTime));
-    if (!(file->timeMultiplier > 0)) check.Error(Engine::Format("\"timeMultiplier\" is {0}, it must be above 0", file->timeMultiplier));
+    if (!(file->timeMultiplier > 0))
+        check.Error(Engine::Format("\"timeMultiplier\" is {0}, it must be above 0", file->timeMultiplier));
     Clock clock;
     clock.dayStartTime = file->dayStartTime;
     clock.dayEndTime = file->dayEndTime;
     clock.timeMultiplier = file->timeMultiplier;
     for (const TimeOfDayRow& row : file->timeOfDayDatas) {
-        if (!row.type) check.Error("every entry of \"timeOfDayDatas\" needs its \"type\" (Morning, Noon, Afternoon or Night)");
+        if (!row.type)
+            check.Error("every entry of \"timeOfDayDatas\" needs its \"type\" (Morning, Noon, Afternoon or Night)");
         if (row.normalizedStartTime < 0 || row.normalizedStartTime > 1)
             check.Error(Engine::Format("\"normalizedStartTime\" {0} lies outside 0..1", row.normalizedStartTime));
         clock.timeOfDayDatas.push_back({row.type.value_or(TimeOfDayType::Morning), row.normalizedStartTime});
@@ -207,11 +211,15 @@ std::optional<GameTuning::Currencies> GameTuning::ParseCurrencies(std::string_vi
     return Currencies{MakeCurrency(*file->money), MakeCurrency(*file->premium)};
 }
 
-std::optional<GameTuning::Clock> GameTuning::LoadClock(std::string_view resource) { return LoadResource(resource, ParseClock); }
+std::optional<GameTuning::Clock> GameTuning::LoadClock(std::string_view resource) {
+    return LoadResource(resource, ParseClock);
+}
 std::optional<GameTuning::LevelTable> GameTuning::LoadLevelTable(std::string_view resource) {
     return LoadResource(resource, ParseLevelTable);
 }
-std::optional<GameTuning::Gameplay> GameTuning::LoadGameplay(std::string_view resource) { return LoadResource(resource, ParseGameplay); }
+std::optional<GameTuning::Gameplay> GameTuning::LoadGameplay(std::string_view resource) {
+    return LoadResource(resource, ParseGameplay);
+}
 std::optional<GameTuning::Benchmark> GameTuning::LoadBenchmark(std::string_view resource) {
     return LoadResource(resource, ParseBenchmark);
 }
@@ -235,7 +243,8 @@ void GameTuning::ApplyToScene() {
     if (auto benchmarks = Engine::Object::FindAllComponents<DevicePerformanceBenchmark>(true); !benchmarks.empty())
         if (auto values = LoadBenchmark())
             for (DevicePerformanceBenchmark* benchmark : benchmarks) values->ApplyTo(*benchmark);
-    if (GameCurrencies* currencies = GameCurrencies::Instance(); currencies && (!currencies->moneyCurrency || !currencies->premiumCurrency))
+    if (GameCurrencies* currencies = GameCurrencies::Instance();
+        currencies && (!currencies->moneyCurrency || !currencies->premiumCurrency))
         if (auto assets = LoadCurrencies()) {
             if (!currencies->moneyCurrency) currencies->moneyCurrency = assets->money;
             if (!currencies->premiumCurrency) currencies->premiumCurrency = assets->premium;

@@ -33,15 +33,24 @@ std::string TextFormOf(const T& value) {
         return Engine::Number::ToString(value);
     } else if constexpr (std::is_pointer_v<U>) {
         return value ? TextForm(*value) : std::string();
-    } else if constexpr (requires { value.get(); typename U::element_type; }) {
+    } else if constexpr (requires {
+                             value.get();
+                             typename U::element_type;
+                         }) {
         return value ? TextForm(*value) : std::string();
     } else if constexpr (IsOptional<U>::value) {
         return value ? TextForm(*value) : std::string();
-    } else if constexpr (requires { { value.ToString() } -> std::convertible_to<std::string>; }) {
+    } else if constexpr (requires {
+                             { value.ToString() } -> std::convertible_to<std::string>;
+                         }) {
         return std::string(value.ToString());
-    } else if constexpr (requires { { ToString(value) } -> std::convertible_to<std::string>; }) {
+    } else if constexpr (requires {
+                             { ToString(value) } -> std::convertible_to<std::string>;
+                         }) {
         return std::string(ToString(value));
-    } else if constexpr (requires { { value.name() } -> std::convertible_to<std::string>; }) {
+    } else if constexpr (requires {
+                             { value.name() } -> std::convertible_to<std::string>;
+                         }) {
         return std::string(value.name());
     } else {
         static_assert(std::is_same_v<U, void>, "ToLog needs a text form of the element type");

@@ -18,7 +18,8 @@ std::shared_ptr<InterstitialsSettings> InterstitialsSettings::Load(std::string_v
         Engine::ComponentRegistry::RegisterStruct<InterstitialsSettings>("InterstitialsSettings", [](auto& f) {
             f.Field("CooldownBetweenInterstitials", &InterstitialsSettings::CooldownBetweenInterstitials)
                 .Field("InitialCooldownInterstitials", &InterstitialsSettings::InitialCooldownInterstitials)
-                .Field("DeliveriesAndPickupsToShowInterstitials", &InterstitialsSettings::DeliveriesAndPickupsToShowInterstitials);
+                .Field("DeliveriesAndPickupsToShowInterstitials",
+                       &InterstitialsSettings::DeliveriesAndPickupsToShowInterstitials);
         });
         return true;
     }();
@@ -38,7 +39,8 @@ std::shared_ptr<InterstitialsSettings> InterstitialsSettings::Load(std::string_v
     };
     for (const auto& [field, value] : checked) {
         if (!(value >= 0)) {
-            Engine::Debug::LogError(Engine::Format("{0}: \"{1}\" is {2}, it must be at least 0", resource, field, value));
+            Engine::Debug::LogError(
+                Engine::Format("{0}: \"{1}\" is {2}, it must be at least 0", resource, field, value));
             return nullptr;
         }
     }

@@ -45,10 +45,11 @@ void LevelManager::OnExpChange(int currentLevel, int currentExp) {
         if (needed <= 0) {
             // A table that asks for nothing (or less) and never asks for more would level up forever.
             if (xpIncrement <= 0) {
-                VorlGames::Common::Logger::LogError(Engine::Format(
-                    "LevelManager: level {0} needs {1} experience; the level table must ask for more than 0 (baseXP {2}, "
-                    "xpIncrement {3})",
-                    level, needed, baseXP, xpIncrement));
+                VorlGames::Common::Logger::LogError(
+                    Engine::Format("LevelManager: level {0} needs {1} experience; the level table must ask for more "
+                                   "than 0 (baseXP {2}, "
+                                   "xpIncrement {3})",
+                                   level, needed, baseXP, xpIncrement));
                 break;
             }
             // Below the first level that asks for something (negative levels of the developer tools) each
@@ -59,7 +60,8 @@ void LevelManager::OnExpChange(int currentLevel, int currentExp) {
             const __int128 count = firstAsking - level;
             const __int128 given = count * baseXP + __int128{xpIncrement} * ((level + firstAsking - 1) * count / 2);
             const __int128 total = exp - given;
-            exp = total > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<std::int64_t>(total);
+            exp = total > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                          : static_cast<std::int64_t>(total);
             level = firstAsking;
             levelledUp = true;
             continue;

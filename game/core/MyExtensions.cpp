@@ -11,7 +11,8 @@ namespace Tollmere {
 
 float MyExtensions::RoundToPlaces(float value, int precision) {
     // Through decimal so that the float's 7 significant digits round as written, not as stored.
-    return Engine::Decimal::Round(Engine::Decimal::FromFloat(value), precision, Engine::MidpointRounding::ToEven).ToFloat();
+    return Engine::Decimal::Round(Engine::Decimal::FromFloat(value), precision, Engine::MidpointRounding::ToEven)
+        .ToFloat();
 }
 
 Engine::Vector3 MyExtensions::RoundToPlaces(const Engine::Vector3& value, int precision) {
@@ -60,7 +61,8 @@ using EdgeColors = std::array<Engine::Color, 12>;
 void DrawBoxEdges(const Engine::Bounds& bounds, const EdgeColors& colors, float duration) {
     const Engine::Vector3 min = bounds.min(), max = bounds.max();
     // The four corners of a face, round from the minimum corner.
-    const std::array<std::pair<float, float>, 4> corners = {{{min.x, min.z}, {max.x, min.z}, {max.x, max.z}, {min.x, max.z}}};
+    const std::array<std::pair<float, float>, 4> corners = {
+        {{min.x, min.z}, {max.x, min.z}, {max.x, max.z}, {min.x, max.z}}};
     std::size_t edge = 0;
     for (float y : {min.y, max.y})
         for (std::size_t i = 0; i < corners.size(); ++i) {
@@ -68,7 +70,8 @@ void DrawBoxEdges(const Engine::Bounds& bounds, const EdgeColors& colors, float 
             const auto& [x1, z1] = corners[(i + 1) % corners.size()];
             Engine::Render::DebugLines::Draw({x0, y, z0}, {x1, y, z1}, colors[edge++], duration);
         }
-    for (const auto& [x, z] : corners) Engine::Render::DebugLines::Draw({x, min.y, z}, {x, max.y, z}, colors[edge++], duration);
+    for (const auto& [x, z] : corners)
+        Engine::Render::DebugLines::Draw({x, min.y, z}, {x, max.y, z}, colors[edge++], duration);
 }
 
 }  // namespace

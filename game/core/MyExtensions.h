@@ -30,14 +30,16 @@ struct IntRange {
 template <class T>
 class RandomizedSequence {
 public:
-    explicit RandomizedSequence(std::vector<T> items) : items_(std::make_shared<const std::vector<T>>(std::move(items))) {}
+    explicit RandomizedSequence(std::vector<T> items)
+        : items_(std::make_shared<const std::vector<T>>(std::move(items))) {}
 
     class iterator {
     public:
         using value_type = T;
         using difference_type = std::ptrdiff_t;
         iterator() = default;
-        iterator(std::shared_ptr<const std::vector<T>> order, std::size_t index) : order_(std::move(order)), index_(index) {}
+        iterator(std::shared_ptr<const std::vector<T>> order, std::size_t index)
+            : order_(std::move(order)), index_(index) {}
         const T& operator*() const { return (*order_)[index_]; }
         const T* operator->() const { return &(*order_)[index_]; }
         iterator& operator++() {
@@ -190,7 +192,8 @@ struct MyExtensions {
 
     // Components implementing T on the object plus its children, or else plus its parents.
     template <class T>
-    static std::vector<T*> GetComponentsImplementing(const Engine::SceneObject& object, bool inChildrenAlso, bool inParent) {
+    static std::vector<T*> GetComponentsImplementing(const Engine::SceneObject& object, bool inChildrenAlso,
+                                                     bool inParent) {
         if (inChildrenAlso) return object.GetComponentsInChildren<T>();
         if (inParent) return object.GetComponentsInParent<T>();
         return object.GetComponents<T>();

@@ -46,9 +46,8 @@ void RegisterAll() {
             .Field("Scanned", &PackageDatabox::Scanned)
             .Field("DeliveryContractId", &PackageDatabox::DeliveryContractId);
     });
-    RecordRegistry::Register<RackDatabox>("RackDatabox", [](RecordFields<RackDatabox>& f) {
-        f.Field("PackagesStack", &RackDatabox::PackagesStack);
-    });
+    RecordRegistry::Register<RackDatabox>(
+        "RackDatabox", [](RecordFields<RackDatabox>& f) { f.Field("PackagesStack", &RackDatabox::PackagesStack); });
     RecordRegistry::Register<ForkliftDatabox>("ForkliftDatabox", [](RecordFields<ForkliftDatabox>& f) {
         f.Field("PackagesStack", &ForkliftDatabox::PackagesStack);
     });
@@ -93,8 +92,7 @@ void RegisterAll() {
                  if (error == std::errc() && end == text.data() + text.size()) {
                      try {
                          r.SaveTime = Engine::DateTime::FromBinary(data);
-                     } catch (const std::exception&) {
-                     }
+                     } catch (const std::exception&) {}
                  }
              })
             .Field("UserId", &SaveInfoDatabox::UserId);

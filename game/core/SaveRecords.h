@@ -22,8 +22,8 @@ struct PackageDatabox : Engine::Storage::Record {
     Engine::Vector3 WorldRotation;  // Euler angles in degrees
     std::string Letter;             // one character
     std::int32_t Number = 0;
-    std::int32_t Size = 0;   // PackageSize
-    std::int32_t Type = 0;   // DeliveryOrderType
+    std::int32_t Size = 0;  // PackageSize
+    std::int32_t Type = 0;  // DeliveryOrderType
     std::int32_t CityPointId = 0;
     float BaseReward = 0;
     float ExtraReward = 0;
@@ -52,7 +52,8 @@ struct RackDatabox : Engine::Storage::Record {
     std::shared_ptr<PackagesStackDatabox> PackagesStack = std::make_shared<PackagesStackDatabox>();
 
     RackDatabox() = default;
-    explicit RackDatabox(IdList packagesIds) : PackagesStack(std::make_shared<PackagesStackDatabox>(std::move(packagesIds))) {}
+    explicit RackDatabox(IdList packagesIds)
+        : PackagesStack(std::make_shared<PackagesStackDatabox>(std::move(packagesIds))) {}
 };
 
 struct ForkliftDatabox : Engine::Storage::Record {
@@ -60,7 +61,8 @@ struct ForkliftDatabox : Engine::Storage::Record {
 
     ForkliftDatabox() = default;
     // The ids on the forklift stack's slots, in slot order.
-    explicit ForkliftDatabox(IdList idsOnSlots) : PackagesStack(std::make_shared<PackagesStackDatabox>(std::move(idsOnSlots))) {}
+    explicit ForkliftDatabox(IdList idsOnSlots)
+        : PackagesStack(std::make_shared<PackagesStackDatabox>(std::move(idsOnSlots))) {}
 };
 
 struct DeliveryCarDatabox : Engine::Storage::Record {
@@ -82,8 +84,8 @@ struct DeliveryTruckDatabox : Engine::Storage::Record {
 
     DeliveryTruckDatabox() = default;
     // One new stack record per stack (the ids on its slots), in list order.
-    DeliveryTruckDatabox(const std::vector<IdList>& stacksIdsOnSlots, IdList packagesInside, bool shipped, bool comeToday,
-                         bool summoned);
+    DeliveryTruckDatabox(const std::vector<IdList>& stacksIdsOnSlots, IdList packagesInside, bool shipped,
+                         bool comeToday, bool summoned);
 };
 
 struct ContractDatabox : Engine::Storage::Record {

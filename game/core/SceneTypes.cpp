@@ -18,7 +18,8 @@ void RegisterGameCoreSceneTypes() {
             .Field("ShowAdBannerInVehicle", &GameManager::showAdBannerInVehicle);
     });
     Engine::ComponentRegistry::Register<GameDataSaver>("GameDataSaver", [](auto& f) {
-        f.Field("initialSaveFileName", &GameDataSaver::initialSaveFileName).Field("saveTimeout", &GameDataSaver::saveTimeout);
+        f.Field("initialSaveFileName", &GameDataSaver::initialSaveFileName)
+            .Field("saveTimeout", &GameDataSaver::saveTimeout);
     });
     RegisterCoreManagersSceneTypes();
 }

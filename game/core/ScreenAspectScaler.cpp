@@ -21,7 +21,8 @@ void ScreenAspectScaler::LateUpdate() {
 }
 
 void ScreenAspectScaler::UpdateScale() {
-    UpdateScale(static_cast<float>(Engine::Render::Screen::width()), static_cast<float>(Engine::Render::Screen::height()));
+    UpdateScale(static_cast<float>(Engine::Render::Screen::width()),
+                static_cast<float>(Engine::Render::Screen::height()));
 }
 
 void ScreenAspectScaler::UpdateScale(float screenWidth, float screenHeight) {

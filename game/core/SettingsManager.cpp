@@ -28,7 +28,8 @@ void SettingsManager::Initialize() {
 }
 
 void SettingsManager::OnDestroy() {
-    if (subscribed_) DevicePerformanceBenchmark::e_OnBenchmarkFinished.Remove(this, &SettingsManager::OnBenchmarkFinished);
+    if (subscribed_)
+        DevicePerformanceBenchmark::e_OnBenchmarkFinished.Remove(this, &SettingsManager::OnBenchmarkFinished);
     subscribed_ = false;
 }
 
@@ -66,11 +67,13 @@ void SettingsManager::SetRotationSensitivity(float value) {
 }
 
 void SettingsManager::ApplyMusic(bool value) const {
-    if (auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()) audio->SetVolume(value ? 1.0f : 0.0f, musicAudioCategory);
+    if (auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance())
+        audio->SetVolume(value ? 1.0f : 0.0f, musicAudioCategory);
 }
 
 void SettingsManager::ApplySound(bool value) const {
-    if (auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()) audio->SetVolume(value ? 1.0f : 0.0f, soundAudioCategory);
+    if (auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance())
+        audio->SetVolume(value ? 1.0f : 0.0f, soundAudioCategory);
     if (!vehicleAudioMixer) return;
     // A mixer without the exposed volume would leave the vehicle sounds playing unnoticed.
     if (!vehicleAudioMixer->SetFloat(VehicleMixerVolume, value ? VehicleMixerOn : VehicleMixerOff))

@@ -168,7 +168,8 @@ TEST_F(SettingsTest, PoorBenchmarkSwitchesLowGraphicsOnceForGood) {
 
 TEST_F(SettingsTest, BenchmarkWaitsOutFramesOfAStoppedClock) {
     std::vector<BenchmarkResultType> results;
-    auto token = DevicePerformanceBenchmark::e_OnBenchmarkFinished.Add([&](BenchmarkResultType r) { results.push_back(r); });
+    auto token =
+        DevicePerformanceBenchmark::e_OnBenchmarkFinished.Add([&](BenchmarkResultType r) { results.push_back(r); });
     benchmark_->StartBenchmark();
     Engine::Time::SetTimeScale(0);
     host_.Step(3, 1 / 40.f);  // the first sample falls due here
@@ -219,8 +220,11 @@ TEST(DevicePerformanceBenchmarkTest, ClassifiesByAverage) {
     const struct {
         double fps;
         BenchmarkResultType result;
-    } cases[] = {{29.9, BenchmarkResultType::Poor}, {30, BenchmarkResultType::Good}, {49.99, BenchmarkResultType::Good},
-                 {50, BenchmarkResultType::Great}, {0, BenchmarkResultType::Poor}};
+    } cases[] = {{29.9, BenchmarkResultType::Poor},
+                 {30, BenchmarkResultType::Good},
+                 {49.99, BenchmarkResultType::Good},
+                 {50, BenchmarkResultType::Great},
+                 {0, BenchmarkResultType::Poor}};
     for (const auto& c : cases) EXPECT_EQ(DevicePerformanceBenchmark::Classify(c.fps), c.result) << c.fps;
 }
 

@@ -45,7 +45,8 @@ namespace {
 // Puts a scripted random source in place for one test and restores the previous one.
 class ScriptedRandomScope {
 public:
-    ScriptedRandomScope() : scripted(std::make_shared<Engine::ScriptedRandom>()), previous_(Engine::Random::SetSource(scripted)) {}
+    ScriptedRandomScope()
+        : scripted(std::make_shared<Engine::ScriptedRandom>()), previous_(Engine::Random::SetSource(scripted)) {}
     ~ScriptedRandomScope() { Engine::Random::SetSource(previous_); }
     std::shared_ptr<Engine::ScriptedRandom> scripted;
 
@@ -60,12 +61,23 @@ TEST(UtilsTest, HourTimeIsATwelveHourClock) {
         float time;
         const char* text;
     } cases[] = {
-        {21600, "06:00 AM"}, {43200, "12:00 PM"}, {46799, "12:59 PM"}, {46800, "01:00 PM"},
-        {79200, "10:00 PM"}, {0, "00:00 AM"},     {43199, "11:59 AM"}, {50430.5f, "02:00 PM"},
-        {46799.5f, "12:59 PM"}, {46799.99f, "12:59 PM"},
+        {21600, "06:00 AM"},
+        {43200, "12:00 PM"},
+        {46799, "12:59 PM"},
+        {46800, "01:00 PM"},
+        {79200, "10:00 PM"},
+        {0, "00:00 AM"},
+        {43199, "11:59 AM"},
+        {50430.5f, "02:00 PM"},
+        {46799.5f, "12:59 PM"},
+        {46799.99f, "12:59 PM"},
         // A damaged clock value still prints: taken into the day, or midnight when it is no number.
-        {std::numeric_limits<float>::quiet_NaN(), "00:00 AM"}, {std::numeric_limits<float>::infinity(), "00:00 AM"},
-        {1e30f, "03:44 AM"}, {-5, "11:59 PM"}, {86400, "00:00 AM"}, {108000, "06:00 AM"},
+        {std::numeric_limits<float>::quiet_NaN(), "00:00 AM"},
+        {std::numeric_limits<float>::infinity(), "00:00 AM"},
+        {1e30f, "03:44 AM"},
+        {-5, "11:59 PM"},
+        {86400, "00:00 AM"},
+        {108000, "06:00 AM"},
     };
     for (const auto& c : cases) EXPECT_EQ(Utils::GetHourTime(c.time), c.text) << c.time;
 }
@@ -214,12 +226,12 @@ TEST(MyExtensionsTest, BoxEdgesGoThroughTheEnginesDebugLines) {
         Vector3 from, to;
         Color color;
     } expected[] = {
-        {{0, 0, 0}, {2, 0, 0}, Color::blue()},  {{2, 0, 0}, {2, 0, 3}, Color::red()},
+        {{0, 0, 0}, {2, 0, 0}, Color::blue()},   {{2, 0, 0}, {2, 0, 3}, Color::red()},
         {{2, 0, 3}, {0, 0, 3}, Color::yellow()}, {{0, 0, 3}, {0, 0, 0}, Color::magenta()},
-        {{0, 1, 0}, {2, 1, 0}, Color::blue()},  {{2, 1, 0}, {2, 1, 3}, Color::red()},
+        {{0, 1, 0}, {2, 1, 0}, Color::blue()},   {{2, 1, 0}, {2, 1, 3}, Color::red()},
         {{2, 1, 3}, {0, 1, 3}, Color::yellow()}, {{0, 1, 3}, {0, 1, 0}, Color::magenta()},
-        {{0, 0, 0}, {0, 1, 0}, Color::white()}, {{2, 0, 0}, {2, 1, 0}, Color::gray()},
-        {{2, 0, 3}, {2, 1, 3}, Color::green()}, {{0, 0, 3}, {0, 1, 3}, Color::cyan()},
+        {{0, 0, 0}, {0, 1, 0}, Color::white()},  {{2, 0, 0}, {2, 1, 0}, Color::gray()},
+        {{2, 0, 3}, {2, 1, 3}, Color::green()},  {{0, 0, 3}, {0, 1, 3}, Color::cyan()},
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
@@ -361,10 +373,11 @@ TEST(UtilsTest, OverUIAsksTheCurrentEventSystem) {
     auto& marker = host.CreateObject("Marker");
     marker.SetLayer(13);
     // The panel covers x < 500; a world marker on layer 13 lies over the panel's left part.
-    Engine::Input::EventSystem::AddRaycaster([&](const Engine::Vector2& p, std::vector<Engine::Input::UIRaycastResult>& hits) {
-        if (p.x < 500) hits.push_back({&panel});
-        if (p.x < 100) hits.push_back({&marker, -100});
-    });
+    Engine::Input::EventSystem::AddRaycaster(
+        [&](const Engine::Vector2& p, std::vector<Engine::Input::UIRaycastResult>& hits) {
+            if (p.x < 500) hits.push_back({&panel});
+            if (p.x < 100) hits.push_back({&marker, -100});
+        });
     // No event system: positions count as over UI, the pointer as not.
     EXPECT_TRUE(Utilities::IsPositionOverUI({800, 10, 0}));
     EXPECT_FALSE(Utils::IsInputOverUI());

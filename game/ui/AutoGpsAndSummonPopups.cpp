@@ -65,7 +65,9 @@ void BuyAutoGPSConfirmPopup::OnAcceptClick() {
 
 // ---- truck summon ----
 
-void BuyDeliveryTruckSummonPopup::SetDeliveryTruck(DeliveryTruck* truck) { deliveryTruck = Engine::Ref<DeliveryTruck>(truck); }
+void BuyDeliveryTruckSummonPopup::SetDeliveryTruck(DeliveryTruck* truck) {
+    deliveryTruck = Engine::Ref<DeliveryTruck>(truck);
+}
 
 void BuyDeliveryTruckSummonPopup::OnShowEnumeratorStart() {
     // The price before the base renders it, so each opening shows the tuning of the moment.

@@ -29,7 +29,8 @@ void ControlsTutorialPopup::OnShowEnumeratorStart() {
     // never covers what a player opens meanwhile; it stays out of their presses the same way.
     if (UIManager* ui = UIManager::Instance())
         if (auto* menu = ui->GetMenuView(); menu && menu->transform().parent() == transform().parent())
-            if (const int below = menu->transform().GetSiblingIndex(); transform().GetSiblingIndex() > below) transform().SetSiblingIndex(below);
+            if (const int below = menu->transform().GetSiblingIndex(); transform().GetSiblingIndex() > below)
+                transform().SetSiblingIndex(below);
     if (auto* tick = moveCheckmark.get()) tick->SetActive(false);
     if (auto* tick = dragCheckmark.get()) tick->SetActive(false);
     if (auto* tools = ToolsUI()) tools->HideTools();

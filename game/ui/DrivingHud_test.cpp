@@ -66,7 +66,9 @@ using Engine::Vector3;
 using Engine::Input::InputInjection;
 using VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel;
 
-bool PanelShown(const std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>& id) { return UIPanel::IsVisible(id); }
+bool PanelShown(const std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts::Misc::UIPanelIdentifier>& id) {
+    return UIPanel::IsVisible(id);
+}
 
 // The started game scene with a scripted ads service, a van with a 40-litre tank and 100 premium units.
 class DrivingHudTest : public ::testing::Test {
@@ -136,7 +138,9 @@ protected:
         Release(7, at);
         host_.Step(1, 0.02f);
     }
-    Engine::SceneObject& HudObject(const std::string& name) const { return hud_->transform().Find("Panel/" + name)->sceneObject(); }
+    Engine::SceneObject& HudObject(const std::string& name) const {
+        return hud_->transform().Find("Panel/" + name)->sceneObject();
+    }
     static std::string QuickInfo() {
         auto* view = Engine::Object::FindFirstComponent<QuickInfoView>(true);
         return view && view->label ? view->label->text : std::string();
@@ -232,7 +236,8 @@ TEST_F(DrivingHudTest, TheExitAndMinimapButtonsGetOutAndOpenTheMap) {
     EXPECT_FALSE(PanelShown(ui_->playerVehicleInputs));
 }
 
-TEST_F(DrivingHudTest, TheMinimapShowsThePlayersOwnCameraFollowingThePlayerWithItsMarkerAndTheFullMapShowsTheMarkerToo) {
+TEST_F(DrivingHudTest,
+       TheMinimapShowsThePlayersOwnCameraFollowingThePlayerWithItsMarkerAndTheFullMapShowsTheMarkerToo) {
     PlayerController* player = players_->Player();
     Engine::Minimap::MinimapCamera* follower = player->MinimapCamera();
     ASSERT_NE(follower, nullptr);
@@ -392,7 +397,8 @@ TEST_F(DrivingHudTest, GaugesCargoCountsAndLayoutFollowTheVehicleTheLanguageAndT
     ASSERT_NE(storage, nullptr);
     storage->SetMaxStorage(6);
     std::vector<Package*> parcels;
-    for (auto type : {DeliveryOrderType::DeliveryToCity, DeliveryOrderType::PickupFromCity, DeliveryOrderType::DeliveryToCity}) {
+    for (auto type :
+         {DeliveryOrderType::DeliveryToCity, DeliveryOrderType::PickupFromCity, DeliveryOrderType::DeliveryToCity}) {
         auto& package = host_.CreateObject("Parcel").AddComponent<Package>();
         package.DeliveryOrder = DeliveryOrder();
         package.DeliveryOrder->Type = type;
@@ -433,7 +439,9 @@ TEST_F(DrivingHudTest, GaugesCargoCountsAndLayoutFollowTheVehicleTheLanguageAndT
     EXPECT_TRUE(fuelGauge->fuelUpWarning->activeSelf());
     EXPECT_EQ(fuelGauge->fillRatioImage->sprite, low);
 
-    auto text = [this](const char* name) { return HudObject(std::string("Cargo/") + name).GetComponent<Engine::UI::Text>()->text; };
+    auto text = [this](const char* name) {
+        return HudObject(std::string("Cargo/") + name).GetComponent<Engine::UI::Text>()->text;
+    };
     EXPECT_EQ(text("Capacity"), GameText::Localize("UI_CAPACITY") + " 3/6");
     EXPECT_EQ(text("Deliveries"), GameText::Localize("UI_DELIVERIES") + " 2");
     EXPECT_EQ(text("Pickups"), GameText::Localize("UI_PICKUPS") + " 1");
@@ -441,7 +449,8 @@ TEST_F(DrivingHudTest, GaugesCargoCountsAndLayoutFollowTheVehicleTheLanguageAndT
     host_.Step(1, 0.02f);
     EXPECT_EQ(text("Deliveries"), GameText::Localize("UI_DELIVERIES") + " 2") << "not redrawn while driving";
     const Engine::Localization::Locale* english = Engine::Localization::LocalizationSettings::SelectedLocale();
-    Engine::Localization::LocalizationSettings::SetSelectedLocale(Engine::Localization::LocalizationSettings::FindLocale("de"));
+    Engine::Localization::LocalizationSettings::SetSelectedLocale(
+        Engine::Localization::LocalizationSettings::FindLocale("de"));
     EXPECT_TRUE(text("Capacity").starts_with(GameText::Localize("UI_CAPACITY") + " ")) << "redrawn in German";
     EXPECT_NE(GameText::Localize("UI_CAPACITY"), "Capacity");
     Engine::Localization::LocalizationSettings::SetSelectedLocale(english);
@@ -495,7 +504,9 @@ TEST_F(DrivingHudTest, TheFuelEmergencyRefillsForPremiumOrAnAdAndEveryOutcomeClo
         long reports = -1;
     } atClose;
     const long before = Reported("PREMIUM_SPEND_BUY_EMERGENCY_FUEL");
-    popup->OnHideStart.Add(popup, [&] { atClose = {van_->GetFuelTankAmount(), QuickInfo(), Reported("PREMIUM_SPEND_BUY_EMERGENCY_FUEL")}; });
+    popup->OnHideStart.Add(popup, [&] {
+        atClose = {van_->GetFuelTankAmount(), QuickInfo(), Reported("PREMIUM_SPEND_BUY_EMERGENCY_FUEL")};
+    });
     Tap(At(Shown<BuyFuelEmergencyPopup>(ui_->buyFuelEmergency), "Content/Panel/AcceptButton"));
     EXPECT_EQ(atClose.fuel, 10.0f) << "10 litres into the empty 40-litre tank";
     EXPECT_EQ(atClose.info, GameText::Localize("UI_NO_FUEL_DONE_INFO"));
@@ -647,7 +658,8 @@ TEST_F(DrivingHudTest, ResettingMovesTheVanBackToItsRouteForFreeAndALanguageChan
     prices_->PremiumCostForBuyFuelEmergency = 99;
     const std::string english = fuel->mainLabel->text;
     const Engine::Localization::Locale* previous = Engine::Localization::LocalizationSettings::SelectedLocale();
-    Engine::Localization::LocalizationSettings::SetSelectedLocale(Engine::Localization::LocalizationSettings::FindLocale("de"));
+    Engine::Localization::LocalizationSettings::SetSelectedLocale(
+        Engine::Localization::LocalizationSettings::FindLocale("de"));
     EXPECT_NE(fuel->mainLabel->text, english);
     EXPECT_EQ(fuel->mainLabel->text, GameText::Localize("UI_NO_FUEL_MESSAGE"));
     EXPECT_EQ(fuel->premiumValueLabel->text, "6 <sprite=1>");

@@ -71,7 +71,8 @@ void DeliveryCarPackagesStatus::RenderTexts() {
         if (package->DeliveryOrder->Type == DeliveryOrderType::DeliveryToCity) ++toDeliver;
         if (package->DeliveryOrder->Type == DeliveryOrderType::PickupFromCity) ++pickedUp;
     }
-    SetText(capacity, GameText::Localize("UI_CAPACITY") + " " + std::to_string(count) + "/" + std::to_string(maxStorage));
+    SetText(capacity,
+            GameText::Localize("UI_CAPACITY") + " " + std::to_string(count) + "/" + std::to_string(maxStorage));
     SetText(deliveries, GameText::Localize("UI_DELIVERIES") + " " + std::to_string(toDeliver));
     SetText(pickups, GameText::Localize("UI_PICKUPS") + " " + std::to_string(pickedUp));
 }
@@ -95,9 +96,11 @@ void DrivingVehicleUIView::OnShowEnumeratorStart() {
         PlayerManager* players = PlayerManager::Instance();
         PlayerController* player = players ? players->Player() : nullptr;
         Engine::Minimap::MinimapCamera* camera = player ? player->MinimapCamera() : nullptr;
-        renderer->mapCamera = Engine::Ref<Engine::Render::Camera>(camera ? camera->GetComponent<Engine::Render::Camera>() : nullptr);
+        renderer->mapCamera =
+            Engine::Ref<Engine::Render::Camera>(camera ? camera->GetComponent<Engine::Render::Camera>() : nullptr);
         // The map is drawn into its own rectangle, which follows the screen's size.
-        if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&renderer->transform())) renderer->SetViewRect(rect->screenRect());
+        if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&renderer->transform()))
+            renderer->SetViewRect(rect->screenRect());
     }
 
     if (VehicleFuelElementUI* gauge = vehicleFuel.get()) {
@@ -138,7 +141,8 @@ void DrivingVehicleUIView::ApplyLayout() {
     Engine::UI::RectTransform* panel = panelRectTransform.get();
     if (!panel) return;
     const bool banner = GameManager::BannerAdActive();
-    const Engine::Vector3& position = banner ? bannerActivePanelRectTransformAnchoredPosition : defaultPanelRectTransformAnchoredPosition;
+    const Engine::Vector3& position =
+        banner ? bannerActivePanelRectTransformAnchoredPosition : defaultPanelRectTransformAnchoredPosition;
     const Engine::Vector3& size = banner ? bannerActivePanelRectTransformSizeDelta : defaultPanelRectTransformSizeDelta;
     panel->SetAnchoredPosition({position.x, position.y});
     panel->SetSizeDelta({size.x, size.y});
@@ -192,7 +196,8 @@ void DrivingVehicleUIView::UpdateRepairButton() {
         return;
     }
     const float ratio = van->GetDamageRatio();
-    repairPremiumCost = static_cast<int>(ratio * static_cast<float>(PremiumPrices().PremiumCostForBuyAutoVehicleRepairEmergency));
+    repairPremiumCost =
+        static_cast<int>(ratio * static_cast<float>(PremiumPrices().PremiumCostForBuyAutoVehicleRepairEmergency));
     SetActive(damageButton, repairPremiumCost > 0);
     if (repairPremiumCost > 0) SetText(damageButtonLabel, PremiumText(repairPremiumCost));
     UpdateHighlight(damageButtonHighlight.get(), ratio, repairHighlightTimer);
@@ -229,7 +234,8 @@ void DrivingVehicleUIView::OnRepairButtonClick() {
     game->TrySpendCurrency(GameCurrencies::PremiumCurrency.get(), price, [price, van] {
         if (DeliveryCarVehicle* v = van.get()) v->Repair();
         ShowQuickInfo("UI_DAMAGED_DELIVERY_CAR_DONE_INFO");
-        GameAnalyticsManager::ReportPremiumSpend(GameAnalyticsManager::PremiumSpendSource::BUY_REPAIR_FOR_PREMIUM, price);
+        GameAnalyticsManager::ReportPremiumSpend(GameAnalyticsManager::PremiumSpendSource::BUY_REPAIR_FOR_PREMIUM,
+                                                 price);
     });
 }
 

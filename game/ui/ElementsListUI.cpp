@@ -49,7 +49,8 @@ void PackageElementUI::Render() {
         }
     }
     const bool delivery = package->DeliveryOrder && package->DeliveryOrder->Type == DeliveryOrderType::DeliveryToCity;
-    if (auto* image = backgroundImage.get()) image->sprite = delivery ? backgroundDeliverySprite : backgroundPickupSprite;
+    if (auto* image = backgroundImage.get())
+        image->sprite = delivery ? backgroundDeliverySprite : backgroundPickupSprite;
 
     Engine::SceneObject* ribbon = ribbonImage ? &ribbonImage->sceneObject() : nullptr;
     const bool priority = package->IsPriority();

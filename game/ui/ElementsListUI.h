@@ -22,7 +22,7 @@ struct Sprite;
 namespace Engine::UI {
 class Image;
 class Text;
-}
+}  // namespace Engine::UI
 namespace VorlGames::VorlUI::Runtime::Scripts::Components {
 class UIButton;
 }
@@ -72,11 +72,13 @@ public:
             return nullptr;
         }
         Engine::UI::RectTransform* parent = container.get();
-        Engine::SceneObject* copy = Engine::Templates::Clone(*prefab, parent ? static_cast<Engine::Transform*>(parent) : nullptr);
+        Engine::SceneObject* copy =
+            Engine::Templates::Clone(*prefab, parent ? static_cast<Engine::Transform*>(parent) : nullptr);
         if (!copy) return nullptr;
         auto* element = copy->GetComponent<TElement>();
         if (!element) {
-            Engine::Debug::LogError(Engine::Format("List '{0}': the row template carries no row", sceneObject().name()));
+            Engine::Debug::LogError(
+                Engine::Format("List '{0}': the row template carries no row", sceneObject().name()));
             Engine::Object::Destroy(copy);
             return nullptr;
         }
@@ -126,8 +128,8 @@ public:
     Engine::Ref<VorlGames::VorlUI::Runtime::Scripts::Components::UIButton> button;
     Engine::Ref<Engine::UI::Image> ribbonImage;
     Engine::Ref<Engine::UI::Text> ribbonInfo;
-    std::shared_ptr<Engine::Render::Sprite> backgroundDeliverySprite, backgroundPickupSprite, bigPackageIcon, mediumPackageIcon,
-        smallPackageIcon;
+    std::shared_ptr<Engine::Render::Sprite> backgroundDeliverySprite, backgroundPickupSprite, bigPackageIcon,
+        mediumPackageIcon, smallPackageIcon;
     Engine::Color ribbonPriorityColor = Engine::Color::white();
     Engine::Color ribbonDelayedColor = Engine::Color::white();
     std::function<void(Package*)> onTakeClick;
@@ -140,7 +142,8 @@ public:
 // One delivery order as plain lines of text.
 class DeliveryOrderElementUI : public ListElement<DeliveryOrder> {
 public:
-    Engine::Ref<Engine::UI::Text> nameLabel, orderTypeLabel, destinationLabel, baseRewardLabel, extraRewardLabel, expireDayLabel;
+    Engine::Ref<Engine::UI::Text> nameLabel, orderTypeLabel, destinationLabel, baseRewardLabel, extraRewardLabel,
+        expireDayLabel;
 
     void Render() override;
 };

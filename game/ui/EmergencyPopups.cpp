@@ -21,7 +21,8 @@ using Premium = GameAnalyticsManager::PremiumSpendSource;
 using Rewarded = GameAnalyticsManager::RewardedSource;
 
 std::string CurrencyText(const std::shared_ptr<const MyGameCurrencyType>& currency, float amount, bool optionalDigits) {
-    return currency ? currency->GetText(amount, true, optionalDigits) : UIManager::FloatPriceFormat(amount, optionalDigits);
+    return currency ? currency->GetText(amount, true, optionalDigits)
+                    : UIManager::FloatPriceFormat(amount, optionalDigits);
 }
 
 void ShowQuickInfo(const char* key) {
@@ -52,8 +53,8 @@ void PayPremium(P& popup, int price, F paid) {
         return;
     }
     Engine::Ref<P> self(&popup);
-    game->TrySpendCurrency(GameCurrencies::PremiumCurrency.get(), price, [self, paid] { paid(self); },
-                           [self] { CloseIfAlive(self); });
+    game->TrySpendCurrency(
+        GameCurrencies::PremiumCurrency.get(), price, [self, paid] { paid(self); }, [self] { CloseIfAlive(self); });
 }
 
 // A rewarded ad: `rewarded` on completion, the close on failure or when no ad can be asked for. The
@@ -62,7 +63,8 @@ template <class P, class F>
 void WatchAd(P& popup, Rewarded source, F rewarded) {
     GameManager* game = GameManager::Instance();
     Engine::Ref<P> self(&popup);
-    const bool asked = game && game->ShowRewardedAd(source, [self, rewarded] { rewarded(self); }, [self] { CloseIfAlive(self); });
+    const bool asked = game && game->ShowRewardedAd(
+                                   source, [self, rewarded] { rewarded(self); }, [self] { CloseIfAlive(self); });
     if (!asked) CloseIfAlive(self);
 }
 
@@ -196,7 +198,8 @@ void BuyCarRepairPopup::OnLanguageChanged() { Render(); }
 void ResetCarPositionPopup::Render() {
     SetText(mainLabel, GameText::Localize("UI_RESET_CAR_POSITION_MESSAGE"));
     SetText(premiumValueLabel,
-            CurrencyText(GameCurrencies::PremiumCurrency, static_cast<float>(PremiumPrices().PremiumCostForDeliveryCarResetPosition), false));
+            CurrencyText(GameCurrencies::PremiumCurrency,
+                         static_cast<float>(PremiumPrices().PremiumCostForDeliveryCarResetPosition), false));
 }
 
 void ResetCarPositionPopup::OnAcceptClick() {

@@ -44,7 +44,8 @@ void PackagesProlongPriorityPopup::OnAcceptClick() {
         CloseBothAndEndDay();
     };
     // Without a rewarded unit no answer ever comes: that counts as a failed ad.
-    if (!game || !game->ShowRewardedAd(GameManager::RewardedSource::PROLONG_PRIORITY_PACKAGES, rewarded, HideProlong)) HideProlong();
+    if (!game || !game->ShowRewardedAd(GameManager::RewardedSource::PROLONG_PRIORITY_PACKAGES, rewarded, HideProlong))
+        HideProlong();
 }
 
 void PackagesProlongPriorityPopup::OnCloseClick() { CloseBothAndEndDay(); }

@@ -96,6 +96,8 @@ bool MigrateText(Engine::SceneBehaviour& migrator) {
 
 bool TmpToRtlTmpMigratorUI::TryMigrate() { return MigrateText<Engine::UI::Text, Engine::UI::RightToLeftText>(*this); }
 
-bool TmpToRtlTmpMigrator3D::TryMigrate() { return MigrateText<Engine::UI::Text3D, Engine::UI::RightToLeftText3D>(*this); }
+bool TmpToRtlTmpMigrator3D::TryMigrate() {
+    return MigrateText<Engine::UI::Text3D, Engine::UI::RightToLeftText3D>(*this);
+}
 
 }  // namespace Tollmere

@@ -105,12 +105,17 @@ class FuelingAndRateUsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::DateTime::SetLocalTimeZoneOffset(Engine::TimeSpan::FromHours(2));  // local time runs 2 h ahead of UTC
-        VorlGames::VorlAudio::RegisterSceneTypes();  // the buttons' sound
+        VorlGames::VorlAudio::RegisterSceneTypes();                                // the buttons' sound
         Vantorin::Core::SetServices({ads_});
         host_.LoadScene("Game", [this](Engine::Scene&) {
-            SceneObject::Create("EventSystem").AddComponent<Engine::Input::EventSystem>().sceneObject().AddComponent<Engine::Input::InputModule>();
+            SceneObject::Create("EventSystem")
+                .AddComponent<Engine::Input::EventSystem>()
+                .sceneObject()
+                .AddComponent<Engine::Input::InputModule>();
             SceneObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
-            SceneObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>().plugins = {recording_};
+            SceneObject::Create("AnalyticsManager")
+                .AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>()
+                .plugins = {recording_};
             SceneObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
             auto& uiObject = SceneObject::Create("UIManager");
             built_ = Testing::BuildGameUI(uiObject.AddComponent<UIManager>());
@@ -142,14 +147,18 @@ protected:
         money_->currencyFormat = CurrencyFormat::Float;
         money_->textIconTag = "<sprite=0>";
         ASSERT_TRUE(host_.StepUntil(
-            [] { return GameManager::InitializationAndSaveLoaded.IsValid() && GameManager::InitializationAndSaveLoaded.IsCompleted(); },
+            [] {
+                return GameManager::InitializationAndSaveLoaded.IsValid() &&
+                       GameManager::InitializationAndSaveLoaded.IsCompleted();
+            },
             600, 0.02f));
-        if (auto* intro = Testing::ShownPopup<ControlsTutorialPopup>(built_, built_.ui->controlsTutorialPopup)) intro->OnComplete.Raise();
+        if (auto* intro = Testing::ShownPopup<ControlsTutorialPopup>(built_, built_.ui->controlsTutorialPopup))
+            intro->OnComplete.Raise();
         host_.StepSeconds(1.0f, 0.02f);
         ui_ = built_.ui;
         saver_ = GameDataSaver::Instance();
         station_->SetFuelPrice(1.25f);
-        van_->SetFuelAmount(10.0f);  // a first run filled it
+        van_->SetFuelAmount(10.0f);          // a first run filled it
         game_->nextInterstitialTime = 0.0f;  // the interstitial gate lets one through
         Engine::SystemBrowser::ClearRecord();
         recording_->calls->clear();
@@ -167,10 +176,10 @@ protected:
         return Testing::ShownPopup<FuelingUIPopup>(built_, ui_->fuelingPopup);
     }
     bool Shown(const UIManager::PopupId& id) const { return UIPanel::IsVisible(id); }
-    static std::string TextOf(const Engine::Ref<Engine::UI::Text>& label) { return label ? label->text : std::string(); }
-    std::size_t Count(const std::string& event) const {
-        return static_cast<std::size_t>(recording_->Count(event));
+    static std::string TextOf(const Engine::Ref<Engine::UI::Text>& label) {
+        return label ? label->text : std::string();
     }
+    std::size_t Count(const std::string& event) const { return static_cast<std::size_t>(recording_->Count(event)); }
     double Money() const { return currencies_->GetAmount(money_.get()); }
     int TodaysDiscounts() { return saver_->GetAdsLimitsData()->TodaysFuelDiscounts; }
     // A tap at a point of the 1920 x 1080 screen, from the bottom left.
@@ -181,7 +190,9 @@ protected:
         host_.Step(2, 0.02f);
     }
     // The centre of a popup's element on the screen.
-    static Engine::Vector2 ScreenPointOf(Engine::SceneObject& object) { return Testing::ScreenCentreOf(&object.transform()); }
+    static Engine::Vector2 ScreenPointOf(Engine::SceneObject& object) {
+        return Testing::ScreenCentreOf(&object.transform());
+    }
     static Engine::SceneObject& Child(Engine::Component& of, const std::string& path) {
         Engine::Transform* found = of.transform().Find(path);
         EXPECT_NE(found, nullptr) << path;
@@ -190,9 +201,11 @@ protected:
 
     Engine::Testing::TestHost host_;
     std::shared_ptr<ScriptedAdsService> ads_ = std::make_shared<ScriptedAdsService>();
-    std::shared_ptr<Testing::RecordingAnalyticsSettings> recording_ = std::make_shared<Testing::RecordingAnalyticsSettings>();
+    std::shared_ptr<Testing::RecordingAnalyticsSettings> recording_ =
+        std::make_shared<Testing::RecordingAnalyticsSettings>();
     std::shared_ptr<MyGameCurrencyType> money_ = std::make_shared<MyGameCurrencyType>();
-    std::shared_ptr<VehicleFuelRefillSettings> refill_ = std::make_shared<VehicleFuelRefillSettings>(VehicleFuelRefillSettings{10, 0.5f, 2});
+    std::shared_ptr<VehicleFuelRefillSettings> refill_ =
+        std::make_shared<VehicleFuelRefillSettings>(VehicleFuelRefillSettings{10, 0.5f, 2});
     Testing::GameUI built_;
     UIManager* ui_ = nullptr;
     GameManager* game_ = nullptr;
@@ -299,17 +312,21 @@ TEST_F(FuelingAndRateUsTest, APaidRefuelFillsReportsInformsClosesWithCooldownAsk
     popup->slider->SetValue(12.3f);
     std::vector<std::string> steps;
     auto quickToken = built_.quickInfo->OnShowStart.Add([&] {
-        steps.push_back("info fuel=" + Engine::Number::ToString(van_->GetFuelTankAmount(), "0.0") + " spent=" + std::to_string(Count("SC_SPEND_DELIVERY_CAR_FUELING")) +
+        steps.push_back("info fuel=" + Engine::Number::ToString(van_->GetFuelTankAmount(), "0.0") +
+                        " spent=" + std::to_string(Count("SC_SPEND_DELIVERY_CAR_FUELING")) +
                         " open=" + std::to_string(Shown(ui_->fuelingPopup)));
     });
     auto hideToken = popup->OnHideStart.Add([&] {
-        steps.push_back("hide cooldown=" + std::to_string(pump_->interactionCooldown) + " ads=" + std::to_string(ads_->interstitial->shows));
+        steps.push_back("hide cooldown=" + std::to_string(pump_->interactionCooldown) +
+                        " ads=" + std::to_string(ads_->interstitial->shows));
     });
     auto doneToken = FuelingUIPopup::OnRefuelComplete.Add([&] {
-        steps.push_back("complete ads=" + std::to_string(ads_->interstitial->shows) + " open=" + std::to_string(Shown(ui_->fuelingPopup)));
+        steps.push_back("complete ads=" + std::to_string(ads_->interstitial->shows) +
+                        " open=" + std::to_string(Shown(ui_->fuelingPopup)));
     });
     popup->OnAcceptClick();
-    EXPECT_EQ(steps, (std::vector<std::string>{"info fuel=22.3 spent=1 open=1", "hide cooldown=2.000000 ads=0", "complete ads=1 open=0"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"info fuel=22.3 spent=1 open=1", "hide cooldown=2.000000 ads=0",
+                                               "complete ads=1 open=0"}));
     EXPECT_NEAR(Money(), 100 - 15.38, 1e-4);
     EXPECT_EQ(Testing::QuickInfoText(built_), "UI_REFUELED_INFO");
     EXPECT_EQ(popup->clickedGasPump, nullptr);
@@ -320,7 +337,8 @@ TEST_F(FuelingAndRateUsTest, APaidRefuelFillsReportsInformsClosesWithCooldownAsk
     FuelingUIPopup::OnRefuelComplete.Remove(doneToken);
 
     // The quick info names the litres and the price.
-    auto previous = GameText::SetLookup([](std::string_view key) { return key == "UI_REFUELED_INFO" ? std::string("{0} for {1}") : std::string(key); });
+    auto previous = GameText::SetLookup(
+        [](std::string_view key) { return key == "UI_REFUELED_INFO" ? std::string("{0} for {1}") : std::string(key); });
     ads_->interstitial->Fail();
     host_.Step(30, 0.02f);
     currencies_->Set(money_.get(), 100);
@@ -426,7 +444,7 @@ TEST_F(FuelingAndRateUsTest, TheShippedFuelingPopupIsPlayedByTaps) {
     currencies_->Set(money_.get(), 100);
     auto* popup = OpenFueling();
     ASSERT_NE(popup, nullptr);
-    host_.Step(20, 0.02f);  // its show animation has played
+    host_.Step(20, 0.02f);          // its show animation has played
     popup->slider->SetValue(8.0f);  // 10.00
     Tap(ScreenPointOf(popup->discountButtonBg->sceneObject()));
     ASSERT_EQ(ads_->rewarded->shows, 1);
@@ -529,13 +547,15 @@ TEST_F(FuelingAndRateUsTest, FeedbackOpensTheMailLinkAndRateLaunchesTheReviewOrJ
     rateUs_->OnLikeClick();
     rateUs_->OnDislikeClick();
     rateUs_->OnFeedbackClick();
-    EXPECT_EQ(Engine::SystemBrowser::OpenedUrls(), std::vector<std::string>{"mailto:help@example.org?subject=Tollmere%20Feedback&body="});
+    EXPECT_EQ(Engine::SystemBrowser::OpenedUrls(),
+              std::vector<std::string>{"mailto:help@example.org?subject=Tollmere%20Feedback&body="});
     EXPECT_EQ(Testing::DiskWrites(log), 1);
 
     rateUs_->OnRateUsClick();  // no review service
     EXPECT_TRUE(saver_->GetRateUsData()->WasRated);
     EXPECT_EQ(Testing::DiskWrites(log), 2);
-    EXPECT_EQ(*recording_->calls, (std::vector<std::string>{"RATE_US_LIKE", "RATE_US_DISLIKE", "RATE_US_FEEDBACK", "RATE_US_RATE"}));
+    EXPECT_EQ(*recording_->calls,
+              (std::vector<std::string>{"RATE_US_LIKE", "RATE_US_DISLIKE", "RATE_US_FEEDBACK", "RATE_US_RATE"}));
 
     auto review = std::make_shared<CountingRateMeService>();
     Vantorin::Core::SetServices({ads_, review});
@@ -637,7 +657,6 @@ TEST_F(FuelingAndRateUsTest, APaidDeliveryGoesOnToTheDelayedInterstitialOnlyWhen
     EXPECT_EQ(ads_->interstitial->shows, 1);
 }
 
-
 // ---- the authored scene ----
 
 // The game scene as the app starts it, on a fresh save, past the controls intro.
@@ -657,7 +676,9 @@ protected:
     void TearDown() override { Testing::ClearPanelLists(); }
 
     void Tap(Engine::Vector2 at) { Testing::TapScreen(host_, at); }
-    void Drag(Engine::Vector2 from, Engine::Vector2 by, int finger = 4) { Testing::DragScreen(host_, from, by, finger); }
+    void Drag(Engine::Vector2 from, Engine::Vector2 by, int finger = 4) {
+        Testing::DragScreen(host_, from, by, finger);
+    }
     // Turns the player, by a drag of the look-around area, until the view's centre points at `target`.
     void LookAt(const Engine::Vector3& target) { Drag(kLookArea, Testing::LookAroundDragTowards(*player_, target)); }
 

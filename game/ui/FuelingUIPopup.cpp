@@ -51,8 +51,8 @@ void FuelingUIPopup::OnLanguageChanged() {
 }
 
 void FuelingUIPopup::RenderMain() {
-    SetText(carFuelStatusLabel, GameText::Localize("UI_YOUR_CAR_FUEL") + ": " + UIManager::FuelFormat(currentFuel) + " / " +
-                                    UIManager::FuelFormat(maxFuel));
+    SetText(carFuelStatusLabel, GameText::Localize("UI_YOUR_CAR_FUEL") + ": " + UIManager::FuelFormat(currentFuel) +
+                                    " / " + UIManager::FuelFormat(maxFuel));
     SetText(maxToFuelLabel, GameText::Localize("UI_MAX_TO_FUEL") + ": " + UIManager::FuelFormat(maxToFill));
     SetText(fuelPriceLabel, GameText::Localize("UI_TODAY_FUEL_PRICE") + ":");
     SetText(fuelPriceLabelReal, UIManager::MoneyPriceFormat(fuelPrice));
@@ -65,10 +65,14 @@ void FuelingUIPopup::RenderMain() {
     const float ratio = vehicles ? vehicles->GetFuelingDiscountRatio() : 0.0f;
     const int left = vehicles ? vehicles->GetFuelingDiscountsLeft() : 0;
     const int daily = vehicles ? vehicles->GetDailyFuelingDiscounts() : 0;
-    SetText(discountRatioLabel, GameText::LocalizeParams("UI_FUELING_DISCOUNT_RATIO",
-                                                         {Engine::Number::ToString(ratio * 100.0f, "N0", Engine::CultureInfo::CurrentCulture())}));
-    if (auto* background = discountButtonBg.get()) background->sprite = left < 1 ? grayButtonSprite : orangeButtonSprite;
-    SetText(availableDiscountsLabel, GameText::LocalizeParams("UI_RV_AVAILABLE", {std::to_string(left), std::to_string(daily)}));
+    SetText(discountRatioLabel,
+            GameText::LocalizeParams(
+                "UI_FUELING_DISCOUNT_RATIO",
+                {Engine::Number::ToString(ratio * 100.0f, "N0", Engine::CultureInfo::CurrentCulture())}));
+    if (auto* background = discountButtonBg.get())
+        background->sprite = left < 1 ? grayButtonSprite : orangeButtonSprite;
+    SetText(availableDiscountsLabel,
+            GameText::LocalizeParams("UI_RV_AVAILABLE", {std::to_string(left), std::to_string(daily)}));
 }
 
 void FuelingUIPopup::OnSliderValueChanged(float value) {
@@ -128,15 +132,19 @@ void FuelingUIPopup::OnAdDiscountClick() {
 
 void FuelingUIPopup::CompleteRefuel(double pay) {
     auto* vehicles = VehiclesManager::Instance();
-    if (DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr) vehicles->AddFuelToVehicle(*van, buyingValue);
-    GameAnalyticsManager::ReportMoneySpend(GameAnalyticsManager::MoneySpendSource::DELIVERY_CAR_FUELING, static_cast<float>(pay));
+    if (DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr)
+        vehicles->AddFuelToVehicle(*van, buyingValue);
+    GameAnalyticsManager::ReportMoneySpend(GameAnalyticsManager::MoneySpendSource::DELIVERY_CAR_FUELING,
+                                           static_cast<float>(pay));
     if (auto* ui = UIManager::Instance()) {
         const MyGameCurrencyType* money = Money();
-        const std::string price = money ? money->GetText(static_cast<float>(pay), true, true) : UIManager::MoneyPriceFormat(static_cast<float>(pay));
+        const std::string price = money ? money->GetText(static_cast<float>(pay), true, true)
+                                        : UIManager::MoneyPriceFormat(static_cast<float>(pay));
         ui->ShowQuickInfo(GameText::LocalizeParams("UI_REFUELED_INFO", {UIManager::FuelFormat(buyingValue), price}));
     }
     HidePopup(true);
-    if (auto* game = GameManager::Instance()) game->ShowInterstitialAd(GameManager::InterstitialSource::FUELED_DELIVERY_CAR);
+    if (auto* game = GameManager::Instance())
+        game->ShowInterstitialAd(GameManager::InterstitialSource::FUELED_DELIVERY_CAR);
     OnRefuelComplete.Raise();
 }
 

@@ -274,8 +274,8 @@ protected:
         auto& minimapObject = host_.CreateObject("Minimap");
         minimap_ = &minimapObject.AddComponent<MinimapManager>();
         for (int i = 0; i < 3; ++i)
-            minimap_->minimapRoutes.emplace_back(
-                Engine::SceneObject::Create("Route", minimapObject.transform()).AddComponent<Engine::Minimap::MinimapRoute>());
+            minimap_->minimapRoutes.emplace_back(Engine::SceneObject::Create("Route", minimapObject.transform())
+                                                     .AddComponent<Engine::Minimap::MinimapRoute>());
         cameraObject_ = &Engine::SceneObject::Create("FullScreenCamera", minimapObject.transform());
         auto& camera = cameraObject_->AddComponent<Engine::Render::Camera>();
         camera.orthographic = true;
@@ -299,8 +299,10 @@ protected:
         renderer_ = &screenObject.AddComponent<Engine::Minimap::MinimapRenderer>();
         renderer_->viewRect = Engine::Rect(0, 0, 200, 200);
         screen_->minimapRenderer = Engine::Ref<Engine::Minimap::MinimapRenderer>(*renderer_);
-        screen_->fuelState = Engine::Ref<Engine::UI::Image>(Engine::SceneObject::Create("Fuel", screenObject.transform()).AddComponent<Engine::UI::Image>());
-        auto& bandObject = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Band", &screenObject.transform());
+        screen_->fuelState = Engine::Ref<Engine::UI::Image>(
+            Engine::SceneObject::Create("Fuel", screenObject.transform()).AddComponent<Engine::UI::Image>());
+        auto& bandObject =
+            Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Band", &screenObject.transform());
         band_ = static_cast<Engine::UI::RectTransform*>(&bandObject.transform());
         band_->SetAnchorMin({0.5f, 0.2f});
         band_->SetAnchorMax({0.5f, 0.8f});
@@ -308,7 +310,8 @@ protected:
         warning_ = &Engine::SceneObject::Create("Warning", screenObject.transform());
         screen_->notEnoughFuelWarning = Engine::Ref<Engine::SceneObject>(*warning_);
         auto label = [&](const char* name) {
-            return Engine::Ref<Engine::UI::Text>(Engine::SceneObject::Create(name, screenObject.transform()).AddComponent<Engine::UI::Text>());
+            return Engine::Ref<Engine::UI::Text>(
+                Engine::SceneObject::Create(name, screenObject.transform()).AddComponent<Engine::UI::Text>());
         };
         screen_->deliveriesLabel = label("Deliveries");
         screen_->pickupsLabel = label("Pickups");
@@ -349,13 +352,13 @@ TEST(MapScreenFuelBand, TheBandRunsFromWhatTheRoutesLeaveToJustPastTheFuelLevel)
         bool warning;
     };
     const Case cases[] = {
-        {10, 40, 0, 0.25f, 0, 0.25f, 0.35f, false},     // no routes
-        {0, 40, 0, 0, 0, 0, 0.1f, true},                // empty tank, nothing needed: not enough
-        {10, 40, 12, 0.25f, 0.3f, 0, 0.35f, true},      // more needed than held
+        {10, 40, 0, 0.25f, 0, 0.25f, 0.35f, false},  // no routes
+        {0, 40, 0, 0, 0, 0, 0.1f, true},             // empty tank, nothing needed: not enough
+        {10, 40, 12, 0.25f, 0.3f, 0, 0.35f, true},   // more needed than held
         {30, 40, 10, 0.75f, 0.25f, 0.5f, 0.85f, false},
-        {40, 40, 80, 1, 1, 0, 1, true},                 // both clamped
-        {10, 40, 10, 0.25f, 0.25f, 0, 0.35f, true},     // exactly all of it
-        {10, 0, 5, 0, 0, 0, 0.1f, true},                // no tank reads empty
+        {40, 40, 80, 1, 1, 0, 1, true},              // both clamped
+        {10, 40, 10, 0.25f, 0.25f, 0, 0.35f, true},  // exactly all of it
+        {10, 0, 5, 0, 0, 0, 0.1f, true},             // no tank reads empty
     };
     for (const Case& c : cases) {
         const auto band = MenuViewMapScreen::ComputeFuelBand(c.fuel, c.capacity, c.usage);
@@ -486,8 +489,8 @@ protected:
         }
         built_.menu->upgradeContractsScreen =
             Engine::Ref<MenuViewUpgradeContractsScreen>(&contents_[0]->AddComponent<MenuViewUpgradeContractsScreen>());
-        built_.menu->deliveryContractsScreen =
-            Engine::Ref<MenuViewDeliveryContractsScreen>(&contents_[1]->AddComponent<MenuViewDeliveryContractsScreen>());
+        built_.menu->deliveryContractsScreen = Engine::Ref<MenuViewDeliveryContractsScreen>(
+            &contents_[1]->AddComponent<MenuViewDeliveryContractsScreen>());
         map_ = &contents_[2]->AddComponent<RecordingTabScreen>();
         built_.menu->mapScreen = Engine::Ref<Engine::Component>(map_);
         ui_->Initialize();
@@ -497,7 +500,8 @@ protected:
     std::string Tabs() const {
         std::string state;
         for (int i = 0; i < 3; ++i)
-            state += std::string(engineToggles_[i]->isOn() ? "1" : "0") + (contents_[i]->activeSelf() ? "1" : "0") + " ";
+            state +=
+                std::string(engineToggles_[i]->isOn() ? "1" : "0") + (contents_[i]->activeSelf() ? "1" : "0") + " ";
         return state;
     }
 
@@ -575,8 +579,8 @@ protected:
     UpgradeContractElementUI& UpgradeRow(int dots) {
         auto& object = host_.CreateObject("UpgradeRow");
         auto& row = object.AddComponent<UpgradeContractElementUI>();
-        for (auto* label : {&row.headerLabel, &row.upgradeStatusLabel, &row.unlockButtonLabel, &row.unlockButtonPriceLabel,
-                            &row.descriptionLabel, &row.requiredLevelLabel})
+        for (auto* label : {&row.headerLabel, &row.upgradeStatusLabel, &row.unlockButtonLabel,
+                            &row.unlockButtonPriceLabel, &row.descriptionLabel, &row.requiredLevelLabel})
             *label = Child<Engine::UI::Text>(object, "Label");
         row.unlockButton = Child<Tollmere::Testing::UIScripts::Components::UIButton>(object, "Button");
         row.iconImage = Child<Engine::UI::Image>(object, "Icon");
@@ -619,7 +623,7 @@ TEST_F(ContractRowsTest, ADeliveryRowReadsItsLockLevelAndPrices) {
         const char* name;
         bool unlocked;
         int level;
-        const char* levelText, *buttonText, *price, *required;
+        const char *levelText, *buttonText, *price, *required;
     } cases[] = {
         {"locked", false, 0, "UI_LOCKED", "UI_UNLOCK", "50 <sprite=0>", "UI_REQUIRED_LEVEL 5"},
         {"upgradable", true, 0, "UI_LEVEL 1/3", "UI_UPGRADE", "100 <sprite=0>", "UI_REQUIRED_LEVEL 7"},
@@ -702,14 +706,16 @@ TEST_F(ContractRowsTest, AScreenWithTooFewRowsSaysSoOnceAndFillsTheRowsItHas) {
     auto& screen = screenObject.AddComponent<MenuViewDeliveryContractsScreen>();
     auto& first = DeliveryRow("First");
     auto& second = DeliveryRow("Second");
-    screen.deliveryContractElements = {Engine::Ref<DeliveryContractElementUI>(&first), Engine::Ref<DeliveryContractElementUI>(&second)};
-    std::vector<std::shared_ptr<DeliveryContract>> contracts = {Delivery({{0, 0}}, true, 0), Delivery({{0, 0}}, true, 0),
-                                                                Delivery({{0, 0}}, true, 0)};
+    screen.deliveryContractElements = {Engine::Ref<DeliveryContractElementUI>(&first),
+                                       Engine::Ref<DeliveryContractElementUI>(&second)};
+    std::vector<std::shared_ptr<DeliveryContract>> contracts = {
+        Delivery({{0, 0}}, true, 0), Delivery({{0, 0}}, true, 0), Delivery({{0, 0}}, true, 0)};
     screen.SetDeliveryContracts(contracts);
     EXPECT_EQ(first.deliveryContract, contracts[0]);
     EXPECT_EQ(second.deliveryContract, contracts[1]);
     ASSERT_EQ(log_.Count(Engine::LogType::Error), 1) << log_.Text();
-    EXPECT_NE(log_.Text().find("MenuViewDeliveryContractsScreen 'DeliveryScreen': 3 contracts but only 2 rows"), std::string::npos)
+    EXPECT_NE(log_.Text().find("MenuViewDeliveryContractsScreen 'DeliveryScreen': 3 contracts but only 2 rows"),
+              std::string::npos)
         << log_.Text();
 
     // Rows beyond the contracts stay empty.
@@ -748,11 +754,13 @@ TEST_F(UIManagerTest, ATutorialObjectiveOnAVisibleTutorialOnlyReplacesTheObjecti
 }
 
 TEST_F(UIManagerTest, TheTutorialBannerWritesItsLabelAndTakesThePlatformsXOnAndroidAndIPhoneOnly) {
-    auto& containerObject = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Container", &built_.tutorial->transform());
+    auto& containerObject =
+        Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Container", &built_.tutorial->transform());
     auto& container = static_cast<Engine::UI::RectTransform&>(containerObject.transform());
     container.SetAnchoredPosition({5, -160});
     built_.tutorial->container = Engine::Ref<Engine::UI::RectTransform>(container);
-    built_.tutorial->label = Engine::Ref<Engine::UI::Text>(Engine::SceneObject::Create("Label", containerObject.transform()).AddComponent<Engine::UI::Text>());
+    built_.tutorial->label = Engine::Ref<Engine::UI::Text>(
+        Engine::SceneObject::Create("Label", containerObject.transform()).AddComponent<Engine::UI::Text>());
     built_.tutorial->containerAndroidXPosition = 40;
     built_.tutorial->containerIosXPosition = 80;
     auto* objective = &host_.CreateObject("Objective").AddComponent<BannerObjective>();
@@ -761,7 +769,8 @@ TEST_F(UIManagerTest, TheTutorialBannerWritesItsLabelAndTakesThePlatformsXOnAndr
     const struct {
         Engine::DevicePlatform platform;
         float x;
-    } cases[] = {{Engine::DevicePlatform::Desktop, 5}, {Engine::DevicePlatform::Android, 40}, {Engine::DevicePlatform::iOS, 80}};
+    } cases[] = {
+        {Engine::DevicePlatform::Desktop, 5}, {Engine::DevicePlatform::Android, 40}, {Engine::DevicePlatform::iOS, 80}};
     for (const auto& c : cases) {
         container.SetAnchoredPosition({5, -160});
         Engine::Application::SetPlatform(c.platform);
@@ -862,7 +871,7 @@ TEST_F(UIManagerTest, TheSplashShowsAtOnceAndTheDialogIsFilledBeforeItsShow) {
     });
     int accepted = 0, rejected = 0;
     ui_->ShowDialog([] { return std::string("T"); }, [] { return std::string("B"); }, [] { return std::string("A"); },
-                   [] { return std::string("R"); }, false, [&] { ++accepted; }, [&] { ++rejected; });
+                    [] { return std::string("R"); }, false, [&] { ++accepted; }, [&] { ++rejected; });
     EXPECT_EQ(titleAtShow, "T");
     EXPECT_FALSE(rejectAtShow);
     EXPECT_EQ(dialog->getBodyTextFunc(), "B");
@@ -1063,7 +1072,8 @@ void CheckMigration(Engine::Testing::TestHost& host) {
     EXPECT_FALSE(migrated->raycastTarget);
     EXPECT_EQ(migrated->raycastPadding, Engine::Vector4(1, 2, 3, 4));
     EXPECT_EQ(migrated->margin, Engine::Vector4(5, 6, 7, 8));
-    EXPECT_EQ(migrated->lineSpacing * 1000 + migrated->characterSpacing * 100 + migrated->wordSpacing * 10 + migrated->paragraphSpacing,
+    EXPECT_EQ(migrated->lineSpacing * 1000 + migrated->characterSpacing * 100 + migrated->wordSpacing * 10 +
+                  migrated->paragraphSpacing,
               1234);
     EXPECT_EQ(migrated->spriteAsset, sprites);
     EXPECT_EQ(migrated->styleSheet, styles);

@@ -11,7 +11,9 @@ void InteractionsButtonsUI::Awake() {
     GameText::LanguageChanged.Add(this, &InteractionsButtonsUI::RenderCaptions);
 }
 
-void InteractionsButtonsUI::OnDestroy() { GameText::LanguageChanged.Remove(this, &InteractionsButtonsUI::RenderCaptions); }
+void InteractionsButtonsUI::OnDestroy() {
+    GameText::LanguageChanged.Remove(this, &InteractionsButtonsUI::RenderCaptions);
+}
 
 void InteractionsButtonsUI::ShowActions(const ActionList& actions) {
     shown_.clear();

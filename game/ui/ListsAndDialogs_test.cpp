@@ -56,14 +56,17 @@ protected:
 
     // A touch on the middle of the object's rectangle, down and up a frame apart.
     void Tap(const Engine::Component& target) {
-        ASSERT_NE(dynamic_cast<Engine::UI::RectTransform*>(&target.sceneObject().transform()), nullptr) << target.sceneObject().name();
+        ASSERT_NE(dynamic_cast<Engine::UI::RectTransform*>(&target.sceneObject().transform()), nullptr)
+            << target.sceneObject().name();
         const Engine::Vector2 at = ScreenCenter(target);
         InputInjection::TouchDown(0, at);
         host_.Step();
         InputInjection::TouchUp(0, at);
         host_.Step();
     }
-    static Engine::Vector2 ScreenCenter(const Engine::Component& target) { return Tollmere::Testing::ScreenCentreOf(&target.sceneObject().transform()); }
+    static Engine::Vector2 ScreenCenter(const Engine::Component& target) {
+        return Tollmere::Testing::ScreenCentreOf(&target.sceneObject().transform());
+    }
     // Lets show and hide transitions end.
     void Settle() { host_.StepSeconds(0.4f); }
     bool Shown(const UIManager::PopupId& id) const { return UIPanel::IsVisible(id); }
@@ -72,7 +75,8 @@ protected:
         return built_.canvas->GetPopup<T>(id);
     }
 
-    Package& Parcel(char16_t letter, int number, DeliveryOrderType type, int expireDay, PackageSize size = PackageSize::Small) {
+    Package& Parcel(char16_t letter, int number, DeliveryOrderType type, int expireDay,
+                    PackageSize size = PackageSize::Small) {
         auto& package = host_.CreateObject("Parcel").AddComponent<Package>();
         package.size = size;
         DeliveryOrder order;
@@ -111,8 +115,12 @@ protected:
         Settle();
         return Tollmere::Testing::ShownPopup<PackagesStoragePopup>(built_, ui_->packagesStoragePopup);
     }
-    std::vector<Engine::Ref<PackageElementUI>>& Rows(PackagesStoragePopup& popup) { return popup.packagesList->Elements(); }
-    static bool Filled(const PackageElementUI& row) { return ActiveSelf(row.filledContainer.get()) && !ActiveSelf(row.emptyContainer.get()); }
+    std::vector<Engine::Ref<PackageElementUI>>& Rows(PackagesStoragePopup& popup) {
+        return popup.packagesList->Elements();
+    }
+    static bool Filled(const PackageElementUI& row) {
+        return ActiveSelf(row.filledContainer.get()) && !ActiveSelf(row.emptyContainer.get());
+    }
 
     PackagesStorage* storage_ = nullptr;
     std::vector<Package*> taken_;
@@ -164,8 +172,10 @@ TEST_F(StoragePopupTest, OneRowPerPlaceAndOnlyFilledRowsTakeATap) {
 
 TEST_F(StoragePopupTest, TheHeaderCountsTheCargoAndTheRowsAreBuiltAfreshOnEachFilling) {
     storage_->maxStorage = 8;
-    for (int i = 0; i < 3; ++i) storage_->packages.emplace_back(Parcel(u'B', 10 + i, DeliveryOrderType::DeliveryToCity, 2));
-    for (int i = 0; i < 2; ++i) storage_->packages.emplace_back(Parcel(u'C', 20 + i, DeliveryOrderType::PickupFromCity, 2));
+    for (int i = 0; i < 3; ++i)
+        storage_->packages.emplace_back(Parcel(u'B', 10 + i, DeliveryOrderType::DeliveryToCity, 2));
+    for (int i = 0; i < 2; ++i)
+        storage_->packages.emplace_back(Parcel(u'C', 20 + i, DeliveryOrderType::PickupFromCity, 2));
     PackagesStoragePopup* popup = Open();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(TextOf(popup->header), "UI_CAPACITY 5/8");
@@ -235,7 +245,9 @@ TEST_F(StoragePopupTest, CloseRunsTheHideActionWhenSetAndTheTextsFollowTheLangua
 TEST_F(ListsAndDialogsTest, AParcelRowShowsItsSizeKindAndDueDayRibbon) {
     auto& object = host_.CreateObject("Row");
     auto& row = object.AddComponent<PackageElementUI>();
-    auto child = [&](const char* name) -> Engine::SceneObject& { return Engine::SceneObject::Create(name, object.transform()); };
+    auto child = [&](const char* name) -> Engine::SceneObject& {
+        return Engine::SceneObject::Create(name, object.transform());
+    };
     row.filledContainer = Engine::Ref<Engine::SceneObject>(child("Filled"));
     row.emptyContainer = Engine::Ref<Engine::SceneObject>(child("Empty"));
     row.nameLabel = Engine::Ref<Engine::UI::Text>(child("Name").AddComponent<Engine::UI::Text>());
@@ -244,8 +256,8 @@ TEST_F(ListsAndDialogsTest, AParcelRowShowsItsSizeKindAndDueDayRibbon) {
     row.button = Engine::Ref<UIButton>(child("Button").AddComponent<UIButton>());
     row.ribbonImage = Engine::Ref<Engine::UI::Image>(child("Ribbon").AddComponent<Engine::UI::Image>());
     row.ribbonInfo = Engine::Ref<Engine::UI::Text>(child("RibbonText").AddComponent<Engine::UI::Text>());
-    for (auto* sprite : {&row.backgroundDeliverySprite, &row.backgroundPickupSprite, &row.bigPackageIcon, &row.mediumPackageIcon,
-                         &row.smallPackageIcon})
+    for (auto* sprite : {&row.backgroundDeliverySprite, &row.backgroundPickupSprite, &row.bigPackageIcon,
+                         &row.mediumPackageIcon, &row.smallPackageIcon})
         *sprite = std::make_shared<Engine::Render::Sprite>();
     row.ribbonPriorityColor = Engine::Color(1, 0.5f, 0, 1);
     row.ribbonDelayedColor = Engine::Color(1, 0, 0, 1);
@@ -268,10 +280,13 @@ TEST_F(ListsAndDialogsTest, AParcelRowShowsItsSizeKindAndDueDayRibbon) {
         row.SetData(Engine::Ref<Package>(parcel));
         row.Render();
         EXPECT_EQ(TextOf(row.nameLabel), "A" + std::to_string(number++));
-        const auto& icon = c.size == PackageSize::Big ? row.bigPackageIcon : c.size == PackageSize::Medium ? row.mediumPackageIcon : row.smallPackageIcon;
+        const auto& icon = c.size == PackageSize::Big      ? row.bigPackageIcon
+                           : c.size == PackageSize::Medium ? row.mediumPackageIcon
+                                                           : row.smallPackageIcon;
         EXPECT_EQ(row.packageImage->sprite, icon);
-        EXPECT_EQ(row.backgroundImage->sprite,
-                  c.type == DeliveryOrderType::DeliveryToCity ? row.backgroundDeliverySprite : row.backgroundPickupSprite);
+        EXPECT_EQ(row.backgroundImage->sprite, c.type == DeliveryOrderType::DeliveryToCity
+                                                   ? row.backgroundDeliverySprite
+                                                   : row.backgroundPickupSprite);
         EXPECT_EQ(row.ribbonImage->sceneObject().activeSelf(), c.ribbon != nullptr);
         if (c.ribbon) {
             EXPECT_EQ(row.ribbonInfo->text, c.ribbon);
@@ -305,8 +320,10 @@ TEST_F(ListsAndDialogsTest, TheOrdersPopupListsOneRowPerOrderInTheCurrentCulture
 
     const auto& saved = Engine::CultureInfo::CurrentCulture();
     Engine::CultureInfo::SetCurrentCulture(Engine::CultureInfo::GetCultureInfo("de-DE"));
-    DeliveryOrder first(u'A', 123, DeliveryOrderType::DeliveryToCity, 0, 7, 12.5f, 3, 4, 0, DeliveryOrderState::WaitToBeDelivery, false, "c");
-    DeliveryOrder second(u'B', 5, DeliveryOrderType::PickupFromCity, 1, 9, 20, 0.25f, 6, 0, DeliveryOrderState::WaitToBePickup, false, "c");
+    DeliveryOrder first(u'A', 123, DeliveryOrderType::DeliveryToCity, 0, 7, 12.5f, 3, 4, 0,
+                        DeliveryOrderState::WaitToBeDelivery, false, "c");
+    DeliveryOrder second(u'B', 5, DeliveryOrderType::PickupFromCity, 1, 9, 20, 0.25f, 6, 0,
+                         DeliveryOrderState::WaitToBePickup, false, "c");
     popup->SetDeliveryOrders({first, second});
     Engine::CultureInfo::SetCurrentCulture(saved);
     auto& rows = popup->deliveryOrdersList->Elements();
@@ -394,8 +411,8 @@ TEST_F(ListsAndDialogsTest, TheMechanicsMenuOpensTheRepairOfferByTap) {
 TEST_F(ListsAndDialogsTest, TheDialogsButtonsRunTheirActionsOnlyAndItsTextsFollowTheLanguage) {
     std::string title = "Title";
     int accepted = 0, rejected = 0;
-    ui_->ShowDialog([&] { return title; }, [] { return std::string("Body"); }, [] { return std::string("OK"); }, nullptr, false,
-                   [&] { ++accepted; }, [&] { ++rejected; });
+    ui_->ShowDialog([&] { return title; }, [] { return std::string("Body"); }, [] { return std::string("OK"); },
+                    nullptr, false, [&] { ++accepted; }, [&] { ++rejected; });
     Settle();
     auto* dialog = Tollmere::Testing::ShownPopup<DialogPopup>(built_, ui_->dialogPopup);
     ASSERT_NE(dialog, nullptr);
@@ -414,7 +431,8 @@ TEST_F(ListsAndDialogsTest, TheDialogsButtonsRunTheirActionsOnlyAndItsTextsFollo
     ui_->HideDialog();
     Settle();
 
-    ui_->ShowDialog(nullptr, nullptr, nullptr, [] { return std::string("No"); }, true, nullptr, [&] { ++rejected; });
+    ui_->ShowDialog(
+        nullptr, nullptr, nullptr, [] { return std::string("No"); }, true, nullptr, [&] { ++rejected; });
     Settle();
     dialog = Tollmere::Testing::ShownPopup<DialogPopup>(built_, ui_->dialogPopup);
     ASSERT_NE(dialog, nullptr);
@@ -477,7 +495,8 @@ TEST_F(EndOfDayPopupsTest, WithoutParcelsDueTodayAcceptEndsTheDayAndCloseLetsItG
     OpenEndDay();
     auto* acceptLabel = built_.canvas->GetPopup(ui_->endDay)->transform().Find("Content/Panel/AcceptButton/Label");
     ASSERT_NE(acceptLabel, nullptr);
-    EXPECT_EQ(acceptLabel->GetComponent<Engine::UI::Text>()->text, "UI_GO_SLEEP") << "the template's fixed labels are keys";
+    EXPECT_EQ(acceptLabel->GetComponent<Engine::UI::Text>()->text, "UI_GO_SLEEP")
+        << "the template's fixed labels are keys";
     TapOn(ui_->endDay, "CloseButton");
     EXPECT_FALSE(Shown(ui_->endDay));
     EXPECT_FALSE(DayEnding());

@@ -37,9 +37,9 @@ void MenuToggle::SetContentActive(bool value) {
 void MenuView::Prepare() {
     ++preparedCount_;
     screens.clear();
-    const Engine::Ref<Engine::Component> tabScreens[] = {
-        Engine::Ref<Engine::Component>(upgradeContractsScreen.get()),
-        Engine::Ref<Engine::Component>(deliveryContractsScreen.get()), mapScreen};
+    const Engine::Ref<Engine::Component> tabScreens[] = {Engine::Ref<Engine::Component>(upgradeContractsScreen.get()),
+                                                         Engine::Ref<Engine::Component>(deliveryContractsScreen.get()),
+                                                         mapScreen};
     for (std::size_t i = 0; i < std::size(tabScreens); ++i)
         screens.push_back({i < toggles.size() ? toggles[i] : Engine::Ref<MenuToggle>(), tabScreens[i]});
     for (const Tab& tab : screens)

@@ -35,7 +35,8 @@ std::string RequiredLevel(int playerLevel) {
 
 // The name, level and buy button, shared by both kinds of row.
 template <class C>
-void RenderButton(const C& contract, const Engine::Ref<VorlGames::VorlUI::Runtime::Scripts::Components::UIButton>& button,
+void RenderButton(const C& contract,
+                  const Engine::Ref<VorlGames::VorlUI::Runtime::Scripts::Components::UIButton>& button,
                   const Engine::Ref<Engine::UI::Text>& buttonLabel, const Engine::Ref<Engine::UI::Text>& priceLabel) {
     const bool unlocked = contract.IsUnlocked();
     const bool last = unlocked && contract.IsMaxLevel();
@@ -43,14 +44,15 @@ void RenderButton(const C& contract, const Engine::Ref<VorlGames::VorlUI::Runtim
     if (auto* b = button.get()) b->SetInteractable(!last);
     SetShown(priceLabel, !last);
     if (!last)
-        SetText(priceLabel,
-                Price(contract.GetUpgradeCurrency(), unlocked ? contract.GetUpgradePrice() : contract.GetUnlockPrice()));
+        SetText(priceLabel, Price(contract.GetUpgradeCurrency(),
+                                  unlocked ? contract.GetUpgradePrice() : contract.GetUnlockPrice()));
 }
 
 template <class C>
 bool Buy(C& contract) {
     BUY_ERROR error = BUY_ERROR::NONE;
-    return contract.IsUnlocked() ? ContractManager::BuyUpgrade(contract, error) : ContractManager::BuyUnlock(contract, error);
+    return contract.IsUnlocked() ? ContractManager::BuyUpgrade(contract, error)
+                                 : ContractManager::BuyUnlock(contract, error);
 }
 
 // Contract i to row i. A scene with too few rows shows what fits and says so once.
@@ -169,18 +171,22 @@ void MenuViewUpgradeContractsScreen::OnShow() {
         if (auto* r = row.get()) r->Render();
 }
 
-void MenuViewUpgradeContractsScreen::SetUpgradeContracts(const std::vector<std::shared_ptr<UpgradeContract>>& contracts) {
-    HandContracts("MenuViewUpgradeContractsScreen", *this, upgradeContractElements, contracts,
-                  [](UpgradeContractElementUI& row, const std::shared_ptr<UpgradeContract>& c) { row.SetUpgradeContract(c); });
+void MenuViewUpgradeContractsScreen::SetUpgradeContracts(
+    const std::vector<std::shared_ptr<UpgradeContract>>& contracts) {
+    HandContracts(
+        "MenuViewUpgradeContractsScreen", *this, upgradeContractElements, contracts,
+        [](UpgradeContractElementUI& row, const std::shared_ptr<UpgradeContract>& c) { row.SetUpgradeContract(c); });
 }
 
 void MenuViewDeliveryContractsScreen::Prepare() {
     if (auto* deliveries = DeliveryContractsManager::Instance()) SetDeliveryContracts(deliveries->GetAllContracts());
 }
 
-void MenuViewDeliveryContractsScreen::SetDeliveryContracts(const std::vector<std::shared_ptr<DeliveryContract>>& contracts) {
-    HandContracts("MenuViewDeliveryContractsScreen", *this, deliveryContractElements, contracts,
-                  [](DeliveryContractElementUI& row, const std::shared_ptr<DeliveryContract>& c) { row.SetDeliveryContract(c); });
+void MenuViewDeliveryContractsScreen::SetDeliveryContracts(
+    const std::vector<std::shared_ptr<DeliveryContract>>& contracts) {
+    HandContracts(
+        "MenuViewDeliveryContractsScreen", *this, deliveryContractElements, contracts,
+        [](DeliveryContractElementUI& row, const std::shared_ptr<DeliveryContract>& c) { row.SetDeliveryContract(c); });
 }
 
 }  // namespace Tollmere

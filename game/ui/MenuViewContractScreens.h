@@ -13,7 +13,7 @@ struct Sprite;
 namespace Engine::UI {
 class Image;
 class Text;
-}
+}  // namespace Engine::UI
 namespace VorlGames::VorlUI::Runtime::Scripts::Components {
 class UIButton;
 }
@@ -29,8 +29,8 @@ class DeliveryContractElementUI : public Engine::Behaviour {
 public:
     Engine::Ref<Engine::UI::Text> headerLabel, levelLabel, unlockButtonLabel, unlockButtonPriceLabel;
     Engine::Ref<VorlGames::VorlUI::Runtime::Scripts::Components::UIButton> unlockButton;
-    Engine::Ref<Engine::UI::Text> descriptionLabel, smallPackageRewardLabel, mediumPackageRewardLabel, bigPackageRewardLabel,
-        requiredLevelLabel;
+    Engine::Ref<Engine::UI::Text> descriptionLabel, smallPackageRewardLabel, mediumPackageRewardLabel,
+        bigPackageRewardLabel, requiredLevelLabel;
     std::shared_ptr<DeliveryContract> deliveryContract;
 
     void SetDeliveryContract(std::shared_ptr<DeliveryContract> contract);

@@ -28,7 +28,8 @@ VorlGames::VorlUI::Runtime::Scripts::Components::UIView* Menu() {
 }
 }  // namespace
 
-MenuViewMapScreen::FuelBand MenuViewMapScreen::ComputeFuelBand(float fuelAmount, float tankCapacity, float estimatedUsage) {
+MenuViewMapScreen::FuelBand MenuViewMapScreen::ComputeFuelBand(float fuelAmount, float tankCapacity,
+                                                               float estimatedUsage) {
     FuelBand band;
     // A tank of no size holds nothing: an empty tank, not a division by zero.
     if (tankCapacity > 0.0f) {
@@ -63,10 +64,12 @@ void MenuViewMapScreen::OnShow() {
     if (minimap) minimap->OnFullScreenMinimapShow();
     // Taps are read against the map's own rectangle, which follows the screen's size.
     if (Engine::Minimap::MinimapRenderer* renderer = minimapRenderer.get())
-        if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&renderer->transform())) renderer->SetViewRect(rect->screenRect());
+        if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&renderer->transform()))
+            renderer->SetViewRect(rect->screenRect());
     if (const auto& premium = GameCurrencies::PremiumCurrency) {
         const GameplaySetting* settings = GameplaySetting::Instance();
-        const int cost = settings ? settings->Premium.PremiumCostForAutoGPS : GameplaySetting::PremiumValues{}.PremiumCostForAutoGPS;
+        const int cost =
+            settings ? settings->Premium.PremiumCostForAutoGPS : GameplaySetting::PremiumValues{}.PremiumCostForAutoGPS;
         SetText(autoGPSCostLabel, premium->GetText(static_cast<float>(cost), true, true));
     }
     RenderFuelElement();
@@ -100,7 +103,8 @@ void MenuViewMapScreen::OnAutoGpsClick() {
     UIManager* ui = UIManager::Instance();
     if (!ui) return;
     const GameplaySetting* settings = GameplaySetting::Instance();
-    ui->ShowBuyAutoGpsConfirm(settings ? settings->Premium.PremiumCostForAutoGPS : GameplaySetting::PremiumValues{}.PremiumCostForAutoGPS);
+    ui->ShowBuyAutoGpsConfirm(settings ? settings->Premium.PremiumCostForAutoGPS
+                                       : GameplaySetting::PremiumValues{}.PremiumCostForAutoGPS);
 }
 
 void MenuViewMapScreen::OnResetClick() {
@@ -111,8 +115,9 @@ void MenuViewMapScreen::RenderFuelElement() {
     const VehiclesManager* vehicles = VehiclesManager::Instance();
     const DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr;
     const MinimapManager* minimap = MinimapManager::Instance();
-    const FuelBand band = ComputeFuelBand(van ? van->GetFuelTankAmount() : 0.0f, van ? van->GetFuelTankCapacity() : 0.0f,
-                                          minimap ? minimap->GetAllRoutesEstimatedFuelUsage() : 0.0f);
+    const FuelBand band =
+        ComputeFuelBand(van ? van->GetFuelTankAmount() : 0.0f, van ? van->GetFuelTankCapacity() : 0.0f,
+                        minimap ? minimap->GetAllRoutesEstimatedFuelUsage() : 0.0f);
     if (Engine::UI::Image* image = fuelState.get()) image->SetFillAmount(band.fuel);
     if (Engine::UI::Image* image = fuelConsumptionState.get())
         if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&image->transform())) {

@@ -25,8 +25,6 @@ void OnOffSpriteChangeUI::UpdateState(bool on) {
     if (auto* image = target.get()) image->overrideSprite = on ? onSprite : offSprite;
 }
 
-void RotatingObject::Update() {
-    transform().Rotate(rotateSpeed * Engine::Time::deltaTime());
-}
+void RotatingObject::Update() { transform().Rotate(rotateSpeed * Engine::Time::deltaTime()); }
 
 }  // namespace Tollmere

@@ -46,7 +46,9 @@ std::string AmountText(const MyGameCurrencyType* currency, float amount, bool ad
 }
 
 // A level value as the runtime writes a float by default.
-std::string PlainNumber(float value) { return Engine::Number::ToString(value, {}, Engine::CultureInfo::CurrentCulture()); }
+std::string PlainNumber(float value) {
+    return Engine::Number::ToString(value, {}, Engine::CultureInfo::CurrentCulture());
+}
 
 template <class C>
 bool BuyLevel(C& contract, bool& wasUnlocked, BUY_ERROR& error) {
@@ -98,7 +100,8 @@ void ContractPurchasePopup::RenderUnlockButton() {
     SetShown(maxLevelLabel, nothingForSale && state.hasLevels);
     if (nothingForSale) SetText(maxLevelLabel, GameText::Localize("UI_MAX_LEVEL"));
     if (!nothingForSale)
-        SetText(unlockButtonLabel, AmountText(state.currency, state.unlocked ? state.upgradePrice : state.unlockPrice, true));
+        SetText(unlockButtonLabel,
+                AmountText(state.currency, state.unlocked ? state.upgradePrice : state.unlockPrice, true));
 }
 
 void ContractPurchasePopup::RenderRequiredLevel() {
@@ -147,8 +150,8 @@ void ContractPurchasePopup::BumpRequiredLevelLabel() {
     Tweens::GraphicColor(*label, requiredLevelLabelWrongColor, FlashColorSeconds).OnComplete([target, back] {
         if (Engine::UI::Text* l = target.get()) Tweens::GraphicColor(*l, back, FlashColorSeconds);
     });
-    Tweens::PunchScale(label->transform(), Engine::Vector3(FlashPunch, FlashPunch, FlashPunch), FlashPunchSeconds, FlashVibrato,
-                       FlashElasticity);
+    Tweens::PunchScale(label->transform(), Engine::Vector3(FlashPunch, FlashPunch, FlashPunch), FlashPunchSeconds,
+                       FlashVibrato, FlashElasticity);
 }
 
 // ---- delivery contract ----
@@ -189,14 +192,15 @@ void DeliveryContractUpgradeBuyPopup::RenderPackagesRewards() {
         const float now = contract.GetPackageBaseRewardForSize(size, level);
         std::string text = AmountText(currency, now, true);
         if (increase)
-            text += " <color=#008000>(+" + AmountText(currency, contract.GetPackageBaseRewardForSize(size, level + 1) - now, false) +
+            text += " <color=#008000>(+" +
+                    AmountText(currency, contract.GetPackageBaseRewardForSize(size, level + 1) - now, false) +
                     ")</color>";
         SetText(*label, std::move(text));
     }
     const int parcels = contract.GetMaxShipmentPackages(level);
-    SetText(numberOfPackagesToSendLabel,
-            increase ? Engine::Format("{0} <color=#008000>(+{1})</color>", parcels, contract.GetMaxShipmentPackages(level + 1) - parcels)
-                     : Engine::Format("{0}", parcels));
+    SetText(numberOfPackagesToSendLabel, increase ? Engine::Format("{0} <color=#008000>(+{1})</color>", parcels,
+                                                                   contract.GetMaxShipmentPackages(level + 1) - parcels)
+                                                  : Engine::Format("{0}", parcels));
 }
 
 bool DeliveryContractUpgradeBuyPopup::Buy(bool& wasUnlocked, BUY_ERROR& error) {
@@ -261,8 +265,8 @@ void UpgradePopup::RenderUpgradeStatus() {
             SetText(upgradeStatusLabel, Engine::Format("{0} {1}", upgradeText, PlainNumber(value)));
         } else {
             const float next = upgrades->GetUpgradeContractLevelValue(contract, contract.Level() + 1);
-            SetText(upgradeStatusLabel,
-                    Engine::Format("{0} {1} <color=#008000>(+{2})</color>", upgradeText, PlainNumber(value), PlainNumber(next - value)));
+            SetText(upgradeStatusLabel, Engine::Format("{0} {1} <color=#008000>(+{2})</color>", upgradeText,
+                                                       PlainNumber(value), PlainNumber(next - value)));
         }
     } catch (const std::logic_error& error) {
         // An upgrade the manager has no value for: the rest of the popup still draws.

@@ -15,7 +15,7 @@ struct Sprite;
 namespace Engine::UI {
 class Image;
 class Text;
-}
+}  // namespace Engine::UI
 namespace VorlGames::VorlUI::Runtime::Scripts::Components {
 class UIButton;
 }

@@ -66,7 +66,9 @@ public:
     PackagesStorage* GetDeliveryCarPackagesStorage() override { return hold.get(); }
     GameMinimapItem* GetGasStationMinimapItem() override { return nullptr; }
     void UpdateGasStationMinimapPointActive() override {}
-    bool GetBestResetPoint(const Engine::Vector3&, bool, Engine::Vector3&, Engine::Quaternion&) override { return false; }
+    bool GetBestResetPoint(const Engine::Vector3&, bool, Engine::Vector3&, Engine::Quaternion&) override {
+        return false;
+    }
     void FastTravelTo(const Engine::Vector3&, const Engine::Quaternion&, bool, bool) override {}
 };
 
@@ -175,7 +177,9 @@ protected:
     static bool Active(const Engine::Ref<C>& component) {
         return component->sceneObject().activeSelf();
     }
-    double Amount(const std::shared_ptr<MyGameCurrencyType>& currency) const { return currencies_->GetAmount(currency.get()); }
+    double Amount(const std::shared_ptr<MyGameCurrencyType>& currency) const {
+        return currencies_->GetAmount(currency.get());
+    }
 
     // A delivery contract "Truck X" whose level i costs 100 × (i + 1) of money from player level
     // minLevels[i], pays 10 + 2i, 20 + 2i and 30 + 2i for the three sizes and ships 5 + i parcels.
@@ -246,7 +250,8 @@ protected:
     std::shared_ptr<const MyGameCurrencyType> previousPremium_ = GameCurrencies::PremiumCurrency;
     std::shared_ptr<MyGameCurrencyType> money_ = std::make_shared<MyGameCurrencyType>();
     std::shared_ptr<MyGameCurrencyType> premium_ = std::make_shared<MyGameCurrencyType>();
-    std::shared_ptr<Testing::RecordingAnalyticsSettings> recording_ = std::make_shared<Testing::RecordingAnalyticsSettings>();
+    std::shared_ptr<Testing::RecordingAnalyticsSettings> recording_ =
+        std::make_shared<Testing::RecordingAnalyticsSettings>();
     Audio::AudioCategory sfx_{"Sfx"};
     UIManager* ui_ = nullptr;
     Testing::GameUI built_;
@@ -278,9 +283,8 @@ TEST_F(PurchasePopupsTest, ADeliveryContractShowsItsLevelDotsPriceRequiredLevelA
         const char* parcels;
     } cases[] = {
         {"locked", false, 0, "100 <sprite=0>", "UI_REQUIRED_LEVEL 5", "10 <sprite=0>", "30.5 <sprite=0>", "5"},
-        {"unlocked", true, 1, "300 <sprite=0>", "UI_REQUIRED_LEVEL 8",
-         "12 <sprite=0> <color=#008000>(+2)</color>", "32.5 <sprite=0> <color=#008000>(+2)</color>",
-         "6 <color=#008000>(+1)</color>"},
+        {"unlocked", true, 1, "300 <sprite=0>", "UI_REQUIRED_LEVEL 8", "12 <sprite=0> <color=#008000>(+2)</color>",
+         "32.5 <sprite=0> <color=#008000>(+2)</color>", "6 <color=#008000>(+1)</color>"},
         {"last level", true, 4, nullptr, nullptr, "18 <sprite=0>", "38.5 <sprite=0>", "9"},
     };
     for (const Case& c : cases) {
@@ -296,7 +300,8 @@ TEST_F(PurchasePopupsTest, ADeliveryContractShowsItsLevelDotsPriceRequiredLevelA
             SCOPED_TRACE(i);
             EXPECT_EQ(Active(popup.levelsDots[i]), i <= 4);
             if (i <= 4) {
-                EXPECT_EQ(popup.levelsDots[i]->sprite, i <= c.level ? popup.activateDotSprite : popup.inactivateDotSprite);
+                EXPECT_EQ(popup.levelsDots[i]->sprite,
+                          i <= c.level ? popup.activateDotSprite : popup.inactivateDotSprite);
             }
         }
         EXPECT_EQ(Active(popup.unlockButton), c.price != nullptr);
@@ -328,7 +333,9 @@ TEST_F(PurchasePopupsTest, AnUpgradeShowsWhatItGivesNowAndNextAndFollowsTheLangu
     EXPECT_EQ(TextOf(popup->unlockButtonLabel), "60 <sprite=1>");
     EXPECT_EQ(popup->iconImage->sprite, contract->iconSprite);
     EXPECT_EQ(TextOf(popup->requiredLevelLabel), "UI_REQUIRED_LEVEL 1");
-    EXPECT_EQ(std::count_if(popup->levelsDots.begin(), popup->levelsDots.end(), [](const auto& dot) { return Active(dot); }), 3);
+    EXPECT_EQ(
+        std::count_if(popup->levelsDots.begin(), popup->levelsDots.end(), [](const auto& dot) { return Active(dot); }),
+        3);
 
     auto previous = GameText::SetLookup([](std::string_view key) { return "<" + std::string(key) + ">"; });
     GameText::LanguageChanged.Raise();
@@ -364,7 +371,8 @@ TEST_F(PurchasePopupsTest, UnlockingADeliveryContractPaysRegistersTheTruckSaysWh
     EXPECT_EQ(Sounds(), std::vector<std::string>{"payment"});
     EXPECT_FALSE(seller.activeSelf()) << "the trucks manager heard of the unlock";
     EXPECT_EQ(Testing::QuickInfoText(built_),
-              "UI_UNLOCK_DELIVERY_CONTRACT_INFO_1 UI_DELIVERY_CONTRACT Truck X\nUI_UNLOCK_DELIVERY_CONTRACT_INFO_2 Wednesday");
+              "UI_UNLOCK_DELIVERY_CONTRACT_INFO_1 UI_DELIVERY_CONTRACT Truck X\nUI_UNLOCK_DELIVERY_CONTRACT_INFO_2 "
+              "Wednesday");
     EXPECT_FLOAT_EQ(built_.quickInfo->hideDelay, 5.0f);
     EXPECT_EQ(popup.Visibility, VisibilityState::Hiding);
     EXPECT_EQ(TextOf(popup.unlockButtonLabel), "200 <sprite=0>") << "rendered before it hid";
@@ -510,8 +518,8 @@ protected:
         auto& minimapObject = host_.CreateObject("Minimap");
         minimap_ = &minimapObject.AddComponent<MinimapManager>();
         for (int i = 0; i < 3; ++i)
-            minimap_->minimapRoutes.emplace_back(
-                Engine::SceneObject::Create("Route", minimapObject.transform()).AddComponent<Engine::Minimap::MinimapRoute>());
+            minimap_->minimapRoutes.emplace_back(Engine::SceneObject::Create("Route", minimapObject.transform())
+                                                     .AddComponent<Engine::Minimap::MinimapRoute>());
         minimap_->Initialize();
         host_.Step();
     }

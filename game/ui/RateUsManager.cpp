@@ -58,7 +58,8 @@ bool RateUsManager::TryShowRateUs(int currentDeliveries) {
 bool RateUsManager::TryShow(int currentDeliveries) {
     auto record = Record();
     if (record->WasRated) return false;
-    if (currentDeliveries - record->LastAppearanceDeliveriesCount < GetRequiredDeliveriesForNextAppearance(*record)) return false;
+    if (currentDeliveries - record->LastAppearanceDeliveriesCount < GetRequiredDeliveriesForNextAppearance(*record))
+        return false;
     if (!record->LastTimeAppearance.empty()) {
         Engine::DateTime last;
         if (Engine::DateTime::TryParse(record->LastTimeAppearance, last, Engine::CultureInfo::CurrentCulture())) {
@@ -71,7 +72,8 @@ bool RateUsManager::TryShow(int currentDeliveries) {
     }
     if (auto* ui = UIManager::Instance()) ui->ShowRateUsPopup();
     record->ShownPopupCounter += 1;
-    record->LastTimeAppearance = Engine::DateTime::Now().ToString(AppearanceFormat, Engine::CultureInfo::CurrentCulture());
+    record->LastTimeAppearance =
+        Engine::DateTime::Now().ToString(AppearanceFormat, Engine::CultureInfo::CurrentCulture());
     record->LastAppearanceDeliveriesCount = currentDeliveries;
     Save(record);
     GameAnalyticsManager::ReportRateUsAction("shown");
@@ -83,7 +85,8 @@ void RateUsManager::OnDislikeClick() { GameAnalyticsManager::ReportRateUsAction(
 
 std::string RateUsManager::FeedbackUrl() const {
     std::string subject = Engine::UrlEscape::FormEncode(FeedbackSubject);
-    for (std::size_t at = subject.find('+'); at != std::string::npos; at = subject.find('+', at + 3)) subject.replace(at, 1, "%20");
+    for (std::size_t at = subject.find('+'); at != std::string::npos; at = subject.find('+', at + 3))
+        subject.replace(at, 1, "%20");
     return "mailto:" + supportEmail + "?subject=" + subject + "&body=";
 }
 

@@ -11,7 +11,8 @@ using Engine::Tweening::Ease;
 using Engine::Tweening::Tweens;
 
 void RateUsPopup::Show(bool instant) {
-    for (const auto& [screen, active] : {std::pair{primaryScreen, true}, std::pair{likeScreen, false}, std::pair{dislikeScreen, false}}) {
+    for (const auto& [screen, active] :
+         {std::pair{primaryScreen, true}, std::pair{likeScreen, false}, std::pair{dislikeScreen, false}}) {
         Engine::SceneObject* object = screen.get();
         if (!object) continue;
         Tweens::Kill(object->transform());
@@ -33,7 +34,9 @@ void RateUsPopup::OnDontLikeClick() {
 
 Engine::Routine RateUsPopup::SwitchTo(Engine::Ref<Engine::SceneObject> screen) {
     if (Engine::SceneObject* primary = primaryScreen.get()) {
-        co_await Tweens::Scale(primary->transform(), 0.0f, ScreenSwitchDuration).SetEase(Ease::InBack).SetIgnoreTimeScale();
+        co_await Tweens::Scale(primary->transform(), 0.0f, ScreenSwitchDuration)
+            .SetEase(Ease::InBack)
+            .SetIgnoreTimeScale();
         if (Engine::SceneObject* stillThere = primaryScreen.get()) stillThere->SetActive(false);
     }
     Engine::SceneObject* next = screen.get();

@@ -7,7 +7,9 @@ namespace Tollmere {
 
 void OnEnableAfterGameManagerInitialization::OnEnable() { CustomOnEnable().Forget(); }
 
-Engine::Task<> OnEnableAfterGameManagerInitialization::CustomOnEnable() { co_await GameManager::WaitForInitializationDone(); }
+Engine::Task<> OnEnableAfterGameManagerInitialization::CustomOnEnable() {
+    co_await GameManager::WaitForInitializationDone();
+}
 
 Engine::Task<> RenderOnEnable::CustomOnEnable() {
     try {

@@ -98,7 +98,8 @@ template <class Owner, class Base>
 auto SpriteField(std::shared_ptr<Engine::Render::Sprite> Base::*member) {
     return [member](Owner& owner, const Engine::SceneValue& value, Engine::FieldReader& reader) {
         std::string name;
-        if (Engine::SceneFields::ReadValue(value, name, reader)) owner.*member = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
+        if (Engine::SceneFields::ReadValue(value, name, reader))
+            owner.*member = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
     };
 }
 
@@ -160,9 +161,13 @@ void RegisterValueElements() {
                      std::string name;
                      if (!Engine::SceneFields::ReadValue(v, name, r)) return;
                      auto assets = GameTuning::LoadCurrencies();
-                     if (assets && name == "money") element.trackedCurrencyType = assets->money;
-                     else if (assets && name == "premium") element.trackedCurrencyType = assets->premium;
-                     else VorlGames::Common::Logger::LogError("GameCurrencyElementUI: no currency named \"" + name + "\"; the element shows nothing");
+                     if (assets && name == "money")
+                         element.trackedCurrencyType = assets->money;
+                     else if (assets && name == "premium")
+                         element.trackedCurrencyType = assets->premium;
+                     else
+                         VorlGames::Common::Logger::LogError("GameCurrencyElementUI: no currency named \"" + name +
+                                                             "\"; the element shows nothing");
                  })
             .Field("nameLabel", &E::nameLabel)
             .Field("amountLabel", &E::amountLabel)
@@ -296,14 +301,15 @@ void RegisterTruckPopups() {
             .Operation("OnADoubleRewardClick", &P::OnADoubleRewardClick)
             .Operation("OnCloseClick", &P::OnCloseClick);
     });
-    ComponentRegistry::Register<DeliveryTruckUnloadAutomaticallyPopup>("DeliveryTruckUnloadAutomaticallyPopup", [](auto& f) {
-        using P = DeliveryTruckUnloadAutomaticallyPopup;
-        PopupFields<P>(f);
-        f.Field("mainLabel", &P::mainLabel)
-            .Field("premiumValueLabel", &P::premiumValueLabel)
-            .Operation("OnAcceptClick", &P::OnAcceptClick)
-            .Operation("OnCloseClick", &P::OnCloseClick);
-    });
+    ComponentRegistry::Register<DeliveryTruckUnloadAutomaticallyPopup>(
+        "DeliveryTruckUnloadAutomaticallyPopup", [](auto& f) {
+            using P = DeliveryTruckUnloadAutomaticallyPopup;
+            PopupFields<P>(f);
+            f.Field("mainLabel", &P::mainLabel)
+                .Field("premiumValueLabel", &P::premiumValueLabel)
+                .Operation("OnAcceptClick", &P::OnAcceptClick)
+                .Operation("OnCloseClick", &P::OnCloseClick);
+        });
 }
 
 // The parcel and order lists and their rows.
@@ -402,7 +408,8 @@ void RegisterScreens() {
     });
     ComponentRegistry::Register<DeliveryOrdersPopup>("DeliveryOrdersPopup", [](auto& f) {
         PopupFields<DeliveryOrdersPopup>(f);
-        f.Field("deliveryOrdersList", &DeliveryOrdersPopup::deliveryOrdersList).Operation("OnCloseClick", &DeliveryOrdersPopup::OnCloseClick);
+        f.Field("deliveryOrdersList", &DeliveryOrdersPopup::deliveryOrdersList)
+            .Operation("OnCloseClick", &DeliveryOrdersPopup::OnCloseClick);
     });
     ComponentRegistry::Register<FuelingUIPopup>("FuelingUIPopup", [](auto& f) {
         using P = FuelingUIPopup;
@@ -566,11 +573,13 @@ void RegisterGameUISceneTypes() {
             .Operation("UpdateStateOn", &OnOffSpriteChangeUI::UpdateStateOn)
             .Operation("UpdateStateOff", &OnOffSpriteChangeUI::UpdateStateOff);
     });
-    ComponentRegistry::Register<RotatingObject>("RotatingObject", [](auto& f) { f.Field("rotateSpeed", &RotatingObject::rotateSpeed); });
+    ComponentRegistry::Register<RotatingObject>("RotatingObject",
+                                                [](auto& f) { f.Field("rotateSpeed", &RotatingObject::rotateSpeed); });
     ComponentRegistry::Register<TmpToRtlTmpMigratorUI>("TmpToRtlTmpMigratorUI");
     ComponentRegistry::Register<TmpToRtlTmpMigrator3D>("TmpToRtlTmpMigrator3D");
-    ComponentRegistry::Register<AnimationScaleUI>(
-        "AnimationScaleUI", [](auto& f) { f.Field("scale", &AnimationScaleUI::scale).Field("duration", &AnimationScaleUI::duration); });
+    ComponentRegistry::Register<AnimationScaleUI>("AnimationScaleUI", [](auto& f) {
+        f.Field("scale", &AnimationScaleUI::scale).Field("duration", &AnimationScaleUI::duration);
+    });
 }
 
 }  // namespace Tollmere

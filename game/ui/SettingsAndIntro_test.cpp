@@ -65,9 +65,7 @@ protected:
     static constexpr Vector2 kJoystick{300, 300};
     static constexpr Vector2 kLookArea{1300, 700};
 
-    void SetUp() override {
-        Testing::PrepareAuthoredGameScene();
-    }
+    void SetUp() override { Testing::PrepareAuthoredGameScene(); }
     void TearDown() override {
         Engine::Time::SetTimeScale(1.0f);
         Vantorin::Core::ClearServices();
@@ -90,7 +88,9 @@ protected:
     T* Shown(const UIManager::PopupId& id) {
         return UIPanel::IsVisible(id) ? ui_->mainMasterCanvas->GetPopup<T>(id) : nullptr;
     }
-    static Vector2 CentreOf(const Engine::Component* component) { return component ? Testing::ScreenCentreOf(&component->transform()) : Vector2{}; }
+    static Vector2 CentreOf(const Engine::Component* component) {
+        return component ? Testing::ScreenCentreOf(&component->transform()) : Vector2{};
+    }
     void Tap(Vector2 at) { Testing::TapScreen(host_, at); }
     void Tap(const Engine::Component* component) { Tap(CentreOf(component)); }
 
@@ -324,7 +324,8 @@ TEST_F(SettingsAndIntroTest, TheControlsIntroTicksAWalkOfOneUnitAndALookAroundOf
     host_.Step(10, kFrame);  // the finger rests
     EXPECT_TRUE(intro->isRotateStarted);
     EXPECT_NEAR(intro->rotateTimer, 0.2f, 1e-4f);
-    EXPECT_GT(std::abs(player_->transform().eulerAngles().y - yawBefore), 1.0f) << "the drag turns the player meanwhile";
+    EXPECT_GT(std::abs(player_->transform().eulerAngles().y - yawBefore), 1.0f)
+        << "the drag turns the player meanwhile";
     EXPECT_FALSE(intro->isRotateDone);
     EXPECT_FALSE(intro->dragCheckmark->activeSelf());
     EXPECT_FALSE(intro->controlsIntroFinished);

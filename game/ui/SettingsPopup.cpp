@@ -90,7 +90,8 @@ void SettingsPopup::RenderLanguage() {
 
 void SettingsPopup::SaveValues() {
     auto* settings = SettingsManager::Instance();
-    if (auto* slider = rotationSensitivitySlider.get(); slider && settings) settings->SetRotationSensitivity(slider->value());
+    if (auto* slider = rotationSensitivitySlider.get(); slider && settings)
+        settings->SetRotationSensitivity(slider->value());
 }
 
 void SettingsPopup::OnCloseClick() {
@@ -107,7 +108,8 @@ Engine::Task<> SettingsPopup::OpenConsentManagement() {
         // What the user decided is the consent service's own business.
         co_await consent->OpenConsentManagementAsync();
     } catch (...) {
-        Engine::Debug::LogError(Engine::Format("Exception catch: {0}", VorlGames::Common::DescribeException(std::current_exception())));
+        Engine::Debug::LogError(
+            Engine::Format("Exception catch: {0}", VorlGames::Common::DescribeException(std::current_exception())));
     }
 }
 

@@ -92,16 +92,22 @@ void SimpleCheatsFoldout::FillContent(Vantorin::TesterGUI::IElementFactory& fact
     AddButton(factory, "Time Scale 10x", [key] { SetGameTimeScale(key, 10); });
     AddButton(factory, "Time Scale 1x", [key] { SetGameTimeScale(key, 1); });
     AddButton(factory, "Open RateUs", [] {
-        if (auto* ui = UIManager::Instance()) ui->ShowRateUsPopup();
-        else Debug::LogError("UIManager.Instance is null");
+        if (auto* ui = UIManager::Instance())
+            ui->ShowRateUsPopup();
+        else
+            Debug::LogError("UIManager.Instance is null");
     });
     AddButton(factory, "Reset RateUs Data", [] {
-        if (auto* rateUs = RateUsManager::Instance()) rateUs->ResetData();
-        else Debug::LogError("RateUsManager.Instance is null");
+        if (auto* rateUs = RateUsManager::Instance())
+            rateUs->ResetData();
+        else
+            Debug::LogError("RateUsManager.Instance is null");
     });
     AddButton(factory, "Reset RateUs Last Appearance Date", [] {
-        if (auto* rateUs = RateUsManager::Instance()) rateUs->ResetLastAppearanceDate();
-        else Debug::LogError("RateUsManager.Instance is null");
+        if (auto* rateUs = RateUsManager::Instance())
+            rateUs->ResetLastAppearanceDate();
+        else
+            Debug::LogError("RateUsManager.Instance is null");
     });
     AddButton(factory, "Clear Data", [] { ClearData(); });
 }
@@ -109,7 +115,8 @@ void SimpleCheatsFoldout::FillContent(Vantorin::TesterGUI::IElementFactory& fact
 void RegisterGameTesterPanels() {
     Vantorin::TesterGUI::RegisterTesterGuiInterfaceTypes();
     Engine::TypeRegistry::Instance().RegisterAssembly("Tollmere.TesterPanels", [](Engine::TypeRegistry::Unit& unit) {
-        unit.Class<SimpleCheatsFoldout>("Tollmere.SimpleCheatsFoldout").Implements<Vantorin::TesterGUI::ITesterGUIFoldout>();
+        unit.Class<SimpleCheatsFoldout>("Tollmere.SimpleCheatsFoldout")
+            .Implements<Vantorin::TesterGUI::ITesterGUIFoldout>();
     });
 }
 

@@ -91,7 +91,8 @@ TEST_F(CheatsInTheGameTest, ClearDataDeletesTheSlotsAndPreferencesAndNoFocusLoss
     host_.Step(5);
     host_.SetFocus(true);
     host_.Step(5);
-    for (const char* slot : {"save", "save_1", "save_2", "save_3"}) EXPECT_FALSE(std::filesystem::exists(host_.dataPath() / slot)) << slot;
+    for (const char* slot : {"save", "save_1", "save_2", "save_3"})
+        EXPECT_FALSE(std::filesystem::exists(host_.dataPath() / slot)) << slot;
     EXPECT_FALSE(Engine::Storage::Preferences::HasKey("DataSaver.LastSaveIndexKey"));
 }
 

@@ -64,7 +64,8 @@ using VorlGames::VorlGameResources::GameCurrencyManager;
 class FakeLanguage {
 public:
     FakeLanguage() {
-        previous_ = GameText::SetLookup([this](std::string_view key) { return "<" + std::string(key) + ">" + (switched_ ? "!" : ""); });
+        previous_ = GameText::SetLookup(
+            [this](std::string_view key) { return "<" + std::string(key) + ">" + (switched_ ? "!" : ""); });
     }
     ~FakeLanguage() { GameText::SetLookup(previous_); }
     void Switch() {
@@ -314,7 +315,8 @@ TEST_F(ClockTest, TheWeekdayAndHourFollowTheClockFromTheSaveLoadedOn) {
     const struct {
         float time;
         bool rewritten;
-    } steps[] = {{36000.9f, false}, {36001.0f, true}, {36001.5f, false}, {36000.0f, true}, {79199.0f, true}, {21600.0f, true}};
+    } steps[] = {{36000.9f, false}, {36001.0f, true}, {36001.5f, false},
+                 {36000.0f, true},  {79199.0f, true}, {21600.0f, true}};
     for (const auto& step : steps) {
         element_->hourLabel->text = "stale";
         clock_->CurrentTime = step.time;
@@ -370,7 +372,9 @@ TEST(ActionButtonsTest, ShownActionsTakeTheFirstButtonsWithTheirCaptionsInTheSel
     pick->LocalizationKey = "UI_PICK_UP";
     auto scan = std::make_shared<CountedAction>();
     scan->LocalizationKey = "UI_SCAN";
-    auto caption = [&](int i) { return row->buttons[static_cast<std::size_t>(i)]->GetComponent<InteractionButtonUI>()->label->text; };
+    auto caption = [&](int i) {
+        return row->buttons[static_cast<std::size_t>(i)]->GetComponent<InteractionButtonUI>()->label->text;
+    };
 
     row->ShowActions({pick, scan});
     for (int i = 0; i < 4; ++i) EXPECT_EQ(row->buttons[static_cast<std::size_t>(i)]->activeSelf(), i < 2) << i;
@@ -526,7 +530,8 @@ TEST_F(AuthoredTopBarTest, TheTopBarShowsBothCurrenciesAndTheClockAndFlashesEarn
     const float amount = static_cast<float>(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()));
     EXPECT_EQ(money->amountLabel->text, GameCurrencies::MoneyCurrency->GetText(amount, false, true));
     EXPECT_EQ(premium->amountLabel->text,
-              GameCurrencies::PremiumCurrency->GetText(static_cast<float>(currencies->GetAmount(GameCurrencies::PremiumCurrency.get())), false, true));
+              GameCurrencies::PremiumCurrency->GetText(
+                  static_cast<float>(currencies->GetAmount(GameCurrencies::PremiumCurrency.get())), false, true));
     ASSERT_NE(money->image->sprite, nullptr);
     EXPECT_NE(money->image->sprite, premium->image->sprite);
 
@@ -542,7 +547,8 @@ TEST_F(AuthoredTopBarTest, TheTopBarShowsBothCurrenciesAndTheClockAndFlashesEarn
     clock->SetPause(true);
     host_.Step(2, 0.02f);
     EXPECT_EQ(clockUI->hourLabel->text, Utils::GetHourTime(clock->CurrentTime));
-    EXPECT_EQ(clockUI->dayLabel->text, GameText::Localize("DAY_" + std::to_string(static_cast<int>(clock->CurrentDayType) + 1)));
+    EXPECT_EQ(clockUI->dayLabel->text,
+              GameText::Localize("DAY_" + std::to_string(static_cast<int>(clock->CurrentDayType) + 1)));
     const std::string english = clockUI->dayLabel->text;
     SelectLanguage("de");
     EXPECT_NE(clockUI->dayLabel->text, english);
@@ -557,7 +563,9 @@ TEST_F(AuthoredTopBarTest, TheMenuTabsReadTheirNamesAndLightTheActiveOne) {
     const std::string tabs = "MainMasterCanvas/Menu/Panel/Tabs/Tab";
     const std::string keys[] = {"UI_MENU_UPGRADES", "UI_MENU_CONTRACTS", "UI_MENU_MAP"};
     auto label = [&](int i) { return Find<Engine::UI::Text>(tabs + std::to_string(i) + "/Label"); };
-    auto lit = [&](int i) { return label(i)->color == Find<OnOffColorChangeUI>(tabs + std::to_string(i) + "/Label")->onColor; };
+    auto lit = [&](int i) {
+        return label(i)->color == Find<OnOffColorChangeUI>(tabs + std::to_string(i) + "/Label")->onColor;
+    };
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(label(i), nullptr) << i;
         EXPECT_EQ(label(i)->text, GameText::Localize(keys[i]));

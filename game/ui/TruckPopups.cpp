@@ -61,7 +61,8 @@ void DeliveryTruckShipmentPopup::OnShowEnumeratorStart() {
 
 void DeliveryTruckShipmentPopup::OnHideEnumeratorStart() {
     UIPopup::OnHideEnumeratorStart();
-    if (auto* control = slider.get()) control->onValueChanged.Remove(this, &DeliveryTruckShipmentPopup::OnSliderValueChanged);
+    if (auto* control = slider.get())
+        control->onValueChanged.Remove(this, &DeliveryTruckShipmentPopup::OnSliderValueChanged);
 }
 
 void DeliveryTruckShipmentPopup::SetDeliveryTruck(DeliveryTruck* truck) {
@@ -110,18 +111,22 @@ void DeliveryTruckShipmentPopup::RenderAllTexts() {
     const DeliveryTruck* truck = deliveryTruck.get();
     const int inside = truck ? static_cast<int>(truck->GetPackagesInside().size()) : 0;
     const int capacity = truck ? truck->GetMaxPackagesInsideCapacity() : 0;
-    SetText(packagesCountLabel, Engine::Format("{0}: {1}/{2}", GameText::Localize("UI_PACKAGE_COUNT"), inside, capacity));
+    SetText(packagesCountLabel,
+            Engine::Format("{0}: {1}/{2}", GameText::Localize("UI_PACKAGE_COUNT"), inside, capacity));
     SetText(packagesValueLabel, GameText::Localize("UI_PACKAGE_VALUE") + ": " + MoneyText(packagesValue));
     const DeliveryTrucksManager* trucks = DeliveryTrucksManager::Instance();
     const int left = trucks ? trucks->GetDoubleRewardsLeft() : 0;
     const int daily = trucks ? trucks->GetDailyDoubleRewards() : 0;
-    if (auto* background = doubleRewardButtonBg.get()) background->sprite = left < 1 ? grayButtonSprite : orangeButtonSprite;
-    SetText(availableDoubleRewardsLabel, GameText::LocalizeParams("UI_RV_AVAILABLE", {std::to_string(left), std::to_string(daily)}));
+    if (auto* background = doubleRewardButtonBg.get())
+        background->sprite = left < 1 ? grayButtonSprite : orangeButtonSprite;
+    SetText(availableDoubleRewardsLabel,
+            GameText::LocalizeParams("UI_RV_AVAILABLE", {std::to_string(left), std::to_string(daily)}));
     RenderSliderTexts();
 }
 
 void DeliveryTruckShipmentPopup::RenderSliderTexts() {
-    SetText(costLabel, GameText::Localize("UI_COST") + ": " + PremiumText(static_cast<float>(increaseRewardPremiumCost)));
+    SetText(costLabel,
+            GameText::Localize("UI_COST") + ": " + PremiumText(static_cast<float>(increaseRewardPremiumCost)));
     SetText(rewardLabel, Engine::Format("+{0}%", increaseStep * increaseRewardStepPercentageValue));
     SetText(rewardValueLabel, MoneyText(rewardValue));
     SetText(doubleRewardValueLabel, MoneyText(rewardValue * 2.0f));
@@ -197,7 +202,8 @@ void DeliveryTruckUnloadAutomaticallyPopup::RenderTexts() {
     const PlayerBase* base = PlayerBase::Instance();
     const int onStacks = truck ? truck->GetPackagesCountOnStacks() : 0;
     const int free = base ? base->GetFreePackagesPlacesCount() : 0;
-    SetText(mainLabel, GameText::LocalizeParams("UI_UNLOAD_AUTOMATICALLY_MESSAGE", {std::to_string(std::min(onStacks, free))}));
+    SetText(mainLabel,
+            GameText::LocalizeParams("UI_UNLOAD_AUTOMATICALLY_MESSAGE", {std::to_string(std::min(onStacks, free))}));
     SetText(premiumValueLabel, PremiumText(static_cast<float>(Price())));
 }
 
@@ -209,11 +215,13 @@ void DeliveryTruckUnloadAutomaticallyPopup::OnAcceptClick() {
         return;
     }
     DeliveryTruck* truck = deliveryTruck.get();
-    const std::vector<Package*> moved = truck ? truck->MoveAllPackagesFromStacksToPlayerBaseRacks() : std::vector<Package*>{};
+    const std::vector<Package*> moved =
+        truck ? truck->MoveAllPackagesFromStacksToPlayerBaseRacks() : std::vector<Package*>{};
     UIManager* ui = UIManager::Instance();
     if (moved.empty()) {
         if (ui)
-            ui->ShowQuickInfo(GameText::Localize("UI_CANT_MOVE_PACKAGES_INFO") + "\n" + GameText::Localize("UI_CANT_MOVE_PACKAGES_NO_PLACE_INFO"),
+            ui->ShowQuickInfo(GameText::Localize("UI_CANT_MOVE_PACKAGES_INFO") + "\n" +
+                                  GameText::Localize("UI_CANT_MOVE_PACKAGES_NO_PLACE_INFO"),
                               5.0f);
         Hide();
         return;

@@ -65,7 +65,9 @@ protected:
         Engine::Storage::Preferences::SetInt(GameManager::ControlsTutorialCompletedKey, 1);
         host_.LoadScene("Game", [this](Engine::Scene&) {
             SceneObject::Create("GameDataSaver").AddComponent<GameDataSaver>();
-            SceneObject::Create("AnalyticsManager").AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>().plugins = {recording_};
+            SceneObject::Create("AnalyticsManager")
+                .AddComponent<VorlGames::VorlAnalytics::Scripts::AnalyticsManager>()
+                .plugins = {recording_};
             SceneObject::Create("AdsManager").AddComponent<VorlGames::VorlAds::Runtime::AdsManager>();
             auto& currencyObject = SceneObject::Create("Currencies");
             currencyObject.AddComponent<VorlGames::VorlGameResources::GameCurrencyManager>();
@@ -84,7 +86,8 @@ protected:
             uiObject.AddComponent<InitializationHandler>();
             SceneObject::Create("GameManager").AddComponent<GameManager>();
         });
-        ASSERT_TRUE(host_.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, 0.02f));
+        ASSERT_TRUE(host_.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); },
+                                    600, 0.02f));
         ui_ = built_.ui;
         trucks_ = &host_.CreateObject("Trucks").AddComponent<DeliveryTrucksManager>();
         trucks_->shipmentSettings = std::make_shared<ShipmentSettings>();
@@ -117,18 +120,21 @@ protected:
         auto& parcel = host_.CreateObject("Parcel").AddComponent<Package>();
         const int number = ++parcels_;
         parcel.Id = "A" + std::to_string(number);
-        parcel.SetDeliveryOrder(DeliveryOrder(u'A', number, type, 0, 1, reward, 0, 1000, 1, DeliveryOrderState::WaitToBeDelivery,
-                                              true, "A"));
+        parcel.SetDeliveryOrder(DeliveryOrder(u'A', number, type, 0, 1, reward, 0, 1000, 1,
+                                              DeliveryOrderState::WaitToBeDelivery, true, "A"));
         return parcel;
     }
     // Parcels for pick-up worth `rewards`, loaded into the truck's hold.
     void Load(const std::vector<float>& rewards) {
-        for (float reward : rewards) ASSERT_TRUE(truck_->pickUpPackagesStorage->TryAddPackage(MakeParcel(DeliveryOrderType::PickupFromCity, reward), true));
+        for (float reward : rewards)
+            ASSERT_TRUE(truck_->pickUpPackagesStorage->TryAddPackage(
+                MakeParcel(DeliveryOrderType::PickupFromCity, reward), true));
     }
     // `count` delivery parcels on the truck's piles, four a pile.
     void Pile(int count) {
         for (int i = 0; i < count; ++i)
-            ASSERT_TRUE(truck_->packagesStacks[static_cast<std::size_t>(i / 4)]->TryAddPackage(MakeParcel(DeliveryOrderType::DeliveryToCity, 1), true));
+            ASSERT_TRUE(truck_->packagesStacks[static_cast<std::size_t>(i / 4)]->TryAddPackage(
+                MakeParcel(DeliveryOrderType::DeliveryToCity, 1), true));
     }
     // A warehouse rack of `slots` free places.
     void AddRack(int slots) {
@@ -192,11 +198,14 @@ protected:
         return Unload();
     }
     DeliveryTruckUnloadAutomaticallyPopup* Unload() const {
-        return Testing::ShownPopup<DeliveryTruckUnloadAutomaticallyPopup>(built_, ui_->deliveryTruckUnloadAutomatically);
+        return Testing::ShownPopup<DeliveryTruckUnloadAutomaticallyPopup>(built_,
+                                                                          ui_->deliveryTruckUnloadAutomatically);
     }
     bool ShipmentShown() const { return UIPanel::IsVisible(ui_->deliveryTruckShipment); }
     bool UnloadShown() const { return UIPanel::IsVisible(ui_->deliveryTruckUnloadAutomatically); }
-    static std::string TextOf(const Engine::Ref<Engine::UI::Text>& label) { return label ? label->text : std::string("<none>"); }
+    static std::string TextOf(const Engine::Ref<Engine::UI::Text>& label) {
+        return label ? label->text : std::string("<none>");
+    }
     static void UseTexts() {
         GameText::SetLookup([](std::string_view key) -> std::string {
             if (key == "UI_RV_AVAILABLE") return "RV {0}/{1}";
@@ -211,7 +220,8 @@ protected:
     Engine::Testing::LogCapture log_;
     std::shared_ptr<Vantorin::Advertisements::Testing::ScriptedAdsService> ads_ =
         std::make_shared<Vantorin::Advertisements::Testing::ScriptedAdsService>();
-    std::shared_ptr<Testing::RecordingAnalyticsSettings> recording_ = std::make_shared<Testing::RecordingAnalyticsSettings>();
+    std::shared_ptr<Testing::RecordingAnalyticsSettings> recording_ =
+        std::make_shared<Testing::RecordingAnalyticsSettings>();
     std::shared_ptr<MyGameCurrencyType> money_ = std::make_shared<MyGameCurrencyType>();
     std::shared_ptr<MyGameCurrencyType> premium_ = std::make_shared<MyGameCurrencyType>();
     Testing::GameUI built_;
@@ -322,7 +332,8 @@ TEST_F(TruckPopupsTest, AnEmptyHoldOffersOnlyTheCentredAcceptAndShipsForNothing)
     EXPECT_TRUE(truck_->Shipped);
     EXPECT_EQ(Money(), money0);
     EXPECT_EQ(Exp() - exp0, 3) << "an empty shipment";
-    EXPECT_EQ(Testing::QuickInfoText(built_).rfind("UI_TRUCK_EMPTY_SHIPPED_INFO", 0), 0u) << Testing::QuickInfoText(built_);
+    EXPECT_EQ(Testing::QuickInfoText(built_).rfind("UI_TRUCK_EMPTY_SHIPPED_INFO", 0), 0u)
+        << Testing::QuickInfoText(built_);
 }
 
 // ---- shipment outcomes ----
@@ -467,7 +478,9 @@ TEST_F(TruckPopupsTest, UnloadingShortOfPremiumClosesAndMovesNothingAndTheMessag
     auto* popup = OpenUnload();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(TextOf(popup->mainLabel), "Move 3?");
-    GameText::SetLookup([](std::string_view key) { return key == "UI_UNLOAD_AUTOMATICALLY_MESSAGE" ? std::string("{0} verschieben?") : std::string(key); });
+    GameText::SetLookup([](std::string_view key) {
+        return key == "UI_UNLOAD_AUTOMATICALLY_MESSAGE" ? std::string("{0} verschieben?") : std::string(key);
+    });
     GameText::LanguageChanged.Raise();
     EXPECT_EQ(TextOf(popup->mainLabel), "3 verschieben?");
 
@@ -489,7 +502,8 @@ TEST_F(TruckPopupsTest, TheCloseButtonsHideBothPopupsAndChangeNothing) {
     Pile(2);
     AddRack(2);
     SetPremium(10);
-    const std::function<UIManager::UIPopup*()> opens[] = {[this] { return OpenShipment(); }, [this] { return OpenUnload(); }};
+    const std::function<UIManager::UIPopup*()> opens[] = {[this] { return OpenShipment(); },
+                                                          [this] { return OpenUnload(); }};
     for (const auto& open : opens) {
         UIManager::UIPopup* popup = open();
         ASSERT_NE(popup, nullptr);

@@ -76,7 +76,8 @@ TopBarView* UIManager::SetTopBarVisible(bool value, bool instant) {
 
 void UIManager::ShowTutorialObjective(TutorialObjective* objective) {
     if (!UIPanel::IsVisible(tutorialView.get())) {
-        if (auto* shown = SetViewVisible<TutorialView>(Canvas(), tutorial, true)) tutorialView = Engine::Ref<TutorialView>(shown);
+        if (auto* shown = SetViewVisible<TutorialView>(Canvas(), tutorial, true))
+            tutorialView = Engine::Ref<TutorialView>(shown);
     }
     if (auto* view = tutorialView.get()) view->SetTutorialObjective(objective);
 }
@@ -130,7 +131,8 @@ void UIManager::SetMenuVisible(bool value, int tabIndex) {
         if (game && game->ShowAdBannerInVehicle() && GameManager::BannerAdActive()) game->HideBannerAd();
     } else {
         if (auto* players = PlayerManager::Instance()) players->UpdateActionsUI();
-        if (game && game->ShowAdBannerInVehicle() && !GameManager::BannerAdActive() && PlayerInVehicle()) game->ShowBannerAd();
+        if (game && game->ShowAdBannerInVehicle() && !GameManager::BannerAdActive() && PlayerInVehicle())
+            game->ShowBannerAd();
     }
 }
 
@@ -281,7 +283,8 @@ void UIManager::ShowBuyAutoGpsConfirm(int premiumCost) {
 }
 
 void UIManager::ShowBuyDeliveryTruckSummon(DeliveryTruck* deliveryTruck) {
-    if (auto* popup = ShowPopup<BuyDeliveryTruckSummonPopup>(buyDeliveryTruckSummon)) popup->SetDeliveryTruck(deliveryTruck);
+    if (auto* popup = ShowPopup<BuyDeliveryTruckSummonPopup>(buyDeliveryTruckSummon))
+        popup->SetDeliveryTruck(deliveryTruck);
 }
 
 void UIManager::ShowRateUsPopup() { ShowPopup<RateUsPopup>(rateUsPopup); }
@@ -294,8 +297,9 @@ void UIManager::ShowPackagesProlongPriority() { ShowPopup<PackagesProlongPriorit
 void UIManager::HidePackagesProlongPriority() { HidePopupById(packagesProlongPriority); }
 
 void UIManager::ShowDialog(std::function<std::string()> titleTextFunc, std::function<std::string()> bodyTextFunc,
-                           std::function<std::string()> acceptButtonTextFunc, std::function<std::string()> rejectButtonTextFunc,
-                           bool showRejectButton, std::function<void()> acceptAction, std::function<void()> rejectAction) {
+                           std::function<std::string()> acceptButtonTextFunc,
+                           std::function<std::string()> rejectButtonTextFunc, bool showRejectButton,
+                           std::function<void()> acceptAction, std::function<void()> rejectAction) {
     UIMasterCanvas* canvas = Canvas();
     // The dialog renders its texts when its show starts, so it is filled first.
     auto* popup = canvas ? canvas->GetPopup<DialogPopup>(dialogPopup) : nullptr;

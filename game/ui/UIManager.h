@@ -23,7 +23,8 @@ class QuickInfoView;
 // The game's single entry to its screens: each operation shows or hides a panel of the main master
 // canvas, hands a popup its data and, for the popups that take over the screen, switches the
 // player's controls off until the matching hide. Main thread only.
-class UIManager : public VorlGames::Common::Singleton<UIManager>, public VorlGames::VorlMisc::Initialization::IInitializable {
+class UIManager : public VorlGames::Common::Singleton<UIManager>,
+                  public VorlGames::VorlMisc::Initialization::IInitializable {
 public:
     using UIMasterCanvas = VorlGames::VorlUI::Runtime::Scripts::Components::UIMasterCanvas;
     using UIPopup = VorlGames::VorlUI::Runtime::Scripts::Components::UIPopup;
@@ -39,11 +40,12 @@ public:
     Engine::Ref<UIMasterCanvas> mainMasterCanvas;
     Engine::Ref<MenuView> menuView;
     Engine::Ref<TutorialView> tutorialView;
-    PanelId playerMovementInputs, playerVehicleInputs, playerActions, topBar, menu, tutorial, quickInfoView, waitingView;
-    PopupId nightBackground, splashScreen, controlsTutorialPopup, packagesStoragePopup, fuelingPopup, settingsPopup, dialogPopup,
-        deliveryTruckShipment, deliveryTruckUnloadAutomatically, upgrade, resetCar, buyFuelEmergency, endDay,
-        packagesProlongPriority, deliveryContractUpgradeBuy, contextMenu, buyCarRepairEmergency, buyCarRepair, buyAutoGpsConfirm,
-        buyDeliveryTruckSummon, rateUsPopup;
+    PanelId playerMovementInputs, playerVehicleInputs, playerActions, topBar, menu, tutorial, quickInfoView,
+        waitingView;
+    PopupId nightBackground, splashScreen, controlsTutorialPopup, packagesStoragePopup, fuelingPopup, settingsPopup,
+        dialogPopup, deliveryTruckShipment, deliveryTruckUnloadAutomatically, upgrade, resetCar, buyFuelEmergency,
+        endDay, packagesProlongPriority, deliveryContractUpgradeBuy, contextMenu, buyCarRepairEmergency, buyCarRepair,
+        buyAutoGpsConfirm, buyDeliveryTruckSummon, rateUsPopup;
     // Shown by no operation: for a screen that wants to list orders.
     PopupId deliveryOrdersPopup;
 
@@ -60,7 +62,8 @@ public:
 
     // ---- views ----
     // Shows a hidden view or hides a visible one; otherwise nothing.
-    static void SetViewVisible(UIMasterCanvas* masterCanvas, const PanelId& identifier, bool value, bool instant = false);
+    static void SetViewVisible(UIMasterCanvas* masterCanvas, const PanelId& identifier, bool value,
+                               bool instant = false);
     template <class T>
     static T* ShowView(UIMasterCanvas* masterCanvas, const PanelId& identifier, bool instant = false) {
         return masterCanvas ? masterCanvas->ShowView<T>(identifier, instant) : nullptr;
@@ -71,7 +74,8 @@ public:
     }
     // No visibility check: showing a visible view restarts its show.
     template <class T>
-    static T* SetViewVisible(UIMasterCanvas* masterCanvas, const PanelId& identifier, bool value, bool instant = false) {
+    static T* SetViewVisible(UIMasterCanvas* masterCanvas, const PanelId& identifier, bool value,
+                             bool instant = false) {
         return value ? ShowView<T>(masterCanvas, identifier, instant) : HideView<T>(masterCanvas, identifier, instant);
     }
     void SetPlayerMovementInputsVisible(bool value);
@@ -136,7 +140,8 @@ public:
     void HideEndDay();
     void ShowPackagesProlongPriority();
     void HidePackagesProlongPriority();
-    void ShowDialog(std::function<std::string()> titleTextFunc = nullptr, std::function<std::string()> bodyTextFunc = nullptr,
+    void ShowDialog(std::function<std::string()> titleTextFunc = nullptr,
+                    std::function<std::string()> bodyTextFunc = nullptr,
                     std::function<std::string()> acceptButtonTextFunc = nullptr,
                     std::function<std::string()> rejectButtonTextFunc = nullptr, bool showRejectButton = true,
                     std::function<void()> acceptAction = nullptr, std::function<void()> rejectAction = nullptr);

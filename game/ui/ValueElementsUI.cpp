@@ -35,14 +35,16 @@ void GameCurrencyElementUI::OnDestroy() { UnSubscribeToTrackedCurrencyChanged();
 void GameCurrencyElementUI::SubscribeToTrackedCurrencyChanged() {
     auto* manager = GameCurrencyManager::Instance();
     if (!manager || !trackedCurrencyType) return;
-    manager->UnsubscribeOnValueChanged(trackedCurrencyType.get(), this, &GameCurrencyElementUI::OnTrackedCurrencyChanged);
+    manager->UnsubscribeOnValueChanged(trackedCurrencyType.get(), this,
+                                       &GameCurrencyElementUI::OnTrackedCurrencyChanged);
     manager->SubscribeOnValueChanged(trackedCurrencyType.get(), this, &GameCurrencyElementUI::OnTrackedCurrencyChanged);
 }
 
 void GameCurrencyElementUI::UnSubscribeToTrackedCurrencyChanged() {
     auto* manager = GameCurrencyManager::Instance();
     if (!manager || !trackedCurrencyType) return;
-    manager->UnsubscribeOnValueChanged(trackedCurrencyType.get(), this, &GameCurrencyElementUI::OnTrackedCurrencyChanged);
+    manager->UnsubscribeOnValueChanged(trackedCurrencyType.get(), this,
+                                       &GameCurrencyElementUI::OnTrackedCurrencyChanged);
 }
 
 void GameCurrencyElementUI::OnTrackedCurrencyChanged(double amount) {
@@ -85,13 +87,16 @@ void GameCurrencyElementUI::ShowCurrencyChange(float difference) {
     if (difference == 0.0f || std::isnan(difference)) return;
     label->text = (difference >= 0.0f ? "+" : "-") + UIManager::FloatPriceFormat(std::fabs(difference), true);
     // Refused while the element is inactive: then the change is not flashed.
-    if (sceneObject().activeInHierarchy()) hideChangeLabelCoroutine = StartRoutine(HideChangeLabelAfterDelay(showChangeHideDelay));
+    if (sceneObject().activeInHierarchy())
+        hideChangeLabelCoroutine = StartRoutine(HideChangeLabelAfterDelay(showChangeHideDelay));
     if (!showAmountLabelColorChange) return;
     if (auto* amount = amountLabel.get()) {
         Tweens::Kill(*amount);
         amount->color = defaultAmountLabelColor;
         const float half = showAmountLabelColorChangeDuration * 0.5f;
-        Tweens::GraphicColor(*amount, difference > 0.0f ? showAmountLabelColorChangeOnIncrease : showAmountLabelColorChangeOnDecrease, half);
+        Tweens::GraphicColor(
+            *amount, difference > 0.0f ? showAmountLabelColorChangeOnIncrease : showAmountLabelColorChangeOnDecrease,
+            half);
         Tweens::GraphicColor(*amount, defaultAmountLabelColor, half).SetDelay(half);
     }
 }
@@ -124,14 +129,16 @@ void GameDateTimeElementUI::OnAfterSaveLoaded() {
 }
 
 void GameDateTimeElementUI::OnDestroy() {
-    if (auto* game = GameManager::Instance()) game->AfterSaveLoaded.Remove(this, &GameDateTimeElementUI::OnAfterSaveLoaded);
+    if (auto* game = GameManager::Instance())
+        game->AfterSaveLoaded.Remove(this, &GameDateTimeElementUI::OnAfterSaveLoaded);
     GameTimeManager::e_OnDayStateChanged.Remove(this, &GameDateTimeElementUI::OnDayStateChanged);
     GameText::LanguageChanged.Remove(this, &GameDateTimeElementUI::WriteDay);
 }
 
 void GameDateTimeElementUI::WriteDay() {
     auto* clock = GameTimeManager::Instance();
-    if (auto* label = dayLabel.get(); label && clock) label->text = GameTimeManager::GetDayLocalized(clock->CurrentDayType);
+    if (auto* label = dayLabel.get(); label && clock)
+        label->text = GameTimeManager::GetDayLocalized(clock->CurrentDayType);
 }
 
 void GameDateTimeElementUI::WriteHour() {

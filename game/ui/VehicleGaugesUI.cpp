@@ -10,7 +10,8 @@ namespace Tollmere {
 namespace {
 // The warning object and sprite below the warning ratio, the default sprite otherwise.
 void ShowWarning(bool on, const Engine::Ref<Engine::SceneObject>& warning, Engine::UI::Image* image,
-                 const std::shared_ptr<Engine::Render::Sprite>& warningSprite, const std::shared_ptr<Engine::Render::Sprite>& defaultSprite) {
+                 const std::shared_ptr<Engine::Render::Sprite>& warningSprite,
+                 const std::shared_ptr<Engine::Render::Sprite>& defaultSprite) {
     if (Engine::SceneObject* object = warning.get(); object && object->activeSelf() != on) object->SetActive(on);
     if (image) image->sprite = on ? warningSprite : defaultSprite;
 }
@@ -34,7 +35,8 @@ void VehicleFuelElementUI::Update() {
     if (image) image->SetFillAmount(fillRatio_);
     if (Engine::UI::Text* text = fillRatioText.get())
         text->text = UIManager::FuelFormat(fuel, false) + " / " + UIManager::FuelFormat(capacity, false);
-    ShowWarning(fillRatio_ < showFuelUpWarningRatio, fuelUpWarning, image, warningFillRatioSprite, defaultFillRatioSprite);
+    ShowWarning(fillRatio_ < showFuelUpWarningRatio, fuelUpWarning, image, warningFillRatioSprite,
+                defaultFillRatioSprite);
 }
 
 void VehicleDamageElementUI::SetVehicle(Vehicle* value) { vehicle = Engine::Ref<Vehicle>(value); }

@@ -47,7 +47,9 @@ void QuickInfoView::Update() {
 void AnimationScaleUI::OnEnable() {
     Engine::Transform& t = transform();
     t.SetLocalScale(Engine::Vector3::one());
-    Engine::Tweening::Tweens::Scale(t, scale, duration).SetLoops(-1, Engine::Tweening::LoopType::Yoyo).SetEase(Engine::Tweening::Ease::InOutSine);
+    Engine::Tweening::Tweens::Scale(t, scale, duration)
+        .SetLoops(-1, Engine::Tweening::LoopType::Yoyo)
+        .SetEase(Engine::Tweening::Ease::InOutSine);
 }
 
 void AnimationScaleUI::OnDisable() { Engine::Tweening::Tweens::Kill(transform()); }

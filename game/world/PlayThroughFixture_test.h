@@ -93,10 +93,14 @@ protected:
             host_.Step(1, 0.02f);
             InputInjection::TouchMove(5, kJoystick + Engine::Vector2(0, push));
             const bool away = push > 0.0f;
-            ASSERT_TRUE(host_.StepUntil([&] {
-                const float off = (walker->transform().position() - start).magnitude();
-                return away ? off >= 1.1f : off < 0.05f || Engine::Vector3::Dot(walker->transform().position() - start, walker->transform().forward()) <= 0.0f;
-            }, 500, 0.02f));
+            ASSERT_TRUE(host_.StepUntil(
+                [&] {
+                    const float off = (walker->transform().position() - start).magnitude();
+                    return away ? off >= 1.1f
+                                : off < 0.05f || Engine::Vector3::Dot(walker->transform().position() - start,
+                                                                      walker->transform().forward()) <= 0.0f;
+                },
+                500, 0.02f));
             InputInjection::TouchUp(5, kJoystick + Engine::Vector2(0, push));
             host_.Step(2, 0.02f);
         }
@@ -154,7 +158,8 @@ protected:
         const Vector3 at = spot.transform().position();
         const Side* open = &sides[0];
         for (const Side& side : sides)
-            if (!Engine::Physics::Raycast(at + Vector3(0, 1, 0), side.offset, 6.5f, Engine::Physics::DefaultRaycastLayers,
+            if (!Engine::Physics::Raycast(at + Vector3(0, 1, 0), side.offset, 6.5f,
+                                          Engine::Physics::DefaultRaycastLayers,
                                           Engine::QueryTriggerInteraction::Ignore)) {
                 open = &side;
                 break;

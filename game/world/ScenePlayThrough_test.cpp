@@ -120,7 +120,8 @@ TEST_F(PlayThroughTest, WalkThroughTheWarehouseDoorPickUpABoxAndThrowIt) {
     EXPECT_NEAR(landed.y, 0.25f, 0.1f);
 
     // The hall's walls stop the walk: the joystick pushed fully forward, straight on to the east wall.
-    auto* joystick = Engine::SceneObject::Find("MainMasterCanvas/HUD/PlayerMovementInputs/Joystick")->GetComponent<JoystickControllerUI>();
+    auto* joystick = Engine::SceneObject::Find("MainMasterCanvas/HUD/PlayerMovementInputs/Joystick")
+                         ->GetComponent<JoystickControllerUI>();
     InputInjection::TouchDown(5, {300, 300});
     host_.Step(1, 0.02f);
     InputInjection::TouchMove(5, {300, 400});
@@ -155,8 +156,8 @@ TEST_F(PlayThroughTest, TheStickJumpsToWhereTheDragBeganItsKnobFollowsTheFingerU
     const Engine::Vector2 rest = stickRect.screenRect().center();
     const Engine::Rect areaRect = dynamic_cast<Engine::UI::RectTransform&>(area->transform()).screenRect();
     const Engine::Rect stickAtRest = stickRect.screenRect();
-    EXPECT_TRUE(stickAtRest.xMin() >= areaRect.xMin() && stickAtRest.yMin() >= areaRect.yMin() && stickAtRest.xMax() <= areaRect.xMax() &&
-                stickAtRest.yMax() <= areaRect.yMax());
+    EXPECT_TRUE(stickAtRest.xMin() >= areaRect.xMin() && stickAtRest.yMin() >= areaRect.yMin() &&
+                stickAtRest.xMax() <= areaRect.xMax() && stickAtRest.yMax() <= areaRect.yMax());
     expectAt(knobRect, rest);
     EXPECT_EQ(group->alpha(), 1.0f);
 
@@ -183,7 +184,8 @@ TEST_F(PlayThroughTest, TheStickJumpsToWhereTheDragBeganItsKnobFollowsTheFingerU
 
 TEST_F(PlayThroughTest, TheToolButtonsSwitchTheToolInHandAndTheJumpButtonChangesNothing) {
     // Found through the row, as a hidden button is not found by name.
-    Engine::Transform& row = Engine::SceneObject::Find("MainMasterCanvas/HUD/PlayerMovementInputs/ToolsButtons")->transform();
+    Engine::Transform& row =
+        Engine::SceneObject::Find("MainMasterCanvas/HUD/PlayerMovementInputs/ToolsButtons")->transform();
     ASSERT_NE(row.Find("Hands"), nullptr);
     ASSERT_NE(row.Find("Scanner"), nullptr);
     Engine::SceneObject* hands = &row.Find("Hands")->sceneObject();
@@ -291,7 +293,8 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     EXPECT_EQ(city->Validate(), std::vector<std::string>{});
     EXPECT_EQ(city->CheckSpotsHoldTheDailyDemand(), "") << "the shipped contracts' busiest day fits the city";
     float handedOver = -1, collected = -1, collectedReal = -1;
-    const auto gaveToken = WaitForDeliveryNpc::OnGivePackageEvent.Add([&handedOver] { handedOver = Engine::Time::time(); });
+    const auto gaveToken =
+        WaitForDeliveryNpc::OnGivePackageEvent.Add([&handedOver] { handedOver = Engine::Time::time(); });
     const auto paidToken = WaitForDeliveryNpc::OnGetMoneyEvent.Add([&collected, &collectedReal] {
         collected = Engine::Time::time();
         collectedReal = Engine::Time::realtimeSinceStartup();
@@ -415,7 +418,8 @@ TEST_F(PlayThroughTest, ACustomerTakesOnlyItsParcelPaysASecondLaterAndWalksOffWi
     // hands and is gone with it on arrival.
     Engine::Ref<WaitForDeliveryNpc> figure(customer);
     Engine::Ref<Package> delivered(awaited);
-    const float walk = (spot->LeavePoint()->position() - customer->transform().position()).magnitude() / customer->moveSpeed;
+    const float walk =
+        (spot->LeavePoint()->position() - customer->transform().position()).magnitude() / customer->moveSpeed;
     host_.StepUntil([&] { return Engine::Time::time() - collected >= 0.9f; }, 100, 0.02f);
     ASSERT_TRUE(figure);
     EXPECT_TRUE(figure->npcModel->animator->IsInState("Idle_Carrying"));
@@ -451,7 +455,8 @@ std::map<std::string, std::string> Whereabouts() {
         for (std::size_t p = 0; p < piles.size(); ++p) {
             const auto onPile = piles[p]->GetPackages();
             for (std::size_t k = 0; k < onPile.size(); ++k)
-                where[onPile[k]->Id] += "truck " + truck->GetId() + " pile " + std::to_string(p) + " #" + std::to_string(k);
+                where[onPile[k]->Id] +=
+                    "truck " + truck->GetId() + " pile " + std::to_string(p) + " #" + std::to_string(k);
         }
         for (const std::string& id : truck->GetPackagesInsideIds()) where[id] += "truck " + truck->GetId() + " hold";
     }
@@ -460,10 +465,10 @@ std::map<std::string, std::string> Whereabouts() {
         const NpcCityPoint* spot = CityManager::Instance()->GetPoint(order.CityPointId);
         std::ostringstream text;
         text << (where.count(parcel->Id) ? where[parcel->Id] : std::string("loose")) << "; order "
-             << static_cast<int>(order.Type) << " state " << static_cast<int>(order.State) << " scanned " << order.Scanned
-             << " size " << order.Size << " reward " << order.BaseReward << "+" << order.ExtraReward << " due " << order.ExpireDay
-             << " figure " << order.NpcId << " contract " << order.DeliveryContractId << " spot " << order.CityPointId
-             << (spot && spot->GetPackage() == parcel ? " (held)" : " (not held)");
+             << static_cast<int>(order.Type) << " state " << static_cast<int>(order.State) << " scanned "
+             << order.Scanned << " size " << order.Size << " reward " << order.BaseReward << "+" << order.ExtraReward
+             << " due " << order.ExpireDay << " figure " << order.NpcId << " contract " << order.DeliveryContractId
+             << " spot " << order.CityPointId << (spot && spot->GetPackage() == parcel ? " (held)" : " (not held)");
         where[parcel->Id] = text.str();
     }
     return where;
@@ -498,7 +503,8 @@ TEST_F(PlayThroughTest, AfterASaveAndALoadMidDayEveryParcelIsWhereItWasWithItsOr
     const auto before = Whereabouts();
     ASSERT_EQ(before.size(), 8u);
     auto count = [&before](std::string_view what) {
-        return std::count_if(before.begin(), before.end(), [what](const auto& entry) { return entry.second.find(what) != std::string::npos; });
+        return std::count_if(before.begin(), before.end(),
+                             [what](const auto& entry) { return entry.second.find(what) != std::string::npos; });
     };
     EXPECT_EQ(count("rack "), 2);
     EXPECT_EQ(count(" pile "), 4);
@@ -629,11 +635,13 @@ TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndThe
     EXPECT_EQ(moved.size(), 6u);
     EXPECT_EQ(PlayerBase::Instance()->GetPackagesOnPlacesCount(), 6);
     EXPECT_TRUE(first.pickUpPackagesStorageInteractable->sceneObject().activeSelf());
-    EXPECT_EQ(first.activeInfoText->GetText(),
-              GameText::Localize("UI_TRUCK_WAIT_LOAD_AND_SHIPPING") + "\n" + GameText::Localize("UI_CAPACITY") + ": 0/5");
+    EXPECT_EQ(first.activeInfoText->GetText(), GameText::Localize("UI_TRUCK_WAIT_LOAD_AND_SHIPPING") + "\n" +
+                                                   GameText::Localize("UI_CAPACITY") + ": 0/5");
     EXPECT_TRUE(trucks->AnyActiveAndNotShippedTruck());
     const auto& events = Engine::Services::GameAnalyticsPlugin::Record().Calls();
-    auto shippedEvents = [&events] { return std::count(events.begin(), events.end(), "NewDesignEvent PACKAGE_SHIPPED"); };
+    auto shippedEvents = [&events] {
+        return std::count(events.begin(), events.end(), "NewDesignEvent PACKAGE_SHIPPED");
+    };
     const auto shipped0 = shippedEvents();
     // A pick-up of contract A, collected, goes into the hold: the event comes with it.
     auto* parcels = PackagesManager::Instance();
@@ -659,7 +667,8 @@ TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndThe
     // The shipment is on the disk: the count, the truck's record and the parcel list without the pick-up.
     EXPECT_NE(GameDataSaver::GetLastSaveIndex(), slot0);
     const Engine::Storage::Database onDisk = NewestSlotOnDisk();
-    EXPECT_EQ(onDisk.GetInt(saver->mainTableId, saver->playerEntryId, saver->shippedDeliveryTrucksCount), shippedTrucks0 + 1);
+    EXPECT_EQ(onDisk.GetInt(saver->mainTableId, saver->playerEntryId, saver->shippedDeliveryTrucksCount),
+              shippedTrucks0 + 1);
     const auto truckRecord = onDisk.GetRecord<DeliveryTruckDatabox>(saver->environmentTableId, saver->deliveryEntryId,
                                                                     saver->deliveryTruckPrefixField + "A");
     ASSERT_NE(truckRecord, nullptr);
@@ -671,7 +680,8 @@ TEST_F(PlayThroughTest, TheFirstDayTruckWaitsAtItsDockTheLockedOnesAreAwayAndThe
     EXPECT_NEAR(currencies->GetAmount(GameCurrencies::MoneyCurrency.get()) - money0, reward, 1e-4);
     EXPECT_EQ(shippedEvents(), shipped0 + 2);
     EXPECT_NE(std::find(events.begin(), events.end(), "NewDesignEvent SC_REWARD_SHIPMENT"), events.end());
-    EXPECT_NE(std::find(events.begin(), events.end(), "NewAdEvent FailedShow Interstitial N/A CLOSE_AND_SHIP_TRUCK"), events.end())
+    EXPECT_NE(std::find(events.begin(), events.end(), "NewAdEvent FailedShow Interstitial N/A CLOSE_AND_SHIP_TRUCK"),
+              events.end())
         << "the interstitial gate is asked";
     EXPECT_EQ(parcels->FindPackage(pickupId), nullptr);
     EXPECT_FALSE(trucks->AnyActiveAndNotShippedTruck());
@@ -714,7 +724,8 @@ TEST_F(PlayThroughTest, FastTravelOutOfTheWarehouseLeavesTheBaseInItsOutsideStat
     const auto entered = trigger->TriggerEnter.Add([&enters](Engine::Collider&) { ++enters; });
     const auto left = trigger->TriggerExit.Add([&exits](Engine::Collider&) { ++exits; });
     auto docksOn = [base] {
-        return std::all_of(base->collidersToSwitchOnPlayerEnterOrExitBase.begin(), base->collidersToSwitchOnPlayerEnterOrExitBase.end(),
+        return std::all_of(base->collidersToSwitchOnPlayerEnterOrExitBase.begin(),
+                           base->collidersToSwitchOnPlayerEnterOrExitBase.end(),
                            [](const Engine::Ref<Engine::Collider>& c) { return c && c->enabled(); });
     };
     const Engine::Transform& spawn = Engine::SceneObject::Find("World/Base/PlayerSpawn")->transform();

@@ -53,27 +53,30 @@ void ToolFields(Engine::FieldList<T>& f) {
 }
 
 void RegisterAssets() {
-    ComponentRegistry::RegisterStruct<OutlineSetting>(
-        "OutlineSetting", [](auto& f) { f.Field("Color", &OutlineSetting::Color).Field("Width", &OutlineSetting::Width); });
-    ComponentRegistry::RegisterStruct<ThrowAction>("ThrowAction",
-                                                   [](auto& f) { f.Field("LocalizationKey", &ActionBase::LocalizationKey); });
+    ComponentRegistry::RegisterStruct<OutlineSetting>("OutlineSetting", [](auto& f) {
+        f.Field("Color", &OutlineSetting::Color).Field("Width", &OutlineSetting::Width);
+    });
+    ComponentRegistry::RegisterStruct<ThrowAction>(
+        "ThrowAction", [](auto& f) { f.Field("LocalizationKey", &ActionBase::LocalizationKey); });
     ComponentRegistry::RegisterStruct<DoorPivot>("DoorPivot", [](auto& f) {
         f.Field("pivot", &DoorPivot::pivot)
             .Field("closedPivotsRotation", &DoorPivot::closedPivotsRotation)
             .Field("openPivotsRotation", &DoorPivot::openPivotsRotation);
     });
     ComponentRegistry::RegisterStruct<PlayerToolsButtons::ToolButton>("ToolButton", [](auto& f) {
-        f.Field("toolId", &PlayerToolsButtons::ToolButton::toolId).Field("button", &PlayerToolsButtons::ToolButton::button);
+        f.Field("toolId", &PlayerToolsButtons::ToolButton::toolId)
+            .Field("button", &PlayerToolsButtons::ToolButton::button);
     });
-    ComponentRegistry::RegisterEnum<CalculateBoundsMethod>("CalculateBoundsMethod",
-                                                           {{"AutomaticRenderers", CalculateBoundsMethod::AutomaticRenderers},
-                                                            {"AutomaticColliders", CalculateBoundsMethod::AutomaticColliders},
-                                                            {"CustomRenderers", CalculateBoundsMethod::CustomRenderers},
-                                                            {"CustomColliders", CalculateBoundsMethod::CustomColliders}});
+    ComponentRegistry::RegisterEnum<CalculateBoundsMethod>(
+        "CalculateBoundsMethod", {{"AutomaticRenderers", CalculateBoundsMethod::AutomaticRenderers},
+                                  {"AutomaticColliders", CalculateBoundsMethod::AutomaticColliders},
+                                  {"CustomRenderers", CalculateBoundsMethod::CustomRenderers},
+                                  {"CustomColliders", CalculateBoundsMethod::CustomColliders}});
 }
 
 void RegisterInteraction() {
-    ComponentRegistry::Register<ActionsManager>("ActionsManager", [](auto& f) { f.Field("ThrowAction", &ActionsManager::ThrowAction); });
+    ComponentRegistry::Register<ActionsManager>("ActionsManager",
+                                                [](auto& f) { f.Field("ThrowAction", &ActionsManager::ThrowAction); });
     ComponentRegistry::Register<PlayerInteractionController>("PlayerInteractionController", [](auto& f) {
         using P = PlayerInteractionController;
         f.Field("interactableLayerMask", &P::interactableLayerMask)
@@ -88,16 +91,19 @@ void RegisterInteraction() {
             .Field("cant", &InteractionInfoUI::cant)
             .Field("animations", &InteractionInfoUI::animations);
     });
-    ComponentRegistry::Register<CrosshairUI>("CrosshairUI", [](auto& f) { f.Field("crosshair", &CrosshairUI::crosshair); });
-    ComponentRegistry::Register<CarryingObjectSectionUI>("CarryingObjectSectionUI",
-                                                         [](auto& f) { f.Field("panel", &CarryingObjectSectionUI::panel); });
-    ComponentRegistry::Register<InteractionsButtonsUI>("InteractionsButtonsUI",
-                                                       [](auto& f) { f.Field("buttons", &InteractionsButtonsUI::buttons); });
+    ComponentRegistry::Register<CrosshairUI>("CrosshairUI",
+                                             [](auto& f) { f.Field("crosshair", &CrosshairUI::crosshair); });
+    ComponentRegistry::Register<CarryingObjectSectionUI>(
+        "CarryingObjectSectionUI", [](auto& f) { f.Field("panel", &CarryingObjectSectionUI::panel); });
+    ComponentRegistry::Register<InteractionsButtonsUI>(
+        "InteractionsButtonsUI", [](auto& f) { f.Field("buttons", &InteractionsButtonsUI::buttons); });
     ComponentRegistry::Register<InteractionButtonUI>("InteractionButtonUI", [](auto& f) {
-        f.Field("buttons", &InteractionButtonUI::buttons).Field("index", &InteractionButtonUI::index).Field("label", &InteractionButtonUI::label);
+        f.Field("buttons", &InteractionButtonUI::buttons)
+            .Field("index", &InteractionButtonUI::index)
+            .Field("label", &InteractionButtonUI::label);
     });
-    ComponentRegistry::Register<PlayerToolsButtons>("PlayerToolsButtons",
-                                                    [](auto& f) { f.Field("toolButtons", &PlayerToolsButtons::toolButtons); });
+    ComponentRegistry::Register<PlayerToolsButtons>(
+        "PlayerToolsButtons", [](auto& f) { f.Field("toolButtons", &PlayerToolsButtons::toolButtons); });
     ComponentRegistry::Register<SetPlayerTool>("SetPlayerTool", [](auto& f) {
         f.Field("playerToolId", &SetPlayerTool::playerToolId).Operation("SetTool", &SetPlayerTool::SetTool);
     });
@@ -143,8 +149,8 @@ void RegisterPlayer() {
             .Field("rotationSpeed", &PlayerMovementController::rotationSpeed)
             .Field("speedLevels", &PlayerMovementController::speedLevels);
     });
-    ComponentRegistry::Register<PlayerMovementSpeedLevels>("PlayerMovementSpeedLevels",
-                                                           [](auto& f) { f.Field("moveSpeeds", &PlayerMovementSpeedLevels::moveSpeeds); });
+    ComponentRegistry::Register<PlayerMovementSpeedLevels>(
+        "PlayerMovementSpeedLevels", [](auto& f) { f.Field("moveSpeeds", &PlayerMovementSpeedLevels::moveSpeeds); });
     ComponentRegistry::Register<PlayerCameraController>("PlayerCameraController", [](auto& f) {
         f.Field("maxCameraAngleUp", &PlayerCameraController::maxCameraAngleUp)
             .Field("maxCameraAngleDown", &PlayerCameraController::maxCameraAngleDown)
@@ -156,8 +162,8 @@ void RegisterPlayer() {
     ComponentRegistry::Register<HandsPlayerTool>("HandsPlayerTool", [](auto& f) { ToolFields(f); });
     ComponentRegistry::Register<PackageScannerTool>("PackageScannerTool", [](auto& f) { ToolFields(f); });
     ComponentRegistry::Register<PlayerVehicleController>("PlayerVehicleController");
-    ComponentRegistry::Register<PlayerMinimapController>("PlayerMinimapController",
-                                                         [](auto& f) { f.Field("minimapCamera", &PlayerMinimapController::minimapCamera); });
+    ComponentRegistry::Register<PlayerMinimapController>(
+        "PlayerMinimapController", [](auto& f) { f.Field("minimapCamera", &PlayerMinimapController::minimapCamera); });
     ComponentRegistry::Register<PlayerInputSystem>("PlayerInputSystem");
     ComponentRegistry::Register<RotationAreaUI>("RotationAreaUI");
     ComponentRegistry::Register<JoystickControllerUI>("JoystickControllerUI", [](auto& f) {
@@ -197,11 +203,13 @@ void RegisterWorldObjects() {
     ComponentRegistry::Register<TriggerPlayer>("TriggerPlayer", [](auto& f) { TriggerFields(f); });
     ComponentRegistry::Register<TriggerDeliveryCar>("TriggerDeliveryCar", [](auto& f) { TriggerFields(f); });
     ComponentRegistry::Register<FollowingObject>("FollowingObject", [](auto& f) {
-        f.Field("followedTransform", &FollowingObject::followedTransform).Field("followDelta", &FollowingObject::followDelta);
+        f.Field("followedTransform", &FollowingObject::followedTransform)
+            .Field("followDelta", &FollowingObject::followDelta);
     });
     ComponentRegistry::Register<LookAtPlayerPosition>("LookAtPlayerPosition");
     ComponentRegistry::Register<SimpleLoopLocalMoveTween>("SimpleLoopLocalMoveTween", [](auto& f) {
-        f.Field("moveOffset", &SimpleLoopLocalMoveTween::moveOffset).Field("duration", &SimpleLoopLocalMoveTween::duration);
+        f.Field("moveOffset", &SimpleLoopLocalMoveTween::moveOffset)
+            .Field("duration", &SimpleLoopLocalMoveTween::duration);
     });
     ComponentRegistry::Register<SimpleLoopScaleTween>("SimpleLoopScaleTween", [](auto& f) {
         f.Field("scaleOffset", &SimpleLoopScaleTween::scaleOffset).Field("duration", &SimpleLoopScaleTween::duration);

@@ -68,7 +68,8 @@ ClassEntry& FindClass(Registry& registry, const std::string& className) {
     return found->second;
 }
 
-void RecordCall(JavaCallKind kind, const std::string& className, const std::string& member, const std::vector<JavaValue>& args) {
+void RecordCall(JavaCallKind kind, const std::string& className, const std::string& member,
+                const std::vector<JavaValue>& args) {
     SimulatedClasses::Record(JavaCall{kind, className, member, args, MainThreadQueue::IsMainThread()});
 }
 
@@ -87,7 +88,8 @@ auto AsJavaCall(Run&& run) -> decltype(run()) {
 }
 
 [[noreturn]] void ThrowWrongKind(JavaKind wanted, JavaKind got) {
-    throw JavaException("java.lang.ClassCastException", std::string(ToString(got)) + " cannot be read as " + ToString(wanted));
+    throw JavaException("java.lang.ClassCastException",
+                        std::string(ToString(got)) + " cannot be read as " + ToString(wanted));
 }
 
 // ---- Java's number texts ----
@@ -138,8 +140,9 @@ void InstallDesktopLocale() {
     // The desktop's own culture stands in for the device's.
     SimulatedClasses::RegisterStatic("java.util.Locale", "getDefault", [](const std::vector<JavaValue>&) {
         const auto& culture = CultureInfo::CurrentCulture();
-        return JavaValue(MakeLocale(culture.TwoLetterISOLanguageName() == "iv" ? "" : culture.TwoLetterISOLanguageName(),
-                                    culture.RegionName()));
+        return JavaValue(
+            MakeLocale(culture.TwoLetterISOLanguageName() == "iv" ? "" : culture.TwoLetterISOLanguageName(),
+                       culture.RegionName()));
     });
 }
 
@@ -195,8 +198,9 @@ JavaValue::JavaValue(std::shared_ptr<SimulatedObject> object) {
 JavaValue::JavaValue(const JavaObject& object) : JavaValue(object.Object()) {}
 
 JavaKind JavaValue::Kind() const {
-    static constexpr JavaKind kinds[] = {JavaKind::Null,   JavaKind::String, JavaKind::Boolean,     JavaKind::Int,   JavaKind::Long,
-                                         JavaKind::Float, JavaKind::Double, JavaKind::StringArray, JavaKind::Object};
+    static constexpr JavaKind kinds[] = {JavaKind::Null,   JavaKind::String,      JavaKind::Boolean,
+                                         JavaKind::Int,    JavaKind::Long,        JavaKind::Float,
+                                         JavaKind::Double, JavaKind::StringArray, JavaKind::Object};
     return kinds[value_.index()];
 }
 
@@ -204,7 +208,8 @@ std::string JavaValue::AsString() const {
     if (IsNull()) return {};
     if (const auto* text = std::get_if<std::string>(&value_)) return *text;
     // A string boxed as an object (an Object[] element, a Bundle value) still reads as its text.
-    if (const auto* object = std::get_if<std::shared_ptr<SimulatedObject>>(&value_); object && (*object)->className == "java.lang.String")
+    if (const auto* object = std::get_if<std::shared_ptr<SimulatedObject>>(&value_);
+        object && (*object)->className == "java.lang.String")
         return (*object)->ToString();
     ThrowWrongKind(JavaKind::String, Kind());
 }
@@ -276,9 +281,12 @@ std::string JavaValue::Describe() const {
 // ---- failures ----
 
 JavaException::JavaException(std::string javaClassName, std::string message)
-    : std::runtime_error(javaClassName + ": " + message), javaClassName_(std::move(javaClassName)), message_(std::move(message)) {}
+    : std::runtime_error(javaClassName + ": " + message),
+      javaClassName_(std::move(javaClassName)),
+      message_(std::move(message)) {}
 
-void ExpectArguments(std::string_view method, const std::vector<JavaValue>& args, std::initializer_list<JavaKind> kinds) {
+void ExpectArguments(std::string_view method, const std::vector<JavaValue>& args,
+                     std::initializer_list<JavaKind> kinds) {
     ExpectArguments(method, args, std::vector<JavaKind>(kinds));
 }
 
@@ -287,7 +295,8 @@ void ExpectArguments(std::string_view method, const std::vector<JavaValue>& args
     for (std::size_t i = 0; fits && i < args.size(); ++i) {
         const JavaKind wanted = kinds[i];
         const JavaKind got = args[i].Kind();
-        const bool nullable = wanted == JavaKind::String || wanted == JavaKind::StringArray || wanted == JavaKind::Object;
+        const bool nullable =
+            wanted == JavaKind::String || wanted == JavaKind::StringArray || wanted == JavaKind::Object;
         fits = got == wanted || (got == JavaKind::Null && nullable);
     }
     if (fits) return;
@@ -319,7 +328,8 @@ JavaValue SimulatedObject::Invoke(const std::string& method, const std::vector<J
         auto& registry = Classes();
         std::lock_guard lock(registry.mutex);
         if (const auto type = registry.classes.find(className); type != registry.classes.end())
-            if (const auto found = type->second.methods.find(method); found != type->second.methods.end()) implementation = found->second;
+            if (const auto found = type->second.methods.find(method); found != type->second.methods.end())
+                implementation = found->second;
     }
     if (!implementation) throw NoSuchMethodException(className, method);
     return implementation(*this, args);
@@ -389,7 +399,8 @@ JavaValue JavaObject::Call(const std::string& method, const std::vector<JavaValu
     if (!object_) throw JavaException("java.lang.NullPointerException", "call of " + method + " on a null object");
     auto object = object_;  // held: the call may dispose this handle
     // A proxy records the calls that reach it itself.
-    if (!std::dynamic_pointer_cast<JavaProxy>(object)) RecordCall(JavaCallKind::Instance, object->className, method, args);
+    if (!std::dynamic_pointer_cast<JavaProxy>(object))
+        RecordCall(JavaCallKind::Instance, object->className, method, args);
     return AsJavaCall([&] { return object->Invoke(method, args); });
 }
 
@@ -401,7 +412,9 @@ std::string JavaObject::CallString(const std::string& method, const std::vector<
     return Call(method, args).AsString();
 }
 
-bool JavaObject::CallBool(const std::string& method, const std::vector<JavaValue>& args) const { return Call(method, args).AsBool(); }
+bool JavaObject::CallBool(const std::string& method, const std::vector<JavaValue>& args) const {
+    return Call(method, args).AsBool();
+}
 
 std::int32_t JavaObject::CallInt(const std::string& method, const std::vector<JavaValue>& args) const {
     return Call(method, args).AsInt();
@@ -474,12 +487,16 @@ JavaValue JavaClass::GetStatic(const std::string& field) const {
     return *value;
 }
 
-JavaObject JavaClass::GetStaticObject(const std::string& field) const { return JavaObject(GetStatic(field).AsObject()); }
+JavaObject JavaClass::GetStaticObject(const std::string& field) const {
+    return JavaObject(GetStatic(field).AsObject());
+}
 
 std::shared_ptr<SimulatedObject> JavaClass::ClassObject() const {
     auto type = std::make_shared<SimulatedObject>("java.lang.Class");
     type->methods["getName"] = [name = className_](const std::vector<JavaValue>&) { return JavaValue(name); };
-    type->methods["toString"] = [name = className_](const std::vector<JavaValue>&) { return JavaValue("class " + name); };
+    type->methods["toString"] = [name = className_](const std::vector<JavaValue>&) {
+        return JavaValue("class " + name);
+    };
     return type;
 }
 
@@ -493,7 +510,8 @@ std::string JavaCall::ToString() const {
     return text + ")";
 }
 
-void SimulatedClasses::RegisterStatic(const std::string& className, const std::string& method, JavaMethod implementation) {
+void SimulatedClasses::RegisterStatic(const std::string& className, const std::string& method,
+                                      JavaMethod implementation) {
     auto& registry = Classes();
     std::lock_guard lock(registry.mutex);
     registry.classes[className].statics[method] = std::move(implementation);
@@ -505,7 +523,8 @@ void SimulatedClasses::RegisterConstructor(const std::string& className, JavaCon
     registry.classes[className].constructor = std::move(constructor);
 }
 
-void SimulatedClasses::RegisterMethod(const std::string& className, const std::string& method, JavaInstanceMethod implementation) {
+void SimulatedClasses::RegisterMethod(const std::string& className, const std::string& method,
+                                      JavaInstanceMethod implementation) {
     auto& registry = Classes();
     std::lock_guard lock(registry.mutex);
     registry.classes[className].methods[method] = std::move(implementation);
@@ -541,7 +560,8 @@ std::vector<JavaCall> SimulatedClasses::Calls() {
 std::vector<JavaCall> SimulatedClasses::CallsTo(std::string_view className, std::string_view member) {
     std::vector<JavaCall> matching;
     for (auto& call : Calls())
-        if (call.className == className && (member.empty() || call.member == member)) matching.push_back(std::move(call));
+        if (call.className == className && (member.empty() || call.member == member))
+            matching.push_back(std::move(call));
     return matching;
 }
 
@@ -567,8 +587,9 @@ void SimulatedClasses::Reset() {
 }
 
 void SimulatedClasses::SetDefaultLocale(std::string language, std::string country) {
-    RegisterStatic("java.util.Locale", "getDefault",
-                   [language, country](const std::vector<JavaValue>&) { return JavaValue(MakeLocale(language, country)); });
+    RegisterStatic("java.util.Locale", "getDefault", [language, country](const std::vector<JavaValue>&) {
+        return JavaValue(MakeLocale(language, country));
+    });
 }
 
 void SimulatedClasses::SetNoDefaultLocale() {

@@ -63,8 +63,9 @@ public:
     JavaValue(std::vector<std::string> strings) : value_(std::move(strings)) {}
     JavaValue(std::shared_ptr<SimulatedObject> object);  // a null pointer is a null value
     template <class T>
-        requires(std::is_base_of_v<SimulatedObject, T> && !std::is_same_v<T, SimulatedObject>)
-    JavaValue(std::shared_ptr<T> object) : JavaValue(std::shared_ptr<SimulatedObject>(std::move(object))) {}
+    requires(std::is_base_of_v<SimulatedObject, T> && !std::is_same_v<T, SimulatedObject>)
+        JavaValue(std::shared_ptr<T> object)
+        : JavaValue(std::shared_ptr<SimulatedObject>(std::move(object))) {}
     JavaValue(const JavaObject& object);  // the object the handle refers to (null for a null handle)
 
     JavaKind Kind() const;
@@ -133,7 +134,8 @@ public:
 
 // For simulations: throws an IllegalArgumentException naming the method when the arguments do not
 // have the given kinds. Null passes for String, String[] and Object.
-void ExpectArguments(std::string_view method, const std::vector<JavaValue>& args, std::initializer_list<JavaKind> kinds);
+void ExpectArguments(std::string_view method, const std::vector<JavaValue>& args,
+                     std::initializer_list<JavaKind> kinds);
 void ExpectArguments(std::string_view method, const std::vector<JavaValue>& args, const std::vector<JavaKind>& kinds);
 
 // ---- the Java side ----
@@ -288,14 +290,15 @@ struct JavaCall {
 //   });
 //
 //   auto listener = std::make_shared<JavaProxy>("com.example.review.ReviewListener");
-//   listener->Implement("OnFinished", [](const std::vector<JavaValue>&) { ...hand over to the main thread...; return JavaValue(); });
-//   JavaClass("com.example.review.Review").CallStatic("launch", {listener});
+//   listener->Implement("OnFinished", [](const std::vector<JavaValue>&) { ...hand over to the main thread...; return
+//   JavaValue(); }); JavaClass("com.example.review.Review").CallStatic("launch", {listener});
 class SimulatedClasses {
 public:
     static void RegisterStatic(const std::string& className, const std::string& method, JavaMethod implementation);
     static void RegisterConstructor(const std::string& className, JavaConstructor constructor);
     // An instance method of every object of the class.
-    static void RegisterMethod(const std::string& className, const std::string& method, JavaInstanceMethod implementation);
+    static void RegisterMethod(const std::string& className, const std::string& method,
+                               JavaInstanceMethod implementation);
     static void RegisterStaticField(const std::string& className, const std::string& field, JavaValue value);
     // An absent class cannot be found, registered or not: the app was built without it.
     static void SetAbsent(const std::string& className, bool absent = true);

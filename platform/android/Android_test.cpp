@@ -50,13 +50,15 @@ std::string FailureOf(const std::function<void()>& call) {
 
 TEST_F(AndroidBridgeTest, AStaticCallAnswersTypedAndEveryFailureIsAJavaExceptionOfItsKind) {
     SimulatedClasses::RegisterStatic("com.example.Tracker", "score", [](const std::vector<JavaValue>& args) {
-        ExpectArguments("score", args, {JavaKind::String, JavaKind::Int, JavaKind::Long, JavaKind::Float, JavaKind::Double});
+        ExpectArguments("score", args,
+                        {JavaKind::String, JavaKind::Int, JavaKind::Long, JavaKind::Float, JavaKind::Double});
         return JavaValue(static_cast<std::int64_t>(args[1].AsInt()) + args[2].AsLong());
     });
     SimulatedClasses::RegisterStatic("com.example.Tracker", "fail", [](const std::vector<JavaValue>&) -> JavaValue {
         throw JavaException("java.lang.IllegalStateException", "not started");
     });
-    SimulatedClasses::RegisterStatic("com.example.Gone", "any", [](const std::vector<JavaValue>&) { return JavaValue(); });
+    SimulatedClasses::RegisterStatic("com.example.Gone", "any",
+                                     [](const std::vector<JavaValue>&) { return JavaValue(); });
     SimulatedClasses::SetAbsent("com.example.Gone");
 
     {
@@ -66,7 +68,8 @@ TEST_F(AndroidBridgeTest, AStaticCallAnswersTypedAndEveryFailureIsAJavaException
         EXPECT_EQ(result.AsLong(), 42);
         const auto calls = SimulatedClasses::CallsTo("com.example.Tracker", "score");
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0].ToString(), "com.example.Tracker.score(String \"level\", int 2, long 40, float 1.5, double 2.25)");
+        EXPECT_EQ(calls[0].ToString(),
+                  "com.example.Tracker.score(String \"level\", int 2, long 40, float 1.5, double 2.25)");
         EXPECT_TRUE(calls[0].onMainThread);
     }
 
@@ -77,15 +80,23 @@ TEST_F(AndroidBridgeTest, AStaticCallAnswersTypedAndEveryFailureIsAJavaException
     };
     const std::vector<Case> cases = {
         {"absent class", [] { JavaClass("com.example.Gone"); }, "java.lang.ClassNotFoundException: com.example.Gone"},
-        {"unknown class", [] { JavaObject::New("com.example.Nowhere"); }, "java.lang.ClassNotFoundException: com.example.Nowhere"},
+        {"unknown class", [] { JavaObject::New("com.example.Nowhere"); },
+         "java.lang.ClassNotFoundException: com.example.Nowhere"},
         {"unknown method", [] { JavaClass("com.example.Tracker").CallStatic("nothing"); },
          "java.lang.NoSuchMethodError: com.example.Tracker.nothing"},
         {"throwing method", [] { JavaClass("com.example.Tracker").CallStatic("fail"); },
          "java.lang.IllegalStateException: not started"},
-        {"argument of the wrong kind", [] { JavaClass("com.example.Tracker").CallStatic("score", {"level", 2.0, 1, 1, 1}); },
-         "java.lang.IllegalArgumentException: score takes (String, int, long, float, double), was given (String, double, int, "
+        {"argument of the wrong kind",
+         [] {
+             JavaClass("com.example.Tracker").CallStatic("score", {"level", 2.0, 1, 1, 1});
+         },
+         "java.lang.IllegalArgumentException: score takes (String, int, long, float, double), was given (String, "
+         "double, int, "
          "int, int)"},
-        {"result of the wrong kind", [] { JavaClass("com.example.Tracker").CallStatic("score", {"l", 1, std::int64_t{1}, 1.f, 1.}).AsInt(); },
+        {"result of the wrong kind",
+         [] {
+             JavaClass("com.example.Tracker").CallStatic("score", {"l", 1, std::int64_t{1}, 1.f, 1.}).AsInt();
+         },
          "java.lang.ClassCastException: long cannot be read as int"},
         {"unknown field", [] { JavaClass(PlayerClassName).GetStatic("nothing"); },
          "java.lang.NoSuchFieldError: engine.android.EnginePlayer.nothing"},
@@ -109,9 +120,15 @@ TEST_F(AndroidBridgeTest, ValuesPrintAsJavaPrintsThem) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {JavaValue(), "null"},           {JavaValue(true), "true"},     {JavaValue(15), "15"},
-        {JavaValue(1.0f), "1.0"},        {JavaValue(0.1f), "0.1"},      {JavaValue(1.0e7), "1.0E7"},
-        {JavaValue(-0.00012), "-1.2E-4"}, {JavaValue(123.45), "123.45"}, {JavaValue(std::vector<std::string>{"a", "b"}), "[a, b]"},
+        {JavaValue(), "null"},
+        {JavaValue(true), "true"},
+        {JavaValue(15), "15"},
+        {JavaValue(1.0f), "1.0"},
+        {JavaValue(0.1f), "0.1"},
+        {JavaValue(1.0e7), "1.0E7"},
+        {JavaValue(-0.00012), "-1.2E-4"},
+        {JavaValue(123.45), "123.45"},
+        {JavaValue(std::vector<std::string>{"a", "b"}), "[a, b]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -190,8 +207,11 @@ TEST_F(AndroidBridgeTest, ABundleKeepsTheKindOfEachPutAndIntentExtrasAreWalkedTh
         made.Call("putString", {"keyB", "val2"});
         made.Call("putInt", {"keyC", 15});
         made.Call("putString", {"keyD", nullptr});
-        EXPECT_THAT(FailureOf([&] { made.Call("putInt", {"keyE", std::int64_t{15}}); }),
-                    ::testing::HasSubstr("IllegalArgumentException: putInt takes (String, int), was given (String, long)"));
+        EXPECT_THAT(
+            FailureOf([&] {
+                made.Call("putInt", {"keyE", std::int64_t{15}});
+            }),
+            ::testing::HasSubstr("IllegalArgumentException: putInt takes (String, int), was given (String, long)"));
         EXPECT_EQ(made.CallInt("size"), 4);
         bundle = std::dynamic_pointer_cast<SimulatedBundle>(made.Object());
     }
@@ -201,8 +221,10 @@ TEST_F(AndroidBridgeTest, ABundleKeepsTheKindOfEachPutAndIntentExtrasAreWalkedTh
         JavaKind kind;
         const char* text;
     };
-    const std::vector<Expected> expected = {
-        {"keyA", JavaKind::Float, "1.0"}, {"keyB", JavaKind::String, "val2"}, {"keyC", JavaKind::Int, "15"}, {"keyD", JavaKind::String, "null"}};
+    const std::vector<Expected> expected = {{"keyA", JavaKind::Float, "1.0"},
+                                            {"keyB", JavaKind::String, "val2"},
+                                            {"keyC", JavaKind::Int, "15"},
+                                            {"keyD", JavaKind::String, "null"}};
     const auto entries = bundle->Entries();
     ASSERT_EQ(entries.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -229,7 +251,9 @@ TEST_F(AndroidBridgeTest, ABundleKeepsTheKindOfEachPutAndIntentExtrasAreWalkedTh
             JavaObject value = extras.CallObject("get", {key});
             walked.push_back(key + "=" + (value.IsNull() ? "" : value.CallString("toString")));
         }
-        EXPECT_THAT(FailureOf([&] { array.CallStatic("get", {keys, count}); }),
+        EXPECT_THAT(FailureOf([&] {
+                        array.CallStatic("get", {keys, count});
+                    }),
                     ::testing::HasSubstr("ArrayIndexOutOfBoundsException"));
     }
     EXPECT_THAT(walked, ElementsAre("keyA=1.0", "keyB=val2", "keyC=15", "keyD="));
@@ -275,12 +299,14 @@ TEST_F(AndroidBridgeTest, TheMainThreadsUncaughtExceptionHandlerHandsTheExceptio
     EXPECT_EQ(SimulatedDevice::UncaughtExceptions().size(), 1u);
     const auto calls = SimulatedClasses::CallsTo("java.lang.Thread$UncaughtExceptionHandler", "uncaughtException");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].ToString(), "java.lang.Thread$UncaughtExceptionHandler.uncaughtException(java.lang.Thread, java.lang.Exception)");
+    EXPECT_EQ(calls[0].ToString(),
+              "java.lang.Thread$UncaughtExceptionHandler.uncaughtException(java.lang.Thread, java.lang.Exception)");
 }
 
 TEST_F(AndroidBridgeTest, InTheAppAnUncaughtExceptionEndsTheProcessAsACrash) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(UncaughtOnMainThread("This is a test crash, ignore."), ::testing::ExitedWithCode(SimulatedDevice::CrashExitCode),
+    EXPECT_EXIT(UncaughtOnMainThread("This is a test crash, ignore."),
+                ::testing::ExitedWithCode(SimulatedDevice::CrashExitCode),
                 "FATAL EXCEPTION: main: java.lang.Exception: This is a test crash, ignore.");
 }
 
@@ -293,8 +319,10 @@ struct PermissionAnswers {
     bool anyOnMain = false;
 
     PermissionAnswers() {
-        for (auto [event, name] : {std::pair{&listener->Granted, "granted"}, {&listener->Denied, "denied"},
-                                   {&listener->DeniedPermanently, "denied for good"}, {&listener->Dismissed, "dismissed"}}) {
+        for (auto [event, name] : {std::pair{&listener->Granted, "granted"},
+                                   {&listener->Denied, "denied"},
+                                   {&listener->DeniedPermanently, "denied for good"},
+                                   {&listener->Dismissed, "dismissed"}}) {
             event->Add([this, name = std::string(name)](const std::string& permission) {
                 std::lock_guard lock(mutex);
                 answers.push_back(name + " " + permission);
@@ -314,7 +342,8 @@ TEST_F(AndroidBridgeTest, PermissionRequestsAreAnsweredLaterOnThePlatformThreadA
     RuntimePermissions::Request("android.permission.POST_NOTIFICATIONS", answers.listener);
     RuntimePermissions::Request("android.permission.RECORD_AUDIO", answers.listener);
     PlatformThread::Flush();
-    EXPECT_THAT(answers.answers, ElementsAre("dismissed android.permission.CAMERA", "granted android.permission.POST_NOTIFICATIONS"));
+    EXPECT_THAT(answers.answers,
+                ElementsAre("dismissed android.permission.CAMERA", "granted android.permission.POST_NOTIFICATIONS"));
     EXPECT_FALSE(answers.anyOnMain);
     EXPECT_TRUE(RuntimePermissions::IsGranted("android.permission.POST_NOTIFICATIONS"));
     EXPECT_FALSE(RuntimePermissions::IsGranted("android.permission.CAMERA"));
@@ -322,8 +351,9 @@ TEST_F(AndroidBridgeTest, PermissionRequestsAreAnsweredLaterOnThePlatformThreadA
     host.Step(2);
     PlatformThread::Flush();
     EXPECT_EQ(answers.answers.back(), "denied for good android.permission.RECORD_AUDIO");
-    EXPECT_THAT(RuntimePermissions::Requests(), ElementsAre("android.permission.CAMERA", "android.permission.POST_NOTIFICATIONS",
-                                                            "android.permission.RECORD_AUDIO"));
+    EXPECT_THAT(RuntimePermissions::Requests(),
+                ElementsAre("android.permission.CAMERA", "android.permission.POST_NOTIFICATIONS",
+                            "android.permission.RECORD_AUDIO"));
 }
 
 // ---- the house-ad web views, the store opener and the package manager ----
@@ -336,7 +366,8 @@ struct HouseAdListener {
 
     HouseAdListener() {
         proxy->Implement(SimulatedHouseAds::ListenerMethod, [this](const std::vector<JavaValue>& args) {
-            ExpectArguments(SimulatedHouseAds::ListenerMethod, args, {JavaKind::String, JavaKind::String, JavaKind::String});
+            ExpectArguments(SimulatedHouseAds::ListenerMethod, args,
+                            {JavaKind::String, JavaKind::String, JavaKind::String});
             std::lock_guard lock(mutex);
             reports.push_back(args[0].AsString() + " " + args[1].AsString() + " " + args[2].AsString());
             return JavaValue();
@@ -364,13 +395,19 @@ TEST_F(AndroidBridgeTest, HouseAdWebViewsRecordTheirCallsAndReportToTheListenerT
 
     const auto shows = SimulatedClasses::CallsTo(SimulatedHouseAds::InterstitialClassName, "ShowInterstitial");
     ASSERT_EQ(shows.size(), 1u);
-    EXPECT_THAT(shows[0].args, ElementsAre(JavaValue("id"), JavaValue("/p"), JavaValue("{\"$asset_path_0$\":\"file://v\"}")));
+    EXPECT_THAT(shows[0].args,
+                ElementsAre(JavaValue("id"), JavaValue("/p"), JavaValue("{\"$asset_path_0$\":\"file://v\"}")));
 
     SimulatedHouseAds::SetFailure(SimulatedHouseAds::InterstitialClassName, "ShowInterstitial", "no web view");
-    EXPECT_EQ(FailureOf([&] { interstitial.CallStatic("ShowInterstitial", {"id", "/p", "{}"}); }),
+    EXPECT_EQ(FailureOf([&] {
+                  interstitial.CallStatic("ShowInterstitial", {"id", "/p", "{}"});
+              }),
               "java.lang.RuntimeException: no web view");
-    EXPECT_EQ(FailureOf([&] { interstitial.CallStatic("ShowInterstitial", {"id", "/p"}); }),
-              "java.lang.IllegalArgumentException: ShowInterstitial takes (String, String, String), was given (String, String)");
+    EXPECT_EQ(FailureOf([&] {
+                  interstitial.CallStatic("ShowInterstitial", {"id", "/p"});
+              }),
+              "java.lang.IllegalArgumentException: ShowInterstitial takes (String, String, String), was given (String, "
+              "String)");
 }
 
 TEST_F(AndroidBridgeTest, OnTheDesktopShownFullScreenViewsReportShownImpressionAndLaterHidden) {
@@ -378,7 +415,8 @@ TEST_F(AndroidBridgeTest, OnTheDesktopShownFullScreenViewsReportShownImpressionA
     const auto page = folder.path() / "host.html";
     std::ofstream(page) << "<html></html>";
     HouseAdListener interstitial, rewarded, banner;
-    JavaClass(SimulatedHouseAds::InterstitialClassName).CallStatic("SetAdEventListener", {JavaValue(interstitial.proxy)});
+    JavaClass(SimulatedHouseAds::InterstitialClassName)
+        .CallStatic("SetAdEventListener", {JavaValue(interstitial.proxy)});
     JavaClass(SimulatedHouseAds::RewardedClassName).CallStatic("SetAdEventListener", {JavaValue(rewarded.proxy)});
     JavaClass(SimulatedHouseAds::BannerClassName).CallStatic("SetAdEventListener", {JavaValue(banner.proxy)});
 
@@ -400,8 +438,8 @@ TEST_F(AndroidBridgeTest, OnTheDesktopShownFullScreenViewsReportShownImpressionA
     JavaClass(SimulatedHouseAds::RewardedClassName).CallStatic("ShowRewarded", {"gone", "/no/such/page.html", "{}"});
     host.Step(2);
     PlatformThread::Flush();
-    EXPECT_THAT(rewarded.Reports(),
-                ElementsAre("r shown true", "r impression {\"data\":[]}", "r hidden true", "gone shown false", "gone hidden false"));
+    EXPECT_THAT(rewarded.Reports(), ElementsAre("r shown true", "r impression {\"data\":[]}", "r hidden true",
+                                                "gone shown false", "gone hidden false"));
 }
 
 TEST_F(AndroidBridgeTest, TheStoreRecordsWhatItWouldOpenAndThePackageManagerLaunchesOnlyInstalledPackages) {
@@ -413,7 +451,8 @@ TEST_F(AndroidBridgeTest, TheStoreRecordsWhatItWouldOpenAndThePackageManagerLaun
     }
     const auto openings = SimulatedHouseAds::StoreOpenings();
     ASSERT_EQ(openings.size(), 3u);
-    EXPECT_EQ(openings[0].method + " " + openings[0].vendorBundleId + " " + openings[0].target, "Open com.android.vending https://store/a.b");
+    EXPECT_EQ(openings[0].method + " " + openings[0].vendorBundleId + " " + openings[0].target,
+              "Open com.android.vending https://store/a.b");
     EXPECT_EQ(openings[1].target + " " + openings[1].ownPackageName, "https://store/c.d com.own");
     EXPECT_FALSE(openings[1].overlayMode);
     EXPECT_EQ(openings[2].method + " " + openings[2].target, "OpenAppDirectly e.f");
@@ -427,8 +466,9 @@ TEST_F(AndroidBridgeTest, TheStoreRecordsWhatItWouldOpenAndThePackageManagerLaun
     EXPECT_EQ(installed.CallString("getPackage"), "com.vantorin.harbourrun");
     EXPECT_TRUE(packageManager.CallObject("getLaunchIntentForPackage", {"com.vantorin.other"}).IsNull());
     SimulatedDevice::SetPackageManagerFailure("denied");
-    EXPECT_EQ(FailureOf([&] { (void)packageManager.CallObject("getLaunchIntentForPackage", {"com.vantorin.harbourrun"}); }),
-              "java.lang.SecurityException: denied");
+    EXPECT_EQ(
+        FailureOf([&] { (void)packageManager.CallObject("getLaunchIntentForPackage", {"com.vantorin.harbourrun"}); }),
+        "java.lang.SecurityException: denied");
     installed.Dispose();
     packageManager.Dispose();
     activity.Dispose();

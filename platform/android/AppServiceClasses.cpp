@@ -93,7 +93,8 @@ void InstallMessaging() {
 
 JavaValue Answer(const JavaValue& listener, std::string method, std::vector<JavaValue> args) {
     const int delay = Locked([](AppServiceState& state) { return state.gameServicesDelay; });
-    if (auto object = listener.AsObject()) PlatformThread::CallListener(std::move(object), std::move(method), std::move(args), delay);
+    if (auto object = listener.AsObject())
+        PlatformThread::CallListener(std::move(object), std::move(method), std::move(args), delay);
     return {};
 }
 
@@ -108,7 +109,8 @@ JavaValue Authenticate(const std::vector<JavaValue>& args) {
     switch (outcome) {
         case SignIn::Succeed:
             return Answer(args[1], "OnLogInResult", {JavaValue(std::int32_t{1}), OptionalText(name), OptionalText(id)});
-        case SignIn::Fail: return Answer(args[1], "OnLogInResult", {JavaValue(std::int32_t{0}), JavaValue(), JavaValue()});
+        case SignIn::Fail:
+            return Answer(args[1], "OnLogInResult", {JavaValue(std::int32_t{0}), JavaValue(), JavaValue()});
         case SignIn::Throw: throw JavaException("java.lang.IllegalStateException", "sign-in is not available");
         case SignIn::NoAnswer: break;
     }
@@ -132,7 +134,8 @@ void RegisterGameServicesClass(const std::string& name) {
             bool fits = args.size() == expected.size();
             for (std::size_t i = 0; fits && i < args.size(); ++i)
                 fits = args[i].Kind() == expected[i] || (args[i].IsNull() && expected[i] == JavaKind::String);
-            if (!fits) throw JavaException("java.lang.IllegalArgumentException", std::string(method) + ": wrong arguments");
+            if (!fits)
+                throw JavaException("java.lang.IllegalArgumentException", std::string(method) + ": wrong arguments");
             return JavaValue();
         });
     };
@@ -150,11 +153,13 @@ void RegisterGameServicesClass(const std::string& name) {
     });
     SimulatedClasses::RegisterStatic(name, "GetDisplayName", [](const std::vector<JavaValue>& args) {
         ExpectArguments("GetDisplayName", args, {});
-        return OptionalText(Locked([](AppServiceState& state) { return state.signedIn ? state.playerName : std::nullopt; }));
+        return OptionalText(
+            Locked([](AppServiceState& state) { return state.signedIn ? state.playerName : std::nullopt; }));
     });
     SimulatedClasses::RegisterStatic(name, "GetPlayerId", [](const std::vector<JavaValue>& args) {
         ExpectArguments("GetPlayerId", args, {});
-        return OptionalText(Locked([](AppServiceState& state) { return state.signedIn ? state.playerId : std::nullopt; }));
+        return OptionalText(
+            Locked([](AppServiceState& state) { return state.signedIn ? state.playerId : std::nullopt; }));
     });
     SimulatedClasses::RegisterStatic(name, "RequestServerSideAccess", [](const std::vector<JavaValue>& args) {
         ExpectArguments("RequestServerSideAccess", args, {JavaKind::Boolean, JavaKind::Object});
@@ -163,7 +168,8 @@ void RegisterGameServicesClass(const std::string& name) {
     SimulatedClasses::RegisterStatic(name, "ReportAchievement", [](const std::vector<JavaValue>& args) {
         ExpectArguments("ReportAchievement", args, {JavaKind::String, JavaKind::Float});
         // Once unlocked an achievement stays so, whatever is reported later.
-        if (args[1].AsFloat() >= 100.0f) Locked([&](AppServiceState& state) { state.unlocked.insert(args[0].AsString()); });
+        if (args[1].AsFloat() >= 100.0f)
+            Locked([&](AppServiceState& state) { state.unlocked.insert(args[0].AsString()); });
         return JavaValue();
     });
     SimulatedClasses::RegisterStatic(name, "ResetAchievements", [](const std::vector<JavaValue>& args) {
@@ -183,17 +189,20 @@ void InstallGameServices() {
 // ---- review flow ----
 
 void InstallRateMe() {
-    SimulatedClasses::RegisterStatic(SimulatedRateMe::ClassName, "requestAndLaunchReviewFlow", [](const std::vector<JavaValue>& args) {
-        ExpectArguments("requestAndLaunchReviewFlow", args, {JavaKind::Object});
-        auto listener = args[0].AsObject();
-        auto [failure, delay] = Locked([&](AppServiceState& state) {
-            if (state.launchFailure.empty()) state.rateMeListener = listener;
-            return std::pair{state.launchFailure, state.rateMeDelay};
-        });
-        if (!failure.empty()) throw JavaException("java.lang.RuntimeException", failure);
-        if (listener) PlatformThread::CallListener(listener, "OnReviewFlowFinished", {}, delay);
-        return JavaValue();
-    });
+    SimulatedClasses::RegisterStatic(SimulatedRateMe::ClassName, "requestAndLaunchReviewFlow",
+                                     [](const std::vector<JavaValue>& args) {
+                                         ExpectArguments("requestAndLaunchReviewFlow", args, {JavaKind::Object});
+                                         auto listener = args[0].AsObject();
+                                         auto [failure, delay] = Locked([&](AppServiceState& state) {
+                                             if (state.launchFailure.empty()) state.rateMeListener = listener;
+                                             return std::pair{state.launchFailure, state.rateMeDelay};
+                                         });
+                                         if (!failure.empty())
+                                             throw JavaException("java.lang.RuntimeException", failure);
+                                         if (listener)
+                                             PlatformThread::CallListener(listener, "OnReviewFlowFinished", {}, delay);
+                                         return JavaValue();
+                                     });
 }
 
 // ---- permission requester ----
@@ -204,16 +213,18 @@ void InstallPermissionRequester() {
         ExpectArguments("PermissionRequester", args, {});
         return std::make_shared<SimulatedObject>(name);
     });
-    SimulatedClasses::RegisterMethod(name, "requestAllPermissions", [](SimulatedObject&, const std::vector<JavaValue>& args) {
-        ExpectArguments("requestAllPermissions", args, {JavaKind::String, JavaKind::Object});
-        const auto permissions = Locked([&](AppServiceState& state) {
-            state.lastPackageName = args[0].AsString();
-            return state.permissions;
+    SimulatedClasses::RegisterMethod(
+        name, "requestAllPermissions", [](SimulatedObject&, const std::vector<JavaValue>& args) {
+            ExpectArguments("requestAllPermissions", args, {JavaKind::String, JavaKind::Object});
+            const auto permissions = Locked([&](AppServiceState& state) {
+                state.lastPackageName = args[0].AsString();
+                return state.permissions;
+            });
+            if (auto listener = args[1].AsObject())
+                for (const auto& permission : permissions)
+                    PlatformThread::CallListener(listener, "RequestPermission", {JavaValue(permission)}, 1);
+            return JavaValue();
         });
-        if (auto listener = args[1].AsObject())
-            for (const auto& permission : permissions) PlatformThread::CallListener(listener, "RequestPermission", {JavaValue(permission)}, 1);
-        return JavaValue();
-    });
 }
 
 }  // namespace
@@ -233,7 +244,9 @@ void SimulatedFirebaseMessaging::SetTokenFailure(std::string message) {
 
 void SimulatedFirebaseMessaging::DeliverMessage(std::string messageJson, int afterFrames) {
     auto listener = Locked([](AppServiceState& state) { return state.messagingListener; });
-    if (listener) PlatformThread::CallListener(std::move(listener), "RemoteMessageReceived", {JavaValue(std::move(messageJson))}, afterFrames);
+    if (listener)
+        PlatformThread::CallListener(std::move(listener), "RemoteMessageReceived", {JavaValue(std::move(messageJson))},
+                                     afterFrames);
 }
 
 void SimulatedFirebaseMessaging::Reset() {
@@ -249,7 +262,9 @@ void SimulatedGameServices::SetClassPresence(ClassPresence presence) {
     SimulatedClasses::SetAbsent(FallbackClassName, presence != ClassPresence::Fallback);
 }
 
-void SimulatedGameServices::SetListenerInterfacePresent(bool present) { SimulatedClasses::SetAbsent(ProxyClassName, !present); }
+void SimulatedGameServices::SetListenerInterfacePresent(bool present) {
+    SimulatedClasses::SetAbsent(ProxyClassName, !present);
+}
 
 void SimulatedGameServices::ScriptSignIn(bool interactive, SignIn outcome) {
     Locked([&](AppServiceState& state) { (interactive ? state.interactiveSignIn : state.silentSignIn) = outcome; });
@@ -309,7 +324,9 @@ void SimulatedRateMe::Reset() {
     });
 }
 
-std::vector<std::string> SimulatedPermissionRequester::DesktopPermissions() { return {"android.permission.POST_NOTIFICATIONS"}; }
+std::vector<std::string> SimulatedPermissionRequester::DesktopPermissions() {
+    return {"android.permission.POST_NOTIFICATIONS"};
+}
 
 void SimulatedPermissionRequester::SetPermissions(std::vector<std::string> permissions) {
     Locked([&](AppServiceState& state) { state.permissions = std::move(permissions); });

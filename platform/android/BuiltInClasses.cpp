@@ -72,7 +72,8 @@ SimulatedHashMap::SimulatedHashMap() : SimulatedObject("java.util.HashMap") {
     methods["size"] = [this](const std::vector<JavaValue>&) { return JavaValue(static_cast<std::int32_t>(Size())); };
     methods["toString"] = [this](const std::vector<JavaValue>&) {
         std::string text = "{";
-        for (const auto& [key, value] : Entries()) text += (text.size() > 1 ? ", " : "") + key.ToString() + "=" + value.ToString();
+        for (const auto& [key, value] : Entries())
+            text += (text.size() > 1 ? ", " : "") + key.ToString() + "=" + value.ToString();
         return JavaValue(text + "}");
     };
 }
@@ -171,7 +172,9 @@ SimulatedArray::SimulatedArray(std::vector<JavaValue> elements) : SimulatedObjec
 
 SimulatedThrowable::SimulatedThrowable(std::string className, std::optional<std::string> message)
     : SimulatedObject(std::move(className)), message_(std::move(message)) {
-    methods["getMessage"] = [this](const std::vector<JavaValue>&) { return message_ ? JavaValue(*message_) : JavaValue(); };
+    methods["getMessage"] = [this](const std::vector<JavaValue>&) {
+        return message_ ? JavaValue(*message_) : JavaValue();
+    };
     methods["toString"] = [this](const std::vector<JavaValue>&) {
         return JavaValue(message_ ? this->className + ": " + *message_ : this->className);
     };
@@ -199,7 +202,8 @@ void InstallCollectionClasses() {
         const auto index = args[1].AsInt();
         if (index < 0 || static_cast<std::size_t>(index) >= array.Elements().size())
             throw JavaException("java.lang.ArrayIndexOutOfBoundsException",
-                                "index " + std::to_string(index) + " out of bounds for length " + std::to_string(array.Elements().size()));
+                                "index " + std::to_string(index) + " out of bounds for length " +
+                                    std::to_string(array.Elements().size()));
         return array.Elements()[static_cast<std::size_t>(index)];
     });
     SimulatedClasses::RegisterStatic("java.lang.reflect.Array", "getLength", [](const std::vector<JavaValue>& args) {
@@ -210,15 +214,18 @@ void InstallCollectionClasses() {
     SimulatedClasses::RegisterStatic("java.lang.reflect.Array", "newInstance", [](const std::vector<JavaValue>& args) {
         ExpectArguments("newInstance", args, {JavaKind::String, JavaKind::Int});
         if (args[0].AsString() != "java.lang.String")
-            throw JavaException("java.lang.IllegalArgumentException", "unsupported component type " + args[0].AsString());
-        if (args[1].AsInt() < 0) throw JavaException("java.lang.NegativeArraySizeException", std::to_string(args[1].AsInt()));
+            throw JavaException("java.lang.IllegalArgumentException",
+                                "unsupported component type " + args[0].AsString());
+        if (args[1].AsInt() < 0)
+            throw JavaException("java.lang.NegativeArraySizeException", std::to_string(args[1].AsInt()));
         return JavaValue(std::vector<std::string>(static_cast<std::size_t>(args[1].AsInt())));
     });
     // Audience Network's data-processing setting; the bridge's record is what tests read.
-    SimulatedClasses::RegisterStatic("com.facebook.ads.AdSettings", "setDataProcessingOptions", [](const std::vector<JavaValue>& args) {
-        ExpectArguments("setDataProcessingOptions", args, {JavaKind::StringArray, JavaKind::Int, JavaKind::Int});
-        return JavaValue();
-    });
+    SimulatedClasses::RegisterStatic(
+        "com.facebook.ads.AdSettings", "setDataProcessingOptions", [](const std::vector<JavaValue>& args) {
+            ExpectArguments("setDataProcessingOptions", args, {JavaKind::StringArray, JavaKind::Int, JavaKind::Int});
+            return JavaValue();
+        });
 }
 
 }  // namespace detail

@@ -65,7 +65,9 @@ JavaValue MakeWindowManager() {
     auto defaultDisplay = std::make_shared<SimulatedObject>("android.view.Display");
     defaultDisplay->methods["getMetrics"] = GetMetrics;
     auto windowManager = std::make_shared<SimulatedObject>("android.view.WindowManager");
-    windowManager->methods["getDefaultDisplay"] = [defaultDisplay](const std::vector<JavaValue>&) { return JavaValue(defaultDisplay); };
+    windowManager->methods["getDefaultDisplay"] = [defaultDisplay](const std::vector<JavaValue>&) {
+        return JavaValue(defaultDisplay);
+    };
     return JavaValue(windowManager);
 }
 

@@ -32,24 +32,26 @@ void InstallAnalytics() {
         ExpectArguments("getInstance", args, {});
         return JavaValue(analytics);
     });
-    SimulatedClasses::RegisterMethod(name, "setEngineProxyListener", [](SimulatedObject& self, const std::vector<JavaValue>& args) {
-        ExpectArguments("setEngineProxyListener", args, {JavaKind::Object});
-        self.SetField("listener", args[0]);
-        return JavaValue();
-    });
-    SimulatedClasses::RegisterMethod(name, "getAppInstanceId", [](SimulatedObject& self, const std::vector<JavaValue>& args) {
-        ExpectArguments("getAppInstanceId", args, {});
-        const auto listener = self.Field("listener");
-        if (!listener || listener->IsNull()) return JavaValue();
-        std::string id;
-        {
-            auto& state = State();
-            std::lock_guard lock(state.mutex);
-            id = state.appInstanceId;
-        }
-        PlatformThread::CallListener(listener->AsObject(), "AppInstanceIdReceived", {JavaValue(id)}, 1);
-        return JavaValue();
-    });
+    SimulatedClasses::RegisterMethod(name, "setEngineProxyListener",
+                                     [](SimulatedObject& self, const std::vector<JavaValue>& args) {
+                                         ExpectArguments("setEngineProxyListener", args, {JavaKind::Object});
+                                         self.SetField("listener", args[0]);
+                                         return JavaValue();
+                                     });
+    SimulatedClasses::RegisterMethod(
+        name, "getAppInstanceId", [](SimulatedObject& self, const std::vector<JavaValue>& args) {
+            ExpectArguments("getAppInstanceId", args, {});
+            const auto listener = self.Field("listener");
+            if (!listener || listener->IsNull()) return JavaValue();
+            std::string id;
+            {
+                auto& state = State();
+                std::lock_guard lock(state.mutex);
+                id = state.appInstanceId;
+            }
+            PlatformThread::CallListener(listener->AsObject(), "AppInstanceIdReceived", {JavaValue(id)}, 1);
+            return JavaValue();
+        });
     SimulatedClasses::RegisterStatic(name, "logEvent", [](const std::vector<JavaValue>& args) {
         if (args.size() == 2) return Accept("logEvent", args, {JavaKind::String, JavaKind::Object});
         return Accept("logEvent", args, {JavaKind::String});
@@ -75,7 +77,8 @@ void InstallCrashlytics() {
         const JavaKind kind = args[1].Kind();
         if (kind != JavaKind::String && kind != JavaKind::Null && kind != JavaKind::Int && kind != JavaKind::Float &&
             kind != JavaKind::Boolean)
-            throw JavaException("java.lang.IllegalArgumentException", std::string("setCustomKey: no overload for ") + ToString(kind));
+            throw JavaException("java.lang.IllegalArgumentException",
+                                std::string("setCustomKey: no overload for ") + ToString(kind));
         return JavaValue();
     });
     SimulatedClasses::RegisterStatic(name, "logMessage", [](const std::vector<JavaValue>& args) {

@@ -36,14 +36,16 @@ std::map<std::string, std::string> DesktopValues() {
     if (!text) return values;
     const auto json = nlohmann::json::parse(*text, nullptr, false);
     if (!json.is_object()) {
-        Debug::LogError(std::string(SimulatedFirebaseRemoteConfig::DesktopValuesResource) + " is not one JSON object; no remote values");
+        Debug::LogError(std::string(SimulatedFirebaseRemoteConfig::DesktopValuesResource) +
+                        " is not one JSON object; no remote values");
         return values;
     }
     for (const auto& [key, value] : json.items()) {
         if (value.is_string())
             values[key] = value.get<std::string>();
         else
-            Debug::LogWarning(std::string(SimulatedFirebaseRemoteConfig::DesktopValuesResource) + ": '" + key + "' is not a text; left out");
+            Debug::LogWarning(std::string(SimulatedFirebaseRemoteConfig::DesktopValuesResource) + ": '" + key +
+                              "' is not a text; left out");
     }
     return values;
 }
@@ -51,19 +53,23 @@ std::map<std::string, std::string> DesktopValues() {
 std::shared_ptr<SimulatedObject> MakeList(std::vector<JavaValue> elements) {
     auto list = std::make_shared<SimulatedObject>("java.util.ArrayList");
     auto shared = std::make_shared<const std::vector<JavaValue>>(std::move(elements));
-    list->methods["size"] = [shared](const std::vector<JavaValue>&) { return JavaValue(static_cast<std::int32_t>(shared->size())); };
+    list->methods["size"] = [shared](const std::vector<JavaValue>&) {
+        return JavaValue(static_cast<std::int32_t>(shared->size()));
+    };
     list->methods["get"] = [shared](const std::vector<JavaValue>& args) {
         ExpectArguments("get", args, {JavaKind::Int});
         const auto index = args[0].AsInt();
         if (index < 0 || static_cast<std::size_t>(index) >= shared->size())
-            throw JavaException("java.lang.IndexOutOfBoundsException", "Index " + std::to_string(index) + " out of bounds");
+            throw JavaException("java.lang.IndexOutOfBoundsException",
+                                "Index " + std::to_string(index) + " out of bounds");
         return (*shared)[static_cast<std::size_t>(index)];
     };
     return list;
 }
 
 std::shared_ptr<SimulatedObject> MakeFetchData(bool fetched, const std::map<std::string, std::string>& entries,
-                                              const std::optional<std::vector<std::string>>& removed, bool unreadable) {
+                                               const std::optional<std::vector<std::string>>& removed,
+                                               bool unreadable) {
     auto data = std::make_shared<SimulatedObject>("com.vantorin.firebase.remoteconfig.FetchData");
     data->SetField("fetched", JavaValue(fetched));
     std::vector<JavaValue> changed;
@@ -75,7 +81,8 @@ std::shared_ptr<SimulatedObject> MakeFetchData(bool fetched, const std::map<std:
     }
     auto changedList = MakeList(std::move(changed));
     data->methods["getChangedEntries"] = [changedList, unreadable](const std::vector<JavaValue>&) {
-        if (unreadable) throw JavaException("java.lang.IllegalStateException", "remote config entries are not readable");
+        if (unreadable)
+            throw JavaException("java.lang.IllegalStateException", "remote config entries are not readable");
         return JavaValue(changedList);
     };
     std::shared_ptr<SimulatedObject> removedList;
@@ -83,7 +90,9 @@ std::shared_ptr<SimulatedObject> MakeFetchData(bool fetched, const std::map<std:
         std::vector<JavaValue> keys(removed->begin(), removed->end());
         removedList = MakeList(std::move(keys));
     }
-    data->methods["getRemovedEntries"] = [removedList](const std::vector<JavaValue>&) { return JavaValue(removedList); };
+    data->methods["getRemovedEntries"] = [removedList](const std::vector<JavaValue>&) {
+        return JavaValue(removedList);
+    };
     return data;
 }
 
@@ -94,7 +103,8 @@ void SetUnderLock(Field RemoteConfigState::*field, Value value) {
     state.*field = std::move(value);
 }
 
-void Answer(const std::shared_ptr<SimulatedObject>& listener, std::string method, std::vector<JavaValue> args, int delay) {
+void Answer(const std::shared_ptr<SimulatedObject>& listener, std::string method, std::vector<JavaValue> args,
+            int delay) {
     if (listener) PlatformThread::CallListener(listener, std::move(method), std::move(args), delay);
 }
 
@@ -104,9 +114,7 @@ void SimulatedFirebaseRemoteConfig::SetValues(std::map<std::string, std::string>
     SetUnderLock(&RemoteConfigState::values, std::optional(std::move(values)));
 }
 
-void SimulatedFirebaseRemoteConfig::SetFetchFailure(bool fail) {
-    SetUnderLock(&RemoteConfigState::fail, fail);
-}
+void SimulatedFirebaseRemoteConfig::SetFetchFailure(bool fail) { SetUnderLock(&RemoteConfigState::fail, fail); }
 
 void SimulatedFirebaseRemoteConfig::SetUnreadableAnswer(bool unreadable) {
     SetUnderLock(&RemoteConfigState::unreadable, unreadable);
@@ -116,11 +124,10 @@ void SimulatedFirebaseRemoteConfig::SetFetched(std::optional<bool> fetched) {
     SetUnderLock(&RemoteConfigState::fetched, fetched);
 }
 
-void SimulatedFirebaseRemoteConfig::SetAnswerDelay(int frames) {
-    SetUnderLock(&RemoteConfigState::delay, frames);
-}
+void SimulatedFirebaseRemoteConfig::SetAnswerDelay(int frames) { SetUnderLock(&RemoteConfigState::delay, frames); }
 
-void SimulatedFirebaseRemoteConfig::PushUpdate(std::map<std::string, std::string> changed, std::vector<std::string> removed) {
+void SimulatedFirebaseRemoteConfig::PushUpdate(std::map<std::string, std::string> changed,
+                                               std::vector<std::string> removed) {
     auto& state = State();
     std::shared_ptr<SimulatedObject> listener, data;
     int delay = 1;
@@ -159,13 +166,14 @@ void InstallFirebaseRemoteConfigClasses() {
         ExpectArguments("getInstance", args, {});
         return JavaValue(wrapper);
     });
-    SimulatedClasses::RegisterMethod(name, "setEngineProxyListener", [](SimulatedObject&, const std::vector<JavaValue>& args) {
-        ExpectArguments("setEngineProxyListener", args, {JavaKind::Object});
-        auto& state = State();
-        std::lock_guard lock(state.mutex);
-        state.listener = args[0].AsObject();
-        return JavaValue();
-    });
+    SimulatedClasses::RegisterMethod(name, "setEngineProxyListener",
+                                     [](SimulatedObject&, const std::vector<JavaValue>& args) {
+                                         ExpectArguments("setEngineProxyListener", args, {JavaKind::Object});
+                                         auto& state = State();
+                                         std::lock_guard lock(state.mutex);
+                                         state.listener = args[0].AsObject();
+                                         return JavaValue();
+                                     });
     SimulatedClasses::RegisterMethod(name, "initialize", [](SimulatedObject&, const std::vector<JavaValue>& args) {
         ExpectArguments("initialize", args, {JavaKind::Long});
         auto& state = State();
@@ -195,7 +203,8 @@ void InstallFirebaseRemoteConfigClasses() {
                 if (!state.values) state.values = DesktopValues();
                 const bool activatesNew = ignoreCache || state.activated != state.values;
                 state.activated = state.values;
-                data = MakeFetchData(state.fetched.value_or(activatesNew), *state.values, std::nullopt, state.unreadable);
+                data =
+                    MakeFetchData(state.fetched.value_or(activatesNew), *state.values, std::nullopt, state.unreadable);
             }
         }
         if (fail)

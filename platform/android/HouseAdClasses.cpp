@@ -48,17 +48,19 @@ bool PageExists(const std::string& path) {
 // A static method: checks the argument kinds and the scripted failure, then does its work.
 void RegisterMethod(const std::string& className, const std::string& method, std::initializer_list<JavaKind> kinds,
                     std::function<void(const std::vector<JavaValue>&)> work) {
-    SimulatedClasses::RegisterStatic(className, method,
-                                     [className, method, kinds = std::vector<JavaKind>(kinds), work](const std::vector<JavaValue>& args) {
-                                         ExpectArguments(method, args, kinds);
-                                         ThrowIfScriptedToFail(className, method);
-                                         work(args);
-                                         return JavaValue();
-                                     });
+    SimulatedClasses::RegisterStatic(
+        className, method,
+        [className, method, kinds = std::vector<JavaKind>(kinds), work](const std::vector<JavaValue>& args) {
+            ExpectArguments(method, args, kinds);
+            ThrowIfScriptedToFail(className, method);
+            work(args);
+            return JavaValue();
+        });
 }
 
 // The desktop page reports that it was seen, naming none of its promoted apps.
-void ShowFullscreen(const std::string& className, const std::vector<JavaValue>& args, bool rewarded, const char* impressionData) {
+void ShowFullscreen(const std::string& className, const std::vector<JavaValue>& args, bool rewarded,
+                    const char* impressionData) {
     if (!AutomaticReports()) return;
     const std::string adId = args[0].AsString();
     if (!PageExists(args[1].AsString())) {
@@ -68,7 +70,8 @@ void ShowFullscreen(const std::string& className, const std::vector<JavaValue>& 
     }
     SimulatedHouseAds::QueueReport(className, adId, "shown", "true", 1);
     SimulatedHouseAds::QueueReport(className, adId, "impression", impressionData, 2);
-    SimulatedHouseAds::QueueReport(className, adId, "hidden", rewarded ? "true" : "", SimulatedHouseAds::HiddenAfterFrames);
+    SimulatedHouseAds::QueueReport(className, adId, "hidden", rewarded ? "true" : "",
+                                   SimulatedHouseAds::HiddenAfterFrames);
 }
 
 void RecordOpening(SimulatedHouseAds::StoreOpening opening) {
@@ -83,11 +86,12 @@ void InstallWebViews() {
     for (const char* name : {SimulatedHouseAds::InterstitialClassName, SimulatedHouseAds::RewardedClassName,
                              SimulatedHouseAds::MoreGamesClassName, SimulatedHouseAds::BannerClassName}) {
         const std::string className = name;
-        RegisterMethod(className, "SetAdEventListener", {JavaKind::Object}, [className](const std::vector<JavaValue>& args) {
-            auto& state = State();
-            std::lock_guard lock(state.mutex);
-            state.listeners[className] = args[0].AsObject();
-        });
+        RegisterMethod(className, "SetAdEventListener", {JavaKind::Object},
+                       [className](const std::vector<JavaValue>& args) {
+                           auto& state = State();
+                           std::lock_guard lock(state.mutex);
+                           state.listeners[className] = args[0].AsObject();
+                       });
     }
     RegisterMethod(SimulatedHouseAds::InterstitialClassName, "ShowInterstitial", ShowArguments,
                    [](const std::vector<JavaValue>& args) {
@@ -99,7 +103,8 @@ void InstallWebViews() {
                    });
     RegisterMethod(SimulatedHouseAds::MoreGamesClassName, "ShowMoreGames", ShowArguments,
                    [](const std::vector<JavaValue>& args) {
-                       ShowFullscreen(SimulatedHouseAds::MoreGamesClassName, args, false, R"({"type":"impression","platformIds":[]})");
+                       ShowFullscreen(SimulatedHouseAds::MoreGamesClassName, args, false,
+                                      R"({"type":"impression","platformIds":[]})");
                    });
 
     const std::string banner = SimulatedHouseAds::BannerClassName;
@@ -111,7 +116,8 @@ void InstallWebViews() {
             std::lock_guard lock(state.mutex);
             state.shownBanner = adId;
         }
-        if (AutomaticReports()) SimulatedHouseAds::QueueReport(banner, adId, "shown", PageExists(args[1].AsString()) ? "true" : "false", 1);
+        if (AutomaticReports())
+            SimulatedHouseAds::QueueReport(banner, adId, "shown", PageExists(args[1].AsString()) ? "true" : "false", 1);
     });
     RegisterMethod(banner, "HideBanner", {}, [](const std::vector<JavaValue>&) {});
     RegisterMethod(banner, "UnloadBanner", {}, [banner](const std::vector<JavaValue>&) {
@@ -130,12 +136,15 @@ void InstallStore() {
     RegisterMethod(store, "Open", {JavaKind::String, JavaKind::String}, [](const std::vector<JavaValue>& args) {
         RecordOpening({"Open", args[0].AsString(), args[1].AsString(), false, {}});
     });
-    RegisterMethod(store, "OpenDeeplinkWithIntent", {JavaKind::String, JavaKind::String, JavaKind::Boolean, JavaKind::String},
+    RegisterMethod(store, "OpenDeeplinkWithIntent",
+                   {JavaKind::String, JavaKind::String, JavaKind::Boolean, JavaKind::String},
                    [](const std::vector<JavaValue>& args) {
-                       RecordOpening({"OpenDeeplinkWithIntent", args[0].AsString(), args[1].AsString(), args[2].AsBool(), args[3].AsString()});
+                       RecordOpening({"OpenDeeplinkWithIntent", args[0].AsString(), args[1].AsString(),
+                                      args[2].AsBool(), args[3].AsString()});
                    });
-    RegisterMethod(store, "OpenAppDirectly", {JavaKind::String},
-                   [](const std::vector<JavaValue>& args) { RecordOpening({"OpenAppDirectly", {}, args[0].AsString(), false, {}}); });
+    RegisterMethod(store, "OpenAppDirectly", {JavaKind::String}, [](const std::vector<JavaValue>& args) {
+        RecordOpening({"OpenAppDirectly", {}, args[0].AsString(), false, {}});
+    });
 }
 
 }  // namespace
@@ -144,9 +153,7 @@ void SimulatedHouseAds::SetFailure(const std::string& className, const std::stri
     State().failures.Set(className, method, std::move(message));
 }
 
-void SimulatedHouseAds::ClearFailures() {
-    State().failures.Clear();
-}
+void SimulatedHouseAds::ClearFailures() { State().failures.Clear(); }
 
 void SimulatedHouseAds::SetAutomaticReports(bool enabled) {
     auto& state = State();
@@ -154,15 +161,16 @@ void SimulatedHouseAds::SetAutomaticReports(bool enabled) {
     state.automaticReports = enabled;
 }
 
-void SimulatedHouseAds::QueueReport(const std::string& className, std::string adId, std::string eventId, std::string data,
-                                    int afterFrames) {
+void SimulatedHouseAds::QueueReport(const std::string& className, std::string adId, std::string eventId,
+                                    std::string data, int afterFrames) {
     PlatformThread::Post(
         [className, adId = std::move(adId), eventId = std::move(eventId), data = std::move(data)] {
             std::shared_ptr<SimulatedObject> listener;
             {
                 auto& state = State();
                 std::lock_guard lock(state.mutex);
-                if (const auto found = state.listeners.find(className); found != state.listeners.end()) listener = found->second;
+                if (const auto found = state.listeners.find(className); found != state.listeners.end())
+                    listener = found->second;
             }
             if (listener) listener->Invoke(ListenerMethod, {adId, eventId, data});
         },

@@ -39,13 +39,14 @@ bool AutomaticEvents() {
 
 void RegisterMethod(const std::string& className, const std::string& method, std::initializer_list<JavaKind> kinds,
                     std::function<void(const std::vector<JavaValue>&)> work) {
-    SimulatedClasses::RegisterStatic(className, method,
-                                     [className, method, kinds = std::vector<JavaKind>(kinds), work](const std::vector<JavaValue>& args) {
-                                         ExpectArguments(method, args, kinds);
-                                         ThrowIfScriptedToFail(className, method);
-                                         work(args);
-                                         return JavaValue();
-                                     });
+    SimulatedClasses::RegisterStatic(
+        className, method,
+        [className, method, kinds = std::vector<JavaKind>(kinds), work](const std::vector<JavaValue>& args) {
+            ExpectArguments(method, args, kinds);
+            ThrowIfScriptedToFail(className, method);
+            work(args);
+            return JavaValue();
+        });
 }
 
 void KeepListener(const std::string& className, const std::vector<JavaValue>& args) {
@@ -70,18 +71,21 @@ void SimulatedOpenRtbWebViews::SetAutomaticEvents(bool enabled) {
     state.automaticEvents = enabled;
 }
 
-void SimulatedOpenRtbWebViews::SetFailure(const std::string& className, const std::string& method, std::string message) {
+void SimulatedOpenRtbWebViews::SetFailure(const std::string& className, const std::string& method,
+                                          std::string message) {
     State().failures.Set(className, method, std::move(message));
 }
 
-void SimulatedOpenRtbWebViews::QueueEvent(const std::string& className, std::string eventType, std::string data, int afterFrames) {
+void SimulatedOpenRtbWebViews::QueueEvent(const std::string& className, std::string eventType, std::string data,
+                                          int afterFrames) {
     PlatformThread::Post(
         [className, eventType = std::move(eventType), data = std::move(data)] {
             std::shared_ptr<SimulatedObject> listener;
             {
                 auto& state = State();
                 std::lock_guard lock(state.mutex);
-                if (const auto found = state.listeners.find(className); found != state.listeners.end()) listener = found->second;
+                if (const auto found = state.listeners.find(className); found != state.listeners.end())
+                    listener = found->second;
             }
             if (listener) listener->Invoke(ListenerMethod, {eventType, data});
         },
@@ -105,8 +109,10 @@ void InstallOpenRtbWebViewClasses() {
     SimulatedDevice::SetActivityStarter(Views::ActivityClassName, StartActivity);
 
     const std::string banner = Views::BannerClassName;
-    RegisterMethod(banner, "setAdListener", {JavaKind::Object}, [banner](const std::vector<JavaValue>& args) { KeepListener(banner, args); });
-    RegisterMethod(banner, "showBanner", {JavaKind::String, JavaKind::String, JavaKind::Int, JavaKind::Int, JavaKind::Boolean},
+    RegisterMethod(banner, "setAdListener", {JavaKind::Object},
+                   [banner](const std::vector<JavaValue>& args) { KeepListener(banner, args); });
+    RegisterMethod(banner, "showBanner",
+                   {JavaKind::String, JavaKind::String, JavaKind::Int, JavaKind::Int, JavaKind::Boolean},
                    [banner](const std::vector<JavaValue>&) {
                        if (AutomaticEvents()) Views::QueueEvent(banner, "shown", {}, 1);
                    });

@@ -33,7 +33,8 @@ public:
     static void SetFailure(const std::string& className, const std::string& method, std::string message);
     // An event for the listener the class holds when it is delivered, `afterFrames` frames from now;
     // dropped when it holds none then.
-    static void QueueEvent(const std::string& className, std::string eventType, std::string data = {}, int afterFrames = 0);
+    static void QueueEvent(const std::string& className, std::string eventType, std::string data = {},
+                           int afterFrames = 0);
     static void Reset();
 };
 

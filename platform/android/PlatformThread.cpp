@@ -123,7 +123,8 @@ void EnsureHooked() {
     auto& delays = Delays();
     if (delays.hooked.exchange(true)) return;
     // Late in the Update phase, so work due this frame runs after the frame's own hand-overs.
-    FrameHooks::Add(FramePhase::Update, [] { RunDueDelays(); }, 1000);
+    FrameHooks::Add(
+        FramePhase::Update, [] { RunDueDelays(); }, 1000);
 }
 
 }  // namespace
@@ -172,8 +173,8 @@ void PlatformThread::Post(std::function<void()> call, int afterFrames) {
     });
 }
 
-void PlatformThread::CallListener(std::shared_ptr<SimulatedObject> listener, std::string method, std::vector<JavaValue> args,
-                                  int afterFrames) {
+void PlatformThread::CallListener(std::shared_ptr<SimulatedObject> listener, std::string method,
+                                  std::vector<JavaValue> args, int afterFrames) {
     if (!listener) return;
     Post(
         [listener = std::move(listener), method = std::move(method), args = std::move(args)] {

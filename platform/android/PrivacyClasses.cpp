@@ -99,19 +99,23 @@ JavaValue Respond(const JavaValue& listener, Answer (*answerOf)(PrivacyState&)) 
 void InstallUsercentrics() {
     const std::string name = SimulatedUsercentrics::ClassName;
     auto platform = std::make_shared<SimulatedObject>(name);
-    SimulatedClasses::RegisterStatic(name, "getInstance", [platform](const std::vector<JavaValue>&) { return JavaValue(platform); });
-    SimulatedClasses::RegisterMethod(name, "showFirstLayerIfNeeded", [](SimulatedObject&, const std::vector<JavaValue>& args) {
-        ExpectArguments("showFirstLayerIfNeeded", args, {JavaKind::Object, JavaKind::Boolean, JavaKind::Int, JavaKind::Boolean});
-        return Respond(args[0], LayerAnswer);
-    });
+    SimulatedClasses::RegisterStatic(name, "getInstance",
+                                     [platform](const std::vector<JavaValue>&) { return JavaValue(platform); });
+    SimulatedClasses::RegisterMethod(
+        name, "showFirstLayerIfNeeded", [](SimulatedObject&, const std::vector<JavaValue>& args) {
+            ExpectArguments("showFirstLayerIfNeeded", args,
+                            {JavaKind::Object, JavaKind::Boolean, JavaKind::Int, JavaKind::Boolean});
+            return Respond(args[0], LayerAnswer);
+        });
     SimulatedClasses::RegisterMethod(name, "showSecondLayer", [](SimulatedObject&, const std::vector<JavaValue>& args) {
         ExpectArguments("showSecondLayer", args, {JavaKind::Object, JavaKind::Boolean});
         return Respond(args[0], LayerAnswer);
     });
-    SimulatedClasses::RegisterMethod(name, "checkCountryAndRegion", [](SimulatedObject&, const std::vector<JavaValue>& args) {
-        ExpectArguments("checkCountryAndRegion", args, {JavaKind::Object});
-        return Respond(args[0], LocationAnswer);
-    });
+    SimulatedClasses::RegisterMethod(name, "checkCountryAndRegion",
+                                     [](SimulatedObject&, const std::vector<JavaValue>& args) {
+                                         ExpectArguments("checkCountryAndRegion", args, {JavaKind::Object});
+                                         return Respond(args[0], LocationAnswer);
+                                     });
     SimulatedClasses::RegisterMethod(name, "reinitialize", [](SimulatedObject&, const std::vector<JavaValue>& args) {
         ExpectArguments("reinitialize", args, {JavaKind::String});
         auto& state = State();
@@ -120,12 +124,13 @@ void InstallUsercentrics() {
         state.usingAlternativeRuleSet = true;
         return JavaValue();
     });
-    SimulatedClasses::RegisterMethod(name, "usingAlternativeRuleSet", [](SimulatedObject&, const std::vector<JavaValue>& args) {
-        ExpectArguments("usingAlternativeRuleSet", args, {});
-        auto& state = State();
-        std::lock_guard lock(state.mutex);
-        return JavaValue(state.usingAlternativeRuleSet);
-    });
+    SimulatedClasses::RegisterMethod(name, "usingAlternativeRuleSet",
+                                     [](SimulatedObject&, const std::vector<JavaValue>& args) {
+                                         ExpectArguments("usingAlternativeRuleSet", args, {});
+                                         auto& state = State();
+                                         std::lock_guard lock(state.mutex);
+                                         return JavaValue(state.usingAlternativeRuleSet);
+                                     });
     SimulatedClasses::RegisterMethod(name, "resetRuleSet", [](SimulatedObject&, const std::vector<JavaValue>& args) {
         ExpectArguments("resetRuleSet", args, {});
         auto& state = State();
@@ -264,7 +269,8 @@ void SimulatedUserAgeRange::Reset() {
 namespace detail {
 
 void InstallPrivacyClasses() {
-    SimulatedClasses::RegisterStatic(SimulatedAdvertisingId::ClassName, "fetchAdvertisingIdInfo", FetchAdvertisingIdInfo);
+    SimulatedClasses::RegisterStatic(SimulatedAdvertisingId::ClassName, "fetchAdvertisingIdInfo",
+                                     FetchAdvertisingIdInfo);
     InstallUsercentrics();
     SimulatedClasses::RegisterStatic(SimulatedUserAgeRange::ClassName, "getAgeSignal", GetAgeSignal);
     SimulatedAdvertisingId::Reset();

@@ -40,8 +40,7 @@ UncaughtException Describe(const JavaValue& thread, const JavaValue& exception) 
     if (auto threadObject = thread.AsObject()) {
         try {
             described.threadName = threadObject->Invoke("getName", {}).AsString();
-        } catch (const JavaException&) {
-        }
+        } catch (const JavaException&) {}
     }
     const auto object = exception.AsObject();
     if (const auto* throwable = dynamic_cast<SimulatedThrowable*>(object.get())) {
@@ -80,7 +79,9 @@ std::shared_ptr<SimulatedObject> MakeMainThread() {
     };
     auto thread = std::make_shared<SimulatedObject>("java.lang.Thread");
     thread->methods["getName"] = [](const std::vector<JavaValue>&) { return JavaValue("main"); };
-    thread->methods["getUncaughtExceptionHandler"] = [handler](const std::vector<JavaValue>&) { return JavaValue(handler); };
+    thread->methods["getUncaughtExceptionHandler"] = [handler](const std::vector<JavaValue>&) {
+        return JavaValue(handler);
+    };
     return thread;
 }
 
@@ -90,8 +91,10 @@ JavaValue LaunchIntentFor(const std::vector<JavaValue>& args) {
     {
         auto& device = Device();
         std::lock_guard lock(device.mutex);
-        if (device.packageManagerFailure) throw JavaException("java.lang.SecurityException", *device.packageManagerFailure);
-        if (std::find(device.installedPackages.begin(), device.installedPackages.end(), packageName) == device.installedPackages.end())
+        if (device.packageManagerFailure)
+            throw JavaException("java.lang.SecurityException", *device.packageManagerFailure);
+        if (std::find(device.installedPackages.begin(), device.installedPackages.end(), packageName) ==
+            device.installedPackages.end())
             return JavaValue();
     }
     auto intent = std::make_shared<SimulatedObject>("android.content.Intent");
@@ -107,9 +110,12 @@ JavaValue StartActivity(const std::vector<JavaValue>& args) {
     {
         auto& device = Device();
         std::lock_guard lock(device.mutex);
-        if (const auto found = device.starters.find(intent->TargetClass()); found != device.starters.end()) starter = found->second;
+        if (const auto found = device.starters.find(intent->TargetClass()); found != device.starters.end())
+            starter = found->second;
     }
-    if (!starter) throw JavaException("android.content.ActivityNotFoundException", "Unable to find explicit activity class " + intent->TargetClass());
+    if (!starter)
+        throw JavaException("android.content.ActivityNotFoundException",
+                            "Unable to find explicit activity class " + intent->TargetClass());
     starter(*intent);
     return JavaValue();
 }
@@ -125,7 +131,9 @@ std::shared_ptr<SimulatedObject> MakeActivity() {
     };
     auto packageManager = std::make_shared<SimulatedObject>("android.content.pm.PackageManager");
     packageManager->methods["getLaunchIntentForPackage"] = LaunchIntentFor;
-    activity->methods["getPackageManager"] = [packageManager](const std::vector<JavaValue>&) { return JavaValue(packageManager); };
+    activity->methods["getPackageManager"] = [packageManager](const std::vector<JavaValue>&) {
+        return JavaValue(packageManager);
+    };
     const JavaValue windowManager = detail::MakeWindowManager();
     activity->methods["getWindowManager"] = [windowManager](const std::vector<JavaValue>&) { return windowManager; };
     return activity;
@@ -137,7 +145,8 @@ SimulatedIntent::SimulatedIntent() : SimulatedObject("android.content.Intent") {
     methods["setClass"] = [this](const std::vector<JavaValue>& args) {
         ExpectArguments("setClass", args, {JavaKind::Object, JavaKind::Object});
         const auto type = args[1].AsObject();
-        if (!type || type->className != "java.lang.Class") throw JavaException("java.lang.IllegalArgumentException", "setClass takes a class");
+        if (!type || type->className != "java.lang.Class")
+            throw JavaException("java.lang.IllegalArgumentException", "setClass takes a class");
         std::lock_guard lock(mutex_);
         targetClass_ = type->Invoke("getName", {}).AsString();
         return JavaValue(shared_from_this());
@@ -149,7 +158,8 @@ SimulatedIntent::SimulatedIntent() : SimulatedObject("android.content.Intent") {
             ExpectArguments("putExtra", args, {JavaKind::String, JavaKind::String});
         std::lock_guard lock(mutex_);
         const std::string key = args[0].AsString();
-        const auto same = std::find_if(extras_.begin(), extras_.end(), [&key](const auto& extra) { return extra.first == key; });
+        const auto same =
+            std::find_if(extras_.begin(), extras_.end(), [&key](const auto& extra) { return extra.first == key; });
         if (same != extras_.end())
             same->second = args[1];
         else
@@ -211,8 +221,8 @@ std::vector<UncaughtException> SimulatedDevice::UncaughtExceptions() {
 }
 
 void SimulatedDevice::EndProcessAsCrash(const UncaughtException& exception) {
-    std::fprintf(stderr, "FATAL EXCEPTION: %s: %s: %s\n", exception.threadName.c_str(), exception.exceptionClass.c_str(),
-                 exception.message.c_str());
+    std::fprintf(stderr, "FATAL EXCEPTION: %s: %s: %s\n", exception.threadName.c_str(),
+                 exception.exceptionClass.c_str(), exception.message.c_str());
     std::fflush(stderr);
     std::_Exit(CrashExitCode);
 }
@@ -238,10 +248,11 @@ void InstallDeviceClasses() {
     SimulatedClasses::RegisterStatic("android.os.Looper", "getMainLooper",
                                      [looper](const std::vector<JavaValue>&) { return JavaValue(looper); });
     SimulatedClasses::RegisterStaticField(PlayerClassName, "currentActivity", JavaValue(MakeActivity()));
-    SimulatedClasses::RegisterConstructor("android.content.Intent", [](const std::vector<JavaValue>& args) -> std::shared_ptr<SimulatedObject> {
-        ExpectArguments("<init>", args, {});
-        return std::make_shared<SimulatedIntent>();
-    });
+    SimulatedClasses::RegisterConstructor("android.content.Intent",
+                                          [](const std::vector<JavaValue>& args) -> std::shared_ptr<SimulatedObject> {
+                                              ExpectArguments("<init>", args, {});
+                                              return std::make_shared<SimulatedIntent>();
+                                          });
     InstallDisplayClasses();
 }
 

@@ -69,16 +69,20 @@ namespace detail {
 void InstallTikTokClasses() {
     const char* manager = SimulatedTikTok::SdkManagerClassName;
     SimulatedClasses::RegisterStatic(manager, "createTikTokConfig", [](const std::vector<JavaValue>& args) {
-        ExpectArguments("createTikTokConfig", args, {JavaKind::String, JavaKind::String, JavaKind::String, JavaKind::Boolean});
+        ExpectArguments("createTikTokConfig", args,
+                        {JavaKind::String, JavaKind::String, JavaKind::String, JavaKind::Boolean});
         return JavaValue();
     });
     SimulatedClasses::RegisterStatic(manager, "initializeSdk", [](const std::vector<JavaValue>& args) {
         ExpectArguments("initializeSdk", args, {JavaKind::Object});
         auto listener = args[0].AsObject();
-        auto [failure, delay] = Locked([](TikTokState& state) { return std::pair{state.initializationFailure, state.answerDelay}; });
+        auto [failure, delay] = Locked([](TikTokState& state) {
+            return std::pair{state.initializationFailure, state.answerDelay};
+        });
         if (!listener) return JavaValue();
         if (failure)
-            PlatformThread::CallListener(listener, "OnSDKInitializeFailed", {JavaValue(failure->first), JavaValue(failure->second)}, delay);
+            PlatformThread::CallListener(listener, "OnSDKInitializeFailed",
+                                         {JavaValue(failure->first), JavaValue(failure->second)}, delay);
         else
             PlatformThread::CallListener(listener, "OnSDKInitializeSucceeded", {}, delay);
         return JavaValue();
@@ -95,7 +99,8 @@ void InstallTikTokClasses() {
     SimulatedClasses::RegisterStatic(tracker, "trackCustomEvent", [](const std::vector<JavaValue>& args) {
         ExpectArguments("trackCustomEvent", args, {JavaKind::String, JavaKind::String, JavaKind::Object});
         if (const auto map = args[2].AsObject(); map && map->className != "java.util.HashMap")
-            throw JavaException("java.lang.ClassCastException", map->className + " cannot be cast to java.util.HashMap");
+            throw JavaException("java.lang.ClassCastException",
+                                map->className + " cannot be cast to java.util.HashMap");
         const auto failure = Locked([](TikTokState& state) { return state.trackCustomEventFailure; });
         if (!failure.empty()) throw JavaException("java.lang.RuntimeException", failure);
         return JavaValue();

@@ -10,8 +10,8 @@ namespace Engine::Audio {
 namespace {
 
 std::uint32_t Read32(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 | static_cast<std::uint32_t>(b[at + 2]) << 16 |
-           static_cast<std::uint32_t>(b[at + 3]) << 24;
+    return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 std::uint16_t Read16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
@@ -57,7 +57,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string name, std::span<const 
     const bool real = encoding == 3 && bits == 32;
     if (!pcm && !real) return fail("an encoding other than PCM or 32-bit float");
     const std::size_t width = static_cast<std::size_t>(bits) / 8;
-    const std::size_t count = data->size() / width / static_cast<std::size_t>(channels) * static_cast<std::size_t>(channels);
+    const std::size_t count =
+        data->size() / width / static_cast<std::size_t>(channels) * static_cast<std::size_t>(channels);
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = &(*data)[i * width];
@@ -70,11 +71,13 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::string name, std::span<const 
         } else if (bits == 16) {
             v = static_cast<float>(static_cast<std::int16_t>(Read16(*data, i * width))) / 32768.0f;
         } else if (bits == 24) {
-            const std::int32_t s = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 | static_cast<std::uint32_t>(p[1]) << 16 |
+            const std::int32_t s = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 |
+                                                             static_cast<std::uint32_t>(p[1]) << 16 |
                                                              static_cast<std::uint32_t>(p[2]) << 24);
             v = static_cast<float>(s >> 8) / 8388608.0f;
         } else {
-            v = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(Read32(*data, i * width))) / 2147483648.0);
+            v = static_cast<float>(static_cast<double>(static_cast<std::int32_t>(Read32(*data, i * width))) /
+                                   2147483648.0);
         }
         samples[i] = v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v;
     }

@@ -13,7 +13,8 @@ namespace Engine::Audio {
 // that play it. A clip known by name only (no samples) keeps time but is silent.
 class AudioClip {
 public:
-    AudioClip(std::string name, float lengthSeconds) : name_(std::move(name)), length_(lengthSeconds < 0.0f ? 0.0f : lengthSeconds) {}
+    AudioClip(std::string name, float lengthSeconds)
+        : name_(std::move(name)), length_(lengthSeconds < 0.0f ? 0.0f : lengthSeconds) {}
     static std::shared_ptr<AudioClip> Create(std::string name, float lengthSeconds) {
         return std::make_shared<AudioClip>(std::move(name), lengthSeconds);
     }

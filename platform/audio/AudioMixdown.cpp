@@ -11,8 +11,8 @@ namespace {
 
 // Adds `frames` output frames of the clip from `start` seconds, stepping `rate` clip seconds per output
 // second; returns where it got to (wrapped when looping).
-double AddClip(const AudioClip& clip, double start, double rate, bool loop, float gain, float* out, std::size_t frames, int frequency,
-               int channels) {
+double AddClip(const AudioClip& clip, double start, double rate, bool loop, float gain, float* out, std::size_t frames,
+               int frequency, int channels) {
     const std::size_t clipFrames = clip.frameCount();
     if (clipFrames == 0 || gain <= 0.0f) return start + rate * static_cast<double>(frames) / frequency;
     const int clipChannels = clip.channels();
@@ -52,7 +52,8 @@ double AddClip(const AudioClip& clip, double start, double rate, bool loop, floa
 
 }  // namespace
 
-AudioMixdown::AudioMixdown(int frequency, int channels) : frequency_(std::max(frequency, 1)), channels_(std::max(channels, 1)) {}
+AudioMixdown::AudioMixdown(int frequency, int channels)
+    : frequency_(std::max(frequency, 1)), channels_(std::max(channels, 1)) {}
 
 void AudioMixdown::Mix(float* out, std::size_t frames) {
     std::fill(out, out + frames * static_cast<std::size_t>(channels_), 0.0f);
@@ -73,13 +74,15 @@ void AudioMixdown::Mix(float* out, std::size_t frames) {
             if (source->loop && length > 0) drift = std::min(drift, std::fabs(length - drift));
             if (restarted || drift > 0.15) voice.cursor = now;
             voice.lastTime = now;
-            voice.cursor = AddClip(*source->clip, voice.cursor, rate, source->loop, volume, out, frames, frequency_, channels_);
+            voice.cursor =
+                AddClip(*source->clip, voice.cursor, rate, source->loop, volume, out, frames, frequency_, channels_);
         }
         for (const AudioSource::OneShot& shot : source->oneShots())
             AddClip(*shot.clip, shot.time, rate, false, volume * shot.volumeScale, out, frames, frequency_, channels_);
     }
     std::erase_if(voices_, [](const auto& entry) { return !entry.second.seen; });
-    for (std::size_t i = 0; i < frames * static_cast<std::size_t>(channels_); ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (std::size_t i = 0; i < frames * static_cast<std::size_t>(channels_); ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 }  // namespace Engine::Audio

@@ -10,7 +10,8 @@ namespace Engine::Audio {
 // A bus of the mixer; its volume (decibels) applies to every source routed to it and to its subgroups.
 class AudioMixerGroup {
 public:
-    AudioMixerGroup(std::string name, std::shared_ptr<AudioMixerGroup> parent) : name_(std::move(name)), parent_(std::move(parent)) {}
+    AudioMixerGroup(std::string name, std::shared_ptr<AudioMixerGroup> parent)
+        : name_(std::move(name)), parent_(std::move(parent)) {}
     const std::string& name() const { return name_; }
     const std::shared_ptr<AudioMixerGroup>& parent() const { return parent_; }
     float volumeDecibels() const { return volumeDb_; }
@@ -29,7 +30,9 @@ private:
 class AudioMixer {
 public:
     explicit AudioMixer(std::string name);
-    static std::shared_ptr<AudioMixer> Create(std::string name) { return std::make_shared<AudioMixer>(std::move(name)); }
+    static std::shared_ptr<AudioMixer> Create(std::string name) {
+        return std::make_shared<AudioMixer>(std::move(name));
+    }
 
     const std::string& name() const { return name_; }
     const std::shared_ptr<AudioMixerGroup>& master() const { return groups_.front(); }

@@ -111,8 +111,10 @@ std::vector<std::uint8_t> Wav(const std::vector<std::int16_t>& samples, int chan
     const auto data = static_cast<std::uint32_t>(samples.size() * 2);
     tag("RIFF"), put(36 + data, 4), tag("WAVE");
     tag("LIST"), put(3, 4), tag("abc");  // an odd chunk, padded, to be skipped
-    tag("fmt "), put(16, 4), put(1, 2), put(static_cast<std::uint32_t>(channels), 2), put(static_cast<std::uint32_t>(rate), 4);
-    put(static_cast<std::uint32_t>(rate * channels * 2), 4), put(static_cast<std::uint32_t>(channels * 2), 2), put(16, 2);
+    tag("fmt "), put(16, 4), put(1, 2), put(static_cast<std::uint32_t>(channels), 2),
+        put(static_cast<std::uint32_t>(rate), 4);
+    put(static_cast<std::uint32_t>(rate * channels * 2), 4), put(static_cast<std::uint32_t>(channels * 2), 2),
+        put(16, 2);
     tag("data"), put(data, 4);
     for (std::int16_t s : samples) put(static_cast<std::uint16_t>(s), 2);
     return b;
@@ -130,7 +132,8 @@ TEST_F(AudioTest, WavClipsDecodeToSamplesAndBrokenOnesAreRefused) {
 
     Testing::LogCapture log;
     auto bytes = Wav({1, 2}, 1, 8000);
-    std::vector<std::vector<std::uint8_t>> broken = {{}, {'R', 'I', 'F', 'F'}, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 30)};
+    std::vector<std::vector<std::uint8_t>> broken = {
+        {}, {'R', 'I', 'F', 'F'}, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 30)};
     auto eight = bytes;
     eight[24 + 8 + 14] = 12;  // 12 bits per sample
     broken.push_back(eight);
@@ -164,7 +167,7 @@ TEST_F(AudioTest, TheMixdownPlaysClipsAtTheirVolumePitchAndGroupGain) {
     auto played = mix();
     EXPECT_FLOAT_EQ(played[0], 0.0f);
     EXPECT_FLOAT_EQ(played[1], 0.0f);
-    EXPECT_NEAR(played[2 * 10], 0.5f * 0.05f, 1e-5f);      // frame 10 at 200 Hz is clip frame 5
+    EXPECT_NEAR(played[2 * 10], 0.5f * 0.05f, 1e-5f);       // frame 10 at 200 Hz is clip frame 5
     EXPECT_NEAR(played[2 * 11 + 1], 0.5f * 0.055f, 1e-5f);  // between frames, both channels
     // The next mix goes on where this one ended.
     EXPECT_NEAR(mix()[0], 0.5f * 0.10f, 1e-5f);

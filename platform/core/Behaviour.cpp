@@ -46,8 +46,8 @@ Callback Reached(Behaviour* self, void (Behaviour::*method)()) { return (Callbac
 Behaviour::Behaviour() {
     asBehaviour_ = this;
     if (!defaults.update)
-        defaults = {Reached(this, &Behaviour::FixedUpdate), Reached(this, &Behaviour::Update), Reached(this, &Behaviour::LateUpdate),
-                    Reached(this, &Behaviour::OnImmediateGui)};
+        defaults = {Reached(this, &Behaviour::FixedUpdate), Reached(this, &Behaviour::Update),
+                    Reached(this, &Behaviour::LateUpdate), Reached(this, &Behaviour::OnImmediateGui)};
 }
 
 std::uint8_t Behaviour::OverriddenCallbacks() {

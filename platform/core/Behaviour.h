@@ -59,8 +59,8 @@ private:
     // The per-frame callbacks the object's class overrides.
     std::uint8_t OverriddenCallbacks();
     int slots_[4] = {-1, -1, -1, -1};  // position in the engine's fixed/update/late/GUI lists, -1 when not in one
-    int startSlot_ = -1;           // position in the pending Start list
-    int order_ = 0;                // executionOrder(), once read
+    int startSlot_ = -1;               // position in the pending Start list
+    int order_ = 0;                    // executionOrder(), once read
     bool orderRead_ = false;
     std::uint8_t callbacks_ = 0;  // OverriddenCallbacks(), once read
     bool callbacksRead_ = false;

@@ -35,9 +35,7 @@ struct Color {
     constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
     constexpr Color operator/(float s) const { return {r / s, g / s, b / s, a / s}; }
     friend constexpr Color operator*(float s, const Color& c) { return c * s; }
-    bool operator==(const Color& o) const {
-        return Vector4(r, g, b, a) == Vector4(o.r, o.g, o.b, o.a);
-    }
+    bool operator==(const Color& o) const { return Vector4(r, g, b, a) == Vector4(o.r, o.g, o.b, o.a); }
     bool operator!=(const Color& o) const { return !(*this == o); }
     constexpr explicit operator Vector4() const { return {r, g, b, a}; }
 
@@ -52,7 +50,8 @@ struct Color32 {
     std::uint8_t r = 0, g = 0, b = 0, a = 255;
 
     constexpr Color32() = default;
-    constexpr Color32(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
+    constexpr Color32(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_)
+        : r(r_), g(g_), b(b_), a(a_) {}
     Color32(const Color& c);
     constexpr bool operator==(const Color32&) const = default;
     static Color32 Lerp(const Color32& x, const Color32& y, float t);

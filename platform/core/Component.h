@@ -51,7 +51,7 @@ private:
 
     SceneObject* sceneObject_;
     const void* memoryStart_ = nullptr;  // of the whole component, known to coroutines of its members' helpers
-    Behaviour* asBehaviour_ = nullptr;  // set by Behaviour, spares a cast on every lifecycle walk
+    Behaviour* asBehaviour_ = nullptr;   // set by Behaviour, spares a cast on every lifecycle walk
 };
 
 }  // namespace Engine

@@ -68,7 +68,8 @@ void Notify(std::string_view message, std::string stack, LogType type) {
     const bool now = raising == 0 && MainThreadQueue::IsMainThread();
     if (now) return Raise(std::string(message), stack, ToMessageType(type));
     std::lock_guard lock(PendingMutex());
-    if (Pending().size() < kMaxPending) Pending().push_back({std::string(message), std::move(stack), ToMessageType(type)});
+    if (Pending().size() < kMaxPending)
+        Pending().push_back({std::string(message), std::move(stack), ToMessageType(type)});
 }
 
 void WriteLine(LogType type, std::string_view message, const Object* context) {
@@ -103,7 +104,8 @@ Debug::MessageLogged& Debug::messageLogged() {
     static MessageLogged& event = *new MessageLogged;
     static const bool hooked = [] {
         // Lines of other threads are handed over at the start of every frame.
-        FrameHooks::Add(FramePhase::BeginFrame, [] { DeliverPendingMessages(); }, -1000);
+        FrameHooks::Add(
+            FramePhase::BeginFrame, [] { DeliverPendingMessages(); }, -1000);
         return true;
     }();
     (void)hooked;

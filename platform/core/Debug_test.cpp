@@ -92,8 +92,10 @@ TEST(DebugNotification, DeliversEveryLineOnTheMainThreadWithItsTypeAndStackText)
     Engine::Testing::TestHost host;
     auto previous = Engine::Debug::SetSink([](Engine::LogType, const std::string&, const Engine::Object*) {});
     std::vector<Notified> got;
-    const auto token = Engine::Debug::messageLogged().Add(
-        [&](const std::string& m, const std::string& s, Engine::LogMessageType t) { got.push_back({m, s, t}); });
+    const auto token =
+        Engine::Debug::messageLogged().Add([&](const std::string& m, const std::string& s, Engine::LogMessageType t) {
+            got.push_back({m, s, t});
+        });
 
     Engine::Debug::Log("main line");
     try {

@@ -105,15 +105,13 @@ public:
     // Object and member function: removable with the same pair. Obj may be derived from the
     // method's class.
     template <class Obj, class C, class R, class... P>
-        requires std::is_base_of_v<C, Obj>
-    EventToken Add(Obj* object, R (C::*method)(P...)) {
+    requires std::is_base_of_v<C, Obj> EventToken Add(Obj* object, R (C::*method)(P...)) {
         C* target = object;
         return Insert([target, method](Args... args) { (target->*method)(std::forward<Args>(args)...); },
                       Detail::MethodKey::Of(target, method), Detail::LifeIfObject(object));
     }
     template <class Obj, class C, class R, class... P>
-        requires std::is_base_of_v<C, Obj>
-    EventToken Add(Obj* object, R (C::*method)(P...) const) {
+    requires std::is_base_of_v<C, Obj> EventToken Add(Obj* object, R (C::*method)(P...) const) {
         const C* target = object;
         return Insert([target, method](Args... args) { (target->*method)(std::forward<Args>(args)...); },
                       Detail::MethodKey::Of(target, method), Detail::LifeIfObject(object));
@@ -122,8 +120,8 @@ public:
     // A callable that belongs to `owner` (typically a lambda capturing `this`): skipped and dropped
     // once the owner is destroyed. Removable by its token; a null owner or empty callable adds nothing.
     template <class Owner, class F>
-        requires std::is_base_of_v<Object, Owner> && std::invocable<F&, Args...> && (!std::is_member_function_pointer_v<std::decay_t<F>>)
-    EventToken Add(Owner* owner, F&& handler) {
+    requires std::is_base_of_v<Object, Owner> && std::invocable<F&, Args...> &&
+        (!std::is_member_function_pointer_v<std::decay_t<F>>)EventToken Add(Owner* owner, F&& handler) {
         Handler h(std::forward<F>(handler));
         if (!owner || !h) return 0;
         return Insert(std::move(h), {}, Detail::LifeIfObject(owner));
@@ -136,14 +134,14 @@ public:
 
     // Removes the most recently added match, as removing a delegate does.
     template <class Obj, class C, class R, class... P>
-        requires std::is_base_of_v<C, Obj>
+    requires std::is_base_of_v<C, Obj>
     bool Remove(Obj* object, R (C::*method)(P...)) {
         const C* target = object;
         auto key = Detail::MethodKey::Of(target, method);
         return RemoveWhere([&key](const Entry& e) { return e.key == key; });
     }
     template <class Obj, class C, class R, class... P>
-        requires std::is_base_of_v<C, Obj>
+    requires std::is_base_of_v<C, Obj>
     bool Remove(Obj* object, R (C::*method)(P...) const) {
         const C* target = object;
         auto key = Detail::MethodKey::Of(target, method);

@@ -23,7 +23,7 @@ TEST(Event, MemberHandlersAreKeyedByObjectAndMethodSoRemoveThenAddAttachesOnce) 
     std::vector<std::string> log;
     Listener a{&log, "a"}, b{&log, "b"};
     Event<int> event;
-    event.Raise(1);  // no handlers: nothing happens
+    event.Raise(1);                                      // no handlers: nothing happens
     EXPECT_FALSE(event.Remove(&a, &Listener::OnValue));  // never added
 
     for (int i = 0; i < 3; ++i) {

@@ -5,7 +5,7 @@
 namespace Engine {
 
 float FloatMath::SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
-                        float deltaTime) {
+                            float deltaTime) {
     if (deltaTime < 0.0f) deltaTime = Time::deltaTime();
     if (deltaTime <= 0.0f) return current;
     smoothTime = Max(0.0001f, smoothTime);

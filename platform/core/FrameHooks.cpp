@@ -25,7 +25,8 @@ FrameHooks::Id nextId = 1;
 FrameHooks::Id FrameHooks::Add(FramePhase phase, std::function<void()> hook, int order) {
     auto& hooks = Hooks();
     Hook h{nextId++, phase, order, std::make_shared<std::function<void()>>(std::move(hook))};
-    auto at = std::upper_bound(hooks.begin(), hooks.end(), h, [](const Hook& a, const Hook& b) { return a.order < b.order; });
+    auto at =
+        std::upper_bound(hooks.begin(), hooks.end(), h, [](const Hook& a, const Hook& b) { return a.order < b.order; });
     hooks.insert(at, std::move(h));
     return hooks.empty() ? 0 : nextId - 1;
 }

@@ -265,8 +265,9 @@ TEST(Destroy, HandleReadsAsNoneFromTheEndOfTheFrame) {
     host.Step();
     EXPECT_TRUE(seenDuringFrame);  // still there in the frame that destroys it
     // Its LateUpdate still ran that frame; then children went with their parent.
-    EXPECT_THAT(Only(j, {"LateUpdate", "OnDisable", "OnDestroy"}),
-                ElementsAre("T.LateUpdate", "C.LateUpdate", "T.OnDisable", "C.OnDisable", "T.OnDestroy", "C.OnDestroy"));
+    EXPECT_THAT(
+        Only(j, {"LateUpdate", "OnDisable", "OnDestroy"}),
+        ElementsAre("T.LateUpdate", "C.LateUpdate", "T.OnDisable", "C.OnDisable", "T.OnDestroy", "C.OnDestroy"));
     EXPECT_FALSE(targetRef);
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(recRef);
@@ -328,7 +329,8 @@ TEST(Destroy, PeersDestroyedInsideCallbacksAreSafe) {
     TestHost host;
     // Each frame, the first updater destroys the next one right away and adds and removes components.
     std::vector<Ref<Counter>> counters;
-    for (int i = 0; i < 6; ++i) counters.emplace_back(host.CreateObject("N" + std::to_string(i)).AddComponent<Counter>());
+    for (int i = 0; i < 6; ++i)
+        counters.emplace_back(host.CreateObject("N" + std::to_string(i)).AddComponent<Counter>());
     counters[0]->onUpdate = [&] {
         for (auto& c : counters)
             if (c && c.get() != counters[0].get()) {
@@ -678,9 +680,10 @@ TEST(Frame, PhasesRunInOrder) {
     Journal j;  // before the host: teardown still writes to it
     TestHost host;
     std::vector<FrameHooks::Id> hooks;
-    for (auto [phase, name] : {std::pair{FramePhase::BeginFrame, "BeginFrame"}, std::pair{FramePhase::FixedUpdate, "FixedHook"},
-                               std::pair{FramePhase::Update, "UpdateHook"}, std::pair{FramePhase::LateUpdate, "LateHook"},
-                               std::pair{FramePhase::EndOfFrame, "EndOfFrame"}})
+    for (auto [phase, name] :
+         {std::pair{FramePhase::BeginFrame, "BeginFrame"}, std::pair{FramePhase::FixedUpdate, "FixedHook"},
+          std::pair{FramePhase::Update, "UpdateHook"}, std::pair{FramePhase::LateUpdate, "LateHook"},
+          std::pair{FramePhase::EndOfFrame, "EndOfFrame"}})
         hooks.push_back(FrameHooks::Add(phase, [&j, n = std::string(name)] { j.push_back(n); }));
     auto& go = host.CreateObject("A");
     go.AddComponent<Recorder>(j, "A");
@@ -800,7 +803,8 @@ TEST(Frame, AStalledFrameMovesScaledTimeByTheMaximumFrameTimeAndRealTimeByAll) {
         Application::Step(0);
         Application::SetMaximumDeltaTime(c.maximum);
         Time::SetTimeScale(c.timeScale);
-        const float timeBefore = Time::time(), realBefore = Time::realtimeSinceStartup(), unscaledBefore = Time::unscaledTime();
+        const float timeBefore = Time::time(), realBefore = Time::realtimeSinceStartup(),
+                    unscaledBefore = Time::unscaledTime();
         host.Step(1, 1.0f);
         EXPECT_FLOAT_EQ(Time::deltaTime(), c.scaledDelta);
         EXPECT_FLOAT_EQ(Time::time() - timeBefore, c.scaledDelta);

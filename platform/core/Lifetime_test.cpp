@@ -22,7 +22,16 @@ using Engine::Testing::TestHost;
 
 namespace {
 
-enum class WaitKind { NextFrame, ScaledSeconds, RealSeconds, Condition, EndOfFrame, CompletionSource, OtherMemberTask, WhenAll };
+enum class WaitKind {
+    NextFrame,
+    ScaledSeconds,
+    RealSeconds,
+    Condition,
+    EndOfFrame,
+    CompletionSource,
+    OtherMemberTask,
+    WhenAll
+};
 
 // Counts its destruction, so a test sees the coroutine frame go.
 struct FrameLocal {
@@ -109,7 +118,8 @@ Task<> AwaitOutcome(Task<> task, std::string* outcome) {
 }
 
 const char* NameOf(WaitKind kind) {
-    static const char* names[] = {"next frame", "scaled seconds", "real seconds", "condition", "end of frame", "completion source", "other member task", "when all"};
+    static const char* names[] = {"next frame",   "scaled seconds",    "real seconds",      "condition",
+                                  "end of frame", "completion source", "other member task", "when all"};
     return names[static_cast<int>(kind)];
 }
 

@@ -38,7 +38,9 @@ void MainThreadQueue::Post(std::function<void()> action) {
     Tasks::Detail::PostContinuation(std::move(c));
 }
 
-bool MainThreadQueue::IsMainThread() { return std::this_thread::get_id() == MainThread().load(std::memory_order_relaxed); }
+bool MainThreadQueue::IsMainThread() {
+    return std::this_thread::get_id() == MainThread().load(std::memory_order_relaxed);
+}
 
 void MainThreadQueue::BindToCurrentThread() { MainThread().store(std::this_thread::get_id()); }
 

@@ -20,7 +20,9 @@ void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
     EXPECT_NEAR(a.y, b.y, eps) << a << " vs " << b;
     EXPECT_NEAR(a.z, b.z, eps) << a << " vs " << b;
 }
-void ExpectSameRotation(const Quaternion& a, const Quaternion& b) { EXPECT_LT(Quaternion::Angle(a, b), 0.05f) << a << " vs " << b; }
+void ExpectSameRotation(const Quaternion& a, const Quaternion& b) {
+    EXPECT_LT(Quaternion::Angle(a, b), 0.05f) << a << " vs " << b;
+}
 }  // namespace
 
 TEST(FloatMath, ScalarHelpers) {
@@ -144,7 +146,7 @@ TEST(Shapes, BoundsRectColor) {
     EXPECT_EQ(b.min(), Vector3(-1, -1, -1));
     EXPECT_EQ(b.max(), Vector3(3, 1, 1));
     EXPECT_EQ(b.center, Vector3(1, 0, 0));
-    EXPECT_TRUE(b.Intersects(Bounds({4, 0, 0}, {2, 2, 2})));   // touching at x = 3
+    EXPECT_TRUE(b.Intersects(Bounds({4, 0, 0}, {2, 2, 2})));  // touching at x = 3
     EXPECT_FALSE(b.Intersects(Bounds({5, 0, 0}, {2, 2, 2})));
     b.Encapsulate(Bounds({0, 5, 0}, {1, 1, 1}));
     EXPECT_EQ(b.max().y, 5.5f);

@@ -52,7 +52,9 @@ std::shared_ptr<Life> LifeHolding(const void* address, std::size_t size) {
     return life && life->object ? life : nullptr;
 }
 
-void ThrowDestroyedObject() { throw DestroyedObjectError("The object behind this reference has been destroyed or was never set"); }
+void ThrowDestroyedObject() {
+    throw DestroyedObjectError("The object behind this reference has been destroyed or was never set");
+}
 }  // namespace detail
 
 Object::Object() : life_(std::make_shared<detail::Life>()), instanceId_(detail::Runtime::Get().NextInstanceId()) {

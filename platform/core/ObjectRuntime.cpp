@@ -42,7 +42,7 @@ Runtime& Runtime::Get() {
 Runtime::Runtime() = default;
 
 const std::uint8_t Runtime::kBits[kListCount] = {Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate,
-                                                  Behaviour::kImmediateGui};
+                                                 Behaviour::kImmediateGui};
 
 // Holes left by components removed during a walk close when the outermost walk ends.
 void Runtime::EndIterating(SceneObject& go) {
@@ -303,8 +303,9 @@ void Runtime::EndBuild() {
         for (auto& c : go->components_)
             if (c && c->asBehaviour_) behaviours.emplace_back(*c->asBehaviour_);
     }
-    std::stable_sort(behaviours.begin(), behaviours.end(),
-                     [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) { return OrderOf(*a.get()) < OrderOf(*b.get()); });
+    std::stable_sort(behaviours.begin(), behaviours.end(), [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) {
+        return OrderOf(*a.get()) < OrderOf(*b.get());
+    });
     for (auto& ref : behaviours)
         if (Behaviour* b = ref.get()) Sync(*b);
 }
@@ -546,7 +547,8 @@ void Runtime::RequestLoad(std::string name, SceneBuilder builder) {
         return;
     }
     // A later synchronous load in the same frame replaces an earlier one: only the last would stay.
-    std::erase_if(sceneRequests_, [](const SceneRequest& r) { return !r.unload && !r.op && r.mode == SceneLoadMode::Single; });
+    std::erase_if(sceneRequests_,
+                  [](const SceneRequest& r) { return !r.unload && !r.op && r.mode == SceneLoadMode::Single; });
     sceneRequests_.push_back({false, SceneLoadMode::Single, std::move(name), std::move(builder), 0, nullptr});
 }
 
@@ -587,7 +589,8 @@ void Runtime::RunSceneRequests() {
 }
 
 void Runtime::UnloadNow(const SceneRequest& request) {
-    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s->handle() == request.sceneHandle; });
+    auto it =
+        std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s->handle() == request.sceneHandle; });
     if (it == scenes_.end()) {
         Debug::LogError("SceneManager::UnloadSceneAsync: scene '" + request.name + "' is no longer loaded");
         request.op->Finish(false);

@@ -38,7 +38,8 @@ public:
     // ---- objects ----
     int NextInstanceId() { return nextInstanceId_++; }
     Scene& SceneForNewObjects();
-    SceneObject& CreateObject(std::string_view name, Scene& scene, SceneObject::TransformFactory makeTransform = nullptr);
+    SceneObject& CreateObject(std::string_view name, Scene& scene,
+                              SceneObject::TransformFactory makeTransform = nullptr);
     void Attach(SceneObject& go, std::unique_ptr<Component> component);
     void Sync(Behaviour& b);
     void SyncObject(SceneObject& go);
@@ -144,7 +145,7 @@ private:
         SceneLoadMode mode = SceneLoadMode::Single;
         std::string name;
         SceneBuilder builder;
-        int sceneHandle = 0;  // the scene to unload
+        int sceneHandle = 0;                      // the scene to unload
         std::shared_ptr<SceneOperationState> op;  // none for the synchronous API
     };
     struct LoadHook {

@@ -45,9 +45,9 @@ private:
 // back to a generator seeded with 0 (or the InitState seed).
 class ScriptedRandom final : public IRandomSource {
 public:
-    ScriptedRandom& PushInt(int value);          // Range(int, int)
-    ScriptedRandom& PushFloat(float value);      // Range(float, float)
-    ScriptedRandom& PushValue(float value);      // Value()
+    ScriptedRandom& PushInt(int value);             // Range(int, int)
+    ScriptedRandom& PushFloat(float value);         // Range(float, float)
+    ScriptedRandom& PushValue(float value);         // Value()
     ScriptedRandom& PushPoint(RandomPoint3 point);  // InsideUnitSphere()
     std::size_t Remaining() const;
 

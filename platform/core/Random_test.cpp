@@ -38,7 +38,8 @@ TEST_F(RandomTest, RangesFollowTheEngineRules) {
     EXPECT_EQ(seen, (std::set<int>{-2, -1, 0, 1, 2}));
     EXPECT_TRUE(sawMax);
 
-    for (auto [min, max] : {std::pair{5, 5}, std::pair{5, 1}, std::pair{-1, -7}}) EXPECT_EQ(Random::Range(min, max), min);
+    for (auto [min, max] : {std::pair{5, 5}, std::pair{5, 1}, std::pair{-1, -7}})
+        EXPECT_EQ(Random::Range(min, max), min);
     EXPECT_EQ(Random::Range(3.0f, 3.0f), 3.0f);
     const float reversed = Random::Range(2.0f, 1.0f);
     EXPECT_GE(reversed, 1.0f);
@@ -51,7 +52,8 @@ TEST_F(RandomTest, RangesFollowTheEngineRules) {
 TEST_F(RandomTest, InitStateRepeatsTheSequence) {
     auto draw = [] {
         std::vector<float> values;
-        for (int i = 0; i < 8; ++i) values.push_back(Random::Range(0.0f, 100.0f) + static_cast<float>(Random::Range(0, 1000)));
+        for (int i = 0; i < 8; ++i)
+            values.push_back(Random::Range(0.0f, 100.0f) + static_cast<float>(Random::Range(0, 1000)));
         return values;
     };
     Random::InitState(42);

@@ -29,15 +29,9 @@ void Publish(RoutineControl& c) {
     auto completion = c.completion;
     if (!completion) return;
     switch (c.outcome) {
-        case TaskStatus::Succeeded:
-            completion->TrySetSucceeded(false);
-            break;
-        case TaskStatus::Faulted:
-            completion->TrySetException(c.error, false);
-            break;
-        default:
-            completion->TrySetCanceled(false);
-            break;
+        case TaskStatus::Succeeded: completion->TrySetSucceeded(false); break;
+        case TaskStatus::Faulted: completion->TrySetException(c.error, false); break;
+        default: completion->TrySetCanceled(false); break;
     }
 }
 

@@ -161,7 +161,8 @@ TEST_F(RoutineTest, NestedRoutineRunsAsPartOfItsParent) {
     auto handle = host.Start(Parent(&log, &destroyed, false));
     EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start"}));
     Frame();
-    EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start", "child end", "parent after child at frame 1"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"parent start", "child start", "child end", "parent after child at frame 1"}));
     EXPECT_EQ(destroyed, 1);
     Frame();
     EXPECT_EQ(log.back(), "parent end");
@@ -170,8 +171,8 @@ TEST_F(RoutineTest, NestedRoutineRunsAsPartOfItsParent) {
     log.clear();
     auto failing = host.Start(Parent(&log, &destroyed, true));
     Frames(2);
-    EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start", "caught child failed", "parent after child at frame 3",
-                                             "parent end"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start", "caught child failed",
+                                             "parent after child at frame 3", "parent end"}));
     EXPECT_TRUE(errors.empty());
 }
 

@@ -16,6 +16,8 @@ std::vector<SceneObject*> Scene::GetRootSceneObjects() const {
     return out;
 }
 
-SceneObject& Scene::CreateSceneObject(std::string_view name) { return detail::Runtime::Get().CreateObject(name, *this); }
+SceneObject& Scene::CreateSceneObject(std::string_view name) {
+    return detail::Runtime::Get().CreateObject(name, *this);
+}
 
 }  // namespace Engine

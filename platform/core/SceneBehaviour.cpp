@@ -7,7 +7,8 @@ namespace Engine {
 
 RoutineHandle SceneBehaviour::StartRoutine(Routine routine) {
     if (!sceneObject().activeInHierarchy()) {
-        Debug::LogError("Routine couldn't be started because the game object '" + sceneObject().name() + "' is inactive!", this);
+        Debug::LogError(
+            "Routine couldn't be started because the game object '" + sceneObject().name() + "' is inactive!", this);
         return {};
     }
     return routines_.Start(std::move(routine));

@@ -8,9 +8,7 @@ namespace Engine {
 float SceneOperation::progress() const { return state_ ? state_->progress : 0.0f; }
 bool SceneOperation::isDone() const { return state_ && state_->done; }
 bool SceneOperation::succeeded() const { return state_ && state_->succeeded; }
-Task<bool> SceneOperation::Completion() const {
-    return state_ ? state_->completion.Task() : Tasks::FromResult(false);
-}
+Task<bool> SceneOperation::Completion() const { return state_ ? state_->completion.Task() : Tasks::FromResult(false); }
 
 void SceneManager::RegisterScene(std::string name, SceneBuilder builder) {
     detail::Runtime::Get().RegisterScene(std::move(name), std::move(builder));
@@ -67,7 +65,8 @@ SceneOperation SceneManager::UnloadSceneAsync(std::string_view name) {
 }
 
 SceneOperation SceneManager::UnloadSceneAsync(int buildIndex) {
-    return detail::Runtime::Get().RequestUnload(GetSceneByBuildIndex(buildIndex), "with build index " + std::to_string(buildIndex));
+    return detail::Runtime::Get().RequestUnload(GetSceneByBuildIndex(buildIndex),
+                                                "with build index " + std::to_string(buildIndex));
 }
 
 SceneOperation SceneManager::UnloadSceneAsync(const Scene& scene) {

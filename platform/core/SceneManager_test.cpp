@@ -70,21 +70,24 @@ TEST(ExecutionOrder, LowerOrderRunsFirstAndEqualOrdersKeepRegistrationOrder) {
     host.Step(1, 0.02f);
     EXPECT_THAT(Only(j, "Start"), ElementsAre("canvas.Start", "panel.Start", "canvasPeer.Start", "other.Start"));
     for (const char* callback : {"FixedUpdate", "Update", "LateUpdate"})
-        EXPECT_THAT(Only(j, callback), ElementsAre(std::string("canvas.") + callback, std::string("panel.") + callback,
-                                                   std::string("canvasPeer.") + callback, std::string("other.") + callback))
+        EXPECT_THAT(Only(j, callback),
+                    ElementsAre(std::string("canvas.") + callback, std::string("panel.") + callback,
+                                std::string("canvasPeer.") + callback, std::string("other.") + callback))
             << callback;
 
     // Added later, outside a build: still ahead of the ordinary ones from its first frame.
     j.clear();
     host.CreateObject("Late").AddComponent<EarlyNoter>(j, "late");
     host.Step(1, 0.02f);
-    EXPECT_THAT(Only(j, "Update"), ElementsAre("canvas.Update", "late.Update", "panel.Update", "canvasPeer.Update", "other.Update"));
+    EXPECT_THAT(Only(j, "Update"),
+                ElementsAre("canvas.Update", "late.Update", "panel.Update", "canvasPeer.Update", "other.Update"));
     // Disabled and enabled again: it goes behind its equals, still ahead of the others.
     SceneObject::Find("Canvas")->GetComponent<EarlyNoter>()->SetEnabled(false);
     SceneObject::Find("Canvas")->GetComponent<EarlyNoter>()->SetEnabled(true);
     j.clear();
     host.Step(1, 0.02f);
-    EXPECT_THAT(Only(j, "Update"), ElementsAre("late.Update", "canvas.Update", "panel.Update", "canvasPeer.Update", "other.Update"));
+    EXPECT_THAT(Only(j, "Update"),
+                ElementsAre("late.Update", "canvas.Update", "panel.Update", "canvasPeer.Update", "other.Update"));
 }
 
 TEST(LoadHooks, RunAroundTheFirstSceneOnlyAndTheLoadedEventFollowsEveryLoad) {
@@ -102,19 +105,21 @@ TEST(LoadHooks, RunAroundTheFirstSceneOnlyAndTheLoadedEventFollowsEveryLoad) {
     EXPECT_THAT(j, ElementsAre("early.Awake", "early.OnEnable"));
     j.clear();
 
-    SceneManager::RegisterScene("Game", [&](Scene& scene) { scene.CreateSceneObject("Manager").AddComponent<Noter>(j, "game"); });
+    SceneManager::RegisterScene(
+        "Game", [&](Scene& scene) { scene.CreateSceneObject("Manager").AddComponent<Noter>(j, "game"); });
     ASSERT_TRUE(SceneManager::LoadScene("Game"));
     host.Step(1, 0.001f);
-    EXPECT_THAT(j, ElementsAre("before", "game.Awake", "game.OnEnable", "loaded Game single", "after", "game.Start", "game.Update",
-                               "game.LateUpdate"));
+    EXPECT_THAT(j, ElementsAre("before", "game.Awake", "game.OnEnable", "loaded Game single", "after", "game.Start",
+                               "game.Update", "game.LateUpdate"));
 
     j.clear();
     SceneManager::LoadScene("Game");
-    auto additive = SceneManager::LoadSceneAsync("Extra", [&](Scene& scene) { scene.CreateSceneObject("X"); }, SceneLoadMode::Additive);
+    auto additive = SceneManager::LoadSceneAsync(
+        "Extra", [&](Scene& scene) { scene.CreateSceneObject("X"); }, SceneLoadMode::Additive);
     host.Step(1, 0.001f);
     EXPECT_TRUE(additive.succeeded());
-    EXPECT_THAT(j, ElementsAre("game.Awake", "game.OnEnable", "loaded Game single", "game.Start", "game.Update", "game.LateUpdate",
-                               "loaded Extra additive"));
+    EXPECT_THAT(j, ElementsAre("game.Awake", "game.OnEnable", "loaded Game single", "game.Start", "game.Update",
+                               "game.LateUpdate", "loaded Extra additive"));
 
     // A hook added once its point has passed never runs.
     j.clear();
@@ -161,8 +166,10 @@ TEST(Scenes, AsynchronousLoadsAndUnloadsKeepTheActiveSceneAndTheSurvivors) {
     TestHost host;
     auto& survivor = host.CreateObject("Survivor").AddComponent<Noter>(j, "survivor");
     Object::KeepAcrossSceneLoads(survivor.sceneObject());
-    SceneManager::RegisterScene("Town", [&](Scene& scene) { scene.CreateSceneObject("Square").AddComponent<Noter>(j, "town"); });
-    SceneManager::RegisterScene("Shop", [&](Scene& scene) { scene.CreateSceneObject("Counter").AddComponent<Noter>(j, "shop"); });
+    SceneManager::RegisterScene(
+        "Town", [&](Scene& scene) { scene.CreateSceneObject("Square").AddComponent<Noter>(j, "town"); });
+    SceneManager::RegisterScene(
+        "Shop", [&](Scene& scene) { scene.CreateSceneObject("Counter").AddComponent<Noter>(j, "shop"); });
 
     auto town = SceneManager::LoadSceneAsync("Town");
     EXPECT_FALSE(town.isDone());

@@ -23,7 +23,9 @@ SceneObject& SceneObject::Create(std::string_view name) {
     return rt.CreateObject(name, rt.SceneForNewObjects());
 }
 
-SceneObject& SceneObject::Create(std::string_view name, Scene& scene) { return detail::Runtime::Get().CreateObject(name, scene); }
+SceneObject& SceneObject::Create(std::string_view name, Scene& scene) {
+    return detail::Runtime::Get().CreateObject(name, scene);
+}
 
 SceneObject& SceneObject::Create(std::string_view name, Transform& parent) {
     SceneObject& go = detail::Runtime::Get().CreateObject(name, parent.sceneObject().scene());
@@ -33,18 +35,22 @@ SceneObject& SceneObject::Create(std::string_view name, Transform& parent) {
 
 SceneObject& SceneObject::CreateWith(std::string_view name, Transform* parent, TransformFactory makeTransform) {
     auto& rt = detail::Runtime::Get();
-    SceneObject& go = rt.CreateObject(name, parent ? parent->sceneObject().scene() : rt.SceneForNewObjects(), makeTransform);
+    SceneObject& go =
+        rt.CreateObject(name, parent ? parent->sceneObject().scene() : rt.SceneForNewObjects(), makeTransform);
     if (parent) go.transform().SetParent(parent, false);
     return go;
 }
 
-SceneObject& SceneObject::Create(std::string_view name, Transform* parent, Scene& scene, TransformFactory makeTransform) {
-    SceneObject& go = detail::Runtime::Get().CreateObject(name, parent ? parent->sceneObject().scene() : scene, makeTransform);
+SceneObject& SceneObject::Create(std::string_view name, Transform* parent, Scene& scene,
+                                 TransformFactory makeTransform) {
+    SceneObject& go =
+        detail::Runtime::Get().CreateObject(name, parent ? parent->sceneObject().scene() : scene, makeTransform);
     if (parent) go.transform().SetParent(parent, false);
     return go;
 }
 
-SceneObject::SceneObject(Key, std::string_view name, Scene& scene, TransformFactory makeTransform) : name_(name), scene_(&scene) {
+SceneObject::SceneObject(Key, std::string_view name, Scene& scene, TransformFactory makeTransform)
+    : name_(name), scene_(&scene) {
     detail::ConstructingOwner owner(*this);
     auto transform = makeTransform ? makeTransform() : std::make_unique<Transform>();
     transform_ = transform.get();

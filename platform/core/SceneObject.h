@@ -118,7 +118,8 @@ public:
         if (!includeInactive && !activeInHierarchy_) return nullptr;
         if (T* t = GetComponent<T>()) return t;
         for (int i = 0; i < transform_->childCount(); ++i)
-            if (T* t = transform_->GetChild(i)->sceneObject().template GetComponentInChildren<T>(includeInactive)) return t;
+            if (T* t = transform_->GetChild(i)->sceneObject().template GetComponentInChildren<T>(includeInactive))
+                return t;
         return nullptr;
     }
     template <class T>

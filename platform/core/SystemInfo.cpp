@@ -16,7 +16,8 @@ struct Facts {
         utsname name{};
         if (uname(&name) == 0) operatingSystem = std::string(name.sysname) + " " + name.release + " " + name.machine;
         const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-        if (pages > 0 && pageSize > 0) systemMemoryMB = static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
+        if (pages > 0 && pageSize > 0)
+            systemMemoryMB = static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
     }
 };
 Facts& F() {

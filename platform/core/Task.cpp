@@ -43,8 +43,7 @@ void Run(Detail::Continuation& c) noexcept {
                 handle.destroy();
             else
                 handle.resume();
-        }
-        else if (c.callback)
+        } else if (c.callback)
             c.callback();
     } catch (const std::exception& e) {
         Debug::LogException(e);
@@ -151,7 +150,8 @@ bool TaskStateBase::TakeContinuation(std::uint64_t id) noexcept {
     Continuation taken;
     {
         std::lock_guard lock(mutex_);
-        auto it = std::find_if(continuations_.begin(), continuations_.end(), [id](const Entry& e) { return e.id == id; });
+        auto it =
+            std::find_if(continuations_.begin(), continuations_.end(), [id](const Entry& e) { return e.id == id; });
         if (it == continuations_.end()) return false;
         taken = std::move(it->continuation);
         continuations_.erase(it);
@@ -165,7 +165,8 @@ bool TaskStateBase::BeginCompletion(std::unique_lock<std::mutex>& lock) {
     return Status() == TaskStatus::Pending;
 }
 
-void TaskStateBase::EndCompletion(std::unique_lock<std::mutex>& lock, TaskStatus status, std::exception_ptr error, bool async) {
+void TaskStateBase::EndCompletion(std::unique_lock<std::mutex>& lock, TaskStatus status, std::exception_ptr error,
+                                  bool async) {
     error_ = std::move(error);
     status_.store(status, std::memory_order_release);
     auto entries = std::move(continuations_);
@@ -228,8 +229,7 @@ void TaskStateBase::Abandon() noexcept {
         if (Status() != TaskStatus::Pending) return;
         try {
             error_ = MakeCanceled();
-        } catch (...) {
-        }
+        } catch (...) {}
         status_.store(TaskStatus::Canceled, std::memory_order_release);
         entries = std::move(continuations_);
         continuations_.clear();

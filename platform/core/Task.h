@@ -330,10 +330,8 @@ public:
         }
     }
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    U Result() const {
-        return GetResult();
-    }
+    requires(!std::is_void_v<U>) U Result()
+    const { return GetResult(); }
 
     // Nobody will await this task: a failure goes to the unobserved handler when it happens.
     void Forget() const {
@@ -344,10 +342,7 @@ public:
 
     // Any task can be viewed as Task<> (for WhenAll/WhenAny over mixed result types).
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    operator Task<>() const noexcept {
-        return Task<>(state_);
-    }
+    requires(!std::is_void_v<U>) operator Task<>() const noexcept { return Task<>(state_); }
 
     const std::shared_ptr<State>& StateHandle() const noexcept { return state_; }
 
@@ -427,7 +422,8 @@ struct TaskFinalAwaiter {
             auto result = std::move(promise.result);
             frame.destroy();
             if (error || !result)
-                state->TrySetException(error ? error : std::make_exception_ptr(std::logic_error("Task ended without a result")), false);
+                state->TrySetException(
+                    error ? error : std::make_exception_ptr(std::logic_error("Task ended without a result")), false);
             else
                 state->TrySetResult(std::move(*result), false);
         }

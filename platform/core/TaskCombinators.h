@@ -58,7 +58,9 @@ void FinishAll(AllBlock<Out>& block) {
 template <class Out, class In>
 Task<Out> WhenAllStates(std::vector<std::shared_ptr<TaskStateBase>> states) {
     for (auto& state : states)
-        if (!state) return FromException<Out>(std::make_exception_ptr(std::invalid_argument("WhenAll was given an empty task")));
+        if (!state)
+            return FromException<Out>(
+                std::make_exception_ptr(std::invalid_argument("WhenAll was given an empty task")));
     auto block = std::make_shared<AllBlock<Out>>();
     Task<Out> result(block->out);
     block->inputs = states;
@@ -102,9 +104,13 @@ inline void AnyArrived(const std::shared_ptr<AnyBlock>& block, std::size_t index
 }
 
 inline Task<std::size_t> WhenAnyStates(std::vector<std::shared_ptr<TaskStateBase>> states) {
-    if (states.empty()) return FromException<std::size_t>(std::make_exception_ptr(std::invalid_argument("WhenAny needs at least one task")));
+    if (states.empty())
+        return FromException<std::size_t>(
+            std::make_exception_ptr(std::invalid_argument("WhenAny needs at least one task")));
     for (auto& state : states)
-        if (!state) return FromException<std::size_t>(std::make_exception_ptr(std::invalid_argument("WhenAny was given an empty task")));
+        if (!state)
+            return FromException<std::size_t>(
+                std::make_exception_ptr(std::invalid_argument("WhenAny was given an empty task")));
     auto block = std::make_shared<AnyBlock>();
     Task<std::size_t> result(block->out);
     block->inputs = states;
@@ -142,11 +148,12 @@ std::vector<std::shared_ptr<TaskStateBase>> StatesOf(const std::vector<Task<T>>&
 }  // namespace Detail
 
 // Completes when every task finished. An empty list completes at once.
-inline Task<> WhenAll(const std::vector<Task<>>& tasks) { return Detail::WhenAllStates<void, void>(Detail::StatesOf(tasks)); }
+inline Task<> WhenAll(const std::vector<Task<>>& tasks) {
+    return Detail::WhenAllStates<void, void>(Detail::StatesOf(tasks));
+}
 
 template <class T>
-    requires(!std::is_void_v<T>)
-Task<std::vector<T>> WhenAll(const std::vector<Task<T>>& tasks) {
+requires(!std::is_void_v<T>) Task<std::vector<T>> WhenAll(const std::vector<Task<T>>& tasks) {
     return Detail::WhenAllStates<std::vector<T>, T>(Detail::StatesOf(tasks));
 }
 
@@ -157,17 +164,17 @@ Task<> WhenAll(const Task<Ts>&... tasks) {
 
 // Completes with the index of the first task to finish, whatever its outcome (read the task to
 // learn it). Tasks already finished at the call: the lowest index wins. An empty list fails.
-inline Task<std::size_t> WhenAny(const std::vector<Task<>>& tasks) { return Detail::WhenAnyStates(Detail::StatesOf(tasks)); }
+inline Task<std::size_t> WhenAny(const std::vector<Task<>>& tasks) {
+    return Detail::WhenAnyStates(Detail::StatesOf(tasks));
+}
 
 template <class T>
-    requires(!std::is_void_v<T>)
-Task<std::size_t> WhenAny(const std::vector<Task<T>>& tasks) {
+requires(!std::is_void_v<T>) Task<std::size_t> WhenAny(const std::vector<Task<T>>& tasks) {
     return Detail::WhenAnyStates(Detail::StatesOf(tasks));
 }
 
 template <class... Ts>
-    requires(sizeof...(Ts) > 0)
-Task<std::size_t> WhenAny(const Task<Ts>&... tasks) {
+requires(sizeof...(Ts) > 0) Task<std::size_t> WhenAny(const Task<Ts>&... tasks) {
     return Detail::WhenAnyStates({tasks.StateHandle()...});
 }
 

@@ -24,29 +24,19 @@ public:
     Engine::Task<T> Task() const { return Engine::Task<T>(producer_->state); }
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    bool TrySetResult(U value) {
+    requires(!std::is_void_v<U>) bool TrySetResult(U value) {
         return producer_->state->TrySetResult(std::move(value), true);
     }
     template <class U = T>
-        requires(std::is_void_v<U>)
-    bool TrySetResult() {
-        return producer_->state->TrySetSucceeded(true);
-    }
+    requires(std::is_void_v<U>) bool TrySetResult() { return producer_->state->TrySetSucceeded(true); }
     bool TrySetException(std::exception_ptr error) { return producer_->state->TrySetException(std::move(error), true); }
     bool TrySetCanceled() { return producer_->state->TrySetCanceled(true); }
 
     // The Set forms throw std::logic_error when the source was already completed.
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    void SetResult(U value) {
-        Check(TrySetResult(std::move(value)));
-    }
+    requires(!std::is_void_v<U>) void SetResult(U value) { Check(TrySetResult(std::move(value))); }
     template <class U = T>
-        requires(std::is_void_v<U>)
-    void SetResult() {
-        Check(TrySetResult());
-    }
+    requires(std::is_void_v<U>) void SetResult() { Check(TrySetResult()); }
     void SetException(std::exception_ptr error) { Check(TrySetException(std::move(error))); }
     void SetCanceled() { Check(TrySetCanceled()); }
 

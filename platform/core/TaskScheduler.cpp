@@ -86,18 +86,15 @@ Task<> MakeWait(WaitKind kind, double seconds, std::function<bool()> predicate, 
 bool IsDue(WaitState& wait) {
     switch (wait.kind) {
         case WaitKind::NextFrame:
-        case WaitKind::EndOfFrame:
-            return true;
+        case WaitKind::EndOfFrame: return true;
         case WaitKind::ScaledSeconds:
             wait.elapsed += Time::deltaTime();
             return wait.elapsed + kTimeSlack >= wait.seconds;
         case WaitKind::RealSeconds:
             wait.elapsed += Time::unscaledDeltaTime();
             return wait.elapsed + kTimeSlack >= wait.seconds;
-        case WaitKind::Until:
-            return !wait.predicate || wait.predicate();
-        case WaitKind::While:
-            return !wait.predicate || !wait.predicate();
+        case WaitKind::Until: return !wait.predicate || wait.predicate();
+        case WaitKind::While: return !wait.predicate || !wait.predicate();
     }
     return true;
 }
@@ -184,8 +181,10 @@ void TaskScheduler::RunEndOfFrame() { RunWaits(L().endOfFrame, false); }
 
 bool TaskScheduler::RegisterFrameHooks() {
     static const bool registered = [] {
-        FrameHooks::Add(FramePhase::Update, [] { TaskScheduler::RunUpdate(); }, HookOrder);
-        FrameHooks::Add(FramePhase::EndOfFrame, [] { TaskScheduler::RunEndOfFrame(); }, HookOrder);
+        FrameHooks::Add(
+            FramePhase::Update, [] { TaskScheduler::RunUpdate(); }, HookOrder);
+        FrameHooks::Add(
+            FramePhase::EndOfFrame, [] { TaskScheduler::RunEndOfFrame(); }, HookOrder);
         return true;
     }();
     return registered;

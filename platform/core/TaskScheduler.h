@@ -34,6 +34,6 @@ public:
 namespace Tasks::Detail {
 // The timer of CancellationTokenSource::CancelAfter; a newer generation replaces an older one.
 void AddCancelTimer(std::weak_ptr<CancellationState> state, std::uint64_t generation, double seconds, bool realtime);
-}
+}  // namespace Tasks::Detail
 
 }  // namespace Engine

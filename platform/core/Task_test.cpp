@@ -22,7 +22,8 @@ protected:
     void SetUp() override {
         Time::Reset();
         TaskScheduler::Reset();
-        previousHandler_ = Tasks::SetUnobservedExceptionHandler([this](std::exception_ptr e) { unobserved.push_back(e); });
+        previousHandler_ =
+            Tasks::SetUnobservedExceptionHandler([this](std::exception_ptr e) { unobserved.push_back(e); });
     }
     void TearDown() override {
         TaskScheduler::Reset();
@@ -258,7 +259,8 @@ TEST_F(TaskTest, DelayCountsFromTheEndOfTheFrameItStartedIn) {
         double seconds, dt;
         int framesToFinish;
     };
-    for (const auto& c : {Case{1.0, 0.25, 4}, Case{0.1, 1.0 / 60, 6}, Case{0.0, 0.1, 1}, Case{-3, 0.1, 1}, Case{0.5, 1.0, 1}}) {
+    for (const auto& c :
+         {Case{1.0, 0.25, 4}, Case{0.1, 1.0 / 60, 6}, Case{0.0, 0.1, 1}, Case{-3, 0.1, 1}, Case{0.5, 1.0, 1}}) {
         Time::Reset();
         TaskScheduler::Reset();
         std::int64_t at = 0;
@@ -302,7 +304,7 @@ TEST_F(TaskTest, WaitUntilAndWaitWhileTestOncePerFrameFromTheNextFrame) {
     EXPECT_EQ(whileAt, 5);
     EXPECT_EQ(calls, 4);
 
-    std::function<bool()> throwing = [] () -> bool { throw std::runtime_error("bad predicate"); };
+    std::function<bool()> throwing = []() -> bool { throw std::runtime_error("bad predicate"); };
     auto d = AwaitAndRecord(Tasks::WaitUntilTrue(throwing), &untilAt, &error);
     Frame();
     EXPECT_EQ(error, "bad predicate");
@@ -514,7 +516,8 @@ TEST_F(TaskTest, WhenAllGivesValuesInOrderOrTheFirstFailureAfterAllFinished) {
 
     values.clear();
     auto slow = ValueAfter(0.5, 5);
-    auto failing = CollectAll({FailAfter(0.4, "first in list"), FailAfter(0.1, "first in time"), slow}, &values, &error, &at);
+    auto failing =
+        CollectAll({FailAfter(0.4, "first in list"), FailAfter(0.1, "first in time"), slow}, &values, &error, &at);
     Frames(4);
     EXPECT_TRUE(error.empty());  // waits for all
     Frame();
@@ -556,8 +559,9 @@ TEST_F(TaskTest, WhenAnyGivesTheIndexOfTheFirstToFinish) {
     EXPECT_EQ(winner, 1u);
 
     // Already finished inputs: the lowest index wins; a failed winner does not fail WhenAny.
-    auto any = Tasks::WhenAny(std::vector<Task<>>{Tasks::NextFrame(), Tasks::FromException(std::make_exception_ptr(std::runtime_error("x"))),
-                                                  Tasks::CompletedTask()});
+    auto any = Tasks::WhenAny(
+        std::vector<Task<>>{Tasks::NextFrame(), Tasks::FromException(std::make_exception_ptr(std::runtime_error("x"))),
+                            Tasks::CompletedTask()});
     ASSERT_TRUE(any.IsCompletedSuccessfully());
     EXPECT_EQ(any.Result(), 1u);
     EXPECT_TRUE(Tasks::WhenAny(std::vector<Task<int>>{}).IsFaulted());
@@ -574,7 +578,8 @@ Task<> AwaitOnMain(Task<int> source, std::thread::id* resumedOn, int* value) {
 // --- the one-slot gate ---------------------------------------------------------------------
 
 // Takes the slot, records it, holds it until `hold` finishes, then frees it.
-Task<> HoldGate(OneSlotGate* gate, CancellationToken token, std::vector<std::string>* log, std::string name, Task<> hold) {
+Task<> HoldGate(OneSlotGate* gate, CancellationToken token, std::vector<std::string>* log, std::string name,
+                Task<> hold) {
     try {
         co_await gate->WaitAsync(token);
     } catch (const OperationCanceledException&) {
@@ -604,7 +609,8 @@ TEST_F(TaskTest, TheGateAdmitsOneHolderAtATimeInArrivalOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"first in", "first out", "second in"}));
     secondDone.SetResult();
     Frames(3);
-    EXPECT_EQ(log, (std::vector<std::string>{"first in", "first out", "second in", "second out", "third in", "third out"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"first in", "first out", "second in", "second out", "third in", "third out"}));
     EXPECT_FALSE(gate.IsHeld());
     gate.Release();  // a free gate stays free
     EXPECT_FALSE(gate.IsHeld());

@@ -21,7 +21,9 @@ Clocks& C() {
 }  // namespace
 
 // A fixed step covers fixedDeltaTime of scaled time (steps come less often when time runs slower).
-float Time::deltaTime() { return C().inFixed ? static_cast<float>(C().fixedStep) : static_cast<float>(C().scaledDelta); }
+float Time::deltaTime() {
+    return C().inFixed ? static_cast<float>(C().fixedStep) : static_cast<float>(C().scaledDelta);
+}
 double Time::time() { return C().inFixed ? C().fixedTime : C().scaledTime; }
 double Time::timeAsDouble() { return C().inFixed ? C().fixedTime : C().scaledTime; }
 float Time::unscaledDeltaTime() { return static_cast<float>(C().unscaledDelta); }

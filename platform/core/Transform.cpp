@@ -9,7 +9,9 @@
 namespace Engine {
 namespace {
 float SafeDivide(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
-Vector3 Divide(const Vector3& a, const Vector3& b) { return {SafeDivide(a.x, b.x), SafeDivide(a.y, b.y), SafeDivide(a.z, b.z)}; }
+Vector3 Divide(const Vector3& a, const Vector3& b) {
+    return {SafeDivide(a.x, b.x), SafeDivide(a.y, b.y), SafeDivide(a.z, b.z)};
+}
 }  // namespace
 
 Transform::Transform() = default;
@@ -26,7 +28,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         return;
     }
     if (go.destroyBatch_ != 0 || (newParent && newParent->sceneObject().destroyBatch_ != 0)) {
-        Debug::LogError("Cannot change the parent of '" + go.name() + "' while it or the new parent is being destroyed", &go);
+        Debug::LogError("Cannot change the parent of '" + go.name() + "' while it or the new parent is being destroyed",
+                        &go);
         return;
     }
     Vector3 worldPos, worldScale;

@@ -48,7 +48,9 @@ struct Vector2 {
     static constexpr float Dot(const Vector2& a, const Vector2& b) { return a.x * b.x + a.y * b.y; }
     static constexpr Vector2 Scale(const Vector2& a, const Vector2& b) { return {a.x * b.x, a.y * b.y}; }
     static float Distance(const Vector2& a, const Vector2& b) { return (a - b).magnitude(); }
-    static Vector2 Lerp(const Vector2& a, const Vector2& b, float t) { return LerpUnclamped(a, b, FloatMath::Clamp01(t)); }
+    static Vector2 Lerp(const Vector2& a, const Vector2& b, float t) {
+        return LerpUnclamped(a, b, FloatMath::Clamp01(t));
+    }
     static constexpr Vector2 LerpUnclamped(const Vector2& a, const Vector2& b, float t) { return a + (b - a) * t; }
     static Vector2 MoveTowards(const Vector2& current, const Vector2& target, float maxDistanceDelta) {
         Vector2 d = target - current;
@@ -61,8 +63,12 @@ struct Vector2 {
         if (sq > maxLength * maxLength) return v / std::sqrt(sq) * maxLength;
         return v;
     }
-    static Vector2 Min(const Vector2& a, const Vector2& b) { return {FloatMath::Min(a.x, b.x), FloatMath::Min(a.y, b.y)}; }
-    static Vector2 Max(const Vector2& a, const Vector2& b) { return {FloatMath::Max(a.x, b.x), FloatMath::Max(a.y, b.y)}; }
+    static Vector2 Min(const Vector2& a, const Vector2& b) {
+        return {FloatMath::Min(a.x, b.x), FloatMath::Min(a.y, b.y)};
+    }
+    static Vector2 Max(const Vector2& a, const Vector2& b) {
+        return {FloatMath::Max(a.x, b.x), FloatMath::Max(a.y, b.y)};
+    }
     static float Angle(const Vector2& from, const Vector2& to) {
         float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
         if (denom < 1e-15f) return 0.0f;

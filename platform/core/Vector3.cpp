@@ -4,6 +4,8 @@
 
 namespace Engine {
 
-std::ostream& operator<<(std::ostream& out, const Vector3& v) { return out << '(' << v.x << ", " << v.y << ", " << v.z << ')'; }
+std::ostream& operator<<(std::ostream& out, const Vector3& v) {
+    return out << '(' << v.x << ", " << v.y << ", " << v.z << ')';
+}
 
 }  // namespace Engine

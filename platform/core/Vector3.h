@@ -57,7 +57,9 @@ struct Vector3 {
     static Vector3 Normalize(const Vector3& v) { return v.normalized(); }
     static float Magnitude(const Vector3& v) { return v.magnitude(); }
     static constexpr float SqrMagnitude(const Vector3& v) { return v.sqrMagnitude(); }
-    static Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return LerpUnclamped(a, b, FloatMath::Clamp01(t)); }
+    static Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
+        return LerpUnclamped(a, b, FloatMath::Clamp01(t));
+    }
     static constexpr Vector3 LerpUnclamped(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * t; }
     static Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDistanceDelta) {
         Vector3 d = target - current;

@@ -23,8 +23,12 @@ Task<> EndOfFrame(CancellationToken token = {});
 // Zero or less waits one frame.
 Task<> Delay(double seconds, bool ignoreTimeScale = false, CancellationToken token = {});
 inline Task<> Delay(double seconds, CancellationToken token) { return Delay(seconds, false, std::move(token)); }
-inline Task<> WaitScaledSeconds(double seconds, CancellationToken token = {}) { return Delay(seconds, false, std::move(token)); }
-inline Task<> WaitRealSeconds(double seconds, CancellationToken token = {}) { return Delay(seconds, true, std::move(token)); }
+inline Task<> WaitScaledSeconds(double seconds, CancellationToken token = {}) {
+    return Delay(seconds, false, std::move(token));
+}
+inline Task<> WaitRealSeconds(double seconds, CancellationToken token = {}) {
+    return Delay(seconds, true, std::move(token));
+}
 // The predicate is tested once per frame in the Update phase, starting with the next frame.
 // An exception from it fails the wait. Build a capturing lambda in a statement before co_await.
 Task<> WaitUntilTrue(std::function<bool()> predicate, CancellationToken token = {});

@@ -18,9 +18,9 @@ class InputModule;
 // registration and, within one raycaster, the order it reported them in.
 struct UIRaycastResult {
     SceneObject* object = nullptr;
-    int sortingOrder = 0;  // a canvas's sort order; world raycasters report low values
-    float depth = 0.0f;    // draw order within the sort order: later drawn is higher
-    float distance = 0.0f; // from the camera, for world hits
+    int sortingOrder = 0;   // a canvas's sort order; world raycasters report low values
+    float depth = 0.0f;     // draw order within the sort order: later drawn is higher
+    float distance = 0.0f;  // from the camera, for world hits
 };
 
 // The UI event system: one is current at a time, and the current one answers what lies under a

@@ -9,7 +9,9 @@ namespace Engine::Input {
 namespace {
 constexpr float kPressPoint = 0.5f;
 
-bool SameName(std::string_view a, std::string_view b) { return InputControls::Normalize(a) == InputControls::Normalize(b); }
+bool SameName(std::string_view a, std::string_view b) {
+    return InputControls::Normalize(a) == InputControls::Normalize(b);
+}
 }  // namespace
 
 Vector2 InputAction::Source::Read() const {

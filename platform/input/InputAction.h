@@ -12,8 +12,8 @@ namespace Engine::Input {
 class InputActionMap;
 
 enum class InputActionType {
-    Value,        // the strongest bound control; started when it leaves zero, performed on every change, canceled at zero
-    Button,       // performed when the strongest control reaches the press point (0.5)
+    Value,   // the strongest bound control; started when it leaves zero, performed on every change, canceled at zero
+    Button,  // performed when the strongest control reaches the press point (0.5)
     PassThrough,  // performed on every change of any bound control, with that control's value
 };
 

@@ -22,10 +22,14 @@ bool Flag(const json& object, const char* key) {
 
 bool ParseType(const std::string& text, InputActionType& out) {
     std::string t = InputControls::Normalize(text);
-    if (t.empty() || t == "value") out = InputActionType::Value;
-    else if (t == "button") out = InputActionType::Button;
-    else if (t == "passthrough") out = InputActionType::PassThrough;
-    else return false;
+    if (t.empty() || t == "value")
+        out = InputActionType::Value;
+    else if (t == "button")
+        out = InputActionType::Button;
+    else if (t == "passthrough")
+        out = InputActionType::PassThrough;
+    else
+        return false;
     return true;
 }
 }  // namespace
@@ -105,7 +109,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
                 std::string actionName = Text(b, "action");
                 InputAction* action = map.FindAction(actionName);
                 if (!action) return fail("a binding names the unknown action \"" + actionName + "\"");
-                InputBinding binding{Text(b, "path"), Text(b, "name"), Flag(b, "isComposite"), Flag(b, "isPartOfComposite")};
+                InputBinding binding{Text(b, "path"), Text(b, "name"), Flag(b, "isComposite"),
+                                     Flag(b, "isPartOfComposite")};
                 if (binding.path.empty()) return fail("a binding of \"" + actionName + "\" has no path");
                 action->AddBinding(std::move(binding));
             }

@@ -28,7 +28,8 @@ public:
     InputActionAsset& operator=(const InputActionAsset&) = delete;
 
     // Null, with an error line naming `source`, when the text is not a valid definition.
-    static std::unique_ptr<InputActionAsset> FromJson(std::string_view json, std::string_view source = "input definition");
+    static std::unique_ptr<InputActionAsset> FromJson(std::string_view json,
+                                                      std::string_view source = "input definition");
     // From the app's resources ("input/PlayerInput").
     static std::unique_ptr<InputActionAsset> LoadFromResources(std::string_view name);
 

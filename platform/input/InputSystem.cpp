@@ -32,7 +32,9 @@ public:
 }  // namespace
 
 void InputSystem::EnsureRunning() {
-    if (!hook) hook = FrameHooks::Add(FramePhase::BeginFrame, [] { InputSystem::Update(); }, -100);
+    if (!hook)
+        hook = FrameHooks::Add(
+            FramePhase::BeginFrame, [] { InputSystem::Update(); }, -100);
     if (!host) {
         SceneObject& go = SceneObject::Create("[Input]");
         go.AddComponent<InputHost>();

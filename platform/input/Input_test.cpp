@@ -169,7 +169,9 @@ TEST_F(InputTest, ValueAndButtonActionsRaiseTheirPhases) {
     button.AddBinding({"<Keyboard>/space", "", false, false});
     std::vector<std::string> log;
     value.started.Add([&](const InputAction::CallbackContext&) { log.push_back("started"); });
-    value.performed.Add([&](const InputAction::CallbackContext& c) { log.push_back("performed " + std::to_string(c.ReadValue<Vector2>().x)); });
+    value.performed.Add([&](const InputAction::CallbackContext& c) {
+        log.push_back("performed " + std::to_string(c.ReadValue<Vector2>().x));
+    });
     value.canceled.Add([&](const InputAction::CallbackContext&) { log.push_back("canceled"); });
     button.performed.Add([&](const InputAction::CallbackContext&) { log.push_back("jump"); });
     own.Enable();
@@ -184,7 +186,8 @@ TEST_F(InputTest, ValueAndButtonActionsRaiseTheirPhases) {
     InputInjection::SetControl("<Gamepad>/leftStick", {0, 0});
     host.Step();
     EXPECT_FALSE(value.triggered());  // going back to zero cancels a value action
-    EXPECT_EQ(log, (std::vector<std::string>{"started", "performed 0.500000", "jump", "performed 1.000000", "canceled"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"started", "performed 0.500000", "jump", "performed 1.000000", "canceled"}));
 }
 
 TEST_F(InputTest, TouchesShowEveryPhaseForAFrameEvenWhenTheyComeBetweenTwoFrames) {

@@ -39,7 +39,9 @@ void Mouse::EnqueueButton(PointerButton button, bool pressed, const Vector2& pos
     S().queue.push_back({true, button, pressed, position});
 }
 
-void Mouse::EnqueueMove(const Vector2& position) { S().queue.push_back({false, PointerButton::Primary, false, position}); }
+void Mouse::EnqueueMove(const Vector2& position) {
+    S().queue.push_back({false, PointerButton::Primary, false, position});
+}
 
 void Mouse::Sample() {
     auto& s = S();

@@ -92,7 +92,8 @@ void Press(PointerState& s, const Touch& t, PointerButton button = PointerButton
     s.drag = Ref<SceneObject>(PointerEvents::FindHandler<IDragHandler>(hit));
     if (HoversByItself(s)) UpdateHover(s, hit);
     if (button == PointerButton::Primary)
-        if (EventSystem* es = EventSystem::current()) es->SetCurrentSelection(PointerEvents::FindHandler<ISelectHandler>(hit));
+        if (EventSystem* es = EventSystem::current())
+            es->SetCurrentSelection(PointerEvents::FindHandler<ISelectHandler>(hit));
     Send<IPointerDownHandler>(s.press, s, [](IPointerDownHandler& h, PointerEventData& d) { h.OnPointerDown(d); });
 }
 
@@ -102,8 +103,7 @@ void Move(PointerState& s, const Touch& t) {
     s.data.position = t.position;
     s.data.hovered = PointerEvents::Raycast(t.position);
     if (HoversByItself(s)) UpdateHover(s, s.data.hovered);
-    if (!s.data.dragging && s.drag &&
-        (t.position - s.data.pressPosition).sqrMagnitude() >= threshold * threshold) {
+    if (!s.data.dragging && s.drag && (t.position - s.data.pressPosition).sqrMagnitude() >= threshold * threshold) {
         s.data.dragging = true;
         Send<IBeginDragHandler>(s.drag, s, [](IBeginDragHandler& h, PointerEventData& d) { h.OnBeginDrag(d); });
         if (s.press && s.press != s.drag) {
@@ -112,8 +112,7 @@ void Move(PointerState& s, const Touch& t) {
             s.press.Reset();
         }
     }
-    if (s.data.dragging)
-        Send<IDragHandler>(s.drag, s, [](IDragHandler& h, PointerEventData& d) { h.OnDrag(d); });
+    if (s.data.dragging) Send<IDragHandler>(s.drag, s, [](IDragHandler& h, PointerEventData& d) { h.OnDrag(d); });
 }
 
 void Release(PointerState& s, const Touch& t, bool canceled) {
@@ -124,7 +123,8 @@ void Release(PointerState& s, const Touch& t, bool canceled) {
         SceneObject* over = PointerEvents::Raycast(t.position);
         s.data.hovered = over;
         if (PointerEvents::FindHandler<IPointerClickHandler>(over) == s.press.get())
-            Send<IPointerClickHandler>(s.press, s, [](IPointerClickHandler& h, PointerEventData& d) { h.OnPointerClick(d); });
+            Send<IPointerClickHandler>(s.press, s,
+                                       [](IPointerClickHandler& h, PointerEventData& d) { h.OnPointerClick(d); });
     }
     if (s.data.dragging)
         Send<IEndDragHandler>(s.drag, s, [](IEndDragHandler& h, PointerEventData& d) { h.OnEndDrag(d); });
@@ -160,7 +160,8 @@ void ProcessMouse(std::map<int, PointerState>& pointers) {
         auto it = pointers.find(id);
         switch (e.kind) {
             case MouseEvent::Down:
-                if (it == pointers.end()) Press(pointers[id], MouseTouch(id, e.position, nullptr, TouchPhase::Began), e.button);
+                if (it == pointers.end())
+                    Press(pointers[id], MouseTouch(id, e.position, nullptr, TouchPhase::Began), e.button);
                 break;
             case MouseEvent::Move:
                 for (int b = 0; b < 3; ++b) {
@@ -196,10 +197,11 @@ void ProcessSubmit() {
 PointerEvents::RaycasterId PointerEvents::AddRaycaster(Raycaster raycaster, int order) {
     // Lower order asks first: it sorts above the higher ones.
     const int sortingOrder = order == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -order;
-    return EventSystem::AddRaycaster([fn = std::move(raycaster), sortingOrder](const Vector2& p, std::vector<UIRaycastResult>& hits) {
-        if (!fn) return;
-        if (SceneObject* hit = fn(p)) hits.push_back({hit, sortingOrder});
-    });
+    return EventSystem::AddRaycaster(
+        [fn = std::move(raycaster), sortingOrder](const Vector2& p, std::vector<UIRaycastResult>& hits) {
+            if (!fn) return;
+            if (SceneObject* hit = fn(p)) hits.push_back({hit, sortingOrder});
+        });
 }
 
 void PointerEvents::RemoveRaycaster(RaycasterId id) { EventSystem::RemoveRaycaster(id); }

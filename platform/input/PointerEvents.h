@@ -17,8 +17,8 @@ struct PointerEventData {
     int pointerId = 0;
     PointerButton button = PointerButton::Primary;
     Vector2 position;
-    Vector2 delta;          // movement since the previous event of this pointer
-    Vector2 pressPosition;  // where the press began
+    Vector2 delta;           // movement since the previous event of this pointer
+    Vector2 pressPosition;   // where the press began
     float pressTime = 0.0f;  // unscaled time of the press
     bool dragging = false;
     bool eligibleForClick = false;
@@ -111,7 +111,8 @@ public:
     // The nearest object from `start` up its parents with an active handler of type T, or none.
     template <class T>
     static SceneObject* FindHandler(SceneObject* start) {
-        for (SceneObject* go = start; go; go = go->transform().parent() ? &go->transform().parent()->sceneObject() : nullptr)
+        for (SceneObject* go = start; go;
+             go = go->transform().parent() ? &go->transform().parent()->sceneObject() : nullptr)
             if (GetHandler<T>(go)) return go;
         return nullptr;
     }

@@ -45,7 +45,9 @@ const std::vector<Touch>& Touchscreen::touches() { return Current(); }
 
 namespace detail {
 
-void EnqueueTouch(TouchEventKind kind, int fingerId, const Vector2& position) { Queue().push_back({kind, fingerId, position}); }
+void EnqueueTouch(TouchEventKind kind, int fingerId, const Vector2& position) {
+    Queue().push_back({kind, fingerId, position});
+}
 
 void SampleTouches() {
     auto& touches = Current();

@@ -68,8 +68,10 @@ bool HasTexts(const Locale* locale) { return locale && LocalizationSettings::Fin
 void SelectStartLocale() {
     State& state = Current();
     // The player's own choice first; the device's language only when there is none (or it has gone).
-    const Locale* chosen = LocalizationSettings::FindLocale(Storage::Preferences::GetString(LocalizationSettings::SelectedLocaleKey));
-    if (!HasTexts(chosen)) chosen = LocalizationSettings::FindLocale(CultureInfo::CurrentCulture().TwoLetterISOLanguageName());
+    const Locale* chosen =
+        LocalizationSettings::FindLocale(Storage::Preferences::GetString(LocalizationSettings::SelectedLocaleKey));
+    if (!HasTexts(chosen))
+        chosen = LocalizationSettings::FindLocale(CultureInfo::CurrentCulture().TwoLetterISOLanguageName());
     if (!HasTexts(chosen)) chosen = LocalizationSettings::FindLocale("en");
     if (!chosen && !state.locales.empty()) chosen = state.locales.front().get();
     state.selected = chosen;
@@ -100,8 +102,10 @@ Task<> LocalizationSettings::InitializeAsync() {
     std::vector<StringTable> tables;
     for (const auto& code : codes) {
         StringTable table;
-        if (ReadTable(kDefaultTable, code, table)) tables.push_back(std::move(table));
-        else Debug::LogWarning("Localization: no string table " + std::string(kDefaultTable) + " for locale " + code);
+        if (ReadTable(kDefaultTable, code, table))
+            tables.push_back(std::move(table));
+        else
+            Debug::LogWarning("Localization: no string table " + std::string(kDefaultTable) + " for locale " + code);
     }
     Initialize(std::move(codes), std::move(tables));
 }

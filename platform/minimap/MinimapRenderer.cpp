@@ -22,7 +22,8 @@ void MinimapRenderer::RemoveHighlight(MinimapItem& item) {
 
 bool MinimapRenderer::IsHighlighted(const MinimapItem& item) const {
     Prune();
-    return std::any_of(highlights_.begin(), highlights_.end(), [&](const Ref<MinimapItem>& r) { return r.get() == &item; });
+    return std::any_of(highlights_.begin(), highlights_.end(),
+                       [&](const Ref<MinimapItem>& r) { return r.get() == &item; });
 }
 
 std::vector<MinimapItem*> MinimapRenderer::highlighted() const {
@@ -61,7 +62,8 @@ bool MinimapRenderer::TryGetViewportPosition(const MinimapItem& item, Vector2& p
 bool MinimapRenderer::TryGetRay(const Vector2& screenPoint, Render::Ray& ray) const {
     Render::Camera* cam = mapCamera.get();
     if (!cam || !viewRect.Contains(screenPoint) || viewRect.width <= 0.0f || viewRect.height <= 0.0f) return false;
-    Vector3 viewport((screenPoint.x - viewRect.x) / viewRect.width, (screenPoint.y - viewRect.y) / viewRect.height, 0.0f);
+    Vector3 viewport((screenPoint.x - viewRect.x) / viewRect.width, (screenPoint.y - viewRect.y) / viewRect.height,
+                     0.0f);
     ray = cam->ViewportPointToRay(viewport);
     return std::fabs(ray.direction.y) >= 1e-6f;  // a map camera looks down
 }

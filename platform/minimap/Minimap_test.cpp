@@ -100,7 +100,8 @@ TEST(RoadGraphTest, RoutesBetweenCrossingsMatchAllPairsShortestDistances) {
     RoadGraph g;
     std::vector<Vector3> at(kCount);
     for (int i = 0; i < kCount; ++i) {
-        at[i] = Vector3(static_cast<float>(i % kSide) * 50.0f, static_cast<float>(random() % 20), static_cast<float>(i / kSide) * 50.0f);
+        at[i] = Vector3(static_cast<float>(i % kSide) * 50.0f, static_cast<float>(random() % 20),
+                        static_cast<float>(i / kSide) * 50.0f);
         g.AddNode(std::to_string(i), at[i]);
     }
     const float inf = std::numeric_limits<float>::infinity();
@@ -184,7 +185,8 @@ TEST(RoadGraphTest, MalformedGraphsAreRefusedWithAClearLine) {
         {"[1, 2", "not a JSON object"},
         {R"({"nodes": []})", "no \"edges\" list"},
         {R"({"nodes": [{"id": "a", "position": [0, 0]}], "edges": []})", "three numbers"},
-        {R"({"nodes": [{"id": "a", "position": [0, 0, 0]}, {"id": "a", "position": [1, 0, 0]}], "edges": []})", "used twice"},
+        {R"({"nodes": [{"id": "a", "position": [0, 0, 0]}, {"id": "a", "position": [1, 0, 0]}], "edges": []})",
+         "used twice"},
         {R"({"nodes": [{"id": "a", "position": [0, 0, 0]}], "edges": [{"from": "a", "to": "b"}]})", "unknown node"},
         {R"({"nodes": [{"id": true, "position": [0, 0, 0]}], "edges": []})", "neither text nor a whole number"},
     };
@@ -218,7 +220,7 @@ TEST_F(MinimapTest, RouteObjectsCalculateWhenStartedFollowTheirEndsAndStop) {
     EXPECT_GT(before, 260.0f);
 
     host.Step();
-    EXPECT_EQ(route.calculations(), 1);  // nothing moved
+    EXPECT_EQ(route.calculations(), 1);         // nothing moved
     van.transform().SetPosition({100, 0, -5});  // drove on
     host.Step();
     EXPECT_EQ(route.calculations(), 2);
@@ -293,7 +295,7 @@ TEST_F(MapFixture, ClicksFindTheItemUnderThePointerAndHighlightsPinToTheBorder) 
     EXPECT_NEAR(ground.z, 10.0f, 1e-3f);
     EXPECT_NEAR(ground.y, 0.0f, 1e-3f);
     EXPECT_EQ(map.ItemAt({40, 100}), &home);
-    EXPECT_EQ(map.ItemAt({170, 40}), nullptr);  // empty ground
+    EXPECT_EQ(map.ItemAt({170, 40}), nullptr);   // empty ground
     EXPECT_EQ(map.ItemAt({500, 500}), nullptr);  // outside the view
     shop.SetEnabled(false);
     clicked = &home;

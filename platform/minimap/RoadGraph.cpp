@@ -49,7 +49,8 @@ std::optional<Vector3> RoadGraph::NodePosition(std::string_view id) const {
 std::vector<std::pair<std::string, std::string>> RoadGraph::Roads() const {
     std::vector<std::pair<std::string, std::string>> roads;
     for (const Edge& edge : edges_)
-        roads.emplace_back(nodes_[static_cast<std::size_t>(edge.from)].id, nodes_[static_cast<std::size_t>(edge.to)].id);
+        roads.emplace_back(nodes_[static_cast<std::size_t>(edge.from)].id,
+                           nodes_[static_cast<std::size_t>(edge.to)].id);
     return roads;
 }
 
@@ -78,7 +79,9 @@ std::optional<Route> RoadGraph::FindRoute(const Vector3& start, const Vector3& d
     const int n = nodeCount(), S = n, D = n + 1;
     const Edge& es = edges_[static_cast<std::size_t>(s.edge)];
     const Edge& ed = edges_[static_cast<std::size_t>(d.edge)];
-    auto pos = [&](int v) -> const Vector3& { return v == S ? s.point : v == D ? d.point : nodes_[static_cast<std::size_t>(v)].position; };
+    auto pos = [&](int v) -> const Vector3& {
+        return v == S ? s.point : v == D ? d.point : nodes_[static_cast<std::size_t>(v)].position;
+    };
 
     // Neighbours with the join and leave points as extra nodes: the start's road can be driven to its
     // far end (and back to its near end when two-way); the destination is reached along its road. A
@@ -166,7 +169,8 @@ std::unique_ptr<RoadGraph> RoadGraph::FromJson(std::string_view text, std::strin
     for (std::size_t i = 0; i < edges->size(); ++i) {
         const json& edge = (*edges)[i];
         std::string where = "edge " + std::to_string(i);
-        if (!edge.is_object() || !edge.contains("from") || !edge.contains("to")) return fail(where + " needs \"from\" and \"to\"");
+        if (!edge.is_object() || !edge.contains("from") || !edge.contains("to"))
+            return fail(where + " needs \"from\" and \"to\"");
         auto from = IdOf(edge["from"]), to = IdOf(edge["to"]);
         if (!from || !to) return fail(where + ": node ids must be text or whole numbers");
         bool oneWay = edge.contains("oneWay") && edge["oneWay"].is_boolean() && edge["oneWay"].get<bool>();

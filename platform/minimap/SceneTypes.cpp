@@ -12,8 +12,10 @@
 namespace Engine::Minimap {
 
 void RegisterSceneTypes() {
-    ComponentRegistry::Register<MinimapItem>("MinimapItem", [](auto& f) { f.Field("size", &MinimapItem::size).Field("color", &MinimapItem::color); });
-    ComponentRegistry::Register<MinimapRenderer>("MinimapRenderer", [](auto& f) { f.Field("mapCamera", &MinimapRenderer::mapCamera); });
+    ComponentRegistry::Register<MinimapItem>(
+        "MinimapItem", [](auto& f) { f.Field("size", &MinimapItem::size).Field("color", &MinimapItem::color); });
+    ComponentRegistry::Register<MinimapRenderer>("MinimapRenderer",
+                                                 [](auto& f) { f.Field("mapCamera", &MinimapRenderer::mapCamera); });
     ComponentRegistry::Register<MinimapCamera>("MinimapCamera", [](auto& f) {
         f.Field("height", &MinimapCamera::height).Field("followRotation", &MinimapCamera::followRotation);
     });

@@ -77,7 +77,9 @@ EngineWebRequest::~EngineWebRequest() {
     if (thread_.joinable()) thread_.join();
 }
 
-void EngineWebRequest::SetRequestHeader(std::string name, std::string value) { headers_.Set(std::move(name), std::move(value)); }
+void EngineWebRequest::SetRequestHeader(std::string name, std::string value) {
+    headers_.Set(std::move(name), std::move(value));
+}
 
 void EngineWebRequest::SetUploadData(std::vector<std::uint8_t> bytes) { upload_ = std::move(bytes); }
 
@@ -105,9 +107,11 @@ Task<bool> EngineWebRequest::SendWebRequest() {
             data->insert(data->end(), chunk.data.begin(), chunk.data.end());
             return true;
         };
-        callbacks.onProgress = [&state](std::int64_t sent, std::int64_t sendTotal, std::int64_t received, std::int64_t receiveTotal) {
+        callbacks.onProgress = [&state](std::int64_t sent, std::int64_t sendTotal, std::int64_t received,
+                                        std::int64_t receiveTotal) {
             if (sendTotal > 0) state->uploadProgress.store(static_cast<float>(sent) / static_cast<float>(sendTotal));
-            if (receiveTotal > 0) state->downloadProgress.store(static_cast<float>(received) / static_cast<float>(receiveTotal));
+            if (receiveTotal > 0)
+                state->downloadProgress.store(static_cast<float>(received) / static_cast<float>(receiveTotal));
         };
         State::Outcome arrived{HttpTransport::Perform(request, callbacks, &state->control), std::move(*data)};
         state->Deliver(std::move(arrived));
@@ -134,7 +138,9 @@ const std::string& EngineWebRequest::error() const { return state_->error; }
 std::int64_t EngineWebRequest::responseCode() const { return state_->code; }
 const std::vector<std::uint8_t>& EngineWebRequest::downloadedData() const { return state_->data; }
 std::string EngineWebRequest::downloadedText() const { return std::string(state_->data.begin(), state_->data.end()); }
-std::optional<std::string> EngineWebRequest::GetResponseHeader(std::string_view name) const { return state_->headers.Get(name); }
+std::optional<std::string> EngineWebRequest::GetResponseHeader(std::string_view name) const {
+    return state_->headers.Get(name);
+}
 const HttpHeaders& EngineWebRequest::GetResponseHeaders() const { return state_->headers; }
 float EngineWebRequest::downloadProgress() const { return state_->downloadProgress.load(); }
 float EngineWebRequest::uploadProgress() const { return state_->uploadProgress.load(); }

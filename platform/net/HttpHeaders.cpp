@@ -9,7 +9,8 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 }  // namespace
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 void HttpHeaders::Add(std::string name, std::string value) { entries_.emplace_back(std::move(name), std::move(value)); }
@@ -24,7 +25,8 @@ bool HttpHeaders::Remove(std::string_view name) {
 }
 
 bool HttpHeaders::Contains(std::string_view name) const {
-    return std::any_of(entries_.begin(), entries_.end(), [name](const Entry& e) { return EqualsIgnoreCase(e.first, name); });
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [name](const Entry& e) { return EqualsIgnoreCase(e.first, name); });
 }
 
 std::optional<std::string> HttpHeaders::Get(std::string_view name) const {

@@ -23,7 +23,8 @@ bool IsHttpUrl(std::string_view url) {
 }
 
 HttpRequest::HttpRequest(std::string url) : url_(std::move(url)) {
-    if (!IsHttpUrl(url_)) throw FormatException("Invalid URI: The format of the URI could not be determined (" + url_ + ").");
+    if (!IsHttpUrl(url_))
+        throw FormatException("Invalid URI: The format of the URI could not be determined (" + url_ + ").");
 }
 
 TransferRequest HttpRequest::Build() const {

@@ -43,7 +43,7 @@ public:
     const std::string& Url() const { return url_; }
 
     std::string method = "GET";
-    int timeoutMs = 100000;  // the whole exchange
+    int timeoutMs = 100000;   // the whole exchange
     bool decompress = false;  // accept and decode gzip and deflate answers
     HttpHeaders headers;
     std::optional<std::vector<std::uint8_t>> body;

@@ -46,7 +46,9 @@ long StatusOf(CURL* easy) {
 std::string Trim(std::string_view text) {
     std::size_t begin = 0, end = text.size();
     while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
+    while (end > begin &&
+           (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' || text[end - 1] == '\n'))
+        --end;
     return std::string(text.substr(begin, end - begin));
 }
 
@@ -140,8 +142,10 @@ void ApplyMethodAndBody(CURL* easy, const TransferRequest& request) {
     } else {
         if (hasBody || method == "POST") {
             static const char empty = 0;
-            const auto* data = hasBody && !request.body->empty() ? reinterpret_cast<const char*>(request.body->data()) : &empty;
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hasBody ? request.body->size() : 0));
+            const auto* data =
+                hasBody && !request.body->empty() ? reinterpret_cast<const char*>(request.body->data()) : &empty;
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(hasBody ? request.body->size() : 0));
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, data);
         }
         if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
@@ -171,7 +175,8 @@ void HttpTransport::SetAdditionalTrustedCertificates(std::string pem) {
     TrustPem() = std::move(pem);
 }
 
-TransferResult HttpTransport::Perform(const TransferRequest& request, const TransferCallbacks& callbacks, TransferControl* control) {
+TransferResult HttpTransport::Perform(const TransferRequest& request, const TransferCallbacks& callbacks,
+                                      TransferControl* control) {
     GlobalInit();
     TransferResult result;
     if (control && control->IsAborted()) {
@@ -206,8 +211,10 @@ TransferResult HttpTransport::Perform(const TransferRequest& request, const Tran
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 20L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.timeoutMs > 0 ? request.timeoutMs : 0L);
-    if (request.stallTimeoutMs > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.stallTimeoutMs);
-    else if (request.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
+    if (request.stallTimeoutMs > 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.stallTimeoutMs);
+    else if (request.timeoutMs > 0)
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.timeoutMs);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);

@@ -18,10 +18,10 @@ enum class TransferError {
     None,
     ConnectionFailed,  // refused, host name not resolved, unreachable
     TimedOut,
-    Tls,               // handshake or certificate validation
+    Tls,  // handshake or certificate validation
     HttpStatus,
     Aborted,
-    WriteFailed,       // the receiver of the body refused it
+    WriteFailed,  // the receiver of the body refused it
     Other,
 };
 
@@ -30,17 +30,18 @@ struct TransferRequest {
     std::string url;
     HttpHeaders headers;
     std::optional<std::vector<std::uint8_t>> body;
-    long timeoutMs = 0;       // the whole exchange; 0: none
-    long stallTimeoutMs = 0;  // longest time without a byte moving, from the start (connecting, waiting for the answer); 0: none
+    long timeoutMs = 0;  // the whole exchange; 0: none
+    long stallTimeoutMs =
+        0;  // longest time without a byte moving, from the start (connecting, waiting for the answer); 0: none
     bool followRedirects = true;
-    bool decompress = false;   // asks for gzip and deflate and decodes them
+    bool decompress = false;     // asks for gzip and deflate and decodes them
     bool allowFileUrls = false;  // only the engine's own requests read local files; redirects never lead there
 };
 
 struct TransferResult {
     TransferError error = TransferError::None;
     std::string errorMessage;
-    int statusCode = 0;  // 0: no HTTP answer arrived
+    int statusCode = 0;   // 0: no HTTP answer arrived
     HttpHeaders headers;  // of the final answer
 
     bool Ok() const { return error == TransferError::None; }
@@ -57,7 +58,8 @@ struct TransferCallbacks {
     // Body bytes of the final answer as they arrive; false stops the exchange with WriteFailed.
     std::function<bool(const BodyChunk&)> onBody;
     // Bytes sent and received so far, and their totals when known (else 0).
-    std::function<void(std::int64_t sent, std::int64_t sendTotal, std::int64_t received, std::int64_t receiveTotal)> onProgress;
+    std::function<void(std::int64_t sent, std::int64_t sendTotal, std::int64_t received, std::int64_t receiveTotal)>
+        onProgress;
 };
 
 // Stops an exchange from another thread.

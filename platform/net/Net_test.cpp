@@ -23,13 +23,13 @@ namespace {
 using namespace std::chrono_literals;
 using Testing::LocalHttpServer;
 
-
 std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class NetTest : public ::testing::Test {
 protected:
     NetTest() {
-        server.server().Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+        server.server().Get(
+            "/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
         server.server().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such page", "text/plain");
@@ -38,7 +38,8 @@ protected:
             gate.Wait();
             res.set_content("late", "text/plain");
         });
-        server.server().Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+        server.server().Get("/redirect",
+                            [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
         server.server().Get("/gzip", [](const httplib::Request&, httplib::Response& res) {
             auto packed = GZip::Compress(std::string_view("packed text"));
             res.set_content(std::string(packed.begin(), packed.end()), "text/plain");
@@ -46,7 +47,8 @@ protected:
         });
         server.server().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
             std::string text = req.method + " " + req.path;
-            for (const char* name : {"X-Custom", "User-Agent", "Authorization", "If-Modified-Since", "Connection", "Content-Type"})
+            for (const char* name :
+                 {"X-Custom", "User-Agent", "Authorization", "If-Modified-Since", "Connection", "Content-Type"})
                 if (req.has_header(name)) text += "\n" + std::string(name) + ": " + req.get_header_value(name);
             res.set_content(text, "text/plain");
             res.set_header("X-Answer", "42");
@@ -172,7 +174,8 @@ TEST(NetTlsTest, StandardValidationAgainstATrustedTestAuthority) {
 
     auto fetch = [](const Testing::TestCertificate& certificate, bool otherHost) {
         LocalHttpServer server(certificate);
-        server.server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+        server.server().Get(
+            "/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
         server.Start();
         HttpRequest request(otherHost ? server.UrlForHost("localhost") : server.Url());
         request.timeoutMs = 5000;
@@ -217,7 +220,8 @@ private:
 };
 
 std::size_t FilesIn(const std::filesystem::path& folder) {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
 }
 
 TEST_F(NetTest, WebClientMovesACompleteFileIntoPlaceAndLeavesNothingOtherwise) {

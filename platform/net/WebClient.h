@@ -21,8 +21,8 @@ struct ResponseInfo {
 struct TransferFailure {
     TransferError kind = TransferError::Other;
     std::string message;
-    std::string innerMessage;  // the cause below the message, when there is one
-    int systemError = 0;       // the system's error number of a failed write
+    std::string innerMessage;              // the cause below the message, when there is one
+    int systemError = 0;                   // the system's error number of a failed write
     std::optional<ResponseInfo> response;  // when the server answered
 };
 

@@ -86,7 +86,8 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
             const Vector3 probe = hit.point + outward * (0.01f * side) + up * 0.05f;
             Vector3 point, normal;
             float fraction = 0.0f;
-            if (world.SolidRay(probe, probe - up * 0.1f, self, layer, point, normal, fraction) && normal.y >= cosLimit) {
+            if (world.SolidRay(probe, probe - up * 0.1f, self, layer, point, normal, fraction) &&
+                normal.y >= cosLimit) {
                 faceHeight = point.y;
                 return true;
             }

@@ -36,9 +36,7 @@ Bounds Collider::bounds() const {
                 extents[i] = std::fabs(axes[0][i]) * b.halfExtents.x + std::fabs(axes[1][i]) * b.halfExtents.y +
                              std::fabs(axes[2][i]) * b.halfExtents.z;
             break;
-        case detail::ColliderShape::Kind::Sphere:
-            extents = {b.radius, b.radius, b.radius};
-            break;
+        case detail::ColliderShape::Kind::Sphere: extents = {b.radius, b.radius, b.radius}; break;
         case detail::ColliderShape::Kind::Capsule: {
             const Vector3& axis = axes[b.direction];
             for (int i = 0; i < 3; ++i) extents[i] = std::fabs(axis[i]) * b.halfHeight + b.radius;

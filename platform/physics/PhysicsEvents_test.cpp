@@ -175,14 +175,15 @@ TEST_F(PhysicsEventsTest, AColliderThatLeavesTheWorldEndsItsOverlapsWithExitsAtT
     // Each way out, in turn: both sides hear one exit, where the other still can, and back in is one enter.
     struct Case {
         const char* what;
-        std::function<void(SceneObject& ball)> leave, back;
+        std::function<void(SceneObject&ball)> leave, back;
         bool ballHearsIt;
     } cases[] = {
         {"collider off", [](SceneObject& b) { b.GetComponent<SphereCollider>()->SetEnabled(false); },
          [](SceneObject& b) { b.GetComponent<SphereCollider>()->SetEnabled(true); }, true},
         {"body off", [](SceneObject& b) { b.GetComponent<Rigidbody>()->SetEnabled(false); },
          [](SceneObject& b) { b.GetComponent<Rigidbody>()->SetEnabled(true); }, true},
-        {"object inactive", [](SceneObject& b) { b.SetActive(false); }, [](SceneObject& b) { b.SetActive(true); }, false},
+        {"object inactive", [](SceneObject& b) { b.SetActive(false); }, [](SceneObject& b) { b.SetActive(true); },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

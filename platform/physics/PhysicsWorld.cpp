@@ -23,7 +23,9 @@
 namespace Engine::detail {
 namespace {
 
-const ObjectTag* TagOf(const btCollisionObject* o) { return o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr; }
+const ObjectTag* TagOf(const btCollisionObject* o) {
+    return o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
+}
 
 bool InMask(int mask, int layer) { return layer >= 0 && layer < 32 && ((static_cast<unsigned>(mask) >> layer) & 1u); }
 
@@ -71,11 +73,15 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b) {
 void RebuildCompound(BodyState& s);
 
 bool SameExact(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-bool SameExact(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+bool SameExact(const Quaternion& a, const Quaternion& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
 
 Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-bool Finite(const Quaternion& q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool Finite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 // A shape's size changes with the object's scale; tiny and zero sizes are kept just above zero so
 // that Bullet never sees a degenerate shape.
@@ -122,8 +128,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const BuiltShape& b) {
             box->setMargin(std::min(0.04f, smallest * 0.2f));
             return box;
         }
-        case ColliderShape::Kind::Sphere:
-            return std::make_unique<btSphereShape>(b.radius);
+        case ColliderShape::Kind::Sphere: return std::make_unique<btSphereShape>(b.radius);
         case ColliderShape::Kind::Capsule:
             if (b.direction == 0) return std::make_unique<btCapsuleShapeX>(b.radius, b.halfHeight * 2.0f);
             if (b.direction == 2) return std::make_unique<btCapsuleShapeZ>(b.radius, b.halfHeight * 2.0f);
@@ -327,7 +332,8 @@ void PhysicsWorld::Unregister(Collider& c, bool tellPairs) {
     Detach(c);
     PurgePairs(c);
     if (s.queued) {
-        pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), &c), pendingColliders_.end());
+        pendingColliders_.erase(std::remove(pendingColliders_.begin(), pendingColliders_.end(), &c),
+                                pendingColliders_.end());
         s.queued = false;
     }
     if (auto it = collidersByObject_.find(&c.sceneObject()); it != collidersByObject_.end()) {
@@ -434,7 +440,8 @@ void PhysicsWorld::OnTransformChanged(Transform& t) {
     const SceneObject* go = &t.sceneObject();
     if (auto it = world.collidersByObject_.find(go); it != world.collidersByObject_.end())
         for (Collider* c : it->second) world.MarkChanged(*c);
-    if (auto it = world.bodyByObject_.find(go); it != world.bodyByObject_.end()) world.MarkChanged(StateOf(*it->second));
+    if (auto it = world.bodyByObject_.find(go); it != world.bodyByObject_.end())
+        world.MarkChanged(StateOf(*it->second));
 }
 
 void PhysicsWorld::SetGravity(const Vector3& g) {
@@ -691,7 +698,8 @@ void PhysicsWorld::SyncBody(Rigidbody& b) {
     if (s.dirty || !s.inWorld) {
         RemoveBodyFromWorld(s);
         const bool wasKinematic = rb.isKinematicObject();
-        int flags = rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        int flags =
+            rb.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
         if (s.kinematic) {
             rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
             rb.setMassProps(0.0f, btVector3(0, 0, 0));
@@ -902,8 +910,9 @@ void PhysicsWorld::EndTriggerPairs(Collider& c) {
     }
     if (!any) return;
     // Ended pairs with nothing left to tell go now; handlers below may change the pairs again.
-    Compact(triggers_.pairs, triggers_.index, [](const Pair& p) { return !p.ended || p.entered; },
-            [](const Pair& p) { return KeyOf(p.a, p.b); });
+    Compact(
+        triggers_.pairs, triggers_.index, [](const Pair& p) { return !p.ended || p.entered; },
+        [](const Pair& p) { return KeyOf(p.a, p.b); });
     Deliver(now);
 }
 
@@ -965,7 +974,8 @@ void PhysicsWorld::Dispatch() {
         }
     }
     auto key = [](const Pair& p) { return KeyOf(p.a, p.b); };
-    Compact(triggers_.pairs, triggers_.index, [step](const Pair& p) { return !p.ended && p.seen == step; }, key);
+    Compact(
+        triggers_.pairs, triggers_.index, [step](const Pair& p) { return !p.ended && p.seen == step; }, key);
 
     std::vector<CollisionEvent> collisionEvents;
     for (Pair& p : collisions_.pairs) {
@@ -993,7 +1003,8 @@ void PhysicsWorld::Dispatch() {
         }
         collisionEvents.push_back(std::move(e));
     }
-    Compact(collisions_.pairs, collisions_.index, [step](const Pair& p) { return p.seen == step; }, key);
+    Compact(
+        collisions_.pairs, collisions_.index, [step](const Pair& p) { return p.seen == step; }, key);
 
     Deliver(triggerEvents);
     for (const CollisionEvent& e : collisionEvents) {
@@ -1185,7 +1196,9 @@ Vector3 PhysicsWorld::Penetration(btCollisionObject& self, int layer) {
         float deepest = 0.0f;
         Vector3 push;
         // Dynamic bodies are pushed out by the solver instead.
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return SolidProxyFor(proxy, self, layer, false); }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return SolidProxyFor(proxy, self, layer, false);
+        }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                                  const btCollisionObjectWrapper* w1, int, int) override {
             float depth = -cp.getDistance();

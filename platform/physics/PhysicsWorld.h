@@ -37,17 +37,17 @@ struct ObjectTag {
 // A collider's shape as built: scaled to the world, with its centre in the object's unscaled frame.
 struct BuiltShape {
     ColliderShape::Kind kind = ColliderShape::Kind::Box;
-    Vector3 center;       // as given
-    Vector3 offset;       // scaled centre
-    Vector3 halfExtents;  // box
-    float radius = 0;     // sphere, capsule
-    float halfHeight = 0; // capsule: half the distance between the cap centres
+    Vector3 center;        // as given
+    Vector3 offset;        // scaled centre
+    Vector3 halfExtents;   // box
+    float radius = 0;      // sphere, capsule
+    float halfHeight = 0;  // capsule: half the distance between the cap centres
     int direction = 1;
     bool operator==(const BuiltShape&) const = default;
 };
 
 struct ColliderState {
-    int index = -1;  // in the world's collider list; -1 while not registered
+    int index = -1;                           // in the world's collider list; -1 while not registered
     std::unique_ptr<btCollisionShape> shape;  // user pointer: the collider
     BuiltShape built;
     bool hasShape = false;
@@ -73,22 +73,22 @@ struct ColliderState {
 struct BodyState {
     int index = -1;
     Rigidbody* owner = nullptr;
-    bool queued = false;  // waits in the world's list of bodies to sync
+    bool queued = false;                        // waits in the world's list of bodies to sync
     std::unique_ptr<btCompoundShape> compound;  // unused while `direct`
-    std::unique_ptr<btRigidBody> body;  // user pointer: `tag`
-    bool direct = false;  // its one collider's shape is the body's shape
+    std::unique_ptr<btRigidBody> body;          // user pointer: `tag`
+    bool direct = false;                        // its one collider's shape is the body's shape
     ObjectTag tag;
-    std::vector<Collider*> colliders;   // in compound child order
+    std::vector<Collider*> colliders;  // in compound child order
     float mass = 1.0f;
     bool kinematic = false;
     bool useGravity = true;
     bool inWorld = false;
-    bool dirty = true;        // shape or kind changed: re-add before the next step
-    bool wasActive = false;   // written back after the last step
-    bool invalid = false;     // its pose is not a number: left out, reported once
-    Vector3 lastPosition;     // transform pose as last taken or written
+    bool dirty = true;       // shape or kind changed: re-add before the next step
+    bool wasActive = false;  // written back after the last step
+    bool invalid = false;    // its pose is not a number: left out, reported once
+    Vector3 lastPosition;    // transform pose as last taken or written
     Quaternion lastRotation;
-    Vector3 stepVelocity;     // linear velocity when the current step began
+    Vector3 stepVelocity;  // linear velocity when the current step began
 };
 
 struct SweepHit {
@@ -223,7 +223,7 @@ private:
         ContactSum sum;  // collisions: this step's contacts
     };
     struct PairSet {
-        std::vector<Pair> pairs;  // in order of first contact
+        std::vector<Pair> pairs;                                   // in order of first contact
         std::unordered_map<PairKey, std::size_t, PairHash> index;  // pairs not ended
         Pair& Touch(Collider* a, Collider* b, std::uint64_t step, bool& flipped);
         void Clear() {

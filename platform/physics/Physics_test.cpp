@@ -279,8 +279,9 @@ TEST_F(QueryTest, RaycastAllReturnsEveryHitNearestFirst) {
 TEST_F(QueryTest, RaycastFiltersByMaskAndTriggers) {
     const int onlyInteractables = 1 << 12;
     EXPECT_THAT(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100, onlyInteractables)), ElementsAre("Sphere"));
-    EXPECT_THAT(Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100, ~onlyInteractables, QueryTriggerInteraction::Ignore)),
-                ElementsAre("Box", "Capsule"));
+    EXPECT_THAT(
+        Names(Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100, ~onlyInteractables, QueryTriggerInteraction::Ignore)),
+        ElementsAre("Box", "Capsule"));
 
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::AllLayers, QueryTriggerInteraction::Ignore));
@@ -294,7 +295,8 @@ TEST_F(QueryTest, RaycastFiltersByMaskAndTriggers) {
 
     // The built-in "Ignore Raycast" layer is left out unless asked for.
     SceneObject::Find("Box")->SetLayer(LayerMask::NameToLayer("Ignore Raycast"));
-    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::DefaultRaycastLayers, QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::DefaultRaycastLayers,
+                                 QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider->name(), "Sphere");
 }
 
@@ -345,7 +347,9 @@ TEST_F(QueryTest, QueriesSeeChangesOfParentsSettersReparentingAndBodiesAbove) {
     shape.SetSize({3, 1, 1});  // a setter of the shape
     EXPECT_THAT(hitsAt(31.2f), ElementsAre("Held"));
     shape.SetIsTrigger(true);
-    EXPECT_TRUE(Names(Physics::RaycastAll({30, 0, -10}, {0, 0, 1}, 20.0f, Physics::AllLayers, QueryTriggerInteraction::Ignore)).empty());
+    EXPECT_TRUE(
+        Names(Physics::RaycastAll({30, 0, -10}, {0, 0, 1}, 20.0f, Physics::AllLayers, QueryTriggerInteraction::Ignore))
+            .empty());
     shape.SetIsTrigger(false);
 
     auto& cart = SceneObject::Create("Cart");
@@ -404,7 +408,10 @@ TEST(LayerMaskTest, NamesAndMasks) {
 }
 
 TEST(LayerMaskTest, ProjectNamesGoWithTheTestHost) {
-    { TestHost host; LayerMask::SetLayerName(14, "Grabbed"); }
+    {
+        TestHost host;
+        LayerMask::SetLayerName(14, "Grabbed");
+    }
     TestHost host;
     EXPECT_EQ(LayerMask::NameToLayer("Grabbed"), -1);
 }

@@ -11,7 +11,9 @@ namespace Engine {
 
 void RegisterPhysicsSceneTypes() {
     ComponentRegistry::Register<BoxCollider>("BoxCollider", [](auto& f) {
-        f.Property("isTrigger", &Collider::SetIsTrigger).Property("center", &BoxCollider::SetCenter).Property("size", &BoxCollider::SetSize);
+        f.Property("isTrigger", &Collider::SetIsTrigger)
+            .Property("center", &BoxCollider::SetCenter)
+            .Property("size", &BoxCollider::SetSize);
     });
     ComponentRegistry::Register<SphereCollider>("SphereCollider", [](auto& f) {
         f.Property("isTrigger", &Collider::SetIsTrigger)

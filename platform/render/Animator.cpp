@@ -53,8 +53,8 @@ bool Animator::Enter(int hash, const char* caller) {
     }
     int index = controller_->FindState(hash);
     if (index < 0) {
-        Debug::LogWarning(std::string(caller) + ": state " + std::to_string(hash) + " not found in " + controller_->name(),
-                          this);
+        Debug::LogWarning(
+            std::string(caller) + ": state " + std::to_string(hash) + " not found in " + controller_->name(), this);
         return false;
     }
     currentHash_ = hash;
@@ -64,9 +64,13 @@ bool Animator::Enter(int hash, const char* caller) {
     return true;
 }
 
-void Animator::Play(std::string_view stateName, int layer, float normalizedTime) { Play(StringToHash(stateName), layer, normalizedTime); }
+void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
+    Play(StringToHash(stateName), layer, normalizedTime);
+}
 void Animator::Play(int stateHash, int, float) { Enter(stateHash, "Animator.Play"); }
-void Animator::CrossFade(std::string_view stateName, float duration, int layer) { CrossFade(StringToHash(stateName), duration, layer); }
+void Animator::CrossFade(std::string_view stateName, float duration, int layer) {
+    CrossFade(StringToHash(stateName), duration, layer);
+}
 void Animator::CrossFade(int stateHash, float, int) { Enter(stateHash, "Animator.CrossFade"); }
 void Animator::CrossFadeInFixedTime(int stateHash, float, int) { Enter(stateHash, "Animator.CrossFadeInFixedTime"); }
 

@@ -52,7 +52,9 @@ public:
     // 0 and "" before any state.
     int currentStateHash() const { return currentHash_; }
     const std::string& currentStateName() const { return currentName_; }
-    bool IsInState(std::string_view stateName) const { return currentHash_ != 0 && StringToHash(stateName) == currentHash_; }
+    bool IsInState(std::string_view stateName) const {
+        return currentHash_ != 0 && StringToHash(stateName) == currentHash_;
+    }
     // Scaled seconds in the current state, times speed.
     float stateTime() const { return stateTime_; }
     // Every state entered, in order (for tests and tools).

@@ -22,9 +22,9 @@ public:
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     bool orthographic = false;
-    float orthographicSize = 5.0f;  // half the view's height in world units
-    Rect rect{0, 0, 1, 1};          // normalized viewport rectangle on the screen
-    float depth = 0.0f;  // cameras draw in rising depth, later ones over earlier ones
+    float orthographicSize = 5.0f;                // half the view's height in world units
+    Rect rect{0, 0, 1, 1};                        // normalized viewport rectangle on the screen
+    float depth = 0.0f;                           // cameras draw in rising depth, later ones over earlier ones
     Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};  // fills the viewport before the camera draws
     int cullingMask = -1;
 

@@ -14,19 +14,21 @@ std::atomic<int> liveTemporaryTargets{0};
 }  // namespace
 
 RenderTarget::RenderTarget(const RenderTargetDescription& description)
-    : Texture2D(description.width, description.height, TextureFormat::RGBA32, 1, description.linear), description_(description) {
+    : Texture2D(description.width, description.height, TextureFormat::RGBA32, 1, description.linear),
+      description_(description) {
     Fill(Color32(0, 0, 0, 0));
 }
 
 void RenderTarget::Fill(const Color32& color) {
     if (isDestroyed()) return;
-    SetPixels(width(), height(), std::vector<Color32>(static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()), color));
+    SetPixels(width(), height(),
+              std::vector<Color32>(static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()), color));
 }
 
 std::shared_ptr<RenderTarget> RenderTarget::AcquireTemporary(const RenderTargetDescription& description) {
     if (!description.IsValid() || description.width > MaxImageSide || description.height > MaxImageSide) {
-        Debug::LogError("A render target of " + std::to_string(description.width) + " x " + std::to_string(description.height) +
-                        " pixels cannot be made.");
+        Debug::LogError("A render target of " + std::to_string(description.width) + " x " +
+                        std::to_string(description.height) + " pixels cannot be made.");
         return nullptr;
     }
     auto target = std::make_shared<RenderTarget>(description);

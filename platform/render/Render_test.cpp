@@ -189,11 +189,9 @@ TEST(AnimatorStateIds, AreTheCrc32OfTheNameReadAsASignedInt) {
         std::uint32_t crc;
     };
     const Case cases[] = {
-        {"", 0x00000000u},
-        {"a", 0xE8B7BE43u},  // beyond INT_MAX: reads as negative
-        {"123456789", 0xCBF43926u},  // the standard check value
-        {"Idle", 0x7C161A2Bu},
-        {"Walk_Carrying", 0x20EA1242u},
+        {"", 0x00000000u},          {"a", 0xE8B7BE43u},  // beyond INT_MAX: reads as negative
+        {"123456789", 0xCBF43926u},                      // the standard check value
+        {"Idle", 0x7C161A2Bu},      {"Walk_Carrying", 0x20EA1242u},
         {"\xC3\xA9", 0x0E048D3Eu},  // the name's UTF-8 bytes, as they are
     };
     for (const auto& c : cases) {
@@ -207,7 +205,8 @@ TEST_F(RenderTest, AnimatorSwitchesNamedStatesAtOnce) {
     EXPECT_EQ(Animator::StringToHash("Give"), 607913104);
     SceneObject& npc = host.CreateObject("Npc");
     auto& animator = npc.AddComponent<Animator>();
-    animator.SetController(AnimatorController::Create("Npc", {"Idle", "Walk", "Idle_Carrying", "Walk_Carrying", "Give"}));
+    animator.SetController(
+        AnimatorController::Create("Npc", {"Idle", "Walk", "Idle_Carrying", "Walk_Carrying", "Give"}));
     EXPECT_EQ(animator.currentStateName(), "Idle");  // the default state
 
     animator.CrossFade(Animator::StringToHash("Walk_Carrying"), 0.0f);
@@ -427,9 +426,9 @@ TEST(Texture2DTest, WrittenPngReadsBackIdenticalAndBadBytesLeaveTheTextureAlone)
     std::vector<std::vector<std::uint8_t>> bad = {
         {},
         {'h', 'e', 'l', 'l', 'o'},
-        std::vector<std::uint8_t>(png.begin(), png.begin() + 40),                  // a PNG cut short
+        std::vector<std::uint8_t>(png.begin(), png.begin() + 40),                    // a PNG cut short
         {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1},  // a JPEG header only
-        {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0},                    // a BMP: not ours to read
+        {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0},                        // a BMP: not ours to read
     };
     for (const auto& bytes : bad) {
         SCOPED_TRACE(bytes.size());
@@ -441,7 +440,8 @@ TEST(Texture2DTest, WrittenPngReadsBackIdenticalAndBadBytesLeaveTheTextureAlone)
     }
 
     // A JPEG decodes too, its top row last: a 16 x 16 picture, red above blue.
-    std::ifstream file(std::string(TOLLMERE_SOURCE_DIR) + "/platform/render/testdata/RedOverBlue.jpg", std::ios::binary);
+    std::ifstream file(std::string(TOLLMERE_SOURCE_DIR) + "/platform/render/testdata/RedOverBlue.jpg",
+                       std::ios::binary);
     std::vector<std::uint8_t> jpeg((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(back.LoadImage(jpeg)) << back.lastError();
     EXPECT_EQ(back.width(), 16);
@@ -486,7 +486,6 @@ TEST(Texture2DTest, SamplingStateIsRecordedAndADestroyedTextureReadsAsOneClearPi
     EXPECT_EQ(t.version(), version) << "nothing changes a destroyed texture";
     EXPECT_EQ(t.GetPixel(0, 0), Color32(0, 0, 0, 0));
 }
-
 
 // ---- picture size limits ----
 

@@ -40,7 +40,8 @@ void RegisterSceneTypes() {
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer", [](auto& f) {
         f.Field("shape", &MeshRenderer::shape).Field("materialColor", &MeshRenderer::materialColor);
     });
-    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer", [](auto& f) { f.Field("color", &SpriteRenderer::color); });
+    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer",
+                                                [](auto& f) { f.Field("color", &SpriteRenderer::color); });
     ComponentRegistry::Register<WorldText>("WorldText", [](auto& f) {
         f.Field("text", &WorldText::text).Field("color", &WorldText::color).Field("fontSize", &WorldText::fontSize);
     });

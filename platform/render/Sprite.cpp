@@ -17,7 +17,8 @@ std::shared_ptr<Sprite> Sprite::Load(std::string_view resourceName, float pixels
         return nullptr;
     }
     texture->name = std::string(resourceName);
-    auto sprite = Create(std::string(resourceName), Vector2(static_cast<float>(texture->width()), static_cast<float>(texture->height())));
+    auto sprite = Create(std::string(resourceName),
+                         Vector2(static_cast<float>(texture->width()), static_cast<float>(texture->height())));
     sprite->pixelsPerUnit = pixelsPerUnit;
     sprite->texture = std::move(texture);
     return sprite;

@@ -31,7 +31,11 @@ void AppendBytes(void* context, void* data, int size) {
 }  // namespace
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, int mipCount, bool linear)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format), mipCount_(mipCount), linear_(linear),
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      format_(format),
+      mipCount_(mipCount),
+      linear_(linear),
       pixels_(static_cast<std::size_t>(width_) * height_, Color32(255, 255, 255, 255)) {}
 
 int Texture2D::mipCount() const {
@@ -52,7 +56,8 @@ void Texture2D::SetPixel(int x, int y, const Color32& color) {
 }
 
 bool Texture2D::SetPixels(int width, int height, std::vector<Color32> pixels) {
-    if (destroyed_ || width < 1 || height < 1 || pixels.size() != static_cast<std::size_t>(width) * height) return false;
+    if (destroyed_ || width < 1 || height < 1 || pixels.size() != static_cast<std::size_t>(width) * height)
+        return false;
     width_ = width;
     height_ = height;
     pixels_ = std::move(pixels);
@@ -82,7 +87,8 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes) {
     // of gigabytes.
     if (stbi_info_from_memory(bytes.data(), length, &w, &h, &channels) && !FitsImageLimits(w, h)) {
         lastError_ = "image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than " +
-                     std::to_string(MaxImageSide) + " on a side or " + std::to_string(MaxImagePixels) + " pixels in all";
+                     std::to_string(MaxImageSide) + " on a side or " + std::to_string(MaxImagePixels) +
+                     " pixels in all";
         Debug::LogError("Texture2D: " + lastError_);
         return false;
     }

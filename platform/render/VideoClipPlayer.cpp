@@ -86,7 +86,8 @@ void VideoClipPlayer::PaintTarget() {
     if (!target_ || output != VideoOutput::RenderTarget || url_.empty()) return;
     // One colour per clip stands in for its frames.
     const std::size_t hash = std::hash<std::string>{}(url_);
-    target_->Fill(Color32(static_cast<std::uint8_t>(64 + (hash & 0x7f)), static_cast<std::uint8_t>(64 + ((hash >> 8) & 0x7f)),
+    target_->Fill(Color32(static_cast<std::uint8_t>(64 + (hash & 0x7f)),
+                          static_cast<std::uint8_t>(64 + ((hash >> 8) & 0x7f)),
                           static_cast<std::uint8_t>(64 + ((hash >> 16) & 0x7f)), 255));
 }
 

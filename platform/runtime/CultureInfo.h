@@ -68,12 +68,12 @@ public:
     CultureInfo(const CultureInfo&) = delete;
     CultureInfo& operator=(const CultureInfo&) = delete;
 
-    const std::string& Name() const { return name_; }                     // "en-US"; "" for invariant
+    const std::string& Name() const { return name_; }                          // "en-US"; "" for invariant
     const std::string& TwoLetterISOLanguageName() const { return language_; }  // "en"; "iv" for invariant
     // ISO 639-2 (terminology form where it has two): "eng", "deu"; "ivl" for invariant.
     const std::string& ThreeLetterISOLanguageName() const { return threeLetterLanguage_; }
-    const std::string& EnglishName() const { return englishName_; }       // "English (United States)"
-    const std::string& RegionName() const { return region_; }             // "US"; "" for invariant and neutral
+    const std::string& EnglishName() const { return englishName_; }  // "English (United States)"
+    const std::string& RegionName() const { return region_; }        // "US"; "" for invariant and neutral
     bool IsNeutralCulture() const { return !name_.empty() && region_.empty(); }
     const NumberFormatInfo& NumberFormat() const { return numberFormat_; }
     const DateTimeFormatInfo& DateTimeFormat() const { return dateTimeFormat_; }

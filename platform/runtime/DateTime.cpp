@@ -32,9 +32,11 @@ constexpr std::int64_t UnixMaxSeconds = 253'402'300'799;
 }
 
 std::int64_t DateToTicks(int year, int month, int day) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12) OutOfRange("year", "Year, Month, and Day parameters describe an un-representable DateTime.");
+    if (year < 1 || year > 9999 || month < 1 || month > 12)
+        OutOfRange("year", "Year, Month, and Day parameters describe an un-representable DateTime.");
     const int* days = DateTime::IsLeapYear(year) ? DaysToMonth366 : DaysToMonth365;
-    if (day < 1 || day > days[month] - days[month - 1]) OutOfRange("day", "Year, Month, and Day parameters describe an un-representable DateTime.");
+    if (day < 1 || day > days[month] - days[month - 1])
+        OutOfRange("day", "Year, Month, and Day parameters describe an un-representable DateTime.");
     const std::int64_t y = year - 1;
     const std::int64_t n = y * 365 + y / 4 - y / 100 + y / 400 + days[month - 1] + day - 1;
     return n * TimeSpan::TicksPerDay;
@@ -92,7 +94,8 @@ ClockState& Clock() {
 
 DateTime SystemUtcNow() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(since).count();
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(since).count();
     return DateTime(DateTime::UnixEpochTicks + ticks, DateTimeKind::Utc);
 }
 
@@ -137,7 +140,8 @@ DateTime CheckedTicks(std::int64_t ticks, DateTimeKind kind, const char* paramet
 }  // namespace
 
 DateTime::DateTime(std::int64_t ticks, DateTimeKind kind) : ticks_(ticks), kind_(kind) {
-    if (ticks < 0 || ticks > MaxTicks) OutOfRange("ticks", "Ticks must be between DateTime.MinValue.Ticks and DateTime.MaxValue.Ticks.");
+    if (ticks < 0 || ticks > MaxTicks)
+        OutOfRange("ticks", "Ticks must be between DateTime.MinValue.Ticks and DateTime.MaxValue.Ticks.");
     if (kind != DateTimeKind::Unspecified && kind != DateTimeKind::Utc && kind != DateTimeKind::Local)
         throw ArgumentException("Invalid DateTimeKind value.");
 }
@@ -148,7 +152,8 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
     : DateTime(DateToTicks(year, month, day) + TimeToTicks(hour, minute, second), kind) {}
 
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond, DateTimeKind kind)
-    : DateTime(DateToTicks(year, month, day) + TimeToTicks(hour, minute, second) + MillisecondTicks(millisecond), kind) {}
+    : DateTime(DateToTicks(year, month, day) + TimeToTicks(hour, minute, second) + MillisecondTicks(millisecond),
+               kind) {}
 
 DateTime DateTime::UtcNow() {
     std::shared_ptr<const ClockSource> source;
@@ -201,20 +206,21 @@ int DateTime::DaysInMonth(int year, int month) {
 DateTime DateTime::Add(TimeSpan value) const { return AddTicks(value.Ticks()); }
 
 DateTime DateTime::Subtract(TimeSpan value) const {
-    if (value.Ticks() == INT64_MIN) OutOfRange("value", "The added or subtracted value results in an un-representable DateTime.");
+    if (value.Ticks() == INT64_MIN)
+        OutOfRange("value", "The added or subtracted value results in an un-representable DateTime.");
     return AddTicks(-value.Ticks());
 }
 
 DateTime DateTime::AddTicks(std::int64_t value) const {
     std::int64_t sum;
-    if (__builtin_add_overflow(ticks_, value, &sum)) OutOfRange("value", "The added or subtracted value results in an un-representable DateTime.");
+    if (__builtin_add_overflow(ticks_, value, &sum))
+        OutOfRange("value", "The added or subtracted value results in an un-representable DateTime.");
     return CheckedTicks(sum, kind_, "value");
 }
 
 DateTime DateTime::AddUnits(double value, std::int64_t ticksPerUnit) const {
     const double ticks = std::round(value * static_cast<double>(ticksPerUnit));
-    if (!(std::fabs(ticks) <= static_cast<double>(MaxTicks)))
-        OutOfRange("value", "Value to add was out of range.");
+    if (!(std::fabs(ticks) <= static_cast<double>(MaxTicks))) OutOfRange("value", "Value to add was out of range.");
     return AddTicks(static_cast<std::int64_t>(ticks));
 }
 
@@ -237,13 +243,15 @@ DateTime DateTime::AddMonths(int months) const {
         month = 12 + (i + 1) % 12;
         year += (i - 11) / 12;
     }
-    if (year < 1 || year > 9999) OutOfRange("months", "The added or subtracted value results in an un-representable DateTime.");
+    if (year < 1 || year > 9999)
+        OutOfRange("months", "The added or subtracted value results in an un-representable DateTime.");
     const int day = std::min(parts.day, DaysInMonth(year, month));
     return DateTime(DateToTicks(year, month, day) + ticks_ % TimeSpan::TicksPerDay, kind_);
 }
 
 DateTime DateTime::AddYears(int years) const {
-    if (years < -10000 || years > 10000) OutOfRange("years", "The added or subtracted value results in an un-representable DateTime.");
+    if (years < -10000 || years > 10000)
+        OutOfRange("years", "The added or subtracted value results in an un-representable DateTime.");
     return AddMonths(years * 12);
 }
 
@@ -283,7 +291,8 @@ DateTime DateTime::FromBinary(std::int64_t data) {
         std::int64_t ticks = static_cast<std::int64_t>(bits & TicksMask);
         if (ticks > TicksCeiling - TimeSpan::TicksPerDay) ticks -= TicksCeiling;
         std::int64_t local = ticks + OffsetAtUtcTicks(ticks).Ticks();
-        if (local < 0 || local > MaxTicks) throw ArgumentException("The binary data must result in a DateTime value within the range.");
+        if (local < 0 || local > MaxTicks)
+            throw ArgumentException("The binary data must result in a DateTime value within the range.");
         return DateTime(local, DateTimeKind::Local);
     }
     const auto ticks = static_cast<std::int64_t>(bits & TicksMask);
@@ -300,7 +309,8 @@ std::int64_t DateTime::ToUnixTimeMilliseconds() const {
 }
 
 DateTime DateTime::FromUnixTimeSeconds(std::int64_t seconds) {
-    if (seconds < UnixMinSeconds || seconds > UnixMaxSeconds) OutOfRange("seconds", "Valid values are between -62135596800 and 253402300799, inclusive.");
+    if (seconds < UnixMinSeconds || seconds > UnixMaxSeconds)
+        OutOfRange("seconds", "Valid values are between -62135596800 and 253402300799, inclusive.");
     return DateTime(UnixEpochTicks + seconds * TimeSpan::TicksPerSecond, DateTimeKind::Utc);
 }
 
@@ -325,8 +335,8 @@ DateTime DateTime::Parse(std::string_view text, const CultureInfo& culture, Date
     return result;
 }
 
-bool DateTime::TryParseExact(std::string_view text, std::string_view format, DateTime& result, const CultureInfo& culture,
-                             DateTimeStyles styles) {
+bool DateTime::TryParseExact(std::string_view text, std::string_view format, DateTime& result,
+                             const CultureInfo& culture, DateTimeStyles styles) {
     return DateTimeFormat::TryParseExact(text, format, culture, styles, result);
 }
 

@@ -79,7 +79,9 @@ public:
     int Minute() const { return static_cast<int>((ticks_ / TimeSpan::TicksPerMinute) % 60); }
     int Second() const { return static_cast<int>((ticks_ / TimeSpan::TicksPerSecond) % 60); }
     int Millisecond() const { return static_cast<int>((ticks_ / TimeSpan::TicksPerMillisecond) % 1000); }
-    Engine::DayOfWeek DayOfWeek() const { return static_cast<Engine::DayOfWeek>((ticks_ / TimeSpan::TicksPerDay + 1) % 7); }
+    Engine::DayOfWeek DayOfWeek() const {
+        return static_cast<Engine::DayOfWeek>((ticks_ / TimeSpan::TicksPerDay + 1) % 7);
+    }
     int DayOfYear() const;
     DateTime Date() const { return DateTime(ticks_ - ticks_ % TimeSpan::TicksPerDay, kind_); }
     TimeSpan TimeOfDay() const { return TimeSpan(ticks_ % TimeSpan::TicksPerDay); }
@@ -127,12 +129,14 @@ public:
     // always invariant. Custom patterns: yyyy yy MM M MMM MMMM dd d ddd dddd HH H hh h mm m ss s f..fffffff
     // F..FFFFFFF tt t z zz zzz K g, ':' the culture's time separator, '/' its date separator, 'quoted' and
     // \escaped literals, %c for a one-letter pattern. FormatException for a bad pattern.
-    std::string ToString(std::string_view format = {}, const CultureInfo& culture = CultureInfo::InvariantCulture()) const;
+    std::string ToString(std::string_view format = {},
+                         const CultureInfo& culture = CultureInfo::InvariantCulture()) const;
 
     // General reading: ISO 8601 forms (with "T" or a blank, optional fraction and zone "Z"/"+hh:mm"), the
     // culture's date and time patterns, RFC 1123 ("..., dd MMM yyyy HH:mm:ss GMT"), and a time alone (on
     // today's date). A text with a zone becomes local time (kind Local) unless the styles say otherwise.
-    static bool TryParse(std::string_view text, DateTime& result, const CultureInfo& culture = CultureInfo::InvariantCulture(),
+    static bool TryParse(std::string_view text, DateTime& result,
+                         const CultureInfo& culture = CultureInfo::InvariantCulture(),
                          DateTimeStyles styles = DateTimeStyles::None);
     static DateTime Parse(std::string_view text, const CultureInfo& culture = CultureInfo::InvariantCulture(),
                           DateTimeStyles styles = DateTimeStyles::None);

@@ -135,8 +135,9 @@ std::string FormatCustom(const DateTime& value, std::string_view format, const D
                 else if (run == 3)
                     out += info.AbbreviatedMonthNames[static_cast<std::size_t>(value.Month() - 1)];
                 else
-                    out += (UsesGenitiveMonth(format, i, run) ? info.MonthGenitiveNames
-                                                              : info.MonthNames)[static_cast<std::size_t>(value.Month() - 1)];
+                    out += (UsesGenitiveMonth(format, i, run)
+                                ? info.MonthGenitiveNames
+                                : info.MonthNames)[static_cast<std::size_t>(value.Month() - 1)];
                 break;
             case 'y':
                 if (run <= 2)
@@ -194,7 +195,8 @@ std::string FormatCustom(const DateTime& value, std::string_view format, const D
 
 // Expands a one-letter standard format; empty when the text is a custom pattern. `invariant` tells that
 // the expansion is read with the invariant culture whatever culture was asked for.
-std::string ExpandStandard(std::string_view format, const DateTimeFormatInfo& info, bool& invariant, bool& toUniversal) {
+std::string ExpandStandard(std::string_view format, const DateTimeFormatInfo& info, bool& invariant,
+                           bool& toUniversal) {
     invariant = false;
     toUniversal = false;
     if (format.size() != 1) return {};
@@ -254,7 +256,8 @@ public:
                     int year;
                     if (run <= 2) {
                         if (!Digits(n == 1 ? 1 : 2, 2, year)) return false;
-                        year += (year <= TwoDigitYearMax % 100) ? (TwoDigitYearMax / 100) * 100 : (TwoDigitYearMax / 100 - 1) * 100;
+                        year += (year <= TwoDigitYearMax % 100) ? (TwoDigitYearMax / 100) * 100
+                                                                : (TwoDigitYearMax / 100 - 1) * 100;
                     } else if (!Digits(n, std::max(n, 4), year)) {
                         return false;
                     }
@@ -395,7 +398,8 @@ private:
 
     // `alternative` is a second spelling of the same names (a month's genitive form), or none.
     template <std::size_t N>
-    bool Name(const std::array<std::string, N>& names, int& index, const std::array<std::string, N>* alternative = nullptr) {
+    bool Name(const std::array<std::string, N>& names, int& index,
+              const std::array<std::string, N>* alternative = nullptr) {
         // Longest first, so "June" is not read as "Jun" nor "марта" as "март".
         int best = -1;
         std::size_t bestLength = 0;
@@ -441,7 +445,8 @@ private:
         if (hours > 14 || minutes > 59) return false;
         parsed.hasZone = true;
         parsed.zoneIsUtc = false;
-        parsed.offsetTicks = (hours * TimeSpan::TicksPerHour + minutes * TimeSpan::TicksPerMinute) * (negative ? -1 : 1);
+        parsed.offsetTicks =
+            (hours * TimeSpan::TicksPerHour + minutes * TimeSpan::TicksPerMinute) * (negative ? -1 : 1);
         return true;
     }
 
@@ -586,18 +591,28 @@ bool DateTimeFormat::TryParseExact(std::string_view text, std::string_view forma
     }
 }
 
-bool DateTimeFormat::TryParse(std::string_view text, const CultureInfo& culture, DateTimeStyles styles, DateTime& result) {
+bool DateTimeFormat::TryParse(std::string_view text, const CultureInfo& culture, DateTimeStyles styles,
+                              DateTime& result) {
     const DateTimeFormatInfo& info = culture.DateTimeFormat();
     const DateTimeFormatInfo& invariantInfo = DateTimeFormatInfo::InvariantInfo();
     styles = styles | DateTimeStyles::AllowWhiteSpaces;
 
     std::vector<std::string> patterns = {
-        "yyyy-M-d'T'H:m:s.FFFFFFFK", "yyyy-M-d'T'H:mK", "yyyy-M-d H:m:s.FFFFFFFK", "yyyy-M-d H:mK",
-        "yyyy-M-d",                  "yyyy/M/d H:m:s.FFFFFFF", "yyyy/M/d H:m",      "yyyy/M/d",
-        "ddd, d MMM yyyy H:m:s K",   "d MMM yyyy H:m:s K",     "d MMM yyyy",
+        "yyyy-M-d'T'H:m:s.FFFFFFFK",
+        "yyyy-M-d'T'H:mK",
+        "yyyy-M-d H:m:s.FFFFFFFK",
+        "yyyy-M-d H:mK",
+        "yyyy-M-d",
+        "yyyy/M/d H:m:s.FFFFFFF",
+        "yyyy/M/d H:m",
+        "yyyy/M/d",
+        "ddd, d MMM yyyy H:m:s K",
+        "d MMM yyyy H:m:s K",
+        "d MMM yyyy",
     };
     const std::string dates[] = {info.ShortDatePattern, invariantInfo.ShortDatePattern};
-    const std::string times[] = {info.LongTimePattern, info.ShortTimePattern, "H:m:s.FFFFFFF", "H:m", "h:m:s tt", "h:m tt"};
+    const std::string times[] = {
+        info.LongTimePattern, info.ShortTimePattern, "H:m:s.FFFFFFF", "H:m", "h:m:s tt", "h:m tt"};
     for (const std::string& date : dates) {
         for (const std::string& time : times) patterns.push_back(Lenient(date) + " " + Lenient(time));
         patterns.push_back(Lenient(date));

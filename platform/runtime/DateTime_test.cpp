@@ -48,7 +48,8 @@ TEST_F(DateTimeTest, BinaryFormMatchesTheKnownVector) {
     const DateTime local(2000, 1, 1, 2, 0, 0, DateTimeKind::Local);
     const std::int64_t binary = local.ToBinary();
     EXPECT_LT(binary, 0);
-    EXPECT_EQ(static_cast<std::uint64_t>(binary) & ((std::uint64_t{1} << 62) - 1), static_cast<std::uint64_t>(utc.Ticks()));
+    EXPECT_EQ(static_cast<std::uint64_t>(binary) & ((std::uint64_t{1} << 62) - 1),
+              static_cast<std::uint64_t>(utc.Ticks()));
     EXPECT_EQ(DateTime::FromBinary(binary).Ticks(), local.Ticks());
     EXPECT_EQ(DateTime::FromBinary(binary).Kind(), DateTimeKind::Local);
     DateTime::SetLocalTimeZoneOffset(TimeSpan(-5, 0, 0));
@@ -157,8 +158,7 @@ TEST_F(DateTimeTest, NamesAndMonthPatternsInTheCulturesLanguage) {
             const DateTime value(2024, 3, 5);
             const std::string text = value.ToString(pattern, Culture(culture));
             DateTime parsed;
-            EXPECT_TRUE(DateTime::TryParseExact(text, pattern, parsed, Culture(culture)) &&
-                        parsed.Month() == 3)
+            EXPECT_TRUE(DateTime::TryParseExact(text, pattern, parsed, Culture(culture)) && parsed.Month() == 3)
                 << culture << ' ' << pattern << ": " << text;
         }
     }
@@ -166,8 +166,9 @@ TEST_F(DateTimeTest, NamesAndMonthPatternsInTheCulturesLanguage) {
 
 TEST_F(DateTimeTest, PatternsRoundTrip) {
     const DateTime value(2024, 3, 5, 14, 7, 9);
-    for (const char* pattern : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd  : HH:mm:ss", "yy-MM-dd HH-mm-ss", "dd.MM.yyyy HH:mm:ss",
-                                "ddd, dd MMM yyyy hh:mm:ss tt", "dddd d MMMM yyyy H:m:s", "s", "G", "yyyyMMddHHmmss"}) {
+    for (const char* pattern :
+         {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd  : HH:mm:ss", "yy-MM-dd HH-mm-ss", "dd.MM.yyyy HH:mm:ss",
+          "ddd, dd MMM yyyy hh:mm:ss tt", "dddd d MMMM yyyy H:m:s", "s", "G", "yyyyMMddHHmmss"}) {
         const std::string text = value.ToString(pattern);
         DateTime parsed;
         ASSERT_TRUE(DateTime::TryParseExact(text, pattern, parsed)) << pattern << ": " << text;
@@ -175,11 +176,13 @@ TEST_F(DateTimeTest, PatternsRoundTrip) {
         EXPECT_EQ(parsed.Kind(), DateTimeKind::Unspecified);
     }
     const DateTime utc = Sample(DateTimeKind::Utc);
-    const DateTime back = DateTime::ParseExact(utc.ToString("o"), "o", CultureInfo::InvariantCulture(), DateTimeStyles::RoundtripKind);
+    const DateTime back =
+        DateTime::ParseExact(utc.ToString("o"), "o", CultureInfo::InvariantCulture(), DateTimeStyles::RoundtripKind);
     EXPECT_EQ(back.Ticks(), utc.Ticks());
     EXPECT_EQ(back.Kind(), DateTimeKind::Utc);
     const DateTime local = Sample(DateTimeKind::Local);
-    const DateTime localBack = DateTime::ParseExact(local.ToString("o"), "o", CultureInfo::InvariantCulture(), DateTimeStyles::RoundtripKind);
+    const DateTime localBack =
+        DateTime::ParseExact(local.ToString("o"), "o", CultureInfo::InvariantCulture(), DateTimeStyles::RoundtripKind);
     EXPECT_EQ(localBack.Ticks(), local.Ticks());
     EXPECT_EQ(localBack.Kind(), DateTimeKind::Local);
 
@@ -196,14 +199,9 @@ TEST_F(DateTimeTest, GeneralParser) {
         const char* text;
         const char* culture;
     } cases[] = {
-        {"2024-03-05 14:07:09", ""},
-        {"2024-03-05T14:07:09", ""},
-        {" 2024-3-5 14:07:09 ", ""},
-        {"03/05/2024 14:07:09", ""},
-        {"2024-03-05 14.07.09", "fi-FI"},
-        {"5.3.2024 14.07.09", "fi-FI"},
-        {"3/5/2024 2:07:09 PM", "en-US"},
-        {"05.03.2024 14:07:09", "de-DE"},
+        {"2024-03-05 14:07:09", ""},      {"2024-03-05T14:07:09", ""},      {" 2024-3-5 14:07:09 ", ""},
+        {"03/05/2024 14:07:09", ""},      {"2024-03-05 14.07.09", "fi-FI"}, {"5.3.2024 14.07.09", "fi-FI"},
+        {"3/5/2024 2:07:09 PM", "en-US"}, {"05.03.2024 14:07:09", "de-DE"},
     };
     for (const auto& c : cases) {
         DateTime parsed;
@@ -218,13 +216,13 @@ TEST_F(DateTimeTest, GeneralParser) {
     const DateTime zoned = DateTime::Parse("2024-03-05T14:07:09Z");
     EXPECT_EQ(zoned.Kind(), DateTimeKind::Local);
     EXPECT_EQ(zoned.Hour(), 16);
-    const DateTime universal =
-        DateTime::Parse("2024-03-05T14:07:09+01:00", CultureInfo::InvariantCulture(), DateTimeStyles::AdjustToUniversal);
+    const DateTime universal = DateTime::Parse("2024-03-05T14:07:09+01:00", CultureInfo::InvariantCulture(),
+                                               DateTimeStyles::AdjustToUniversal);
     EXPECT_EQ(universal.Kind(), DateTimeKind::Utc);
     EXPECT_EQ(universal.Hour(), 13);
     EXPECT_EQ(DateTime::Parse("Tue, 05 Mar 2024 14:07:09 GMT").Hour(), 16);
-    const DateTime assumed =
-        DateTime::Parse("2024-03-05 14:07:09", CultureInfo::InvariantCulture(), DateTimeStyles::AssumeUniversal | DateTimeStyles::AdjustToUniversal);
+    const DateTime assumed = DateTime::Parse("2024-03-05 14:07:09", CultureInfo::InvariantCulture(),
+                                             DateTimeStyles::AssumeUniversal | DateTimeStyles::AdjustToUniversal);
     EXPECT_EQ(assumed.Kind(), DateTimeKind::Utc);
     EXPECT_EQ(assumed.Hour(), 14);
 
@@ -233,7 +231,8 @@ TEST_F(DateTimeTest, GeneralParser) {
     EXPECT_EQ(DateTime::Parse("09:30"), DateTime(2030, 6, 1, 9, 30, 0));
 
     DateTime ignored;
-    for (const char* bad : {"", "hello", "2024-02-30", "2024-13-01", "25:00", "2024-03-05 14:07:09 trailing", "2024-03-05T14:07:09+25:00"})
+    for (const char* bad : {"", "hello", "2024-02-30", "2024-13-01", "25:00", "2024-03-05 14:07:09 trailing",
+                            "2024-03-05T14:07:09+25:00"})
         EXPECT_FALSE(DateTime::TryParse(bad, ignored)) << bad;
     EXPECT_THROW(DateTime::Parse("nope"), FormatException);
 }

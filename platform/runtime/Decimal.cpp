@@ -70,11 +70,13 @@ Decimal Decimal::FromBuffer(const NumberBuffer& number, bool roundHalfEven) {
     keep = std::min(keep, 29);
     if (keep < 0) return Decimal(0, 0, number.negative);
     Magnitude magnitude = 0;
-    for (int i = 0; i < keep; ++i) magnitude = magnitude * 10 + static_cast<Magnitude>(number.digits[static_cast<std::size_t>(i)] - '0');
+    for (int i = 0; i < keep; ++i)
+        magnitude = magnitude * 10 + static_cast<Magnitude>(number.digits[static_cast<std::size_t>(i)] - '0');
     fractional -= count - keep;
     if (keep < count) {
         const char next = number.digits[static_cast<std::size_t>(keep)];
-        const bool restNonZero = std::any_of(number.digits.begin() + keep + 1, number.digits.end(), [](char c) { return c != '0'; });
+        const bool restNonZero =
+            std::any_of(number.digits.begin() + keep + 1, number.digits.end(), [](char c) { return c != '0'; });
         if (next > '5' || (next == '5' && (restNonZero || !roundHalfEven || (magnitude & 1) != 0))) ++magnitude;
     }
     while (magnitude > MaxMagnitude) {
@@ -122,9 +124,11 @@ Decimal Decimal::Parse(std::string_view text, NumberStyles styles, const Culture
 
 Decimal Decimal::Round(const Decimal& value, int decimals, MidpointRounding mode) {
     if (decimals < 0 || decimals > MaxScale)
-        throw ArgumentOutOfRangeException("decimals", "Decimal can only round to between 0 and 28 digits of precision.");
+        throw ArgumentOutOfRangeException("decimals",
+                                          "Decimal can only round to between 0 and 28 digits of precision.");
     if (value.scale_ <= decimals) return value;
-    return Decimal(DivideRounded(value.magnitude_, value.scale_ - decimals, value.negative_, mode), decimals, value.negative_);
+    return Decimal(DivideRounded(value.magnitude_, value.scale_ - decimals, value.negative_, mode), decimals,
+                   value.negative_);
 }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
@@ -143,8 +147,8 @@ Decimal operator*(const Decimal& a, const Decimal& b) {
         }
         product[i + 3] = static_cast<std::uint32_t>(carry);
     }
-    const auto fits = [](const std::uint32_t (&limbs)[6]) { return limbs[3] == 0 && limbs[4] == 0 && limbs[5] == 0; };
-    const auto divideBy10 = [](std::uint32_t (&limbs)[6]) {
+    const auto fits = [](const std::uint32_t(&limbs)[6]) { return limbs[3] == 0 && limbs[4] == 0 && limbs[5] == 0; };
+    const auto divideBy10 = [](std::uint32_t(&limbs)[6]) {
         std::uint64_t remainder = 0;
         for (int i = 5; i >= 0; --i) {
             const std::uint64_t current = (remainder << 32) | limbs[i];
@@ -210,7 +214,8 @@ std::string Decimal::ToString(std::string_view format, const CultureInfo& cultur
     }
     while (!number.digits.empty() && number.digits.back() == '0') number.digits.pop_back();
     if (!standard) return NumberFormatter::FormatCustom(number, format, info);
-    if (letter == 'G' || letter == 'g') return NumberFormatter::FormatStandard(number, letter, precision, precision, false, info);
+    if (letter == 'G' || letter == 'g')
+        return NumberFormatter::FormatStandard(number, letter, precision, precision, false, info);
     if (letter == 'D' || letter == 'd' || letter == 'X' || letter == 'x' || letter == 'R' || letter == 'r')
         throw FormatException("Format specifier was invalid.");
     return NumberFormatter::FormatStandard(number, letter, precision, 0, false, info);

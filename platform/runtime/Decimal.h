@@ -47,7 +47,8 @@ public:
 
     // The default keeps every stored digit, trailing zeros included ("1.50"); formats as for Number, for
     // which a decimal's digits are exact (no cut to 15 or 7 digits).
-    std::string ToString(std::string_view format = {}, const CultureInfo& culture = CultureInfo::InvariantCulture()) const;
+    std::string ToString(std::string_view format = {},
+                         const CultureInfo& culture = CultureInfo::InvariantCulture()) const;
 
     friend bool operator==(const Decimal& a, const Decimal& b) { return Compare(a, b) == 0; }
     friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) { return Compare(a, b) <=> 0; }
@@ -55,7 +56,8 @@ public:
 private:
     using Magnitude = unsigned __int128;
 
-    Decimal(Magnitude magnitude, int scale, bool negative) : magnitude_(magnitude), scale_(scale), negative_(negative) {}
+    Decimal(Magnitude magnitude, int scale, bool negative)
+        : magnitude_(magnitude), scale_(scale), negative_(negative) {}
     static Decimal FromBuffer(const NumberBuffer& number, bool roundHalfEven);
     static int Compare(const Decimal& a, const Decimal& b);
 

@@ -133,7 +133,9 @@ std::string FormatComposite(const CultureInfo& culture, std::string_view format,
             if (pos >= length || format[pos] != '}') BadFormat();
             ++pos;
             if (index >= args.size())
-                throw FormatException("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
+                throw FormatException(
+                    "Index (zero based) must be greater than or equal to zero and less than the size of the argument "
+                    "list.");
             try {
                 text = args[index].ToString(itemFormat, culture);
             } catch (const FormatException&) {
@@ -153,7 +155,8 @@ std::string FormatComposite(const CultureInfo& culture, std::string_view format,
             continue;
         }
         const std::size_t textWidth = width > 0 ? Utf8::Utf16Length(text) : 0;
-        const std::size_t padding = static_cast<std::size_t>(width) > textWidth ? static_cast<std::size_t>(width) - textWidth : 0;
+        const std::size_t padding =
+            static_cast<std::size_t>(width) > textWidth ? static_cast<std::size_t>(width) - textWidth : 0;
         if (!leftAlign) out.append(padding, ' ');
         out += text;
         if (leftAlign) out.append(padding, ' ');

@@ -155,7 +155,8 @@ TEST(NumberFormat, CultureSeparators) {
 
     // "N0" where the caller names the current culture: it follows whatever that is set to.
     const CultureInfo& saved = CultureInfo::CurrentCulture();
-    for (auto [name, expected] : {std::pair{"", "1,234,567"}, std::pair{"en-US", "1,234,567"}, std::pair{"de-DE", "1.234.567"}}) {
+    for (auto [name, expected] :
+         {std::pair{"", "1,234,567"}, std::pair{"en-US", "1,234,567"}, std::pair{"de-DE", "1.234.567"}}) {
         CultureInfo::SetCurrentCulture(Culture(name));
         EXPECT_EQ(Number::ToString(1234567, "N0", CultureInfo::CurrentCulture()), expected) << '"' << name << '"';
         EXPECT_EQ(Format(CultureInfo::CurrentCulture(), "{0:N0}", 1234567), expected) << '"' << name << '"';
@@ -300,7 +301,8 @@ TEST(Rounding, DecimalProductIsExactUpToTwentyEightPlacesThenHalfToEven) {
         EXPECT_EQ((a * b).ToString(), c.product) << c.a << " x " << c.b;
         EXPECT_EQ((b * a).ToString(), c.product) << c.b << " x " << c.a;
     }
-    EXPECT_EQ((Decimal::Round(Decimal::FromFloat(12.3f * 1.25f), 2) * Decimal::FromFloat(0.5f)).ToString("0.00"), "7.69");
+    EXPECT_EQ((Decimal::Round(Decimal::FromFloat(12.3f * 1.25f), 2) * Decimal::FromFloat(0.5f)).ToString("0.00"),
+              "7.69");
     EXPECT_THROW(Decimal::Parse("79228162514264337593543950335") * Decimal::Parse("2"), OverflowException);
     EXPECT_THROW(Decimal::Parse("10000000000000000") * Decimal::Parse("10000000000000"), OverflowException);
 }

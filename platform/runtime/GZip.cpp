@@ -86,8 +86,9 @@ GZipResult GZip::Decompress(std::span<const std::uint8_t> data) {
         }
         if (status == Z_OK) continue;
         if (status == Z_BUF_ERROR && (stream.avail_in != 0 || offset < data.size())) continue;
-        result.Error = status == Z_BUF_ERROR ? "gzip: unexpected end of data (truncated input)."
-                                             : std::string("gzip: corrupt data: ") + (stream.msg ? stream.msg : "unknown error");
+        result.Error = status == Z_BUF_ERROR
+                           ? "gzip: unexpected end of data (truncated input)."
+                           : std::string("gzip: corrupt data: ") + (stream.msg ? stream.msg : "unknown error");
         break;
     }
     inflateEnd(&stream);

@@ -42,7 +42,9 @@ std::string Guid::ToString(std::string_view format, const CultureInfo&) const {
         case 'b': open = "{", close = "}"; break;
         case 'P':
         case 'p': open = "(", close = ")"; break;
-        default: throw FormatException("Format string can be only \"D\", \"d\", \"N\", \"n\", \"P\", \"p\", \"B\" or \"b\".");
+        default:
+            throw FormatException(
+                "Format string can be only \"D\", \"d\", \"N\", \"n\", \"P\", \"p\", \"B\" or \"b\".");
     }
     static constexpr char digits[] = "0123456789abcdef";
     std::string out = open;
@@ -59,7 +61,8 @@ bool Guid::TryParse(std::string_view text, Guid& result) {
     const auto isWhite = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (!text.empty() && isWhite(text.front())) text.remove_prefix(1);
     while (!text.empty() && isWhite(text.back())) text.remove_suffix(1);
-    if (text.size() == 38 && ((text.front() == '{' && text.back() == '}') || (text.front() == '(' && text.back() == ')')))
+    if (text.size() == 38 &&
+        ((text.front() == '{' && text.back() == '}') || (text.front() == '(' && text.back() == ')')))
         text = text.substr(1, 36);
     bool hyphens;
     if (text.size() == 36)

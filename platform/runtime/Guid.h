@@ -22,7 +22,8 @@ public:
 
     // "D" (default) 8-4-4-4-12 lower-case hex with hyphens, "N" 32 digits, "B" in braces, "P" in
     // parentheses. FormatException for any other format.
-    std::string ToString(std::string_view format = {}, const CultureInfo& culture = CultureInfo::InvariantCulture()) const;
+    std::string ToString(std::string_view format = {},
+                         const CultureInfo& culture = CultureInfo::InvariantCulture()) const;
     // Reads the four forms above in either case, blanks around allowed.
     static bool TryParse(std::string_view text, Guid& result);
     static Guid Parse(std::string_view text);  // FormatException

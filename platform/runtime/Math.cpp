@@ -32,7 +32,8 @@ T RoundToInteger(T value, MidpointRounding mode) {
 template <class T>
 T RoundDigits(T value, int digits, int maxDigits, T limit, MidpointRounding mode) {
     if (digits < 0 || digits > maxDigits)
-        throw ArgumentOutOfRangeException("digits", "Rounding digits must be between 0 and " + std::to_string(maxDigits) + ".");
+        throw ArgumentOutOfRangeException("digits",
+                                          "Rounding digits must be between 0 and " + std::to_string(maxDigits) + ".");
     if (!(std::fabs(value) < limit)) return value;  // already integral at this magnitude, or not finite
     T power = 1;
     for (int i = 0; i < digits; ++i) power *= 10;
@@ -58,8 +59,6 @@ double Math::Round(double value, int digits, MidpointRounding mode) {
     return RoundDigits(value, digits, 15, 1e16, mode);
 }
 
-float Math::Round(float value, int digits, MidpointRounding mode) {
-    return RoundDigits(value, digits, 6, 1e8f, mode);
-}
+float Math::Round(float value, int digits, MidpointRounding mode) { return RoundDigits(value, digits, 6, 1e8f, mode); }
 
 }  // namespace Engine

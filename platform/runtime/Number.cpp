@@ -62,7 +62,8 @@ bool Number::ParseNumberText(std::string_view text, NumberStyles styles, const N
             number.negative = true;
             continue;
         }
-        if (HasFlag(styles, NumberStyles::AllowCurrencySymbol) && !currencySeen && Matches(text, pos, info.CurrencySymbol)) {
+        if (HasFlag(styles, NumberStyles::AllowCurrencySymbol) && !currencySeen &&
+            Matches(text, pos, info.CurrencySymbol)) {
             pos += info.CurrencySymbol.size();
             currencySeen = true;
             continue;
@@ -133,7 +134,8 @@ bool Number::ParseNumberText(std::string_view text, NumberStyles styles, const N
             parentheses = false;
             continue;
         }
-        if (HasFlag(styles, NumberStyles::AllowCurrencySymbol) && !currencySeen && Matches(text, pos, info.CurrencySymbol)) {
+        if (HasFlag(styles, NumberStyles::AllowCurrencySymbol) && !currencySeen &&
+            Matches(text, pos, info.CurrencySymbol)) {
             pos += info.CurrencySymbol.size();
             currencySeen = true;
             continue;
@@ -197,7 +199,8 @@ Number::ParseStatus Number::ParseInteger(std::string_view text, NumberStyles sty
     if (number.scale > 20) return ParseStatus::Overflow;
     std::uint64_t magnitude = 0;
     for (int i = 0; i < number.scale; ++i) {
-        const int digit = i < static_cast<int>(number.digits.size()) ? number.digits[static_cast<std::size_t>(i)] - '0' : 0;
+        const int digit =
+            i < static_cast<int>(number.digits.size()) ? number.digits[static_cast<std::size_t>(i)] - '0' : 0;
         if (magnitude > (~std::uint64_t{0} - static_cast<std::uint64_t>(digit)) / 10) return ParseStatus::Overflow;
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(digit);
     }
@@ -222,7 +225,9 @@ bool ParseSpecialSymbol(std::string_view text, NumberStyles styles, const Number
     if (HasFlag(styles, NumberStyles::AllowTrailingWhite))
         while (end > pos && IsWhite(text[end - 1])) --end;
     const std::string_view body = text.substr(pos, end - pos);
-    const auto is = [&](std::string_view symbol) { return !symbol.empty() && TextInfo::EqualsIgnoreCaseInvariant(body, symbol); };
+    const auto is = [&](std::string_view symbol) {
+        return !symbol.empty() && TextInfo::EqualsIgnoreCaseInvariant(body, symbol);
+    };
     if (is(info.NaNSymbol) || is("NaN") || is("-NaN") || is("+NaN")) {
         result = std::numeric_limits<T>::quiet_NaN();
         return true;

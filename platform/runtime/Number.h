@@ -114,7 +114,8 @@ public:
 
     template <class T>
     static constexpr NumberStyles DefaultStyles() {
-        return std::is_floating_point_v<T> ? (NumberStyles::Float | NumberStyles::AllowThousands) : NumberStyles::Integer;
+        return std::is_floating_point_v<T> ? (NumberStyles::Float | NumberStyles::AllowThousands)
+                                           : NumberStyles::Integer;
     }
 
     // Splits number text into digits (trailing zeros kept), scale and sign according to the styles; used

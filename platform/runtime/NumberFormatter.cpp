@@ -112,7 +112,8 @@ void FormatExponent(std::string& out, const NumberFormatInfo& info, int exponent
         out += info.PositiveSign;
     }
     const std::string digits = std::to_string(exponent);
-    if (static_cast<int>(digits.size()) < minDigits) out.append(static_cast<std::size_t>(minDigits) - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < minDigits)
+        out.append(static_cast<std::size_t>(minDigits) - digits.size(), '0');
     out += digits;
 }
 
@@ -169,7 +170,7 @@ std::string_view NegativeNumberPattern(int index) {
 
 std::string_view PercentPattern(bool negative, int index) {
     static constexpr std::string_view positive[] = {"# %", "#%", "%#", "% #"};
-    static constexpr std::string_view negativePatterns[] = {"-# %", "-#%", "-%#", "%-#", "%#-", "#-%",
+    static constexpr std::string_view negativePatterns[] = {"-# %", "-#%",  "-%#",  "%-#",  "%#-",  "#-%",
                                                             "#%-",  "-% #", "# %-", "% #-", "% -#", "#- %"};
     if (negative) return negativePatterns[(index >= 0 && index < 12) ? index : 0];
     return positive[(index >= 0 && index < 4) ? index : 0];
@@ -182,8 +183,7 @@ bool IsPerMilleAt(std::string_view s, std::size_t i) { return s.substr(i, 3) == 
 // Steps past the quoted literal or the escaped character that `ch`, just read, opens; false when it opens neither.
 bool SkipLiteral(std::string_view format, char ch, std::size_t& src) {
     if (ch == '\'' || ch == '"') {
-        while (src < format.size() && format[src++] != ch) {
-        }
+        while (src < format.size() && format[src++] != ch) {}
         return true;
     }
     if (ch == '\\') {
@@ -323,8 +323,9 @@ std::string NumberFormatter::FormatStandard(NumberBuffer& number, char letter, i
             FormatFixed(body, number, precision, &info.PercentGroupSizes, info.PercentDecimalSeparator,
                         info.PercentGroupSeparator);
             const bool negative = number.negative && !IsZero(number);
-            AppendPattern(out, PercentPattern(negative, negative ? info.PercentNegativePattern : info.PercentPositivePattern),
-                          body, info, true);
+            AppendPattern(
+                out, PercentPattern(negative, negative ? info.PercentNegativePattern : info.PercentPositivePattern),
+                body, info, true);
             return out;
         }
         case 'G':
@@ -391,8 +392,7 @@ CustomSection ScanCustomSection(std::string_view format, std::size_t section) {
             case 'e':
                 if (At(format, src) == '0' ||
                     ((At(format, src) == '+' || At(format, src) == '-') && At(format, src + 1) == '0')) {
-                    while (At(format, ++src) == '0') {
-                    }
+                    while (At(format, ++src) == '0') {}
                     pattern.scientific = true;
                 }
                 break;
@@ -444,7 +444,8 @@ std::string NumberFormatter::FormatCustom(NumberBuffer& number, std::string_view
         pattern = ScanCustomSection(format, section);
         if (!IsZero(number)) {
             number.scale += pattern.scaleAdjust;
-            const int pos = pattern.scientific ? pattern.digitCount : number.scale + pattern.digitCount - pattern.decimalPos;
+            const int pos =
+                pattern.scientific ? pattern.digitCount : number.scale + pattern.digitCount - pattern.decimalPos;
             RoundNumber(number, pos);
             if (IsZero(number)) {
                 const std::size_t zeroSection = FindSection(format, 2);
@@ -581,7 +582,8 @@ namespace {
 template <class T>
 bool ReadsBack(T value, const NumberBuffer& number) {
     if (number.digits.empty()) return value == 0;
-    const std::string text = number.digits + "e" + std::to_string(number.scale - static_cast<int>(number.digits.size()));
+    const std::string text =
+        number.digits + "e" + std::to_string(number.scale - static_cast<int>(number.digits.size()));
     T read{};
     const auto result = std::from_chars(text.data(), text.data() + text.size(), read);
     return result.ec == std::errc() && read == std::fabs(value);
@@ -616,8 +618,8 @@ std::string FormatBinaryFloat(T value, std::string_view format, const NumberForm
                 NumberBuffer number = FromScientific(value, precisionDigits);
                 return NumberFormatter::FormatStandard(number, letter, -1, precisionDigits, false, info);
             }
-            NumberBuffer number =
-                FromScientific(value, precision <= precisionDigits ? precisionDigits : std::min(precision, maxRoundTripDigits));
+            NumberBuffer number = FromScientific(
+                value, precision <= precisionDigits ? precisionDigits : std::min(precision, maxRoundTripDigits));
             return NumberFormatter::FormatStandard(number, letter, precision, precision, false, info);
         }
         case 'F':

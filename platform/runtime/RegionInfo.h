@@ -9,13 +9,14 @@ namespace Engine {
 // A country or region from the built-in table. Instances live for the whole run.
 class RegionInfo {
 public:
-    RegionInfo(std::string code, std::string englishName) : code_(std::move(code)), englishName_(std::move(englishName)) {}
+    RegionInfo(std::string code, std::string englishName)
+        : code_(std::move(code)), englishName_(std::move(englishName)) {}
     RegionInfo(const RegionInfo&) = delete;
     RegionInfo& operator=(const RegionInfo&) = delete;
 
-    const std::string& Name() const { return code_; }                   // "US"
+    const std::string& Name() const { return code_; }                    // "US"
     const std::string& TwoLetterISORegionName() const { return code_; }  // "US"
-    const std::string& EnglishName() const { return englishName_; }     // "United States"
+    const std::string& EnglishName() const { return englishName_; }      // "United States"
 
     // Accepts a two-letter code ("US", any case) or a specific culture name ("en-US").
     // Throws ArgumentException for anything else, including the empty text.

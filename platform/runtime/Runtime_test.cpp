@@ -134,8 +134,12 @@ TEST(Casing, TurkishAndInvariantRules) {
     EXPECT_EQ(TextInfo::ToUpperInvariant("\u03B1\u03B2\u03C2 \u043F\u0440\u0438\u0432\u0435\u0442"),
               "\u0391\u0392\u03A3 \u041F\u0420\u0418\u0412\u0415\u0422");
     EXPECT_EQ(TextInfo::ToUpperInvariant("\u05E9\u05DC\u05D5\u05DD 42"), "\u05E9\u05DC\u05D5\u05DD 42");
-    const std::string broken = "a\xFF" "b";
-    EXPECT_EQ(TextInfo::ToUpperInvariant(broken), "A\xFF" "B");
+    const std::string broken =
+        "a\xFF"
+        "b";
+    EXPECT_EQ(TextInfo::ToUpperInvariant(broken),
+              "A\xFF"
+              "B");
 
     EXPECT_EQ(Culture("en-US").TextInfo().ToTitleCase("hello wORLD, NASA  day-one"), "Hello World, NASA  Day-One");
     EXPECT_TRUE(TextInfo::EqualsIgnoreCaseInvariant("Stra\u00DFe", "STRA\u00DFE"));
@@ -152,7 +156,8 @@ TEST(Casing, TurkishAndInvariantRules) {
 TEST(Utf8Text, DecodesAndCountsUnits) {
     EXPECT_EQ(Utf8::Utf16Length("a\u00E9\u20AC\U0001F600"), 5u);
     EXPECT_TRUE(Utf8::IsValid("a\u00E9\u20AC\U0001F600"));
-    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xE2\x82", "\xF4\x90\x80\x80", "\x80"}) EXPECT_FALSE(Utf8::IsValid(bad));
+    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xE2\x82", "\xF4\x90\x80\x80", "\x80"})
+        EXPECT_FALSE(Utf8::IsValid(bad));
     std::string out;
     Utf8::Append(out, 0x1F600);
     std::size_t pos = 0;
@@ -366,7 +371,8 @@ protected:
     static std::vector<std::uint8_t> SampleData() {
         std::vector<std::uint8_t> data;
         std::mt19937 random(7);
-        for (int i = 0; i < 300000; ++i) data.push_back(static_cast<std::uint8_t>(i % 97 < 60 ? 'a' + i % 7 : random() & 0xFF));
+        for (int i = 0; i < 300000; ++i)
+            data.push_back(static_cast<std::uint8_t>(i % 97 < 60 ? 'a' + i % 7 : random() & 0xFF));
         return data;
     }
 
@@ -435,7 +441,13 @@ TEST(GZipData, RoundTripAndBrokenInput) {
 
 TEST(Base64Text, Rfc4648Vectors) {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(Base64::Encode(std::string_view(plain)), encoded);
@@ -446,7 +458,8 @@ TEST(Base64Text, Rfc4648Vectors) {
     const std::vector<std::uint8_t> binary{0x00, 0xFF, 0xFE, 0x80};
     EXPECT_EQ(Base64::Decode(Base64::Encode(binary)), binary);
     EXPECT_EQ(Base64::Decode("Zm9v\r\nYmFy").value().size(), 6u);
-    for (const char* bad : {"Zm9", "Zm9v!", "Z===", "Zm=v", "====", "Zg=\n"}) EXPECT_FALSE(Base64::Decode(bad).has_value()) << bad;
+    for (const char* bad : {"Zm9", "Zm9v!", "Z===", "Zm=v", "====", "Zg=\n"})
+        EXPECT_FALSE(Base64::Decode(bad).has_value()) << bad;
 }
 
 TEST(UrlText, EscapingForms) {
@@ -469,7 +482,10 @@ TEST(StablePriorityQueueOrder, EqualPrioritiesKeepInsertionOrderAndUpdatesReorde
     const std::vector<Case> cases = {
         {"equal priorities", {{'a', 2}, {'b', 2}, {'c', 2}, {'d', 2}}, {}, "abcd"},
         {"lowest first", {{'a', 3}, {'b', 1}, {'c', 2}, {'d', 1}}, {}, "bdca"},
-        {"lowered to 1 ahead of the 2s, at its first place", {{'a', 2}, {'b', 2}, {'c', 2}, {'x', 1}}, {{'c', 1}}, "cxab"},
+        {"lowered to 1 ahead of the 2s, at its first place",
+         {{'a', 2}, {'b', 2}, {'c', 2}, {'x', 1}},
+         {{'c', 1}},
+         "cxab"},
         {"raised behind its equals", {{'a', 1}, {'b', 1}, {'c', 1}}, {{'a', 5}, {'b', 5}}, "cab"},
         {"negative priorities", {{'w', -99}, {'a', -100}}, {}, "aw"},
     };

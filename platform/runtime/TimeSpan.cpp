@@ -31,7 +31,8 @@ void AppendPadded(std::string& out, std::int64_t value, int width) {
 }  // namespace
 
 TimeSpan::TimeSpan(int hours, int minutes, int seconds) {
-    const std::int64_t totalSeconds = static_cast<std::int64_t>(hours) * 3600 + static_cast<std::int64_t>(minutes) * 60 + seconds;
+    const std::int64_t totalSeconds =
+        static_cast<std::int64_t>(hours) * 3600 + static_cast<std::int64_t>(minutes) * 60 + seconds;
     if (totalSeconds > INT64_MAX / TicksPerSecond || totalSeconds < INT64_MIN / TicksPerSecond)
         throw ArgumentOutOfRangeException("ticks", "TimeSpan overflowed because the duration is too long.");
     ticks_ = totalSeconds * TicksPerSecond;
@@ -40,7 +41,9 @@ TimeSpan::TimeSpan(int hours, int minutes, int seconds) {
 TimeSpan::TimeSpan(int days, int hours, int minutes, int seconds, int milliseconds) {
     const std::int64_t totalMilliseconds =
         ((static_cast<std::int64_t>(days) * 24 * 3600 + static_cast<std::int64_t>(hours) * 3600 +
-          static_cast<std::int64_t>(minutes) * 60 + seconds) * 1000) + milliseconds;
+          static_cast<std::int64_t>(minutes) * 60 + seconds) *
+         1000) +
+        milliseconds;
     if (totalMilliseconds > INT64_MAX / TicksPerMillisecond || totalMilliseconds < INT64_MIN / TicksPerMillisecond)
         throw ArgumentOutOfRangeException("ticks", "TimeSpan overflowed because the duration is too long.");
     ticks_ = totalMilliseconds * TicksPerMillisecond;
@@ -58,13 +61,15 @@ TimeSpan TimeSpan::Duration() const {
 }
 
 TimeSpan TimeSpan::Negate() const {
-    if (ticks_ == INT64_MIN) throw OverflowException("Negating the minimum value of a twos complement number is invalid.");
+    if (ticks_ == INT64_MIN)
+        throw OverflowException("Negating the minimum value of a twos complement number is invalid.");
     return TimeSpan(-ticks_);
 }
 
 TimeSpan operator+(TimeSpan a, TimeSpan b) {
     std::int64_t sum;
-    if (__builtin_add_overflow(a.ticks_, b.ticks_, &sum)) throw OverflowException("TimeSpan overflowed because the duration is too long.");
+    if (__builtin_add_overflow(a.ticks_, b.ticks_, &sum))
+        throw OverflowException("TimeSpan overflowed because the duration is too long.");
     return TimeSpan(sum);
 }
 
@@ -78,7 +83,8 @@ TimeSpan operator-(TimeSpan a, TimeSpan b) {
 std::string TimeSpan::ToString(std::string_view format, const CultureInfo& culture) const {
     const bool negative = ticks_ < 0;
     // Magnitude parts without overflow for MinValue.
-    const std::uint64_t magnitude = negative ? ~static_cast<std::uint64_t>(ticks_) + 1 : static_cast<std::uint64_t>(ticks_);
+    const std::uint64_t magnitude =
+        negative ? ~static_cast<std::uint64_t>(ticks_) + 1 : static_cast<std::uint64_t>(ticks_);
     const auto days = static_cast<std::int64_t>(magnitude / TicksPerDay);
     const auto rest = static_cast<std::int64_t>(magnitude % TicksPerDay);
     const std::int64_t hours = rest / TicksPerHour;
@@ -265,8 +271,8 @@ bool TimeSpan::TryParse(std::string_view text, TimeSpan& result, const CultureIn
     }
     if (hours > 23 || minutes > 59 || seconds > 59 || fractionDigits > 7 || days > 10675199) return false;
     for (int k = fractionDigits; k < 7; ++k) fraction *= 10;
-    const __int128 ticks = static_cast<__int128>(days) * TicksPerDay + hours * TicksPerHour +
-                           minutes * TicksPerMinute + seconds * TicksPerSecond + fraction;
+    const __int128 ticks = static_cast<__int128>(days) * TicksPerDay + hours * TicksPerHour + minutes * TicksPerMinute +
+                           seconds * TicksPerSecond + fraction;
     if (ticks > INT64_MAX) return false;
     result = TimeSpan(negative ? -static_cast<std::int64_t>(ticks) : static_cast<std::int64_t>(ticks));
     return true;

@@ -53,10 +53,12 @@ public:
 
     // "c" (default) [-][d.]hh:mm:ss[.fffffff]; "g" [-][d:]h:mm:ss[.FFFFFFF]; "G" [-]d:hh:mm:ss.fffffff;
     // custom: d..dddddddd, h/hh, m/mm, s/ss, f..fffffff, F..FFFFFFF, 'quoted' and \escaped literals.
-    std::string ToString(std::string_view format = {}, const CultureInfo& culture = CultureInfo::InvariantCulture()) const;
+    std::string ToString(std::string_view format = {},
+                         const CultureInfo& culture = CultureInfo::InvariantCulture()) const;
 
     // [ws][-]{ d | [d.]h:m[:s[.fffffff]] | d:h:m:s[.fffffff] }[ws]; hours 0-23, minutes and seconds 0-59.
-    static bool TryParse(std::string_view text, TimeSpan& result, const CultureInfo& culture = CultureInfo::InvariantCulture());
+    static bool TryParse(std::string_view text, TimeSpan& result,
+                         const CultureInfo& culture = CultureInfo::InvariantCulture());
     static TimeSpan Parse(std::string_view text, const CultureInfo& culture = CultureInfo::InvariantCulture());
 
     friend TimeSpan operator+(TimeSpan a, TimeSpan b);  // OverflowException on overflow

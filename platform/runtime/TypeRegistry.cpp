@@ -109,22 +109,50 @@ void* TypeInfo::CastPointer(void* instance, const TypeInfo* target) const {
 
 std::int64_t TypeInfo::ReadEnum(const void* value) const {
     switch (enumSize) {
-    case 1: { std::uint8_t v; std::memcpy(&v, value, 1); return enumSigned ? std::int64_t(std::int8_t(v)) : std::int64_t(v); }
-    case 2: { std::uint16_t v; std::memcpy(&v, value, 2); return enumSigned ? std::int64_t(std::int16_t(v)) : std::int64_t(v); }
-    case 4: { std::uint32_t v; std::memcpy(&v, value, 4); return enumSigned ? std::int64_t(std::int32_t(v)) : std::int64_t(v); }
-    case 8: { std::int64_t v; std::memcpy(&v, value, 8); return v; }
-    default: return 0;
+        case 1: {
+            std::uint8_t v;
+            std::memcpy(&v, value, 1);
+            return enumSigned ? std::int64_t(std::int8_t(v)) : std::int64_t(v);
+        }
+        case 2: {
+            std::uint16_t v;
+            std::memcpy(&v, value, 2);
+            return enumSigned ? std::int64_t(std::int16_t(v)) : std::int64_t(v);
+        }
+        case 4: {
+            std::uint32_t v;
+            std::memcpy(&v, value, 4);
+            return enumSigned ? std::int64_t(std::int32_t(v)) : std::int64_t(v);
+        }
+        case 8: {
+            std::int64_t v;
+            std::memcpy(&v, value, 8);
+            return v;
+        }
+        default: return 0;
     }
 }
 
 void TypeInfo::WriteEnum(void* value, std::int64_t number) const {
     const auto bits = static_cast<std::uint64_t>(number);
     switch (enumSize) {
-    case 1: { const auto v = static_cast<std::uint8_t>(bits); std::memcpy(value, &v, 1); break; }
-    case 2: { const auto v = static_cast<std::uint16_t>(bits); std::memcpy(value, &v, 2); break; }
-    case 4: { const auto v = static_cast<std::uint32_t>(bits); std::memcpy(value, &v, 4); break; }
-    case 8: std::memcpy(value, &bits, 8); break;
-    default: break;
+        case 1: {
+            const auto v = static_cast<std::uint8_t>(bits);
+            std::memcpy(value, &v, 1);
+            break;
+        }
+        case 2: {
+            const auto v = static_cast<std::uint16_t>(bits);
+            std::memcpy(value, &v, 2);
+            break;
+        }
+        case 4: {
+            const auto v = static_cast<std::uint32_t>(bits);
+            std::memcpy(value, &v, 4);
+            break;
+        }
+        case 8: std::memcpy(value, &bits, 8); break;
+        default: break;
     }
 }
 

@@ -52,8 +52,29 @@ struct InspectorHiddenAttribute : Attribute {};            // a stored field the
 // empty, may hold a derived type); List std::vector<T>; Array Engine::Array<T> (fixed length);
 // Dictionary std::map<K, V>; Object a registered class or struct with fields.
 enum class ValueKind : std::uint8_t {
-    Object, Text, Boolean, Char, SByte, Byte, Int16, UInt16, Int32, UInt32, Int64, UInt64, Single, Double,
-    Decimal, Enum, DateTime, TimeSpan, Nullable, Reference, List, Array, Dictionary
+    Object,
+    Text,
+    Boolean,
+    Char,
+    SByte,
+    Byte,
+    Int16,
+    UInt16,
+    Int32,
+    UInt32,
+    Int64,
+    UInt64,
+    Single,
+    Double,
+    Decimal,
+    Enum,
+    DateTime,
+    TimeSpan,
+    Nullable,
+    Reference,
+    List,
+    Array,
+    Dictionary
 };
 
 // Type-erased access to a value, by kind; entries a kind does not use stay null.
@@ -74,7 +95,8 @@ struct ValueOperations {
     void (*assign)(void* reference, const std::shared_ptr<void>& pointee) = nullptr;  // pointee seen as T
     // Dictionary: keys and values by address.
     std::size_t (*count)(const void* dictionary) = nullptr;
-    void (*forEach)(const void* dictionary, const std::function<void(const void* key, const void* value)>& visit) = nullptr;
+    void (*forEach)(const void* dictionary,
+                    const std::function<void(const void* key, const void* value)>& visit) = nullptr;
     void* (*getOrAdd)(void* dictionary, const void* key) = nullptr;
 };
 
@@ -288,19 +310,32 @@ struct ValueShape<std::map<K, V>> {
 
 template <class T>
 constexpr ValueKind ScalarKindOf() {
-    if constexpr (std::is_same_v<T, std::string>) return ValueKind::Text;
-    else if constexpr (std::is_same_v<T, bool>) return ValueKind::Boolean;
-    else if constexpr (std::is_same_v<T, char16_t>) return ValueKind::Char;
-    else if constexpr (std::is_same_v<T, float>) return ValueKind::Single;
-    else if constexpr (std::is_same_v<T, double>) return ValueKind::Double;
-    else if constexpr (std::is_same_v<T, Decimal>) return ValueKind::Decimal;
-    else if constexpr (std::is_same_v<T, DateTime>) return ValueKind::DateTime;
-    else if constexpr (std::is_same_v<T, TimeSpan>) return ValueKind::TimeSpan;
-    else if constexpr (std::is_integral_v<T> && sizeof(T) == 1) return std::is_signed_v<T> ? ValueKind::SByte : ValueKind::Byte;
-    else if constexpr (std::is_integral_v<T> && sizeof(T) == 2) return std::is_signed_v<T> ? ValueKind::Int16 : ValueKind::UInt16;
-    else if constexpr (std::is_integral_v<T> && sizeof(T) == 4) return std::is_signed_v<T> ? ValueKind::Int32 : ValueKind::UInt32;
-    else if constexpr (std::is_integral_v<T> && sizeof(T) == 8) return std::is_signed_v<T> ? ValueKind::Int64 : ValueKind::UInt64;
-    else return ValueKind::Object;
+    if constexpr (std::is_same_v<T, std::string>)
+        return ValueKind::Text;
+    else if constexpr (std::is_same_v<T, bool>)
+        return ValueKind::Boolean;
+    else if constexpr (std::is_same_v<T, char16_t>)
+        return ValueKind::Char;
+    else if constexpr (std::is_same_v<T, float>)
+        return ValueKind::Single;
+    else if constexpr (std::is_same_v<T, double>)
+        return ValueKind::Double;
+    else if constexpr (std::is_same_v<T, Decimal>)
+        return ValueKind::Decimal;
+    else if constexpr (std::is_same_v<T, DateTime>)
+        return ValueKind::DateTime;
+    else if constexpr (std::is_same_v<T, TimeSpan>)
+        return ValueKind::TimeSpan;
+    else if constexpr (std::is_integral_v<T> && sizeof(T) == 1)
+        return std::is_signed_v<T> ? ValueKind::SByte : ValueKind::Byte;
+    else if constexpr (std::is_integral_v<T> && sizeof(T) == 2)
+        return std::is_signed_v<T> ? ValueKind::Int16 : ValueKind::UInt16;
+    else if constexpr (std::is_integral_v<T> && sizeof(T) == 4)
+        return std::is_signed_v<T> ? ValueKind::Int32 : ValueKind::UInt32;
+    else if constexpr (std::is_integral_v<T> && sizeof(T) == 8)
+        return std::is_signed_v<T> ? ValueKind::Int64 : ValueKind::UInt64;
+    else
+        return ValueKind::Object;
 }
 
 template <class T>
@@ -374,8 +409,7 @@ public:
         TypeBuilder<T> Interface(std::string fullName);
         // An enumeration; its named values follow with TypeBuilder::Value.
         template <class T>
-            requires std::is_enum_v<T>
-        TypeBuilder<T> Enum(std::string fullName);
+        requires std::is_enum_v<T> TypeBuilder<T> Enum(std::string fullName);
         // An open generic definition ("Name`N"); it has no C++ type and no instances.
         TypeBuilder<void> GenericDefinition(std::string fullName, TypeKind kind = TypeKind::Class);
         // A closed generic type (a template instantiation); its full name is made from the definition
@@ -445,15 +479,11 @@ public:
         return *this;
     }
     // For types without a C++ type: relations without a cast.
-    TypeBuilder& Base(const TypeInfo* base)
-        requires std::is_void_v<T>
-    {
+    TypeBuilder& Base(const TypeInfo* base) requires std::is_void_v<T> {
         SetBase(base, nullptr);
         return *this;
     }
-    TypeBuilder& Implements(const TypeInfo* iface)
-        requires std::is_void_v<T>
-    {
+    TypeBuilder& Implements(const TypeInfo* iface) requires std::is_void_v<T> {
         AddInterface(iface, nullptr);
         return *this;
     }
@@ -485,30 +515,27 @@ public:
     // A public data field declared by T (or one of its C++ bases not registered with fields of its
     // own), with its attributes.
     template <class F, class C, class... A>
-        requires(std::is_base_of_v<C, T> && (std::is_base_of_v<Attribute, std::decay_t<A>> && ...))
-    TypeBuilder& Field(std::string fieldName, F C::*member, A&&... fieldAttributes) {
+    requires(std::is_base_of_v<C, T> && (std::is_base_of_v<Attribute, std::decay_t<A>> && ...))
+        TypeBuilder& Field(std::string fieldName, F C::*member, A&&... fieldAttributes) {
         AddField(std::move(fieldName), member, true, std::forward<A>(fieldAttributes)...);
         return *this;
     }
     // A field that code outside the type does not reach (registered from inside the type).
     template <class F, class C, class... A>
-        requires(std::is_base_of_v<C, T> && (std::is_base_of_v<Attribute, std::decay_t<A>> && ...))
-    TypeBuilder& NonPublicField(std::string fieldName, F C::*member, A&&... fieldAttributes) {
+    requires(std::is_base_of_v<C, T> && (std::is_base_of_v<Attribute, std::decay_t<A>> && ...))
+        TypeBuilder& NonPublicField(std::string fieldName, F C::*member, A&&... fieldAttributes) {
         AddField(std::move(fieldName), member, false, std::forward<A>(fieldAttributes)...);
         return *this;
     }
     // A named value of an enumeration.
     template <class E = T>
-        requires std::is_enum_v<E>
-    TypeBuilder& Value(std::string valueName, E value) {
+    requires std::is_enum_v<E> TypeBuilder& Value(std::string valueName, E value) {
         info->enumValues.emplace_back(std::move(valueName), static_cast<std::int64_t>(value));
         return *this;
     }
     // Replaces the parameterless factory (or gives one to a type C++ cannot default-construct).
     template <class F>
-    TypeBuilder& Factory(F make)
-        requires(!std::is_void_v<T>)
-    {
+    TypeBuilder& Factory(F make) requires(!std::is_void_v<T>) {
         info->factory = [make = std::move(make)]() -> std::shared_ptr<void> {
             std::shared_ptr<T> made = make();
             return made;
@@ -546,8 +573,7 @@ private:
     template <class B>
     const TypeInfo* Required() const {
         const TypeInfo* type = registry.Of<B>();
-        if (!type)
-            throw std::invalid_argument("Register " + registry.NameOf(typeid(B)) + " before " + info->fullName);
+        if (!type) throw std::invalid_argument("Register " + registry.NameOf(typeid(B)) + " before " + info->fullName);
         return type;
     }
 
@@ -569,8 +595,7 @@ private:
         info->fields.push_back(std::move(field));
     }
     void AddInterface(const TypeInfo* iface, TypeInfo::CastFunction cast) {
-        if (!iface || !iface->IsInterface())
-            throw std::invalid_argument("Invalid interface for " + info->fullName);
+        if (!iface || !iface->IsInterface()) throw std::invalid_argument("Invalid interface for " + info->fullName);
         info->declaredInterfaces.emplace_back(iface, cast);
     }
 
@@ -606,8 +631,7 @@ TypeBuilder<T> TypeRegistry::Unit::Interface(std::string fullName) {
 }
 
 template <class T>
-    requires std::is_enum_v<T>
-TypeBuilder<T> TypeRegistry::Unit::Enum(std::string fullName) {
+requires std::is_enum_v<T> TypeBuilder<T> TypeRegistry::Unit::Enum(std::string fullName) {
     return TypeBuilder<T>(registry, registry.Start(*this, std::move(fullName), TypeKind::Class, &typeid(T)));
 }
 
@@ -649,9 +673,9 @@ std::unique_ptr<TypeInfo> TypeRegistry::MakeValueType() {
         } else if constexpr (kind == ValueKind::Object) {
             throw std::invalid_argument("Register " + NameOf(typeid(F)) + " before a field of its type");
         } else {
-            static const char* const names[] = {"Object", "String", "Boolean", "Char", "SByte", "Byte", "Int16",
-                                                "UInt16", "Int32", "UInt32", "Int64", "UInt64", "Single", "Double",
-                                                "Decimal", "Enum", "DateTime", "TimeSpan"};
+            static const char* const names[] = {"Object", "String", "Boolean", "Char",   "SByte",    "Byte",
+                                                "Int16",  "UInt16", "Int32",   "UInt32", "Int64",    "UInt64",
+                                                "Single", "Double", "Decimal", "Enum",   "DateTime", "TimeSpan"};
             info->valueKind = kind;
             info->fullName = std::string("Engine.") + names[static_cast<int>(kind)];
         }
@@ -670,7 +694,8 @@ std::unique_ptr<TypeInfo> TypeRegistry::MakeValueType() {
         using Item = typename Shape::Item;
         info->valueKind = ValueKind::Reference;
         info->itemType = Of<Item>();
-        if (!info->itemType) throw std::invalid_argument("Register " + NameOf(typeid(Item)) + " before a reference to it");
+        if (!info->itemType)
+            throw std::invalid_argument("Register " + NameOf(typeid(Item)) + " before a reference to it");
         info->fullName = info->itemType->FullName();
         info->operations.share = [](const void* v) -> std::shared_ptr<void> {
             const auto& p = *static_cast<const F*>(v);

@@ -63,8 +63,7 @@ protected:
             unit.GenericDefinition("Geometry.Box`1");
         });
         registry.RegisterAssembly("Crates", [this](Engine::TypeRegistry::Unit& unit) {
-            unit.Generic<Box<Square>>(registry.FindByFullName("Geometry.Box`1"),
-                                      {registry.Of<Square>()});
+            unit.Generic<Box<Square>>(registry.FindByFullName("Geometry.Box`1"), {registry.Of<Square>()});
             unit.Class<Crate>("Storage.Crate").Base<Box<Square>>();
         });
     }
@@ -132,7 +131,8 @@ TEST_F(TypeRegistryTest, FindResolvesQualifiedGenericAndArrayNames) {
         {"Geometry.Quad", nullptr},
         {"Geometry.Box`1", "Geometry.Box`1"},
         {"Geometry.Box`1[[Geometry.Square, Shapes]]", "Geometry.Box`1[[Geometry.Square, Shapes]]"},
-        {"Geometry.Box`1[[Geometry.Square, Shapes, Version=1.0.0.0]], Shapes", "Geometry.Box`1[[Geometry.Square, Shapes]]"},
+        {"Geometry.Box`1[[Geometry.Square, Shapes, Version=1.0.0.0]], Shapes",
+         "Geometry.Box`1[[Geometry.Square, Shapes]]"},
         {"Geometry.Box`1[Geometry.Square]", "Geometry.Box`1[[Geometry.Square, Shapes]]"},
         {"Geometry.Box`1[[Geometry.Circle, Shapes]]", nullptr},
         {"Geometry.Box`1[[Geometry.Square, Shapes],[Geometry.Circle, Shapes]]", nullptr},
@@ -229,9 +229,8 @@ TEST_F(TypeRegistryTest, LookupsRunWhileAnotherUnitRegisters) {
             (void)registry.FindByFullName("Late.Shape");
         }
     });
-    registry.RegisterAssembly("Late", [](Engine::TypeRegistry::Unit& unit) {
-        unit.Class<Late>("Late.Shape").Implements<IShape>();
-    });
+    registry.RegisterAssembly(
+        "Late", [](Engine::TypeRegistry::Unit& unit) { unit.Class<Late>("Late.Shape").Implements<IShape>(); });
     reader.join();
     EXPECT_EQ(registry.ImplementationsOf<IShape>().back()->FullName(), "Late.Shape");
 }
@@ -296,7 +295,8 @@ TEST_F(TypeRegistryTest, FieldsDescribeValuesAndReachThemThroughBases) {
     const auto& shape = palette->Fields()[3];
     const auto& refs = shape.FieldType()->Operations();
     EXPECT_EQ(registry.Of(*refs.dynamicType(shape.Address(&object))), registry.Of<Square>());
-    EXPECT_EQ(refs.share(shape.Address(&object)).get(), static_cast<void*>(object.shape.get() ? dynamic_cast<Square*>(object.shape.get()) : nullptr));
+    EXPECT_EQ(refs.share(shape.Address(&object)).get(),
+              static_cast<void*>(object.shape.get() ? dynamic_cast<Square*>(object.shape.get()) : nullptr));
     refs.assign(shape.Address(&object), nullptr);
     EXPECT_EQ(object.shape, nullptr);
     count->Operations().reset(palette->Fields()[2].Address(&object));

@@ -22,7 +22,7 @@ namespace Engine::Tasks {
 // objects and engine textures alone. Nothing stops it once it runs; a caller that is gone by then simply
 // is not resumed (a bound member coroutine), and the result is dropped with the task.
 template <class F>
-    requires std::invocable<F&>
+requires std::invocable<F&>
 auto RunOnWorker(F work, ThreadPool& pool = ThreadPool::Default()) -> Task<std::invoke_result_t<F&>> {
     using T = std::invoke_result_t<F&>;
     auto state = std::make_shared<Detail::StateOf<T>>();

@@ -76,7 +76,8 @@ void ComponentRegistry::AddComponentType(ComponentType type) {
     r.components.insert_or_assign(std::move(name), std::move(type));
 }
 
-void ComponentRegistry::AddStructType(std::string name, std::type_index type, std::vector<SceneFields::FieldInfo> fields) {
+void ComponentRegistry::AddStructType(std::string name, std::type_index type,
+                                      std::vector<SceneFields::FieldInfo> fields) {
     TheRegistry().structs.insert_or_assign(type, StructType{std::move(name), std::move(fields)});
 }
 
@@ -133,7 +134,8 @@ std::string SceneFields::TypeName(std::type_index type) {
     std::string name = ComponentRegistry::NameOf(type);
     if (!name.empty()) return name;
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
 }
 

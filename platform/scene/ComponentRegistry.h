@@ -130,10 +130,14 @@ public:
         static_assert(std::is_default_constructible_v<T>, "a component built from data needs a default constructor");
         FieldList<T> fields;
         declare(fields);
-        ComponentType type{std::string(typeName), typeid(T),
+        ComponentType type{std::string(typeName),
+                           typeid(T),
                            [](SceneObject& go) -> Component& { return go.AddComponent<T>(); },
-                           [](Component& c) -> void* { return static_cast<T*>(&c); }, std::move(fields.fields_),
-                           std::move(fields.operations_), std::move(fields.inspected_), std::move(fields.methods_)};
+                           [](Component& c) -> void* { return static_cast<T*>(&c); },
+                           std::move(fields.fields_),
+                           std::move(fields.operations_),
+                           std::move(fields.inspected_),
+                           std::move(fields.methods_)};
         AddComponentType(std::move(type));
     }
 
@@ -144,10 +148,9 @@ public:
         static_assert(std::is_base_of_v<Transform, T> && std::is_default_constructible_v<T>);
         FieldList<T> fields;
         declare(fields);
-        AddTransformType(TransformType{std::string(typeName), typeid(T),
-                                       []() -> std::unique_ptr<Transform> { return std::make_unique<T>(); },
-                                       [](Transform& t) -> void* { return dynamic_cast<T*>(&t); },
-                                       std::move(fields.fields_)});
+        AddTransformType(TransformType{
+            std::string(typeName), typeid(T), []() -> std::unique_ptr<Transform> { return std::make_unique<T>(); },
+            [](Transform& t) -> void* { return dynamic_cast<T*>(&t); }, std::move(fields.fields_)});
     }
 
     // A plain struct read from a data object (a row of a level table, say).
@@ -165,7 +168,8 @@ public:
         static_assert(std::is_enum_v<E>);
         std::vector<std::pair<std::string, std::int64_t>> named;
         for (const auto& [name, value] : values)
-            named.emplace_back(std::string(name), static_cast<std::int64_t>(static_cast<std::underlying_type_t<E>>(value)));
+            named.emplace_back(std::string(name),
+                               static_cast<std::int64_t>(static_cast<std::underlying_type_t<E>>(value)));
         AddEnumType(std::string(typeName), typeid(E), std::move(named));
     }
 
@@ -216,7 +220,8 @@ private:
     static void AddComponentType(ComponentType type);
     static void AddTransformType(TransformType type);
     static void AddStructType(std::string name, std::type_index type, std::vector<SceneFields::FieldInfo> fields);
-    static void AddEnumType(std::string name, std::type_index type, std::vector<std::pair<std::string, std::int64_t>> values);
+    static void AddEnumType(std::string name, std::type_index type,
+                            std::vector<std::pair<std::string, std::int64_t>> values);
 };
 
 }  // namespace Engine

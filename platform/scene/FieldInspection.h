@@ -67,7 +67,7 @@ std::string ValueText(const V& value) {
     } else if constexpr (IsRef<V>::value) {
         const auto* target = value.get();
         return target ? target->name() : "null";
-    } else if constexpr (requires(std::ostream& out) { out << value; }) {
+    } else if constexpr (requires(std::ostream & out) { out << value; }) {
         std::ostringstream out;
         out.imbue(std::locale::classic());
         out << value;
@@ -91,7 +91,8 @@ InspectedField InspectField(std::string_view name, V C::*member, std::optional<F
         field.writeNumber = [member](void* owner, float value) {
             const float whole = std::trunc(value);
             // A slider far outside the int range must not overflow the conversion.
-            if (whole >= -2147483648.0f && whole < 2147483648.0f) static_cast<T*>(owner)->*member = static_cast<std::int32_t>(whole);
+            if (whole >= -2147483648.0f && whole < 2147483648.0f)
+                static_cast<T*>(owner)->*member = static_cast<std::int32_t>(whole);
         };
     } else if constexpr (std::is_same_v<V, bool>) {
         field.kind = InspectedKind::Boolean;

@@ -67,12 +67,14 @@ void FieldReader::UnknownField(std::string_view name) {
     ReportUnknownField(std::move(detail));
 }
 
-FieldReader::Nested::Nested(FieldReader& reader, std::string_view name) : reader_(reader), length_(reader.fieldPath_.size()) {
+FieldReader::Nested::Nested(FieldReader& reader, std::string_view name)
+    : reader_(reader), length_(reader.fieldPath_.size()) {
     if (!reader_.fieldPath_.empty()) reader_.fieldPath_ += '.';
     reader_.fieldPath_ += name;
 }
 
-FieldReader::Nested::Nested(FieldReader& reader, std::size_t index) : reader_(reader), length_(reader.fieldPath_.size()) {
+FieldReader::Nested::Nested(FieldReader& reader, std::size_t index)
+    : reader_(reader), length_(reader.fieldPath_.size()) {
     reader_.fieldPath_ += "[" + std::to_string(index) + "]";
 }
 
@@ -109,7 +111,8 @@ bool ReadInteger(const SceneValue& value, std::int64_t min, std::int64_t max, st
     }
     std::int64_t v = value.AsInt();
     if (v < min || v > max) {
-        reader.Error(std::to_string(v) + " is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
+        reader.Error(std::to_string(v) + " is out of range (" + std::to_string(min) + " to " + std::to_string(max) +
+                     ")");
         return false;
     }
     out = v;

@@ -137,7 +137,8 @@ bool ReadResourceAsset(const std::string& path, std::shared_ptr<A>& out, FieldRe
     bool wrongType = false;
     auto asset = ResourceAssets::Load<A>(path, &wrongType);
     if (!asset) {
-        reader.Error(wrongType ? "the asset at '" + path + "' is not a " + TypeName(typeid(A)) : "no asset at '" + path + "'");
+        reader.Error(wrongType ? "the asset at '" + path + "' is not a " + TypeName(typeid(A))
+                               : "no asset at '" + path + "'");
         return false;
     }
     out = std::move(asset);

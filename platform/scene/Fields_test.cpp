@@ -74,7 +74,9 @@ void RegisterTypes() {
         f.Field("turn", &AllKinds::turn).Field("tint", &AllKinds::tint).Field("tint32", &AllKinds::tint32);
         f.Field("switches", &AllKinds::switches).Field("names", &AllKinds::names).Field("points", &AllKinds::points);
         f.Field("object", &AllKinds::object).Field("anchor", &AllKinds::anchor).Field("marker", &AllKinds::marker);
-        f.Field("behaviour", &AllKinds::behaviour).Field("objects", &AllKinds::objects).Field("markers", &AllKinds::markers);
+        f.Field("behaviour", &AllKinds::behaviour)
+            .Field("objects", &AllKinds::objects)
+            .Field("markers", &AllKinds::markers);
         f.Field("level", &AllKinds::level).Field("levels", &AllKinds::levels);
     });
 }
@@ -82,7 +84,8 @@ void RegisterTypes() {
 // One object carrying AllKinds with the given fields, beside two marked objects to refer to.
 std::string SceneWith(const std::string& fields) {
     return R"({"objects": [
-      {"name": "Holder", "components": [{"type": "AllKinds", "fields": {)" + fields + R"(}}]},
+      {"name": "Holder", "components": [{"type": "AllKinds", "fields": {)" +
+           fields + R"(}}]},
       {"name": "A", "id": "a", "components": [{"type": "Marker", "id": "a1"}, {"type": "Marker", "id": "a2"}],
        "children": [{"name": "Inner"}]},
       {"name": "B", "components": [{"type": "Marker"}]}
@@ -183,11 +186,13 @@ TEST_F(FieldsTest, WrongValuesAreReportedAndSkipped) {
         {R"("mode": "Fly")", "field 'mode' on AllKinds: 'Fly' is not a value of Mode"},
         {R"("unnamed": 300)", "field 'unnamed' on AllKinds: 300 is out of range (0 to 255)"},
         {R"("offset": [1, 2])", "field 'offset' on AllKinds: expected a list of 3 numbers, got a list"},
-        {R"("turn": [0, 0, 0, 1])", "field 'turn' on AllKinds: expected Euler angles in degrees, [x, y, z], got a list"},
+        {R"("turn": [0, 0, 0, 1])",
+         "field 'turn' on AllKinds: expected Euler angles in degrees, [x, y, z], got a list"},
         {R"("tint": "#12345")", "field 'tint' on AllKinds: expected a colour"},
         {R"("tint32": [0, 0, 300])", "field 'tint32' on AllKinds: expected a colour"},
         {R"("names": "x")", "field 'names' on AllKinds: expected a list, got the string 'x'"},
-        {R"("object": 5)", "field 'object' on AllKinds: expected an object path ('/Parent/Child') or an id ('#name'), got 5"},
+        {R"("object": 5)",
+         "field 'object' on AllKinds: expected an object path ('/Parent/Child') or an id ('#name'), got 5"},
         {R"("object": "/Nowhere")", "field 'object' on AllKinds: no object at '/Nowhere' in this file"},
         {R"("object": "#nobody")", "field 'object' on AllKinds: no id 'nobody' in this file"},
         {R"("marker": "/A/Inner")", "field 'marker' on AllKinds: 'Inner' has no Marker"},
@@ -237,7 +242,8 @@ TEST_F(FieldsTest, AmbiguousPathAsksForAnId) {
     SceneLoader::LoadText(text, "scenes/Twins.json", host.scene());
     auto* k = Object::FindFirstComponent<AllKinds>();
     ASSERT_NE(k, nullptr);
-    EXPECT_TRUE(log.Contains(LogType::Error, "scenes/Twins.json: /Holder: field 'object' on AllKinds: 2 objects have the path '/Twin'"))
+    EXPECT_TRUE(log.Contains(LogType::Error,
+                             "scenes/Twins.json: /Holder: field 'object' on AllKinds: 2 objects have the path '/Twin'"))
         << log.Text();
     EXPECT_FALSE(k->object);
     ASSERT_EQ(k->objects.size(), 1u);
@@ -262,8 +268,8 @@ TEST(DataAssetTest, ReadsARegisteredStructAndReportsLikeAScene) {
     });
     {
         LogCapture log;
-        auto table = DataAsset::Read<Table>(R"({"mode": "Drive", "levels": [{"price": 2, "cargo": [1, 2]}, {"speed": 1.5}]})",
-                                            "Tuning/Table");
+        auto table = DataAsset::Read<Table>(
+            R"({"mode": "Drive", "levels": [{"price": 2, "cargo": [1, 2]}, {"speed": 1.5}]})", "Tuning/Table");
         ASSERT_TRUE(table) << log.Text();
         EXPECT_EQ(log.Count(LogType::Error) + log.Count(LogType::Warning), 0) << log.Text();
         EXPECT_EQ(table->rounds, 3);  // left out: the default stays
@@ -298,7 +304,8 @@ TEST(DataAssetTest, ReadsARegisteredStructAndReportsLikeAScene) {
         // Tolerated unknown fields warn, and the rest of the file still counts.
         LogCapture log;
         Table table;
-        EXPECT_TRUE(DataAsset::ReadInto(R"({"rounds": 5, "roudns": 6})", "t", table, {.unknownFieldsAsWarnings = true}));
+        EXPECT_TRUE(
+            DataAsset::ReadInto(R"({"rounds": 5, "roudns": 6})", "t", table, {.unknownFieldsAsWarnings = true}));
         EXPECT_EQ(table.rounds, 5);
         EXPECT_TRUE(log.Contains(LogType::Warning, "t: unknown field 'roudns' on Table")) << log.Text();
         EXPECT_EQ(log.Count(LogType::Error), 0);
@@ -381,7 +388,8 @@ protected:
 TEST_F(SharedDataTest, OnePathGivesOneSharedObjectWhileItIsHeld) {
     host.dataFolder().Write("Tags/Red.txt", "red");
     host.dataFolder().Write("Tags/Blue.special", "blue");
-    auto result = Load(R"({"name": "A", "components": [{"type": "Holder", "fields": {"first": "Tags/Red", "second": "Tags/Red.txt",
+    auto result = Load(
+        R"({"name": "A", "components": [{"type": "Holder", "fields": {"first": "Tags/Red", "second": "Tags/Red.txt",
                                                               "more": ["Tags/Blue", "", "Tags/Red"]}}]},
                           {"name": "B", "components": [{"type": "Holder", "fields": {"first": "Tags/Blue"}}]},
                           {"name": "C", "components": [{"type": "Holder", "fields": {"first": "Tags/None"}}]})");
@@ -446,7 +454,8 @@ TEST_F(SharedDataTest, TemplatesReadFromTextInstantiateLikeTemplateFiles) {
     std::string problem;
     EXPECT_EQ(Templates::Parse(R"({"objects": []})", "Empty", problem), nullptr);
     EXPECT_EQ(problem, "Empty: a template holds exactly one root object, not 0");
-    auto document = Templates::Parse(R"({"objects": [{"name": "Box", "children": [{"name": "Lid"}]}]})", "Box", problem);
+    auto document =
+        Templates::Parse(R"({"objects": [{"name": "Box", "children": [{"name": "Lid"}]}]})", "Box", problem);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(Templates::RootName(*document), "Box");
     auto& parent = host.CreateObject("Shelf");

@@ -12,7 +12,8 @@ namespace Engine {
 std::string ComponentTypeName(const Component& component) {
     if (const auto* missing = dynamic_cast<const MissingComponent*>(&component)) return missing->missingTypeName;
     const std::type_info& type = typeid(component);
-    if (std::string registered = ComponentRegistry::NameOf(std::type_index(type)); !registered.empty()) return registered;
+    if (std::string registered = ComponentRegistry::NameOf(std::type_index(type)); !registered.empty())
+        return registered;
     int status = 0;
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : type.name();

@@ -29,14 +29,15 @@ Records& TheRecords() {
     return records;
 }
 
-void Remember(SceneObject& go, const std::shared_ptr<Scope>& scope, const SceneValue& entry, const std::string& parentPath,
-              int templateDepth) {
+void Remember(SceneObject& go, const std::shared_ptr<Scope>& scope, const SceneValue& entry,
+              const std::string& parentPath, int templateDepth) {
     auto& r = TheRecords();
     if (r.byId.size() >= r.purgeAt) {
         std::erase_if(r.byId, [](const auto& item) { return !item.second.object; });
         r.purgeAt = std::max<std::size_t>(1024, r.byId.size() * 2);
     }
-    r.byId.insert_or_assign(go.GetInstanceID(), BuildRecord{Ref<SceneObject>(go), scope, &entry, parentPath, templateDepth});
+    r.byId.insert_or_assign(go.GetInstanceID(),
+                            BuildRecord{Ref<SceneObject>(go), scope, &entry, parentPath, templateDepth});
 }
 
 bool IsOneOf(std::string_view key, std::initializer_list<std::string_view> keys) {
@@ -97,7 +98,8 @@ bool Scope::Resolve(const std::string& reference, Target& out, std::string& prob
 // ---------------------------------------------------------------------------------------------
 // Builder
 
-Builder::Builder(std::shared_ptr<Scope> scope, int templateDepth) : scope_(std::move(scope)), templateDepth_(templateDepth) {}
+Builder::Builder(std::shared_ptr<Scope> scope, int templateDepth)
+    : scope_(std::move(scope)), templateDepth_(templateDepth) {}
 
 Builder::~Builder() = default;
 
@@ -125,7 +127,7 @@ void Builder::Finish() {
 }
 
 SceneObject* Builder::Build(const SceneValue& entry, Transform* parent, Scene& scene, const std::string& parentPath,
-                           std::size_t index) {
+                            std::size_t index) {
     if (!entry.IsObject()) {
         objectPath_ = parentPath + "/[" + std::to_string(index) + "]";
         Report(std::string("an object entry must be an object, got ") + entry.Describe());
@@ -156,7 +158,8 @@ SceneObject* Builder::Build(const SceneValue& entry, Transform* parent, Scene& s
             if (info)
                 makeTransform = info->create;
             else
-                Report(std::string("unknown transform type ") + (type->IsString() ? "'" + type->AsString() + "'" : type->Describe()));
+                Report(std::string("unknown transform type ") +
+                       (type->IsString() ? "'" + type->AsString() + "'" : type->Describe()));
         }
         go = &SceneObject::Create(name, parent, scene, makeTransform);
     }
@@ -225,7 +228,7 @@ SceneObject* Builder::Build(const SceneValue& entry, Transform* parent, Scene& s
 }
 
 SceneObject* Builder::BuildInstance(const std::string& templateName, Transform* parent, Scene& scene,
-                                   std::shared_ptr<Scope>& instanceScope) {
+                                    std::shared_ptr<Scope>& instanceScope) {
     if (templateDepth_ >= kMaxTemplateDepth) {
         Report("templates nested more than " + std::to_string(kMaxTemplateDepth) + " deep (does '" + templateName +
                "' contain itself?)");
@@ -280,7 +283,8 @@ void Builder::ApplyTransform(const SceneValue& value, Transform& transform) {
     }
 }
 
-void Builder::ApplyComponent(const SceneValue& value, SceneObject& go, bool isInstance, std::vector<Component*>& matched) {
+void Builder::ApplyComponent(const SceneValue& value, SceneObject& go, bool isInstance,
+                             std::vector<Component*>& matched) {
     if (!value.IsObject()) {
         Report(std::string("a component entry must be an object, got ") + value.Describe());
         return;
@@ -329,7 +333,8 @@ void Builder::ApplyComponent(const SceneValue& value, SceneObject& go, bool isIn
     if (const SceneValue* id = value.Find("id")) {
         if (!id->IsString() || id->AsString().empty())
             Report(std::string("'id' must be a non-empty string, got ") + id->Describe());
-        else if (!scope_->ids.try_emplace(id->AsString(), Target{Ref<SceneObject>(go), Ref<Component>(component)}).second)
+        else if (!scope_->ids.try_emplace(id->AsString(), Target{Ref<SceneObject>(go), Ref<Component>(component)})
+                      .second)
             Report("id '" + id->AsString() + "' is used twice in this file");
     }
     if (const SceneValue* enabled = value.Find("enabled")) {
@@ -385,7 +390,7 @@ const SceneValue::Array* ObjectsOf(const SceneValue& document, std::string& prob
 }
 
 SceneObject* BuildTemplate(const TemplateData& data, Transform* parent, Scene& scene, int templateDepth,
-                          std::shared_ptr<Scope>* scopeOut) {
+                           std::shared_ptr<Scope>* scopeOut) {
     auto scope = std::make_shared<Scope>();
     scope->file = data.label;
     scope->document = data.document;

@@ -32,8 +32,8 @@ struct Scope {
         int count = 0;  // more than one: siblings of the same name, ambiguous
     };
 
-    std::string file;                             // in error lines, "scenes/Game.json"
-    std::shared_ptr<const SceneValue> document;   // keeps the entries alive for clones
+    std::string file;                                  // in error lines, "scenes/Game.json"
+    std::shared_ptr<const SceneValue> document;        // keeps the entries alive for clones
     std::unordered_map<std::string, PathEntry> paths;  // data names from the file's roots, "/A/B"
     std::unordered_map<std::string, Target> ids;
     // For a clone: the scope of its original, asked when the clone's own objects do not match, so
@@ -52,7 +52,7 @@ public:
     // One object entry with its components and children, as a child of `parent` or else as a root of
     // `scene`. `parentPath` is the data path of the parent ("" for a root). Null when nothing was built.
     SceneObject* Build(const SceneValue& entry, Transform* parent, Scene& scene, const std::string& parentPath,
-                      std::size_t index);
+                       std::size_t index);
     // Resolves the references read so far; call once every object of the file exists.
     void Finish();
     int objectCount() const { return objects_; }
@@ -71,7 +71,7 @@ private:
     void ApplyTransform(const SceneValue& value, Transform& transform);
     void ApplyComponent(const SceneValue& value, SceneObject& go, bool isInstance, std::vector<Component*>& matched);
     SceneObject* BuildInstance(const std::string& templateName, Transform* parent, Scene& scene,
-                              std::shared_ptr<Scope>& instanceScope);
+                               std::shared_ptr<Scope>& instanceScope);
 
     std::shared_ptr<Scope> scope_;
     int templateDepth_;
@@ -96,7 +96,7 @@ struct TemplateData {
 std::optional<TemplateData> FindTemplate(std::string_view name, std::string& problem);
 // Builds an instance of a template in its own scope (its references name its own objects).
 SceneObject* BuildTemplate(const TemplateData& data, Transform* parent, Scene& scene, int templateDepth,
-                          std::shared_ptr<Scope>* scopeOut = nullptr);
+                           std::shared_ptr<Scope>* scopeOut = nullptr);
 
 // How an object was built, so that it can be built again as a clone.
 struct BuildRecord {

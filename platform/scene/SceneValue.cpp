@@ -42,7 +42,8 @@ public:
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
         std::string what = ex.what();
         // Drop the library's "[json.exception.parse_error.101] " prefix.
-        if (auto end = what.find("] "); !what.empty() && what.front() == '[' && end != std::string::npos) what.erase(0, end + 2);
+        if (auto end = what.find("] "); !what.empty() && what.front() == '[' && end != std::string::npos)
+            what.erase(0, end + 2);
         return Fail(what);
     }
 

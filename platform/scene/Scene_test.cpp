@@ -51,7 +51,8 @@ protected:
     void Update() override {
         ++updates;
         if (target)
-            transform().SetPosition(Vector3::MoveTowards(transform().position(), target->position(), speed * Time::deltaTime()));
+            transform().SetPosition(
+                Vector3::MoveTowards(transform().position(), target->position(), speed * Time::deltaTime()));
     }
 };
 
@@ -74,7 +75,10 @@ void RegisterTypes() {
         f.Field("speed", &Follower::speed).Field("target", &Follower::target).Field("beacon", &Follower::beacon);
     });
     ComponentRegistry::Register<Crate>("Crate", [](auto& f) {
-        f.Field("size", &Crate::size).Field("lid", &Crate::lid).Field("beacon", &Crate::beacon).Field("outside", &Crate::outside);
+        f.Field("size", &Crate::size)
+            .Field("lid", &Crate::lid)
+            .Field("beacon", &Crate::beacon)
+            .Field("outside", &Crate::outside);
     });
 }
 
@@ -114,7 +118,8 @@ TEST_F(SceneDataTest, SceneFileLoadsStartsAndReactsPerFrame) {
     ASSERT_TRUE(SceneManager::LoadScene("Depot"));
 
     EXPECT_EQ(log.Count(LogType::Error), 1) << log.Text();
-    EXPECT_TRUE(log.Contains(LogType::Error, "scenes/Depot.json: /Warehouse/Rack1: unknown field 'speeed' on Follower"));
+    EXPECT_TRUE(
+        log.Contains(LogType::Error, "scenes/Depot.json: /Warehouse/Rack1: unknown field 'speeed' on Follower"));
     EXPECT_TRUE(log.Contains(LogType::Log, "Loaded scene 'Depot' from scenes/Depot.json: 3 objects, 1 error"));
     EXPECT_EQ(host.scene().name(), "Depot");
     EXPECT_EQ(host.scene().objectCount(), 3u);
@@ -243,7 +248,8 @@ TEST_F(SceneDataTest, MalformedFileLoadsNothing) {
         {R"({"objects": [{"name": "A"},)", "scenes/Broken.json: parse error at line 1, column 28"},
         {"", "scenes/Broken.json: parse error"},
         {"[]", "scenes/Broken.json: expected {\"objects\": [...]} at the top; nothing loaded"},
-        {R"({"objects": {"name": "A"}})", "scenes/Broken.json: expected {\"objects\": [...]} at the top; nothing loaded"},
+        {R"({"objects": {"name": "A"}})",
+         "scenes/Broken.json: expected {\"objects\": [...]} at the top; nothing loaded"},
         {R"({"objects": [{"name": "A"}]} trailing)", "scenes/Broken.json: parse error"},
         {"{\"objects\": " + deep, "scenes/Broken.json: nested more than 256 levels deep; nothing loaded"},
     };
@@ -344,7 +350,8 @@ TEST_F(SceneDataTest, TemplateThatContainsItselfStops) {
     LogCapture log;
     SceneObject* go = Templates::Instantiate("Loop");
     ASSERT_NE(go, nullptr);
-    EXPECT_TRUE(log.Contains(LogType::Error, "templates nested more than 16 deep (does 'Loop' contain itself?)")) << log.Text();
+    EXPECT_TRUE(log.Contains(LogType::Error, "templates nested more than 16 deep (does 'Loop' contain itself?)"))
+        << log.Text();
 }
 
 TEST_F(SceneDataTest, ClonesAreBuiltFromTheOriginalsData) {
@@ -368,7 +375,7 @@ TEST_F(SceneDataTest, ClonesAreBuiltFromTheOriginalsData) {
     EXPECT_FALSE(copy->activeSelf());
     EXPECT_EQ(copy->transform().localPosition(), Vector3());
     auto* follower = copy->GetComponent<Follower>();
-    EXPECT_EQ(follower->target.get(), copy->transform().Find("Icon"));           // inside: the copy's
+    EXPECT_EQ(follower->target.get(), copy->transform().Find("Icon"));                    // inside: the copy's
     EXPECT_EQ(follower->beacon.get(), SceneObject::Find("Hub")->GetComponent<Beacon>());  // outside: the original's
     copy->SetActive(true);
     EXPECT_TRUE(follower->awoke);

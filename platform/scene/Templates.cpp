@@ -102,7 +102,8 @@ std::optional<TemplateData> FromDocument(SceneValue parsed, const std::string& l
     std::string error;
     auto document = std::make_shared<const SceneValue>(std::move(parsed));
     const SceneValue::Array* objects = ObjectsOf(*document, error);
-    if (objects && objects->size() != 1) error = "a template holds exactly one root object, not " + std::to_string(objects->size());
+    if (objects && objects->size() != 1)
+        error = "a template holds exactly one root object, not " + std::to_string(objects->size());
     if (!objects || objects->size() != 1) {
         problem = label + ": " + error;
         return std::nullopt;
@@ -120,7 +121,7 @@ SceneObject* Templates::Instantiate(std::string_view name, Transform* parent) {
 }
 
 SceneObject* Templates::Instantiate(std::string_view name, const Vector3& position, const Quaternion& rotation,
-                                   Transform* parent) {
+                                    Transform* parent) {
     ObjectBuildScope build;
     return Place(InstantiateAt(name, parent), position, rotation);
 }
@@ -133,7 +134,7 @@ SceneObject* Templates::Clone(const SceneObject& original, Transform* parent) {
 }
 
 SceneObject* Templates::Clone(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
-                             Transform* parent) {
+                              Transform* parent) {
     ObjectBuildScope build;
     return Place(CloneAt(original, parent), position, rotation);
 }
@@ -146,7 +147,8 @@ public:
     std::string rootName;
 };
 
-std::shared_ptr<const TemplateDocument> Templates::Parse(std::string_view text, std::string_view label, std::string& problem) {
+std::shared_ptr<const TemplateDocument> Templates::Parse(std::string_view text, std::string_view label,
+                                                         std::string& problem) {
     std::string error;
     auto parsed = SceneValue::Parse(text, error);
     if (!parsed) {

@@ -34,11 +34,12 @@ public:
     static SceneObject* Instantiate(std::string_view name, Transform* parent = nullptr);
     // At a world pose, under `parent` when given.
     static SceneObject* Instantiate(std::string_view name, const Vector3& position, const Quaternion& rotation,
-                                   Transform* parent = nullptr);
+                                    Transform* parent = nullptr);
 
     // Parses a template's text; `label` names it in error lines. Null, with `problem` set, when the
     // text is not a template.
-    static std::shared_ptr<const TemplateDocument> Parse(std::string_view text, std::string_view label, std::string& problem);
+    static std::shared_ptr<const TemplateDocument> Parse(std::string_view text, std::string_view label,
+                                                         std::string& problem);
     static SceneObject* Instantiate(const TemplateDocument& document, Transform* parent = nullptr);
     // The name of the template's root object.
     static const std::string& RootName(const TemplateDocument& document);
@@ -50,7 +51,7 @@ public:
     static bool CanClone(const SceneObject& original);
     static SceneObject* Clone(const SceneObject& original, Transform* parent = nullptr);
     static SceneObject* Clone(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
-                             Transform* parent = nullptr);
+                              Transform* parent = nullptr);
 
     // Parsed templates are kept, and read again when their file changes; this drops them all.
     static void ClearCache();

@@ -11,9 +11,12 @@ std::string ToText(const ParameterValue& value) {
     return std::visit(
         [](const auto& v) -> std::string {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::monostate>) return {};
-            else if constexpr (std::is_same_v<T, std::string>) return v;
-            else return Format("{0}", v);
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return {};
+            else if constexpr (std::is_same_v<T, std::string>)
+                return v;
+            else
+                return Format("{0}", v);
         },
         value);
 }
@@ -41,12 +44,17 @@ CallRecord& GameAnalyticsPlugin::Record() {
     return record;
 }
 void GameAnalyticsPlugin::Initialize() { Record().Add("Initialize"); }
-void GameAnalyticsPlugin::SetEnabledEventSubmission(bool enabled) { Record().Add(Format("SetEnabledEventSubmission {0}", enabled)); }
-void GameAnalyticsPlugin::NewDesignEvent(std::string_view eventName) { Record().Add("NewDesignEvent " + std::string(eventName)); }
+void GameAnalyticsPlugin::SetEnabledEventSubmission(bool enabled) {
+    Record().Add(Format("SetEnabledEventSubmission {0}", enabled));
+}
+void GameAnalyticsPlugin::NewDesignEvent(std::string_view eventName) {
+    Record().Add("NewDesignEvent " + std::string(eventName));
+}
 void GameAnalyticsPlugin::NewDesignEvent(std::string_view eventName, const Parameters& customFields, bool mergeFields) {
     Record().Add(Format("NewDesignEvent {0} {1} merge {2}", eventName, ToText(customFields), mergeFields));
 }
-void GameAnalyticsPlugin::NewAdEvent(GAAdAction action, GAAdType type, std::string_view adSdkName, std::string_view placement) {
+void GameAnalyticsPlugin::NewAdEvent(GAAdAction action, GAAdType type, std::string_view adSdkName,
+                                     std::string_view placement) {
     Record().Add(Format("NewAdEvent {0} {1} {2} {3}", ToString(action), ToString(type), adSdkName, placement));
 }
 
@@ -75,7 +83,9 @@ CallRecord& EngineAnalyticsPlugin::Record() {
     return record;
 }
 void EngineAnalyticsPlugin::SetLimitUserTracking(bool limit) { Record().Add(Format("LimitUserTracking {0}", limit)); }
-void EngineAnalyticsPlugin::CustomEvent(std::string_view eventName) { Record().Add("CustomEvent " + std::string(eventName)); }
+void EngineAnalyticsPlugin::CustomEvent(std::string_view eventName) {
+    Record().Add("CustomEvent " + std::string(eventName));
+}
 void EngineAnalyticsPlugin::CustomEvent(std::string_view eventName, const Parameters& parameters) {
     Record().Add(Format("CustomEvent {0} {1}", eventName, ToText(parameters)));
 }
@@ -114,7 +124,9 @@ void TenjinInstance::OptOutParams(const std::vector<std::string>& parameters) {
     TenjinPlugin::Record().Add("OptOutParams " + joined);
 }
 void TenjinInstance::Connect() { TenjinPlugin::Record().Add("Connect"); }
-void TenjinInstance::SendEvent(std::string_view eventName) { TenjinPlugin::Record().Add("SendEvent " + std::string(eventName)); }
+void TenjinInstance::SendEvent(std::string_view eventName) {
+    TenjinPlugin::Record().Add("SendEvent " + std::string(eventName));
+}
 void TenjinInstance::SendEvent(std::string_view eventName, std::string_view eventValue) {
     TenjinPlugin::Record().Add(Format("SendEvent {0} {1}", eventName, eventValue));
 }

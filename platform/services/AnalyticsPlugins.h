@@ -28,7 +28,8 @@ class CallRecord {
 public:
     static constexpr std::size_t kKept = 20000;
     void Add(std::string line) {
-        if (calls_.size() >= kKept) calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(kKept / 2));
+        if (calls_.size() >= kKept)
+            calls_.erase(calls_.begin(), calls_.begin() + static_cast<std::ptrdiff_t>(kKept / 2));
         calls_.push_back(std::move(line));
     }
     const std::vector<std::string>& Calls() const { return calls_; }

@@ -131,7 +131,8 @@ Task<T> Operation(const std::string& name, std::string line, std::function<T()> 
     return source.Task();
 }
 
-Task<> Operation(const std::string& name, std::string line, std::function<void()> effect = [] {}) {
+Task<> Operation(
+    const std::string& name, std::string line, std::function<void()> effect = [] {}) {
     return Operation<void>(name, std::move(line), std::move(effect));
 }
 
@@ -155,8 +156,9 @@ bool ListenerReachable(const char* callback) {
     }
     const auto* component = dynamic_cast<Component*>(listener.get());
     if (component && component->sceneObject().GetComponent<AppsFlyerPluginComponent>()) return true;
-    Debug::LogWarning(std::string("AppsFlyer: ") + callback +
-                      " dropped: the listener given to init is gone or its scene object has no AppsFlyerPluginComponent");
+    Debug::LogWarning(
+        std::string("AppsFlyer: ") + callback +
+        " dropped: the listener given to init is gone or its scene object has no AppsFlyerPluginComponent");
     return false;
 }
 
@@ -174,7 +176,8 @@ void DeliverTo(Callback Backend::*slot, const char* name, Arg arg, int frames) {
     });
 }
 
-void DeliverToListener(void (IAppsFlyerConversionData::*method)(const std::string&), const char* name, std::string text, int frames) {
+void DeliverToListener(void (IAppsFlyerConversionData::*method)(const std::string&), const char* name, std::string text,
+                       int frames) {
     Later(frames, [method, name, text = std::move(text)] {
         if (!ListenerReachable(name)) return;
         Ref<IAppsFlyerConversionData> listener;
@@ -216,7 +219,8 @@ DeepLinkEventsArgs::DeepLinkEventsArgs(const std::string& response) {
         const auto readStatus = EnumFromValue<AppsFlyerDeepLinkStatus>(Member(json, "status"), statusNames);
         if (!readStatus) return;
         status = *readStatus;
-        error = EnumFromValue<AppsFlyerDeepLinkError>(Member(json, "error"), errorNames).value_or(AppsFlyerDeepLinkError::UNEXPECTED);
+        error = EnumFromValue<AppsFlyerDeepLinkError>(Member(json, "error"), errorNames)
+                    .value_or(AppsFlyerDeepLinkError::UNEXPECTED);
         if (const auto* link = Member(json, "deepLink"))
             if (const auto* dictionary = link->As<PluginDictionary>()) deepLink = *dictionary;
     } catch (const FormatException&) {
@@ -236,7 +240,8 @@ std::string DeepLinkEventsArgs::ResponseText(AppsFlyerDeepLinkStatus status, con
 
 Task<> AppsFlyer::init(std::string devKey, std::string appID, IAppsFlyerConversionData* listenerObject) {
     auto* component = dynamic_cast<Component*>(listenerObject);
-    return Operation("init", Format("init({0}, {1}, {2})", devKey, appID, component ? component->sceneObject().name() : "null"),
+    return Operation("init",
+                     Format("init({0}, {1}, {2})", devKey, appID, component ? component->sceneObject().name() : "null"),
                      [devKey, appID, listener = Ref<IAppsFlyerConversionData>(listenerObject)] {
                          auto& backend = TheBackend();
                          std::lock_guard lock(backend.mutex);
@@ -246,7 +251,9 @@ Task<> AppsFlyer::init(std::string devKey, std::string appID, IAppsFlyerConversi
                      });
 }
 
-Task<> AppsFlyer::registerSessionReadyListener() { return Operation("registerSessionReadyListener", "registerSessionReadyListener()"); }
+Task<> AppsFlyer::registerSessionReadyListener() {
+    return Operation("registerSessionReadyListener", "registerSessionReadyListener()");
+}
 
 Task<> AppsFlyer::registerConversionListener(TextCallback onConversionDataSuccess, TextCallback onConversionDataFail) {
     return Operation("registerConversionListener", "registerConversionListener()",
@@ -332,13 +339,15 @@ Task<> AppsFlyer::unregisterDeeplinkListener() {
     });
 }
 
-Task<> AppsFlyer::logEvent(std::string eventName, std::optional<AppsFlyerStringDictionary> eventValues, bool awaitResponse) {
+Task<> AppsFlyer::logEvent(std::string eventName, std::optional<AppsFlyerStringDictionary> eventValues,
+                           bool awaitResponse) {
     return Operation("logEvent", Format("logEvent({0}, {1}, {2})", eventName, Describe(eventValues), awaitResponse));
 }
 
 Task<> AppsFlyer::logAdRevenue(AFAdRevenueData data, std::optional<AppsFlyerStringDictionary> additionalParameters) {
-    return Operation("logAdRevenue", Format("logAdRevenue({0}, {1}, {2}, {3}, {4})", data.monetizationNetwork, ToString(data.mediationNetwork),
-                                            data.currency, data.revenue, Describe(additionalParameters)));
+    return Operation("logAdRevenue", Format("logAdRevenue({0}, {1}, {2}, {3}, {4})", data.monetizationNetwork,
+                                            ToString(data.mediationNetwork), data.currency, data.revenue,
+                                            Describe(additionalParameters)));
 }
 
 Task<> AppsFlyer::setAdditionalData(AppsFlyerStringDictionary customData) {
@@ -357,7 +366,8 @@ AppsFlyerDictionary AppsFlyer::CallbackStringToDictionary(const std::string& tex
 
 // ---- test side ----
 
-void AppsFlyerSimulation::Script(const std::string& operation, AppsFlyerOutcome outcome, int frames, std::string failure) {
+void AppsFlyerSimulation::Script(const std::string& operation, AppsFlyerOutcome outcome, int frames,
+                                 std::string failure) {
     auto& backend = TheBackend();
     std::lock_guard lock(backend.mutex);
     backend.scripts[operation] = OperationScript{outcome, frames, std::move(failure)};
@@ -415,11 +425,13 @@ void AppsFlyerSimulation::DeliverDeepLink(std::string response, int frames) {
 }
 
 void AppsFlyerSimulation::DeliverAppOpenAttribution(std::string attributionData, int frames) {
-    DeliverToListener(&IAppsFlyerConversionData::onAppOpenAttribution, "onAppOpenAttribution", std::move(attributionData), frames);
+    DeliverToListener(&IAppsFlyerConversionData::onAppOpenAttribution, "onAppOpenAttribution",
+                      std::move(attributionData), frames);
 }
 
 void AppsFlyerSimulation::DeliverAppOpenAttributionFailure(std::string error, int frames) {
-    DeliverToListener(&IAppsFlyerConversionData::onAppOpenAttributionFailure, "onAppOpenAttributionFailure", std::move(error), frames);
+    DeliverToListener(&IAppsFlyerConversionData::onAppOpenAttributionFailure, "onAppOpenAttributionFailure",
+                      std::move(error), frames);
 }
 
 std::vector<std::string> AppsFlyerSimulation::Calls() {

@@ -54,12 +54,21 @@ public:
 };
 
 // AppsFlyer's numbers for the mediation network of an ad impression.
-enum class AppsFlyerMediationNetwork { GoogleAdMob = 1, IronSource = 2, ApplovinMax = 3, Custom = 13, DirectMonetization = 14 };
+enum class AppsFlyerMediationNetwork {
+    GoogleAdMob = 1,
+    IronSource = 2,
+    ApplovinMax = 3,
+    Custom = 13,
+    DirectMonetization = 14
+};
 const char* ToString(AppsFlyerMediationNetwork network);
 
 struct AFAdRevenueData {
-    AFAdRevenueData(std::string monetizationNetwork, AppsFlyerMediationNetwork mediationNetwork, std::string currency, double revenue)
-        : monetizationNetwork(std::move(monetizationNetwork)), mediationNetwork(mediationNetwork), currency(std::move(currency)),
+    AFAdRevenueData(std::string monetizationNetwork, AppsFlyerMediationNetwork mediationNetwork, std::string currency,
+                    double revenue)
+        : monetizationNetwork(std::move(monetizationNetwork)),
+          mediationNetwork(mediationNetwork),
+          currency(std::move(currency)),
           revenue(revenue) {}
     std::string monetizationNetwork;
     AppsFlyerMediationNetwork mediationNetwork;
@@ -104,8 +113,10 @@ public:
     static Task<> setSharingFilterForPartners(std::vector<std::string> partners);
     static Task<> unregisterConversionListener();
     static Task<> unregisterDeeplinkListener();
-    static Task<> logEvent(std::string eventName, std::optional<AppsFlyerStringDictionary> eventValues, bool awaitResponse);
-    static Task<> logAdRevenue(AFAdRevenueData adRevenueData, std::optional<AppsFlyerStringDictionary> additionalParameters);
+    static Task<> logEvent(std::string eventName, std::optional<AppsFlyerStringDictionary> eventValues,
+                           bool awaitResponse);
+    static Task<> logAdRevenue(AFAdRevenueData adRevenueData,
+                               std::optional<AppsFlyerStringDictionary> additionalParameters);
     static Task<> setAdditionalData(AppsFlyerStringDictionary customData);
     static Task<> setAppInviteOneLink(std::string oneLinkId);
 

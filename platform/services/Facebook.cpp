@@ -88,7 +88,8 @@ FacebookLoginResult SimulatedLogin(const std::vector<std::string>& permissions) 
     token.Permissions = permissions.empty() ? std::vector<std::string>{"public_profile"} : permissions;
     result.AccessToken = token;
     result.AuthenticationToken = "simulated-authentication-token";
-    result.RawResult = PluginValue(PluginDictionary{{"user_id", SimulatedUserId}, {"access_token", token.TokenString}}).ToJson();
+    result.RawResult =
+        PluginValue(PluginDictionary{{"user_id", SimulatedUserId}, {"access_token", token.TokenString}}).ToJson();
     return result;
 }
 
@@ -128,12 +129,14 @@ const char* ToString(FacebookHttpMethod method) {
 
 // ---- initialisation and events ----
 
-void FB::Init(std::string appId, std::string clientToken, bool cookie, bool logging, bool status, bool xfbml, bool frictionlessRequests,
-              std::optional<std::string> authResponse, std::string javascriptSDKLocale, HideCallback onHideEngine, InitCallback onInitComplete) {
+void FB::Init(std::string appId, std::string clientToken, bool cookie, bool logging, bool status, bool xfbml,
+              bool frictionlessRequests, std::optional<std::string> authResponse, std::string javascriptSDKLocale,
+              HideCallback onHideEngine, InitCallback onInitComplete) {
     Record("Init");
     auto& sdk = Sdk();
-    sdk.lastInit = FacebookInitArguments{std::move(appId), std::move(clientToken), cookie, logging, status, xfbml, frictionlessRequests,
-                                         std::move(authResponse), std::move(javascriptSDKLocale)};
+    sdk.lastInit = FacebookInitArguments{
+        std::move(appId),        std::move(clientToken),        cookie, logging, status, xfbml, frictionlessRequests,
+        std::move(authResponse), std::move(javascriptSDKLocale)};
     const InitScript script = sdk.initScript;
     switch (script.outcome) {
         case FacebookInitOutcome::ThrowArgument: throw ArgumentException(script.message);
@@ -155,7 +158,8 @@ bool FB::IsLoggedIn() { return Sdk().loggedIn; }
 void FB::ActivateApp() { Record("ActivateApp"); }
 
 void FB::LogAppEvent(std::string logEvent, std::optional<float> valueToSum, const Parameters& parameters) {
-    Record(Format("LogAppEvent {0} value {1} {2}", logEvent, valueToSum ? Format("{0}", *valueToSum) : "none", ToText(parameters)));
+    Record(Format("LogAppEvent {0} value {1} {2}", logEvent, valueToSum ? Format("{0}", *valueToSum) : "none",
+                  ToText(parameters)));
 }
 
 // ---- login and social ----
@@ -164,7 +168,8 @@ void FB::LogInWithReadPermissions(std::vector<std::string> permissions, ResultCa
     LogIn("LogInWithReadPermissions", std::move(permissions), std::move(callback));
 }
 
-void FB::LogInWithPublishPermissions(std::vector<std::string> permissions, ResultCallback<FacebookLoginResult> callback) {
+void FB::LogInWithPublishPermissions(std::vector<std::string> permissions,
+                                     ResultCallback<FacebookLoginResult> callback) {
     LogIn("LogInWithPublishPermissions", std::move(permissions), std::move(callback));
 }
 
@@ -180,15 +185,17 @@ void FB::API(std::string query, FacebookHttpMethod method, ResultCallback<Facebo
     GraphCall(Format("API {0} {1} {{{2}}}", query, ToString(method), fields), std::move(callback));
 }
 
-void FB::API(std::string query, FacebookHttpMethod method, ResultCallback<FacebookGraphResult> callback, const Net::WebForm& formData) {
+void FB::API(std::string query, FacebookHttpMethod method, ResultCallback<FacebookGraphResult> callback,
+             const Net::WebForm& formData) {
     std::string fields;
     for (const auto& [name, value] : formData.Fields()) fields += (fields.empty() ? "" : ", ") + name + "=" + value;
     GraphCall(Format("API {0} {1} form {{{2}}}", query, ToString(method), fields), std::move(callback));
 }
 
-void FB::ShareLink(std::string contentURL, std::string contentTitle, std::string contentDescription, std::string photoURL,
-                   ResultCallback<FacebookShareResult> callback) {
-    Record(Format("ShareLink {0} title \"{1}\" description \"{2}\" photo \"{3}\"", contentURL, contentTitle, contentDescription, photoURL));
+void FB::ShareLink(std::string contentURL, std::string contentTitle, std::string contentDescription,
+                   std::string photoURL, ResultCallback<FacebookShareResult> callback) {
+    Record(Format("ShareLink {0} title \"{1}\" description \"{2}\" photo \"{3}\"", contentURL, contentTitle,
+                  contentDescription, photoURL));
     FacebookShareResult result;
     if (Sdk().share)
         result = *Sdk().share;
@@ -198,10 +205,12 @@ void FB::ShareLink(std::string contentURL, std::string contentTitle, std::string
     Answer(std::move(callback), std::move(result));
 }
 
-void FB::AppRequest(std::string message, std::vector<std::string> to, std::vector<std::string> filters, std::vector<std::string> excludeIds,
-                    std::optional<int> maxRecipients, std::string data, std::string title, ResultCallback<FacebookAppRequestResult> callback) {
-    Record(Format("AppRequest \"{0}\" to {1} filters {2} exclude {3} max {4} data \"{5}\" title \"{6}\"", message, ListText(to),
-                  ListText(filters), ListText(excludeIds), maxRecipients ? std::to_string(*maxRecipients) : "none", data, title));
+void FB::AppRequest(std::string message, std::vector<std::string> to, std::vector<std::string> filters,
+                    std::vector<std::string> excludeIds, std::optional<int> maxRecipients, std::string data,
+                    std::string title, ResultCallback<FacebookAppRequestResult> callback) {
+    Record(Format("AppRequest \"{0}\" to {1} filters {2} exclude {3} max {4} data \"{5}\" title \"{6}\"", message,
+                  ListText(to), ListText(filters), ListText(excludeIds),
+                  maxRecipients ? std::to_string(*maxRecipients) : "none", data, title));
     FacebookAppRequestResult result;
     if (Sdk().appRequest) {
         result = *Sdk().appRequest;
@@ -255,7 +264,9 @@ void FacebookSimulation::ShowView(bool shown) {
 void FacebookSimulation::ScriptLogin(FacebookLoginResult result) { Sdk().login = std::move(result); }
 void FacebookSimulation::ScriptGraphResult(FacebookGraphResult result) { Sdk().graph = std::move(result); }
 void FacebookSimulation::ScriptShareResult(FacebookShareResult result) { Sdk().share = std::move(result); }
-void FacebookSimulation::ScriptAppRequestResult(FacebookAppRequestResult result) { Sdk().appRequest = std::move(result); }
+void FacebookSimulation::ScriptAppRequestResult(FacebookAppRequestResult result) {
+    Sdk().appRequest = std::move(result);
+}
 void FacebookSimulation::SetResultDelay(int frames) { Sdk().resultDelay = frames < 1 ? 1 : frames; }
 
 FacebookSettings FacebookSimulation::Settings() { return Sdk().settings; }

@@ -76,29 +76,32 @@ public:
     // Completes as scripted. Fails by throwing: an ArgumentException, a NotSupportedException or
     // another exception (see FacebookSimulation::ScriptInit).
     static void Init(std::string appId, std::string clientToken, bool cookie, bool logging, bool status, bool xfbml,
-                     bool frictionlessRequests, std::optional<std::string> authResponse, std::string javascriptSDKLocale,
-                     HideCallback onHideEngine, InitCallback onInitComplete);
+                     bool frictionlessRequests, std::optional<std::string> authResponse,
+                     std::string javascriptSDKLocale, HideCallback onHideEngine, InitCallback onInitComplete);
     static bool IsInitialized();
     static bool IsLoggedIn();
     static void ActivateApp();
     // Without valueToSum: an event without a value.
     static void LogAppEvent(std::string logEvent, std::optional<float> valueToSum, const Parameters& parameters);
 
-    static void LogInWithReadPermissions(std::vector<std::string> permissions, ResultCallback<FacebookLoginResult> callback);
-    static void LogInWithPublishPermissions(std::vector<std::string> permissions, ResultCallback<FacebookLoginResult> callback);
+    static void LogInWithReadPermissions(std::vector<std::string> permissions,
+                                         ResultCallback<FacebookLoginResult> callback);
+    static void LogInWithPublishPermissions(std::vector<std::string> permissions,
+                                            ResultCallback<FacebookLoginResult> callback);
     static void LogOut();
 
     static void API(std::string query, FacebookHttpMethod method, ResultCallback<FacebookGraphResult> callback,
                     std::map<std::string, std::string> formData);
-    static void API(std::string query, FacebookHttpMethod method, ResultCallback<FacebookGraphResult> callback, const Net::WebForm& formData);
+    static void API(std::string query, FacebookHttpMethod method, ResultCallback<FacebookGraphResult> callback,
+                    const Net::WebForm& formData);
 
     // An empty photo URL: none.
-    static void ShareLink(std::string contentURL, std::string contentTitle, std::string contentDescription, std::string photoURL,
-                          ResultCallback<FacebookShareResult> callback);
+    static void ShareLink(std::string contentURL, std::string contentTitle, std::string contentDescription,
+                          std::string photoURL, ResultCallback<FacebookShareResult> callback);
     // Empty lists and no limit: none given.
     static void AppRequest(std::string message, std::vector<std::string> to, std::vector<std::string> filters,
-                           std::vector<std::string> excludeIds, std::optional<int> maxRecipients, std::string data, std::string title,
-                           ResultCallback<FacebookAppRequestResult> callback);
+                           std::vector<std::string> excludeIds, std::optional<int> maxRecipients, std::string data,
+                           std::string title, ResultCallback<FacebookAppRequestResult> callback);
 
     class Mobile {
     public:
@@ -136,7 +139,8 @@ public:
     // How the next initialisations end: Complete after `frames` frames (0: inside Init itself), Hold
     // until CompleteHeldInits, or throw from Init with `message`. Init completes at once unless
     // scripted.
-    static void ScriptInit(FacebookInitOutcome outcome, int frames = 0, std::string message = "Simulated Facebook failure");
+    static void ScriptInit(FacebookInitOutcome outcome, int frames = 0,
+                           std::string message = "Simulated Facebook failure");
     // Marks the SDK initialised and runs every held init callback, in call order.
     static void CompleteHeldInits();
     static std::optional<FacebookInitArguments> LastInit();

@@ -19,8 +19,10 @@ ReviewState& State() {
     return state;
 }
 void Finish(std::shared_ptr<ReviewOperation> operation) {
-    if (State().hold) State().pending.push_back(std::move(operation));
-    else operation->done = true;
+    if (State().hold)
+        State().pending.push_back(std::move(operation));
+    else
+        operation->done = true;
 }
 }  // namespace
 

@@ -107,7 +107,8 @@ MaxAdInfo InfoFor(const std::string& unit, const std::string& format = {}, const
 }
 
 template <class Loaded, class Failed>
-void Load(std::set<std::string>& loaded, const std::string& unit, Loaded& onLoaded, Failed& onFailed, std::string format) {
+void Load(std::set<std::string>& loaded, const std::string& unit, Loaded& onLoaded, Failed& onFailed,
+          std::string format) {
     const MaxSdk::Behaviour behaviour = S().behaviour;
     Later([&loaded, &onLoaded, &onFailed, unit, behaviour, format] {
         if (behaviour.failLoads) {
@@ -189,7 +190,8 @@ void MaxSdk::ShowInterstitial(const std::string& adUnitId, const std::string& pl
     Later([adUnitId, shown, placement] {
         const MaxAdInfo info = InfoFor(adUnitId, "INTER", placement);
         if (!shown) {
-            OnInterstitialAdFailedToDisplayEvent.Raise(adUnitId, ErrorOf(DisplayErrorCode, "Simulated display failure"), info);
+            OnInterstitialAdFailedToDisplayEvent.Raise(adUnitId, ErrorOf(DisplayErrorCode, "Simulated display failure"),
+                                                       info);
             return;
         }
         OnInterstitialDisplayedEvent.Raise(adUnitId, info);
@@ -216,7 +218,8 @@ void MaxSdk::ShowRewardedAd(const std::string& adUnitId, const std::string& plac
     Later([adUnitId, shown, rewarded, placement] {
         const MaxAdInfo info = InfoFor(adUnitId, "REWARDED", placement);
         if (!shown) {
-            OnRewardedAdFailedToDisplayEvent.Raise(adUnitId, ErrorOf(DisplayErrorCode, "Simulated display failure"), info);
+            OnRewardedAdFailedToDisplayEvent.Raise(adUnitId, ErrorOf(DisplayErrorCode, "Simulated display failure"),
+                                                   info);
             return;
         }
         OnRewardedAdDisplayedEvent.Raise(adUnitId, info);
@@ -243,7 +246,8 @@ void MaxSdk::ShowAppOpenAd(const std::string& adUnitId, const std::string& place
     Later([adUnitId, shown, placement] {
         const MaxAdInfo info = InfoFor(adUnitId, "APPOPEN", placement);
         if (!shown) {
-            OnAppOpenAdFailedToDisplayEvent.Raise(adUnitId, ErrorOf(DisplayErrorCode, "Simulated display failure"), info);
+            OnAppOpenAdFailedToDisplayEvent.Raise(adUnitId, ErrorOf(DisplayErrorCode, "Simulated display failure"),
+                                                  info);
             return;
         }
         OnAppOpenAdDisplayedEvent.Raise(adUnitId, info);
@@ -276,8 +280,9 @@ void MaxSdk::CreateBanner(const std::string& adUnitId, MaxBannerPosition positio
         const auto it = S().banners.find(adUnitId);
         if (it == S().banners.end() || !it->second.exists || it->second.created != createdAs) return;
         if (behaviour.failLoads || !behaviour.fill)
-            OnBannerAdLoadFailedEvent.Raise(adUnitId, ErrorOf(behaviour.failLoads ? LoadErrorCode : NoFillCode,
-                                                                   behaviour.failLoads ? "Simulated load failure" : "No fill"));
+            OnBannerAdLoadFailedEvent.Raise(adUnitId,
+                                            ErrorOf(behaviour.failLoads ? LoadErrorCode : NoFillCode,
+                                                    behaviour.failLoads ? "Simulated load failure" : "No fill"));
         else
             OnBannerAdLoadedEvent.Raise(adUnitId, InfoFor(adUnitId, "BANNER"));
     });
@@ -285,12 +290,14 @@ void MaxSdk::CreateBanner(const std::string& adUnitId, MaxBannerPosition positio
 
 void MaxSdk::SetBannerCustomData(const std::string& adUnitId, const std::string& customData) {
     Record("SetBannerCustomData", adUnitId);
-    if (auto it = S().banners.find(adUnitId); it != S().banners.end() && it->second.exists) it->second.customData = customData;
+    if (auto it = S().banners.find(adUnitId); it != S().banners.end() && it->second.exists)
+        it->second.customData = customData;
 }
 
 void MaxSdk::SetBannerBackgroundColor(const std::string& adUnitId, Color color) {
     Record("SetBannerBackgroundColor", adUnitId);
-    if (auto it = S().banners.find(adUnitId); it != S().banners.end() && it->second.exists) it->second.background = color;
+    if (auto it = S().banners.find(adUnitId); it != S().banners.end() && it->second.exists)
+        it->second.background = color;
 }
 
 void MaxSdk::ShowBanner(const std::string& adUnitId) {
@@ -345,10 +352,11 @@ void MaxSdk::ResetForTests() {
     OnRewardedAdFailedToDisplayEvent.Clear();
     OnRewardedAdHiddenEvent.Clear();
     OnRewardedAdReceivedRewardEvent.Clear();
-    for (auto* event : {&OnInterstitialDisplayedEvent, &OnInterstitialClickedEvent, &OnInterstitialRevenuePaidEvent,
-                        &OnRewardedAdDisplayedEvent, &OnRewardedAdClickedEvent, &OnRewardedAdRevenuePaidEvent,
-                        &OnAppOpenAdLoadedEvent, &OnAppOpenAdDisplayedEvent, &OnAppOpenAdClickedEvent, &OnAppOpenAdHiddenEvent,
-                        &OnAppOpenAdRevenuePaidEvent, &OnBannerAdLoadedEvent, &OnBannerAdClickedEvent, &OnBannerAdRevenuePaidEvent})
+    for (auto* event :
+         {&OnInterstitialDisplayedEvent, &OnInterstitialClickedEvent, &OnInterstitialRevenuePaidEvent,
+          &OnRewardedAdDisplayedEvent, &OnRewardedAdClickedEvent, &OnRewardedAdRevenuePaidEvent,
+          &OnAppOpenAdLoadedEvent, &OnAppOpenAdDisplayedEvent, &OnAppOpenAdClickedEvent, &OnAppOpenAdHiddenEvent,
+          &OnAppOpenAdRevenuePaidEvent, &OnBannerAdLoadedEvent, &OnBannerAdClickedEvent, &OnBannerAdRevenuePaidEvent})
         event->Clear();
     OnAppOpenAdLoadFailedEvent.Clear();
     OnAppOpenAdFailedToDisplayEvent.Clear();

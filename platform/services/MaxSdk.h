@@ -99,13 +99,16 @@ public:
     static bool IsDoNotSell();
 
     static bool IsInterstitialReady(const std::string& adUnitId);
-    static void ShowInterstitial(const std::string& adUnitId, const std::string& placement = {}, const std::string& customData = {});
+    static void ShowInterstitial(const std::string& adUnitId, const std::string& placement = {},
+                                 const std::string& customData = {});
     static void LoadInterstitial(const std::string& adUnitId);
     static bool IsRewardedAdReady(const std::string& adUnitId);
-    static void ShowRewardedAd(const std::string& adUnitId, const std::string& placement = {}, const std::string& customData = {});
+    static void ShowRewardedAd(const std::string& adUnitId, const std::string& placement = {},
+                               const std::string& customData = {});
     static void LoadRewardedAd(const std::string& adUnitId);
     static bool IsAppOpenAdReady(const std::string& adUnitId);
-    static void ShowAppOpenAd(const std::string& adUnitId, const std::string& placement = {}, const std::string& customData = {});
+    static void ShowAppOpenAd(const std::string& adUnitId, const std::string& placement = {},
+                              const std::string& customData = {});
     static void LoadAppOpenAd(const std::string& adUnitId);
 
     static void CreateBanner(const std::string& adUnitId, MaxBannerPosition position);
@@ -117,10 +120,10 @@ public:
 
     // --- Simulated backend ---
     struct Behaviour {
-        bool fill = true;              // a load finds an ad
-        bool failLoads = false;        // a load fails with an error (also when there would be fill)
-        bool failDisplays = false;     // a show fails to display
-        bool grantRewards = true;      // a rewarded view is watched to the end
+        bool fill = true;           // a load finds an ad
+        bool failLoads = false;     // a load fails with an error (also when there would be fill)
+        bool failDisplays = false;  // a show fails to display
+        bool grantRewards = true;   // a rewarded view is watched to the end
         std::string networkName = "SimulatedNetwork";
         double revenue = 0.01;
     };

@@ -17,14 +17,19 @@ class MaxSdkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MaxSdk::ResetForTests();
-        MaxSdk::OnInterstitialLoadedEvent.Add([this](const std::string& unit, const MaxAdInfo&) { seen.push_back("loaded " + unit); });
-        MaxSdk::OnInterstitialLoadFailedEvent.Add(
-            [this](const std::string& unit, const MaxErrorInfo& e) { seen.push_back("failed " + unit + " " + std::to_string(e.Code)); });
+        MaxSdk::OnInterstitialLoadedEvent.Add(
+            [this](const std::string& unit, const MaxAdInfo&) { seen.push_back("loaded " + unit); });
+        MaxSdk::OnInterstitialLoadFailedEvent.Add([this](const std::string& unit, const MaxErrorInfo& e) {
+            seen.push_back("failed " + unit + " " + std::to_string(e.Code));
+        });
         MaxSdk::OnRewardedAdReceivedRewardEvent.Add(
             [this](const std::string& unit, const MaxReward&, const MaxAdInfo&) { seen.push_back("reward " + unit); });
-        MaxSdk::OnRewardedAdHiddenEvent.Add([this](const std::string& unit, const MaxAdInfo&) { seen.push_back("hidden " + unit); });
+        MaxSdk::OnRewardedAdHiddenEvent.Add(
+            [this](const std::string& unit, const MaxAdInfo&) { seen.push_back("hidden " + unit); });
         MaxSdk::OnRewardedAdFailedToDisplayEvent.Add(
-            [this](const std::string& unit, const MaxErrorInfo&, const MaxAdInfo&) { seen.push_back("display failed " + unit); });
+            [this](const std::string& unit, const MaxErrorInfo&, const MaxAdInfo&) {
+                seen.push_back("display failed " + unit);
+            });
     }
     void TearDown() override { MaxSdk::ResetForTests(); }
 
@@ -80,7 +85,8 @@ TEST_F(MaxSdkTest, NothingLoadsBeforeInitialisationAndAResetDropsWhatWasUnderway
 TEST_F(MaxSdkTest, AShowReportsDisplayRevenueAndCloseOnOneFrameWithTheAdsRecord) {
     Initialise();
     std::vector<MaxAdInfo> infos;
-    for (auto* event : {&MaxSdk::OnInterstitialDisplayedEvent, &MaxSdk::OnInterstitialRevenuePaidEvent, &MaxSdk::OnInterstitialHiddenEvent})
+    for (auto* event : {&MaxSdk::OnInterstitialDisplayedEvent, &MaxSdk::OnInterstitialRevenuePaidEvent,
+                        &MaxSdk::OnInterstitialHiddenEvent})
         event->Add([&infos](const std::string&, const MaxAdInfo& info) { infos.push_back(info); });
     MaxSdk::LoadInterstitial("i");
     host.Step();
@@ -95,8 +101,10 @@ TEST_F(MaxSdkTest, AShowReportsDisplayRevenueAndCloseOnOneFrameWithTheAdsRecord)
 
 TEST_F(MaxSdkTest, ABannerAndAnAppOpenAdLoadOnceTheSdkRuns) {
     std::vector<std::string> banner;
-    MaxSdk::OnBannerAdLoadedEvent.Add([&banner](const std::string& unit, const MaxAdInfo&) { banner.push_back("loaded " + unit); });
-    MaxSdk::OnBannerAdLoadFailedEvent.Add([&banner](const std::string& unit, const MaxErrorInfo&) { banner.push_back("failed " + unit); });
+    MaxSdk::OnBannerAdLoadedEvent.Add(
+        [&banner](const std::string& unit, const MaxAdInfo&) { banner.push_back("loaded " + unit); });
+    MaxSdk::OnBannerAdLoadFailedEvent.Add(
+        [&banner](const std::string& unit, const MaxErrorInfo&) { banner.push_back("failed " + unit); });
     MaxSdk::CreateBanner("early", MaxBannerPosition::BottomCenter);
     Initialise();
     EXPECT_TRUE(banner.empty()) << "a banner created before the start does not load";

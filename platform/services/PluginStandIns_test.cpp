@@ -114,8 +114,8 @@ TEST_F(AppsFlyerTest, DeepLinkArgumentsAreReadFromTheResponseText) {
         std::size_t linkEntries;
     };
     const std::vector<Case> cases = {
-        {DeepLinkEventsArgs::ResponseText(AppsFlyerDeepLinkStatus::FOUND, {{"deep_link_value", "level5"}}), AppsFlyerDeepLinkStatus::FOUND,
-         AppsFlyerDeepLinkError::UNEXPECTED, 1},
+        {DeepLinkEventsArgs::ResponseText(AppsFlyerDeepLinkStatus::FOUND, {{"deep_link_value", "level5"}}),
+         AppsFlyerDeepLinkStatus::FOUND, AppsFlyerDeepLinkError::UNEXPECTED, 1},
         {DeepLinkEventsArgs::ResponseText(AppsFlyerDeepLinkStatus::NOT_FOUND), AppsFlyerDeepLinkStatus::NOT_FOUND,
          AppsFlyerDeepLinkError::UNEXPECTED, 0},
         {DeepLinkEventsArgs::ResponseText(AppsFlyerDeepLinkStatus::ERROR, {}, AppsFlyerDeepLinkError::TIMEOUT),
@@ -137,8 +137,13 @@ TEST_F(AppsFlyerTest, CallbacksReachTheListenerOnTheMainThreadThroughThePluginCo
     std::vector<std::string> deepLinks;
     AppsFlyer::init("dev-key", "app", &listener).Forget();
     Ref<Listener> target(listener);
-    AppsFlyer::registerConversionListener([target](const std::string& data) { if (target) target->onConversionDataSuccess(data); },
-                                          [target](const std::string& error) { if (target) target->onConversionDataFail(error); })
+    AppsFlyer::registerConversionListener(
+        [target](const std::string& data) {
+            if (target) target->onConversionDataSuccess(data);
+        },
+        [target](const std::string& error) {
+            if (target) target->onConversionDataFail(error);
+        })
         .Forget();
     AppsFlyer::registerDeepLinkListener([&](const DeepLinkEventsArgs& args) {
         EXPECT_TRUE(MainThreadQueue::IsMainThread());
@@ -180,7 +185,8 @@ protected:
     void TearDown() override { FacebookSimulation::Reset(); }
 
     static void Init(FB::InitCallback onInit) {
-        FB::Init("app-id", "client-token", true, false, true, false, true, std::nullopt, "en_US", nullptr, std::move(onInit));
+        FB::Init("app-id", "client-token", true, false, true, false, true, std::nullopt, "en_US", nullptr,
+                 std::move(onInit));
     }
     static const std::vector<std::string>& Calls() { return FacebookPlugin::Record().Calls(); }
 
@@ -257,7 +263,8 @@ TEST_F(FacebookTest, EventsSettingsAndSocialCallsAreRecordedAndResultsArriveOnAL
     Net::WebForm form;
     form.AddField("message", "hello");
     form.AddField("count", 2);
-    FB::API("me/feed", FacebookHttpMethod::POST, [&](const FacebookGraphResult& result) { graph = result; }, form);
+    FB::API(
+        "me/feed", FacebookHttpMethod::POST, [&](const FacebookGraphResult& result) { graph = result; }, form);
     EXPECT_FALSE(login);
     EXPECT_FALSE(FB::IsLoggedIn());
     host.Step(1);
@@ -267,10 +274,12 @@ TEST_F(FacebookTest, EventsSettingsAndSocialCallsAreRecordedAndResultsArriveOnAL
     EXPECT_TRUE(login->AuthenticationToken.has_value());
     ASSERT_TRUE(graph);
     EXPECT_EQ(graph->ResultDictionary.at("name").ToString(), "Desktop Player");
-    EXPECT_THAT(Calls(), ElementsAre("Init", "ActivateApp", "LogAppEvent fb_mobile_level_achieved value none {fb_level=3}",
-                                     "LogAppEvent fb_mobile_spent_credits value 2.5 {fb_content_id=shop}", "DataProcessingOptions []",
-                                     "AutoLogAppEventsEnabled True", "AdvertiserTrackingEnabled False", "LogInWithReadPermissions [email]",
-                                     "API me/feed POST form {message=hello, count=2}"));
+    EXPECT_THAT(
+        Calls(),
+        ElementsAre("Init", "ActivateApp", "LogAppEvent fb_mobile_level_achieved value none {fb_level=3}",
+                    "LogAppEvent fb_mobile_spent_credits value 2.5 {fb_content_id=shop}", "DataProcessingOptions []",
+                    "AutoLogAppEventsEnabled True", "AdvertiserTrackingEnabled False",
+                    "LogInWithReadPermissions [email]", "API me/feed POST form {message=hello, count=2}"));
     const auto settings = FacebookSimulation::Settings();
     EXPECT_EQ(settings.dataProcessingOptions, std::vector<std::string>{});
     EXPECT_EQ(settings.autoLogAppEventsEnabled, true);

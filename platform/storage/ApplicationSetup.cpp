@@ -47,8 +47,8 @@ Status ApplicationSetup::SetFolders(const std::filesystem::path& content, const 
     std::filesystem::create_directories(cache, ec);
     if (ec || !std::filesystem::is_directory(cache)) {
         Application::SetTemporaryCachePath({});
-        return Status::Failure("temporary cache folder '" + cache.string() + "' cannot be created: " +
-                               (ec ? ec.message() : std::string("not a folder")));
+        return Status::Failure("temporary cache folder '" + cache.string() +
+                               "' cannot be created: " + (ec ? ec.message() : std::string("not a folder")));
     }
     Application::SetTemporaryCachePath(cache.string());
     return Status::Success();

@@ -25,7 +25,8 @@ std::vector<std::shared_ptr<AssetBundle>> AssetBundle::GetAllLoadedAssetBundles(
 
 std::shared_ptr<AssetBundle> AssetBundle::FromBytes(std::string name, std::vector<std::uint8_t> bytes) {
     const auto& loaded = Loaded();
-    if (std::any_of(loaded.begin(), loaded.end(), [&name](const auto& bundle) { return bundle->name() == name; })) return nullptr;
+    if (std::any_of(loaded.begin(), loaded.end(), [&name](const auto& bundle) { return bundle->name() == name; }))
+        return nullptr;
     auto bundle = std::make_shared<AssetBundle>();
     bundle->name_ = std::move(name);
     bundle->bytes_ = std::move(bytes);

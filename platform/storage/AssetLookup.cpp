@@ -28,7 +28,7 @@ namespace {
 // One listing of a folder: its files' names, and why it could not be listed.
 struct Listing {
     std::filesystem::file_time_type stamp;  // the folder's modification time when listed
-    bool trusted = false;  // listed long enough after that time that a later change moves it
+    bool trusted = false;                   // listed long enough after that time that a later change moves it
     std::vector<std::string> files;
     std::string problem;
 };
@@ -99,7 +99,8 @@ std::optional<std::filesystem::path> ResolveAsset(const std::filesystem::path& r
     std::optional<std::filesystem::path> found;
     for (const auto& candidate : listing->files) {
         if (candidate == stem) return exact;
-        if (candidate.size() <= stem.size() + 1 || !candidate.starts_with(stem) || candidate[stem.size()] != '.') continue;
+        if (candidate.size() <= stem.size() + 1 || !candidate.starts_with(stem) || candidate[stem.size()] != '.')
+            continue;
         if (candidate.find('.', stem.size() + 1) != std::string::npos) continue;  // more than one extension
         if (found && found->filename() != candidate) {
             problem = "'" + std::string(name) + "' is ambiguous: " + found->filename().string() + " and " + candidate;

@@ -34,14 +34,16 @@ std::filesystem::path Database::FilePath() const {
 Status Database::Load() {
     auto path = FilePath();
     if (path.empty())
-        return Status::Failure(fileName.empty() ? "database: no file name set" : "database: persistent data folder not set");
+        return Status::Failure(fileName.empty() ? "database: no file name set"
+                                                : "database: persistent data folder not set");
     return LoadFile(path);
 }
 
 Status Database::Save() const {
     auto path = FilePath();
     if (path.empty())
-        return Status::Failure(fileName.empty() ? "database: no file name set" : "database: persistent data folder not set");
+        return Status::Failure(fileName.empty() ? "database: no file name set"
+                                                : "database: persistent data folder not set");
     return SaveFile(path);
 }
 
@@ -142,8 +144,8 @@ Status Database::LoadFromText(std::string_view text, std::string_view sourceName
             std::uint64_t expectedCount = 0;
             if (cursor.ReadUInt64(expectedCount)) {
                 if (expectedCount != count)
-                    return failure("the end marker counts " + std::to_string(expectedCount) + " fields, the file holds " +
-                                   std::to_string(count));
+                    return failure("the end marker counts " + std::to_string(expectedCount) +
+                                   " fields, the file holds " + std::to_string(count));
                 std::uint64_t expectedChecksum = 0;
                 if (!cursor.ReadHex64(expectedChecksum)) return failure("damaged checksum in the end marker");
                 if (expectedChecksum != Detail::Checksum64(text.substr(0, lines.LineStart())))
@@ -173,7 +175,8 @@ Status Database::LoadFromText(std::string_view text, std::string_view sourceName
             continue;
         }
         std::size_t kind = 0;
-        while (kind < std::size(kindWords) && (kindWords[kind].size() != word.size() || kindWords[kind] != word)) ++kind;
+        while (kind < std::size(kindWords) && (kindWords[kind].size() != word.size() || kindWords[kind] != word))
+            ++kind;
         if (kind == std::size(kindWords)) return failure("unknown line '" + std::string(word) + "'");
         if (!entry) return failure("a field outside any entry");
         if (!cursor.ReadQuoted(name)) return failure("expected a quoted field name");
@@ -266,15 +269,17 @@ Database::Value& Database::Slot(std::string_view table, std::string_view entry, 
 void Database::WarnIfReplacing(std::string_view table, std::string_view entry, std::string_view field,
                                std::string_view wanted) const {
     if (const Value* held = Find(table, entry, field))
-        Debug::LogWarning("Database: " + PathText(table, entry, field) + " held " + std::string(KindName(held->index())) +
-                          " where " + std::string(wanted) + " was asked for; replaced by a default");
+        Debug::LogWarning("Database: " + PathText(table, entry, field) + " held " +
+                          std::string(KindName(held->index())) + " where " + std::string(wanted) +
+                          " was asked for; replaced by a default");
 }
 
 bool Database::Exists(std::string_view table, std::string_view entry, std::string_view field) const {
     return Find(table, entry, field) != nullptr;
 }
 
-std::optional<FieldKind> Database::KindOf(std::string_view table, std::string_view entry, std::string_view field) const {
+std::optional<FieldKind> Database::KindOf(std::string_view table, std::string_view entry,
+                                          std::string_view field) const {
     const Value* held = Find(table, entry, field);
     if (!held) return std::nullopt;
     return static_cast<FieldKind>(held->index());
@@ -323,12 +328,14 @@ std::optional<float> Database::GetFloat(std::string_view table, std::string_view
     return std::nullopt;
 }
 
-std::optional<std::int32_t> Database::GetInt(std::string_view table, std::string_view entry, std::string_view field) const {
+std::optional<std::int32_t> Database::GetInt(std::string_view table, std::string_view entry,
+                                             std::string_view field) const {
     if (auto v = Held<std::int32_t>(Find(table, entry, field))) return *v;
     return std::nullopt;
 }
 
-std::optional<std::string> Database::GetString(std::string_view table, std::string_view entry, std::string_view field) const {
+std::optional<std::string> Database::GetString(std::string_view table, std::string_view entry,
+                                               std::string_view field) const {
     if (auto v = Held<std::string>(Find(table, entry, field))) return *v;
     return std::nullopt;
 }
@@ -354,13 +361,15 @@ bool Database::TryGetFloat(std::string_view table, std::string_view entry, std::
     return v != nullptr;
 }
 
-bool Database::TryGetInt(std::string_view table, std::string_view entry, std::string_view field, std::int32_t& value) const {
+bool Database::TryGetInt(std::string_view table, std::string_view entry, std::string_view field,
+                         std::int32_t& value) const {
     auto v = Held<std::int32_t>(Find(table, entry, field));
     if (v) value = *v;
     return v != nullptr;
 }
 
-bool Database::TryGetString(std::string_view table, std::string_view entry, std::string_view field, std::string& value) const {
+bool Database::TryGetString(std::string_view table, std::string_view entry, std::string_view field,
+                            std::string& value) const {
     auto v = Held<std::string>(Find(table, entry, field));
     if (v) value = *v;
     return v != nullptr;
@@ -373,7 +382,8 @@ bool Database::TryGetStringList(std::string_view table, std::string_view entry, 
     return v != nullptr;
 }
 
-bool Database::TryGetIntList(std::string_view table, std::string_view entry, std::string_view field, IntList& value) const {
+bool Database::TryGetIntList(std::string_view table, std::string_view entry, std::string_view field,
+                             IntList& value) const {
     auto v = Held<IntList>(Find(table, entry, field));
     if (v) value = *v;
     return v != nullptr;
@@ -388,7 +398,8 @@ T Database::GetOrAdd(std::string_view table, std::string_view entry, std::string
     return defaultValue;
 }
 
-float Database::GetOrAddFloat(std::string_view table, std::string_view entry, std::string_view field, float defaultValue) {
+float Database::GetOrAddFloat(std::string_view table, std::string_view entry, std::string_view field,
+                              float defaultValue) {
     return GetOrAdd<float>(table, entry, field, defaultValue, KindName(0));
 }
 

@@ -77,10 +77,12 @@ public:
     bool TryGetFloat(std::string_view table, std::string_view entry, std::string_view field, float& value) const;
     bool TryGetInt(std::string_view table, std::string_view entry, std::string_view field, std::int32_t& value) const;
     bool TryGetString(std::string_view table, std::string_view entry, std::string_view field, std::string& value) const;
-    bool TryGetStringList(std::string_view table, std::string_view entry, std::string_view field, StringList& value) const;
+    bool TryGetStringList(std::string_view table, std::string_view entry, std::string_view field,
+                          StringList& value) const;
     bool TryGetIntList(std::string_view table, std::string_view entry, std::string_view field, IntList& value) const;
     template <class R>
-    bool TryGetRecord(std::string_view table, std::string_view entry, std::string_view field, std::shared_ptr<R>& value) const {
+    bool TryGetRecord(std::string_view table, std::string_view entry, std::string_view field,
+                      std::shared_ptr<R>& value) const {
         auto record = GetRecord<R>(table, entry, field);
         if (!record) return false;
         value = std::move(record);
@@ -90,7 +92,8 @@ public:
     // Get, adding: as get, but a missing value is first added with the default (0, empty, a new
     // empty list, a default-constructed record). A field holding another kind is replaced, with a
     // warning.
-    float GetOrAddFloat(std::string_view table, std::string_view entry, std::string_view field, float defaultValue = 0.0f);
+    float GetOrAddFloat(std::string_view table, std::string_view entry, std::string_view field,
+                        float defaultValue = 0.0f);
     std::int32_t GetOrAddInt(std::string_view table, std::string_view entry, std::string_view field,
                              std::int32_t defaultValue = 0);
     std::string GetOrAddString(std::string_view table, std::string_view entry, std::string_view field,
@@ -98,8 +101,8 @@ public:
     StringList GetOrAddStringList(std::string_view table, std::string_view entry, std::string_view field);
     IntList GetOrAddIntList(std::string_view table, std::string_view entry, std::string_view field);
     template <class R>
-        requires std::derived_from<R, Record> && std::is_default_constructible_v<R>
-    std::shared_ptr<R> GetOrAddRecord(std::string_view table, std::string_view entry, std::string_view field) {
+    requires std::derived_from<R, Record> && std::is_default_constructible_v<R> std::shared_ptr<R> GetOrAddRecord(
+        std::string_view table, std::string_view entry, std::string_view field) {
         if (auto record = GetRecord<R>(table, entry, field)) return record;
         WarnIfReplacing(table, entry, field, "a record");
         auto record = std::make_shared<R>();

@@ -61,7 +61,8 @@ struct ListOnlyRecord : Record {
 };
 
 void RegisterTestRecords() {
-    RecordRegistry::Register<StackRecord>("StackRecord", [](auto& r) { r.Field("PackagesInside", &StackRecord::PackagesInside); });
+    RecordRegistry::Register<StackRecord>("StackRecord",
+                                          [](auto& r) { r.Field("PackagesInside", &StackRecord::PackagesInside); });
     RecordRegistry::Register<ParcelRecord>("ParcelRecord", [](auto& r) {
         r.Field("WorldPosition", &ParcelRecord::WorldPosition)
             .Field("Letter", &ParcelRecord::Letter)
@@ -80,8 +81,13 @@ void RegisterTestRecords() {
     });
     RecordRegistry::Register<MarkerRecord>("MarkerRecord", [](auto& r) {
         r.Property(
-            "At", [](const MarkerRecord& m) { return std::array<float, 2>{m.At.x, m.At.y}; },
-            [](MarkerRecord& m, std::array<float, 2> v) { m.At = {v[0], v[1]}; });
+            "At",
+            [](const MarkerRecord& m) {
+                return std::array<float, 2>{m.At.x, m.At.y};
+            },
+            [](MarkerRecord& m, std::array<float, 2> v) {
+                m.At = {v[0], v[1]};
+            });
     });
 }
 
@@ -98,26 +104,44 @@ protected:
     std::filesystem::path folder = temp.path();
 };
 
-const std::vector<float> trickyFloats = {
-    0.1f, 1e-30f, -0.0f, 0.0f, 1.0f / 3.0f, 16777217.0f, 3.4028235e38f, -3.4028235e38f,
-    std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(), 123456.789f,
-    std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+const std::vector<float> trickyFloats = {0.1f,
+                                         1e-30f,
+                                         -0.0f,
+                                         0.0f,
+                                         1.0f / 3.0f,
+                                         16777217.0f,
+                                         3.4028235e38f,
+                                         -3.4028235e38f,
+                                         std::numeric_limits<float>::denorm_min(),
+                                         std::numeric_limits<float>::min(),
+                                         123456.789f,
+                                         std::numeric_limits<float>::infinity(),
+                                         -std::numeric_limits<float>::infinity()};
 
-const std::vector<std::string> trickyStrings = {
-    "", "line one\nline two", "quote \" and backslash \\", "tab\tcr\r\nlf", std::string("nul\0inside", 10),
-    "\x01\x1f\x7f", "Grüße – 東京 🚚", "end 3 0000000000000000", "table \"x\"\nentry \"y\""};
+const std::vector<std::string> trickyStrings = {"",
+                                                "line one\nline two",
+                                                "quote \" and backslash \\",
+                                                "tab\tcr\r\nlf",
+                                                std::string("nul\0inside", 10),
+                                                "\x01\x1f\x7f",
+                                                "Grüße – 東京 🚚",
+                                                "end 3 0000000000000000",
+                                                "table \"x\"\nentry \"y\""};
 
 // One database holding every kind, with awkward names.
 void Fill(Database& db) {
-    for (std::size_t i = 0; i < trickyFloats.size(); ++i) db.AddFloat("Floats", "All", "f" + std::to_string(i), trickyFloats[i]);
+    for (std::size_t i = 0; i < trickyFloats.size(); ++i)
+        db.AddFloat("Floats", "All", "f" + std::to_string(i), trickyFloats[i]);
     db.AddFloat("Floats", "All", "nan", std::numeric_limits<float>::quiet_NaN());
-    for (std::size_t i = 0; i < trickyStrings.size(); ++i) db.AddString("Strings", "All", "s" + std::to_string(i), trickyStrings[i]);
+    for (std::size_t i = 0; i < trickyStrings.size(); ++i)
+        db.AddString("Strings", "All", "s" + std::to_string(i), trickyStrings[i]);
     db.AddString("Strings", "Names", "field with \"quotes\"\nand a newline", "v");
     db.AddInt("Main", "Player", "Min", std::numeric_limits<std::int32_t>::min());
     db.AddInt("Main", "Player", "Max", std::numeric_limits<std::int32_t>::max());
     db.AddStringList("Main", "Player", "Targets", std::make_shared<std::vector<std::string>>(trickyStrings));
     db.AddStringList("Main", "Player", "Empty", std::make_shared<std::vector<std::string>>());
-    db.AddIntList("Main", "Player", "Times", std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{-5, 0, 2147483647}));
+    db.AddIntList("Main", "Player", "Times",
+                  std::make_shared<std::vector<std::int32_t>>(std::vector<std::int32_t>{-5, 0, 2147483647}));
 
     auto parcel = std::make_shared<ParcelRecord>();
     parcel->WorldPosition = {0.1f, -0.0f, 1e-30f};
@@ -278,7 +302,8 @@ TEST_F(DatabaseTest, HandWrittenTextLoads) {
         "\r\n"
         "  float \"Currency_Money\" 250.5\r\n"
         "  strings \"MinimapRouteTargets\" [ ]\r\n"
-        "  record \"Rack\" StackRecord{ \"PackagesInside\" : [\"a\", \"b\"], \"Retired\": [1, OldRecord{\"x\": 2}] }\r\n"
+        "  record \"Rack\" StackRecord{ \"PackagesInside\" : [\"a\", \"b\"], \"Retired\": [1, OldRecord{\"x\": 2}] "
+        "}\r\n"
         "end\r\n";
     LogCapture log;
     Database db;
@@ -286,7 +311,8 @@ TEST_F(DatabaseTest, HandWrittenTextLoads) {
     ASSERT_TRUE(status) << status.Error();
     EXPECT_EQ(db.GetInt("Main", "Player", "Level"), 1);
     EXPECT_EQ(db.GetFloat("Main", "Player", "Currency_Money"), 250.5f);
-    EXPECT_EQ(db.GetRecord<StackRecord>("Main", "Player", "Rack")->PackagesInside, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(db.GetRecord<StackRecord>("Main", "Player", "Rack")->PackagesInside,
+              (std::vector<std::string>{"a", "b"}));
     // The field this version does not know is skipped with one warning.
     EXPECT_EQ(log.Count(Engine::LogType::Warning), 1);
 
@@ -297,8 +323,10 @@ TEST_F(DatabaseTest, HandWrittenTextLoads) {
         {"TollmereDB 1\ntable \"T\"\nentry \"E\"\nint \"x\" 99999999999\nend\n", "int out of range"},
         {"TollmereDB 1\ntable \"T\"\nentry \"E\"\nint \"x\" 1\nint \"x\" 2\nend\n", "duplicate field"},
         {"TollmereDB 1\ntable \"T\"\nentry \"E\"\nrecord \"r\" NoSuchRecord{}\nend\n", "unknown record class"},
-        {"TollmereDB 1\ntable \"T\"\nentry \"E\"\nrecord \"r\" StackRecord{\"PackagesInside\":[1]}\nend\n", "wrong kind in a record"},
-        {"TollmereDB 1\ntable \"T\"\nentry \"E\"\nrecord \"r\" TruckRecord{\"Spare\":ParcelRecord{}}\nend\n", "wrong nested class"},
+        {"TollmereDB 1\ntable \"T\"\nentry \"E\"\nrecord \"r\" StackRecord{\"PackagesInside\":[1]}\nend\n",
+         "wrong kind in a record"},
+        {"TollmereDB 1\ntable \"T\"\nentry \"E\"\nrecord \"r\" TruckRecord{\"Spare\":ParcelRecord{}}\nend\n",
+         "wrong nested class"},
         {"TollmereDB 1\ntable \"T\"\nentry \"E\"\nstring \"s\" \"raw\ttab\"\nend\n", "raw control character"},
         {"TollmereDB 1\ntable \"T\"\nentry \"E\"\nint \"x\" 1\nend 2\n", "wrong count"},
     };
@@ -386,17 +414,20 @@ TEST_F(DatabaseTest, SaveFailuresReachTheCallerAndKeepTheOldFile) {
 TEST(RecordRegistry, RefusesClashesAndKeepsTheFirstRegistration) {
     RegisterTestRecords();
     LogCapture log;
-    EXPECT_TRUE(RecordRegistry::Register<StackRecord>("StackRecord", [](auto& r) { r.Field("PackagesInside", &StackRecord::PackagesInside); }));
+    EXPECT_TRUE(RecordRegistry::Register<StackRecord>(
+        "StackRecord", [](auto& r) { r.Field("PackagesInside", &StackRecord::PackagesInside); }));
     EXPECT_FALSE(RecordRegistry::Register<StackRecord>("OtherName", [](auto&) {}));
     EXPECT_FALSE(RecordRegistry::Register<UnregisteredRecord>("StackRecord", [](auto&) {}));
     EXPECT_FALSE(RecordRegistry::Register<UnregisteredRecord>("null", [](auto&) {}));
-    EXPECT_FALSE(RecordRegistry::Register<ListOnlyRecord>("ListOnlyRecord", [](auto& r) { r.Field("Ids", &ListOnlyRecord::Ids); }));
+    EXPECT_FALSE(RecordRegistry::Register<ListOnlyRecord>("ListOnlyRecord",
+                                                          [](auto& r) { r.Field("Ids", &ListOnlyRecord::Ids); }));
     EXPECT_EQ(log.Count(Engine::LogType::Error), 4);
     EXPECT_TRUE(RecordRegistry::Register<ListOnlyRecord>(
         "ListOnlyRecord", [](auto& r) { r.Field("Ids", &ListOnlyRecord::Ids); },
         [] { return std::make_shared<ListOnlyRecord>(std::vector<std::string>{}); }));
     Database db;
-    ASSERT_TRUE(db.LoadFromText("TollmereDB 1\ntable \"T\"\nentry \"E\"\nrecord \"r\" ListOnlyRecord{\"Ids\":[\"a\"]}\nend\n"));
+    ASSERT_TRUE(
+        db.LoadFromText("TollmereDB 1\ntable \"T\"\nentry \"E\"\nrecord \"r\" ListOnlyRecord{\"Ids\":[\"a\"]}\nend\n"));
     EXPECT_EQ(db.GetRecord<ListOnlyRecord>("T", "E", "r")->Ids, std::vector<std::string>{"a"});
     EXPECT_EQ(RecordRegistry::Find("StackRecord")->Type(), std::type_index(typeid(StackRecord)));
     EXPECT_EQ(RecordRegistry::Find(std::type_index(typeid(UnregisteredRecord))), nullptr);
@@ -409,15 +440,11 @@ TEST(QuotedText, UnicodeEscapesReadAsUtf8AndSurrogateHalvesAreDamage) {
         const char* value;
     };
     const Case cases[] = {
-        {R"("\u0041")", true, "A"},
-        {R"("\u00e9\u00C9")", true, "\u00E9\u00C9"},
-        {R"("\u07FF")", true, "\u07FF"},
-        {R"("\u0800")", true, "\u0800"},
-        {R"("\u20ac")", true, "\u20AC"},
-        {R"("\uFFFF")", true, "\xEF\xBF\xBF"},
+        {R"("\u0041")", true, "A"},       {R"("\u00e9\u00C9")", true, "\u00E9\u00C9"},
+        {R"("\u07FF")", true, "\u07FF"},  {R"("\u0800")", true, "\u0800"},
+        {R"("\u20ac")", true, "\u20AC"},  {R"("\uFFFF")", true, "\xEF\xBF\xBF"},
         {R"("\uD83D\uDE00")", false, ""},  // pairs are not joined: the writer never escapes above U+007F
-        {R"("\uDC00")", false, ""},
-        {R"("\u12")", false, ""},
+        {R"("\uDC00")", false, ""},       {R"("\u12")", false, ""},
         {R"("\u12G4")", false, ""},
     };
     for (const auto& c : cases) {

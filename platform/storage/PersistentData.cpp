@@ -23,8 +23,8 @@ Status PersistentData::SetPath(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder)) {
-        return Status::Failure("persistent data folder '" + folder.string() + "' cannot be created: " +
-                                   (ec ? ec.message() : std::string("not a folder")),
+        return Status::Failure("persistent data folder '" + folder.string() +
+                                   "' cannot be created: " + (ec ? ec.message() : std::string("not a folder")),
                                ec.value());
     }
     auto absolute = std::filesystem::absolute(folder, ec);

@@ -16,7 +16,9 @@ using Values = std::map<std::string, std::variant<std::int32_t, float, std::stri
 std::string Parse(std::string_view text, Values& out) {
     Detail::LineReader lines(text);
     std::string_view line;
-    auto at = [&](std::string_view message) { return "line " + std::to_string(lines.LineNumber()) + ": " + std::string(message); };
+    auto at = [&](std::string_view message) {
+        return "line " + std::to_string(lines.LineNumber()) + ": " + std::string(message);
+    };
     if (!lines.Next(line)) return "empty file";
     {
         Detail::Cursor cursor(line);
@@ -33,7 +35,8 @@ std::string Parse(std::string_view text, Values& out) {
             std::uint64_t expectedCount = 0;
             std::uint64_t expectedChecksum = 0;
             if (!cursor.ReadUInt64(expectedCount) || expectedCount != count) return at("wrong count in the end marker");
-            if (!cursor.ReadHex64(expectedChecksum) || expectedChecksum != Detail::Checksum64(text.substr(0, lines.LineStart())))
+            if (!cursor.ReadHex64(expectedChecksum) ||
+                expectedChecksum != Detail::Checksum64(text.substr(0, lines.LineStart())))
                 return at("checksum mismatch");
             if (!lines.LineTerminated()) return at("the end marker is cut short");
             while (lines.Next(line))
@@ -79,8 +82,10 @@ Status PreferenceStore::LoadLocked() const {
     std::string problem;
     auto text = FileSystem::ReadText(file);
     Values parsed;
-    if (!text) problem = text.Error();
-    else problem = Parse(text.Value(), parsed);
+    if (!text)
+        problem = text.Error();
+    else
+        problem = Parse(text.Value(), parsed);
     if (!problem.empty()) {
         // Starting empty is the only way on; the next save replaces the damaged file.
         dirty = true;
@@ -161,8 +166,10 @@ void PreferenceStore::Put(std::string_view key, T value) {
     std::lock_guard lock(mutex);
     EnsureLoaded();
     auto it = values.find(key);
-    if (it == values.end()) values.emplace(std::string(key), std::move(value));
-    else it->second = std::move(value);
+    if (it == values.end())
+        values.emplace(std::string(key), std::move(value));
+    else
+        it->second = std::move(value);
     dirty = true;
 }
 
@@ -189,7 +196,9 @@ std::optional<std::int32_t> PreferenceStore::TryGetInt(std::string_view key) con
     return std::nullopt;
 }
 void PreferenceStore::SetFloat(std::string_view key, float value) { Put(key, value); }
-float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const { return Read<float>(key, defaultValue); }
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const {
+    return Read<float>(key, defaultValue);
+}
 void PreferenceStore::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
 std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
     return Read<std::string>(key, defaultValue);

@@ -29,8 +29,7 @@ bool IsValidTypeName(const std::string& name) {
         if (!ok) return false;
     }
     // These read as values in the file.
-    return name != "null" && name != "true" && name != "false" && name != "nan" && name != "inf" &&
-           name != "infinity";
+    return name != "null" && name != "true" && name != "false" && name != "nan" && name != "inf" && name != "infinity";
 }
 
 struct DepthGuard {
@@ -56,10 +55,14 @@ bool RecordRegistry::Add(std::unique_ptr<RecordClass> recordClass) {
     if (sameType != registry.byType.end() && sameName != registry.byName.end() && sameType->second == sameName->second)
         return true;
     std::string problem;
-    if (!IsValidTypeName(name)) problem = "the name must be letters, digits and underscores";
-    else if (sameType != registry.byType.end()) problem = "the class is already registered as '" + sameType->second->Name() + "'";
-    else if (sameName != registry.byName.end()) problem = "another class is registered under that name";
-    else if (!recordClass->CanCreate()) problem = "it has no parameterless constructor and no factory was given";
+    if (!IsValidTypeName(name))
+        problem = "the name must be letters, digits and underscores";
+    else if (sameType != registry.byType.end())
+        problem = "the class is already registered as '" + sameType->second->Name() + "'";
+    else if (sameName != registry.byName.end())
+        problem = "another class is registered under that name";
+    else if (!recordClass->CanCreate())
+        problem = "it has no parameterless constructor and no factory was given";
     for (std::size_t i = 0; problem.empty() && i < recordClass->Fields().size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (recordClass->Fields()[i].name == recordClass->Fields()[j].name)
@@ -93,8 +96,7 @@ namespace Detail {
 
 bool WriteRecordValue(const Record& record, std::string& out, CodecContext& context) {
     const RecordClass* recordClass = RecordRegistry::FindFor(record);
-    if (!recordClass)
-        return Fail(context, std::string("record class ") + typeid(record).name() + " is not registered");
+    if (!recordClass) return Fail(context, std::string("record class ") + typeid(record).name() + " is not registered");
     if (context.depth >= maxRecordDepth) return Fail(context, "records nested too deeply (a record inside itself?)");
     DepthGuard guard(context);
     out += recordClass->Name();
@@ -132,12 +134,15 @@ bool ReadRecordValue(Cursor& cursor, std::shared_ptr<Record>& out, CodecContext&
                 return Fail(context, recordClass->Name() + ": expected a quoted field name and ':'");
             // Fields usually come in declared order; look further only when they do not.
             const RecordClass::Field* field = nullptr;
-            if (expected < fields.size() && fields[expected].name == fieldName) field = &fields[expected];
-            else field = recordClass->FindField(fieldName);
+            if (expected < fields.size() && fields[expected].name == fieldName)
+                field = &fields[expected];
+            else
+                field = recordClass->FindField(fieldName);
             if (field) expected = static_cast<std::size_t>(field - fields.data()) + 1;
             if (!field) {
                 // A field this version no longer knows: keep loading the rest.
-                if (!cursor.SkipValue()) return Fail(context, recordClass->Name() + "." + fieldName + ": damaged value");
+                if (!cursor.SkipValue())
+                    return Fail(context, recordClass->Name() + "." + fieldName + ": damaged value");
                 if (context.unknownFields++ == 0) context.firstUnknownField = recordClass->Name() + "." + fieldName;
                 continue;
             }

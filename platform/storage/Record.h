@@ -81,9 +81,12 @@ struct FieldCodec<bool> {
     }
     static bool Read(bool& value, Cursor& cursor, CodecContext& context) {
         auto word = cursor.Word();
-        if (word == "true") value = true;
-        else if (word == "false") value = false;
-        else return Fail(context, "expected true or false");
+        if (word == "true")
+            value = true;
+        else if (word == "false")
+            value = false;
+        else
+            return Fail(context, "expected true or false");
         return true;
     }
 };
@@ -100,7 +103,7 @@ struct FieldCodec<std::string> {
 };
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldCodec<E> {
     static_assert(sizeof(E) <= sizeof(std::int32_t), "enum fields are stored as 32-bit integers");
     static bool Write(E value, std::string& out, CodecContext&) {
@@ -192,7 +195,7 @@ struct FieldCodec<std::shared_ptr<std::vector<T>>> {
 };
 
 template <class R>
-    requires std::derived_from<R, Record>
+requires std::derived_from<R, Record>
 struct FieldCodec<std::shared_ptr<R>> {
     static bool Write(const std::shared_ptr<R>& value, std::string& out, CodecContext& context) {
         if (!value) {
@@ -295,7 +298,7 @@ public:
     // under the same name again is a no-op; a clash of names or classes is logged and refused.
     // Classes without a parameterless constructor pass a factory for loading.
     template <class T, class Describe>
-        requires std::derived_from<T, Record>
+    requires std::derived_from<T, Record>
     static bool Register(std::string typeName, Describe&& describe, std::function<std::shared_ptr<T>()> factory = {}) {
         std::vector<RecordClass::Field> fields;
         RecordFields<T> builder(fields);

@@ -36,11 +36,11 @@ using Engine::Testing::LogCapture;
 
 class StorageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(PersistentData::SetPath(folder / "persistent"));
-    }
+    void SetUp() override { ASSERT_TRUE(PersistentData::SetPath(folder / "persistent")); }
     // The folder may have been made read-only by a test.
-    void TearDown() override { std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add); }
+    void TearDown() override {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    }
     std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
         std::vector<std::string> names;
         for (auto& item : std::filesystem::directory_iterator(dir)) names.push_back(item.path().filename().string());
@@ -156,9 +156,9 @@ TEST_F(StorageTest, TheBackgroundWriterWritesInOrderAndAWaitingWriteIsReplacedBy
                                     return Status::Success();
                                 }}));
     EXPECT_TRUE(writer.Submit({folder / "c", "third", std::nullopt, [&] {
-        order.push_back("c");
-        return Status::Success();
-    }}));
+                                   order.push_back("c");
+                                   return Status::Success();
+                               }}));
     EXPECT_FALSE(writer.WaitUntilIdle(std::chrono::milliseconds(20)));
     release.set_value();
     ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
@@ -212,7 +212,8 @@ TEST_F(StorageTest, AFolderLockRefusesEveryOtherHolderUntilItGoes) {
     EXPECT_TRUE(DataFolderLock::Acquire(folder));
     if (::geteuid() != 0) {
         std::filesystem::create_directory(folder / "readonly");
-        std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(folder / "readonly",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         auto refused = DataFolderLock::Acquire(folder / "readonly");
         ASSERT_FALSE(refused);
         EXPECT_NE(refused.Error().find("cannot be written"), std::string::npos) << refused.Error();
@@ -298,8 +299,8 @@ TEST_F(StorageTest, PreferencesOfAnEarlierFileNameAreTakenOverOnce) {
 }
 
 TEST_F(StorageTest, DamagedPreferencesStartEmptyWithOneErrorLine) {
-    const std::string garbage[] = {"\x01\x02garbage\xff", "TollmerePrefs 1\nint \"a\" 1\n", "TollmerePrefs 1\nint \"a\" x\nend 1 0\n",
-                                   ""};
+    const std::string garbage[] = {"\x01\x02garbage\xff", "TollmerePrefs 1\nint \"a\" 1\n",
+                                   "TollmerePrefs 1\nint \"a\" x\nend 1 0\n", ""};
     for (const auto& content : garbage) {
         Put("persistent/Preferences.txt", content);
         LogCapture log;
@@ -365,7 +366,8 @@ TEST_F(StorageTest, ResourceNamesFollowFilesAddedAndRemovedInASettledFolder) {
     Resources::SetRoot(folder / "data");
     // A folder untouched for an hour: its listing is kept, and each change moves its time again.
     const auto settle = [&] {
-        std::filesystem::last_write_time(folder / "data/Tables", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        std::filesystem::last_write_time(folder / "data/Tables",
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     };
     settle();
     EXPECT_EQ(Resources::LoadText("Tables/a"), "1");

@@ -208,8 +208,8 @@ bool Cursor::SkipValue(int depth) {
     if (c == '-' || c == '+' || c == '.' || IsWordChar(c)) {
         // A number or a word; a word directly followed by '{' is a record.
         auto start = position;
-        while (position < text.size() && (IsWordChar(text[position]) || text[position] == '-' ||
-                                           text[position] == '+' || text[position] == '.'))
+        while (position < text.size() &&
+               (IsWordChar(text[position]) || text[position] == '-' || text[position] == '+' || text[position] == '.'))
             ++position;
         if (position == start) return false;
         if (Peek() != '{') return true;

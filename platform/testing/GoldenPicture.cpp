@@ -64,7 +64,8 @@ std::filesystem::path GoldenPath(const std::string& name) {
     std::filesystem::create_directories(out);
     actual.WritePNG(out / (name + ".actual.png"));
     if (differing > 0) diff.WritePNG(out / (name + ".diff.png"));
-    return ::testing::AssertionFailure() << problem << "; the actual picture is in " << (out / (name + ".actual.png")).string();
+    return ::testing::AssertionFailure() << problem << "; the actual picture is in "
+                                         << (out / (name + ".actual.png")).string();
 }
 
 }  // namespace Engine::Testing

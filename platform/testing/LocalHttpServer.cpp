@@ -61,7 +61,8 @@ X509* NewCertificate(EVP_PKEY* key, std::string_view commonName, X509* issuer, E
         AddExtension(certificate, signer, NID_ext_key_usage, "serverAuth");
     }
     AddExtension(certificate, signer, NID_subject_key_identifier, "hash");
-    if (!X509_sign(certificate, issuerKey ? issuerKey : key, EVP_sha256())) throw std::runtime_error("could not sign a certificate");
+    if (!X509_sign(certificate, issuerKey ? issuerKey : key, EVP_sha256()))
+        throw std::runtime_error("could not sign a certificate");
     return certificate;
 }
 
@@ -86,19 +87,22 @@ std::string TestCertificate::Pem() const {
 
 TestCertificateAuthority::TestCertificateAuthority(std::string_view commonName) {
     EVP_PKEY* key = NewKey();
-    root_ = std::make_unique<TestCertificate>(key, NewCertificate(key, commonName, nullptr, nullptr, true, {}, -1, 365));
+    root_ =
+        std::make_unique<TestCertificate>(key, NewCertificate(key, commonName, nullptr, nullptr, true, {}, -1, 365));
 }
 
-std::unique_ptr<TestCertificate> TestCertificateAuthority::Issue(const std::vector<std::string>& names, int fromDays, int toDays) const {
+std::unique_ptr<TestCertificate> TestCertificateAuthority::Issue(const std::vector<std::string>& names, int fromDays,
+                                                                 int toDays) const {
     EVP_PKEY* key = NewKey();
-    X509* certificate = NewCertificate(key, names.empty() ? "server" : names.front(), root_->certificate(), root_->key(), false,
-                                       names, fromDays, toDays);
+    X509* certificate = NewCertificate(key, names.empty() ? "server" : names.front(), root_->certificate(),
+                                       root_->key(), false, names, fromDays, toDays);
     return std::make_unique<TestCertificate>(key, certificate);
 }
 
 std::unique_ptr<TestCertificate> TestCertificateAuthority::SelfSigned(const std::vector<std::string>& names) {
     EVP_PKEY* key = NewKey();
-    return std::make_unique<TestCertificate>(key, NewCertificate(key, "self-signed", nullptr, nullptr, false, names, -1, 30));
+    return std::make_unique<TestCertificate>(
+        key, NewCertificate(key, "self-signed", nullptr, nullptr, false, names, -1, 30));
 }
 
 LocalHttpServer::LocalHttpServer() : server_(std::make_unique<httplib::Server>()) {}
@@ -124,7 +128,8 @@ void LocalHttpServer::Stop() {
 std::string LocalHttpServer::Url(std::string_view path) const { return UrlForHost("127.0.0.1", path); }
 
 std::string LocalHttpServer::UrlForHost(std::string_view host, std::string_view path) const {
-    return std::string(tls_ ? "https://" : "http://") + std::string(host) + ":" + std::to_string(port_) + std::string(path);
+    return std::string(tls_ ? "https://" : "http://") + std::string(host) + ":" + std::to_string(port_) +
+           std::string(path);
 }
 
 void HandlerGate::Wait() {
@@ -140,11 +145,12 @@ void HandlerGate::Open() {
 
 void AddTrickle(LocalHttpServer& server, const std::string& path, HandlerGate& gate) {
     server.server().Get(path, [&gate](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(4, "application/octet-stream", [&gate](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            if (offset == 2) gate.Wait();
-            sink.write(offset < 2 ? "ab" : "cd", 2);
-            return true;
-        });
+        res.set_content_provider(4, "application/octet-stream",
+                                 [&gate](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                     if (offset == 2) gate.Wait();
+                                     sink.write(offset < 2 ? "ab" : "cd", 2);
+                                     return true;
+                                 });
     });
 }
 

@@ -41,7 +41,8 @@ public:
     std::string Pem() const { return root_->Pem(); }
     // A server certificate for the given names ("127.0.0.1" becomes an IP entry, others DNS entries),
     // valid from `fromDays` to `toDays` days around now.
-    std::unique_ptr<TestCertificate> Issue(const std::vector<std::string>& names, int fromDays = -1, int toDays = 30) const;
+    std::unique_ptr<TestCertificate> Issue(const std::vector<std::string>& names, int fromDays = -1,
+                                           int toDays = 30) const;
     // One that no authority vouches for.
     static std::unique_ptr<TestCertificate> SelfSigned(const std::vector<std::string>& names);
 

@@ -68,6 +68,8 @@ bool TestHost::StepUntil(const std::function<bool()>& condition, int maxFrames, 
     return condition();
 }
 
-void TestHost::LoadScene(std::string name, SceneBuilder builder) { SceneManager::LoadScene(std::move(name), std::move(builder)); }
+void TestHost::LoadScene(std::string name, SceneBuilder builder) {
+    SceneManager::LoadScene(std::move(name), std::move(builder));
+}
 
 }  // namespace Engine::Testing

@@ -48,8 +48,8 @@ std::string VisualLine(std::string_view line, bool rightToLeftBase) {
     fribidi_join_arabic(types.data(), length, levels.data(), joining.data());
     std::vector<FriBidiChar> shaped = logical;
     fribidi_shape(FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC, levels.data(), length, joining.data(), shaped.data());
-    if (!fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC, types.data(), length, 0, direction, levels.data(),
-                              shaped.data(), map.data()))
+    if (!fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC, types.data(), length, 0, direction,
+                              levels.data(), shaped.data(), map.data()))
         return std::string(line);
     std::string visual;
     for (FriBidiStrIndex i = 0; i < length; ++i) {
@@ -69,7 +69,8 @@ std::string Bidi::ToVisual(std::string_view text, bool rightToLeftBase) {
     std::size_t start = 0;
     while (true) {
         const std::size_t end = text.find('\n', start);
-        out += VisualLine(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), rightToLeftBase);
+        out += VisualLine(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start),
+                          rightToLeftBase);
         if (end == std::string_view::npos) break;
         out += '\n';
         start = end + 1;

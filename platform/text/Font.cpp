@@ -61,7 +61,8 @@ std::shared_ptr<Font> Font::LoadResource(std::string_view name) {
 }
 
 Task<std::shared_ptr<Font>> Font::LoadAddressableAsync(std::string key, CancellationToken token) {
-    Storage::AddressableHandle handle = co_await Storage::AddressableContentAsync::LoadAsync(std::move(key), std::move(token));
+    Storage::AddressableHandle handle =
+        co_await Storage::AddressableContentAsync::LoadAsync(std::move(key), std::move(token));
     std::shared_ptr<const Storage::AddressableAsset> asset = handle.Result();
     // The font reads its own file, so the content need not stay held.
     std::shared_ptr<Font> font = asset ? LoadFromFile(asset->path) : nullptr;

@@ -170,7 +170,8 @@ void TweenCore::Kill() {
 }
 
 void TweenCore::NotifyEnded() {
-    if (killed && ended && !ended->IsCompleted()) ended->TrySetResult(complete ? TweenEnd::Completed : TweenEnd::Killed, false);
+    if (killed && ended && !ended->IsCompleted())
+        ended->TrySetResult(complete ? TweenEnd::Completed : TweenEnd::Killed, false);
 }
 
 Task<TweenEnd> TweenCore::Completion() {

@@ -108,7 +108,8 @@ public:
     using Setter = std::function<void(const T&)>;
     using Mix = T (*)(const T& from, const T& to, float t);
 
-    ValueTweenCore(Getter g, Setter s, T endValue, Mix mix) : getter(std::move(g)), setter(std::move(s)), end(endValue), mix_(mix) {}
+    ValueTweenCore(Getter g, Setter s, T endValue, Mix mix)
+        : getter(std::move(g)), setter(std::move(s)), end(endValue), mix_(mix) {}
 
     Getter getter;
     Setter setter;

@@ -66,7 +66,8 @@ TEST_F(TweenTest, KillByTargetLetsANewerTweenTakeOverFromWhereTheOldOneStopped) 
     EXPECT_TRUE(firstKilled);
     EXPECT_FALSE(Tweens::IsTweening(transform));
     bool secondCompleted = false;
-    Tween second = Tweens::LocalMove(transform, {2, 2, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { secondCompleted = true; });
+    Tween second =
+        Tweens::LocalMove(transform, {2, 2, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { secondCompleted = true; });
     host.Step(2, kStep);
     ExpectNear(transform.localPosition(), {2, 1, 0});  // from (2, 0, 0), not from the first start
     host.Step(2, kStep);
@@ -125,7 +126,8 @@ TEST_F(TweenTest, ATweenAndAWaitOfOneLengthStartedTogetherEndInTheSameFrame) {
 
 TEST_F(TweenTest, DelayHoldsTheStartAndStartValuesAreReadWhenItEnds) {
     int starts = 0;
-    Tween t = Tweens::LocalMove(transform, {1, 0, 0}, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear).OnStart([&] { ++starts; });
+    Tween t =
+        Tweens::LocalMove(transform, {1, 0, 0}, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear).OnStart([&] { ++starts; });
     host.Step(1, kStep);
     transform.SetLocalPosition({0, 3, 0});  // moved by someone else during the delay
     host.Step(1, kStep);
@@ -182,7 +184,9 @@ TEST_F(TweenTest, FiniteRestartLoopsRunFromTheStartEachTime) {
 TEST_F(TweenTest, SequenceRunsJoinedTweensTogetherThenAppendedOnesAndCallbacksInOrder) {
     std::vector<std::string> log;
     Sequence seq = Tweens::CreateSequence();
-    seq.Append(Tweens::LocalMove(transform, {1, 0, 0}, 0.5f).SetEase(Ease::Linear).OnComplete([&] { log.push_back("move"); }))
+    seq.Append(Tweens::LocalMove(transform, {1, 0, 0}, 0.5f).SetEase(Ease::Linear).OnComplete([&] {
+           log.push_back("move");
+       }))
         .Join(Tweens::Scale(transform, 3.0f, 1.0f).SetEase(Ease::Linear).OnComplete([&] { log.push_back("scale"); }))
         .AppendCallback([&] { log.push_back("callback"); })
         .Append(Tweens::LocalRotate(transform, Vector3(0, 90, 0), 0.5f).SetEase(Ease::Linear))
@@ -223,7 +227,7 @@ TEST_F(TweenTest, RestartLoopedSequenceResetsItsItemsAndRepeatsItsCallbacks) {
     ASSERT_EQ(atCallback.size(), 1u);
     ExpectNear(atCallback[0], {1, 1, 0});
     ExpectNear(transform.localPosition(), {0, 0, 0});  // the boundary is the start of the second loop
-    host.Step(1, kStep);  // second loop: back at the first item, halfway
+    host.Step(1, kStep);                               // second loop: back at the first item, halfway
     ExpectNear(transform.localPosition(), {0.5f, 0, 0});
     host.Step(3, kStep);
     ExpectNear(transform.localPosition(), {1, 1, 0});
@@ -301,7 +305,8 @@ TEST_F(TweenTest, GraphicColourTweenIsTargetedAtTheGraphic) {
 TEST_F(TweenTest, DestroyedTargetStopsItsTweensSilently) {
     SceneObject& doomed = host.CreateObject("Doomed");
     int calls = 0;
-    Tween single = Tweens::Move(doomed.transform(), {5, 0, 0}, 1.0f).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
+    Tween single =
+        Tweens::Move(doomed.transform(), {5, 0, 0}, 1.0f).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
     Sequence seq = Tweens::CreateSequence();
     seq.Append(Tweens::Scale(doomed.transform(), 0.0f, 1.0f));
     seq.SetTarget(doomed.transform()).OnComplete([&] { ++calls; });
@@ -383,7 +388,7 @@ TEST_F(TweenTest, AwaitedTweensResumeInTheFrameTheyEndAndTellHowTheyEnded) {
     killed.Kill();
     Object::Destroy(SceneObject::Find("Gone"));
     EXPECT_EQ(log, std::vector<std::string>{"killed@3"});  // a Kill between frames ends the wait at once
-    host.Step(6);  // 0.15 s: the sequence ends in frame 9
+    host.Step(6);                                          // 0.15 s: the sequence ends in frame 9
     EXPECT_EQ(log, (std::vector<std::string>{"killed@3", "killed@4", "onComplete@9", "completed@9"}));
     EXPECT_TRUE(waitSequence.IsCompletedSuccessfully());
     EXPECT_TRUE(waitKilled.IsCompletedSuccessfully());

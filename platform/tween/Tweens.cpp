@@ -117,7 +117,9 @@ public:
 };
 
 void Manager::EnsureRunning() {
-    if (!hook_) hook_ = FrameHooks::Add(FramePhase::Update, [] { TheManager().Update(); }, 100);
+    if (!hook_)
+        hook_ = FrameHooks::Add(
+            FramePhase::Update, [] { TheManager().Update(); }, 100);
     if (!host_) {
         SceneObject& go = SceneObject::Create("[Tweens]");
         go.AddComponent<TweensHost>();
@@ -140,12 +142,15 @@ float MixFloat(const float& a, const float& b, float t) { return a + (b - a) * t
 Vector2 MixVector2(const Vector2& a, const Vector2& b, float t) { return Vector2::LerpUnclamped(a, b, t); }
 Vector3 MixVector3(const Vector3& a, const Vector3& b, float t) { return Vector3::LerpUnclamped(a, b, t); }
 Color MixColor(const Color& a, const Color& b, float t) { return Color::LerpUnclamped(a, b, t); }
-Quaternion MixQuaternion(const Quaternion& a, const Quaternion& b, float t) { return Quaternion::SlerpUnclamped(a, b, t); }
+Quaternion MixQuaternion(const Quaternion& a, const Quaternion& b, float t) {
+    return Quaternion::SlerpUnclamped(a, b, t);
+}
 
 // Hops along the way: the base path follows the eased progress and each hop is a parabola on top.
 class JumpCore final : public TweenCore {
 public:
-    JumpCore(Transform& t, const Vector3& end, float power, int jumps) : transform_(&t), end_(end), power_(power), jumps_(jumps) {}
+    JumpCore(Transform& t, const Vector3& end, float power, int jumps)
+        : transform_(&t), end_(end), power_(power), jumps_(jumps) {}
 
 protected:
     void Startup() override {
@@ -201,7 +206,8 @@ Tween OnTransform(Tween tween, Transform& t) { return tween.SetTarget(t); }
 Tween Tween::FromCore(std::shared_ptr<detail::TweenCore> core) { return Tween(std::move(core)); }
 
 Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration) {
-    return MakeValue<float>(std::move(getter), [s = std::move(setter)](const float& v) { s(v); }, end, duration, &MixFloat);
+    return MakeValue<float>(
+        std::move(getter), [s = std::move(setter)](const float& v) { s(v); }, end, duration, &MixFloat);
 }
 Tween Tweens::To(std::function<Vector2()> getter, std::function<void(const Vector2&)> setter, const Vector2& end,
                  float duration) {
@@ -229,24 +235,25 @@ Tween Tweens::Fade(std::function<Color()> getter, std::function<void(const Color
 
 Tween Tweens::Move(Transform& t, const Vector3& end, float duration) {
     Transform* p = &t;
-    return OnTransform(MakeValue<Vector3>([p] { return p->position(); }, [p](const Vector3& v) { p->SetPosition(v); }, end,
-                                          duration, &MixVector3),
+    return OnTransform(MakeValue<Vector3>([p] { return p->position(); }, [p](const Vector3& v) { p->SetPosition(v); },
+                                          end, duration, &MixVector3),
                        t);
 }
 
 Tween Tweens::LocalMove(Transform& t, const Vector3& end, float duration) {
     Transform* p = &t;
-    return OnTransform(MakeValue<Vector3>([p] { return p->localPosition(); },
-                                          [p](const Vector3& v) { p->SetLocalPosition(v); }, end, duration, &MixVector3),
-                       t);
+    return OnTransform(
+        MakeValue<Vector3>([p] { return p->localPosition(); }, [p](const Vector3& v) { p->SetLocalPosition(v); }, end,
+                           duration, &MixVector3),
+        t);
 }
 
 Tween Tweens::Rotate(Transform& t, const Quaternion& end, float duration) {
     Transform* p = &t;
-    return OnTransform(MakeValue<Quaternion>([p] { return p->rotation(); },
-                                             [p](const Quaternion& q) { p->SetRotation(q); }, end.normalized(), duration,
-                                             &MixQuaternion),
-                       t);
+    return OnTransform(
+        MakeValue<Quaternion>([p] { return p->rotation(); }, [p](const Quaternion& q) { p->SetRotation(q); },
+                              end.normalized(), duration, &MixQuaternion),
+        t);
 }
 
 Tween Tweens::Rotate(Transform& t, const Vector3& endEuler, float duration, RotateMode mode) {
@@ -260,18 +267,18 @@ Tween Tweens::Rotate(Transform& t, const Vector3& endEuler, float duration, Rota
 
 Tween Tweens::LocalRotate(Transform& t, const Quaternion& end, float duration) {
     Transform* p = &t;
-    return OnTransform(MakeValue<Quaternion>([p] { return p->localRotation(); },
-                                             [p](const Quaternion& q) { p->SetLocalRotation(q); }, end.normalized(),
-                                             duration, &MixQuaternion),
-                       t);
+    return OnTransform(
+        MakeValue<Quaternion>([p] { return p->localRotation(); }, [p](const Quaternion& q) { p->SetLocalRotation(q); },
+                              end.normalized(), duration, &MixQuaternion),
+        t);
 }
 
 Tween Tweens::LocalRotate(Transform& t, const Vector3& endEuler, float duration, RotateMode mode) {
     if (mode == RotateMode::Fast) return LocalRotate(t, Quaternion::Euler(endEuler), duration);
     Transform* p = &t;
     return OnTransform(MakeValue<Vector3>([p] { return p->localEulerAngles(); },
-                                          [p](const Vector3& e) { p->SetLocalRotation(Quaternion::Euler(e)); }, endEuler,
-                                          duration, &MixVector3),
+                                          [p](const Vector3& e) { p->SetLocalRotation(Quaternion::Euler(e)); },
+                                          endEuler, duration, &MixVector3),
                        t);
 }
 
@@ -309,7 +316,8 @@ Tween Tweens::AnchoredPosition(UI::RectTransform& t, const Vector3& end, float d
 
 Tween Tweens::Alpha(UI::CanvasGroup& group, float end, float duration) {
     UI::CanvasGroup* p = &group;
-    return MakeValue<float>([p] { return p->alpha(); }, [p](const float& a) { p->SetAlpha(a); }, end, duration, &MixFloat)
+    return MakeValue<float>([p] { return p->alpha(); }, [p](const float& a) { p->SetAlpha(a); }, end, duration,
+                            &MixFloat)
         .SetTarget(group);
 }
 

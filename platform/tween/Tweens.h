@@ -16,7 +16,7 @@ class RectTransform;
 class CanvasGroup;
 class Graphic;
 }  // namespace UI
-}
+}  // namespace Engine
 
 namespace Engine::Tweening {
 
@@ -77,14 +77,14 @@ public:
     // OnComplete). Returns how many. Tweens nested in a sequence go with their sequence only.
     static int Kill(const void* targetKey, bool complete = false);
     template <class T>
-        requires std::is_base_of_v<Object, T>
+    requires std::is_base_of_v<Object, T>
     static int Kill(const T& target, bool complete = false) {
         return Kill(static_cast<const void*>(static_cast<const Object*>(&target)), complete);
     }
     static int KillAll(bool complete = false);
     static bool IsTweening(const void* targetKey);
     template <class T>
-        requires std::is_base_of_v<Object, T>
+    requires std::is_base_of_v<Object, T>
     static bool IsTweening(const T& target) {
         return IsTweening(static_cast<const void*>(static_cast<const Object*>(&target)));
     }

@@ -8,10 +8,10 @@ namespace Engine::UI {
 
 // How a root canvas with a reference size grows with the screen.
 enum class CanvasScaleRule {
-    MatchWidth,      // the canvas is as wide as the reference
-    MatchHeight,     // the canvas is as high as the reference
-    Blend,           // between the two by `heightWeight` (0 width, 1 height), geometrically
-    FitReference,    // the smaller of the two: the whole reference fits, the canvas grows the other way
+    MatchWidth,    // the canvas is as wide as the reference
+    MatchHeight,   // the canvas is as high as the reference
+    Blend,         // between the two by `heightWeight` (0 width, 1 height), geometrically
+    FitReference,  // the smaller of the two: the whole reference fits, the canvas grows the other way
 };
 
 // Where UI elements are drawn: a canvas draws the graphics below it, up to the next nested canvas.

@@ -2,7 +2,6 @@
 
 #include "platform/ui/ElementLayout.h"
 
-
 #include <algorithm>
 
 namespace Engine::UI {
@@ -227,7 +226,9 @@ public:
 }  // namespace
 
 FoldoutElement::FoldoutElement()
-    : titleBar_(std::make_shared<FoldoutTitleBar>()), title_(std::make_shared<Label>()), content_(std::make_shared<VisualElement>()) {
+    : titleBar_(std::make_shared<FoldoutTitleBar>()),
+      title_(std::make_shared<Label>()),
+      content_(std::make_shared<VisualElement>()) {
     AddToClassList(kClass);
     titleBar_->AddToClassList(kTitleClass);
     titleBar_->style.flexDirection = FlexDirection::Row;

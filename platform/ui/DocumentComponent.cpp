@@ -40,7 +40,8 @@ void Panel::Unregister(Panel& panel) {
 }
 
 void DocumentComponent::LayoutShownPanels() {
-    const float screenW = static_cast<float>(Render::Screen::width()), screenH = static_cast<float>(Render::Screen::height());
+    const float screenW = static_cast<float>(Render::Screen::width()),
+                screenH = static_cast<float>(Render::Screen::height());
     for (Panel* panel : Panel::Shown()) {
         if (!panel->root) continue;
         panel->scale = std::max(0.05f, Render::Screen::dpi() / panel->referenceDpi);
@@ -55,7 +56,8 @@ void DocumentComponent::OnEnable() {
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
-        FrameHooks::Add(FramePhase::LateUpdate, [] { LayoutShownPanels(); }, 100);
+        FrameHooks::Add(
+            FramePhase::LateUpdate, [] { LayoutShownPanels(); }, 100);
     }
     Build();
 }
@@ -122,7 +124,8 @@ std::shared_ptr<const StyleSheet> DefaultControlStyles() {
             all(r.margin, 2.0f);
             all(r.padding, 2.0f);
         }
-        for (const char* cls : {TextFieldElement::kClass, DropdownElement::kClass, SliderElement::kClass, ToggleElement::kClass}) {
+        for (const char* cls :
+             {TextFieldElement::kClass, DropdownElement::kClass, SliderElement::kClass, ToggleElement::kClass}) {
             auto& r = s->Rule(cls);
             all(r.margin, 2.0f);
         }

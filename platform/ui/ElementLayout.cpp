@@ -93,7 +93,8 @@ int& RunDepth() {
 
 void Place(VisualElement& element, const Rect& box) {
     if (element.layout() == box) return;
-    if (!element.geometryChanged.Empty()) PendingChanges().push_back({element.weak_from_this(), {element.layout(), box}});
+    if (!element.geometryChanged.Empty())
+        PendingChanges().push_back({element.weak_from_this(), {element.layout(), box}});
     element.SetLayout(box);
 }
 
@@ -254,13 +255,15 @@ void ElementLayout::Arrange(VisualElement& element, const ResolvedStyle& s, cons
             if (!off[static_cast<std::size_t>(side)]) return std::nullopt;
             return off[static_cast<std::size_t>(side)]->Resolve(whole);
         };
-        const auto left = offsetOf(StyleRecord::Left, paddingBox.width), right = offsetOf(StyleRecord::Right, paddingBox.width);
-        const auto top = offsetOf(StyleRecord::Top, paddingBox.height), bottom = offsetOf(StyleRecord::Bottom, paddingBox.height);
-        float w = cs.width ? cs.width->Resolve(paddingBox.width)
+        const auto left = offsetOf(StyleRecord::Left, paddingBox.width),
+                   right = offsetOf(StyleRecord::Right, paddingBox.width);
+        const auto top = offsetOf(StyleRecord::Top, paddingBox.height),
+                   bottom = offsetOf(StyleRecord::Bottom, paddingBox.height);
+        float w = cs.width          ? cs.width->Resolve(paddingBox.width)
                   : (left && right) ? paddingBox.width - *left - *right
                                     : MeasureWidth(*child, cs);
         w = std::max({0.0f, w, MinOf(cs.minWidth, paddingBox.width)});
-        float h = cs.height ? cs.height->Resolve(paddingBox.height)
+        float h = cs.height         ? cs.height->Resolve(paddingBox.height)
                   : (top && bottom) ? paddingBox.height - *top - *bottom
                                     : MeasureHeight(*child, cs, w);
         h = std::max({0.0f, h, MinOf(cs.minHeight, paddingBox.height)});

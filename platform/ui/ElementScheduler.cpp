@@ -42,7 +42,8 @@ void EnsureHook() {
     if (added) return;
     added = true;
     // After the objects' Update, so a step sees this frame's game state.
-    FrameHooks::Add(FramePhase::Update, [] { ElementScheduler::TickAll(); }, 50);
+    FrameHooks::Add(
+        FramePhase::Update, [] { ElementScheduler::TickAll(); }, 50);
 }
 
 bool Finished(const ScheduledItem::State& s) { return s.cancelled || s.life.expired(); }
@@ -104,14 +105,16 @@ void ElementScheduler::TickAll() {
             item->cancelled = true;
         } else if (item->intervalMs > 0) {
             item->dueMs += static_cast<double>(item->intervalMs);
-            if (item->dueMs < now) item->dueMs = now + static_cast<double>(item->intervalMs);  // a stall skips missed runs
+            if (item->dueMs < now)
+                item->dueMs = now + static_cast<double>(item->intervalMs);  // a stall skips missed runs
         }
     }
     items.erase(std::remove_if(items.begin(), items.end(), [](const auto& s) { return Finished(*s); }), items.end());
 }
 
 std::size_t ElementScheduler::pendingCountForTests() {
-    return static_cast<std::size_t>(std::count_if(Items().begin(), Items().end(), [](const auto& s) { return !Finished(*s); }));
+    return static_cast<std::size_t>(
+        std::count_if(Items().begin(), Items().end(), [](const auto& s) { return !Finished(*s); }));
 }
 
 }  // namespace Engine::UI

@@ -25,8 +25,8 @@ public:
     // Active, enabled, and under canvases that all draw.
     bool IsDrawn() const;
 
-    // The graphics of the objects active in the hierarchy, in hierarchy order. For callers that ask every frame; it casts only the
-    // components of objects that changed since the last call.
+    // The graphics of the objects active in the hierarchy, in hierarchy order. For callers that ask every frame; it
+    // casts only the components of objects that changed since the last call.
     static std::vector<Graphic*> ActiveInHierarchyOrder();
     // The same graphics in the order they are drawn, and hit-tested in from the end: by their root
     // canvases' sorting order, in hierarchy order within one order.

@@ -90,8 +90,8 @@ struct PassState {
         const Vector3 b = matrix.MultiplyPoint3x4({rect.xMax(), rect.yMax(), 0});
         const Vector3 c = matrix.MultiplyPoint3x4({rect.xMax(), rect.yMin(), 0});
         const Vector3 d = matrix.MultiplyPoint3x4({rect.xMin(), rect.yMax(), 0});
-        return Rect::MinMaxRect(std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}), std::max({a.x, b.x, c.x, d.x}),
-                                std::max({a.y, b.y, c.y, d.y}));
+        return Rect::MinMaxRect(std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}),
+                                std::max({a.x, b.x, c.x, d.x}), std::max({a.y, b.y, c.y, d.y}));
     }
 
     // A pointer movement in screen pixels as a movement in GUI coordinates.
@@ -235,7 +235,9 @@ void ImmediateGui::Label(const Rect& rect, std::string_view text, const GuiStyle
     s.Add(GuiElementKind::Label, s.ToScreen(rect), text, style);
 }
 
-bool ImmediateGui::Button(const Rect& rect, std::string_view text) { return Button(rect, text, PassState::Get().skin.button); }
+bool ImmediateGui::Button(const Rect& rect, std::string_view text) {
+    return Button(rect, text, PassState::Get().skin.button);
+}
 
 bool ImmediateGui::Button(const Rect& rect, std::string_view text, const GuiStyle& style) {
     PassState& s = Pass();
@@ -312,7 +314,8 @@ void ImmediateGui::QueueClick(const Vector2& at) { QueueInput({at, true, false, 
 void ImmediateGui::QueueDrag(const Vector2& from, const Vector2& to, int steps) {
     steps = std::max(steps, 1);
     QueueInput({from, true, true, false, {}});
-    for (int i = 1; i <= steps; ++i) QueueInput({from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)), false, true, false, {}});
+    for (int i = 1; i <= steps; ++i)
+        QueueInput({from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)), false, true, false, {}});
     QueueInput({to, false, false, true, {}});
 }
 

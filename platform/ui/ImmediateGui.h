@@ -15,9 +15,15 @@ namespace Engine::UI {
 class PixelTexture;
 
 enum class GuiTextAlignment {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // How a GUI element writes its text. A font size of 0 means the drawing window's default size.
@@ -58,9 +64,9 @@ struct GuiElement {
     Color tint = Color::white();
     bool enabled = true;  // a disabled control is drawn greyed and takes no input
     float scale = 1;      // the GUI matrix's scale when it was laid out: text is drawn that much larger
-    bool on = false;                             // a toggle's state after this pass
+    bool on = false;      // a toggle's state after this pass
     float value = 0, minValue = 0, maxValue = 0;  // a slider's value and range after this pass
-    const PixelTexture* texture = nullptr;       // valid while the caller keeps the texture
+    const PixelTexture* texture = nullptr;        // valid while the caller keeps the texture
 };
 
 // One frame of pointer and keyboard input for the GUI pass, in the pass's coordinates (pixels, origin

@@ -56,16 +56,19 @@ TEST_F(ImmediateGuiTest, RecordsWhatWasLaidOutInScreenPixels) {
     panel.layout = [&] {
         ImmediateGui::Label({5, 5, 100, 20}, "outside");
         ImmediateGui::SetTint(Color::cyan());
-        ImmediateGui::Window(7, {100, 50, 200, 100}, [&](int id) {
-            EXPECT_EQ(id, 7);
-            ImmediateGui::Box({0, 0, 200, 20}, "box");
-            ImmediateGui::Label({10, 30, 50, 20}, "big", big);
-            ImmediateGui::Button({150, 80, 100, 40}, "clipped");  // reaches past the window's corner
-            ImmediateGui::Toggle({10, 60, 20, 20}, true, "on");
-            ImmediateGui::HorizontalSlider({40, 60, 100, 10}, 5, 0, 10);
-            ImmediateGui::TextField({0, 85, 100, 15}, "text");
-            ImmediateGui::DrawTexture({180, 0, 4, 2}, texture);
-        }, "Title");
+        ImmediateGui::Window(
+            7, {100, 50, 200, 100},
+            [&](int id) {
+                EXPECT_EQ(id, 7);
+                ImmediateGui::Box({0, 0, 200, 20}, "box");
+                ImmediateGui::Label({10, 30, 50, 20}, "big", big);
+                ImmediateGui::Button({150, 80, 100, 40}, "clipped");  // reaches past the window's corner
+                ImmediateGui::Toggle({10, 60, 20, 20}, true, "on");
+                ImmediateGui::HorizontalSlider({40, 60, 100, 10}, 5, 0, 10);
+                ImmediateGui::TextField({0, 85, 100, 15}, "text");
+                ImmediateGui::DrawTexture({180, 0, 4, 2}, texture);
+            },
+            "Title");
     };
     host.Step();
     EXPECT_EQ(panel.calls, (std::vector<std::string>{"Update", "LateUpdate", "Gui"}));
@@ -144,9 +147,9 @@ TEST_F(ImmediateGuiTest, ControlsAnswerScriptedClicksDragsAndTyping) {
         });
     };
 
-    ImmediateGui::QueueClick({10, 10});    // frame 1: A
-    ImmediateGui::QueueClick({150, 10});   // frame 2: nothing there
-    ImmediateGui::QueueClick({210, 10});   // frame 3: B, inside the window
+    ImmediateGui::QueueClick({10, 10});   // frame 1: A
+    ImmediateGui::QueueClick({150, 10});  // frame 2: nothing there
+    ImmediateGui::QueueClick({210, 10});  // frame 3: B, inside the window
     host.Step(4);
     EXPECT_EQ(clicks, (std::vector<int>{1, -3}));
 

@@ -116,7 +116,8 @@ void ReadStyle(const Json& object, StyleRecord& style, const std::string& where)
             if (!v.is_string()) Fail(where, "'" + key + "' must be a word");
             return v.get<std::string>();
         };
-        if (key == "opacity") style.opacity = Number(v, where, key);
+        if (key == "opacity")
+            style.opacity = Number(v, where, key);
         else if (key == "display") {
             const auto t = text();
             if (t != "flex" && t != "none") Fail(where, "display must be flex or none");
@@ -125,46 +126,63 @@ void ReadStyle(const Json& object, StyleRecord& style, const std::string& where)
             const auto t = text();
             if (t != "row" && t != "column") Fail(where, "flex-direction must be row or column");
             style.flexDirection = t == "row" ? FlexDirection::Row : FlexDirection::Column;
-        } else if (key == "flex-grow") style.flexGrow = Number(v, where, key);
-        else if (key == "flex-shrink") style.flexShrink = Number(v, where, key);
+        } else if (key == "flex-grow")
+            style.flexGrow = Number(v, where, key);
+        else if (key == "flex-shrink")
+            style.flexShrink = Number(v, where, key);
         else if (key == "position") {
             const auto t = text();
             if (t != "absolute" && t != "relative") Fail(where, "position must be absolute or relative");
             style.position = t == "absolute" ? Position::Absolute : Position::Relative;
-        } else if (key == "top") style.offset[StyleRecord::Top] = LengthOf(v, where, key);
-        else if (key == "right") style.offset[StyleRecord::Right] = LengthOf(v, where, key);
-        else if (key == "bottom") style.offset[StyleRecord::Bottom] = LengthOf(v, where, key);
-        else if (key == "left") style.offset[StyleRecord::Left] = LengthOf(v, where, key);
-        else if (key == "width") style.width = LengthOf(v, where, key);
-        else if (key == "height") style.height = LengthOf(v, where, key);
-        else if (key == "min-width") style.minWidth = LengthOf(v, where, key);
-        else if (key == "min-height") style.minHeight = LengthOf(v, where, key);
+        } else if (key == "top")
+            style.offset[StyleRecord::Top] = LengthOf(v, where, key);
+        else if (key == "right")
+            style.offset[StyleRecord::Right] = LengthOf(v, where, key);
+        else if (key == "bottom")
+            style.offset[StyleRecord::Bottom] = LengthOf(v, where, key);
+        else if (key == "left")
+            style.offset[StyleRecord::Left] = LengthOf(v, where, key);
+        else if (key == "width")
+            style.width = LengthOf(v, where, key);
+        else if (key == "height")
+            style.height = LengthOf(v, where, key);
+        else if (key == "min-width")
+            style.minWidth = LengthOf(v, where, key);
+        else if (key == "min-height")
+            style.minHeight = LengthOf(v, where, key);
         else if (sides("margin", style.margin, Number) || sides("padding", style.padding, Number)) {
         } else if (borderSide("width", style.borderWidth, Number) || borderSide("color", style.borderColor, ColorOf)) {
         } else if (key == "border-radius") {
             for (auto& corner : style.borderRadius) corner = Number(v, where, key);
-        } else if (key == "background-color") style.backgroundColor = ColorOf(v, where, key);
-        else if (key == "color") style.color = ColorOf(v, where, key);
-        else if (key == "tint") style.tint = ColorOf(v, where, key);
-        else if (key == "font-size") style.fontSize = Number(v, where, key);
+        } else if (key == "background-color")
+            style.backgroundColor = ColorOf(v, where, key);
+        else if (key == "color")
+            style.color = ColorOf(v, where, key);
+        else if (key == "tint")
+            style.tint = ColorOf(v, where, key);
+        else if (key == "font-size")
+            style.fontSize = Number(v, where, key);
         else if (key == "font-style") {
             const auto t = text();
-            if (t != "normal" && t != "italic" && t != "bold" && t != "bold-and-italic") Fail(where, "unknown font-style " + t);
+            if (t != "normal" && t != "italic" && t != "bold" && t != "bold-and-italic")
+                Fail(where, "unknown font-style " + t);
             style.bold = t == "bold" || t == "bold-and-italic";
             style.italic = t == "italic" || t == "bold-and-italic";
-        } else if (key == "scale") style.scale = Number(v, where, key);
+        } else if (key == "scale")
+            style.scale = Number(v, where, key);
         else if (key == "overflow") {
             const auto t = text();
             if (t != "hidden" && t != "visible") Fail(where, "overflow must be hidden or visible");
             style.overflowHidden = t == "hidden";
-        } else Fail(where, "unknown style key '" + key + "'");
+        } else
+            Fail(where, "unknown style key '" + key + "'");
     }
 }
 
 // ---- elements ----
 
-const char* const kTypes[] = {"VisualElement", "Label", "Button", "Toggle", "TextField", "Slider",
-                              "Dropdown", "Foldout", "ScrollView", "ListView"};
+const char* const kTypes[] = {"VisualElement", "Label",    "Button",  "Toggle",     "TextField",
+                              "Slider",        "Dropdown", "Foldout", "ScrollView", "ListView"};
 
 // Element types other modules add by name.
 std::map<std::string, LayoutDocument::ElementFactory, std::less<>>& NamedTypes() {
@@ -184,7 +202,8 @@ std::string StringField(const Json& object, const char* key, const std::string& 
 
 void ReadNode(const Json& object, LayoutDocument::Node& node, const std::string& parentPath) {
     if (!object.is_object()) Fail(parentPath, "an element must be an object");
-    node.type = object.contains("type") && object["type"].is_string() ? object["type"].get<std::string>() : "VisualElement";
+    node.type =
+        object.contains("type") && object["type"].is_string() ? object["type"].get<std::string>() : "VisualElement";
     node.name = StringField(object, "name", parentPath);
     const std::string where = parentPath + "/" + (node.name.empty() ? node.type : node.name);
     if (!KnownType(node.type)) Fail(where, "unknown element type '" + node.type + "'");
@@ -215,10 +234,14 @@ void ReadNode(const Json& object, LayoutDocument::Node& node, const std::string&
     if (object.contains("value")) {
         const auto& v = object["value"];
         node.hasValue = true;
-        if (v.is_boolean()) node.boolValue = v.get<bool>();
-        else if (v.is_number()) node.value = std::to_string(v.get<double>());
-        else if (v.is_string()) node.value = v.get<std::string>();
-        else Fail(where, "'value' must be text, a number or true / false");
+        if (v.is_boolean())
+            node.boolValue = v.get<bool>();
+        else if (v.is_number())
+            node.value = std::to_string(v.get<double>());
+        else if (v.is_string())
+            node.value = v.get<std::string>();
+        else
+            Fail(where, "'value' must be text, a number or true / false");
     }
     auto num = [&](const char* key, float& into) {
         if (object.contains(key)) into = Number(object[key], where, key);
@@ -227,7 +250,8 @@ void ReadNode(const Json& object, LayoutDocument::Node& node, const std::string&
     num("high", node.high);
     num("item-height", node.itemHeight);
     if (object.contains("index")) node.index = static_cast<int>(Number(object["index"], where, "index"));
-    if (object.contains("max-length")) node.maxLength = static_cast<int>(Number(object["max-length"], where, "max-length"));
+    if (object.contains("max-length"))
+        node.maxLength = static_cast<int>(Number(object["max-length"], where, "max-length"));
     auto flag = [&](const char* key, bool& into) {
         if (!object.contains(key)) return;
         if (!object[key].is_boolean()) Fail(where, std::string("'") + key + "' must be true or false");
@@ -257,8 +281,10 @@ void ReadNode(const Json& object, LayoutDocument::Node& node, const std::string&
 std::shared_ptr<VisualElement> Build(const LayoutDocument::Node& node) {
     std::shared_ptr<VisualElement> e;
     const auto& t = node.type;
-    if (t == "Label") e = std::make_shared<Label>(node.text);
-    else if (t == "Button") e = std::make_shared<ButtonElement>(node.text);
+    if (t == "Label")
+        e = std::make_shared<Label>(node.text);
+    else if (t == "Button")
+        e = std::make_shared<ButtonElement>(node.text);
     else if (t == "Toggle") {
         auto toggle = std::make_shared<ToggleElement>(node.label);
         toggle->SetValueWithoutNotify(node.boolValue);
@@ -272,8 +298,10 @@ std::shared_ptr<VisualElement> Build(const LayoutDocument::Node& node) {
         auto slider = std::make_shared<SliderElement>(node.label, node.low, node.high);
         slider->SetValueWithoutNotify(node.hasValue ? std::strtof(node.value.c_str(), nullptr) : node.low);
         e = slider;
-    } else if (t == "Dropdown") e = std::make_shared<DropdownElement>(node.label, node.choices, node.index);
-    else if (t == "Foldout") e = std::make_shared<FoldoutElement>(node.text, node.expanded);
+    } else if (t == "Dropdown")
+        e = std::make_shared<DropdownElement>(node.label, node.choices, node.index);
+    else if (t == "Foldout")
+        e = std::make_shared<FoldoutElement>(node.text, node.expanded);
     else if (t == "ScrollView") {
         auto view = std::make_shared<ScrollViewElement>();
         view->horizontalScrollerVisible = node.horizontalScroller;
@@ -304,7 +332,8 @@ std::optional<Json> ReadJson(std::string_view resourceName, const char* what) {
     try {
         return Json::parse(*text);
     } catch (const std::exception& e) {
-        Debug::LogError("[UI] " + std::string(what) + " '" + std::string(resourceName) + "' could not be read: " + e.what());
+        Debug::LogError("[UI] " + std::string(what) + " '" + std::string(resourceName) +
+                        "' could not be read: " + e.what());
         return std::nullopt;
     }
 }

@@ -23,7 +23,8 @@ namespace Engine::UI {
 // Types: VisualElement, Label (text), Button (text), Toggle (label, value), TextField (label, value,
 // max-length), Slider (label, low, high, value), Dropdown (label, choices, index), Foldout (text,
 // expanded), ScrollView (horizontal-scroller), ListView (item-height), and the types other modules
-// registered by name; any element may say "enabled": false and "picking-mode": "ignore". Style keys are listed in LayoutDocument.cpp. A style sheet resource is a JSON object of class names to style objects.
+// registered by name; any element may say "enabled": false and "picking-mode": "ignore". Style keys are listed in
+// LayoutDocument.cpp. A style sheet resource is a JSON object of class names to style objects.
 class LayoutDocument {
 public:
     struct Node {

@@ -25,9 +25,9 @@ struct Panel {
     std::string name;
     int sortingOrder = 0;
     float referenceDpi = 96;
-    float scale = 1;               // screen pixels per panel pixel, from the reference and screen DPI
-    Rect screenRect;               // the panel's box in screen pixels from the top left
-    VisualElement* root = nullptr;  // valid while the panel is registered
+    float scale = 1;                       // screen pixels per panel pixel, from the reference and screen DPI
+    Rect screenRect;                       // the panel's box in screen pixels from the top left
+    VisualElement* root = nullptr;         // valid while the panel is registered
     std::weak_ptr<VisualElement> focused;  // the element that has the keyboard
     std::weak_ptr<VisualElement> pressed;  // the element a held press began on
 

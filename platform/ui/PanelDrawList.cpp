@@ -30,7 +30,8 @@ struct Painter {
         Color c = colour.value_or(s.color);
         c.a *= opacity;
         if (c.a <= 0) return;
-        out.push_back({DrawCommand::Kind::Text, ToScreen(r), c, text, s.fontSize * panel.scale, s.bold, s.italic, centred, {}});
+        out.push_back(
+            {DrawCommand::Kind::Text, ToScreen(r), c, text, s.fontSize * panel.scale, s.bold, s.italic, centred, {}});
     }
 
     void Picture(const Rect& r, const ResolvedStyle& s, float opacity) {
@@ -47,9 +48,11 @@ struct Painter {
         Picture(b, s, opacity);
         const auto& w = s.borderWidth;
         Fill({b.x, b.y, b.width, w[StyleRecord::Top]}, s.borderColor[StyleRecord::Top], opacity);
-        Fill({b.x, b.yMax() - w[StyleRecord::Bottom], b.width, w[StyleRecord::Bottom]}, s.borderColor[StyleRecord::Bottom], opacity);
+        Fill({b.x, b.yMax() - w[StyleRecord::Bottom], b.width, w[StyleRecord::Bottom]},
+             s.borderColor[StyleRecord::Bottom], opacity);
         Fill({b.x, b.y, w[StyleRecord::Left], b.height}, s.borderColor[StyleRecord::Left], opacity);
-        Fill({b.xMax() - w[StyleRecord::Right], b.y, w[StyleRecord::Right], b.height}, s.borderColor[StyleRecord::Right], opacity);
+        Fill({b.xMax() - w[StyleRecord::Right], b.y, w[StyleRecord::Right], b.height},
+             s.borderColor[StyleRecord::Right], opacity);
     }
 
     static Rect Content(const VisualElement& e, const ResolvedStyle& s) {
@@ -82,7 +85,8 @@ struct Painter {
             Fill(box, edge, opacity);
             Fill({box.x + 1, box.y + 1, box.width - 2, box.height - 2}, field, opacity);
             if (toggle->value()) Fill({box.x + 4, box.y + 4, box.width - 8, box.height - 8}, accent * s.tint, opacity);
-            return Text({box.xMax() + 6, content.y, std::max(0.0f, content.xMax() - box.xMax() - 6), content.height}, toggle->label, s, opacity);
+            return Text({box.xMax() + 6, content.y, std::max(0.0f, content.xMax() - box.xMax() - 6), content.height},
+                        toggle->label, s, opacity);
         }
         if (auto* text = dynamic_cast<TextFieldElement*>(&e)) {
             Text(LabelPart(text->label, s, content), text->label, s, opacity);
@@ -92,7 +96,8 @@ struct Painter {
             const Rect inner{content.x + 4, content.y, std::max(0.0f, content.width - 8), content.height};
             Text(inner, text->value(), s, opacity);
             if (hasFocus) {
-                const float caret = std::min(inner.width, ElementLayout::MeasureText(text->value(), s.fontSize, 1e9f).x + 1);
+                const float caret =
+                    std::min(inner.width, ElementLayout::MeasureText(text->value(), s.fontSize, 1e9f).x + 1);
                 Fill({inner.x + caret, content.y + 3, 1, std::max(0.0f, content.height - 6)}, s.color, opacity);
             }
             return;
@@ -114,7 +119,8 @@ struct Painter {
             Text(LabelPart(dropdown->label, s, content), dropdown->label, s, opacity);
             Fill(content, edge, opacity);
             Fill({content.x + 1, content.y + 1, content.width - 2, content.height - 2}, field, opacity);
-            Text({content.x + 4, content.y, std::max(0.0f, content.width - 20), content.height}, dropdown->value(), s, opacity);
+            Text({content.x + 4, content.y, std::max(0.0f, content.width - 20), content.height}, dropdown->value(), s,
+                 opacity);
             Text({content.xMax() - 14, content.y, 12, content.height}, "v", s, opacity);
             return;
         }
@@ -124,7 +130,8 @@ struct Painter {
             Text({b.x + 2, b.y, 14, b.height}, foldout && foldout->value() ? "-" : "+", s, opacity);
             return;
         }
-        if (e.ClassListContains(DropdownElement::kCheckmarkClass)) Fill(e.layout(), s.tint * Color(0.9f, 0.9f, 0.9f, 1), opacity);
+        if (e.ClassListContains(DropdownElement::kCheckmarkClass))
+            Fill(e.layout(), s.tint * Color(0.9f, 0.9f, 0.9f, 1), opacity);
     }
 
     void Paint(VisualElement& e, const ResolvedStyle* parentStyle, float parentOpacity) {
@@ -135,7 +142,8 @@ struct Painter {
         const float dim = e.enabledSelf() ? 1.0f : 0.5f;  // greyed out
         Box(e, s, opacity * dim);
         Control(e, s, opacity * dim);
-        if (s.overflowHidden) out.push_back({DrawCommand::Kind::PushClip, ToScreen(e.layout()), {}, {}, 0, false, false, false, {}});
+        if (s.overflowHidden)
+            out.push_back({DrawCommand::Kind::PushClip, ToScreen(e.layout()), {}, {}, 0, false, false, false, {}});
         for (const auto& child : e.HierarchyChildren()) Paint(*child, &s, opacity * dim);
         if (s.overflowHidden) out.push_back({DrawCommand::Kind::PopClip, {}, {}, {}, 0, false, false, false, {}});
     }

@@ -22,10 +22,10 @@ struct DrawCommand {
     Kind kind = Kind::Fill;
     Rect rect;
     Color color;
-    std::string text;  // Text: colour tags kept
+    std::string text;    // Text: colour tags kept
     float fontSize = 0;  // Text: in screen pixels
     bool bold = false, italic = false;
-    bool centred = false;  // Text: centred in its rect (buttons), else from the left, middle line
+    bool centred = false;                        // Text: centred in its rect (buttons), else from the left, middle line
     std::shared_ptr<Render::Texture2D> texture;  // Image: stretched over its rect, tinted by the colour
 };
 

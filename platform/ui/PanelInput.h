@@ -31,8 +31,8 @@ public:
     static bool HasKeyboardFocus();
 
     // ---- by element: tests and headless runs ----
-    static bool Click(VisualElement& element);   // up the ancestors until one takes it
-    static bool Press(VisualElement& element);   // a press coming down on it (opens a dropdown)
+    static bool Click(VisualElement& element);  // up the ancestors until one takes it
+    static bool Press(VisualElement& element);  // a press coming down on it (opens a dropdown)
     static void Expand(FoldoutElement& foldout, bool expanded);
     static bool Scroll(VisualElement& element, float pixels);
     // Gives the field the keyboard of its panel.

@@ -21,8 +21,10 @@ public:
     Filter filter = Filter::Bilinear;
 
     PixelTexture(int width, int height, const Color& fill = Color::clear())
-        : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1),
-          pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill), version_(NextVersion()) {}
+        : width_(width > 0 ? width : 1),
+          height_(height > 0 ? height : 1),
+          pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill),
+          version_(NextVersion()) {}
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -10,7 +10,9 @@ Vector2 ScreenSize() {
     return {static_cast<float>(Render::Screen::width()), static_cast<float>(Render::Screen::height())};
 }
 Vector2 Mul(const Vector2& a, const Vector2& b) { return {a.x * b.x, a.y * b.y}; }
-Vector2 Div(const Vector2& a, const Vector2& b) { return {b.x != 0.0f ? a.x / b.x : 0.0f, b.y != 0.0f ? a.y / b.y : 0.0f}; }
+Vector2 Div(const Vector2& a, const Vector2& b) {
+    return {b.x != 0.0f ? a.x / b.x : 0.0f, b.y != 0.0f ? a.y / b.y : 0.0f};
+}
 }  // namespace
 
 bool RectTransform::IsScreenRoot() const {

@@ -9,9 +9,9 @@ namespace Engine::UI {
 
 // The transform of a 2D UI element: a rectangle placed inside its parent's rectangle by anchors
 // (fractions of the parent's size), a pivot (fraction of its own size) and an offset from the anchors.
-// A root canvas's rectangle is the screen (in its canvas's units when it scales). Rotation does not enter the rectangles; the local
-// scale does, about the pivot. The local position moves the element from where its anchors put it, in its parent's units, so a
-// control placed by hand (a floating joystick) is drawn and hit where it was put.
+// A root canvas's rectangle is the screen (in its canvas's units when it scales). Rotation does not enter the
+// rectangles; the local scale does, about the pivot. The local position moves the element from where its anchors put
+// it, in its parent's units, so a control placed by hand (a floating joystick) is drawn and hit where it was put.
 class RectTransform : public Transform {
 public:
     const Vector2& anchorMin() const { return anchorMin_; }

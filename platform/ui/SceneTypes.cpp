@@ -74,28 +74,43 @@ void RegisterDocumentSceneType() {
              if (SceneFields::ReadValue(v, name, r)) d.document = name.empty() ? nullptr : LayoutDocument::Load(name);
          }).Custom("panelSettings", [](DocumentComponent& d, const SceneValue& v, FieldReader& r) {
             std::string name;
-            if (SceneFields::ReadValue(v, name, r)) d.panelSettings = name.empty() ? std::nullopt : PanelSettings::Load(name);
+            if (SceneFields::ReadValue(v, name, r))
+                d.panelSettings = name.empty() ? std::nullopt : PanelSettings::Load(name);
         });
     });
 }
 }  // namespace
 
 void RegisterSceneTypes() {
-    ComponentRegistry::Register<Button>("Button", [](auto& f) { f.Custom("interactable", &Interactable<Button>).Field("targetGraphic", &Button::targetGraphic); });
+    ComponentRegistry::Register<Button>("Button", [](auto& f) {
+        f.Custom("interactable", &Interactable<Button>).Field("targetGraphic", &Button::targetGraphic);
+    });
     ComponentRegistry::Register<Toggle>("Toggle", [](auto& f) {
-        f.Custom("interactable", &Interactable<Toggle>).Field("targetGraphic", &Toggle::targetGraphic).Custom("isOn", [](Toggle& t, const SceneValue& v, FieldReader& r) {
-            bool on = false;
-            if (SceneFields::ReadValue(v, on, r)) t.SetIsOnWithoutNotify(on);
-        }).Field("onSwitchedOn", &Toggle::onSwitchedOn).Field("onSwitchedOff", &Toggle::onSwitchedOff);
+        f.Custom("interactable", &Interactable<Toggle>)
+            .Field("targetGraphic", &Toggle::targetGraphic)
+            .Custom("isOn",
+                    [](Toggle& t, const SceneValue& v, FieldReader& r) {
+                        bool on = false;
+                        if (SceneFields::ReadValue(v, on, r)) t.SetIsOnWithoutNotify(on);
+                    })
+            .Field("onSwitchedOn", &Toggle::onSwitchedOn)
+            .Field("onSwitchedOff", &Toggle::onSwitchedOff);
     });
     ComponentRegistry::Register<Slider>("Slider", [](auto& f) {
-        f.Custom("interactable", &Interactable<Slider>).Field("targetGraphic", &Slider::targetGraphic).Field("fillRect", &Slider::fillRect).Field("handleRect", &Slider::handleRect);
+        f.Custom("interactable", &Interactable<Slider>)
+            .Field("targetGraphic", &Slider::targetGraphic)
+            .Field("fillRect", &Slider::fillRect)
+            .Field("handleRect", &Slider::handleRect);
     });
     ComponentRegistry::RegisterTransform<RectTransform>("RectTransform", [](auto& f) {
-        f.Custom("anchorMin", [](RectTransform& t, const SceneValue& v, FieldReader& r) { SetVector2(t, &RectTransform::SetAnchorMin, v, r); })
-            .Custom("anchorMax", [](RectTransform& t, const SceneValue& v, FieldReader& r) { SetVector2(t, &RectTransform::SetAnchorMax, v, r); })
-            .Custom("pivot", [](RectTransform& t, const SceneValue& v, FieldReader& r) { SetVector2(t, &RectTransform::SetPivot, v, r); })
-            .Custom("sizeDelta", [](RectTransform& t, const SceneValue& v, FieldReader& r) { SetVector2(t, &RectTransform::SetSizeDelta, v, r); })
+        f.Custom("anchorMin", [](RectTransform& t, const SceneValue& v,
+                                 FieldReader& r) { SetVector2(t, &RectTransform::SetAnchorMin, v, r); })
+            .Custom("anchorMax", [](RectTransform& t, const SceneValue& v,
+                                    FieldReader& r) { SetVector2(t, &RectTransform::SetAnchorMax, v, r); })
+            .Custom("pivot", [](RectTransform& t, const SceneValue& v,
+                                FieldReader& r) { SetVector2(t, &RectTransform::SetPivot, v, r); })
+            .Custom("sizeDelta", [](RectTransform& t, const SceneValue& v,
+                                    FieldReader& r) { SetVector2(t, &RectTransform::SetSizeDelta, v, r); })
             .Custom("anchoredPosition", [](RectTransform& t, const SceneValue& v, FieldReader& r) {
                 Vector3 p;
                 if (v.IsArray() && v.AsArray().size() == 2) {
@@ -106,12 +121,15 @@ void RegisterSceneTypes() {
                 }
             });
     });
-    ComponentRegistry::RegisterEnum<CanvasScaleRule>("CanvasScaleRule", {{"MatchWidth", CanvasScaleRule::MatchWidth},
-                                                                         {"MatchHeight", CanvasScaleRule::MatchHeight},
-                                                                         {"Blend", CanvasScaleRule::Blend},
-                                                                         {"FitReference", CanvasScaleRule::FitReference}});
+    ComponentRegistry::RegisterEnum<CanvasScaleRule>("CanvasScaleRule",
+                                                     {{"MatchWidth", CanvasScaleRule::MatchWidth},
+                                                      {"MatchHeight", CanvasScaleRule::MatchHeight},
+                                                      {"Blend", CanvasScaleRule::Blend},
+                                                      {"FitReference", CanvasScaleRule::FitReference}});
     ComponentRegistry::Register<Canvas>("Canvas", [](auto& f) {
-        f.Field("referenceSize", &Canvas::referenceSize).Field("scaleRule", &Canvas::scaleRule).Field("heightWeight", &Canvas::heightWeight)
+        f.Field("referenceSize", &Canvas::referenceSize)
+            .Field("scaleRule", &Canvas::scaleRule)
+            .Field("heightWeight", &Canvas::heightWeight)
             .Field("sortingOrder", &Canvas::sortingOrder);
     });
     ComponentRegistry::Register<CanvasGroup>("CanvasGroup", [](auto& f) {
@@ -122,33 +140,46 @@ void RegisterSceneTypes() {
     });
     ComponentRegistry::Register<GraphicRaycaster>("GraphicRaycaster");
     ComponentRegistry::Register<ScrollPanel>("ScrollPanel", [](auto& f) { f.Field("content", &ScrollPanel::content); });
-    ComponentRegistry::Register<PointerPressEvents>(
-        "PointerPressEvents", [](auto& f) { f.Field("pressed", &PointerPressEvents::pressed).Field("released", &PointerPressEvents::released); });
-    ComponentRegistry::RegisterEnum<TextAlignment>(
-        "TextAlignment", {{"TopLeft", TextAlignment::TopLeft}, {"Top", TextAlignment::Top}, {"TopRight", TextAlignment::TopRight},
-                          {"Left", TextAlignment::Left}, {"Center", TextAlignment::Center}, {"Right", TextAlignment::Right},
-                          {"BottomLeft", TextAlignment::BottomLeft}, {"Bottom", TextAlignment::Bottom},
-                          {"BottomRight", TextAlignment::BottomRight}});
+    ComponentRegistry::Register<PointerPressEvents>("PointerPressEvents", [](auto& f) {
+        f.Field("pressed", &PointerPressEvents::pressed).Field("released", &PointerPressEvents::released);
+    });
+    ComponentRegistry::RegisterEnum<TextAlignment>("TextAlignment", {{"TopLeft", TextAlignment::TopLeft},
+                                                                     {"Top", TextAlignment::Top},
+                                                                     {"TopRight", TextAlignment::TopRight},
+                                                                     {"Left", TextAlignment::Left},
+                                                                     {"Center", TextAlignment::Center},
+                                                                     {"Right", TextAlignment::Right},
+                                                                     {"BottomLeft", TextAlignment::BottomLeft},
+                                                                     {"Bottom", TextAlignment::Bottom},
+                                                                     {"BottomRight", TextAlignment::BottomRight}});
     ComponentRegistry::Register<Image>("Image", [](auto& f) {
         f.Field("color", &Image::color)
             .Field("raycastTarget", &Image::raycastTarget)
-            .Custom("fillAmount", [](Image& i, const SceneValue& v, FieldReader& r) {
-                float a = 1.0f;
-                if (SceneFields::ReadValue(v, a, r)) i.SetFillAmount(a);
-            })
+            .Custom("fillAmount",
+                    [](Image& i, const SceneValue& v, FieldReader& r) {
+                        float a = 1.0f;
+                        if (SceneFields::ReadValue(v, a, r)) i.SetFillAmount(a);
+                    })
             .Custom("sprite", [](Image& i, const SceneValue& v, FieldReader& r) {
                 std::string name;
                 if (SceneFields::ReadValue(v, name, r)) i.sprite = name.empty() ? nullptr : Render::Sprite::Load(name);
             });
     });
-    ComponentRegistry::Register<RawImage>("RawImage",
-                                          [](auto& f) { f.Field("color", &RawImage::color).Field("raycastTarget", &RawImage::raycastTarget); });
-    ComponentRegistry::RegisterEnum<FontStyles>(
-        "FontStyles", {{"Normal", FontStyles::Normal}, {"Bold", FontStyles::Bold}, {"Italic", FontStyles::Italic},
-                       {"Underline", FontStyles::Underline}, {"LowerCase", FontStyles::LowerCase}, {"UpperCase", FontStyles::UpperCase},
-                       {"SmallCaps", FontStyles::SmallCaps}, {"Strikethrough", FontStyles::Strikethrough}});
-    ComponentRegistry::RegisterStruct<TextSpriteAsset>("TextSpriteAsset", [](auto& f) { f.Field("name", &TextSpriteAsset::name); });
-    ComponentRegistry::RegisterStruct<TextStyleSheet>("TextStyleSheet", [](auto& f) { f.Field("name", &TextStyleSheet::name); });
+    ComponentRegistry::Register<RawImage>("RawImage", [](auto& f) {
+        f.Field("color", &RawImage::color).Field("raycastTarget", &RawImage::raycastTarget);
+    });
+    ComponentRegistry::RegisterEnum<FontStyles>("FontStyles", {{"Normal", FontStyles::Normal},
+                                                               {"Bold", FontStyles::Bold},
+                                                               {"Italic", FontStyles::Italic},
+                                                               {"Underline", FontStyles::Underline},
+                                                               {"LowerCase", FontStyles::LowerCase},
+                                                               {"UpperCase", FontStyles::UpperCase},
+                                                               {"SmallCaps", FontStyles::SmallCaps},
+                                                               {"Strikethrough", FontStyles::Strikethrough}});
+    ComponentRegistry::RegisterStruct<TextSpriteAsset>("TextSpriteAsset",
+                                                       [](auto& f) { f.Field("name", &TextSpriteAsset::name); });
+    ComponentRegistry::RegisterStruct<TextStyleSheet>("TextStyleSheet",
+                                                      [](auto& f) { f.Field("name", &TextStyleSheet::name); });
     ComponentRegistry::Register<Text>("Text", [](auto& f) { TextFields<Text>(f); });
     ComponentRegistry::Register<RightToLeftText>("RightToLeftText", [](auto& f) { TextFields<RightToLeftText>(f); });
     ComponentRegistry::Register<Text3D>("Text3D", [](auto& f) {

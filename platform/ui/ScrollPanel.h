@@ -17,7 +17,10 @@ class RectTransform;
 // panel from any row inside it, so a drag that starts on a row's button scrolls and that button gets
 // no click, while a tap still clicks it. What lies outside the panel is neither drawn nor hit.
 // Main thread only, like the rest of the toolkit.
-class ScrollPanel : public Behaviour, public Input::IBeginDragHandler, public Input::IDragHandler, public Input::IEndDragHandler {
+class ScrollPanel : public Behaviour,
+                    public Input::IBeginDragHandler,
+                    public Input::IDragHandler,
+                    public Input::IEndDragHandler {
 public:
     Ref<RectTransform> content;
 

@@ -30,7 +30,8 @@ void ScrollViewElement::ScrollTo(const VisualElement& element) {
 
 bool ScrollViewElement::ArrangeChildren(const Rect& box, const ResolvedStyle& s) {
     const ResolvedStyle cs = content_->ResolveWithParent(&s);
-    const float width = horizontalScrollerVisible ? std::max(box.width, ElementLayout::MeasureWidth(*content_, cs)) : box.width;
+    const float width =
+        horizontalScrollerVisible ? std::max(box.width, ElementLayout::MeasureWidth(*content_, cs)) : box.width;
     contentHeight_ = ElementLayout::MeasureHeight(*content_, cs, width);
     viewportHeight_ = box.height;
     SetScrollOffset(offset_);

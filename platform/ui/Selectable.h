@@ -11,7 +11,8 @@ namespace Engine::UI {
 
 enum class SelectionState { Normal = 0, Highlighted = 1, Pressed = 2, Selected = 3, Disabled = 4 };
 
-// The tint of the target graphic in each state (times the graphic's own colour), cross-faded over fadeDuration real seconds.
+// The tint of the target graphic in each state (times the graphic's own colour), cross-faded over fadeDuration real
+// seconds.
 struct ColorBlock {
     Color normalColor = Color::white();
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1.0f};

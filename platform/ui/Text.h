@@ -18,7 +18,16 @@ enum class HorizontalTextAlignment { Left, Center, Right };
 enum class VerticalTextAlignment { Top, Middle, Bottom };
 
 // Style flags; combined by bitwise or.
-enum class FontStyles { Normal = 0, Bold = 1, Italic = 2, Underline = 4, LowerCase = 8, UpperCase = 16, SmallCaps = 32, Strikethrough = 64 };
+enum class FontStyles {
+    Normal = 0,
+    Bold = 1,
+    Italic = 2,
+    Underline = 4,
+    LowerCase = 8,
+    UpperCase = 16,
+    SmallCaps = 32,
+    Strikethrough = 64
+};
 
 // The images an inline "<sprite=N>" tag of a text names, by index.
 struct TextSpriteAsset {

@@ -198,11 +198,18 @@ TEST_F(ToolkitTest, ControlsRaiseTheirChangesWithOldAndNewValues) {
     auto& foldout = Find<FoldoutElement>(doc, "foldout");
     auto& dropdown = Find<DropdownElement>(doc, "dropdown");
     std::vector<std::string> seen;
-    toggle.valueChanged.Add([&](const ValueChange<bool>& c) { seen.push_back("toggle " + std::to_string(c.previousValue) + ">" + std::to_string(c.newValue)); });
-    slider.valueChanged.Add([&](const ValueChange<float>& c) { seen.push_back("slider " + std::to_string(int(c.previousValue)) + ">" + std::to_string(int(c.newValue))); });
-    field.valueChanged.Add([&](const ValueChange<std::string>& c) { seen.push_back("field " + c.previousValue + ">" + c.newValue); });
-    foldout.valueChanged.Add([&](const ValueChange<bool>& c) { seen.push_back("foldout " + std::to_string(c.newValue)); });
-    dropdown.valueChanged.Add([&](const ValueChange<std::string>& c) { seen.push_back("dropdown " + c.previousValue + ">" + c.newValue); });
+    toggle.valueChanged.Add([&](const ValueChange<bool>& c) {
+        seen.push_back("toggle " + std::to_string(c.previousValue) + ">" + std::to_string(c.newValue));
+    });
+    slider.valueChanged.Add([&](const ValueChange<float>& c) {
+        seen.push_back("slider " + std::to_string(int(c.previousValue)) + ">" + std::to_string(int(c.newValue)));
+    });
+    field.valueChanged.Add(
+        [&](const ValueChange<std::string>& c) { seen.push_back("field " + c.previousValue + ">" + c.newValue); });
+    foldout.valueChanged.Add(
+        [&](const ValueChange<bool>& c) { seen.push_back("foldout " + std::to_string(c.newValue)); });
+    dropdown.valueChanged.Add(
+        [&](const ValueChange<std::string>& c) { seen.push_back("dropdown " + c.previousValue + ">" + c.newValue); });
     dropdown.pointerPressed.Add([&] { seen.push_back("pressed"); });
 
     struct Case {
@@ -214,21 +221,44 @@ TEST_F(ToolkitTest, ControlsRaiseTheirChangesWithOldAndNewValues) {
     auto root = doc.rootVisualElement();
     const std::vector<Case> cases = {
         {"toggle set with notification", [&] { toggle.SetValue(false); }, {"toggle 1>0"}, [] {}},
-        {"toggle set without notification", [&] { toggle.SetValueWithoutNotify(true); }, {}, [&] { EXPECT_TRUE(toggle.value()); }},
+        {"toggle set without notification",
+         [&] { toggle.SetValueWithoutNotify(true); },
+         {},
+         [&] { EXPECT_TRUE(toggle.value()); }},
         {"toggle clicked", [&] { PanelInput::Click(toggle); }, {"toggle 1>0"}, [] {}},
-        {"slider set past its range", [&] { slider.SetValue(25); }, {"slider 4>10"}, [&] { EXPECT_EQ(slider.value(), 10); }},
-        {"slider set below it quietly", [&] { slider.SetValueWithoutNotify(-3); }, {}, [&] { EXPECT_EQ(slider.value(), 0); }},
-        {"text typed into a focused field", [&] { PanelInput::Click(field); PanelInput::Type("s"); }, {"field van>vans"}, [] {}},
+        {"slider set past its range",
+         [&] { slider.SetValue(25); },
+         {"slider 4>10"},
+         [&] { EXPECT_EQ(slider.value(), 10); }},
+        {"slider set below it quietly",
+         [&] { slider.SetValueWithoutNotify(-3); },
+         {},
+         [&] { EXPECT_EQ(slider.value(), 0); }},
+        {"text typed into a focused field",
+         [&] {
+             PanelInput::Click(field);
+             PanelInput::Type("s");
+         },
+         {"field van>vans"},
+         [] {}},
         {"text deleted", [&] { PanelInput::Type("\b\b"); }, {"field vans>va"}, [] {}},
-        {"foldout expanded", [&] { PanelInput::Click(foldout.titleBar()); }, {"foldout 1"}, [&] { EXPECT_TRUE(foldout.value()); }},
-        {"dropdown pressed", [&] { PanelInput::Press(dropdown); }, {"pressed"}, [&] {
+        {"foldout expanded",
+         [&] { PanelInput::Click(foldout.titleBar()); },
+         {"foldout 1"},
+         [&] { EXPECT_TRUE(foldout.value()); }},
+        {"dropdown pressed",
+         [&] { PanelInput::Press(dropdown); },
+         {"pressed"},
+         [&] {
              ASSERT_EQ(root->childCount(), 2);
              EXPECT_TRUE(root->Children()[1]->ClassListContains(DropdownElement::kListClass));
              EXPECT_EQ(root->Children()[1]->FindAllWithClass(DropdownElement::kItemClass).size(), 3u);
              EXPECT_NE(root->Children()[1]->FindWithClass(DropdownElement::kListContainerClass), nullptr);
          }},
-        {"dropdown item chosen", [&] { PanelInput::Click(*root->Children()[1]->FindAllWithClass(DropdownElement::kItemClass)[2]); },
-         {"dropdown Tue>Wed"}, [&] {
+        {"dropdown item chosen",
+         [&] { PanelInput::Click(*root->Children()[1]->FindAllWithClass(DropdownElement::kItemClass)[2]); },
+         {"dropdown Tue>Wed"},
+         [&] {
              EXPECT_EQ(dropdown.index(), 2);
              EXPECT_EQ(root->childCount(), 1);  // the list closed
          }},

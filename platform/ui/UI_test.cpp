@@ -225,7 +225,8 @@ TEST_F(UIToolkitTest, PointersEnterAndExitAndTheMouseHasThreeButtons) {
     host.Step();
     Input::InputInjection::TouchUp(0, {700, 400});
     host.Step();
-    EXPECT_EQ(events, (std::vector<std::string>{"enter Left", "enter Icon", "exit Icon", "exit Left", "enter Right", "exit Right"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Left", "enter Icon", "exit Icon", "exit Left", "enter Right",
+                                                "exit Right"}));
 
     events.clear();
     using Input::PointerButton;
@@ -237,11 +238,12 @@ TEST_F(UIToolkitTest, PointersEnterAndExitAndTheMouseHasThreeButtons) {
     Input::InputInjection::MouseButton(PointerButton::Primary, true, {100, 100});
     Input::InputInjection::MouseButton(PointerButton::Primary, false, {100, 100});
     host.Step();
-    EXPECT_EQ(events, (std::vector<std::string>{"enter Left", "enter Icon", "click Icon 1", "click Icon 2", "click Icon 0"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"enter Left", "enter Icon", "click Icon 1", "click Icon 2", "click Icon 0"}));
     events.clear();
     host.Step();
     EXPECT_TRUE(events.empty());  // the mouse stays over what it points at
-    icon.SetActive(false);  // switched off under the mouse: it is left without being told
+    icon.SetActive(false);        // switched off under the mouse: it is left without being told
     host.Step();
     EXPECT_TRUE(events.empty());
     icon.SetActive(true);
@@ -271,8 +273,8 @@ TEST_F(UIToolkitTest, APressSelectsAndReturnSubmitsToTheSelection) {
     Input::InputInjection::TouchDown(0, {700, 100});  // nothing selectable there
     host.Step();
     EXPECT_EQ(eventSystem.currentSelection(), nullptr);
-    EXPECT_EQ(events, (std::vector<std::string>{"enter Button", "select Button", "click Button 0", "exit Button", "submit Button",
-                                                "deselect Button"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"enter Button", "select Button", "click Button 0", "exit Button",
+                                                "submit Button", "deselect Button"}));
 }
 
 TEST_F(UIToolkitTest, CanvasGroupsMultiplyAndValuesStayInRange) {
@@ -299,12 +301,14 @@ TEST_F(UIToolkitTest, AnchoredPositionAndAlphaTween) {
     auto& root = Root();
     auto& box = Box(root.transform(), "Box", {0, 0}, {1, 1});
     auto& group = box.AddComponent<CanvasGroup>();
-    Tweening::Tweens::AnchoredPosition(RT(box), {10.25f, -3.5f, 2}, 0.5f).SetEase(Tweening::Ease::Linear).SetIgnoreTimeScale();
+    Tweening::Tweens::AnchoredPosition(RT(box), {10.25f, -3.5f, 2}, 0.5f)
+        .SetEase(Tweening::Ease::Linear)
+        .SetIgnoreTimeScale();
     Tweening::Tweens::Alpha(group, 0.0f, 0.5f).SetEase(Tweening::Ease::Linear);
     Time::SetTimeScale(0.0f);
     host.StepSeconds(0.25f, 0.05f);
     EXPECT_NEAR(RT(box).anchoredPosition3D().x, 5.125f, 0.3f);  // the unscaled clock runs on
-    EXPECT_EQ(group.alpha(), 1.0f);                              // the scaled one stands still
+    EXPECT_EQ(group.alpha(), 1.0f);                             // the scaled one stands still
     Time::SetTimeScale(1.0f);
     host.StepSeconds(0.6f, 0.05f);
     EXPECT_EQ(RT(box).anchoredPosition3D(), Vector3(10.25f, -3.5f, 2));  // no snapping to whole units
@@ -333,11 +337,12 @@ TEST_F(UIToolkitTest, RectTransformsAndGraphicsComeFromSceneData) {
 
 TEST_F(UIToolkitTest, AnImagesSpriteComesFromSceneDataByItsPicturesResourceName) {
     LogCapture log;
-    SceneLoader::LoadText(R"({"objects": [{"name": "Canvas", "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}],
+    SceneLoader::LoadText(
+        R"({"objects": [{"name": "Canvas", "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}],
         "children": [{"name": "Icon", "transform": {"type": "RectTransform"}, "components": [{"type": "Image", "fields": {"sprite": "Sprites/Icons/Settings"}}]},
                      {"name": "Plain", "transform": {"type": "RectTransform"}, "components": [{"type": "Image", "fields": {"sprite": ""}}]},
                      {"name": "Lost", "transform": {"type": "RectTransform"}, "components": [{"type": "Image", "fields": {"sprite": "Sprites/Icons/NoSuchIcon"}}]}]}]})",
-                          "ui.json", host.scene());
+        "ui.json", host.scene());
     auto* icon = SceneObject::Find("Canvas/Icon")->GetComponent<UI::Image>();
     ASSERT_NE(icon->sprite, nullptr);
     ASSERT_NE(icon->sprite->texture, nullptr);
@@ -514,15 +519,19 @@ public:
 };
 
 TEST_F(UIToolkitTest, PressEventsCallTheirBoundOperationsAtPointerDownAndAtTheRelease) {
-    ComponentRegistry::Register<PedalProbe>("PedalProbe", [](auto& f) { f.Operation("Down", &PedalProbe::Down).Operation("Up", &PedalProbe::Up); });
+    ComponentRegistry::Register<PedalProbe>(
+        "PedalProbe", [](auto& f) { f.Operation("Down", &PedalProbe::Down).Operation("Up", &PedalProbe::Up); });
     events.clear();
     LogCapture log;
     auto pedal = [](const std::string& name, int x) {
         const std::string target = R"("target": "/Canvas/)" + name + R"(", "component": "PedalProbe")";
-        return R"({"name": ")" + name + R"(", "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
-            "pivot": [0, 0], "sizeDelta": [100, 100], "anchoredPosition": [)" + std::to_string(x) + R"(, 0]},
+        return R"({"name": ")" + name +
+               R"(", "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0],
+            "pivot": [0, 0], "sizeDelta": [100, 100], "anchoredPosition": [)" +
+               std::to_string(x) + R"(, 0]},
             "components": [{"type": "Image"}, {"type": "PedalProbe"}, {"type": "PointerPressEvents", "fields": {
-              "pressed": [{)" + target + R"(, "operation": "Down"}], "released": [{)" + target + R"(, "operation": "Up"}]}}]})";
+              "pressed": [{)" +
+               target + R"(, "operation": "Down"}], "released": [{)" + target + R"(, "operation": "Up"}]}}]})";
     };
     SceneLoader::LoadText(R"({"objects": [{"name": "Canvas", "transform": {"type": "RectTransform"},
         "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}], "children": [)" +
@@ -538,7 +547,8 @@ TEST_F(UIToolkitTest, PressEventsCallTheirBoundOperationsAtPointerDownAndAtTheRe
     host.Step();
     InputInjection::TouchUp(1, {50, 50});
     host.Step();
-    EXPECT_EQ(events, (std::vector<std::string>{"down Throttle", "down Brake", "up Brake"})) << "each finger its own pedal";
+    EXPECT_EQ(events, (std::vector<std::string>{"down Throttle", "down Brake", "up Brake"}))
+        << "each finger its own pedal";
     InputInjection::TouchMove(0, {600, 400});  // slides off the pedal while held: still held
     host.Step();
     EXPECT_EQ(events.size(), 3u);
@@ -627,12 +637,14 @@ TEST_F(ScrollPanelTest, EveryRowIsReachedByScrollingAndRowsOutsideThePanelAreNot
     // The last row lies below the panel until the list scrolls.
     const Vector2 lastBuy = RT(*rows.back()).screenRect().center();
     EXPECT_LT(lastBuy.y, 100.0f);
-    EXPECT_EQ(Input::PointerEvents::Raycast({500, 80}), nullptr) << "row 2's button hangs below the panel: not there to press";
+    EXPECT_EQ(Input::PointerEvents::Raycast({500, 80}), nullptr)
+        << "row 2's button hangs below the panel: not there to press";
     for (int i = 0; i < kRows; ++i) {
         SCOPED_TRACE(i);
         // Bring the row to the panel's top, then press the middle of its button.
         panel->SetScrollOffset(80.0f * static_cast<float>(i));
-        SceneObject* buy = SceneObject::Find("Canvas/List/Rows/Row" + std::to_string(i) + "/Row" + std::to_string(i) + "Buy");
+        SceneObject* buy =
+            SceneObject::Find("Canvas/List/Rows/Row" + std::to_string(i) + "/Row" + std::to_string(i) + "Buy");
         ASSERT_NE(buy, nullptr);
         const Rect r = RT(*buy).screenRect();
         const Vector2 centre = r.center();
@@ -706,7 +718,8 @@ TEST_F(UIToolkitTest, ARootCanvasSortingOrderSetsDrawAndHitOrderAndARunTimeEvent
     host.Step();
     Input::InputInjection::TouchUp(0, {100, 100});
     host.Step();
-    EXPECT_EQ(events, (std::vector<std::string>{"enter FrontImage", "select FrontImage", "click FrontImage 0", "exit FrontImage"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"enter FrontImage", "select FrontImage", "click FrontImage 0",
+                                                "exit FrontImage"}));
     EXPECT_EQ(made.currentSelection(), &frontImage);
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
 }

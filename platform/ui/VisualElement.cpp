@@ -153,7 +153,8 @@ void VisualElement::Clear() {
 void VisualElement::RemoveFromHierarchy() {
     if (!parent_) return;
     auto* parent = parent_;
-    auto it = std::find_if(parent->children_.begin(), parent->children_.end(), [&](const auto& c) { return c.get() == this; });
+    auto it = std::find_if(parent->children_.begin(), parent->children_.end(),
+                           [&](const auto& c) { return c.get() == this; });
     parent_ = nullptr;
     if (it == parent->children_.end()) return;
     auto keep = *it;  // we may be released with the list entry

@@ -92,7 +92,7 @@ struct StyleRecord {
     std::optional<Color> tint;                    // multiplies the element's picture (a check mark, say)
     std::optional<bool> italic;
     std::optional<bool> bold;
-    std::optional<float> scale;  // drawn size around the element's centre; the layout keeps its box
+    std::optional<float> scale;       // drawn size around the element's centre; the layout keeps its box
     std::optional<float> flexShrink;  // share of a lack of room along the parent taken from this element
     // Stretched over the border box, tinted; an empty picture clears one set by a class.
     std::optional<std::shared_ptr<Render::Texture2D>> backgroundImage;

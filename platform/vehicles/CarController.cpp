@@ -183,8 +183,9 @@ void CarController::FixedUpdate() {
         }
     }
     const float topSpeed = std::max(maxSpeed, 1.0f);
-    engineRPM_ = engineRunning_ ? minEngineRPM + (maxEngineRPM - minEngineRPM) * FloatMath::Clamp01(std::fabs(speed) / topSpeed)
-                                : 0.0f;
+    engineRPM_ = engineRunning_
+                     ? minEngineRPM + (maxEngineRPM - minEngineRPM) * FloatMath::Clamp01(std::fabs(speed) / topSpeed)
+                     : 0.0f;
     if (useFuelConsumption) {
         if (engineRunning_) fuelTank -= fuelConsumptionRate * (engineRPM_ / 1000.0f) * dt;
         fuelTank = FloatMath::Clamp(fuelTank, 0.0f, std::max(fuelTankCapacity, 0.0f));
@@ -223,7 +224,8 @@ void CarController::FixedUpdate() {
         v.setBrake(braking / static_cast<float>(n) * dt, i);
         v.setSteeringValue(w.steer ? steerAngle : 0.0f, i);
     }
-    if (force != 0.0f || steer != 0.0f) PhysicsWorld::BulletBody(*body).activate(true);  // a sleeping chassis would not move
+    if (force != 0.0f || steer != 0.0f)
+        PhysicsWorld::BulletBody(*body).activate(true);  // a sleeping chassis would not move
 }
 
 void CarController::OnCollisionEnter(const Collision& collision) {

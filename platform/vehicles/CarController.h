@@ -64,17 +64,17 @@ public:
     float maxSteerAngle = 35.0f;       // degrees
     // The maximum-speed limit, km/h: no drive at or above it.
     float maxSpeed = 120.0f;
-    float maxReverseSpeed = 20.0f;     // km/h
+    float maxReverseSpeed = 20.0f;  // km/h
 
     // ---- fuel ----
     bool useFuelConsumption = false;
-    float fuelTankCapacity = 60.0f;         // litres
-    float fuelTank = 60.0f;                 // litres
-    float fuelConsumptionRate = 0.005f;     // litres per second per 1000 rpm while the engine runs
+    float fuelTankCapacity = 60.0f;      // litres
+    float fuelTank = 60.0f;              // litres
+    float fuelConsumptionRate = 0.005f;  // litres per second per 1000 rpm while the engine runs
 
     // ---- damage ----
     bool useDamage = false;
-    int damageFilter = -1;                  // layers whose objects can damage the car
+    int damageFilter = -1;  // layers whose objects can damage the car
     // Amounts below this do no damage.
     float minimumCollisionImpulse = 0.1f;
     // Once per damaging collision, when it begins: the impulse in units of 10000 newton seconds, times
@@ -95,7 +95,7 @@ public:
     float suspensionStiffness = 30.0f;  // per unit of the car's mass
     float suspensionCompressionDamping = 5.0f;
     float suspensionRelaxationDamping = 4.0f;
-    float wheelFriction = 1.5f;         // grip as a multiple of the load on the wheel
+    float wheelFriction = 1.5f;  // grip as a multiple of the load on the wheel
     float rollInfluence = 0.1f;
 
     void OnCollisionEnter(const Collision& collision) override;

@@ -21,7 +21,8 @@ std::unique_ptr<AudioDevice> AudioDevice::Open() {
     want.channels = 2;
     want.samples = 1024;
     want.callback = nullptr;  // fed by SDL_QueueAudio from the main thread
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
+        nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device == 0) {
         Debug::LogWarning(std::string("Audio: no sound device, the game runs silent (") + SDL_GetError() + ")");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -31,7 +32,8 @@ std::unique_ptr<AudioDevice> AudioDevice::Open() {
     return std::unique_ptr<AudioDevice>(new AudioDevice(device, have.freq, have.channels));
 }
 
-AudioDevice::AudioDevice(std::uint32_t device, int frequency, int channels) : device_(device), mixdown_(frequency, channels) {}
+AudioDevice::AudioDevice(std::uint32_t device, int frequency, int channels)
+    : device_(device), mixdown_(frequency, channels) {}
 
 AudioDevice::~AudioDevice() {
     SDL_CloseAudioDevice(device_);

@@ -55,7 +55,8 @@ bool DesktopWindow::DisplayAvailable() { return Set("DISPLAY") || Set("WAYLAND_D
 
 bool DesktopWindow::OpenUrl(const std::string& url) {
     std::string scheme = url.substr(0, url.find(':'));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if ((scheme != "http" && scheme != "https") || url.find("://") != scheme.size() ||
         std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; })) {
         Debug::LogError("Window: not opening '" + url + "': only http and https addresses are handed to the system");
@@ -116,9 +117,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(const Options& options, std::
     w->gui_ = std::make_unique<GuiRenderer>();
     w->documents_ = std::make_unique<DocumentRenderer>();
     // The toolkit lays texts out in the font they are drawn in while the window is open.
-    UI::ElementLayout::SetTextMeasure([documents = w->documents_.get(), ui = w->ui_.get()](std::string_view text, float size, float maxWidth) {
-        return documents->MeasureText(ui->text(), text, size, maxWidth);
-    });
+    UI::ElementLayout::SetTextMeasure(
+        [documents = w->documents_.get(), ui = w->ui_.get()](std::string_view text, float size, float maxWidth) {
+            return documents->MeasureText(ui->text(), text, size, maxWidth);
+        });
     w->UpdateScreen();
     ReadGraphicsFacts();
     // The system clipboard while the window is open; the in-process one again once it closes.
@@ -178,7 +180,7 @@ void DesktopWindow::UpdateScreen() {
     SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
     Render::Screen::SetResolution(drawableWidth_, drawableHeight_);
     Render::Screen::SetOrientation(drawableWidth_ > drawableHeight_ ? Render::ScreenOrientation::LandscapeLeft
-                                                                     : Render::ScreenOrientation::Portrait);
+                                                                    : Render::ScreenOrientation::Portrait);
     // Pixels per inch of the drawable: the display's density times the drawable's pixels per window point.
     float dpi = 0.0f;
     const int display = SDL_GetWindowDisplayIndex(window_);
@@ -344,7 +346,8 @@ void DesktopWindow::HandleMouseUp(const SDL_MouseButtonEvent& button) {
 
 void DesktopWindow::HandleFinger(const SDL_TouchFingerEvent& finger) {
     // Finger positions are 0..1 over the window.
-    const Vector2 p(finger.x * static_cast<float>(drawableWidth_), (1.0f - finger.y) * static_cast<float>(drawableHeight_));
+    const Vector2 p(finger.x * static_cast<float>(drawableWidth_),
+                    (1.0f - finger.y) * static_cast<float>(drawableHeight_));
     // Finger ids are per touch device, so the device is part of the key.
     const std::pair<long long, long long> key{finger.touchId, finger.fingerId};
     if (finger.type == SDL_FINGERDOWN) {
@@ -376,7 +379,8 @@ void DesktopWindow::HandleKey(const SDL_KeyboardEvent& key) {
         keysDown_.insert(key.keysym.sym);
     else
         keysDown_.erase(key.keysym.sym);
-    const bool held = std::any_of(keysDown_.begin(), keysDown_.end(), [&](SDL_Keycode k) { return KeyName(k) == name; });
+    const bool held =
+        std::any_of(keysDown_.begin(), keysDown_.end(), [&](SDL_Keycode k) { return KeyName(k) == name; });
     Input::InputInjection::Key(*name, held);
 }
 

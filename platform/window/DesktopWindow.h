@@ -27,8 +27,8 @@ class GuiRenderer;
 // The desktop stand-in for the phone's screen: an SDL2 window with an OpenGL 3.3 core context, in
 // which the scene is drawn and from which input and window events reach the engine.
 //
-// Window events: closing takes the focus away (as below), then asks the application to quit; focus lost and regained set the application's
-// focus (and call onFocusChanged), and a focus loss lets go of held keys and cancels the touches;
+// Window events: closing takes the focus away (as below), then asks the application to quit; focus lost and regained
+// set the application's focus (and call onFocusChanged), and a focus loss lets go of held keys and cancels the touches;
 // minimised and restored set its pause. The drawable size becomes the
 // Screen's size, orientation and density.
 // Input goes through InputInjection: the left mouse button is touch 0, fingers are touches from 1 on,

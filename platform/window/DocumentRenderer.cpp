@@ -31,8 +31,8 @@ struct Batch {
 
     void Flush() {
         if (!vertices.empty())
-            ui.Draw(vertices.data(), static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()), false,
-                    texture, Flip(clip));
+            ui.Draw(vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                    static_cast<int>(indices.size()), false, texture, Flip(clip));
         vertices.clear();
         indices.clear();
     }

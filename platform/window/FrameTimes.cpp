@@ -11,7 +11,8 @@ void FrameTimes::Add(double seconds) {
     if (!(seconds >= 0.0)) return;
     if (steps_.empty()) steps_.assign(kSteps, 0);
     const double milliseconds = seconds * 1000.0;
-    const auto step = static_cast<std::size_t>(std::min(std::llround(milliseconds * kStepsPerMillisecond), static_cast<long long>(kSteps - 1)));
+    const auto step = static_cast<std::size_t>(
+        std::min(std::llround(milliseconds * kStepsPerMillisecond), static_cast<long long>(kSteps - 1)));
     ++steps_[step];
     ++count_;
     sum_ += milliseconds;

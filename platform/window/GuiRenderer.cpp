@@ -33,7 +33,8 @@ Color Tinted(const Color& a, const Color& tint) { return {a.r * tint.r, a.g * ti
 // than as the font's question mark.
 std::string PlainPunctuation(const std::string& text) {
     static const std::pair<const char*, const char*> replacements[] = {
-        {"\u2013", "-"}, {"\u2014", "-"}, {"\u2018", "'"}, {"\u2019", "'"}, {"\u201C", "\""}, {"\u201D", "\""}, {"\u2026", "..."}};
+        {"\u2013", "-"},  {"\u2014", "-"},  {"\u2018", "'"},  {"\u2019", "'"},
+        {"\u201C", "\""}, {"\u201D", "\""}, {"\u2026", "..."}};
     if (text.find('\xE2') == std::string::npos) return text;
     std::string out = text;
     for (const auto& [from, to] : replacements)
@@ -60,12 +61,15 @@ void AlignedText(ImDrawList* list, const UI::GuiElement& e, const Rect& r) {
     float y = row == 0 ? r.yMin() + pad : row == 1 ? r.center().y - extent.y * 0.5f : r.yMax() - extent.y - pad;
     const ImVec4 clip(r.xMin(), r.yMin(), r.xMax(), r.yMax());
     const ImVec2 pointer = ImGui::GetIO().MousePos;
-    Color colour = Tinted(r.Contains({pointer.x, pointer.y}) && e.enabled ? e.style.hoverTextColor : e.style.textColor, e.tint);
+    Color colour =
+        Tinted(r.Contains({pointer.x, pointer.y}) && e.enabled ? e.style.hoverTextColor : e.style.textColor, e.tint);
     if (!e.enabled) colour.a *= 0.5f;
     const ImVec2 at(std::max(x, r.xMin()), std::max(y, r.yMin()));
     list->AddText(font, size, at, ToImColor(colour), begin, end, wrap, &clip);
     // The one font has no bold face: a second copy a pixel to the right thickens the strokes.
-    if (e.style.bold) list->AddText(font, size, ImVec2(at.x + std::max(1.0f, e.scale), at.y), ToImColor(colour), begin, end, wrap, &clip);
+    if (e.style.bold)
+        list->AddText(font, size, ImVec2(at.x + std::max(1.0f, e.scale), at.y), ToImColor(colour), begin, end, wrap,
+                      &clip);
 }
 
 }  // namespace
@@ -133,7 +137,8 @@ void GuiRenderer::Render(UiRenderer& ui, int width, int height) {
     ImGui::NewFrame();
 
     const ImGuiWindowFlags fixed = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                                   ImGuiWindowFlags_NoScrollWithMouse;
     std::unordered_set<const UI::PixelTexture*> pictures;
     int open = -2;  // the window being filled: -1 the screen, -2 none
     int screenLayers = 0;
@@ -162,7 +167,9 @@ void GuiRenderer::Render(UiRenderer& ui, int width, int height) {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(io.DisplaySize);
             const std::string name = "###screen" + std::to_string(screenLayers++);
-            ImGui::Begin(name.c_str(), nullptr, fixed | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs);
+            ImGui::Begin(
+                name.c_str(), nullptr,
+                fixed | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs);
             open = -1;
         }
         ImDrawList* list = ImGui::GetWindowDrawList();
@@ -193,7 +200,8 @@ void GuiRenderer::Render(UiRenderer& ui, int width, int height) {
             case GuiElementKind::Slider: {
                 float value = e.value;
                 ImGui::SetNextItemWidth(std::max(r.width, 1.0f));
-                ImGui::SliderFloat("##slider", &value, std::min(e.minValue, e.maxValue), std::max(e.minValue, e.maxValue), "");
+                ImGui::SliderFloat("##slider", &value, std::min(e.minValue, e.maxValue),
+                                   std::max(e.minValue, e.maxValue), "");
                 break;
             }
             case GuiElementKind::TextField:
@@ -241,8 +249,9 @@ void GuiRenderer::Render(UiRenderer& ui, int width, int height) {
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             if (cmd.UserCallback) continue;
             const Rect clip = Rect::MinMaxRect(cmd.ClipRect.x, cmd.ClipRect.y, cmd.ClipRect.z, cmd.ClipRect.w);
-            ui.Draw(reinterpret_cast<const UiVertex*>(list->VtxBuffer.Data), list->VtxBuffer.Size, list->IdxBuffer.Data + cmd.IdxOffset,
-                    static_cast<int>(cmd.ElemCount), true, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(cmd.TextureId)), clip);
+            ui.Draw(reinterpret_cast<const UiVertex*>(list->VtxBuffer.Data), list->VtxBuffer.Size,
+                    list->IdxBuffer.Data + cmd.IdxOffset, static_cast<int>(cmd.ElemCount), true,
+                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(cmd.TextureId)), clip);
         }
     }
     ui.End();

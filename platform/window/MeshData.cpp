@@ -27,7 +27,8 @@ void OrientOutward(MeshData& mesh) {
         const auto& b = mesh.vertices[mesh.indices[i + 1]];
         const auto& c = mesh.vertices[mesh.indices[i + 2]];
         Vector3 face = Vector3::Cross(PositionOf(b) - PositionOf(a), PositionOf(c) - PositionOf(a));
-        if (Vector3::Dot(face, NormalOf(a) + NormalOf(b) + NormalOf(c)) < 0.0f) std::swap(mesh.indices[i + 1], mesh.indices[i + 2]);
+        if (Vector3::Dot(face, NormalOf(a) + NormalOf(b) + NormalOf(c)) < 0.0f)
+            std::swap(mesh.indices[i + 1], mesh.indices[i + 2]);
     }
 }
 
@@ -80,7 +81,8 @@ void Cap(MeshData& mesh, float y, float r, float sign) {
     Vector3 n(0, sign, 0);
     std::uint32_t centre = Add(mesh, {0, y, 0}, n, 0.5f, 0.5f);
     std::uint32_t ring = Ring(mesh, y, r, 0, [&](float) { return n; });
-    for (std::uint32_t s = 0; s < kSegments; ++s) mesh.indices.insert(mesh.indices.end(), {centre, ring + s, ring + s + 1});
+    for (std::uint32_t s = 0; s < kSegments; ++s)
+        mesh.indices.insert(mesh.indices.end(), {centre, ring + s, ring + s + 1});
 }
 
 // Rings of a sphere of radius r from latitude `from` to `to` (radians, -pi/2 at the bottom), its

@@ -100,7 +100,6 @@ void StoreColumnMajor(const Matrix4x4& m, float* out) {
         for (int r = 0; r < 4; ++r) out[c * 4 + r] = m.m[r][c];
 }
 
-
 SceneRenderer::Instance MakeInstance(const Matrix4x4& model, const Color& color) {
     SceneRenderer::Instance instance{};
     StoreColumnMajor(model, instance.model);
@@ -160,7 +159,8 @@ Matrix4x4 Grown(const Render::Renderer& renderer, float width) {
         float world = std::fabs(scale[i] * size[i]);
         k[i] = 1.0f + 2.0f * width / std::max(world, 1e-3f);
     }
-    return t.localToWorldMatrix() * Matrix4x4::Translate(centre) * Matrix4x4::Scale(k) * Matrix4x4::Translate(centre * -1.0f);
+    return t.localToWorldMatrix() * Matrix4x4::Translate(centre) * Matrix4x4::Scale(k) *
+           Matrix4x4::Translate(centre * -1.0f);
 }
 
 // True when no part of the unit box around the origin (every shape's, and the sprites' quad), placed by
@@ -189,8 +189,8 @@ namespace {
 // the class graph comparing names.
 void* DrawnKind(Component* c) {
     const std::type_info& type = typeid(*c);
-    const bool drawn = type == typeid(Render::Light) || type == typeid(Render::Outline) || type == typeid(Minimap::MinimapRenderer) ||
-                       type == typeid(Minimap::MinimapRoute);
+    const bool drawn = type == typeid(Render::Light) || type == typeid(Render::Outline) ||
+                       type == typeid(Minimap::MinimapRenderer) || type == typeid(Minimap::MinimapRoute);
     return drawn ? c : nullptr;
 }
 }  // namespace
@@ -211,7 +211,8 @@ SceneRenderer::SceneRenderer() : drawnKinds_(&DrawnKind) {
     uTextured_ = uniform("uTextured");
     uTexture_ = uniform("uTexture");
 
-    for (int s = 0; s < static_cast<int>(shapes_.size()); ++s) UploadMesh(shapes_[s], MeshData::Shape(static_cast<Render::MeshShape>(s)));
+    for (int s = 0; s < static_cast<int>(shapes_.size()); ++s)
+        UploadMesh(shapes_[s], MeshData::Shape(static_cast<Render::MeshShape>(s)));
     UploadMesh(quad_, MeshData::Quad());
 }
 
@@ -231,17 +232,19 @@ void SceneRenderer::UploadMesh(Mesh& mesh, const MeshData& data) {
     Gl::BindVertexArray(mesh.vao);
     Gl::GenBuffers(1, &mesh.vertexBuffer);
     Gl::BindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
-    Gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshData::Vertex)), data.vertices.data(),
-                   GL_STATIC_DRAW);
+    Gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshData::Vertex)),
+                   data.vertices.data(), GL_STATIC_DRAW);
     Gl::GenBuffers(1, &mesh.indexBuffer);
     Gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-    Gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
-                   GL_STATIC_DRAW);
+    Gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                   data.indices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(MeshData::Vertex));
     Gl::EnableVertexAttribArray(0);
-    Gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshData::Vertex, position)));
+    Gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshData::Vertex, position)));
     Gl::EnableVertexAttribArray(1);
-    Gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshData::Vertex, normal)));
+    Gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshData::Vertex, normal)));
     Gl::EnableVertexAttribArray(2);
     Gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshData::Vertex, uv)));
     for (unsigned a = 3; a <= 10; ++a) {
@@ -278,7 +281,8 @@ unsigned SceneRenderer::UploadedTexture(const std::shared_ptr<Render::Texture2D>
         if (mips) Gl::GenerateMipmap(GL_TEXTURE_2D);
         // Pixel art and GIF frames ask for point sampling, so their edges stay sharp when scaled.
         const bool point = texture->filter() == Render::TextureFilter::Point;
-        const GLint minFilter = point ? (mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST) : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        const GLint minFilter =
+            point ? (mips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST) : (mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
         Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
         Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
         Gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -324,7 +328,8 @@ void SceneRenderer::Render(int width, int height) {
             lights_.push_back(static_cast<Render::Light*>(c));
         } else if (type == typeid(Render::Outline)) {
             auto* outline = static_cast<Render::Outline*>(c);
-            if (outline->isActiveAndEnabled() && outline->outlineWidth() > 0.0f) outlines_[&outline->transform()] = outline;
+            if (outline->isActiveAndEnabled() && outline->outlineWidth() > 0.0f)
+                outlines_[&outline->transform()] = outline;
         } else if (type == typeid(Minimap::MinimapRenderer)) {
             maps_.push_back(static_cast<Minimap::MinimapRenderer*>(c));
         } else if (type == typeid(Minimap::MinimapRoute)) {
@@ -349,7 +354,8 @@ void SceneRenderer::Render(int width, int height) {
 
 bool SceneRenderer::IsMapViewCamera(const Render::Camera& camera) const {
     if (camera.GetComponent<Minimap::MinimapCamera>()) return true;
-    return std::any_of(mapViews_.begin(), mapViews_.end(), [&](const auto& map) { return map && map->mapCamera.get() == &camera; });
+    return std::any_of(mapViews_.begin(), mapViews_.end(),
+                       [&](const auto& map) { return map && map->mapCamera.get() == &camera; });
 }
 
 void SceneRenderer::RenderMapView(Render::Camera& camera) {
@@ -437,19 +443,23 @@ void SceneRenderer::RenderCamera(Render::Camera& camera, int cameraIndex) {
             const auto shape = static_cast<std::size_t>(mesh->shape);
             if (shape >= shapes_.size()) continue;
             const Matrix4x4 model = renderer->transform().localToWorldMatrix();
-            if (!OutsideView(viewProjection, model)) meshes[shape].instances.push_back(MakeInstance(model, renderer->DrawColor()));
+            if (!OutsideView(viewProjection, model))
+                meshes[shape].instances.push_back(MakeInstance(model, renderer->DrawColor()));
             if (const Render::Outline* outline = OutlineOf(*renderer)) {
                 const Matrix4x4 grown = Grown(*renderer, outline->outlineWidth());
-                if (!OutsideView(viewProjection, grown)) outlines[shape].instances.push_back(MakeInstance(grown, outline->outlineColor()));
+                if (!OutsideView(viewProjection, grown))
+                    outlines[shape].instances.push_back(MakeInstance(grown, outline->outlineColor()));
             }
         } else if (auto* sprite = dynamic_cast<Render::SpriteRenderer*>(renderer)) {
             if (!sprite->sprite()) continue;
             Vector2 size = sprite->sprite()->worldSize();
-            Matrix4x4 model = renderer->transform().localToWorldMatrix() *
-                              Matrix4x4::Scale({sprite->flipX ? -size.x : size.x, sprite->flipY ? -size.y : size.y, 1.0f});
+            Matrix4x4 model =
+                renderer->transform().localToWorldMatrix() *
+                Matrix4x4::Scale({sprite->flipX ? -size.x : size.x, sprite->flipY ? -size.y : size.y, 1.0f});
             if (OutsideView(viewProjection, model)) continue;
             const auto& texture = sprite->sprite()->texture;
-            auto batch = std::find_if(sprites.begin(), sprites.end(), [&](const Batch& b) { return b.texture == texture; });
+            auto batch =
+                std::find_if(sprites.begin(), sprites.end(), [&](const Batch& b) { return b.texture == texture; });
             if (batch == sprites.end()) {
                 sprites.push_back({&quad_, texture, {}});
                 batch = sprites.end() - 1;
@@ -542,7 +552,8 @@ void SceneRenderer::DrawMapOverlay(Render::Camera& camera, int width, int height
             const float scale = scaleAt(position);
             Vector2 centre(at.x * static_cast<float>(width), at.y * static_cast<float>(height));
             // Headings turn clockwise on the map, as seen by the camera.
-            Matrix4x4 model = flat(centre, cameraHeading - item->mapRotation(), item->size.x * scale, item->size.z * scale);
+            Matrix4x4 model =
+                flat(centre, cameraHeading - item->mapRotation(), item->size.x * scale, item->size.z * scale);
             const auto& texture = item->sprite->texture;
             auto batch = std::find_if(items.begin(), items.end(), [&](const Batch& b) { return b.texture == texture; });
             if (batch == items.end()) {
@@ -568,7 +579,8 @@ void SceneRenderer::DrawBatches(std::vector<Batch>& batches, int cameraIndex, in
         if (!same) {
             if (batch.instances.size() > buffer.capacity) {
                 buffer.capacity = batch.instances.size() * 2;
-                Gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.capacity * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
+                Gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.capacity * sizeof(Instance)), nullptr,
+                               GL_DYNAMIC_DRAW);
             }
             Gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), batch.instances.data());
             buffer.uploaded = batch.instances;

@@ -29,8 +29,8 @@ struct MeshData;
 // rising depth, each with its clear colour, lens, viewport and clip planes; the mesh renderers of active
 // objects lit by the directional, point and spot lights and the ambient light; outlines of objects with an
 // enabled Outline; sprite renderers; on map cameras the shown routes and the map items. A map shown by a map
-// view on a UI element is drawn when the UI pass reaches that element. Meshes are drawn instanced, one call per shape (and per texture for
-// sprites); the per-object data is uploaded only when it changed since that camera's last frame.
+// view on a UI element is drawn when the UI pass reaches that element. Meshes are drawn instanced, one call per shape
+// (and per texture for sprites); the per-object data is uploaded only when it changed since that camera's last frame.
 class SceneRenderer {
 public:
     // Needs a current OpenGL 3.3 core context with its entry points loaded (Gl::Load).
@@ -100,7 +100,8 @@ private:
 
     unsigned program_ = 0;
     int uViewProjection_ = -1, uAmbient_ = -1, uDirectionalCount_ = -1, uDirections_ = -1, uDirectionalColors_ = -1,
-        uPointCount_ = -1, uPoints_ = -1, uPointColors_ = -1, uPointCones_ = -1, uLit_ = -1, uTextured_ = -1, uTexture_ = -1;
+        uPointCount_ = -1, uPoints_ = -1, uPointColors_ = -1, uPointCones_ = -1, uLit_ = -1, uTextured_ = -1,
+        uTexture_ = -1;
     std::array<Mesh, 5> shapes_;
     Mesh quad_;
     std::unordered_map<std::uint64_t, InstanceBuffer> buffers_;

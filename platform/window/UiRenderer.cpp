@@ -57,7 +57,8 @@ bool ClipTo(Rect& screen, Rect& uv, const Rect& clip) {
     const float y0 = std::max(screen.yMin(), clip.yMin()), y1 = std::min(screen.yMax(), clip.yMax());
     if (x0 >= x1 || y0 >= y1 || screen.width <= 0 || screen.height <= 0) return false;
     const float su = uv.width / screen.width, sv = uv.height / screen.height;
-    uv = Rect::MinMaxRect(uv.x + (x0 - screen.x) * su, uv.y + (y0 - screen.y) * sv, uv.x + (x1 - screen.x) * su, uv.y + (y1 - screen.y) * sv);
+    uv = Rect::MinMaxRect(uv.x + (x0 - screen.x) * su, uv.y + (y0 - screen.y) * sv, uv.x + (x1 - screen.x) * su,
+                          uv.y + (y1 - screen.y) * sv);
     screen = Rect::MinMaxRect(x0, y0, x1, y1);
     return true;
 }
@@ -87,7 +88,8 @@ UiRenderer::UiRenderer(SceneRenderer& textures) : textures_(textures), text_(std
     Gl::EnableVertexAttribArray(1);
     Gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
     Gl::EnableVertexAttribArray(2);
-    Gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    Gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<void*>(offsetof(UiVertex, color)));
     Gl::BindVertexArray(0);
     const std::uint32_t white = 0xFFFFFFFFu;
     Gl::GenTextures(1, &white_);
@@ -109,7 +111,9 @@ unsigned UiRenderer::TextureName(const std::shared_ptr<Render::Texture2D>& textu
     return texture ? textures_.UploadedTexture(texture) : white_;
 }
 
-void UiRenderer::SetTextSprites(std::vector<std::shared_ptr<Render::Sprite>> sprites) { text_->SetSprites(std::move(sprites)); }
+void UiRenderer::SetTextSprites(std::vector<std::shared_ptr<Render::Sprite>> sprites) {
+    text_->SetSprites(std::move(sprites));
+}
 
 void UiRenderer::Begin(int width, int height, bool topLeft) {
     width_ = width;
@@ -140,7 +144,8 @@ void UiRenderer::Draw(const UiVertex* vertices, int vertexCount, const void* ind
     // Scissor boxes count from the bottom-left.
     const float bottom = topLeft_ ? static_cast<float>(height_) - clip.yMax() : clip.yMin();
     const int x = static_cast<int>(std::floor(clip.xMin())), y = static_cast<int>(std::floor(bottom));
-    const int w = static_cast<int>(std::ceil(clip.xMax())) - x, h = static_cast<int>(std::ceil(bottom + clip.height)) - y;
+    const int w = static_cast<int>(std::ceil(clip.xMax())) - x,
+              h = static_cast<int>(std::ceil(bottom + clip.height)) - y;
     if (w <= 0 || h <= 0) return;
     Gl::Scissor(x, y, w, h);
     Gl::BindTexture(GL_TEXTURE_2D, glTexture ? glTexture : white_);
@@ -187,8 +192,9 @@ void UiRenderer::Quad(const Rect& s, const Rect& uv, const Color& color, unsigne
 
 void UiRenderer::Flush() {
     if (!pending_.empty())
-        Draw(pending_.data(), static_cast<int>(pending_.size()), pendingIndices_.data(), static_cast<int>(pendingIndices_.size()), false,
-             pendingTexture_, Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)));
+        Draw(pending_.data(), static_cast<int>(pending_.size()), pendingIndices_.data(),
+             static_cast<int>(pendingIndices_.size()), false, pendingTexture_,
+             Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)));
     pending_.clear();
     pendingIndices_.clear();
 }
@@ -249,7 +255,7 @@ void UiRenderer::RenderCanvases(int width, int height) {
             for (const auto& view : mapViews)
                 if (Minimap::MinimapRenderer* map = view.get(); map && &map->sceneObject() == &g->sceneObject() &&
                                                                 map->isActiveAndEnabled() && map->mapCamera &&
-                    GroupAlpha(*rt) > 0.0f) {
+                                                                GroupAlpha(*rt) > 0.0f) {
                     // Placed each frame, so the picture and what a tap on it finds follow the window's size.
                     map->SetViewRect(r);
                     pendingMap = map;
@@ -283,7 +289,8 @@ void UiRenderer::RenderCanvases(int width, int height) {
             if (fill <= 0.0f) continue;
             // A raw texture set on the image wins over its sprite.
             const auto picture = image->texture ? image->texture : sprite ? sprite->texture : nullptr;
-            Rect shown(r.xMin(), r.yMin(), r.width * fill, r.height), uv = picture ? Rect(0, 0, fill, 1) : UiText::WhiteUv();
+            Rect shown(r.xMin(), r.yMin(), r.width * fill, r.height),
+                uv = picture ? Rect(0, 0, fill, 1) : UiText::WhiteUv();
             if (panelClip && !ClipTo(shown, uv, *panelClip)) continue;
             Quad(shown, uv, c, picture ? TextureName(picture) : TextureName(text_->atlas()));
             continue;

@@ -75,8 +75,8 @@ private:
     void Upload(unsigned target, std::size_t& capacity, const void* data, std::size_t bytes);
     // What a transform's parents decide for a graphic on it, found once per frame for each transform.
     struct Ancestry {
-        bool canvas = false;   // under a canvas (or on one)
-        bool blocked = false;  // a canvas on the way up is inactive or disabled
+        bool canvas = false;                // under a canvas (or on one)
+        bool blocked = false;               // a canvas on the way up is inactive or disabled
         const Transform* groups = nullptr;  // the nearest transform from here up with canvas groups
     };
     const Ancestry& AncestryOf(const Transform* transform);

@@ -53,8 +53,9 @@ std::u32string Decode(std::string_view s) {
 
 std::optional<Color> ParseColor(std::string_view v) {
     static const std::pair<const char*, Color> kNamed[] = {
-        {"white", {1, 1, 1, 1}}, {"black", {0, 0, 0, 1}},        {"red", {1, 0, 0, 1}},         {"green", {0, 0.5f, 0, 1}},
-        {"blue", {0, 0, 1, 1}},  {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.5f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"white", {1, 1, 1, 1}},     {"black", {0, 0, 0, 1}},         {"red", {1, 0, 0, 1}},
+        {"green", {0, 0.5f, 0, 1}},  {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"orange", {1, 0.5f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
     };
     for (const auto& [name, color] : kNamed)
         if (v == name) return color;
@@ -65,7 +66,10 @@ std::optional<Color> ParseColor(std::string_view v) {
         int value = 0;
         for (std::size_t d = 1 + k * 2; d < 3 + k * 2; ++d) {
             const char h = v[d];
-            int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            int digit = h >= '0' && h <= '9'   ? h - '0'
+                        : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                        : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                               : -1;
             if (digit < 0) return std::nullopt;
             value = value * 16 + digit;
         }
@@ -95,7 +99,8 @@ std::vector<Char> ParseRichText(const std::string& text, const Color& base) {
                 } else if (tag == "/color") {
                     if (colors.size() > 1) colors.pop_back();
                 } else if (tag.starts_with("sprite=") && tag.size() > 7 &&
-                           std::all_of(tag.begin() + 7, tag.end(), [](char d) { return d >= '0' && d <= '9'; }) && tag.size() < 12) {
+                           std::all_of(tag.begin() + 7, tag.end(), [](char d) { return d >= '0' && d <= '9'; }) &&
+                           tag.size() < 12) {
                     out.push_back({kSpriteMark, colors.back(), std::stoi(tag.substr(7))});
                 } else {
                     known = false;
@@ -114,7 +119,8 @@ std::vector<Char> ParseRichText(const std::string& text, const Color& base) {
 }  // namespace
 
 UiText::UiText() {
-    if (!TTF_WasInit() && TTF_Init() != 0) Debug::LogError(std::string("Text: the font library could not start: ") + TTF_GetError());
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        Debug::LogError(std::string("Text: the font library could not start: ") + TTF_GetError());
     if (auto path = Storage::Resources::Resolve("LegacyRuntime.ttf")) fontPath_ = path->string();
     atlas_ = std::make_shared<Render::Texture2D>(kAtlasSize, kAtlasSize, Render::TextureFormat::RGBA32, 1);
     ClearAtlas();
@@ -136,7 +142,8 @@ Rect UiText::WhiteUv() {
 void UiText::ClearAtlas() {
     atlasPixels_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, Color32(255, 255, 255, 0));
     for (int y = 0; y < kWhiteBlock; ++y)
-        for (int x = 0; x < kWhiteBlock; ++x) atlasPixels_[static_cast<std::size_t>(y) * kAtlasSize + static_cast<std::size_t>(x)].a = 255;
+        for (int x = 0; x < kWhiteBlock; ++x)
+            atlasPixels_[static_cast<std::size_t>(y) * kAtlasSize + static_cast<std::size_t>(x)].a = 255;
     glyphs_.clear();
     shelfX_ = kWhiteBlock + 1;
     shelfY_ = 0;
@@ -180,11 +187,13 @@ const UiText::Glyph* UiText::GlyphOf(int pixels, char32_t codePoint) {
     if (!font) return nullptr;
     if (!TTF_GlyphIsProvided32(font, static_cast<Uint32>(codePoint))) codePoint = U'?';
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-    if (TTF_GlyphMetrics32(font, static_cast<Uint32>(codePoint), &minX, &maxX, &minY, &maxY, &advance) != 0) return nullptr;
+    if (TTF_GlyphMetrics32(font, static_cast<Uint32>(codePoint), &minX, &maxX, &minY, &maxY, &advance) != 0)
+        return nullptr;
     Glyph g;
     g.advance = advance;
     SDL_Surface* rendered = nullptr;
-    if (codePoint != U' ' && maxX > minX) rendered = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(codePoint), SDL_Color{255, 255, 255, 255});
+    if (codePoint != U' ' && maxX > minX)
+        rendered = TTF_RenderGlyph32_Blended(font, static_cast<Uint32>(codePoint), SDL_Color{255, 255, 255, 255});
     if (rendered) {
         SDL_Surface* surface = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
         SDL_FreeSurface(rendered);
@@ -207,9 +216,11 @@ const UiText::Glyph* UiText::GlyphOf(int pixels, char32_t codePoint) {
         g.height = h;
         g.offsetX = std::min(0, minX);
         for (int row = 0; row < h; ++row) {
-            const auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) + row * surface->pitch);
+            const auto* src = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                                     row * surface->pitch);
             // Surface rows run from the top; the atlas's from the bottom.
-            Color32* dst = &atlasPixels_[static_cast<std::size_t>(shelfY_ + h - 1 - row) * kAtlasSize + static_cast<std::size_t>(shelfX_)];
+            Color32* dst = &atlasPixels_[static_cast<std::size_t>(shelfY_ + h - 1 - row) * kAtlasSize +
+                                         static_cast<std::size_t>(shelfX_)];
             std::memcpy(static_cast<void*>(dst), src, static_cast<std::size_t>(w) * sizeof(std::uint32_t));
         }
         SDL_FreeSurface(surface);
@@ -224,8 +235,8 @@ const std::vector<UiText::Quad>& UiText::Layout(const UI::Text& text, const Rect
     Cached& c = cache_[&text];
     c.used = true;
     const int alignment = static_cast<int>(text.alignment);
-    if (c.atlasGeneration == atlasGeneration_ && c.text == text.text && c.pixelSize == pixelSize && c.color == text.color &&
-        c.alignment == alignment && c.screen == screen)
+    if (c.atlasGeneration == atlasGeneration_ && c.text == text.text && c.pixelSize == pixelSize &&
+        c.color == text.color && c.alignment == alignment && c.screen == screen)
         return c.quads;
     c.quads = LayoutString(text.text, text.color, alignment, screen, pixelSize);
     // Laying out may have restarted the atlas, which leaves this layout stale at once.
@@ -249,8 +260,8 @@ void UiText::EndFrame() {
     }
 }
 
-std::vector<UiText::Quad> UiText::LayoutString(const std::string& text, const Color& color, int alignment, const Rect& screen,
-                                               float pixelSize) {
+std::vector<UiText::Quad> UiText::LayoutString(const std::string& text, const Color& color, int alignment,
+                                               const Rect& screen, float pixelSize) {
     std::vector<Quad> quads;
     const int pixels = std::max(1, static_cast<int>(std::lround(pixelSize)));
     TTF_Font* font = FontOfSize(pixels);
@@ -275,7 +286,8 @@ std::vector<UiText::Quad> UiText::LayoutString(const std::string& text, const Co
     while (start <= all.size()) {
         std::size_t end = start;
         while (end < all.size() && all[end].c != U'\n') ++end;
-        std::vector<Char> para(all.begin() + static_cast<std::ptrdiff_t>(start), all.begin() + static_cast<std::ptrdiff_t>(end));
+        std::vector<Char> para(all.begin() + static_cast<std::ptrdiff_t>(start),
+                               all.begin() + static_cast<std::ptrdiff_t>(end));
         const auto n = static_cast<FriBidiStrIndex>(para.size());
         std::vector<FriBidiChar> str(para.size());
         for (std::size_t i = 0; i < para.size(); ++i) str[i] = para[i].c;
@@ -288,11 +300,13 @@ std::vector<UiText::Quad> UiText::LayoutString(const std::string& text, const Co
         if (n > 0) {
             fribidi_get_bidi_types(str.data(), n, types.data());
             fribidi_get_bracket_types(str.data(), n, types.data(), brackets.data());
-            bidi = fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) != 0;
+            bidi =
+                fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) != 0;
             if (bidi) {
                 fribidi_get_joining_types(str.data(), n, joining.data());
                 fribidi_join_arabic(types.data(), n, levels.data(), joining.data());
-                fribidi_shape(FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC, levels.data(), n, joining.data(), str.data());
+                fribidi_shape(FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC, levels.data(), n, joining.data(),
+                              str.data());
                 for (std::size_t i = 0; i < para.size(); ++i) para[i].c = str[i];
             }
         }
@@ -309,7 +323,8 @@ std::vector<UiText::Quad> UiText::LayoutString(const std::string& text, const Co
                 width += a;
             }
             std::size_t to = i, next = i;
-            if (i < para.size() && lastBreak != std::string::npos && lastBreak > lineStart) to = lastBreak, next = lastBreak + 1;
+            if (i < para.size() && lastBreak != std::string::npos && lastBreak > lineStart)
+                to = lastBreak, next = lastBreak + 1;
             ranges.emplace_back(lineStart, to);
             if (next == lineStart) break;
             lineStart = next;
@@ -322,7 +337,8 @@ std::vector<UiText::Quad> UiText::LayoutString(const std::string& text, const Co
             // A line FriBidi cannot reorder stays in logical order.
             if (bidi && to > from &&
                 fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, types.data(), static_cast<FriBidiStrIndex>(to - from),
-                                     static_cast<FriBidiStrIndex>(from), direction, levels.data(), nullptr, map.data()) == 0)
+                                     static_cast<FriBidiStrIndex>(from), direction, levels.data(), nullptr,
+                                     map.data()) == 0)
                 for (std::size_t i = from; i < to; ++i) map[i] = static_cast<FriBidiStrIndex>(i);
             // Spaces at the line's ends take no room.
             std::size_t a = from, b = to;
@@ -342,11 +358,14 @@ std::vector<UiText::Quad> UiText::LayoutString(const std::string& text, const Co
 
     // Placing: rows from the top of the rectangle downwards, in screen pixels from the bottom-left.
     const int column = alignment % 3, row = alignment / 3;
-    const float total = static_cast<float>(lineSkip) * static_cast<float>(lines.size() - 1) + static_cast<float>(height);
+    const float total =
+        static_cast<float>(lineSkip) * static_cast<float>(lines.size() - 1) + static_cast<float>(height);
     float top = row == 0 ? screen.yMax() : row == 1 ? screen.center().y + total * 0.5f : screen.yMin() + total;
     const float inv = 1.0f / kAtlasSize;
     for (const Line& line : lines) {
-        float pen = column == 0 ? screen.xMin() : column == 1 ? screen.center().x - line.width * 0.5f : screen.xMax() - line.width;
+        float pen = column == 0   ? screen.xMin()
+                    : column == 1 ? screen.center().x - line.width * 0.5f
+                                  : screen.xMax() - line.width;
         pen = std::round(pen);
         const float lineTop = std::round(top);
         for (const Char& ch : line.chars) {
@@ -355,8 +374,8 @@ std::vector<UiText::Quad> UiText::LayoutString(const std::string& text, const Co
                 if (ch.sprite < static_cast<int>(sprites_.size()) && sprites_[static_cast<std::size_t>(ch.sprite)] &&
                     sprites_[static_cast<std::size_t>(ch.sprite)]->texture) {
                     Color tint(1, 1, 1, ch.color.a);
-                    quads.push_back({Rect(pen, lineTop - static_cast<float>(ascent), size, size), Rect(0, 0, 1, 1), tint,
-                                     sprites_[static_cast<std::size_t>(ch.sprite)]->texture});
+                    quads.push_back({Rect(pen, lineTop - static_cast<float>(ascent), size, size), Rect(0, 0, 1, 1),
+                                     tint, sprites_[static_cast<std::size_t>(ch.sprite)]->texture});
                 }
                 pen += size;
                 continue;
@@ -364,10 +383,10 @@ std::vector<UiText::Quad> UiText::LayoutString(const std::string& text, const Co
             const Glyph* g = GlyphOf(pixels, ch.c);
             if (!g) continue;
             if (g->width > 0) {
-                Rect where(pen + static_cast<float>(g->offsetX), lineTop - static_cast<float>(g->height), static_cast<float>(g->width),
-                           static_cast<float>(g->height));
-                Rect uv(static_cast<float>(g->x) * inv, static_cast<float>(g->y) * inv, static_cast<float>(g->width) * inv,
-                        static_cast<float>(g->height) * inv);
+                Rect where(pen + static_cast<float>(g->offsetX), lineTop - static_cast<float>(g->height),
+                           static_cast<float>(g->width), static_cast<float>(g->height));
+                Rect uv(static_cast<float>(g->x) * inv, static_cast<float>(g->y) * inv,
+                        static_cast<float>(g->width) * inv, static_cast<float>(g->height) * inv);
                 quads.push_back({where, uv, ch.color, nullptr});
             }
             pen += static_cast<float>(g->advance);

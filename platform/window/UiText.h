@@ -56,7 +56,8 @@ public:
     void SetSprites(std::vector<std::shared_ptr<Render::Sprite>> sprites);
 
     // Layout of a bare string (no component), for tests and the GUI pass: the same rules.
-    std::vector<Quad> LayoutString(const std::string& text, const Color& color, int alignment, const Rect& screen, float pixelSize);
+    std::vector<Quad> LayoutString(const std::string& text, const Color& color, int alignment, const Rect& screen,
+                                   float pixelSize);
 
 private:
     struct Glyph {

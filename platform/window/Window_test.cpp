@@ -247,7 +247,8 @@ TEST_F(WindowTest, ColourOverrideAndLightColourChangeThePicture) {
     EXPECT_TRUE(MatchesGolden(after, "OverrideAndWarmLight"));
     // The green box's pixels turned yellow; the sunlit floor turned warmer.
     Vector3 g = camera->WorldToScreenPoint(green->transform().position());
-    Color32 was = before.GetPixel(static_cast<int>(g.x), static_cast<int>(g.y)), now = after.GetPixel(static_cast<int>(g.x), static_cast<int>(g.y));
+    Color32 was = before.GetPixel(static_cast<int>(g.x), static_cast<int>(g.y)),
+            now = after.GetPixel(static_cast<int>(g.x), static_cast<int>(g.y));
     EXPECT_GT(was.g, 2 * was.r);
     EXPECT_GT(now.r, 2 * now.b);
     Color32 floorBefore = before.GetPixel(kWidth / 2, 10), floorAfter = after.GetPixel(kWidth / 2, 10);
@@ -301,7 +302,8 @@ TEST_F(WindowTest, ShapesLampsOutlinesSpritesAndCamerasInDepthOrder) {
     spot.spotAngle = 40;
     // The map's items and a shown route over the roads, flat on the map camera's picture.
     auto& roads = host.CreateObject("Roads").AddComponent<Minimap::RoadNetwork>();
-    roads.SetGraph(Minimap::RoadGraph::FromJson(R"({"nodes": [{"id": "a", "position": [-5, 0, -2]}, {"id": "b", "position": [0, 0, -2]},
+    roads.SetGraph(Minimap::RoadGraph::FromJson(
+        R"({"nodes": [{"id": "a", "position": [-5, 0, -2]}, {"id": "b", "position": [0, 0, -2]},
         {"id": "c", "position": [0, 0, 3]}], "edges": [{"from": "a", "to": "b"}, {"from": "b", "to": "c"}]})"));
     auto& from = host.CreateObject("From");
     from.transform().SetPosition({-5, 0, -2});
@@ -336,8 +338,9 @@ TEST_F(WindowTest, HoldingWSetsMoveForwardThroughTheKeyboardBindings) {
         SDL_Keycode key;
         Vector2 expected;
     };
-    for (Case c : {Case{SDLK_w, {0, 1}}, Case{SDLK_s, {0, -1}}, Case{SDLK_a, {-1, 0}}, Case{SDLK_d, {1, 0}},
-                   Case{SDLK_UP, {0, 1}}, Case{SDLK_DOWN, {0, -1}}, Case{SDLK_LEFT, {-1, 0}}, Case{SDLK_RIGHT, {1, 0}}}) {
+    for (Case c :
+         {Case{SDLK_w, {0, 1}}, Case{SDLK_s, {0, -1}}, Case{SDLK_a, {-1, 0}}, Case{SDLK_d, {1, 0}},
+          Case{SDLK_UP, {0, 1}}, Case{SDLK_DOWN, {0, -1}}, Case{SDLK_LEFT, {-1, 0}}, Case{SDLK_RIGHT, {1, 0}}}) {
         SCOPED_TRACE(SDL_GetKeyName(c.key));
         PushKey(c.key, true);
         Step();
@@ -536,7 +539,8 @@ TEST_F(UiWindowTest, CanvasImagesAndTextsMatchTheirGoldenPictureAndTextsStayInTh
     std::vector<UI::Text*> texts = {
         &Label("Latin", Rect(8, 150, 300, 26), "Parcel 12 delivered"),
         &Label("Hebrew", Rect(8, 124, 300, 26), "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 42"),
-        &Label("Arabic", Rect(8, 98, 300, 26), "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
+        &Label("Arabic", Rect(8, 98, 300, 26),
+               "\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
         &Label("Tags", Rect(8, 72, 300, 26), "Paid <color=#008000>42</color> <sprite=0> <color=white>ok</color>"),
         // Too much for its box: wrapped, and cut where the box ends.
         &Label("Overflow", Rect(230, 8, 80, 40), "A parcel for the harbour master", 16),
@@ -559,7 +563,8 @@ TEST_F(UiWindowTest, CanvasImagesAndTextsMatchTheirGoldenPictureAndTextsStayInTh
             if (std::abs(p.r - clear.r) + std::abs(p.g - clear.g) + std::abs(p.b - clear.b) < 12) continue;
             bool found = false;
             for (std::size_t i = 0; i < texts.size(); ++i)
-                if (texts[i]->rectTransform()->screenRect().Contains(Vector2(x + 0.5f, y + 0.5f))) found = true, ++inside[i];
+                if (texts[i]->rectTransform()->screenRect().Contains(Vector2(x + 0.5f, y + 0.5f)))
+                    found = true, ++inside[i];
             outside += !found;
         }
     EXPECT_EQ(outside, 0);
@@ -618,12 +623,16 @@ TEST_F(UiWindowTest, AMapViewShowsItsCameraInItsElementOverWhatIsBelowAndUnderWh
     Element<UI::Graphic>("Over", Rect(60, 50, 20, 20)).color = Color(1, 1, 1, 1);
 
     const Render::Texture2D shown = Frames();
-    auto near = [](Color32 p, int r, int g, int b) { return std::abs(p.r - r) + std::abs(p.g - g) + std::abs(p.b - b) < 30; };
-    const Color32 middle = shown.GetPixel(140, 80);  // the box seen from above (unlit but for the ambient light), mid-map
-    EXPECT_TRUE(middle.r > 50 && middle.r > 4 * middle.g && middle.r > 4 * middle.b) << int(middle.r) << " " << int(middle.g) << " " << int(middle.b);
-    EXPECT_TRUE(near(shown.GetPixel(45, 35), 25, 204, 51));   // the map's own ground at its corner
-    EXPECT_TRUE(near(shown.GetPixel(70, 60), 255, 255, 255)); // the label is over it
-    EXPECT_TRUE(near(shown.GetPixel(20, 20), 25, 25, 128));   // the background elsewhere, no map camera over it
+    auto near = [](Color32 p, int r, int g, int b) {
+        return std::abs(p.r - r) + std::abs(p.g - g) + std::abs(p.b - b) < 30;
+    };
+    const Color32 middle =
+        shown.GetPixel(140, 80);  // the box seen from above (unlit but for the ambient light), mid-map
+    EXPECT_TRUE(middle.r > 50 && middle.r > 4 * middle.g && middle.r > 4 * middle.b)
+        << int(middle.r) << " " << int(middle.g) << " " << int(middle.b);
+    EXPECT_TRUE(near(shown.GetPixel(45, 35), 25, 204, 51));    // the map's own ground at its corner
+    EXPECT_TRUE(near(shown.GetPixel(70, 60), 255, 255, 255));  // the label is over it
+    EXPECT_TRUE(near(shown.GetPixel(20, 20), 25, 25, 128));    // the background elsewhere, no map camera over it
     EXPECT_TRUE(near(shown.GetPixel(kWidth - 5, kHeight - 5), 25, 25, 128));
     // Drawn where taps on it are read, with the element's own shape.
     EXPECT_EQ(map.viewRect, mapAt);
@@ -724,7 +733,8 @@ protected:
     void OnImmediateGui() override {
         if (UI::ImmediateGui::Button(Rect(100, 60, 120, 40), "Deliver")) ++pressed;
         // A window with a title and a label, as the frame-rate display draws.
-        UI::ImmediateGui::Window(7, Rect(8, 8, 84, 44), [](int) { UI::ImmediateGui::Label(Rect(4, 22, 76, 18), "60 FPS"); }, "Stats");
+        UI::ImmediateGui::Window(
+            7, Rect(8, 8, 84, 44), [](int) { UI::ImmediateGui::Label(Rect(4, 22, 76, 18), "60 FPS"); }, "Stats");
     }
 };
 
@@ -781,7 +791,8 @@ TEST_F(UiWindowTest, TheGuiMatrixScalesAndCentresWhatIsDrawnAndADisabledButtonIs
     auto at = [&](int x, int y) { return shown.GetPixel(x, kHeight - 1 - y); };
     auto sum = [](Color32 c) { return c.r + c.g + c.b; };
     const Color32 margin = at(40, 25), enabled = at(90, 10), disabled = at(90, 65);
-    EXPECT_LT(std::abs(margin.r - 26) + std::abs(margin.g - 31) + std::abs(margin.b - 38), 12) << "nothing drawn left of the centred layout";
+    EXPECT_LT(std::abs(margin.r - 26) + std::abs(margin.g - 31) + std::abs(margin.b - 38), 12)
+        << "nothing drawn left of the centred layout";
     EXPECT_GT(std::abs(sum(enabled) - sum(margin)), 30) << "the scaled button covers its place";
     EXPECT_GT(sum(enabled), sum(disabled) + 20) << "the disabled button is dimmer";
     Click(160, 25);
@@ -855,7 +866,8 @@ TEST_F(DocumentWindowTest, TheFixtureDocumentMatchesItsGoldenPictureAndTakesClic
     // A UI button under the document's button: window y from the top = 360 - (bottom-left y + height).
     Step();
     const auto [bx, by] = CentreOf(closeButton);
-    auto& image = Element<UI::Image>("Beneath", Rect(static_cast<float>(bx - 40), static_cast<float>(kDocHeight - by - 20), 80, 40));
+    auto& image = Element<UI::Image>(
+        "Beneath", Rect(static_cast<float>(bx - 40), static_cast<float>(kDocHeight - by - 20), 80, 40));
     image.color = Color(0.8f, 0.3f, 0.2f, 1);
     auto& uiButton = image.sceneObject().AddComponent<UI::Button>();
     int uiClicks = 0, documentClicks = 0;
@@ -922,7 +934,8 @@ TEST_F(UiWindowTest, BackgroundPicturesAreDrawnInTheirElementsTheRightWayUpAndAS
     // Element boxes are from the top left, the picture's rows from the bottom.
     auto at = [&](const char* name, float fx, float fy) {
         const Rect box = root->FindByName(name)->layout();
-        return picture.GetPixel(static_cast<int>(box.x + box.width * fx), static_cast<int>(720 - (box.y + box.height * fy)));
+        return picture.GetPixel(static_cast<int>(box.x + box.width * fx),
+                                static_cast<int>(720 - (box.y + box.height * fy)));
     };
     EXPECT_EQ(at("across", 0.25f, 0.5f), Color32(255, 0, 0, 255));
     EXPECT_EQ(at("across", 0.75f, 0.5f), Color32(0, 0, 255, 255));
@@ -995,8 +1008,8 @@ TEST(WindowAudio, WhatPlaysReachesTheDeviceAndAMixerAtMinus80DecibelsLeavesSilen
 }
 
 TEST(WindowParts, ShapesTurnOutwardAndFrameTimesGiveMeanAndPercentile) {
-    for (auto shape : {Render::MeshShape::Box, Render::MeshShape::Plane, Render::MeshShape::Sphere, Render::MeshShape::Cylinder,
-                       Render::MeshShape::Capsule}) {
+    for (auto shape : {Render::MeshShape::Box, Render::MeshShape::Plane, Render::MeshShape::Sphere,
+                       Render::MeshShape::Cylinder, Render::MeshShape::Capsule}) {
         SCOPED_TRACE(static_cast<int>(shape));
         MeshData mesh = MeshData::Shape(shape);
         ASSERT_FALSE(mesh.indices.empty());
@@ -1005,7 +1018,8 @@ TEST(WindowParts, ShapesTurnOutwardAndFrameTimesGiveMeanAndPercentile) {
             lo = Vector3::Min(lo, {v.position[0], v.position[1], v.position[2]});
             hi = Vector3::Max(hi, {v.position[0], v.position[1], v.position[2]});
         }
-        const float height = shape == Render::MeshShape::Capsule ? 2.0f : (shape == Render::MeshShape::Plane ? 0.0f : 1.0f);
+        const float height =
+            shape == Render::MeshShape::Capsule ? 2.0f : (shape == Render::MeshShape::Plane ? 0.0f : 1.0f);
         EXPECT_NEAR(hi.x - lo.x, 1.0f, 1e-4f);
         EXPECT_NEAR(hi.y - lo.y, height, 1e-4f);
         EXPECT_NEAR(hi.z - lo.z, 1.0f, 1e-2f);
@@ -1034,7 +1048,8 @@ TEST_F(UiWindowTest, ARawImageShowsTheRenderTargetAVideoPlaysIntoAndNothingOnceI
     EXPECT_NE(second, first) << "redrawn when the target changed";
     Render::RenderTarget::ReleaseTemporary(target);
     const auto released = Frames(1);
-    EXPECT_EQ(released.GetPixel(52, 52), released.GetPixel(150, 52)) << "a released target shows nothing: the background";
+    EXPECT_EQ(released.GetPixel(52, 52), released.GetPixel(150, 52))
+        << "a released target shows nothing: the background";
 }
 
 }  // namespace

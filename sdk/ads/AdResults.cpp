@@ -8,12 +8,13 @@ std::string AdResultBase::ProviderTypeName() const { return providerType ? provi
 
 std::string AdResultBase::ToString() const {
     const std::string error = errorDescription.empty() ? "" : "Error: " + errorDescription;
-    return ::Engine::Format("Result: WasSuccess: {1} Type: {0} Provider: {2} {3} ", TypeName(), wasSuccess, ProviderTypeName(), error);
+    return ::Engine::Format("Result: WasSuccess: {1} Type: {0} Provider: {2} {3} ", TypeName(), wasSuccess,
+                            ProviderTypeName(), error);
 }
 
 std::string RewardedAdResult::ToString() const {
-    return ::Engine::Format("Result: WasSuccess: {1} WasRewarded: {2} Type: {0} Provider: {3}  ", TypeName(), WasSuccess(), wasRewarded,
-                            ProviderTypeName());
+    return ::Engine::Format("Result: WasSuccess: {1} WasRewarded: {2} Type: {0} Provider: {3}  ", TypeName(),
+                            WasSuccess(), wasRewarded, ProviderTypeName());
 }
 
 }  // namespace Vantorin::Advertisements

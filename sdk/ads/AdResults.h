@@ -126,10 +126,14 @@ public:
 
 class AdImpressionInfo final : public IAdImpressionInfo {
 public:
-    AdImpressionInfo(std::string mediation, std::string placement, double revenue, std::string adNetwork, std::string adFormat,
-                     std::string adUnitId)
-        : mediation(std::move(mediation)), adNetwork(std::move(adNetwork)), adFormat(std::move(adFormat)),
-          adUnitId(std::move(adUnitId)), placement(std::move(placement)), revenue(revenue) {}
+    AdImpressionInfo(std::string mediation, std::string placement, double revenue, std::string adNetwork,
+                     std::string adFormat, std::string adUnitId)
+        : mediation(std::move(mediation)),
+          adNetwork(std::move(adNetwork)),
+          adFormat(std::move(adFormat)),
+          adUnitId(std::move(adUnitId)),
+          placement(std::move(placement)),
+          revenue(revenue) {}
 
     const std::string& Mediation() const override { return mediation; }
     const std::string& AdNetwork() const override { return adNetwork; }

@@ -42,7 +42,8 @@ std::string ClassNameOf(std::type_index type) {
 }
 
 const ::Engine::TypeInfo* CloseGenericType(const ::Engine::TypeInfo* definition, const ::Engine::TypeInfo* argument) {
-    if (!definition || !argument || !definition->IsGenericTypeDefinition() || definition->GenericArity() != 1) return nullptr;
+    if (!definition || !argument || !definition->IsGenericTypeDefinition() || definition->GenericArity() != 1)
+        return nullptr;
     return definition->Registry().Find(definition->FullName() + "[[" + argument->AssemblyQualifiedName() + "]]");
 }
 

@@ -89,8 +89,8 @@ class ISelector : public virtual ISelectorMarker {
 public:
     using Provider = std::shared_ptr<IAdUnitProvider<T>>;
     // May prepare sources on the way; `immediate` when the caller shows at once. Null: none usable.
-    virtual ::Engine::Task<Provider> SelectProvider(std::vector<Provider> providers, std::string placement, bool immediate,
-                                                    ::Engine::CancellationToken cancellationToken) = 0;
+    virtual ::Engine::Task<Provider> SelectProvider(std::vector<Provider> providers, std::string placement,
+                                                    bool immediate, ::Engine::CancellationToken cancellationToken) = 0;
     // Told every finished show.
     virtual void OnFinished(const T& result) = 0;
 };

@@ -56,14 +56,20 @@ public:
 
     void Prepare() final { Prepare(std::string(DefaultPlacement)); }
     void Prepare(const std::string& placement) override;
-    void Prepare(PrepareCallback prepareCallback) final { Prepare(std::move(prepareCallback), std::string(DefaultPlacement)); }
+    void Prepare(PrepareCallback prepareCallback) final {
+        Prepare(std::move(prepareCallback), std::string(DefaultPlacement));
+    }
     void Prepare(PrepareCallback prepareCallback, const std::string& placement) final;
 
     void Show() final { Show(std::string(DefaultPlacement), std::string()); }
     void Show(const std::string& placement) final { Show(placement, std::string()); }
     void Show(const std::string& placement, const std::string& customData) final;
-    void Show(ResultCallback resultCallback) final { Show(std::move(resultCallback), std::string(DefaultPlacement), std::string()); }
-    void Show(ResultCallback resultCallback, const std::string& placement) final { Show(std::move(resultCallback), placement, std::string()); }
+    void Show(ResultCallback resultCallback) final {
+        Show(std::move(resultCallback), std::string(DefaultPlacement), std::string());
+    }
+    void Show(ResultCallback resultCallback, const std::string& placement) final {
+        Show(std::move(resultCallback), placement, std::string());
+    }
     void Show(ResultCallback resultCallback, const std::string& placement, const std::string& customData) final;
 
     // The next retry wait in milliseconds.
@@ -84,7 +90,8 @@ protected:
     virtual void ReportIgnoredShow(const std::string& placement) {
         (void)placement;
         ++showIgnoredCount;
-        Log::InfoFormat("[{0}:{1}:Show] Show was called while showing or pending, ignoring (count={2}).", Advertisements, Name(), showIgnoredCount);
+        Log::InfoFormat("[{0}:{1}:Show] Show was called while showing or pending, ignoring (count={2}).",
+                        Advertisements, Name(), showIgnoredCount);
     }
 
     void EmitFinished(const std::shared_ptr<T>& result);
@@ -106,10 +113,12 @@ private:
     std::string Name() const { return ClassNameOf(this); }
     bool IsShowInProgress() const {
         const AdState state = this->State();
-        return this->isCurrentlyShowing || this->isShowPending || state == AdState::WillShow || state == AdState::Showing;
+        return this->isCurrentlyShowing || this->isShowPending || state == AdState::WillShow ||
+               state == AdState::Showing;
     }
     static bool IsPlacementBound(const Provider& provider) {
-        return dynamic_cast<const ICrossPromoProvider*>(provider.get()) || dynamic_cast<const IPlacementAwareAdProvider*>(provider.get());
+        return dynamic_cast<const ICrossPromoProvider*>(provider.get()) ||
+               dynamic_cast<const IPlacementAwareAdProvider*>(provider.get());
     }
     bool CurrentIsReadyAndPlacementFree() const {
         const auto& provider = this->CurrentProvider();
@@ -119,8 +128,12 @@ private:
         const auto node = AdvertisementsExtensions::ConfigNode();
         return std::max<std::int32_t>(1, node ? node->timeoutShowPrepareAfterMs : 1500);
     }
-    ::Engine::CancellationToken CurrentToken() const { return this->cancelTokenSource ? this->cancelTokenSource->Token() : ::Engine::CancellationToken(); }
-    bool CurrentTokenCancelled() const { return this->cancelTokenSource && this->cancelTokenSource->IsCancellationRequested(); }
+    ::Engine::CancellationToken CurrentToken() const {
+        return this->cancelTokenSource ? this->cancelTokenSource->Token() : ::Engine::CancellationToken();
+    }
+    bool CurrentTokenCancelled() const {
+        return this->cancelTokenSource && this->cancelTokenSource->IsCancellationRequested();
+    }
 
     void OnReady() {
         this->SendPrepareCallback(true);
@@ -157,7 +170,8 @@ bool AdUnitController<T>::IsReady() const {
     if (current && current->IsReady()) return true;
     for (const auto& provider : this->providers)
         if (provider && provider->IsReady()) return true;
-    Log::InfoFormat("[{0}] isReady returning false, as no provider is ready (current provider: {1})", Name(), ClassNameOf(current.get()));
+    Log::InfoFormat("[{0}] isReady returning false, as no provider is ready (current provider: {1})", Name(),
+                    ClassNameOf(current.get()));
     return false;
 }
 
@@ -175,7 +189,8 @@ void AdUnitController<T>::Prepare(PrepareCallback prepareCallback, const std::st
     }
     if (prepareCallback) {
         if (auto earlier = std::move(this->prepareResultCallback)) {
-            this->prepareResultCallback = [earlier = std::move(earlier), later = std::move(prepareCallback)](bool result) {
+            this->prepareResultCallback = [earlier = std::move(earlier),
+                                           later = std::move(prepareCallback)](bool result) {
                 earlier(result);
                 later(result);
             };
@@ -201,7 +216,8 @@ template <class T>
     if (!self) co_return;
     const std::string name = self->Name();
     if (self->IsShowInProgress()) {
-        Log::InfoFormat("[{0}:{1}:Prepare] Prepare was called while showing or pending, is not allowed", Advertisements, name);
+        Log::InfoFormat("[{0}:{1}:Prepare] Prepare was called while showing or pending, is not allowed", Advertisements,
+                        name);
         co_return;
     }
     self->currentPlacement = placement;
@@ -216,7 +232,8 @@ template <class T>
         self.reset();
         co_await task;
     } catch (const std::exception& error) {
-        Log::ErrorFormat("[{0}:{1}]: Exception while preparing:{2}. Stack:{3}", Advertisements, name, std::string(error.what()), std::string());
+        Log::ErrorFormat("[{0}:{1}]: Exception while preparing:{2}. Stack:{3}", Advertisements, name,
+                         std::string(error.what()), std::string());
     }
 }
 
@@ -244,7 +261,8 @@ template <class T>
     try {
         const std::int32_t current = self->retryDelayInterval;
         if (self->retryDelayIntervalRange.maximum >= 2 * current) {
-            Log::InfoFormat("[{0}:{1}] Retrying prepare after {2} ms, increasing time to {3}", Advertisements, name, current, 2 * current);
+            Log::InfoFormat("[{0}:{1}] Retrying prepare after {2} ms, increasing time to {3}", Advertisements, name,
+                            current, 2 * current);
             self->retryDelayInterval = 2 * current;
         } else {
             Log::InfoFormat("[{0}:{1}] Retrying prepare after {2} ms.", Advertisements, name, current);
@@ -259,52 +277,54 @@ template <class T>
 
 template <class T>
 void AdUnitController<T>::StateChangedHandler(AdState newState) {
-    if (Base::DebugProviderStateChanges() && (newState == AdState::WillShow || newState == AdState::Showing || newState == AdState::Finished)) {
+    if (Base::DebugProviderStateChanges() &&
+        (newState == AdState::WillShow || newState == AdState::Showing || newState == AdState::Finished)) {
         const auto& current = this->CurrentProvider();
-        Log::InfoFormat("[{0}:{1}] StateChangedHandler newState={2} provider={3} hash={4} showPending={5} isShowing={6}", Advertisements, Name(),
-                        ToString(newState), ClassNameOf(current.get()),
-                        current ? std::to_string(reinterpret_cast<std::uintptr_t>(current.get())) : std::string("null"),
-                        this->isShowPending, this->isCurrentlyShowing);
+        Log::InfoFormat(
+            "[{0}:{1}] StateChangedHandler newState={2} provider={3} hash={4} showPending={5} isShowing={6}",
+            Advertisements, Name(), ToString(newState), ClassNameOf(current.get()),
+            current ? std::to_string(reinterpret_cast<std::uintptr_t>(current.get())) : std::string("null"),
+            this->isShowPending, this->isCurrentlyShowing);
     }
     switch (newState) {
-    case AdState::Preparing:
-        if (!this->isCurrentlyShowing && Preparing) Preparing();
-        break;
-    case AdState::PrepareFailed:
-        prepareFailed.Raise();
-        this->SendPrepareCallback(false);
-        if (this->retryPrepareOnFailed && !CurrentTokenCancelled() && !this->providers.empty())
-            DelayedPrepareCall(Weak(), this->currentPlacement).Forget();
-        break;
-    case AdState::Ready:
-        retryDelayInterval = retryDelayIntervalRange.minimum;
-        if (this->isCurrentlyShowing) {
-            // One deferred notification however many Readys arrive during the show.
-            executeOnFinished.clear();
-            executeOnFinished.push_back([owner = Weak()] {
-                if (const auto self = owner.lock()) self->OnReady();
-            });
-        } else {
-            OnReady();
+        case AdState::Preparing:
+            if (!this->isCurrentlyShowing && Preparing) Preparing();
+            break;
+        case AdState::PrepareFailed:
+            prepareFailed.Raise();
+            this->SendPrepareCallback(false);
+            if (this->retryPrepareOnFailed && !CurrentTokenCancelled() && !this->providers.empty())
+                DelayedPrepareCall(Weak(), this->currentPlacement).Forget();
+            break;
+        case AdState::Ready:
+            retryDelayInterval = retryDelayIntervalRange.minimum;
+            if (this->isCurrentlyShowing) {
+                // One deferred notification however many Readys arrive during the show.
+                executeOnFinished.clear();
+                executeOnFinished.push_back([owner = Weak()] {
+                    if (const auto self = owner.lock()) self->OnReady();
+                });
+            } else {
+                OnReady();
+            }
+            break;
+        case AdState::WillShow: this->isShowPending = false; break;
+        case AdState::Showing:
+            this->isCurrentlyShowing = true;
+            this->isShowPending = false;
+            showing.Raise();
+            break;
+        case AdState::ShowFailed: HandleShowFailed("Show Failed"); break;
+        case AdState::Clicked: clicked.Raise(); break;
+        case AdState::Finished: {
+            showCompletionHandled = true;
+            const auto& current = this->CurrentProvider();
+            HandleFinish(current ? current->CurrentResult() : nullptr);
+            return;
         }
-        break;
-    case AdState::WillShow: this->isShowPending = false; break;
-    case AdState::Showing:
-        this->isCurrentlyShowing = true;
-        this->isShowPending = false;
-        showing.Raise();
-        break;
-    case AdState::ShowFailed: HandleShowFailed("Show Failed"); break;
-    case AdState::Clicked: clicked.Raise(); break;
-    case AdState::Finished: {
-        showCompletionHandled = true;
-        const auto& current = this->CurrentProvider();
-        HandleFinish(current ? current->CurrentResult() : nullptr);
-        return;
-    }
-    case AdState::PreInitialization:
-    case AdState::Hidden:
-    case AdState::Default: break;
+        case AdState::PreInitialization:
+        case AdState::Hidden:
+        case AdState::Default: break;
     }
     this->StateChanged().Raise(newState);
 }
@@ -312,11 +332,13 @@ void AdUnitController<T>::StateChangedHandler(AdState newState) {
 // ---- show ----
 
 template <class T>
-void AdUnitController<T>::Show(ResultCallback resultCallback, const std::string& placement, const std::string& customData) {
+void AdUnitController<T>::Show(ResultCallback resultCallback, const std::string& placement,
+                               const std::string& customData) {
     Log::InfoFormat("[{0}:{1}] Received Show with callback", Advertisements, Name());
     if (resultCallback) {
         if (auto earlier = std::move(this->finishedCallback)) {
-            this->finishedCallback = [earlier = std::move(earlier), later = std::move(resultCallback)](const T& result) {
+            this->finishedCallback = [earlier = std::move(earlier),
+                                      later = std::move(resultCallback)](const T& result) {
                 earlier(result);
                 later(result);
             };
@@ -336,7 +358,8 @@ void AdUnitController<T>::Show(const std::string& placement, const std::string& 
     this->currentPlacement = placement;
     currentCustomData = customData;
     if (showSequenceRunning || (this->showTask.IsValid() && !this->showTask.IsCompleted())) {
-        Log::ErrorFormat("[{0}] Show called while another Show was running. This error can be ignored.", Advertisements);
+        Log::ErrorFormat("[{0}] Show called while another Show was running. This error can be ignored.",
+                         Advertisements);
         return;
     }
     RunShow(Weak(), placement).Forget();
@@ -368,13 +391,14 @@ template <class T>
     try {
         if (self->IsShowInProgress()) {
             ++self->showIgnoredCount;
-            Log::InfoFormat("[{0}:{1}:ShowAsync] ShowAsync was called while showing or pending, ignoring (count={2}).", Advertisements, name,
-                            self->showIgnoredCount);
+            Log::InfoFormat("[{0}:{1}:ShowAsync] ShowAsync was called while showing or pending, ignoring (count={2}).",
+                            Advertisements, name, self->showIgnoredCount);
             co_return;
         }
         self->isShowPending = true;
         if (self->prepareTask.IsValid() && !self->prepareTask.IsCompleted()) {
-            Log::InfoFormat("[{0}:{1}:ShowAsync] Waiting for pending prepare before immediate show.", Advertisements, name);
+            Log::InfoFormat("[{0}:{1}:ShowAsync] Waiting for pending prepare before immediate show.", Advertisements,
+                            name);
             const auto waiting = WaitForPendingPrepareBeforeImmediateShow(owner);
             self.reset();
             co_await waiting;
@@ -398,7 +422,8 @@ template <class T>
                         self->isShowPending = false;
                         co_return;
                     }
-                    Log::InfoFormat("[{0}:{1}:ShowAsync] Immediate prepare timed out after {2}ms.", Advertisements, name, timeoutMs);
+                    Log::InfoFormat("[{0}:{1}:ShowAsync] Immediate prepare timed out after {2}ms.", Advertisements,
+                                    name, timeoutMs);
                     if (self->cancelTokenSource) self->cancelTokenSource->Cancel();
                     self->SetCurrentProvider(nullptr);
                     self->HandleShowFailed(::Engine::Format("Show prepare timed out after {0}ms", timeoutMs));
@@ -415,8 +440,8 @@ template <class T>
             }
         }
     } catch (const std::exception& error) {
-        Log::ErrorFormat("[{0}:{1}:{2}]: Exception while preparing {3}. Stack {4}", Advertisements, name, "Show", std::string(error.what()),
-                         std::string());
+        Log::ErrorFormat("[{0}:{1}:{2}]: Exception while preparing {3}. Stack {4}", Advertisements, name, "Show",
+                         std::string(error.what()), std::string());
         self = owner.lock();
         if (!self) co_return;
     }
@@ -443,8 +468,9 @@ template <class T>
         const auto first = ::Engine::Tasks::WhenAny(pending, timeout);
         co_await first;
         if (!pending.IsCompleted()) {
-            Log::InfoFormat("[{0}:{1}:ShowAsync] Pending prepare timed out after {2}ms; switching to immediate show selection.", Advertisements,
-                            name, timeoutMs);
+            Log::InfoFormat(
+                "[{0}:{1}:ShowAsync] Pending prepare timed out after {2}ms; switching to immediate show selection.",
+                Advertisements, name, timeoutMs);
             if (const auto self = owner.lock(); self && self->cancelTokenSource) self->cancelTokenSource->Cancel();
             co_return;
         }
@@ -458,24 +484,28 @@ void AdUnitController<T>::ShowInternal(std::string placement) {
     try {
         const Provider provider = this->CurrentProvider();
         if (!provider) {
-            Log::InfoFormat("[{0}:{1}:{2}] Current provider is null (returned from selector {3}), cannot show.", Advertisements, "ShowInternal",
-                            name, this->currentSelector ? ClassNameOf(this->currentSelector.get()) : std::string());
+            Log::InfoFormat("[{0}:{1}:{2}] Current provider is null (returned from selector {3}), cannot show.",
+                            Advertisements, "ShowInternal", name,
+                            this->currentSelector ? ClassNameOf(this->currentSelector.get()) : std::string());
             HandleShowFailed("No provider available");
             return;
         }
         if (provider->IsReady())
-            Log::InfoFormat("[{0}:{1}:{2}] Calling Show() using provider '{3}'.", Advertisements, name, "ShowInternal", ClassNameOf(provider.get()));
+            Log::InfoFormat("[{0}:{1}:{2}] Calling Show() using provider '{3}'.", Advertisements, name, "ShowInternal",
+                            ClassNameOf(provider.get()));
         else
-            Log::InfoFormat("[{0}:{1}:{2}] Warning: Calling Show() when provider '{3}' is not ready. Please check .IsReady or use Prepare callback "
-                            "before calling Show().",
-                            Advertisements, name, "ShowInternal", ClassNameOf(provider.get()));
+            Log::InfoFormat(
+                "[{0}:{1}:{2}] Warning: Calling Show() when provider '{3}' is not ready. Please check .IsReady or use "
+                "Prepare callback "
+                "before calling Show().",
+                Advertisements, name, "ShowInternal", ClassNameOf(provider.get()));
         AttachShowStateHandler(provider);
         this->isCurrentlyShowing = true;
         willShow.Raise();
         Base::ShowProvider(provider, placement, currentCustomData);
     } catch (const std::exception& error) {
-        Log::ErrorFormat("[{0}:{1}:{2}] Exception while showing {3}. Stack {4}", Advertisements, name, "ShowInternal", std::string(error.what()),
-                         std::string());
+        Log::ErrorFormat("[{0}:{1}:{2}] Exception while showing {3}. Stack {4}", Advertisements, name, "ShowInternal",
+                         std::string(error.what()), std::string());
         HandleShowFailed("Exception while showing: " + std::string(error.what()));
     }
 }
@@ -483,7 +513,8 @@ void AdUnitController<T>::ShowInternal(std::string placement) {
 template <class T>
 void AdUnitController<T>::AttachShowStateHandler(const Provider& provider) {
     if (!provider) return;
-    if (showProvider && showProvider != provider) showProvider->StateChanged().Remove(this, &AdUnitController::HandleShowProviderStateChanged);
+    if (showProvider && showProvider != provider)
+        showProvider->StateChanged().Remove(this, &AdUnitController::HandleShowProviderStateChanged);
     showProvider = provider;
     showCompletionHandled = false;
     provider->StateChanged().Remove(this, &AdUnitController::HandleShowProviderStateChanged);
@@ -517,7 +548,8 @@ void AdUnitController<T>::HandleShowFailed(std::string reason) {
     const Provider provider = this->CurrentProvider();
     if (auto result = provider ? provider->CurrentResult() : nullptr) {
         result->SetWasSuccess(false);
-        result->SetErrorDescription(result->ErrorDescription() + reason + " Provider was: " + ClassNameOf(provider.get()));
+        result->SetErrorDescription(result->ErrorDescription() + reason +
+                                    " Provider was: " + ClassNameOf(provider.get()));
         HandleFinish(std::move(result));
         return;
     }
@@ -538,7 +570,8 @@ void AdUnitController<T>::HandleFinish(std::shared_ptr<T> result) {
             result->SetProviderType(::Engine::TypeRegistry::Instance().Of(typeid(provider)));
         }
         const auto* record = dynamic_cast<const AdResultBase*>(result.get());
-        Log::InfoFormat("[{0}:{1}] Finished state reached with result :{2}", Advertisements, Name(), record ? record->ToString() : std::string());
+        Log::InfoFormat("[{0}:{1}] Finished state reached with result :{2}", Advertisements, Name(),
+                        record ? record->ToString() : std::string());
     }
     if (shown) this->DetachProviderStateChangedHandler(shown);
     DetachShowStateHandler();
@@ -555,14 +588,18 @@ void AdUnitController<T>::EmitFinished(const std::shared_ptr<T>& result) {
     try {
         if (result) finished.Raise(*result);
     } catch (const std::exception& error) {
-        Log::ErrorFormat("[{0}:{1}] Exception while invoking finish callbacks: {2}", Advertisements, Name(), std::string(error.what()));
+        Log::ErrorFormat("[{0}:{1}] Exception while invoking finish callbacks: {2}", Advertisements, Name(),
+                         std::string(error.what()));
     }
     try {
-        if (result) this->SendResultCallback(*result);
-        else this->finishedCallback = nullptr;
+        if (result)
+            this->SendResultCallback(*result);
+        else
+            this->finishedCallback = nullptr;
     } catch (const std::exception& error) {
         this->finishedCallback = nullptr;
-        Log::ErrorFormat("[{0}:{1}] Exception while invoking finish callbacks: {2}", Advertisements, Name(), std::string(error.what()));
+        Log::ErrorFormat("[{0}:{1}] Exception while invoking finish callbacks: {2}", Advertisements, Name(),
+                         std::string(error.what()));
     }
 }
 
@@ -582,23 +619,26 @@ template <class T>
         co_await ::Engine::Tasks::NextFrame();
         self = owner.lock();
         if (!self) co_return;
-        if (self->prepareOnFinished && !self->CurrentTokenCancelled()) DelayedPrepareCall(owner, self->currentPlacement).Forget();
+        if (self->prepareOnFinished && !self->CurrentTokenCancelled())
+            DelayedPrepareCall(owner, self->currentPlacement).Forget();
     } catch (const std::exception& error) {
-        Log::ErrorFormat("[{0}:{1}:{2}] Exception while executing delayed events {3}", Advertisements, name, "RunDelayedExecutions",
-                         std::string(error.what()));
+        Log::ErrorFormat("[{0}:{1}:{2}] Exception while executing delayed events {3}", Advertisements, name,
+                         "RunDelayedExecutions", std::string(error.what()));
     }
 }
 
 template <class T>
 void AdUnitController<T>::RaiseFullscreenAdShown() {
     if (!::Engine::Application::isPlaying()) return;
-    if (const auto service = Core::GetService<AdvertisementsService>()) service->template RaiseEvent<Events::FullscreenAdShownEvent>();
+    if (const auto service = Core::GetService<AdvertisementsService>())
+        service->template RaiseEvent<Events::FullscreenAdShownEvent>();
 }
 
 template <class T>
 void AdUnitController<T>::RaiseFullscreenAdHidden(const T&) {
     if (!::Engine::Application::isPlaying()) return;
-    if (const auto service = Core::GetService<AdvertisementsService>()) service->template RaiseEvent<Events::FullscreenAdHiddenEvent>();
+    if (const auto service = Core::GetService<AdvertisementsService>())
+        service->template RaiseEvent<Events::FullscreenAdHiddenEvent>();
 }
 
 }  // namespace Vantorin::Advertisements

@@ -33,7 +33,8 @@ namespace Detail {
 std::vector<const ::Engine::TypeInfo*> FilterProviderTypes(const std::vector<const ::Engine::TypeInfo*>& types,
                                                            const Configuration::AdvertisementsConfigNode* configNode,
                                                            const ::Engine::TypeInfo* adResultType,
-                                                           const ::Engine::TypeInfo* providerContractType, bool useDummyProviders);
+                                                           const ::Engine::TypeInfo* providerContractType,
+                                                           bool useDummyProviders);
 bool IsMediationProviderType(const ::Engine::TypeInfo* type);
 }  // namespace Detail
 
@@ -49,7 +50,8 @@ bool IsMediationProviderType(const ::Engine::TypeInfo* type);
 // sits on the current provider only and is taken off every provider when the controller goes. Main
 // thread only.
 template <class T>
-class AdUnitControllerBase : public virtual IAdUnitController<T>, public std::enable_shared_from_this<AdUnitControllerBase<T>> {
+class AdUnitControllerBase : public virtual IAdUnitController<T>,
+                             public std::enable_shared_from_this<AdUnitControllerBase<T>> {
 public:
     using Provider = std::shared_ptr<IAdUnitProvider<T>>;
     using Selector = std::shared_ptr<ISelector<T>>;
@@ -82,7 +84,8 @@ public:
 
     // Drops dummy providers unless allowed, and, when the configuration names a mediation provider
     // source, every mediation provider but the one the source names for this unit. Order is kept.
-    static std::vector<Type> FilterProviderTypes(const std::vector<Type>& types, const Configuration::AdvertisementsConfigNode* configNode,
+    static std::vector<Type> FilterProviderTypes(const std::vector<Type>& types,
+                                                 const Configuration::AdvertisementsConfigNode* configNode,
                                                  Type adResultType, Type providerContractType, bool useDummyProviders) {
         return Detail::FilterProviderTypes(types, configNode, adResultType, providerContractType, useDummyProviders);
     }
@@ -106,8 +109,10 @@ protected:
     void SetCurrentProvider(Provider provider);
     ::Engine::CancellationToken LifecycleCancellationToken() const { return lifecycleCancellationTokenSource.Token(); }
     static bool DebugProviderStateChanges();
-    static ::Engine::Task<bool> EnsureProviderReady(Provider provider, std::string placement, ::Engine::CancellationToken token) {
-        return AdvertisementsExtensions::PrepareOrTimeout<T>(std::move(provider), std::move(placement), std::move(token));
+    static ::Engine::Task<bool> EnsureProviderReady(Provider provider, std::string placement,
+                                                    ::Engine::CancellationToken token) {
+        return AdvertisementsExtensions::PrepareOrTimeout<T>(std::move(provider), std::move(placement),
+                                                             std::move(token));
     }
     // Every provider has the form with custom data, so the data always reaches it.
     static void ShowProvider(const Provider& provider, const std::string& placement, const std::string& customData) {
@@ -165,10 +170,13 @@ private:
 
 template <class T>
 void AdUnitControllerBase<T>::Initialize(std::vector<Provider> suppliedProviders, Selector selector) {
-    if (lifecycleCancellationTokenSource.IsCancellationRequested()) lifecycleCancellationTokenSource = ::Engine::CancellationTokenSource();
+    if (lifecycleCancellationTokenSource.IsCancellationRequested())
+        lifecycleCancellationTokenSource = ::Engine::CancellationTokenSource();
     providers = std::move(suppliedProviders);
     currentSelector = std::move(selector);
-    if (!currentSelector) Log::ErrorFormat("[{0}:{1}:{2}] Selector returned from service was null.", Advertisements, Name(), "Initialize");
+    if (!currentSelector)
+        Log::ErrorFormat("[{0}:{1}:{2}] Selector returned from service was null.", Advertisements, Name(),
+                         "Initialize");
     if (prepareOnInitialize && currentSelector) DelayedPrepare("initialPlacement", false);
 }
 
@@ -198,7 +206,8 @@ void AdUnitControllerBase<T>::Deinitialize() {
 template <class T>
 typename AdUnitControllerBase<T>::Owner AdUnitControllerBase<T>::Self() {
     auto self = this->weak_from_this();
-    if (self.expired()) throw std::logic_error("An ad unit controller must be held by a shared_ptr before it prepares.");
+    if (self.expired())
+        throw std::logic_error("An ad unit controller must be held by a shared_ptr before it prepares.");
     return self;
 }
 
@@ -211,14 +220,16 @@ std::vector<typename AdUnitControllerBase<T>::Provider> AdUnitControllerBase<T>:
     std::vector<Type> types = contract ? Utility::ReflectionUtility::GetInheritingTypes(contract) : std::vector<Type>();
 
     const auto node = AdvertisementsExtensions::ConfigNode();
-    const auto record = node ? node->template GetConfigForAdUnit<T>() : std::make_shared<Configuration::AdvertisementsAdUnitConfiguration>();
+    const auto record = node ? node->template GetConfigForAdUnit<T>()
+                             : std::make_shared<Configuration::AdvertisementsAdUnitConfiguration>();
     prepareOnInitialize = record->autoPrepare;
     prepareOnFinished = record->AutoPrepareOnFinished();
     retryPrepareOnFailed = record->AutoPrepareOnPrepareFailed();
 
     const Type dummy = TypeOf<IDummyProvider>();
     const bool dummiesExist = dummy && !Utility::ReflectionUtility::GetInheritingTypes(dummy).empty();
-    types = FilterProviderTypes(types, node.get(), TypeOf<T>(), contract, dummiesExist && node && node->useDummyProvidersOnDevice);
+    types = FilterProviderTypes(types, node.get(), TypeOf<T>(), contract,
+                                dummiesExist && node && node->useDummyProvidersOnDevice);
 
     for (const Type type : types) {
         // A class without a parameterless constructor is not meant to be discovered.
@@ -227,14 +238,16 @@ std::vector<typename AdUnitControllerBase<T>::Provider> AdUnitControllerBase<T>:
             const auto made = type->CreateInstance();
             auto provider = made ? std::static_pointer_cast<IAdUnitProvider<T>>(type->CastTo(made, contract)) : nullptr;
             if (!provider) {
-                Log::ErrorFormat("[{0}:{1}]: Failed to create instance of {2} (Possibly not implementing IAdsProviderAsync<{3}>).", Advertisements,
-                                 "AdUnitController", type->FullName(), ResultTypeName<T>());
+                Log::ErrorFormat(
+                    "[{0}:{1}]: Failed to create instance of {2} (Possibly not implementing IAdsProviderAsync<{3}>).",
+                    Advertisements, "AdUnitController", type->FullName(), ResultTypeName<T>());
                 continue;
             }
             provider->Initialize();
             found.push_back(std::move(provider));
         } catch (const std::exception& error) {
-            Log::ErrorFormat("[{0}] Exception when initializing provider {1} {2}", Name(), type->Name(), std::string(error.what()));
+            Log::ErrorFormat("[{0}] Exception when initializing provider {1} {2}", Name(), type->Name(),
+                             std::string(error.what()));
         }
     }
     return found;
@@ -246,7 +259,8 @@ template <class T>
 void AdUnitControllerBase<T>::SetCurrentProvider(Provider provider) {
     if (DebugProviderStateChanges() && provider != currentProvider) {
         if (provider)
-            Log::InfoFormat("[{0}] Changing current provider to {1} isReady={2}", Name(), ClassNameOf(provider.get()), provider->IsReady());
+            Log::InfoFormat("[{0}] Changing current provider to {1} isReady={2}", Name(), ClassNameOf(provider.get()),
+                            provider->IsReady());
         else
             Log::Info("[" + Name() + "] Changing current provider to null");
     }
@@ -311,9 +325,12 @@ template <class T>
     if (!self) co_return;
     const std::string name = self->Name();
     const AdState state = self->State();
-    if (self->isCurrentlyShowing || state == AdState::WillShow || state == AdState::Showing || (!immediate && self->isShowPending)) {
-        Log::InfoFormat("[{0}:{1}:{2}] PrepareInternal called while ad is showing or pending, skipping provider switch (provider={3}).",
-                        Advertisements, name, "PrepareInternal", ClassNameOf(self->currentProvider.get()));
+    if (self->isCurrentlyShowing || state == AdState::WillShow || state == AdState::Showing ||
+        (!immediate && self->isShowPending)) {
+        Log::InfoFormat(
+            "[{0}:{1}:{2}] PrepareInternal called while ad is showing or pending, skipping provider switch "
+            "(provider={3}).",
+            Advertisements, name, "PrepareInternal", ClassNameOf(self->currentProvider.get()));
         co_return;
     }
     if (self->providers.empty()) {
@@ -330,13 +347,15 @@ template <class T>
     const auto token = self->cancelTokenSource->Token();
     if (self->currentProvider) {
         if (DebugProviderStateChanges())
-            Log::InfoFormat("[{0}:{1}:{2}] Detaching StateChanged from provider {3} hash={4} subscribers={5}", Advertisements, name,
-                            "PrepareInternal", ClassNameOf(self->currentProvider.get()),
-                            static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(self->currentProvider.get())),
-                            self->currentProvider->StateChanged().Count());
+            Log::InfoFormat(
+                "[{0}:{1}:{2}] Detaching StateChanged from provider {3} hash={4} subscribers={5}", Advertisements, name,
+                "PrepareInternal", ClassNameOf(self->currentProvider.get()),
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(self->currentProvider.get())),
+                self->currentProvider->StateChanged().Count());
         self->DetachProviderStateChangedHandler(self->currentProvider);
     }
-    if (const AdState now = self->State(); !immediate && (now == AdState::PreInitialization || now == AdState::Finished || now == AdState::Default))
+    if (const AdState now = self->State();
+        !immediate && (now == AdState::PreInitialization || now == AdState::Finished || now == AdState::Default))
         self->StateChangedHandler(AdState::Preparing);
 
     const std::string selectorName = ClassNameOf(self->currentSelector.get());
@@ -347,28 +366,29 @@ template <class T>
     if (!self) co_return;
 
     if (token.IsCancellationRequested() || self->prepareGeneration != generation) {
-        Log::InfoFormat("[{0}:{1}:{2}] Ignoring stale prepare result from provider {3}.", Advertisements, name, "PrepareInternal",
-                        ClassNameOf(provider.get()));
+        Log::InfoFormat("[{0}:{1}:{2}] Ignoring stale prepare result from provider {3}.", Advertisements, name,
+                        "PrepareInternal", ClassNameOf(provider.get()));
         co_return;
     }
     self->SetCurrentProvider(provider);
     if (provider) {
         self->AttachProviderStateChangedHandler(provider);
         if (DebugProviderStateChanges())
-            Log::InfoFormat("[{0}:{1}:{2}] Attached StateChanged to provider {3} hash={4} subscribers={5}", Advertisements, name, "PrepareInternal",
-                            ClassNameOf(provider.get()), static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(provider.get())),
+            Log::InfoFormat("[{0}:{1}:{2}] Attached StateChanged to provider {3} hash={4} subscribers={5}",
+                            Advertisements, name, "PrepareInternal", ClassNameOf(provider.get()),
+                            static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(provider.get())),
                             provider->StateChanged().Count());
     }
     if (!provider) {
-        Log::InfoFormat("[{0}:{1}:{2}] Selector {3} returned null after {4}.", Advertisements, name, "PrepareInternal", selectorName,
-                        stopwatch.ElapsedMs());
+        Log::InfoFormat("[{0}:{1}:{2}] Selector {3} returned null after {4}.", Advertisements, name, "PrepareInternal",
+                        selectorName, stopwatch.ElapsedMs());
         self->StateChangedHandler(AdState::PrepareFailed);
     } else if (!immediate) {
         if (provider->IsReady()) {
             self->StateChangedHandler(AdState::Ready);
         } else {
-            Log::InfoFormat("[{0}:{1}:{2} Provider {3} failed to get ready after {4}.", Advertisements, name, "PrepareInternal",
-                            ClassNameOf(provider.get()), stopwatch.ElapsedMs());
+            Log::InfoFormat("[{0}:{1}:{2} Provider {3} failed to get ready after {4}.", Advertisements, name,
+                            "PrepareInternal", ClassNameOf(provider.get()), stopwatch.ElapsedMs());
             self->StateChangedHandler(AdState::PrepareFailed);
         }
     }
@@ -406,7 +426,8 @@ template <class T>
             if (failure.empty()) failure = "(no message)";
         }
         if (!failure.empty())
-            Log::ErrorFormat("[{0}:{1}] SelectProvider on {2} threw an exception {3}", Advertisements, name, ClassNameOf(selector.get()), failure);
+            Log::ErrorFormat("[{0}:{1}] SelectProvider on {2} threw an exception {3}", Advertisements, name,
+                             ClassNameOf(selector.get()), failure);
         if (failed || !chosen || token.IsCancellationRequested()) co_return nullptr;
 
         const auto readying = EnsureProviderReady(chosen, placement, token);
@@ -432,7 +453,9 @@ template <class T>
     if (!self) co_return;
     const AdState state = self->State();
     const bool preparing = self->prepareTask.IsValid() && !self->prepareTask.IsCompleted();
-    if (self->isShowPending || self->isCurrentlyShowing || state == AdState::WillShow || state == AdState::Showing || preparing) co_return;
+    if (self->isShowPending || self->isCurrentlyShowing || state == AdState::WillShow || state == AdState::Showing ||
+        preparing)
+        co_return;
     try {
         self->prepareTask = self->PrepareInternal(placement, false);
         const auto running = self->prepareTask;

@@ -83,7 +83,9 @@ public:
     }
 
 protected:
-    std::shared_ptr<IProbeAdResult> GetDefaultResult() override { return std::make_shared<ProbeAdResult>(currentPlacement); }
+    std::shared_ptr<IProbeAdResult> GetDefaultResult() override {
+        return std::make_shared<ProbeAdResult>(currentPlacement);
+    }
 };
 
 constexpr const char* TestUnits = "Vantorin.Advertisements.Tests.ControllerUnits";
@@ -108,14 +110,18 @@ void RegisterTestUnits() {
         Ads::RegisterAdUnitContractTypes<IProbeAdResult>(unit);
         Ads::RegisterAdUnitTypes<IProbeAdResult>(unit);
         Ads::RegisterAdUnitControllerType<IProbeAdResult>(unit);
-        unit.Class<EventWatcher>("Vantorin.Advertisements.Tests.EventWatcher").Base<Ads::AdUnitController<IProbeAdResult>>();
+        unit.Class<EventWatcher>("Vantorin.Advertisements.Tests.EventWatcher")
+            .Base<Ads::AdUnitController<IProbeAdResult>>();
     });
 }
 
-std::string Units(const std::string& interstitialSelector = Ads::Configuration::FirstReadySelectorTypeName, bool autoPrepare = true) {
-    const std::string record = std::string(R"(, "selectorType": ")") + interstitialSelector + R"(", "autoPrepare": )" + (autoPrepare ? "true" : "false");
+std::string Units(const std::string& interstitialSelector = Ads::Configuration::FirstReadySelectorTypeName,
+                  bool autoPrepare = true) {
+    const std::string record = std::string(R"(, "selectorType": ")") + interstitialSelector + R"(", "autoPrepare": )" +
+                               (autoPrepare ? "true" : "false");
     // Unlocked, so that the units keep the selectors named here.
-    return std::string(R"({"servicesFacade": {"initializeCoreAutomatically": "false"}, "AdvertisementsConfigNode": {"enableSelectorLocking": false, "adUnitConfigs": [)") +
+    return std::string(
+               R"({"servicesFacade": {"initializeCoreAutomatically": "false"}, "AdvertisementsConfigNode": {"enableSelectorLocking": false, "adUnitConfigs": [)") +
            R"({"adUnitName": "Banner", "adUnitResultType": "IBannerAdResult", "selectorType": "Vantorin.Advertisements.Selectors.FirstReadySelector`1", "autoPrepare": false},)" +
            R"({"adUnitName": "Probe", "adUnitResultType": "IProbeAdResult", "selectorType": "Vantorin.Advertisements.Selectors.FirstReadySelector`1", "autoPrepare": false},)" +
            R"({"adUnitName": "Interstitial", "adUnitResultType": "IInterstitialAdResult")" + record + "}," +
@@ -133,13 +139,15 @@ protected:
         Vantorin::Utility::ThreadUtility::SetMainThreadId();
         Vantorin::ConfigTools::ResetConfigCache();
         Engine::Storage::Resources::SetRoot(resources.path());
-        Core::LimitServiceDiscoveryTo(std::vector<std::string>{Vantorin::FoundationAssemblyName, Ads::AdvertisementsAssemblyName, TestUnits});
+        Core::LimitServiceDiscoveryTo(
+            std::vector<std::string>{Vantorin::FoundationAssemblyName, Ads::AdvertisementsAssemblyName, TestUnits});
         EventWatcher::shownEvents.clear();
         Configure(Units());
     }
     void TearDown() override {
         EventWatcher::journal = nullptr;
-        // Stops the controllers, then lets every prepare still waiting run out its time-out, so no wait is left pending.
+        // Stops the controllers, then lets every prepare still waiting run out its time-out, so no wait is left
+        // pending.
         if (Core::IsInitialized()) Core::Deinitialize();
         host.StepSeconds(11);
         Core::ResetForTests();
@@ -156,7 +164,9 @@ protected:
         Core::Initialize([&](bool r) { result = r; });
         return result;
     }
-    static std::shared_ptr<Ads::AdvertisementsService> Service() { return Core::GetService<Ads::AdvertisementsService>(); }
+    static std::shared_ptr<Ads::AdvertisementsService> Service() {
+        return Core::GetService<Ads::AdvertisementsService>();
+    }
     // A service placed in Core without the start-up, reading this configuration.
     static std::shared_ptr<Ads::AdvertisementsService> Place(std::string_view json) {
         auto service = std::make_shared<Ads::AdvertisementsService>();
@@ -177,10 +187,13 @@ TEST_F(AdsServiceTest, StartUpBuildsOneControllerPerUnitAndALookupFindsItOrLogsN
     EXPECT_TRUE(service->IsInitialized());
     EXPECT_TRUE(std::dynamic_pointer_cast<Ads::InterstitialController>(service->GetAdUnitController<Interstitial>()));
     EXPECT_TRUE(Ads::AdvertisementsServiceExtensions::GetRewardedController(*service));
-    EXPECT_TRUE(std::dynamic_pointer_cast<Ads::Banners::BannerController>(service->GetController<Ads::IBannerAdResult>()));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<Ads::Banners::BannerController>(service->GetController<Ads::IBannerAdResult>()));
     EXPECT_TRUE(std::dynamic_pointer_cast<EventWatcher>(service->GetController<IProbeAdResult>()));
     EXPECT_FALSE(service->GetAdUnitController<Ads::IAppOpenAdResult>());
-    EXPECT_TRUE(log.Contains("[AdvertisementsService:GetAdUnitController] could not find an instance of controller for result type IAppOpenAdResult"));
+    EXPECT_TRUE(
+        log.Contains("[AdvertisementsService:GetAdUnitController] could not find an instance of controller for result "
+                     "type IAppOpenAdResult"));
 
     const auto rewarded = service->GetAdUnitController<Rewarded>();
     ASSERT_EQ(rewarded->Providers().size(), 3u);
@@ -202,7 +215,8 @@ TEST_F(AdsServiceTest, ALookupBeforeTheStartInitialisesTheServiceOnceAndAutoPrep
     ASSERT_EQ(first.size(), 3u);
     service->Initialize();
     EXPECT_EQ(service->GetAdUnitController<Rewarded>(), rewarded);
-    for (const auto& provider : first) EXPECT_EQ(std::dynamic_pointer_cast<Ads::StateEventBase>(provider)->State(), AdState::PreInitialization);
+    for (const auto& provider : first)
+        EXPECT_EQ(std::dynamic_pointer_cast<Ads::StateEventBase>(provider)->State(), AdState::PreInitialization);
 }
 
 TEST_F(AdsServiceTest, EmptyRecordsGetDefaultsAnUnresolvableSelectorFailsTheStartAndAMissingRecordIsLogged) {
@@ -219,8 +233,11 @@ TEST_F(AdsServiceTest, EmptyRecordsGetDefaultsAnUnresolvableSelectorFailsTheStar
         service->Initialize();
         ADD_FAILURE() << "the start should fail";
     } catch (const std::runtime_error& error) {
-        EXPECT_THAT(error.what(), HasSubstr("[AdvertisementsService:GetSelector] Failed creating selector instance of '"));
-        EXPECT_THAT(error.what(), HasSubstr("'. Please ensure selector type is set to Vantorin.Advertisements.Selectors.PatternSelector`1"));
+        EXPECT_THAT(error.what(),
+                    HasSubstr("[AdvertisementsService:GetSelector] Failed creating selector instance of '"));
+        EXPECT_THAT(
+            error.what(),
+            HasSubstr("'. Please ensure selector type is set to Vantorin.Advertisements.Selectors.PatternSelector`1"));
     }
     EXPECT_FALSE(service->IsInitialized());
 
@@ -231,7 +248,8 @@ TEST_F(AdsServiceTest, EmptyRecordsGetDefaultsAnUnresolvableSelectorFailsTheStar
     node.adUnitConfigs.push_back(rewardedRecord);
     EXPECT_EQ(node.GetConfigForAdUnit<Rewarded>(), rewardedRecord);
     const auto record = node.GetConfigForAdUnit<Interstitial>();
-    EXPECT_TRUE(log.Contains("[AdvertisementsConfigNode] No config found for IInterstitialAdResult, default will be used."));
+    EXPECT_TRUE(
+        log.Contains("[AdvertisementsConfigNode] No config found for IInterstitialAdResult, default will be used."));
     EXPECT_TRUE(record->autoPrepare);
     EXPECT_EQ(node.adUnitConfigs.size(), 1u);
 }
@@ -245,7 +263,8 @@ TEST_F(AdsServiceTest, FullscreenEventsReachTheHandlersWithOneSharedObjectThenTh
     service->RaiseEvent<Ads::Events::FullscreenAdShownEvent>();
     service->RaiseEvent<Ads::Events::FullscreenAdShownEvent>();
     service->RaiseEvent<Ads::Events::FullscreenAdHiddenEvent>();
-    EXPECT_THAT(journal, ElementsAre("watcher shown", "hook true", "watcher shown", "hook true", "watcher hidden", "hook false"));
+    EXPECT_THAT(journal, ElementsAre("watcher shown", "hook true", "watcher shown", "hook true", "watcher hidden",
+                                     "hook false"));
     ASSERT_EQ(EventWatcher::shownEvents.size(), 2u);
     EXPECT_EQ(EventWatcher::shownEvents[0], EventWatcher::shownEvents[1]);
 
@@ -278,7 +297,6 @@ TEST_F(AdsServiceTest, TheTesterPanelListsTheAdUnits) {
     EXPECT_THAT(factory.Lines(), ElementsAre("Label: Available ad units:"));
 }
 
-
 // ---- the controller on its own, with scripted providers and selector ----
 
 // The interstitial unit as a unit with supplied providers, retrying failed prepares as a discovered one would.
@@ -290,7 +308,9 @@ public:
     }
 
 protected:
-    std::shared_ptr<Interstitial> GetDefaultResult() override { return std::make_shared<Ads::InterstitialAdResult>(currentPlacement); }
+    std::shared_ptr<Interstitial> GetDefaultResult() override {
+        return std::make_shared<Ads::InterstitialAdResult>(currentPlacement);
+    }
 };
 
 // An interstitial controller whose events are journalled.
@@ -307,7 +327,8 @@ protected:
         c.WillShow().Add([this] { journal.push_back("WillShow"); });
         c.Showing().Add([this] { journal.push_back("Showing"); });
         c.ShowFailed().Add([this] { journal.push_back("ShowFailed"); });
-        c.Finished().Add([this](const Interstitial& result) { journal.push_back("Finished " + result.ErrorDescription()); });
+        c.Finished().Add(
+            [this](const Interstitial& result) { journal.push_back("Finished " + result.ErrorDescription()); });
         c.AvailabilityChanged().Add([this](bool ready) { journal.push_back(ready ? "available" : "unavailable"); });
         c.StateChanged().Add([this](AdState state) { states.push_back(state); });
     }
@@ -362,7 +383,8 @@ TEST_F(AdUnitControllerTest, PrepareWithAReadyCurrentProviderAnswersAtOnceAndAPr
     journal.clear();
     other->Prepare(Answer("a"));
     other->Prepare(Answer("b"));
-    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController:Prepare] Prepare() was already running, doing nothing"));
+    EXPECT_TRUE(
+        log.Contains("[Advertisements:InterstitialController:Prepare] Prepare() was already running, doing nothing"));
     ASSERT_EQ(waiting->calls.size(), 1u);
     later->Load();
     waiting->calls[0].answer.SetResult(later);
@@ -387,7 +409,8 @@ TEST_F(AdUnitControllerTest, FailuresRaisePrepareFailedBeforeTheCallbacksAndRetr
         host.StepUntil([&] { return source->prepares > before; }, 20000);
         EXPECT_NEAR(Engine::Time::realtimeSinceStartupAsDouble() - start, waits[i], 0.1);
     }
-    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController] Retrying prepare after 1000 ms, increasing time to 2000"));
+    EXPECT_TRUE(log.Contains(
+        "[Advertisements:InterstitialController] Retrying prepare after 1000 ms, increasing time to 2000"));
     EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController] Retrying prepare after 128000 ms."));
 
     // A Ready resets the wait.
@@ -405,7 +428,8 @@ TEST_F(AdUnitControllerTest, WithoutProvidersAPrepareFailsWithoutRetryAndIsReady
     host.StepSeconds(5);
     EXPECT_FALSE(log.Contains("Retrying prepare"));
     EXPECT_FALSE(controller->IsReady());
-    EXPECT_TRUE(log.Contains("[InterstitialController] isReady returning false, as no provider is ready (current provider: null)"));
+    EXPECT_TRUE(log.Contains(
+        "[InterstitialController] isReady returning false, as no provider is ready (current provider: null)"));
 
     // A ready provider that is not the current one is enough.
     auto spare = std::make_shared<PlainSource>();
@@ -438,7 +462,8 @@ TEST_F(AdUnitControllerTest, DuringAShowPrepareAnswersByPlacementAndTheProviders
     house->SetStateWithoutNotify(AdState::Ready);
     controller->Prepare(Answer("other"), "other");
     controller->Prepare(Answer("default"), "default");
-    EXPECT_THAT(journal, ElementsAre("pending other false", "pending default false", "WillShow", "other false", "default true"));
+    EXPECT_THAT(journal,
+                ElementsAre("pending other false", "pending default false", "WillShow", "other false", "default true"));
     house->SetState(AdState::Showing);
     house->SetState(AdState::Finished);
     EXPECT_TRUE(std::find(states.begin(), states.end(), AdState::Showing) != states.end());
@@ -449,7 +474,8 @@ TEST_F(AdUnitControllerTest, AShowHandsTheAdOverAndTheProvidersFinishedEndsItOnc
     const auto source = ReadyCurrent();
     controller->Show(Result("first"));
     controller->Show(Result("second"));
-    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController:Show] Show was called while showing or pending, ignoring (count=1)."));
+    EXPECT_TRUE(log.Contains(
+        "[Advertisements:InterstitialController:Show] Show was called while showing or pending, ignoring (count=1)."));
     host.Step();
     EXPECT_THAT(source->shows, ElementsAre("default|"));
     EXPECT_THAT(journal, ElementsAre("WillShow"));
@@ -478,7 +504,8 @@ TEST_F(AdUnitControllerTest, AnImmediatePrepareSlowerThanTheShowTimeOutFailsTheS
     EXPECT_THAT(journal, ElementsAre());
     host.StepSeconds(0.1f);
     host.Step(3);
-    EXPECT_THAT(journal, ElementsAre("ShowFailed", "Finished Show prepare timed out after 1500ms", "cb Show prepare timed out after 1500ms"));
+    EXPECT_THAT(journal, ElementsAre("ShowFailed", "Finished Show prepare timed out after 1500ms",
+                                     "cb Show prepare timed out after 1500ms"));
     const auto calls = selector->calls.size();
     host.StepSeconds(5);
     EXPECT_EQ(selector->calls.size(), calls);
@@ -522,7 +549,8 @@ TEST_F(AdUnitControllerTest, AThrowingFinishedSubscriberIsLoggedAndEachShowsCall
     host.Step();
     source->CurrentResult()->SetErrorDescription("one");
     source->SetState(AdState::Finished);
-    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialController] Exception while invoking finish callbacks: subscriber broke"));
+    EXPECT_TRUE(log.Contains(
+        "[Advertisements:InterstitialController] Exception while invoking finish callbacks: subscriber broke"));
     EXPECT_TRUE(std::find(journal.begin(), journal.end(), "first one") != journal.end());
 
     // The next show's callbacks get the next show's result, and the first callback is not called again.
@@ -548,7 +576,8 @@ TEST_F(AdUnitControllerTest, AShowFromAFailureHandlerOfAFailingSequenceIsDropped
     });
     controller->Show();
     host.Step(3);
-    EXPECT_TRUE(log.Contains("[Advertisements] Show called while another Show was running. This error can be ignored."));
+    EXPECT_TRUE(
+        log.Contains("[Advertisements] Show called while another Show was running. This error can be ignored."));
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "ShowFailed"), 1);
 }
 

@@ -63,25 +63,35 @@ public:
 };
 class WrongMediationSource : public Ads::IMediationProviderSource {
 public:
-    const Engine::TypeInfo* GetProviderType(const Engine::TypeInfo*) override { return Ads::TypeOf<Ads::StateEventBase>(); }
+    const Engine::TypeInfo* GetProviderType(const Engine::TypeInfo*) override {
+        return Ads::TypeOf<Ads::StateEventBase>();
+    }
 };
 
 void RegisterTestProviders() {
     Ads::RegisterAdvertisementsTypes();
-    Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Advertisements.Tests.Providers", [](Engine::TypeRegistry::Unit& unit) {
-        using Contract = Ads::IAdUnitProvider<Banner>;
-        unit.Class<BannerMediation>("Vantorin.Advertisements.Tests.BannerMediation")
-            .Base<Ads::StateEventBase>()
-            .Implements<Contract, Ads::IMediationProvider>();
-        unit.Class<BannerBidding>("Vantorin.Advertisements.Tests.BannerBidding").Base<Ads::StateEventBase>().Implements<Contract, Ads::IBiddingProvider>();
-        unit.Class<BannerHouse>("Vantorin.Advertisements.Tests.BannerHouse")
-            .Base<Ads::StateEventBase>()
-            .Implements<Contract, Ads::ICrossPromoProvider, Ads::IPlacementAwareAdProvider>();
-        unit.Class<BannerDummy>("Vantorin.Advertisements.Tests.BannerDummy").Base<Ads::StateEventBase>().Implements<Contract, Ads::IDummyProvider>();
-        unit.Class<BannerMediationSource>("Vantorin.Advertisements.Tests.BannerMediationSource").Implements<Ads::IMediationProviderSource>();
-        unit.Class<SilentMediationSource>("Vantorin.Advertisements.Tests.SilentMediationSource").Implements<Ads::IMediationProviderSource>();
-        unit.Class<WrongMediationSource>("Vantorin.Advertisements.Tests.WrongMediationSource").Implements<Ads::IMediationProviderSource>();
-    });
+    Engine::TypeRegistry::Instance().RegisterAssembly(
+        "Vantorin.Advertisements.Tests.Providers", [](Engine::TypeRegistry::Unit& unit) {
+            using Contract = Ads::IAdUnitProvider<Banner>;
+            unit.Class<BannerMediation>("Vantorin.Advertisements.Tests.BannerMediation")
+                .Base<Ads::StateEventBase>()
+                .Implements<Contract, Ads::IMediationProvider>();
+            unit.Class<BannerBidding>("Vantorin.Advertisements.Tests.BannerBidding")
+                .Base<Ads::StateEventBase>()
+                .Implements<Contract, Ads::IBiddingProvider>();
+            unit.Class<BannerHouse>("Vantorin.Advertisements.Tests.BannerHouse")
+                .Base<Ads::StateEventBase>()
+                .Implements<Contract, Ads::ICrossPromoProvider, Ads::IPlacementAwareAdProvider>();
+            unit.Class<BannerDummy>("Vantorin.Advertisements.Tests.BannerDummy")
+                .Base<Ads::StateEventBase>()
+                .Implements<Contract, Ads::IDummyProvider>();
+            unit.Class<BannerMediationSource>("Vantorin.Advertisements.Tests.BannerMediationSource")
+                .Implements<Ads::IMediationProviderSource>();
+            unit.Class<SilentMediationSource>("Vantorin.Advertisements.Tests.SilentMediationSource")
+                .Implements<Ads::IMediationProviderSource>();
+            unit.Class<WrongMediationSource>("Vantorin.Advertisements.Tests.WrongMediationSource")
+                .Implements<Ads::IMediationProviderSource>();
+        });
 }
 
 // The base with the rest of a controller stubbed: it records the states it is told and opens up what
@@ -149,10 +159,12 @@ protected:
     template <class R>
     void Finish(const Engine::Task<R>& task, const std::function<void(double elapsed)>& eachFrame = nullptr) {
         const double start = Engine::Time::realtimeSinceStartupAsDouble();
-        host.StepUntil([&] {
-            if (eachFrame && !task.IsCompleted()) eachFrame(Engine::Time::realtimeSinceStartupAsDouble() - start);
-            return task.IsCompleted();
-        }, 1000);
+        host.StepUntil(
+            [&] {
+                if (eachFrame && !task.IsCompleted()) eachFrame(Engine::Time::realtimeSinceStartupAsDouble() - start);
+                return task.IsCompleted();
+            },
+            1000);
         elapsed = Engine::Time::realtimeSinceStartupAsDouble() - start;
         ASSERT_TRUE(task.IsCompleted());
     }
@@ -191,38 +203,109 @@ TEST_F(PrepareOrTimeoutTest, AnswersByTheProvidersStateWithinTheTimeOutAndAlways
         };
     };
     const std::vector<Case> cases = {
-        {"a ready mediation provider: true at once, no prepare", [&] { return ready(std::make_shared<MediationSource>()); }, {}, nullptr, true, true,
-         0, 0, nullptr, "Calling Prepare"},
-        {"a ready bidding provider: true at once, no prepare", [&] { return ready(std::make_shared<BiddingSource>()); }, {}, nullptr, true, true,
-         0, 0, nullptr, "Calling Prepare"},
-        {"a ready cross-promotion provider learns the placement and answers true", [&] { return ready(std::make_shared<HouseSource>()); }, {},
-         nullptr, true, true, 0, 0, "[Advertisements : PrepareOrTimeout] Calling Prepare on HouseSource with timeout=10000", nullptr},
-        {"one ready inside Prepare: true at once", [] {
+        {"a ready mediation provider: true at once, no prepare",
+         [&] { return ready(std::make_shared<MediationSource>()); },
+         {},
+         nullptr,
+         true,
+         true,
+         0,
+         0,
+         nullptr,
+         "Calling Prepare"},
+        {"a ready bidding provider: true at once, no prepare",
+         [&] { return ready(std::make_shared<BiddingSource>()); },
+         {},
+         nullptr,
+         true,
+         true,
+         0,
+         0,
+         nullptr,
+         "Calling Prepare"},
+        {"a ready cross-promotion provider learns the placement and answers true",
+         [&] { return ready(std::make_shared<HouseSource>()); },
+         {},
+         nullptr,
+         true,
+         true,
+         0,
+         0,
+         "[Advertisements : PrepareOrTimeout] Calling Prepare on HouseSource with timeout=10000",
+         nullptr},
+        {"one ready inside Prepare: true at once",
+         [] {
              auto source = std::make_shared<PlainSource>();
              source->onPrepare = PrepareAnswer::ReadyAtOnce;
              return source;
          },
-         {}, nullptr, true, true, 0, 1, "Prepare SUCCESS for IInterstitialAdResult, provider: PlainSource", nullptr},
-        {"one stuck in Preparing: false after the time-out", [] { return std::make_shared<PlainSource>(); }, {}, nullptr, false, false, 10.0, 1,
-         "[Advertisements:PrepareOrTimeout] Prepare TIMEOUT 10000ms passed for IInterstitialAdResult, provider: PlainSource (Realtime=", nullptr},
-        {"one failing after 200 ms: false then, no time-out", [] { return std::make_shared<PlainSource>(); }, {},
-         after(0.2, [](Source& s) { s.FailLoad(); }), false, false, 0.2, 1, "[Advertisements:PrepareOrTimeout] Prepare FAILED for PlainSource, state:PrepareFailed after",
+         {},
+         nullptr,
+         true,
+         true,
+         0,
+         1,
+         "Prepare SUCCESS for IInterstitialAdResult, provider: PlainSource",
+         nullptr},
+        {"one stuck in Preparing: false after the time-out",
+         [] { return std::make_shared<PlainSource>(); },
+         {},
+         nullptr,
+         false,
+         false,
+         10.0,
+         1,
+         "[Advertisements:PrepareOrTimeout] Prepare TIMEOUT 10000ms passed for IInterstitialAdResult, provider: "
+         "PlainSource (Realtime=",
+         nullptr},
+        {"one failing after 200 ms: false then, no time-out",
+         [] { return std::make_shared<PlainSource>(); },
+         {},
+         after(0.2, [](Source& s) { s.FailLoad(); }),
+         false,
+         false,
+         0.2,
+         1,
+         "[Advertisements:PrepareOrTimeout] Prepare FAILED for PlainSource, state:PrepareFailed after",
          "TIMEOUT"},
-        {"one ready after a second: true then", [] { return std::make_shared<PlainSource>(); }, {}, after(1.0, [](Source& s) { s.Load(); }), false,
-         true, 1.0, 1, "[Advertisements:PrepareOrTimeout] Prepare SUCCESS for IInterstitialAdResult, provider: PlainSource is ready after", nullptr},
-        {"one finishing a show instead: false at once", [] { return std::make_shared<PlainSource>(); }, {},
-         after(0.5, [](Source& s) { s.SetState(AdState::Finished); }), false, false, 0.5, 1,
-         "Prepare FAILED - didn't result with provider PlainSource  being ready, state:Finished, returning null after", "TIMEOUT"},
-        {"a token cancelled while waiting: false", [] { return std::make_shared<PlainSource>(); }, {},
+        {"one ready after a second: true then",
+         [] { return std::make_shared<PlainSource>(); },
+         {},
+         after(1.0, [](Source& s) { s.Load(); }),
+         false,
+         true,
+         1.0,
+         1,
+         "[Advertisements:PrepareOrTimeout] Prepare SUCCESS for IInterstitialAdResult, provider: PlainSource is ready "
+         "after",
+         nullptr},
+        {"one finishing a show instead: false at once",
+         [] { return std::make_shared<PlainSource>(); },
+         {},
+         after(0.5, [](Source& s) { s.SetState(AdState::Finished); }),
+         false,
+         false,
+         0.5,
+         1,
+         "Prepare FAILED - didn't result with provider PlainSource  being ready, state:Finished, returning null after",
+         "TIMEOUT"},
+        {"a token cancelled while waiting: false",
+         [] { return std::make_shared<PlainSource>(); },
+         {},
          [](Source&, Engine::CancellationTokenSource& cancel, double now) {
              if (now >= 0.5) cancel.Cancel();
          },
-         false, false, 0.5, 1, "[Advertisements : PrepareOrTimeout] Cancellation requested  IInterstitialAdResult, provider: PlainSource (Realtime=",
+         false,
+         false,
+         0.5,
+         1,
+         "[Advertisements : PrepareOrTimeout] Cancellation requested  IInterstitialAdResult, provider: PlainSource "
+         "(Realtime=",
          "TIMEOUT"},
-        {"a time-out of 0: the answer Prepare gave, at once", [] { return std::make_shared<PlainSource>(); }, 0, nullptr, true, false, 0, 1,
-         "Prepare TIMEOUT 0ms passed", nullptr},
-        {"a shorter time-out of its own", [] { return std::make_shared<PlainSource>(); }, 2500, nullptr, false, false, 2.5, 1,
-         "Prepare TIMEOUT 2500ms passed", nullptr},
+        {"a time-out of 0: the answer Prepare gave, at once", [] { return std::make_shared<PlainSource>(); }, 0,
+         nullptr, true, false, 0, 1, "Prepare TIMEOUT 0ms passed", nullptr},
+        {"a shorter time-out of its own", [] { return std::make_shared<PlainSource>(); }, 2500, nullptr, false, false,
+         2.5, 1, "Prepare TIMEOUT 2500ms passed", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -230,8 +313,10 @@ TEST_F(PrepareOrTimeoutTest, AnswersByTheProvidersStateWithinTheTimeOutAndAlways
         auto source = c.make();
         Engine::CancellationTokenSource cancel;
         const Provider provider = source;
-        const auto task = c.timeoutMs ? AdvertisementsExtensions::PrepareOrTimeout<Interstitial>(provider, "level", *c.timeoutMs, cancel.Token())
-                                      : AdvertisementsExtensions::PrepareOrTimeout<Interstitial>(provider, "level", cancel.Token());
+        const auto task =
+            c.timeoutMs ? AdvertisementsExtensions::PrepareOrTimeout<Interstitial>(provider, "level", *c.timeoutMs,
+                                                                                   cancel.Token())
+                        : AdvertisementsExtensions::PrepareOrTimeout<Interstitial>(provider, "level", cancel.Token());
         EXPECT_EQ(task.IsCompleted(), c.answeredAtOnce);
         Finish(task, [&](double now) {
             if (c.drive) c.drive(*source, cancel, now);
@@ -298,12 +383,14 @@ TEST_F(SelectorTest, AnEmptyListGivesNoneAndOnlyTheCrossPromoLastSelectorSaysItF
     Ads::Selectors::FirstReadySelector<Interstitial> firstReady;
     Ads::Selectors::CrossPromoFirstSelector<Interstitial> crossPromoFirst;
     Ads::Selectors::CrossPromoLastSelector<Interstitial> crossPromoLast;
-    for (Ads::ISelector<Interstitial>* selector : std::vector<Ads::ISelector<Interstitial>*>{&firstReady, &crossPromoFirst, &crossPromoLast}) {
+    for (Ads::ISelector<Interstitial>* selector :
+         std::vector<Ads::ISelector<Interstitial>*>{&firstReady, &crossPromoFirst, &crossPromoLast}) {
         const auto task = selector->SelectProvider({}, "level", false, {});
         Finish(task);
         EXPECT_EQ(task.Result(), nullptr);
     }
-    EXPECT_THAT(log.messages(), ElementsAre("[Advertisements:CrossPromoLastSelector] Mediation provider was not ready, falling back."));
+    EXPECT_THAT(log.messages(),
+                ElementsAre("[Advertisements:CrossPromoLastSelector] Mediation provider was not ready, falling back."));
 }
 
 TEST_F(SelectorTest, FirstReadyTakesAReadyPlainProviderAsItIsAndConfirmsAReadyHouseAd) {
@@ -360,7 +447,8 @@ TEST_F(SelectorTest, CrossPromoFirstFallsBackWithTheHouseAdTakingPartAgain) {
         if (now > 0.5 && mediation->State() == AdState::Preparing) mediation->Load();
     });
     EXPECT_EQ(task.Result(), mediation);
-    EXPECT_EQ(log.Count("[Advertisements:CrossPromoFirstSelector] CrossPromo provider was not ready, falling back."), 1);
+    EXPECT_EQ(log.Count("[Advertisements:CrossPromoFirstSelector] CrossPromo provider was not ready, falling back."),
+              1);
     EXPECT_EQ(house->prepares, 2) << "first on its own, then with the others";
 
     // A house ad that gets ready is chosen before the others are asked.
@@ -396,8 +484,8 @@ TEST_F(SelectorTest, CrossPromoLastTriesTheOtherProviderFirstAndTheHouseAdNext) 
 
 TEST_F(AdsPipelineTest, FilterProviderTypesFollowsTheMediationSourceAndTheDummySwitch) {
     using Base = Ads::AdUnitControllerBase<Banner>;
-    const std::vector<const Engine::TypeInfo*> types = {Ads::TypeOf<BannerMediation>(), Ads::TypeOf<BannerBidding>(), Ads::TypeOf<BannerHouse>(),
-                                                        Ads::TypeOf<BannerDummy>()};
+    const std::vector<const Engine::TypeInfo*> types = {Ads::TypeOf<BannerMediation>(), Ads::TypeOf<BannerBidding>(),
+                                                        Ads::TypeOf<BannerHouse>(), Ads::TypeOf<BannerDummy>()};
     struct Case {
         const char* rule;
         const char* source;
@@ -408,31 +496,67 @@ TEST_F(AdsPipelineTest, FilterProviderTypesFollowsTheMediationSourceAndTheDummyS
     };
     const std::string tail = " Only non-mediation providers will be loaded.";
     const std::vector<Case> cases = {
-        {"no source: every mediation provider, as before", "", false, {"BannerMediation", "BannerBidding", "BannerHouse"}, LogType::Log,
-         "[Advertisements:GetProviders] No mediation provider source configured for IBannerAdResult; using legacy implicit mediation provider loading."},
-        {"a source of blanks is no source", "   ", false, {"BannerMediation", "BannerBidding", "BannerHouse"}, LogType::Log, "legacy implicit"},
-        {"dummies when allowed", "", true, {"BannerMediation", "BannerBidding", "BannerHouse", "BannerDummy"}, LogType::Log, "legacy implicit"},
-        {"the source's provider for the unit", "Vantorin.Advertisements.Tests.BannerMediationSource", false,
-         {"BannerMediation", "BannerBidding", "BannerHouse"}, LogType::Log, ""},
-        {"a source with none for the unit", "Vantorin.Advertisements.Tests.SilentMediationSource", false, {"BannerBidding", "BannerHouse"},
+        {"no source: every mediation provider, as before",
+         "",
+         false,
+         {"BannerMediation", "BannerBidding", "BannerHouse"},
+         LogType::Log,
+         "[Advertisements:GetProviders] No mediation provider source configured for IBannerAdResult; using legacy "
+         "implicit mediation provider loading."},
+        {"a source of blanks is no source",
+         "   ",
+         false,
+         {"BannerMediation", "BannerBidding", "BannerHouse"},
+         LogType::Log,
+         "legacy implicit"},
+        {"dummies when allowed",
+         "",
+         true,
+         {"BannerMediation", "BannerBidding", "BannerHouse", "BannerDummy"},
+         LogType::Log,
+         "legacy implicit"},
+        {"the source's provider for the unit",
+         "Vantorin.Advertisements.Tests.BannerMediationSource",
+         false,
+         {"BannerMediation", "BannerBidding", "BannerHouse"},
+         LogType::Log,
+         ""},
+        {"a source with none for the unit",
+         "Vantorin.Advertisements.Tests.SilentMediationSource",
+         false,
+         {"BannerBidding", "BannerHouse"},
          LogType::Warning,
-         "[Advertisements:GetProviders] Mediation provider source 'Vantorin.Advertisements.Tests.SilentMediationSource' does not provide a "
-         "mediation provider for IBannerAdResult." + tail},
-        {"a source that resolves to nothing", "Nowhere.Source", true, {"BannerBidding", "BannerHouse"}, LogType::Error,
-         "[Advertisements:GetProviders] Mediation provider source 'Nowhere.Source' could not be resolved for IBannerAdResult." + tail},
-        {"a source naming no provider class", "Vantorin.Advertisements.Tests.WrongMediationSource", false, {"BannerBidding", "BannerHouse"},
+         "[Advertisements:GetProviders] Mediation provider source "
+         "'Vantorin.Advertisements.Tests.SilentMediationSource' does not provide a "
+         "mediation provider for IBannerAdResult." +
+             tail},
+        {"a source that resolves to nothing",
+         "Nowhere.Source",
+         true,
+         {"BannerBidding", "BannerHouse"},
          LogType::Error,
-         "[Advertisements:GetProviders] Provider type 'Vantorin.Advertisements.StateEventBase' returned by mediation source "
-         "'Vantorin.Advertisements.Tests.WrongMediationSource' is not assignable to Vantorin.Advertisements.IAdUnitProvider`1"},
+         "[Advertisements:GetProviders] Mediation provider source 'Nowhere.Source' could not be resolved for "
+         "IBannerAdResult." +
+             tail},
+        {"a source naming no provider class",
+         "Vantorin.Advertisements.Tests.WrongMediationSource",
+         false,
+         {"BannerBidding", "BannerHouse"},
+         LogType::Error,
+         "[Advertisements:GetProviders] Provider type 'Vantorin.Advertisements.StateEventBase' returned by mediation "
+         "source "
+         "'Vantorin.Advertisements.Tests.WrongMediationSource' is not assignable to "
+         "Vantorin.Advertisements.IAdUnitProvider`1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
-        environment.UseConfiguration(std::string(R"({"AdvertisementsConfigNode": {"mediationProviderSource": ")") + c.source + R"("}})");
+        environment.UseConfiguration(std::string(R"({"AdvertisementsConfigNode": {"mediationProviderSource": ")") +
+                                     c.source + R"("}})");
         const auto node = AdvertisementsExtensions::ConfigNode();
         log.Clear();
         std::vector<std::string> kept;
-        for (const auto* type : Base::FilterProviderTypes(types, node.get(), Ads::TypeOf<Banner>(), Ads::TypeOf<Ads::IAdUnitProvider<Banner>>(),
-                                                          c.dummies))
+        for (const auto* type : Base::FilterProviderTypes(types, node.get(), Ads::TypeOf<Banner>(),
+                                                          Ads::TypeOf<Ads::IAdUnitProvider<Banner>>(), c.dummies))
             kept.push_back(type->Name());
         EXPECT_EQ(kept, c.kept);
         if (c.logged.empty()) {
@@ -461,7 +585,8 @@ TEST_F(AdsPipelineTest, DiscoveryMakesAndInitialisesEveryAllowedProviderAndReads
     EXPECT_TRUE(controller->prepareOnFinished);
     EXPECT_FALSE(controller->retryPrepareOnFailed);
 
-    environment.UseConfiguration(R"({"AdvertisementsConfigNode": {"mediationProviderSource": "Vantorin.Advertisements.Tests.SilentMediationSource"}})");
+    environment.UseConfiguration(
+        R"({"AdvertisementsConfigNode": {"mediationProviderSource": "Vantorin.Advertisements.Tests.SilentMediationSource"}})");
     names.clear();
     for (const auto& provider : controller->GetProviders()) names.push_back(Ads::ClassNameOf(provider.get()));
     EXPECT_THAT(names, ElementsAre("BannerBidding", "BannerHouse"));
@@ -488,10 +613,12 @@ TEST_F(AdsPipelineTest, AReadinessTestByInterfaceIgnoresDerivationWhileOneByClas
     mediation->Load();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
-        EXPECT_EQ(AdvertisementsExtensions::IsProviderReady<Banner>(controller.get(), c.type, c.includeDerivedTypes), c.expected);
+        EXPECT_EQ(AdvertisementsExtensions::IsProviderReady<Banner>(controller.get(), c.type, c.includeDerivedTypes),
+                  c.expected);
     }
     mediation->FailLoad();
-    EXPECT_FALSE(AdvertisementsExtensions::IsProviderReady<Banner>(controller.get(), Ads::TypeOf<BannerMediation>(), false));
+    EXPECT_FALSE(
+        AdvertisementsExtensions::IsProviderReady<Banner>(controller.get(), Ads::TypeOf<BannerMediation>(), false));
     EXPECT_FALSE(AdvertisementsExtensions::IsProviderReady<Banner>(nullptr, Ads::TypeOf<BannerMediation>(), false));
 }
 
@@ -533,7 +660,9 @@ TEST_F(ControllerTest, OfTwoPreparesBackToBackOnlyTheNewerSetsTheCurrentProvider
     EXPECT_EQ(controller->State(), AdState::Ready);
     EXPECT_THAT(controller->reported, ElementsAre(AdState::Preparing, AdState::Preparing, AdState::Ready));
     // The overtaken selection ends with none once its token is cancelled.
-    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialTestController:PrepareInternal] Ignoring stale prepare result from provider null."));
+    EXPECT_TRUE(
+        log.Contains("[Advertisements:InterstitialTestController:PrepareInternal] Ignoring stale prepare result from "
+                     "provider null."));
     EXPECT_EQ(newer->StateChanged().Count(), 1u);
     EXPECT_EQ(older->StateChanged().Count(), 0u);
 
@@ -565,7 +694,9 @@ TEST_F(ControllerTest, AProviderThatDoesNotGetReadyLeavesTheWorkingCopyAndTheSel
         } else {
             EXPECT_EQ(controller->CurrentProvider(), nullptr);
             EXPECT_THAT(controller->reported, ElementsAre(AdState::Preparing, AdState::PrepareFailed));
-            EXPECT_TRUE(log.Contains("[Advertisements:InterstitialTestController:PrepareInternal] Selector ScriptedSelector`1 returned null after"));
+            EXPECT_TRUE(
+                log.Contains("[Advertisements:InterstitialTestController:PrepareInternal] Selector ScriptedSelector`1 "
+                             "returned null after"));
         }
     }
 }
@@ -576,15 +707,19 @@ TEST_F(ControllerTest, AThrowingSelectorIsLoggedAndTakenAsNoProvider) {
     const auto task = controller->PrepareInternal("level", false);
     Finish(task);
     EXPECT_TRUE(task.IsCompletedSuccessfully());
-    EXPECT_TRUE(log.Contains(LogType::Error, "[Advertisements:InterstitialTestController] SelectProvider on ScriptedSelector`1 threw an exception "
-                                             "scripted selector failure"));
+    EXPECT_TRUE(log.Contains(
+        LogType::Error,
+        "[Advertisements:InterstitialTestController] SelectProvider on ScriptedSelector`1 threw an exception "
+        "scripted selector failure"));
     EXPECT_THAT(controller->reported, ElementsAre(AdState::Preparing, AdState::PrepareFailed));
 }
 
 TEST_F(ControllerTest, WithoutASelectorAPrepareFailsItsTaskForTheCallerToLogAndNothingBreaks) {
     controller->prepareOnInitialize = true;
     controller->Initialize({std::make_shared<PlainSource>()}, nullptr);
-    EXPECT_TRUE(log.Contains(LogType::Error, "[Advertisements:InterstitialTestController:Initialize] Selector returned from service was null."));
+    EXPECT_TRUE(log.Contains(
+        LogType::Error,
+        "[Advertisements:InterstitialTestController:Initialize] Selector returned from service was null."));
     host.Step();
     EXPECT_TRUE(controller->reported.empty()) << "no automatic prepare without a selector";
 
@@ -594,8 +729,10 @@ TEST_F(ControllerTest, WithoutASelectorAPrepareFailsItsTaskForTheCallerToLogAndN
     EXPECT_NE(task.Exception(), nullptr);
     controller->DelayedPrepare("level", false);
     host.Step();
-    EXPECT_TRUE(log.Contains(LogType::Error, "[Advertisements:DelayedPrepare] Exception [Advertisements:InterstitialTestController] Cannot "
-                                             "prepare: the unit has no selector.)."))
+    EXPECT_TRUE(
+        log.Contains(LogType::Error,
+                     "[Advertisements:DelayedPrepare] Exception [Advertisements:InterstitialTestController] Cannot "
+                     "prepare: the unit has no selector.)."))
         << log.Text();
     EXPECT_EQ(controller->CurrentProvider(), nullptr);
 }
@@ -640,8 +777,10 @@ TEST_F(ControllerTest, AnAutomaticFirstPrepareUsesTheInitialPlacementAndAShowBlo
     const auto skipped = controller->PrepareInternal("level", false);
     EXPECT_TRUE(skipped.IsCompleted());
     EXPECT_EQ(selector->calls.size(), 1u);
-    EXPECT_TRUE(log.Contains("[Advertisements:InterstitialTestController:PrepareInternal] PrepareInternal called while ad is showing or pending, "
-                             "skipping provider switch (provider=PlainSource)."));
+    EXPECT_TRUE(
+        log.Contains("[Advertisements:InterstitialTestController:PrepareInternal] PrepareInternal called while ad is "
+                     "showing or pending, "
+                     "skipping provider switch (provider=PlainSource)."));
 
     // An immediate prepare for a show reports no state of its own.
     controller->isCurrentlyShowing = false;

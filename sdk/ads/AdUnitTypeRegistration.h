@@ -28,7 +28,9 @@ inline const ::Engine::TypeInfo* Definition(::Engine::TypeRegistry::Unit& unit, 
 template <class T>
 const ::Engine::TypeInfo* ResultType(::Engine::TypeRegistry::Unit& unit) {
     const auto* result = unit.Registry().template Of<T>();
-    if (!result) throw std::invalid_argument("Register the result interface " + unit.Registry().NameOf(typeid(T)) + " before its ad unit");
+    if (!result)
+        throw std::invalid_argument("Register the result interface " + unit.Registry().NameOf(typeid(T)) +
+                                    " before its ad unit");
     return result;
 }
 }  // namespace Detail
@@ -37,8 +39,10 @@ const ::Engine::TypeInfo* ResultType(::Engine::TypeRegistry::Unit& unit) {
 template <class T>
 void RegisterAdUnitContractTypes(::Engine::TypeRegistry::Unit& unit) {
     const auto* result = Detail::ResultType<T>(unit);
-    unit.Generic<IAdUnitProvider<T>>(Detail::Definition(unit, AdUnitProviderTypeName), {result}).template Implements<IAdState>();
-    unit.Generic<ISelector<T>>(Detail::Definition(unit, SelectorContractTypeName), {result}).template Implements<ISelectorMarker>();
+    unit.Generic<IAdUnitProvider<T>>(Detail::Definition(unit, AdUnitProviderTypeName), {result})
+        .template Implements<IAdState>();
+    unit.Generic<ISelector<T>>(Detail::Definition(unit, SelectorContractTypeName), {result})
+        .template Implements<ISelectorMarker>();
     unit.Generic<IAdUnitController<T>>(Detail::Definition(unit, AdUnitControllerContractTypeName), {result})
         .template Implements<IAdUnitControllerBase>();
 }
@@ -49,13 +53,17 @@ void RegisterAdUnitTypes(::Engine::TypeRegistry::Unit& unit) {
     const auto* result = Detail::ResultType<T>(unit);
     unit.Generic<AdUnitControllerBase<T>>(Detail::Definition(unit, AdUnitControllerBaseTypeName), {result})
         .template Implements<IAdUnitController<T>>();
-    unit.Generic<Selectors::FirstReadySelector<T>>(Detail::Definition(unit, Configuration::FirstReadySelectorTypeName), {result})
+    unit.Generic<Selectors::FirstReadySelector<T>>(Detail::Definition(unit, Configuration::FirstReadySelectorTypeName),
+                                                   {result})
         .template Implements<ISelector<T>>();
-    unit.Generic<Selectors::CrossPromoFirstSelector<T>>(Detail::Definition(unit, Configuration::CrossPromoFirstSelectorTypeName), {result})
+    unit.Generic<Selectors::CrossPromoFirstSelector<T>>(
+            Detail::Definition(unit, Configuration::CrossPromoFirstSelectorTypeName), {result})
         .template Base<Selectors::FirstReadySelector<T>>();
-    unit.Generic<Selectors::CrossPromoLastSelector<T>>(Detail::Definition(unit, Configuration::CrossPromoLastSelectorTypeName), {result})
+    unit.Generic<Selectors::CrossPromoLastSelector<T>>(
+            Detail::Definition(unit, Configuration::CrossPromoLastSelectorTypeName), {result})
         .template Base<Selectors::FirstReadySelector<T>>();
-    unit.Generic<Selectors::PatternSelector<T>>(Detail::Definition(unit, Configuration::PatternSelectorTypeName), {result})
+    unit.Generic<Selectors::PatternSelector<T>>(Detail::Definition(unit, Configuration::PatternSelectorTypeName),
+                                                {result})
         .template Implements<ISelector<T>>();
 }
 

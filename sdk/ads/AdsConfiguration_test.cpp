@@ -50,33 +50,36 @@ template <class R>
 void ServeUnit(Engine::TypeRegistry::Unit& unit, const std::string& name) {
     const auto* definition = unit.Registry().FindByFullName(Ads::AdUnitControllerTypeName);
     unit.Generic<ControllerOver<R>>(definition, {unit.Registry().Of<R>()}).Abstract();
-    unit.Class<ServingController<R>>("Vantorin.Advertisements.Tests." + name + "Controller").template Base<ControllerOver<R>>();
+    unit.Class<ServingController<R>>("Vantorin.Advertisements.Tests." + name + "Controller")
+        .template Base<ControllerOver<R>>();
 }
 
 // The ad units banner, interstitial, rewarded, app-open and more-games.
 void RegisterTestUnits() {
     Ads::RegisterAdvertisementsTypes();
-    Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Advertisements.Tests.Units", [](Engine::TypeRegistry::Unit& unit) {
-        unit.Interface<IMoreGamesAdResult>("Vantorin.Advertisements.Tests.IMoreGamesAdResult")
-            .Implements<Ads::IAdResult>()
-            .With(Ads::AdUnitNameAttribute("CrossPromoMoreGames"));
-        Ads::RegisterAdUnitContractTypes<IMoreGamesAdResult>(unit);
-        Ads::RegisterAdUnitTypes<IMoreGamesAdResult>(unit);
-        ServeUnit<Ads::IBannerAdResult>(unit, "Banner");
-        ServeUnit<Ads::IInterstitialAdResult>(unit, "Interstitial");
-        ServeUnit<Ads::IRewardedAdResult>(unit, "Rewarded");
-        ServeUnit<Ads::IAppOpenAdResult>(unit, "AppOpen");
-        ServeUnit<IMoreGamesAdResult>(unit, "MoreGames");
-    });
+    Engine::TypeRegistry::Instance().RegisterAssembly(
+        "Vantorin.Advertisements.Tests.Units", [](Engine::TypeRegistry::Unit& unit) {
+            unit.Interface<IMoreGamesAdResult>("Vantorin.Advertisements.Tests.IMoreGamesAdResult")
+                .Implements<Ads::IAdResult>()
+                .With(Ads::AdUnitNameAttribute("CrossPromoMoreGames"));
+            Ads::RegisterAdUnitContractTypes<IMoreGamesAdResult>(unit);
+            Ads::RegisterAdUnitTypes<IMoreGamesAdResult>(unit);
+            ServeUnit<Ads::IBannerAdResult>(unit, "Banner");
+            ServeUnit<Ads::IInterstitialAdResult>(unit, "Interstitial");
+            ServeUnit<Ads::IRewardedAdResult>(unit, "Rewarded");
+            ServeUnit<Ads::IAppOpenAdResult>(unit, "AppOpen");
+            ServeUnit<IMoreGamesAdResult>(unit, "MoreGames");
+        });
 }
 
 // A build without the pattern selector module, for the life of the scope.
 class WithoutPatternSelector {
 public:
     WithoutPatternSelector() {
-        previous_ = AdvertisementsConfigNode::ReplaceTypeFinder([](std::string_view name) -> AdvertisementsConfigNode::Type {
-            return name == Pattern ? nullptr : Engine::TypeRegistry::Instance().FindByFullName(name);
-        });
+        previous_ =
+            AdvertisementsConfigNode::ReplaceTypeFinder([](std::string_view name) -> AdvertisementsConfigNode::Type {
+                return name == Pattern ? nullptr : Engine::TypeRegistry::Instance().FindByFullName(name);
+            });
     }
     ~WithoutPatternSelector() { AdvertisementsConfigNode::ReplaceTypeFinder(std::move(previous_)); }
     WithoutPatternSelector(const WithoutPatternSelector&) = delete;
@@ -165,20 +168,23 @@ TEST_F(StateEventBaseTest, ASilentChangeRaisesNothingAndIsAlwaysLogged) {
     source.SetStateWithoutNotify(AdState::Hidden);
     EXPECT_EQ(source.State(), AdState::Hidden);
     EXPECT_EQ(raised, 0);
-    EXPECT_TRUE(log.Contains("[Advertisements:BannerSource] : SetState : Hidden: was PreInitialization [silent state change]"));
+    EXPECT_TRUE(
+        log.Contains("[Advertisements:BannerSource] : SetState : Hidden: was PreInitialization [silent state change]"));
 }
 
 TEST_F(StateEventBaseTest, ResultTextsNameTheRecordAndPrintNullForAMissingProvider) {
     Ads::RewardedAdResult rewarded("level_end");
     EXPECT_FALSE(rewarded.WasSuccess() || rewarded.WasClicked() || rewarded.WasRewarded());
     EXPECT_EQ(rewarded.ProviderType(), nullptr);
-    EXPECT_EQ(rewarded.ToString(), "Result: WasSuccess: False WasRewarded: False Type: RewardedAdResult Provider: null  ");
+    EXPECT_EQ(rewarded.ToString(),
+              "Result: WasSuccess: False WasRewarded: False Type: RewardedAdResult Provider: null  ");
 
     Ads::InterstitialAdResult interstitial("day_end");
     EXPECT_EQ(interstitial.ToString(), "Result: WasSuccess: False Type: InterstitialAdResult Provider: null  ");
     interstitial.SetErrorDescription("no fill");
     interstitial.SetWasSuccess(true);
-    EXPECT_EQ(interstitial.ToString(), "Result: WasSuccess: True Type: InterstitialAdResult Provider: null Error: no fill ");
+    EXPECT_EQ(interstitial.ToString(),
+              "Result: WasSuccess: True Type: InterstitialAdResult Provider: null Error: no fill ");
 }
 
 // ---- unit defaults, migration and lock ----
@@ -195,52 +201,105 @@ TEST_F(AdsConfigurationTest, UnitRecordsGetTheirDefaultSelectorTheLockAndTheNewN
     const std::string banner = R"({"adUnitName": "Banner", "adUnitResultType": "IBannerAdResult", "selectorType": ")";
     const std::string firstReadyBanner = R"({"adUnitConfigs": [)" + banner + FirstReady + R"("}]})";
     const std::string crossPromoLastBanner = R"({"adUnitConfigs": [)" + banner + CrossPromoLast + R"("}]})";
-    const std::string unlockedBanner = R"({"enableSelectorLocking": false, "adUnitConfigs": [)" + banner + CrossPromoLast + R"("}]})";
-    const std::string ownChoices = std::string(R"({"adUnitConfigs": [{"adUnitResultType": "IAppOpenAdResult", "selectorType": ")") +
-                                   CrossPromoLast + R"("}, {"adUnitResultType": "IMoreGamesAdResult", "selectorType": ")" + FirstReady +
-                                   R"("}]})";
-    const std::string legacy = R"({"adUnitConfigs": [{"adUnitResultType": "IAppOpenAdResult", "selectorType": "Vantorin.Advertisements.CrossPromoLast`1"},
+    const std::string unlockedBanner =
+        R"({"enableSelectorLocking": false, "adUnitConfigs": [)" + banner + CrossPromoLast + R"("}]})";
+    const std::string ownChoices =
+        std::string(R"({"adUnitConfigs": [{"adUnitResultType": "IAppOpenAdResult", "selectorType": ")") +
+        CrossPromoLast + R"("}, {"adUnitResultType": "IMoreGamesAdResult", "selectorType": ")" + FirstReady + R"("}]})";
+    const std::string legacy =
+        R"({"adUnitConfigs": [{"adUnitResultType": "IAppOpenAdResult", "selectorType": "Vantorin.Advertisements.CrossPromoLast`1"},
                                                      {"adUnitResultType": "IMoreGamesAdResult", "selectorType": "Vantorin.Advertisements.CrossPromoFirst`1"}]})";
     const std::string patternNamed = R"({"adUnitConfigs": [)" + banner + Pattern +
-                                     R"("}, {"adUnitResultType": "IInterstitialAdResult", "selectorType": ")" + CrossPromoLast + R"("}]})";
+                                     R"("}, {"adUnitResultType": "IInterstitialAdResult", "selectorType": ")" +
+                                     CrossPromoLast + R"("}]})";
     const std::string locked =
-        std::string("[AdvertisementsConfigNode] Selector for Banner is locked to PatternSelector. Resetting to default ") + Pattern + ".";
-    const std::string missing = std::string("[AdvertisementsConfigNode] Could not find default selector type ") + Pattern +
-                                ". Please make sure Pattern Selector module is included.";
+        std::string(
+            "[AdvertisementsConfigNode] Selector for Banner is locked to PatternSelector. Resetting to default ") +
+        Pattern + ".";
+    const std::string missing = std::string("[AdvertisementsConfigNode] Could not find default selector type ") +
+                                Pattern + ". Please make sure Pattern Selector module is included.";
 
     const std::vector<Case> cases = {
-        {"a node without data: the pattern selector but for app-open and more-games", true, nullptr,
-         {{"IBannerAdResult", Pattern}, {"IInterstitialAdResult", Pattern}, {"IRewardedAdResult", Pattern},
-          {"IAppOpenAdResult", FirstReady}, {"IMoreGamesAdResult", CrossPromoFirst}},
-         nullptr, "locked"},
-        {"first-ready on a locked unit is an old default, reset without a word", true, firstReadyBanner.c_str(),
-         {{"IBannerAdResult", Pattern}, {"IInterstitialAdResult", Pattern}, {"IRewardedAdResult", Pattern},
-          {"IAppOpenAdResult", FirstReady}, {"IMoreGamesAdResult", CrossPromoFirst}},
-         nullptr, "locked"},
-        {"another selector on a locked unit is reset with a warning", true, crossPromoLastBanner.c_str(),
-         {{"IBannerAdResult", Pattern}, {"IInterstitialAdResult", Pattern}, {"IRewardedAdResult", Pattern},
-          {"IAppOpenAdResult", FirstReady}, {"IMoreGamesAdResult", CrossPromoFirst}},
-         locked.c_str(), nullptr},
-        {"with locking off the unit keeps its selector silently", true, unlockedBanner.c_str(),
-         {{"IBannerAdResult", CrossPromoLast}, {"IInterstitialAdResult", Pattern}, {"IRewardedAdResult", Pattern},
-          {"IAppOpenAdResult", FirstReady}, {"IMoreGamesAdResult", CrossPromoFirst}},
-         nullptr, "Selector for Banner"},
-        {"app-open and more-games keep what they name", true, ownChoices.c_str(),
-         {{"IBannerAdResult", Pattern}, {"IInterstitialAdResult", Pattern}, {"IRewardedAdResult", Pattern},
-          {"IAppOpenAdResult", CrossPromoLast}, {"IMoreGamesAdResult", FirstReady}},
-         nullptr, "locked"},
-        {"old names move to the selector classes", true, legacy.c_str(),
-         {{"IBannerAdResult", Pattern}, {"IInterstitialAdResult", Pattern}, {"IRewardedAdResult", Pattern},
-          {"IAppOpenAdResult", CrossPromoLast}, {"IMoreGamesAdResult", CrossPromoFirst}},
-         nullptr, nullptr},
-        {"without the pattern selector the locked units have none", false, nullptr,
-         {{"IBannerAdResult", ""}, {"IInterstitialAdResult", ""}, {"IRewardedAdResult", ""},
-          {"IAppOpenAdResult", FirstReady}, {"IMoreGamesAdResult", CrossPromoFirst}},
-         missing.c_str(), nullptr},
-        {"without the pattern selector a record naming it becomes empty, others stay", false, patternNamed.c_str(),
-         {{"IBannerAdResult", ""}, {"IInterstitialAdResult", CrossPromoLast}, {"IRewardedAdResult", ""},
-          {"IAppOpenAdResult", FirstReady}, {"IMoreGamesAdResult", CrossPromoFirst}},
-         missing.c_str(), "locked"},
+        {"a node without data: the pattern selector but for app-open and more-games",
+         true,
+         nullptr,
+         {{"IBannerAdResult", Pattern},
+          {"IInterstitialAdResult", Pattern},
+          {"IRewardedAdResult", Pattern},
+          {"IAppOpenAdResult", FirstReady},
+          {"IMoreGamesAdResult", CrossPromoFirst}},
+         nullptr,
+         "locked"},
+        {"first-ready on a locked unit is an old default, reset without a word",
+         true,
+         firstReadyBanner.c_str(),
+         {{"IBannerAdResult", Pattern},
+          {"IInterstitialAdResult", Pattern},
+          {"IRewardedAdResult", Pattern},
+          {"IAppOpenAdResult", FirstReady},
+          {"IMoreGamesAdResult", CrossPromoFirst}},
+         nullptr,
+         "locked"},
+        {"another selector on a locked unit is reset with a warning",
+         true,
+         crossPromoLastBanner.c_str(),
+         {{"IBannerAdResult", Pattern},
+          {"IInterstitialAdResult", Pattern},
+          {"IRewardedAdResult", Pattern},
+          {"IAppOpenAdResult", FirstReady},
+          {"IMoreGamesAdResult", CrossPromoFirst}},
+         locked.c_str(),
+         nullptr},
+        {"with locking off the unit keeps its selector silently",
+         true,
+         unlockedBanner.c_str(),
+         {{"IBannerAdResult", CrossPromoLast},
+          {"IInterstitialAdResult", Pattern},
+          {"IRewardedAdResult", Pattern},
+          {"IAppOpenAdResult", FirstReady},
+          {"IMoreGamesAdResult", CrossPromoFirst}},
+         nullptr,
+         "Selector for Banner"},
+        {"app-open and more-games keep what they name",
+         true,
+         ownChoices.c_str(),
+         {{"IBannerAdResult", Pattern},
+          {"IInterstitialAdResult", Pattern},
+          {"IRewardedAdResult", Pattern},
+          {"IAppOpenAdResult", CrossPromoLast},
+          {"IMoreGamesAdResult", FirstReady}},
+         nullptr,
+         "locked"},
+        {"old names move to the selector classes",
+         true,
+         legacy.c_str(),
+         {{"IBannerAdResult", Pattern},
+          {"IInterstitialAdResult", Pattern},
+          {"IRewardedAdResult", Pattern},
+          {"IAppOpenAdResult", CrossPromoLast},
+          {"IMoreGamesAdResult", CrossPromoFirst}},
+         nullptr,
+         nullptr},
+        {"without the pattern selector the locked units have none",
+         false,
+         nullptr,
+         {{"IBannerAdResult", ""},
+          {"IInterstitialAdResult", ""},
+          {"IRewardedAdResult", ""},
+          {"IAppOpenAdResult", FirstReady},
+          {"IMoreGamesAdResult", CrossPromoFirst}},
+         missing.c_str(),
+         nullptr},
+        {"without the pattern selector a record naming it becomes empty, others stay",
+         false,
+         patternNamed.c_str(),
+         {{"IBannerAdResult", ""},
+          {"IInterstitialAdResult", CrossPromoLast},
+          {"IRewardedAdResult", ""},
+          {"IAppOpenAdResult", FirstReady},
+          {"IMoreGamesAdResult", CrossPromoFirst}},
+         missing.c_str(),
+         "locked"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -283,16 +342,20 @@ TEST_F(AdsConfigurationTest, AFilledRecordCarriesTheDisplayNameAndPreparesByItse
 
 TEST_F(AdsConfigurationTest, AUnitWithoutARecordWorksWithADefaultOneButHasNoSelector) {
     const auto node = Loaded(R"({"adUnitConfigs": [{"adUnitResultType": "ISomethingElse", "selectorType": "x"}]})");
-    std::erase_if(node->adUnitConfigs, [](const auto& entry) { return entry->adUnitResultType == "IInterstitialAdResult"; });
+    std::erase_if(node->adUnitConfigs,
+                  [](const auto& entry) { return entry->adUnitResultType == "IInterstitialAdResult"; });
     const auto record = node->GetConfigForAdUnit<Ads::IInterstitialAdResult>();
     EXPECT_EQ(record->selectorType, Pattern);
-    EXPECT_EQ(log.Count("[AdvertisementsConfigNode] No config found for IInterstitialAdResult, default will be used."), 1);
+    EXPECT_EQ(log.Count("[AdvertisementsConfigNode] No config found for IInterstitialAdResult, default will be used."),
+              1);
     EXPECT_EQ(node->adUnitConfigs.size(), 5u) << "the default record is not added";
     try {
         node->GetSelectorTypeForAdUnit<Ads::IInterstitialAdResult>();
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "No config found for type Vantorin.Advertisements.IInterstitialAdResult in AdvertisementsConfigNode");
+        EXPECT_STREQ(
+            error.what(),
+            "No config found for type Vantorin.Advertisements.IInterstitialAdResult in AdvertisementsConfigNode");
     }
 }
 
@@ -307,7 +370,8 @@ TEST_F(AdsConfigurationTest, WithoutThePatternSelectorALockedUnitHasNoSelectorTo
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_THAT(error.what(), StartsWith("PatternSelector not available and no selector type set"));
-        EXPECT_THAT(error.what(), EndsWith(" for type Vantorin.Advertisements.IBannerAdResult in AdvertisementsConfigNode"));
+        EXPECT_THAT(error.what(),
+                    EndsWith(" for type Vantorin.Advertisements.IBannerAdResult in AdvertisementsConfigNode"));
     }
     EXPECT_EQ(node.GetSelectorTypeForAdUnit<Ads::IAppOpenAdResult>()->FullName(), FirstReady);
 }
@@ -320,10 +384,13 @@ TEST_F(AdsConfigurationTest, ANameThatResolvesToNothingFallsBackToTheDefaultThen
         const char* expected;  // null: nothing found
         std::string logged;
     };
-    const std::string missing = "[Advertisements:GetSelectorTypeForAdUnit] Could not find selector type Nowhere.Selector`1";
+    const std::string missing =
+        "[Advertisements:GetSelectorTypeForAdUnit] Could not find selector type Nowhere.Selector`1";
     const std::vector<Case> cases = {
-        {"app-open falls back to first-ready", true, "IAppOpenAdResult", FirstReady, missing + ", returning default " + FirstReady},
-        {"an unlocked banner falls back to the pattern selector", true, "IBannerAdResult", Pattern, missing + ", returning default " + Pattern},
+        {"app-open falls back to first-ready", true, "IAppOpenAdResult", FirstReady,
+         missing + ", returning default " + FirstReady},
+        {"an unlocked banner falls back to the pattern selector", true, "IBannerAdResult", Pattern,
+         missing + ", returning default " + Pattern},
         {"with no default to fall back to, nothing", false, "IBannerAdResult", nullptr,
          missing + " and PatternSelector is not available. Please set a valid selector."},
     };
@@ -332,9 +399,11 @@ TEST_F(AdsConfigurationTest, ANameThatResolvesToNothingFallsBackToTheDefaultThen
         log.Clear();
         std::optional<WithoutPatternSelector> hidden;
         if (!c.patternSelector) hidden.emplace();
-        const auto node = Loaded(std::string(R"({"enableSelectorLocking": false, "adUnitConfigs": [{"adUnitResultType": ")") + c.unit +
-                                 R"(", "selectorType": "Nowhere.Selector`1"}]})");
-        const auto* unitType = Engine::TypeRegistry::Instance().FindByFullName(std::string("Vantorin.Advertisements.") + c.unit);
+        const auto node =
+            Loaded(std::string(R"({"enableSelectorLocking": false, "adUnitConfigs": [{"adUnitResultType": ")") +
+                   c.unit + R"(", "selectorType": "Nowhere.Selector`1"}]})");
+        const auto* unitType =
+            Engine::TypeRegistry::Instance().FindByFullName(std::string("Vantorin.Advertisements.") + c.unit);
         const auto* found = node->GetSelectorTypeForAdUnit(unitType);
         EXPECT_EQ(found ? found->FullName() : std::string("none"), c.expected ? c.expected : "none");
         EXPECT_TRUE(log.Contains(LogType::Error, c.logged)) << log.Text();
@@ -342,7 +411,8 @@ TEST_F(AdsConfigurationTest, ANameThatResolvesToNothingFallsBackToTheDefaultThen
 }
 
 TEST_F(AdsConfigurationTest, AMigratedLegacyNameResolvesToItsSelectorWithoutAnError) {
-    const auto node = Loaded(R"({"adUnitConfigs": [{"adUnitResultType": "IAppOpenAdResult", "selectorType": "Vantorin.Advertisements.CrossPromoLast`1"},
+    const auto node = Loaded(
+        R"({"adUnitConfigs": [{"adUnitResultType": "IAppOpenAdResult", "selectorType": "Vantorin.Advertisements.CrossPromoLast`1"},
                                                    {"adUnitResultType": "IMoreGamesAdResult", "selectorType": "Vantorin.Advertisements.CrossPromoFirst`1"}]})");
     EXPECT_EQ(node->GetSelectorTypeForAdUnit<Ads::IAppOpenAdResult>()->FullName(), CrossPromoLast);
     EXPECT_EQ(node->GetSelectorTypeForAdUnit<IMoreGamesAdResult>()->FullName(), CrossPromoFirst);
@@ -356,27 +426,33 @@ TEST_F(AdsConfigurationTest, TheServiceMakesTheSelectorTheUnitNamesClosedOverIts
     EXPECT_TRUE(log.Contains("[AdvertisementsService] No ad unit configurations found, creating defaults"));
     const auto appOpen = service.GetSelector<Ads::IAppOpenAdResult>();
     EXPECT_NE(std::dynamic_pointer_cast<Ads::Selectors::FirstReadySelector<Ads::IAppOpenAdResult>>(appOpen), nullptr);
-    EXPECT_EQ(std::dynamic_pointer_cast<Ads::Selectors::CrossPromoFirstSelector<Ads::IAppOpenAdResult>>(appOpen), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<Ads::Selectors::CrossPromoFirstSelector<IMoreGamesAdResult>>(service.GetSelector<IMoreGamesAdResult>()),
+    EXPECT_EQ(std::dynamic_pointer_cast<Ads::Selectors::CrossPromoFirstSelector<Ads::IAppOpenAdResult>>(appOpen),
+              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<Ads::Selectors::CrossPromoFirstSelector<IMoreGamesAdResult>>(
+                  service.GetSelector<IMoreGamesAdResult>()),
               nullptr);
     EXPECT_NE(service.GetSelector<Ads::IAppOpenAdResult>(), appOpen) << "a new selector for every ask";
 
     // The banner's default is the pattern selector, closed over its kind.
-    EXPECT_NE(std::dynamic_pointer_cast<Ads::Selectors::PatternSelector<Ads::IBannerAdResult>>(service.GetSelector<Ads::IBannerAdResult>()),
+    EXPECT_NE(std::dynamic_pointer_cast<Ads::Selectors::PatternSelector<Ads::IBannerAdResult>>(
+                  service.GetSelector<Ads::IBannerAdResult>()),
               nullptr);
 }
 
 TEST_F(AdsConfigurationTest, AMediationSourceOfBlanksCountsAsUnset) {
     for (const char* source : {"", "   ", "\t"}) {
         SCOPED_TRACE(std::string("'") + source + "'");
-        const auto node = Loaded(std::string(R"({"mediationProviderSource": ")") + (source[0] == '\t' ? "\\t" : source) + R"("})");
+        const auto node =
+            Loaded(std::string(R"({"mediationProviderSource": ")") + (source[0] == '\t' ? "\\t" : source) + R"("})");
         EXPECT_FALSE(node->HasExplicitMediationProviderSource());
         EXPECT_EQ(node->GetMediationProviderSourceType(), nullptr);
     }
     EXPECT_TRUE(Loaded(R"({"mediationProviderSource": "Nowhere.Source"})")->HasExplicitMediationProviderSource());
     log.Clear();
     EXPECT_EQ(Ads::AdvertisementsExtensions::ConfigNode()->GetMediationProviderSourceType(), nullptr);
-    EXPECT_TRUE(log.Contains(LogType::Error, "[Advertisements:GetMediationProviderSourceType] Could not find mediation provider source type Nowhere.Source."));
+    EXPECT_TRUE(log.Contains(LogType::Error,
+                             "[Advertisements:GetMediationProviderSourceType] Could not find mediation provider source "
+                             "type Nowhere.Source."));
 }
 
 }  // namespace AdsConfigurationTests

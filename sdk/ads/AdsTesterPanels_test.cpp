@@ -80,8 +80,9 @@ public:
 std::string Configuration(bool autoPrepare) {
     const std::string flag = autoPrepare ? "true" : "false";
     return R"({"AdvertisementsConfigNode": {"enableSelectorLocking": false, "adUnitConfigs": [)"
-           R"({"adUnitName": "Interstitial", "adUnitResultType": "IInterstitialAdResult", "autoPrepare": )" + flag + "}," +
-           R"({"adUnitName": "Rewarded", "adUnitResultType": "IRewardedAdResult", "autoPrepare": )" + flag + "}]}}";
+           R"({"adUnitName": "Interstitial", "adUnitResultType": "IInterstitialAdResult", "autoPrepare": )" +
+           flag + "}," + R"({"adUnitName": "Rewarded", "adUnitResultType": "IRewardedAdResult", "autoPrepare": )" +
+           flag + "}]}}";
 }
 
 // Controllers started with their providers and a selector that takes the first candidate; the panels
@@ -112,7 +113,8 @@ protected:
         Core::ResetForTests();
     }
     static void UseConfiguration(bool autoPrepare) {
-        Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(Configuration(autoPrepare))));
+        Core::SetConfig(std::make_shared<Vantorin::Config>(
+            *Vantorin::JsonParser::ParseJsonToPropertyTree(Configuration(autoPrepare))));
     }
     void StartInterstitial() {
         interstitialSelector->mode = ScriptedSelector<Interstitial>::Answer::FirstCandidate;
@@ -126,7 +128,8 @@ protected:
     }
     template <class T>
     std::shared_ptr<Ads::AdvertisementsControllerFoldout<T>> Panel(const std::string& name) {
-        auto panel = std::make_shared<Ads::AdvertisementsControllerFoldout<T>>(section.GetFactory(section.Content()), name);
+        auto panel =
+            std::make_shared<Ads::AdvertisementsControllerFoldout<T>>(section.GetFactory(section.Content()), name);
         if (auto element = panel->GetVisualElement()) section.Add(element);
         return panel;
     }
@@ -156,21 +159,23 @@ protected:
     std::shared_ptr<PanelAdsService> service = std::make_shared<PanelAdsService>();
     std::shared_ptr<Ads::InterstitialController> interstitial = std::make_shared<Ads::InterstitialController>();
     std::shared_ptr<Ads::Rewarded::RewardedController> rewarded = std::make_shared<Ads::Rewarded::RewardedController>();
-    std::shared_ptr<ScriptedSelector<Interstitial>> interstitialSelector = std::make_shared<ScriptedSelector<Interstitial>>();
+    std::shared_ptr<ScriptedSelector<Interstitial>> interstitialSelector =
+        std::make_shared<ScriptedSelector<Interstitial>>();
     std::shared_ptr<ScriptedSelector<Rewarded>> rewardedSelector = std::make_shared<ScriptedSelector<Rewarded>>();
     std::shared_ptr<AlMaxInterstitialProvider> alMax = std::make_shared<AlMaxInterstitialProvider>();
     std::shared_ptr<CrossPromoInterstitialProvider> crossPromo = std::make_shared<CrossPromoInterstitialProvider>();
     std::shared_ptr<AlMaxRewardedProvider> rewardedProvider = std::make_shared<AlMaxRewardedProvider>();
 };
 
-TEST_F(AdsTesterPanelsTest, TheInterstitialPanelsTitleFollowsReadinessAndItsButtonsAndAutoPrepareLabelFollowTheConfiguration) {
+TEST_F(AdsTesterPanelsTest,
+       TheInterstitialPanelsTitleFollowsReadinessAndItsButtonsAndAutoPrepareLabelFollowTheConfiguration) {
     StartInterstitial();
     auto panel = Panel<Interstitial>("Interstitial");
     auto& foldout = dynamic_cast<UI::FoldoutElement&>(*panel->GetVisualElement());
     EXPECT_EQ(foldout.text(), "Interstitial ");
     EXPECT_EQ(RecordingElementFactory::LinesOf(foldout),
-              (std::vector<std::string>{"Button: Show()", "Button: Prepare()", "Label: Auto prepare: Enabled", "Section: Logs (0)",
-                                        "Section: Controller Status Interstitial "}));
+              (std::vector<std::string>{"Button: Show()", "Button: Prepare()", "Label: Auto prepare: Enabled",
+                                        "Section: Logs (0)", "Section: Controller Status Interstitial "}));
     EXPECT_FLOAT_EQ(Button(foldout, "Prepare()")->style.opacity.value_or(1), 0.8f);
 
     alMax->onPrepare = PrepareAnswer::ReadyAtOnce;
@@ -178,14 +183,16 @@ TEST_F(AdsTesterPanelsTest, TheInterstitialPanelsTitleFollowsReadinessAndItsButt
     host.Step(3);
     EXPECT_EQ(foldout.text(), "Interstitial Ready");
     EXPECT_THAT(LogLines(*panel->LogPanel()).front(), HasSubstr("→ Called: .Prepare(OnPrepare,\"default\");"));
-    EXPECT_THAT(LogLines(*panel->LogPanel()).back(), MatchesRegex("← PrepareResult Callback for Interstitial Ready : True \\(t=[0-9]+\\.[0-9]{2}s\\)"));
+    EXPECT_THAT(LogLines(*panel->LogPanel()).back(),
+                MatchesRegex("← PrepareResult Callback for Interstitial Ready : True \\(t=[0-9]+\\.[0-9]{2}s\\)"));
     alMax->FailLoad();
     EXPECT_EQ(foldout.text(), "Interstitial ");
 
     // Auto prepare off: said so, and the button at full opacity.
     UseConfiguration(false);
     RecordingElementFactory other;
-    auto second = std::make_shared<Ads::AdvertisementsControllerFoldout<Interstitial>>(other.GetFactory(other.Content()), "Interstitial");
+    auto second = std::make_shared<Ads::AdvertisementsControllerFoldout<Interstitial>>(
+        other.GetFactory(other.Content()), "Interstitial");
     auto& secondFoldout = dynamic_cast<UI::FoldoutElement&>(*second->GetVisualElement());
     EXPECT_NE(LabelWith(secondFoldout, "Auto prepare: Disabled"), nullptr);
     EXPECT_FALSE(Button(secondFoldout, "Prepare()")->style.opacity.has_value());
@@ -206,12 +213,14 @@ TEST_F(AdsTesterPanelsTest, TheRewardedPanelLogsItsShowAndTheShowsResultWithTheR
     const auto lines = LogLines(*panel->LogPanel());
     ASSERT_GE(lines.size(), 2u) << log.Text();
     EXPECT_EQ(lines.front(), "→ Called: Show(OnShowResult,\"default\");");
-    EXPECT_THAT(lines.back(), MatchesRegex("← ShowResult Callback: Rewarded WasRewarded:True Result: .+ \\(t=[0-9]+\\.[0-9]{2}s\\)"));
+    EXPECT_THAT(lines.back(),
+                MatchesRegex("← ShowResult Callback: Rewarded WasRewarded:True Result: .+ \\(t=[0-9]+\\.[0-9]{2}s\\)"));
 }
 
 TEST_F(AdsTesterPanelsTest, WithoutAControllerThePanelLogsItsErrorAndBuildsNothing) {
     Ads::AdvertisementsControllerFoldout<Interstitial> panel(section.GetFactory(section.Content()), "Interstitial");
-    EXPECT_TRUE(log.Contains("[AdvertisementsControllerFoldout`1:IInterstitialAdResult] Controller was not returned")) << log.Text();
+    EXPECT_TRUE(log.Contains("[AdvertisementsControllerFoldout`1:IInterstitialAdResult] Controller was not returned"))
+        << log.Text();
     EXPECT_EQ(panel.GetVisualElement(), nullptr);
 
     // The section itself lists what exists: here nothing but its label.
@@ -231,7 +240,8 @@ TEST_F(AdsTesterPanelsTest, TheStatusBlockNamesTheProvidersMarksTheActiveOneAndR
     section.Add(status->GetVisualElement());
     auto& block = dynamic_cast<UI::FoldoutElement&>(*status->GetVisualElement());
     EXPECT_EQ(RecordingElementFactory::LinesOf(block),
-              (std::vector<std::string>{"Label: Controller status:", "Label: AlMax", "Label: Status: ", "Label: CrossPromo", "Label: Status: "}));
+              (std::vector<std::string>{"Label: Controller status:", "Label: AlMax",
+                                        "Label: Status: ", "Label: CrossPromo", "Label: Status: "}));
     EXPECT_EQ(block.text(), "Controller Status Interstitial ");
 
     // The direct buttons bypass the controller, with their own placement.
@@ -277,7 +287,8 @@ TEST_F(AdsTesterPanelsTest, ThePanelsLogListKeepsTheTenNewestAndTheControllerLog
     auto& foldout = *panel->GetVisualElement();
     for (int i = 0; i < 11; ++i) UI::PanelInput::Click(*Button(foldout, "Show()"));
     const auto lines = LogLines(*panel->LogPanel());
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.find("Called: Show") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("Called: Show") != std::string::npos; }),
               10);
 
     // Collapsing the parent it is attached to stops the logging.
@@ -296,7 +307,8 @@ TEST_F(AdsTesterPanelsTest, PanelsDroppedBeforeTheirControllerAreNeverReachedAga
     {
         RecordingElementFactory factory;
         document->rootVisualElement()->Add(factory.Content());
-        auto panel = std::make_shared<Ads::AdvertisementsControllerFoldout<Interstitial>>(factory.GetFactory(factory.Content()), "Interstitial");
+        auto panel = std::make_shared<Ads::AdvertisementsControllerFoldout<Interstitial>>(
+            factory.GetFactory(factory.Content()), "Interstitial");
         factory.Add(panel->GetVisualElement());
         auto list = Ads::AdUnitControllerLogFoldout<Interstitial>::Create(factory, nullptr, true);
         host.Step(2);

@@ -8,8 +8,10 @@ namespace Vantorin::Advertisements::Configuration {
 // Configuration files name selectors this way, so these texts are part of the file format.
 inline constexpr const char* PatternSelectorTypeName = "Vantorin.Advertisements.Selectors.PatternSelector`1";
 inline constexpr const char* FirstReadySelectorTypeName = "Vantorin.Advertisements.Selectors.FirstReadySelector`1";
-inline constexpr const char* CrossPromoFirstSelectorTypeName = "Vantorin.Advertisements.Selectors.CrossPromoFirstSelector`1";
-inline constexpr const char* CrossPromoLastSelectorTypeName = "Vantorin.Advertisements.Selectors.CrossPromoLastSelector`1";
+inline constexpr const char* CrossPromoFirstSelectorTypeName =
+    "Vantorin.Advertisements.Selectors.CrossPromoFirstSelector`1";
+inline constexpr const char* CrossPromoLastSelectorTypeName =
+    "Vantorin.Advertisements.Selectors.CrossPromoLastSelector`1";
 
 // One ad unit's settings in the ads configuration, found by the simple name of its result interface.
 // JSON keys are the field names.

@@ -20,7 +20,8 @@ using Type = AdvertisementsConfigNode::Type;
 namespace {
 
 constexpr const char* NodeTag = "AdvertisementsConfigNode";
-constexpr std::array<std::string_view, 3> SelectorLockedAdUnits{"IBannerAdResult", "IInterstitialAdResult", "IRewardedAdResult"};
+constexpr std::array<std::string_view, 3> SelectorLockedAdUnits{"IBannerAdResult", "IInterstitialAdResult",
+                                                                "IRewardedAdResult"};
 
 bool patternSelectorAvailable = false;
 bool lockSelectorsEnabled = true;
@@ -76,7 +77,8 @@ std::string AdvertisementsConfigNode::DefaultSelectorFor(std::string_view adUnit
 
 bool AdvertisementsConfigNode::IsSelectorLocked(std::string_view adUnitResultType) {
     return !adUnitResultType.empty() && patternSelectorAvailable && lockSelectorsEnabled &&
-           std::find(SelectorLockedAdUnits.begin(), SelectorLockedAdUnits.end(), adUnitResultType) != SelectorLockedAdUnits.end();
+           std::find(SelectorLockedAdUnits.begin(), SelectorLockedAdUnits.end(), adUnitResultType) !=
+               SelectorLockedAdUnits.end();
 }
 
 AdvertisementsAdUnitConfiguration* AdvertisementsConfigNode::FindEntry(std::string_view resultTypeName) const {
@@ -85,10 +87,12 @@ AdvertisementsAdUnitConfiguration* AdvertisementsConfigNode::FindEntry(std::stri
     return nullptr;
 }
 
-std::shared_ptr<AdvertisementsAdUnitConfiguration> AdvertisementsConfigNode::GetConfigForAdUnit(std::string_view resultTypeName) const {
+std::shared_ptr<AdvertisementsAdUnitConfiguration> AdvertisementsConfigNode::GetConfigForAdUnit(
+    std::string_view resultTypeName) const {
     for (const auto& entry : adUnitConfigs)
         if (entry && entry->adUnitResultType == resultTypeName) return entry;
-    Log::Info("[AdvertisementsConfigNode] No config found for " + std::string(resultTypeName) + ", default will be used.");
+    Log::Info("[AdvertisementsConfigNode] No config found for " + std::string(resultTypeName) +
+              ", default will be used.");
     return std::make_shared<AdvertisementsAdUnitConfiguration>();
 }
 
@@ -98,27 +102,30 @@ Type AdvertisementsConfigNode::GetSelectorTypeForAdUnit(Type resultType) const {
     const auto* entry = FindEntry(simpleName);
     if (!entry) throw std::runtime_error("No config found for type " + fullName + " in " + Key());
     if (entry->selectorType.empty()) {
-        const std::string reason = patternSelectorAvailable
-                                       ? std::string("No selector type set. PatternSelector (") + PatternSelectorTypeName + ") is the default."
-                                       : std::string("PatternSelector not available and no selector type set");
+        const std::string reason =
+            patternSelectorAvailable
+                ? std::string("No selector type set. PatternSelector (") + PatternSelectorTypeName + ") is the default."
+                : std::string("PatternSelector not available and no selector type set");
         throw std::runtime_error(reason + " for type " + fullName + " in " + Key());
     }
     if (Type named = FindType(entry->selectorType)) return named;
     const std::string fallback = DefaultSelectorFor(simpleName);
     if (Type byDefault = FindType(fallback)) {
-        Log::ErrorFormat("[Advertisements:{0}] Could not find selector type {1}, returning default {2}", "GetSelectorTypeForAdUnit",
-                         entry->selectorType, fallback);
+        Log::ErrorFormat("[Advertisements:{0}] Could not find selector type {1}, returning default {2}",
+                         "GetSelectorTypeForAdUnit", entry->selectorType, fallback);
         return byDefault;
     }
     if (patternSelectorAvailable) {
         if (Type pattern = FindType(PatternSelectorTypeName)) {
-            Log::ErrorFormat("[Advertisements:{0}] Could not find selector type {1}, returning default {2}", "GetSelectorTypeForAdUnit",
-                             entry->selectorType, PatternSelectorTypeName);
+            Log::ErrorFormat("[Advertisements:{0}] Could not find selector type {1}, returning default {2}",
+                             "GetSelectorTypeForAdUnit", entry->selectorType, PatternSelectorTypeName);
             return pattern;
         }
     }
-    Log::ErrorFormat("[Advertisements:{0}] Could not find selector type {1} and PatternSelector is not available. Please set a valid selector.",
-                     "GetSelectorTypeForAdUnit", entry->selectorType);
+    Log::ErrorFormat(
+        "[Advertisements:{0}] Could not find selector type {1} and PatternSelector is not available. Please set a "
+        "valid selector.",
+        "GetSelectorTypeForAdUnit", entry->selectorType);
     return nullptr;
 }
 
@@ -130,14 +137,14 @@ Type AdvertisementsConfigNode::GetMediationProviderSourceType() const {
     if (!HasExplicitMediationProviderSource()) return nullptr;
     Type source = FindType(mediationProviderSource);
     if (!source) {
-        Log::ErrorFormat("[Advertisements:{0}] Could not find mediation provider source type {1}.", "GetMediationProviderSourceType",
-                         mediationProviderSource);
+        Log::ErrorFormat("[Advertisements:{0}] Could not find mediation provider source type {1}.",
+                         "GetMediationProviderSourceType", mediationProviderSource);
         return nullptr;
     }
     const Type contract = TypeOf<IMediationProviderSource>();
     if (!contract || !contract->IsAssignableFrom(source)) {
-        Log::ErrorFormat("[Advertisements:{0}] Type {1} does not implement {2}.", "GetMediationProviderSourceType", mediationProviderSource,
-                         "IMediationProviderSource");
+        Log::ErrorFormat("[Advertisements:{0}] Type {1} does not implement {2}.", "GetMediationProviderSourceType",
+                         mediationProviderSource, "IMediationProviderSource");
         return nullptr;
     }
     return source;
@@ -151,10 +158,11 @@ Type AdvertisementsConfigNode::GetMediationProviderTypeForAdUnit(Type resultType
     try {
         auto made = sourceType->CreateInstance();
         if (!made) throw std::runtime_error("it has no parameterless constructor");
-        source = std::static_pointer_cast<IMediationProviderSource>(sourceType->CastTo(made, TypeOf<IMediationProviderSource>()));
+        source = std::static_pointer_cast<IMediationProviderSource>(
+            sourceType->CastTo(made, TypeOf<IMediationProviderSource>()));
     } catch (const std::exception& error) {
-        Log::ErrorFormat("[Advertisements:{0}] Failed to create mediation provider source {1}. {2}", "GetMediationProviderTypeForAdUnit",
-                         sourceType->FullName(), std::string(error.what()));
+        Log::ErrorFormat("[Advertisements:{0}] Failed to create mediation provider source {1}. {2}",
+                         "GetMediationProviderTypeForAdUnit", sourceType->FullName(), std::string(error.what()));
         return nullptr;
     }
     if (!source) {
@@ -165,8 +173,9 @@ Type AdvertisementsConfigNode::GetMediationProviderTypeForAdUnit(Type resultType
     try {
         return source->GetProviderType(resultType);
     } catch (const std::exception& error) {
-        Log::ErrorFormat("[Advertisements:{0}] Mediation provider source {1} failed resolving {2}. {3}", "GetMediationProviderTypeForAdUnit",
-                         sourceType->FullName(), resultType ? resultType->Name() : std::string("null"), std::string(error.what()));
+        Log::ErrorFormat("[Advertisements:{0}] Mediation provider source {1} failed resolving {2}. {3}",
+                         "GetMediationProviderTypeForAdUnit", sourceType->FullName(),
+                         resultType ? resultType->Name() : std::string("null"), std::string(error.what()));
         return nullptr;
     }
 }
@@ -176,8 +185,8 @@ Type AdvertisementsConfigNode::GetMediationProviderTypeForAdUnit(Type resultType
 void AdvertisementsConfigNode::ApplyLock(AdvertisementsAdUnitConfiguration* entry) {
     if (!entry || IsAppOpenOrMoreGames(entry->adUnitResultType) || !IsSelectorLocked(entry->adUnitResultType)) return;
     if (entry->selectorType == PatternSelectorTypeName) return;
-    Log::WarningFormat("[{0}] Selector for {1} is locked to PatternSelector. Resetting to default {2}.", NodeTag, DisplayNameOf(*entry),
-                       PatternSelectorTypeName);
+    Log::WarningFormat("[{0}] Selector for {1} is locked to PatternSelector. Resetting to default {2}.", NodeTag,
+                       DisplayNameOf(*entry), PatternSelectorTypeName);
     entry->selectorType = PatternSelectorTypeName;
 }
 
@@ -187,8 +196,9 @@ void AdvertisementsConfigNode::InitializeTypes() {
     patternSelectorAvailable = LookUpPatternSelector();
     lockSelectorsEnabled = enableSelectorLocking;
     if (!patternSelectorAvailable)
-        Log::WarningFormat("[{0}] Could not find default selector type {1}. Please make sure Pattern Selector module is included.", NodeTag,
-                           PatternSelectorTypeName);
+        Log::WarningFormat(
+            "[{0}] Could not find default selector type {1}. Please make sure Pattern Selector module is included.",
+            NodeTag, PatternSelectorTypeName);
 
     adUnitTypes = AdvertisementsService::GetAdResultTypes();
     for (const Type unitType : adUnitTypes) {
@@ -199,14 +209,16 @@ void AdvertisementsConfigNode::InitializeTypes() {
             if (!patternSelectorAvailable)
                 chosen = entry->selectorType == PatternSelectorTypeName ? std::string() : entry->selectorType;
             // A first-ready selector on a unit that must use the pattern selector is an old default: reset it.
-            else if (entry->selectorType.find("FirstReadySelector") == std::string::npos || IsAppOpenOrMoreGames(resultName))
+            else if (entry->selectorType.find("FirstReadySelector") == std::string::npos ||
+                     IsAppOpenOrMoreGames(resultName))
                 chosen = entry->selectorType;
             entry->selectorType = Migrated(std::move(chosen));
         } else {
             auto made = std::make_shared<AdvertisementsAdUnitConfiguration>();
             made->adUnitResultType = resultName;
             made->adUnitName = AdvertisementsExtensions::GetAdUnitName(unitType);
-            made->selectorType = !patternSelectorAvailable && !IsAppOpenOrMoreGames(resultName) ? std::string() : chosen;
+            made->selectorType =
+                !patternSelectorAvailable && !IsAppOpenOrMoreGames(resultName) ? std::string() : chosen;
             entry = made.get();
             adUnitConfigs.push_back(std::move(made));
         }
@@ -217,17 +229,19 @@ void AdvertisementsConfigNode::InitializeTypes() {
 void AdvertisementsConfigNode::OnValidate() {
     if (!patternSelectorAvailable && LookUpPatternSelector()) {
         patternSelectorAvailable = true;
-        Log::InfoFormat("[{0}] PatternSelector detected. Locked ad unit selectors will default to {1}.", NodeTag, PatternSelectorTypeName);
+        Log::InfoFormat("[{0}] PatternSelector detected. Locked ad unit selectors will default to {1}.", NodeTag,
+                        PatternSelectorTypeName);
     }
     InitializeTypes();
     lockSelectorsEnabled = enableSelectorLocking;
     if (!lockSelectorsEnabled || !patternSelectorAvailable) return;
     for (const auto& entry : adUnitConfigs) ApplyLock(entry.get());
     for (const auto& entry : adUnitConfigs) {
-        if (!entry || IsAppOpenOrMoreGames(entry->adUnitResultType) || IsSelectorLocked(entry->adUnitResultType)) continue;
+        if (!entry || IsAppOpenOrMoreGames(entry->adUnitResultType) || IsSelectorLocked(entry->adUnitResultType))
+            continue;
         if (entry->selectorType == PatternSelectorTypeName) continue;
-        Log::WarningFormat("[{0}] Selector for {1} is set to '{2}'. PatternSelector is required; please switch to {3}.", NodeTag,
-                           DisplayNameOf(*entry), entry->selectorType, PatternSelectorTypeName);
+        Log::WarningFormat("[{0}] Selector for {1} is set to '{2}'. PatternSelector is required; please switch to {3}.",
+                           NodeTag, DisplayNameOf(*entry), entry->selectorType, PatternSelectorTypeName);
     }
 }
 

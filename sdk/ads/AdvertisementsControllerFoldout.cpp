@@ -5,7 +5,9 @@
 
 namespace Vantorin::Advertisements::TesterPanels {
 
-std::string TimeText() { return "(t=" + ::Engine::Number::ToString(::Engine::Time::realtimeSinceStartup(), "F2") + "s)"; }
+std::string TimeText() {
+    return "(t=" + ::Engine::Number::ToString(::Engine::Time::realtimeSinceStartup(), "F2") + "s)";
+}
 
 std::string RemoveAll(std::string text, std::string_view part) {
     if (part.empty()) return text;

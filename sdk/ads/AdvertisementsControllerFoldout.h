@@ -71,7 +71,8 @@ std::string FinishedLine(const T& result) {
         return "Finished Success:" + TrueFalse(result.WasSuccess()) + " Rewarded:" + TrueFalse(result.WasRewarded()) +
                " Clicked:" + TrueFalse(result.WasClicked()) + " \n" + provider;
     else
-        return "Finished Success:" + TrueFalse(result.WasSuccess()) + " Clicked:" + TrueFalse(result.WasClicked()) + "  \n" + provider;
+        return "Finished Success:" + TrueFalse(result.WasSuccess()) + " Clicked:" + TrueFalse(result.WasClicked()) +
+               "  \n" + provider;
 }
 
 }  // namespace TesterPanels
@@ -88,8 +89,8 @@ public:
     static ::Engine::Color SelectedProviderColor() { return {0.6f, 0.3f, 0.7f, 0.8f}; }
 
     // Builds the block at once.
-    static std::shared_ptr<AdUnitControllerStatus> Create(TesterGUI::IElementFactory& factory, const TesterPanels::Foldout& parent,
-                                                          bool startOpen) {
+    static std::shared_ptr<AdUnitControllerStatus> Create(TesterGUI::IElementFactory& factory,
+                                                          const TesterPanels::Foldout& parent, bool startOpen) {
         auto status = std::shared_ptr<AdUnitControllerStatus>(new AdUnitControllerStatus());
         status->Build(factory, parent, startOpen);
         return status;
@@ -170,7 +171,8 @@ private:
                         const auto label = weakState.lock();
                         const auto shown = weakContent.lock();
                         if (!p || !label || !shown || !shown->value()) return;
-                        label->text = "   Status: [" + ToString(p->State()) + "]\n   [Ready:" + TesterPanels::TrueFalse(p->IsReady()) + "]";
+                        label->text = "   Status: [" + ToString(p->State()) +
+                                      "]\n   [Ready:" + TesterPanels::TrueFalse(p->IsReady()) + "]";
                     },
                     statusRefreshTime);
             }
@@ -187,17 +189,21 @@ private:
     void Refresh() {
         if (!content || !content->value() || !*update) return;
         content->SetText(TitleText());
-        for (auto& [className, label] : providerStatusLabels) label->style.backgroundColor = ::Engine::Color(1, 0, 0, 0);
+        for (auto& [className, label] : providerStatusLabels)
+            label->style.backgroundColor = ::Engine::Color(1, 0, 0, 0);
         const auto c = controller.lock();
         const auto current = c ? c->CurrentProvider() : nullptr;
         if (current) {
             const std::string className = ClassNameOf(current.get());
-            controllerStatusLabel->text = "Active provider: [" + TesterPanels::RemoveAll(TesterPanels::RemoveAll(className, adUnitName), "Provider") +
-                                          "]\n[Ready:" + TesterPanels::TrueFalse(c->IsReady()) + "] [State:" + ToString(c->State()) + "]";
+            controllerStatusLabel->text =
+                "Active provider: [" +
+                TesterPanels::RemoveAll(TesterPanels::RemoveAll(className, adUnitName), "Provider") +
+                "]\n[Ready:" + TesterPanels::TrueFalse(c->IsReady()) + "] [State:" + ToString(c->State()) + "]";
             if (const auto it = providerStatusLabels.find(className); it != providerStatusLabels.end())
                 it->second->style.backgroundColor = SelectedProviderColor();
         } else {
-            controllerStatusLabel->text = "No active provider: [Null] [State:" + ToString(c ? c->State() : AdState::Default) + "]";
+            controllerStatusLabel->text =
+                "No active provider: [Null] [State:" + ToString(c ? c->State() : AdState::Default) + "]";
         }
     }
 
@@ -214,7 +220,8 @@ private:
 // kind's controller with the placement "default", every call and callback in its log list, "Ready" in
 // its title while the controller is ready, and the status block below.
 template <class T>
-class AdvertisementsControllerFoldout : public IVisualElement, public std::enable_shared_from_this<AdvertisementsControllerFoldout<T>> {
+class AdvertisementsControllerFoldout : public IVisualElement,
+                                        public std::enable_shared_from_this<AdvertisementsControllerFoldout<T>> {
 public:
     static constexpr const char* placement = "default";
 
@@ -313,8 +320,8 @@ private:
         c->Prepare(
             [weak = this->weak_from_this()](bool ready) {
                 if (const auto self = weak.lock())
-                    self->logPanel->LogIncoming("PrepareResult Callback for " + self->nameString + " Ready : " + TesterPanels::TrueFalse(ready) +
-                                                " " + TesterPanels::TimeText());
+                    self->logPanel->LogIncoming("PrepareResult Callback for " + self->nameString + " Ready : " +
+                                                TesterPanels::TrueFalse(ready) + " " + TesterPanels::TimeText());
             },
             placement);
     }
@@ -331,11 +338,12 @@ private:
 
     void OnShowResult(const T& result) {
         if constexpr (std::is_base_of_v<IRewardedAdResult, T>)
-            logPanel->LogIncoming("ShowResult Callback: " + nameString + " WasRewarded:" + TesterPanels::TrueFalse(result.WasRewarded()) +
+            logPanel->LogIncoming("ShowResult Callback: " + nameString +
+                                  " WasRewarded:" + TesterPanels::TrueFalse(result.WasRewarded()) +
                                   " Result: " + TesterPanels::ResultText(result) + " " + TesterPanels::TimeText());
         else
-            logPanel->LogIncoming("ShowResult Callback for " + nameString + " Result: " + TesterPanels::ResultText(result) + " " +
-                                  TesterPanels::TimeText());
+            logPanel->LogIncoming("ShowResult Callback for " + nameString +
+                                  " Result: " + TesterPanels::ResultText(result) + " " + TesterPanels::TimeText());
     }
 
     std::string nameString;
@@ -359,8 +367,8 @@ public:
     static constexpr const char* LeftArrow = "← ";
     static constexpr const char* RightArrow = "→ ";
 
-    static std::shared_ptr<AdUnitControllerLogFoldout> Create(TesterGUI::IElementFactory& fact, const TesterPanels::Foldout& parent,
-                                                              bool startOpen) {
+    static std::shared_ptr<AdUnitControllerLogFoldout> Create(TesterGUI::IElementFactory& fact,
+                                                              const TesterPanels::Foldout& parent, bool startOpen) {
         auto list = std::shared_ptr<AdUnitControllerLogFoldout>(new AdUnitControllerLogFoldout());
         list->Build(fact, parent, startOpen);
         return list;
@@ -395,7 +403,8 @@ public:
             row->style.flexDirection = UI::FlexDirection::Row;
             row->style.margin[UI::StyleRecord::Left] = -10;
             row->style.margin[UI::StyleRecord::Top] = -5;
-            auto time = std::make_shared<UI::Label>(::Engine::Number::ToString(::Engine::Time::realtimeSinceStartup(), "F3") + "s");
+            auto time = std::make_shared<UI::Label>(
+                ::Engine::Number::ToString(::Engine::Time::realtimeSinceStartup(), "F3") + "s");
             time->style.fontSize = 9;
             time->style.width = UI::Length(40);
             row->Add(time);

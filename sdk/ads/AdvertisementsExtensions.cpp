@@ -55,29 +55,36 @@ std::int64_t ConfiguredPrepareTimeoutMs() {
     if (milliseconds == 0) return ::Engine::Tasks::CompletedTask();
     // -1 is the usual "no time-out"; only the answer or the token end the wait then.
     if (milliseconds == -1) return ::Engine::Tasks::WaitUntilTrue([] { return false; }, token);
-    if (milliseconds < 0) throw ::Engine::ArgumentOutOfRangeException("timeoutMs", "The time-out must be -1 or at least 0 ms.");
+    if (milliseconds < 0)
+        throw ::Engine::ArgumentOutOfRangeException("timeoutMs", "The time-out must be -1 or at least 0 ms.");
     return ::Engine::Tasks::WaitRealSeconds(milliseconds / 1000.0, token);
 }
 
-bool SettlesPrepare(AdState state) { return state != AdState::Preparing && state != AdState::Hidden && state != AdState::Default; }
+bool SettlesPrepare(AdState state) {
+    return state != AdState::Preparing && state != AdState::Hidden && state != AdState::Default;
+}
 
 void AnswerPrepare(PrepareListener& listener, AdState state, bool providerReady) {
     if (listener.token.IsCancellationRequested()) {
-        Log::InfoFormat("[Advertisements:{0}] Cancellation requested {1}, provider: {2}", "OnProviderStateChanged", listener.resultName,
-                        listener.providerName);
+        Log::InfoFormat("[Advertisements:{0}] Cancellation requested {1}, provider: {2}", "OnProviderStateChanged",
+                        listener.resultName, listener.providerName);
         listener.completion.TrySetCanceled();
     } else if (providerReady) {
-        Log::InfoFormat("[Advertisements:{0}] Prepare SUCCESS for {1}, provider: {2} is ready after {3} {4}", "PrepareOrTimeout",
-                        listener.resultName, listener.providerName, listener.stopwatch.ElapsedMs(), AdvertisementsExtensions::TimeSinceStartup());
+        Log::InfoFormat("[Advertisements:{0}] Prepare SUCCESS for {1}, provider: {2} is ready after {3} {4}",
+                        "PrepareOrTimeout", listener.resultName, listener.providerName, listener.stopwatch.ElapsedMs(),
+                        AdvertisementsExtensions::TimeSinceStartup());
         listener.completion.TrySetResult(true);
     } else if (state == AdState::PrepareFailed) {
-        Log::InfoFormat("[Advertisements:{0}] Prepare FAILED for {1}, state:{2} after {3} {4}.", "PrepareOrTimeout", listener.providerName,
-                        ToString(state), listener.stopwatch.ElapsedMs(), AdvertisementsExtensions::TimeSinceStartup());
+        Log::InfoFormat("[Advertisements:{0}] Prepare FAILED for {1}, state:{2} after {3} {4}.", "PrepareOrTimeout",
+                        listener.providerName, ToString(state), listener.stopwatch.ElapsedMs(),
+                        AdvertisementsExtensions::TimeSinceStartup());
         listener.completion.TrySetResult(false);
     } else {
-        Log::InfoFormat("[Advertisements:{0}] Prepare FAILED - didn't result with provider {1}  being ready, state:{2}, returning null after {3} {4}.",
-                        "PrepareOrTimeout", listener.providerName, ToString(state), listener.stopwatch.ElapsedMs(),
-                        AdvertisementsExtensions::TimeSinceStartup());
+        Log::InfoFormat(
+            "[Advertisements:{0}] Prepare FAILED - didn't result with provider {1}  being ready, state:{2}, returning "
+            "null after {3} {4}.",
+            "PrepareOrTimeout", listener.providerName, ToString(state), listener.stopwatch.ElapsedMs(),
+            AdvertisementsExtensions::TimeSinceStartup());
         listener.completion.TrySetResult(false);
     }
 }
@@ -90,8 +97,8 @@ void FailPrepare(PrepareListener& listener, const std::exception_ptr& error, con
         listener.completion.TrySetCanceled();
     } catch (const std::exception& failure) {
         // This runtime keeps no stack traces: the kind of the failure stands in for it.
-        Log::Error(std::string(tag) + " Exception: " + failure.what() + ". StackTrace: " +
-                   ::Engine::TypeRegistry::Instance().NameOf(typeid(failure)));
+        Log::Error(std::string(tag) + " Exception: " + failure.what() +
+                   ". StackTrace: " + ::Engine::TypeRegistry::Instance().NameOf(typeid(failure)));
         listener.completion.TrySetException(error);
     } catch (...) {
         Log::Error(std::string(tag) + " Exception: unknown. StackTrace: ");
@@ -102,19 +109,20 @@ void FailPrepare(PrepareListener& listener, const std::exception_ptr& error, con
 }
 
 void LogPrepareStart(const PrepareListener& listener, std::int64_t timeoutMs) {
-    Log::InfoFormat("[Advertisements : {0}] Calling Prepare on {1} with timeout={2} {3}", "PrepareOrTimeout", listener.providerName, timeoutMs,
-                    AdvertisementsExtensions::TimeSinceStartup());
+    Log::InfoFormat("[Advertisements : {0}] Calling Prepare on {1} with timeout={2} {3}", "PrepareOrTimeout",
+                    listener.providerName, timeoutMs, AdvertisementsExtensions::TimeSinceStartup());
 }
 
 void LogPrepareCancelled(const PrepareListener& listener) {
-    Log::InfoFormat("[Advertisements : {0}] Cancellation requested  {1}, provider: {2} {3}", "PrepareOrTimeout", listener.resultName,
-                    listener.providerName, AdvertisementsExtensions::TimeSinceStartup());
+    Log::InfoFormat("[Advertisements : {0}] Cancellation requested  {1}, provider: {2} {3}", "PrepareOrTimeout",
+                    listener.resultName, listener.providerName, AdvertisementsExtensions::TimeSinceStartup());
 }
 
 void LogPrepareTimeout(const PrepareListener& listener, std::int64_t timeoutMs) {
-    Log::InfoFormat("[Advertisements:{0}] Prepare TIMEOUT {4}ms passed for {1}, provider: {2} {3} IsReady=false (took {5})", "PrepareOrTimeout",
-                    listener.resultName, listener.providerName, AdvertisementsExtensions::TimeSinceStartup(), timeoutMs,
-                    listener.stopwatch.ElapsedMs());
+    Log::InfoFormat(
+        "[Advertisements:{0}] Prepare TIMEOUT {4}ms passed for {1}, provider: {2} {3} IsReady=false (took {5})",
+        "PrepareOrTimeout", listener.resultName, listener.providerName, AdvertisementsExtensions::TimeSinceStartup(),
+        timeoutMs, listener.stopwatch.ElapsedMs());
 }
 
 }  // namespace Detail

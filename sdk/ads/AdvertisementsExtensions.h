@@ -49,7 +49,8 @@ struct AdvertisementsExtensions {
     static bool IsProviderReady(const IAdUnitController<T>* controller, Type providerType, bool includeDerivedTypes) {
         if (!controller || !providerType) return false;
         for (const auto& provider : controller->Providers())
-            if (MatchesProviderType<T>(provider.get(), providerType, includeDerivedTypes) && provider->IsReady()) return true;
+            if (MatchesProviderType<T>(provider.get(), providerType, includeDerivedTypes) && provider->IsReady())
+                return true;
         return false;
     }
 
@@ -65,9 +66,8 @@ struct AdvertisementsExtensions {
 
     // The provider once it is ready within the configured time-out; null otherwise.
     template <class T>
-    static ::Engine::Task<std::shared_ptr<IAdUnitProvider<T>>> PrepareAsync(std::shared_ptr<IAdUnitProvider<T>> provider,
-                                                                            std::string placement,
-                                                                            ::Engine::CancellationToken token = {});
+    static ::Engine::Task<std::shared_ptr<IAdUnitProvider<T>>> PrepareAsync(
+        std::shared_ptr<IAdUnitProvider<T>> provider, std::string placement, ::Engine::CancellationToken token = {});
 
 private:
     template <class T>
@@ -109,7 +109,8 @@ private:
 // Cross-promotion and placement-aware providers are prepared even when ready: they must learn the placement.
 template <class T>
 bool NeedsPlacement(const IAdUnitProvider<T>& provider) {
-    return dynamic_cast<const ICrossPromoProvider*>(&provider) || dynamic_cast<const IPlacementAwareAdProvider*>(&provider);
+    return dynamic_cast<const ICrossPromoProvider*>(&provider) ||
+           dynamic_cast<const IPlacementAwareAdProvider*>(&provider);
 }
 
 // A banner that is already loading is not asked again; the call waits for its load.
@@ -150,16 +151,19 @@ void OnProviderStateChanged(PrepareListener& listener, IAdUnitProvider<T>& provi
 }  // namespace Detail
 
 template <class T>
-::Engine::Task<bool> AdvertisementsExtensions::PrepareOrTimeout(std::shared_ptr<IAdUnitProvider<T>> provider, std::string placement,
+::Engine::Task<bool> AdvertisementsExtensions::PrepareOrTimeout(std::shared_ptr<IAdUnitProvider<T>> provider,
+                                                                std::string placement,
                                                                 ::Engine::CancellationToken token) {
     if (!provider || token.IsCancellationRequested()) return ::Engine::Tasks::FromResult(false);
     if (!Detail::NeedsPlacement(*provider) && provider->IsReady()) return ::Engine::Tasks::FromResult(true);
-    return PrepareOrTimeout<T>(std::move(provider), std::move(placement), Detail::ConfiguredPrepareTimeoutMs(), std::move(token));
+    return PrepareOrTimeout<T>(std::move(provider), std::move(placement), Detail::ConfiguredPrepareTimeoutMs(),
+                               std::move(token));
 }
 
 template <class T>
-::Engine::Task<bool> AdvertisementsExtensions::PrepareOrTimeout(std::shared_ptr<IAdUnitProvider<T>> provider, std::string placement,
-                                                                std::int64_t timeoutMs, ::Engine::CancellationToken token) {
+::Engine::Task<bool> AdvertisementsExtensions::PrepareOrTimeout(std::shared_ptr<IAdUnitProvider<T>> provider,
+                                                                std::string placement, std::int64_t timeoutMs,
+                                                                ::Engine::CancellationToken token) {
     if (!provider || token.IsCancellationRequested()) co_return false;
     if (!Detail::NeedsPlacement(*provider) && provider->IsReady()) co_return true;
 
@@ -178,7 +182,9 @@ template <class T>
         // Attached before Prepare, so a state set inside Prepare is seen. The provider outlives the
         // handler: this call holds it and detaches the handler before letting go.
         IAdUnitProvider<T>* source = provider.get();
-        auto handler = [listener, source](AdState state) { Detail::OnProviderStateChanged<T>(*listener, *source, state); };
+        auto handler = [listener, source](AdState state) {
+            Detail::OnProviderStateChanged<T>(*listener, *source, state);
+        };
         listener->subscription = provider->StateChanged().Add(std::move(handler));
         if (!Detail::IsLoadingBanner<T>(*provider)) provider->Prepare(placement);
         if (token.IsCancellationRequested()) co_return false;
@@ -205,12 +211,12 @@ template <class T>
 }
 
 template <class T>
-::Engine::Task<std::shared_ptr<IAdUnitProvider<T>>> AdvertisementsExtensions::PrepareAsync(std::shared_ptr<IAdUnitProvider<T>> provider,
-                                                                                           std::string placement,
-                                                                                           ::Engine::CancellationToken token) {
+::Engine::Task<std::shared_ptr<IAdUnitProvider<T>>> AdvertisementsExtensions::PrepareAsync(
+    std::shared_ptr<IAdUnitProvider<T>> provider, std::string placement, ::Engine::CancellationToken token) {
     if (!provider || token.IsCancellationRequested()) co_return nullptr;
     if (!Detail::NeedsPlacement(*provider) && provider->IsReady()) co_return provider;
-    const auto prepared = PrepareOrTimeout<T>(provider, std::move(placement), Detail::ConfiguredPrepareTimeoutMs(), token);
+    const auto prepared =
+        PrepareOrTimeout<T>(provider, std::move(placement), Detail::ConfiguredPrepareTimeoutMs(), token);
     const bool ready = co_await prepared;
     co_return ready ? provider : nullptr;
 }

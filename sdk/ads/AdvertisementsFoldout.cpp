@@ -10,12 +10,17 @@ namespace Vantorin::Advertisements {
 namespace {
 
 // The panel of the kind the registry names; the kinds are known here, so the runtime type picks its template.
-std::shared_ptr<IVisualElement> PanelFor(const ::Engine::TypeInfo* type, const std::shared_ptr<TesterGUI::IElementFactory>& factory) {
+std::shared_ptr<IVisualElement> PanelFor(const ::Engine::TypeInfo* type,
+                                         const std::shared_ptr<TesterGUI::IElementFactory>& factory) {
     const std::string name = AdvertisementsExtensions::GetAdUnitName(type);
-    if (type == TypeOf<IInterstitialAdResult>()) return std::make_shared<AdvertisementsControllerFoldout<IInterstitialAdResult>>(factory, name);
-    if (type == TypeOf<IRewardedAdResult>()) return std::make_shared<AdvertisementsControllerFoldout<IRewardedAdResult>>(factory, name);
-    if (type == TypeOf<IBannerAdResult>()) return std::make_shared<AdvertisementsControllerFoldout<IBannerAdResult>>(factory, name);
-    if (type == TypeOf<IAppOpenAdResult>()) return std::make_shared<AdvertisementsControllerFoldout<IAppOpenAdResult>>(factory, name);
+    if (type == TypeOf<IInterstitialAdResult>())
+        return std::make_shared<AdvertisementsControllerFoldout<IInterstitialAdResult>>(factory, name);
+    if (type == TypeOf<IRewardedAdResult>())
+        return std::make_shared<AdvertisementsControllerFoldout<IRewardedAdResult>>(factory, name);
+    if (type == TypeOf<IBannerAdResult>())
+        return std::make_shared<AdvertisementsControllerFoldout<IBannerAdResult>>(factory, name);
+    if (type == TypeOf<IAppOpenAdResult>())
+        return std::make_shared<AdvertisementsControllerFoldout<IAppOpenAdResult>>(factory, name);
     return nullptr;
 }
 

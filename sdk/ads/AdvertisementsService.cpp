@@ -19,7 +19,8 @@ std::vector<AdvertisementsService::Type> AdvertisementsService::GetAdResultTypes
     for (const Type resultType : Utility::ReflectionUtility::GetInheritingTypes(TypeOf<IAdResult>(), true, true)) {
         if (!resultType->IsInterface()) continue;
         const Type controller = CloseGenericType(controllerDefinition, resultType);
-        if (controller && !Utility::ReflectionUtility::GetInheritingTypes(controller).empty()) units.push_back(resultType);
+        if (controller && !Utility::ReflectionUtility::GetInheritingTypes(controller).empty())
+            units.push_back(resultType);
     }
     return units;
 }
@@ -59,13 +60,16 @@ void AdvertisementsService::Initialize() {
         const Type closed = CloseGenericType(controllerDefinition, resultType);
         const auto classes = closed ? Utility::ReflectionUtility::GetInheritingTypes(closed) : std::vector<Type>();
         if (classes.size() > 1)
-            Log::InfoFormat("[{0}:{1}] Multiple controller types found for {2},", "AdvertisementsService", "Initialize", resultType->Name());
+            Log::InfoFormat("[{0}:{1}] Multiple controller types found for {2},", "AdvertisementsService", "Initialize",
+                            resultType->Name());
         if (classes.empty()) {
-            Log::InfoFormat("[{0}:{1}] Failed creating a type of controller for {2}", "AdvertisementsService", "Initialize", resultType->Name());
+            Log::InfoFormat("[{0}:{1}] Failed creating a type of controller for {2}", "AdvertisementsService",
+                            "Initialize", resultType->Name());
         } else {
             controller = classes.front()->CreateInstance<IAdUnitControllerBase>();
             if (!controller)
-                Log::InfoFormat("[{0}:{1}] Failed creating an instance of {2}", "AdvertisementsService", "Initialize", GetTypeLabel(closed));
+                Log::InfoFormat("[{0}:{1}] Failed creating an instance of {2}", "AdvertisementsService", "Initialize",
+                                GetTypeLabel(closed));
         }
         if (controller && resultType->NativeType()) {
             controllerDict->emplace_back(std::type_index(*resultType->NativeType()), controller);
@@ -86,7 +90,8 @@ void AdvertisementsService::Initialize() {
                 if (const auto service = self.lock()) service->Deinitialize();
             });
         } catch (const std::exception& error) {
-            Log::ErrorFormat("[{0}] Could not follow the application quit: {1}", "AdvertisementsService", std::string(error.what()));
+            Log::ErrorFormat("[{0}] Could not follow the application quit: {1}", "AdvertisementsService",
+                             std::string(error.what()));
         }
     }
 }
@@ -101,8 +106,8 @@ std::shared_ptr<IAdUnitControllerBase> AdvertisementsService::GetAdUnitControlle
     if (!controllerDict) Initialize();
     for (const auto& [type, controller] : *controllerDict)
         if (type == resultType) return controller;
-    Log::InfoFormat("[{0}:{1}] could not find an instance of controller for result type {2}", "AdvertisementsService", "GetAdUnitController",
-                    ClassNameOf(resultType));
+    Log::InfoFormat("[{0}:{1}] could not find an instance of controller for result type {2}", "AdvertisementsService",
+                    "GetAdUnitController", ClassNameOf(resultType));
     return nullptr;
 }
 

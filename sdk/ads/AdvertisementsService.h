@@ -26,7 +26,8 @@ namespace Vantorin::Advertisements {
 // The SDK's ads service: keeps one controller per ad unit, found by the unit's result interface, makes
 // the selectors the controllers choose with, and carries the impression and fullscreen hooks. Core
 // owns it; main thread only.
-class AdvertisementsService : public virtual IAdvertisementsService, public std::enable_shared_from_this<AdvertisementsService> {
+class AdvertisementsService : public virtual IAdvertisementsService,
+                              public std::enable_shared_from_this<AdvertisementsService> {
 public:
     using Type = const ::Engine::TypeInfo*;
 
@@ -89,19 +90,23 @@ void AdvertisementsService::RaiseEvent() {
                         if (const auto live = weakHandler.lock()) live->OnAdEvent(*adEvent);
                     });
         entry = adEventDelegates
-                    .emplace(key, [handlers = std::move(handlers)] {
-                        for (const auto& handler : handlers) handler();
-                    })
+                    .emplace(key,
+                             [handlers = std::move(handlers)] {
+                                 for (const auto& handler : handlers) handler();
+                             })
                     .first;
     }
     entry->second();
     bool shown = false;
-    if constexpr (std::is_same_v<E, Events::FullscreenAdShownEvent>) shown = true;
-    else if constexpr (!std::is_same_v<E, Events::FullscreenAdHiddenEvent>) return;
+    if constexpr (std::is_same_v<E, Events::FullscreenAdShownEvent>)
+        shown = true;
+    else if constexpr (!std::is_same_v<E, Events::FullscreenAdHiddenEvent>)
+        return;
     try {
         fullscreenAdShown.Raise(shown);
     } catch (const std::exception& error) {
-        Log::ErrorFormat("[{0}:{1}] Exception while invoking event {2}.", "AdvertisementsService", "FullscreenAdShown", std::string(error.what()));
+        Log::ErrorFormat("[{0}:{1}] Exception while invoking event {2}.", "AdvertisementsService", "FullscreenAdShown",
+                         std::string(error.what()));
     }
 }
 
@@ -114,9 +119,10 @@ std::shared_ptr<ISelector<T>> AdvertisementsService::GetSelector() {
     } else if (const Type closed = CloseGenericType(selectorType, TypeOf<T>())) {
         if (auto selector = closed->template CreateInstance<ISelector<T>>()) return selector;
     }
-    throw std::runtime_error(::Engine::Format("[{0}:{1}] Failed creating selector instance of '{2}'. Please ensure selector type is set to {3}",
-                                              "AdvertisementsService", "GetSelector", selectorType ? selectorType->FullName() : std::string(),
-                                              Configuration::PatternSelectorTypeName));
+    throw std::runtime_error(::Engine::Format(
+        "[{0}:{1}] Failed creating selector instance of '{2}'. Please ensure selector type is set to {3}",
+        "AdvertisementsService", "GetSelector", selectorType ? selectorType->FullName() : std::string(),
+        Configuration::PatternSelectorTypeName));
 }
 
 }  // namespace Vantorin::Advertisements

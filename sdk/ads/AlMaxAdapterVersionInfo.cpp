@@ -15,7 +15,8 @@ std::vector<AlMaxAdapterVersionInfo> AlMaxAdapterVersionInfo::AdapterList() {
     // The array is read as the one field of a wrapping object, through the SDK's own reader.
     const auto parsed = JsonParser::ParseCompleteObject("{\"adapters\":" + *text + "}");
     if (!parsed) {
-        Log::Warning("[AlMaxAdapterVersionInfo] Core/ApplovinMaxAdapterVersionInfo is not a JSON array; no adapter list.");
+        Log::Warning(
+            "[AlMaxAdapterVersionInfo] Core/ApplovinMaxAdapterVersionInfo is not a JSON array; no adapter list.");
         return {};
     }
     Config config(*parsed);

@@ -99,7 +99,8 @@ void AlMaxBannerProvider::OnAdLoaded(const std::string& adUnitId, const MaxAdInf
 
 void AlMaxBannerProvider::OnAdLoadFailed(const std::string& adUnitId, const MaxErrorInfo& errorInfo) {
     if (!OwnsCallback(adUnitId)) return;
-    Log::Info(::Engine::Format("{0} OnBannerLoadedFailed AdUnit = {1} {2}", preamble(), adUnitId, ExpandErrorInfo(&errorInfo)));
+    Log::Info(::Engine::Format("{0} OnBannerLoadedFailed AdUnit = {1} {2}", preamble(), adUnitId,
+                               ExpandErrorInfo(&errorInfo)));
     isBannerCreatePending = false;
     if (bannerLoaded) return;  // a failed refresh keeps the banner on screen
     showAfterLoad = false;
@@ -114,10 +115,14 @@ void AlMaxBannerProvider::OnAdClicked(const std::string& adUnitId, const MaxAdIn
 // ---- plugin calls ----
 
 bool AlMaxBannerProvider::IsSdkInitialized() const { return MaxSdk::IsInitialized(); }
-void AlMaxBannerProvider::NativeCreateBanner() { MaxSdk::CreateBanner(Ids().bannerId, ::Engine::Services::MaxBannerPosition::BottomCenter); }
+void AlMaxBannerProvider::NativeCreateBanner() {
+    MaxSdk::CreateBanner(Ids().bannerId, ::Engine::Services::MaxBannerPosition::BottomCenter);
+}
 void AlMaxBannerProvider::NativeHideBanner() { MaxSdk::HideBanner(Ids().bannerId); }
 void AlMaxBannerProvider::NativeDestroyBanner() { MaxSdk::DestroyBanner(Ids().bannerId); }
-void AlMaxBannerProvider::NativeSetBannerCustomData(const std::string& data) { MaxSdk::SetBannerCustomData(Ids().bannerId, data); }
+void AlMaxBannerProvider::NativeSetBannerCustomData(const std::string& data) {
+    MaxSdk::SetBannerCustomData(Ids().bannerId, data);
+}
 void AlMaxBannerProvider::NativeShowBanner() { MaxSdk::ShowBanner(Ids().bannerId); }
 
 }  // namespace Vantorin::Advertisements::AppLovinMAX

@@ -11,7 +11,9 @@ namespace Vantorin::Advertisements::AppLovinMAX {
 // hidden, so a later show needs no load, and MAX refreshes it on its own while it is on screen (a
 // failed refresh keeps the old one). A change of custom data reloads it. The Native steps are the
 // plugin calls, overridable for tests.
-class AlMaxBannerProvider : public AlMaxProviderBase<IBannerAdResult>, public IHideableAdProvider, public IDestroyableAdProvider {
+class AlMaxBannerProvider : public AlMaxProviderBase<IBannerAdResult>,
+                            public IHideableAdProvider,
+                            public IDestroyableAdProvider {
 public:
     AlMaxBannerProvider() : AlMaxProviderBase("AlMaxBannerProvider") {}
 
@@ -41,7 +43,9 @@ private:
     void OnAdLoaded(const std::string& adUnitId, const ::Engine::Services::MaxAdInfo& adInfo);
     void OnAdLoadFailed(const std::string& adUnitId, const ::Engine::Services::MaxErrorInfo& errorInfo);
     void OnAdClicked(const std::string& adUnitId, const ::Engine::Services::MaxAdInfo& adInfo);
-    void OnRevenuePaid(const std::string& adUnitId, const ::Engine::Services::MaxAdInfo& adInfo) { OnImpressionSuccessEvent(adUnitId, adInfo); }
+    void OnRevenuePaid(const std::string& adUnitId, const ::Engine::Services::MaxAdInfo& adInfo) {
+        OnImpressionSuccessEvent(adUnitId, adInfo);
+    }
 
     bool bannerLoaded = false;
     bool isBannerVisible = false;

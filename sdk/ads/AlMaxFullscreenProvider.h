@@ -15,7 +15,9 @@ class AlMaxFullscreenProvider : public AlMaxProviderBase<typename Traits::Result
     using MaxErrorInfo = ::Engine::Services::MaxErrorInfo;
 
 public:
-    bool IsReady() const override { return ::Engine::Services::MaxSdk::IsInitialized() && Traits::IsLoaded(AdUnitId()); }
+    bool IsReady() const override {
+        return ::Engine::Services::MaxSdk::IsInitialized() && Traits::IsLoaded(AdUnitId());
+    }
 
 protected:
     AlMaxFullscreenProvider() : Base(Traits::ClassName) {}
@@ -27,7 +29,8 @@ protected:
 
     void PrepareInternal() override {
         if (Traits::RequiresId && AdUnitId().empty()) {
-            Log::Error(::Engine::Format("{0} AppOpenId is not set! Please check your Almax Provider config.", preamble()));
+            Log::Error(
+                ::Engine::Format("{0} AppOpenId is not set! Please check your Almax Provider config.", preamble()));
             return;
         }
         Traits::Load(AdUnitId());
@@ -62,13 +65,14 @@ private:
     }
 
     void OnLoaded(const std::string& adUnitId, const MaxAdInfo& adInfo) {
-        Log::Info(::Engine::Format(std::string("{0} ") + Traits::LoadedName + " AdUnit = {1} {2}", preamble(), adUnitId, ExpandAdInfo(&adInfo)));
+        Log::Info(::Engine::Format(std::string("{0} ") + Traits::LoadedName + " AdUnit = {1} {2}", preamble(), adUnitId,
+                                   ExpandAdInfo(&adInfo)));
         this->SetExpectedRevenue(adInfo.Revenue);
         this->SetState(AdState::Ready);
     }
     void OnLoadFailed(const std::string& adUnitId, const MaxErrorInfo& errorInfo) {
-        Log::Info(::Engine::Format(std::string("{0} ") + Traits::LoadFailedName + " AdUnit = {1} {2}", preamble(), adUnitId,
-                                   ExpandErrorInfo(&errorInfo)));
+        Log::Info(::Engine::Format(std::string("{0} ") + Traits::LoadFailedName + " AdUnit = {1} {2}", preamble(),
+                                   adUnitId, ExpandErrorInfo(&errorInfo)));
         this->SetState(AdState::PrepareFailed);
     }
     void OnDisplayed(const std::string& adUnitId, const MaxAdInfo& adInfo) {
@@ -77,7 +81,8 @@ private:
         this->SetState(AdState::Showing);
     }
     void OnDisplayFailed(const std::string& adUnitId, const MaxErrorInfo& errorInfo, const MaxAdInfo& adInfo) {
-        LogEvent(Traits::DisplayFailedText, adUnitId, Traits::Rewards ? ExpandAdInfo(&adInfo) : ExpandErrorInfo(&errorInfo));
+        LogEvent(Traits::DisplayFailedText, adUnitId,
+                 Traits::Rewards ? ExpandAdInfo(&adInfo) : ExpandErrorInfo(&errorInfo));
         this->SetState(AdState::ShowFailed);
     }
     void OnClicked(const std::string& adUnitId, const MaxAdInfo& adInfo) {
@@ -89,9 +94,13 @@ private:
         LogEvent(Traits::HiddenText, adUnitId, ExpandAdInfo(&adInfo));
         this->SetState(AdState::Finished);
     }
-    void OnRevenuePaid(const std::string& adUnitId, const MaxAdInfo& adInfo) { this->OnImpressionSuccessEvent(adUnitId, adInfo); }
-    void OnRewardReceived(const std::string& adUnitId, const ::Engine::Services::MaxReward& reward, const MaxAdInfo& adInfo) {
-        Log::Info(preamble() + " OnRewardedAdReceivedRewardEvent AdUnit = " + adUnitId + "  Label=" + reward.Label + " " + ExpandAdInfo(&adInfo));
+    void OnRevenuePaid(const std::string& adUnitId, const MaxAdInfo& adInfo) {
+        this->OnImpressionSuccessEvent(adUnitId, adInfo);
+    }
+    void OnRewardReceived(const std::string& adUnitId, const ::Engine::Services::MaxReward& reward,
+                          const MaxAdInfo& adInfo) {
+        Log::Info(preamble() + " OnRewardedAdReceivedRewardEvent AdUnit = " + adUnitId + "  Label=" + reward.Label +
+                  " " + ExpandAdInfo(&adInfo));
         if constexpr (Traits::Rewards) this->CurrentResult()->SetWasRewarded(true);
     }
 };

@@ -36,7 +36,8 @@ std::string ExpandAdInfo(const ::Engine::Services::MaxAdInfo* adInfo);
 std::string ExpandErrorInfo(const ::Engine::Services::MaxErrorInfo* errorInfo);
 // The segment override of the node's ids for the media source MAX started with; ids unchanged when
 // segmentation is off, no media source is known or no segment matches.
-void ChangeConfigurationForSegment(AlMaxAdUnitIds& ids, const AlmaxConfigNode& node, const std::optional<std::string>& mediaSource);
+void ChangeConfigurationForSegment(AlMaxAdUnitIds& ids, const AlmaxConfigNode& node,
+                                   const std::optional<std::string>& mediaSource);
 
 // The base of the providers that serve an ad unit of kind T through MAX: the ids, the one-time start
 // of MAX, the prepare and show steps and the hand-over of paid impressions. Subclasses make the
@@ -73,7 +74,8 @@ public:
         Log::Info(::Engine::Format("[{0}]: prepare starting (state {1})", className_, ToString(State())));
         if (!placement.empty()) currentPlacement = placement;
         if (this->IsReady()) {
-            Log::Info(::Engine::Format("{0}: Prepare not starting (already in state {1})", preamble(), ToString(State())));
+            Log::Info(
+                ::Engine::Format("{0}: Prepare not starting (already in state {1})", preamble(), ToString(State())));
             return;
         }
         SetState(AdState::Preparing);
@@ -116,8 +118,8 @@ protected:
     void OnImpressionSuccessEvent(const std::string&, const ::Engine::Services::MaxAdInfo& adInfo) {
         const auto service = Core::GetService<IAdvertisementsService>();
         if (!service || service->AdImpression().Empty()) return;
-        const AdImpressionInfo impression(MediationName, adInfo.Placement, adInfo.Revenue, adInfo.NetworkName, adInfo.AdFormat,
-                                          adInfo.AdUnitIdentifier);
+        const AdImpressionInfo impression(MediationName, adInfo.Placement, adInfo.Revenue, adInfo.NetworkName,
+                                          adInfo.AdFormat, adInfo.AdUnitIdentifier);
         service->AdImpression().Raise(impression);
     }
 
@@ -130,7 +132,8 @@ protected:
             Utility::ThreadUtility::ExecuteOnMainThread([weak, handler, copies = std::move(copies)] {
                 const auto self = weak.lock();
                 if (!self) return;
-                std::apply([self, handler](const auto&... values) { (static_cast<Self*>(*self)->*handler)(values...); }, copies);
+                std::apply([self, handler](const auto&... values) { (static_cast<Self*>(*self)->*handler)(values...); },
+                           copies);
             });
         });
         unsubscribes_.push_back([&event, token] { event.Remove(token); });

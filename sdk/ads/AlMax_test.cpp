@@ -168,7 +168,8 @@ TEST_F(AlmaxStartTest, LegalConsentReachesMaxAndLaterChangesArePassedOn) {
     DecideLegal(ConsentStatus::Granted);
     EXPECT_TRUE(MaxSdk::HasUserConsent());
     EXPECT_FALSE(MaxSdk::IsDoNotSell());
-    EXPECT_TRUE(SimulatedClasses::CallsTo("com.facebook.ads.AdSettings").empty()) << "Audience Network's own template decides";
+    EXPECT_TRUE(SimulatedClasses::CallsTo("com.facebook.ads.AdSettings").empty())
+        << "Audience Network's own template decides";
 
     consent->legalStatuses[AudienceNetworkTemplate] = ConsentStatus::Granted;
     consent->changed.Raise(ConsentType::Legal);
@@ -203,7 +204,8 @@ TEST_F(AlmaxStartTest, TheKeyIsLoggedMaskedAndLogsOffDisablesAllLogs) {
 }
 
 TEST_F(AlmaxStartTest, VerboseLogsLeaveTheLogsOnAndTheDebuggerOpensAtTheReport) {
-    env.UseConfiguration(R"({"AlmaxConfigNode":{"appLovinId":"ab","enableMediationLogs":true,"showMediationDebugOnStart":true}})");
+    env.UseConfiguration(
+        R"({"AlmaxConfigNode":{"appLovinId":"ab","enableMediationLogs":true,"showMediationDebugOnStart":true}})");
     LogCapture log;
     attribution->Start();
     KnowAdvertisingIdConsent();
@@ -286,7 +288,8 @@ using Utility::ThreadUtility;
 class AlMaxProviderTest : public AlmaxStartTest {
 protected:
     AlMaxProviderTest()
-        : AlmaxStartTest(R"({"AlmaxConfigNode":{"appLovinId":"key","bannerId":"b","interstitialId":"i","videoId":"v","appOpenAdId":"o",
+        : AlmaxStartTest(
+              R"({"AlmaxConfigNode":{"appLovinId":"key","bannerId":"b","interstitialId":"i","videoId":"v","appOpenAdId":"o",
             "enableSegmentationByMediaSource":true,
             "segments":[{"mediaSource":"X","bannerId":"xb"},{"mediaSource":"M","bannerId":"mb"}]}})") {
         ThreadUtility::ResetForTests();
@@ -333,13 +336,22 @@ TEST_F(AlMaxProviderTest, FullscreenCallbacksSetTheirStatesAndResultFields) {
     const std::vector<Case> cases = {
         {"loaded", [&] { MaxSdk::OnInterstitialLoadedEvent.Raise("i", info); }, AdState::Ready,
          [](AlMaxInterstitialProvider& p) { EXPECT_DOUBLE_EQ(p.ExpectedRevenue(), 0.5); }},
-        {"load failed", [&] { MaxSdk::OnInterstitialLoadFailedEvent.Raise("i", MaxErrorInfo{204, "No fill", "", ""}); }, AdState::PrepareFailed, {}},
+        {"load failed",
+         [&] {
+             MaxSdk::OnInterstitialLoadFailedEvent.Raise("i", MaxErrorInfo{204, "No fill", "", ""});
+         },
+         AdState::PrepareFailed,
+         {}},
         {"displayed", [&] { MaxSdk::OnInterstitialDisplayedEvent.Raise("i", info); }, AdState::Showing,
          [](AlMaxInterstitialProvider& p) { EXPECT_TRUE(p.CurrentResult()->WasSuccess()); }},
         {"clicked", [&] { MaxSdk::OnInterstitialClickedEvent.Raise("i", info); }, AdState::Clicked,
          [](AlMaxInterstitialProvider& p) { EXPECT_TRUE(p.CurrentResult()->WasClicked()); }},
-        {"display failed", [&] { MaxSdk::OnInterstitialAdFailedToDisplayEvent.Raise("i", MaxErrorInfo{-23, "x", "", ""}, info); },
-         AdState::ShowFailed, {}},
+        {"display failed",
+         [&] {
+             MaxSdk::OnInterstitialAdFailedToDisplayEvent.Raise("i", MaxErrorInfo{-23, "x", "", ""}, info);
+         },
+         AdState::ShowFailed,
+         {}},
         {"hidden", [&] { MaxSdk::OnInterstitialHiddenEvent.Raise("i", info); }, AdState::Finished, {}},
     };
     StartMax();
@@ -382,7 +394,8 @@ TEST_F(AlMaxProviderTest, PrepareAndShowLogTheirRefusals) {
     StartMax();
     const auto interstitial = Initialized<AlMaxInterstitialProvider>();
     interstitial->Show("p");
-    EXPECT_TRUE(log.Contains("[AlMaxInterstitialProvider:ShowInternal] IronSource interstitial is not ready while calling show!"));
+    EXPECT_TRUE(log.Contains(
+        "[AlMaxInterstitialProvider:ShowInternal] IronSource interstitial is not ready while calling show!"));
     EXPECT_EQ(MaxSdk::CountCalls("ShowInterstitial(i)"), 0);
     host.Step();
     ASSERT_TRUE(interstitial->IsReady());
@@ -392,7 +405,8 @@ TEST_F(AlMaxProviderTest, PrepareAndShowLogTheirRefusals) {
     env.UseConfiguration(R"({"AlmaxConfigNode":{}})");
     const auto appOpen = Initialized<AppOpenAds::AlmaxAppOpenProvider>();
     appOpen->Prepare("p");
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "[AlMAX AppOpen] AppOpenId is not set! Please check your Almax Provider config."));
+    EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
+                             "[AlMAX AppOpen] AppOpenId is not set! Please check your Almax Provider config."));
     EXPECT_EQ(appOpen->State(), AdState::Preparing);
     EXPECT_EQ(MaxSdk::CountCalls("LoadAppOpenAd()"), 0);
 }
@@ -415,11 +429,12 @@ TEST_F(AlMaxProviderTest, WithoutStartOnInitializationTheFirstPrepareStartsMaxBi
 TEST_F(AlMaxProviderTest, ARevenueCallbackReachesTheAdImpressionHookOrIsDropped) {
     StartMax();
     const auto provider = Initialized<AlMaxInterstitialProvider>();
-    MaxSdk::OnInterstitialRevenuePaidEvent.Raise("i", MaxAdInfo{"i", "Net", 0.0123, "c", "p", "INTER"});  // no subscriber: dropped
+    MaxSdk::OnInterstitialRevenuePaidEvent.Raise(
+        "i", MaxAdInfo{"i", "Net", 0.0123, "c", "p", "INTER"});  // no subscriber: dropped
     std::vector<std::string> impressions;
     ads->impression.Add([&](const IAdImpressionInfo& i) {
-        impressions.push_back(i.Mediation() + " " + ::Engine::Format("{0}", i.Revenue()) + " " + i.AdNetwork() + " " + i.AdFormat() + " " +
-                              i.AdUnitId() + " " + i.Placement());
+        impressions.push_back(i.Mediation() + " " + ::Engine::Format("{0}", i.Revenue()) + " " + i.AdNetwork() + " " +
+                              i.AdFormat() + " " + i.AdUnitId() + " " + i.Placement());
     });
     MaxSdk::OnInterstitialRevenuePaidEvent.Raise("other", MaxAdInfo{"i", "Net", 0.0123, "c", "p", "INTER"});
     EXPECT_EQ(impressions, std::vector<std::string>{"AlMAX 0.0123 Net INTER i p"});
@@ -428,7 +443,9 @@ TEST_F(AlMaxProviderTest, ARevenueCallbackReachesTheAdImpressionHookOrIsDropped)
 TEST_F(AlMaxProviderTest, ACallbackFromAnotherThreadChangesTheStateOnTheMainThreadOnly) {
     StartMax();
     const auto provider = Initialized<AlMaxInterstitialProvider>();
-    MaxSdk::RaiseFromAnotherThread([] { MaxSdk::OnInterstitialLoadedEvent.Raise("i", MaxAdInfo{"i", "Net", 0.2, "", "", "INTER"}); });
+    MaxSdk::RaiseFromAnotherThread([] {
+        MaxSdk::OnInterstitialLoadedEvent.Raise("i", MaxAdInfo{"i", "Net", 0.2, "", "", "INTER"});
+    });
     EXPECT_EQ(provider->State(), AdState::PreInitialization);
     ThreadUtility::InvokeAwaitingCallbacks();
     EXPECT_EQ(provider->State(), AdState::Ready);
@@ -548,11 +565,14 @@ protected:
         std::filesystem::create_directories(resources / "Core");
     }
     ~ApplovinMaxFoldoutTest() override { ::Engine::Storage::Resources::SetRoot(previousRoot); }
-    void ShipAdapters(const std::string& json) { std::ofstream(resources / "Core/ApplovinMaxAdapterVersionInfo.json") << json; }
+    void ShipAdapters(const std::string& json) {
+        std::ofstream(resources / "Core/ApplovinMaxAdapterVersionInfo.json") << json;
+    }
 
     ::Engine::Testing::TempFolder resources;
     std::filesystem::path previousRoot;
-    Testing::AdsTestEnvironment env{R"({"AlmaxConfigNode":{"appLovinId":"abcdefgh","bannerId":"b","adMobAppId":"am"}})"};
+    Testing::AdsTestEnvironment env{
+        R"({"AlmaxConfigNode":{"appLovinId":"abcdefgh","bannerId":"b","adMobAppId":"am"}})"};
 };
 
 TEST_F(ApplovinMaxFoldoutTest, ShowsTheMaskedKeyTheIdsAndExplainsAMissingAdapterList) {
@@ -560,10 +580,12 @@ TEST_F(ApplovinMaxFoldoutTest, ShowsTheMaskedKeyTheIdsAndExplainsAMissingAdapter
     EXPECT_EQ(panel.Name(), "Applovin MAX");
     TesterGUI::RecordingElementFactory factory;
     panel.FillContent(factory);
-    EXPECT_EQ(factory.Lines(), (std::vector<std::string>{"Value: Applovin ID = ****efgh", "Value: Banner ID = b", "Value: Video ID = no value",
-                                                         "Value: Interstitial ID = no value", "Value: App Open ID = no value", "Value: AdMob ID = am",
-                                                         "Button: MAX Debugger", "Label: (No User Journey Attribution Id (UniqueDeviceId)).",
-                                                         "Label: Adapter info not available.\nThis is normal when running in editor."}));
+    EXPECT_EQ(factory.Lines(),
+              (std::vector<std::string>{"Value: Applovin ID = ****efgh", "Value: Banner ID = b",
+                                        "Value: Video ID = no value", "Value: Interstitial ID = no value",
+                                        "Value: App Open ID = no value", "Value: AdMob ID = am", "Button: MAX Debugger",
+                                        "Label: (No User Journey Attribution Id (UniqueDeviceId)).",
+                                        "Label: Adapter info not available.\nThis is normal when running in editor."}));
 }
 
 TEST_F(ApplovinMaxFoldoutTest, CopiesTheAdapterVersionsToTheClipboard) {
@@ -574,11 +596,14 @@ TEST_F(ApplovinMaxFoldoutTest, CopiesTheAdapterVersionsToTheClipboard) {
     panel.FillContent(factory);
     const auto lines = factory.Lines();
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-              (std::vector<std::string>{"Button: Copy adapter versions:", "Value:  = AdMob 1.2", "Value:  = Meta 3.4"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.end() - 3, lines.end()),
+        (std::vector<std::string>{"Button: Copy adapter versions:", "Value:  = AdMob 1.2", "Value:  = Meta 3.4"}));
     ::Engine::UI::ButtonElement* copy = nullptr;
     for (const auto& element : factory.elements)
-        if (auto* button = dynamic_cast<::Engine::UI::ButtonElement*>(element.get()); button && button->text == "Copy adapter versions:") copy = button;
+        if (auto* button = dynamic_cast<::Engine::UI::ButtonElement*>(element.get());
+            button && button->text == "Copy adapter versions:")
+            copy = button;
     ASSERT_NE(copy, nullptr);
     ::Engine::UI::PanelInput::Click(*copy);
     EXPECT_EQ(::Engine::Clipboard::GetText(), "Android adapters:\nAdMob: 1.2\nMeta: 3.4\n");

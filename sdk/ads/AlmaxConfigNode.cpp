@@ -40,54 +40,57 @@ const ::Engine::TypeInfo* AlMaxMediationProviderSource::GetProviderType(const ::
 
 void RegisterAppLovinMaxTypes() {
     RegisterAdvertisementsTypes();
-    ::Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Advertisements.AppLovinMAX", [](::Engine::TypeRegistry::Unit& unit) {
-        unit.Class<AlMaxBannerProvider>("Vantorin.Advertisements.AppLovinMAX.AlMaxBannerProvider")
-            .Base<StateEventBase>()
-            .Implements<IAdUnitProvider<IBannerAdResult>, IMediationProvider, IHideableAdProvider, IDestroyableAdProvider>();
-        unit.Class<AlMaxInterstitialProvider>("Vantorin.Advertisements.AppLovinMAX.AlMaxInterstitialProvider")
-            .Base<StateEventBase>()
-            .Implements<IAdUnitProvider<IInterstitialAdResult>, IMediationProvider>();
-        unit.Class<AlMaxRewardedProvider>("Vantorin.Advertisements.AppLovinMAX.AlMaxRewardedProvider")
-            .Base<StateEventBase>()
-            .Implements<IAdUnitProvider<IRewardedAdResult>, IMediationProvider>();
-        unit.Class<AppOpenAds::AlmaxAppOpenProvider>("Vantorin.Advertisements.AppOpenAds.AlmaxAppOpenProvider")
-            .Base<StateEventBase>()
-            .Implements<IAdUnitProvider<IAppOpenAdResult>, IMediationProvider>();
-        unit.Class<AlMaxMediationProviderSource>("Vantorin.Advertisements.AppLovinMAX.AlMaxMediationProviderSource")
-            .Implements<IMediationProviderSource>();
-        unit.Class<AlMaxAdapterVersionInfo>("Vantorin.Advertisements.AppLovinMAX.AlMaxAdapterVersionInfo")
-            .Field("name", &AlMaxAdapterVersionInfo::name)
-            .Field("version", &AlMaxAdapterVersionInfo::version);
-        unit.Class<AlMaxAdapterVersionList>("Vantorin.Advertisements.AppLovinMAX.AlMaxAdapterVersionList")
-            .Field("adapters", &AlMaxAdapterVersionList::adapters);
-        unit.Class<ApplovinMaxFoldout>("Vantorin.Advertisements.AppLovinMAX.ApplovinMaxFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
-        unit.Class<Segment>("Vantorin.Advertisements.AppLovinMAX.Segment")
-            .Field("mediaSource", &Segment::mediaSource)
-            .Field("videoId", &Segment::videoId)
-            .Field("interstitialId", &Segment::interstitialId)
-            .Field("appOpenAdId", &Segment::appOpenAdId)
-            .Field("bannerId", &Segment::bannerId);
-        unit.Class<AdapterUseChoice>("Vantorin.Advertisements.AppLovinMAX.AdapterUseChoice")
-            .Field("adapterName", &AdapterUseChoice::adapterName)
-            .Field("use", &AdapterUseChoice::use)
-            .Field("isRequired", &AdapterUseChoice::isRequired)
-            .Field("isDefault", &AdapterUseChoice::isDefault);
-        unit.Class<AlmaxConfigNode>("Vantorin.Advertisements.AppLovinMAX.AlmaxConfigNode")
-            .Base<::Vantorin::ConfigNode>()
-            .Field("appleAdapters", &AlmaxConfigNode::appleAdapters)
-            .Field("androidAdapters", &AlmaxConfigNode::androidAdapters)
-            .Field("showMediationDebugOnStart", &AlmaxConfigNode::showMediationDebugOnStart)
-            .Field("appLovinId", &AlmaxConfigNode::appLovinId)
-            .Field("videoId", &AlmaxConfigNode::videoId)
-            .Field("interstitialId", &AlmaxConfigNode::interstitialId)
-            .Field("appOpenAdId", &AlmaxConfigNode::appOpenAdId)
-            .Field("bannerId", &AlmaxConfigNode::bannerId)
-            .Field("adMobAppId", &AlmaxConfigNode::adMobAppId)
-            .Field("enableSegmentationByMediaSource", &AlmaxConfigNode::enableSegmentationByMediaSource)
-            .Field("startMediationOnInitialization", &AlmaxConfigNode::startMediationOnInitialization)
-            .Field("segments", &AlmaxConfigNode::segments)
-            .Field("enableMediationLogs", &AlmaxConfigNode::enableMediationLogs);
-    });
+    ::Engine::TypeRegistry::Instance().RegisterAssembly(
+        "Vantorin.Advertisements.AppLovinMAX", [](::Engine::TypeRegistry::Unit& unit) {
+            unit.Class<AlMaxBannerProvider>("Vantorin.Advertisements.AppLovinMAX.AlMaxBannerProvider")
+                .Base<StateEventBase>()
+                .Implements<IAdUnitProvider<IBannerAdResult>, IMediationProvider, IHideableAdProvider,
+                            IDestroyableAdProvider>();
+            unit.Class<AlMaxInterstitialProvider>("Vantorin.Advertisements.AppLovinMAX.AlMaxInterstitialProvider")
+                .Base<StateEventBase>()
+                .Implements<IAdUnitProvider<IInterstitialAdResult>, IMediationProvider>();
+            unit.Class<AlMaxRewardedProvider>("Vantorin.Advertisements.AppLovinMAX.AlMaxRewardedProvider")
+                .Base<StateEventBase>()
+                .Implements<IAdUnitProvider<IRewardedAdResult>, IMediationProvider>();
+            unit.Class<AppOpenAds::AlmaxAppOpenProvider>("Vantorin.Advertisements.AppOpenAds.AlmaxAppOpenProvider")
+                .Base<StateEventBase>()
+                .Implements<IAdUnitProvider<IAppOpenAdResult>, IMediationProvider>();
+            unit.Class<AlMaxMediationProviderSource>("Vantorin.Advertisements.AppLovinMAX.AlMaxMediationProviderSource")
+                .Implements<IMediationProviderSource>();
+            unit.Class<AlMaxAdapterVersionInfo>("Vantorin.Advertisements.AppLovinMAX.AlMaxAdapterVersionInfo")
+                .Field("name", &AlMaxAdapterVersionInfo::name)
+                .Field("version", &AlMaxAdapterVersionInfo::version);
+            unit.Class<AlMaxAdapterVersionList>("Vantorin.Advertisements.AppLovinMAX.AlMaxAdapterVersionList")
+                .Field("adapters", &AlMaxAdapterVersionList::adapters);
+            unit.Class<ApplovinMaxFoldout>("Vantorin.Advertisements.AppLovinMAX.ApplovinMaxFoldout")
+                .Implements<TesterGUI::ITesterGUIFoldout>();
+            unit.Class<Segment>("Vantorin.Advertisements.AppLovinMAX.Segment")
+                .Field("mediaSource", &Segment::mediaSource)
+                .Field("videoId", &Segment::videoId)
+                .Field("interstitialId", &Segment::interstitialId)
+                .Field("appOpenAdId", &Segment::appOpenAdId)
+                .Field("bannerId", &Segment::bannerId);
+            unit.Class<AdapterUseChoice>("Vantorin.Advertisements.AppLovinMAX.AdapterUseChoice")
+                .Field("adapterName", &AdapterUseChoice::adapterName)
+                .Field("use", &AdapterUseChoice::use)
+                .Field("isRequired", &AdapterUseChoice::isRequired)
+                .Field("isDefault", &AdapterUseChoice::isDefault);
+            unit.Class<AlmaxConfigNode>("Vantorin.Advertisements.AppLovinMAX.AlmaxConfigNode")
+                .Base<::Vantorin::ConfigNode>()
+                .Field("appleAdapters", &AlmaxConfigNode::appleAdapters)
+                .Field("androidAdapters", &AlmaxConfigNode::androidAdapters)
+                .Field("showMediationDebugOnStart", &AlmaxConfigNode::showMediationDebugOnStart)
+                .Field("appLovinId", &AlmaxConfigNode::appLovinId)
+                .Field("videoId", &AlmaxConfigNode::videoId)
+                .Field("interstitialId", &AlmaxConfigNode::interstitialId)
+                .Field("appOpenAdId", &AlmaxConfigNode::appOpenAdId)
+                .Field("bannerId", &AlmaxConfigNode::bannerId)
+                .Field("adMobAppId", &AlmaxConfigNode::adMobAppId)
+                .Field("enableSegmentationByMediaSource", &AlmaxConfigNode::enableSegmentationByMediaSource)
+                .Field("startMediationOnInitialization", &AlmaxConfigNode::startMediationOnInitialization)
+                .Field("segments", &AlmaxConfigNode::segments)
+                .Field("enableMediationLogs", &AlmaxConfigNode::enableMediationLogs);
+        });
 }
 
 }  // namespace Vantorin::Advertisements::AppLovinMAX

@@ -86,9 +86,11 @@ void ApplyFacebookAudienceNetworkSetting(const IConsentService& consent) {
         using ::Engine::Android::JavaClass;
         using ::Engine::Android::JavaValue;
         const JavaValue noOptions =
-            JavaClass("java.lang.reflect.Array").CallStatic("newInstance", {JavaValue("java.lang.String"), JavaValue(std::int32_t{0})});
+            JavaClass("java.lang.reflect.Array")
+                .CallStatic("newInstance", {JavaValue("java.lang.String"), JavaValue(std::int32_t{0})});
         JavaClass("com.facebook.ads.AdSettings")
-            .CallStatic("setDataProcessingOptions", {noOptions, JavaValue(std::int32_t{0}), JavaValue(std::int32_t{0})});
+            .CallStatic("setDataProcessingOptions",
+                        {noOptions, JavaValue(std::int32_t{0}), JavaValue(std::int32_t{0})});
     } catch (const ::Engine::Android::JavaException& e) {
         Log::Warning(std::string(Tag) + " Could not apply the Audience Network setting: " + e.what());
     }
@@ -125,7 +127,8 @@ void RunLegalConsentStep() {
     S().legalChangedToken = consent->ConsentChanged().Add(&OnLegalConsentChanged);
     S().askFailedToken = consent->AskForConsentFailed().Add(&OnAskForConsentFailed);
     const ConsentStatus status = consent->GetConsentStatus(AlmaxInitializer::UsercentricsTemplateId);
-    if (status != ConsentStatus::Unknown || consent->DidAskForConsent(ConsentType::Legal)) ApplyConsent(status == ConsentStatus::Granted);
+    if (status != ConsentStatus::Unknown || consent->DidAskForConsent(ConsentType::Legal))
+        ApplyConsent(status == ConsentStatus::Granted);
 }
 
 void OnAdvertisingIdConsentChanged(ConsentType type) {
@@ -152,7 +155,8 @@ void RunAttributionStep() {
 }
 
 void OnAttributionProviderStarted() {
-    if (const auto attribution = S().attributionService.lock()) attribution->AttributionProviderStarted().Remove(S().providerStartedToken);
+    if (const auto attribution = S().attributionService.lock())
+        attribution->AttributionProviderStarted().Remove(S().providerStartedToken);
     RunAttributionStep();
 }
 

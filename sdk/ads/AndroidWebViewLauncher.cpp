@@ -16,10 +16,12 @@ JavaValue BidValue(const std::optional<std::string>& bid) { return bid ? JavaVal
 
 }  // namespace
 
-void AndroidWebViewLauncher::OpenWebView(const std::string& fileName, const std::optional<std::string>& bid, bool debug) {
+void AndroidWebViewLauncher::OpenWebView(const std::string& fileName, const std::optional<std::string>& bid,
+                                         bool debug) {
     const std::string path = std::string(AndroidAssetsPrefix) + fileName;
     JavaClass webView(NativeWebViewClassName);
-    webView.CallStatic("setAdListener", {std::make_shared<AndroidCallbackHandler>(&FullscreenAdListener::HandleAdEvent)});
+    webView.CallStatic("setAdListener",
+                       {std::make_shared<AndroidCallbackHandler>(&FullscreenAdListener::HandleAdEvent)});
     JavaClass player(::Engine::Android::PlayerClassName);
     JavaObject activity = player.GetStaticObject("currentActivity");
     JavaObject intent = JavaObject::New("android.content.Intent");
@@ -30,8 +32,8 @@ void AndroidWebViewLauncher::OpenWebView(const std::string& fileName, const std:
     activity.Call("startActivity", {intent});
 }
 
-void AndroidWebViewLauncher::ShowBanner(const std::string& fileName, const std::optional<std::string>& bid, std::int32_t widthDp,
-                                        std::int32_t heightDp, bool debug) {
+void AndroidWebViewLauncher::ShowBanner(const std::string& fileName, const std::optional<std::string>& bid,
+                                        std::int32_t widthDp, std::int32_t heightDp, bool debug) {
     const std::string url = "file://" + std::string(AndroidAssetsPrefix) + fileName;
     JavaClass banner(NativeBannerClassName);
     banner.CallStatic("setAdListener", {std::make_shared<AndroidCallbackHandler>(&BannerAdListener::HandleAdEvent)});

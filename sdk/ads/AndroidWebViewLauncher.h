@@ -17,8 +17,8 @@ public:
     static constexpr const char* NativeBannerClassName = "com.prellix.openrtb.WebViewBanner";
 
     void OpenWebView(const std::string& fileName, const std::optional<std::string>& bid, bool debug) override;
-    void ShowBanner(const std::string& fileName, const std::optional<std::string>& bid, std::int32_t widthDp, std::int32_t heightDp,
-                    bool debug) override;
+    void ShowBanner(const std::string& fileName, const std::optional<std::string>& bid, std::int32_t widthDp,
+                    std::int32_t heightDp, bool debug) override;
     void HideBanner() override;
     void DestroyBanner() override;
 };

@@ -33,8 +33,8 @@ private:
 // Runs `step` on every provider but `except` that has the capability C; one that throws is logged as
 // `failure` and the others still run.
 template <class C, class Step>
-void ForEachProviderWith(const std::vector<BannerController::Provider>& providers, const BannerController::Provider& except, const char* failure,
-                         Step step) {
+void ForEachProviderWith(const std::vector<BannerController::Provider>& providers,
+                         const BannerController::Provider& except, const char* failure, Step step) {
     for (const auto& provider : providers) {
         auto* capable = provider == except ? nullptr : dynamic_cast<C*>(provider.get());
         if (!capable) continue;
@@ -57,8 +57,10 @@ BannerController::BannerController() {
         destroyBannersOnFocusLost = node->destroyBannersOnFocusLost;
     }
     Core::Deinitialized().Add(this, &BannerController::Cleanup);
-    if (Core::IsInitialized()) SubscribeToHost();
-    else Core::InitializationSucceeded().Add(this, &BannerController::OnCoreInitialized);
+    if (Core::IsInitialized())
+        SubscribeToHost();
+    else
+        Core::InitializationSucceeded().Add(this, &BannerController::OnCoreInitialized);
 }
 
 BannerController::~BannerController() {
@@ -107,7 +109,9 @@ void BannerController::Cleanup() {
     ClearShowGuards();
 }
 
-std::shared_ptr<IBannerAdResult> BannerController::GetDefaultResult() { return std::make_shared<BannerAdResult>(currentPlacement); }
+std::shared_ptr<IBannerAdResult> BannerController::GetDefaultResult() {
+    return std::make_shared<BannerAdResult>(currentPlacement);
+}
 
 // ---- provider state handlers ----
 
@@ -125,17 +129,18 @@ void BannerController::DetachProviderStateChangedHandler(const Provider& provide
 }
 
 void BannerController::PreparationStateHandler(AdState state) {
-    if (state == AdState::Preparing || state == AdState::PrepareFailed || state == AdState::Ready) StateChangedHandler(state);
+    if (state == AdState::Preparing || state == AdState::PrepareFailed || state == AdState::Ready)
+        StateChangedHandler(state);
 }
 
 void BannerController::ShowStateHandler(AdState state) {
     switch (state) {
-    case AdState::WillShow:
-    case AdState::Showing:
-    case AdState::ShowFailed:
-    case AdState::Clicked:
-    case AdState::Finished: StateChangedHandler(state); break;
-    default: break;
+        case AdState::WillShow:
+        case AdState::Showing:
+        case AdState::ShowFailed:
+        case AdState::Clicked:
+        case AdState::Finished: StateChangedHandler(state); break;
+        default: break;
     }
 }
 
@@ -145,11 +150,13 @@ void BannerController::ShowStateHandler(AdState state) {
     return RunGatedPrepare(WeakSelf(), preparationGate, std::move(placement), immediate);
 }
 
-::Engine::Task<> BannerController::RunGatedPrepare(Owner owner, std::shared_ptr<::Engine::OneSlotGate> gate, std::string placement,
-                                                   bool immediate) {
+::Engine::Task<> BannerController::RunGatedPrepare(Owner owner, std::shared_ptr<::Engine::OneSlotGate> gate,
+                                                   std::string placement, bool immediate) {
     ::Engine::CancellationToken lifecycle;
-    if (const auto self = owner.lock()) lifecycle = self->LifecycleCancellationToken();
-    else co_return;
+    if (const auto self = owner.lock())
+        lifecycle = self->LifecycleCancellationToken();
+    else
+        co_return;
     try {
         const auto admitted = gate->WaitAsync(lifecycle);
         co_await admitted;
@@ -159,8 +166,10 @@ void BannerController::ShowStateHandler(AdState state) {
     const GateHold hold(gate);
     if (lifecycle.IsCancellationRequested()) co_return;
     ::Engine::Task<> prepare;
-    if (auto self = owner.lock()) prepare = self->AdUnitControllerBase::PrepareInternal(std::move(placement), immediate);
-    else co_return;
+    if (auto self = owner.lock())
+        prepare = self->AdUnitControllerBase::PrepareInternal(std::move(placement), immediate);
+    else
+        co_return;
     co_await prepare;
 }
 
@@ -170,18 +179,20 @@ void BannerController::ShowStateHandler(AdState state) {
     try {
         const AdState state = State();
         if (isCurrentlyShowing || isShowPending || state == AdState::WillShow || state == AdState::Showing) {
-            Log::InfoFormat("[{0}:{1}:ShowAsync] ShowAsync was called while showing or pending, ignoring.", Advertisements, Name());
+            Log::InfoFormat("[{0}:{1}:ShowAsync] ShowAsync was called while showing or pending, ignoring.",
+                            Advertisements, Name());
             return ::Engine::Tasks::CompletedTask();
         }
         isShowPending = true;
         if (prepareTask.IsValid() && !prepareTask.IsCompleted()) {
-            Log::InfoFormat("[{0}:{1}:ShowAsync] Cancelling pending prepare before immediate show.", Advertisements, Name());
+            Log::InfoFormat("[{0}:{1}:ShowAsync] Cancelling pending prepare before immediate show.", Advertisements,
+                            Name());
             if (cancelTokenSource) cancelTokenSource->Cancel();
         }
         ShowInternal(std::move(placement));
     } catch (const std::exception& error) {
-        Log::ErrorFormat("[{0}:{1}:{2}]: Exception while showing banner {3}. Stack {4}", Advertisements, Name(), "ShowAsync",
-                         std::string(error.what()), std::string());
+        Log::ErrorFormat("[{0}:{1}:{2}]: Exception while showing banner {3}. Stack {4}", Advertisements, Name(),
+                         "ShowAsync", std::string(error.what()), std::string());
         ClearShowGuards();
     }
     return ::Engine::Tasks::CompletedTask();
@@ -191,7 +202,9 @@ void BannerController::ShowInternal(std::string placement) {
     isShowRequested = true;
     requestedPlacement = placement;
     if (isFullscrenAdShown || isApplicationUnfocused) {
-        Log::Info("[Advertisements:BannerController:ShowInternal] Deferring banner while a fullscreen ad is shown or the application is unfocused");
+        Log::Info(
+            "[Advertisements:BannerController:ShowInternal] Deferring banner while a fullscreen ad is shown or the "
+            "application is unfocused");
         ClearShowGuards();
         return;
     }
@@ -202,27 +215,34 @@ void BannerController::ShowInternal(std::string placement) {
     RunRefreshLoop(WeakSelf(), std::move(placement), cts->Token()).Forget();
 }
 
-::Engine::Task<> BannerController::RunRefreshLoop(Owner owner, std::string placement, ::Engine::CancellationToken token) {
+::Engine::Task<> BannerController::RunRefreshLoop(Owner owner, std::string placement,
+                                                  ::Engine::CancellationToken token) {
     try {
         while (true) {
             if (token.IsCancellationRequested()) break;
             Log::InfoFormat("{0} {1} Calling {2}", Tag, SwapTimer, ShowBannerAsyncName);
             std::shared_ptr<::Engine::OneSlotGate> gate;
-            if (const auto self = owner.lock()) gate = self->preparationGate;
-            else co_return;
+            if (const auto self = owner.lock())
+                gate = self->preparationGate;
+            else
+                co_return;
             try {
                 const auto tick = ShowBannerAsync(owner, gate, placement, token);
                 co_await tick;
             } catch (const ::Engine::OperationCanceledException& cancelled) {
                 if (!token.IsCancellationRequested())
-                    Log::ErrorFormat("{0} Exception while performing {1} in {2}: {3}", Tag, "ShowInternal", SwapTimer, std::string(cancelled.what()));
+                    Log::ErrorFormat("{0} Exception while performing {1} in {2}: {3}", Tag, "ShowInternal", SwapTimer,
+                                     std::string(cancelled.what()));
             } catch (const std::exception& error) {
-                Log::ErrorFormat("{0} Exception while performing {1} in {2}: {3}", Tag, "ShowInternal", SwapTimer, std::string(error.what()));
+                Log::ErrorFormat("{0} Exception while performing {1} in {2}: {3}", Tag, "ShowInternal", SwapTimer,
+                                 std::string(error.what()));
             }
             if (token.IsCancellationRequested()) break;
             std::int32_t delayMs = 0;
-            if (const auto self = owner.lock()) delayMs = self->refreshTime;
-            else co_return;
+            if (const auto self = owner.lock())
+                delayMs = self->refreshTime;
+            else
+                co_return;
             Log::InfoFormat("{0} {1} Starting delay of {2} ms", Tag, SwapTimer, delayMs);
             try {
                 const auto delay = ::Engine::Tasks::WaitRealSeconds(delayMs / 1000.0, token);
@@ -234,14 +254,15 @@ void BannerController::ShowInternal(std::string placement) {
         Log::InfoFormat("{0} {1} Swap timer cancelled", Tag, SwapTimer);
     } catch (const ::Engine::OperationCanceledException& cancelled) {
         if (!token.IsCancellationRequested())
-            Log::ErrorFormat("{0} Exception while running {1}: {2}", Tag, "StartShowBannerTask", std::string(cancelled.what()));
+            Log::ErrorFormat("{0} Exception while running {1}: {2}", Tag, "StartShowBannerTask",
+                             std::string(cancelled.what()));
     } catch (const std::exception& error) {
         Log::ErrorFormat("{0} Exception while running {1}: {2}", Tag, "StartShowBannerTask", std::string(error.what()));
     }
 }
 
-::Engine::Task<> BannerController::ShowBannerAsync(Owner owner, std::shared_ptr<::Engine::OneSlotGate> gate, std::string placement,
-                                                   ::Engine::CancellationToken token) {
+::Engine::Task<> BannerController::ShowBannerAsync(Owner owner, std::shared_ptr<::Engine::OneSlotGate> gate,
+                                                   std::string placement, ::Engine::CancellationToken token) {
     const auto admitted = gate->WaitAsync(token);
     co_await admitted;
     const GateHold hold(gate);
@@ -262,32 +283,38 @@ void BannerController::ShowInternal(std::string placement) {
     const Provider provider = co_await selection;
     if (token.IsCancellationRequested()) co_return;
     if (!provider) {
-        Log::InfoFormat("[{0}:{1}] Current provider is null (returned from selector {2}), cannot show.", Advertisements, ShowBannerAsyncName,
-                        ClassNameOf(selector.get()));
+        Log::InfoFormat("[{0}:{1}] Current provider is null (returned from selector {2}), cannot show.", Advertisements,
+                        ShowBannerAsyncName, ClassNameOf(selector.get()));
         co_return;
     }
     const auto readying = EnsureProviderReady(provider, placement, token);
     const bool ready = co_await readying;
     if (!ready || token.IsCancellationRequested()) co_return;
-    Log::InfoFormat("[{0}:{1}] Selector {2} returned {3}, isReady = {4}", Advertisements, ShowBannerAsyncName, ClassNameOf(selector.get()),
-                    ClassNameOf(provider.get()), provider->IsReady());
+    Log::InfoFormat("[{0}:{1}] Selector {2} returned {3}, isReady = {4}", Advertisements, ShowBannerAsyncName,
+                    ClassNameOf(selector.get()), ClassNameOf(provider.get()), provider->IsReady());
     if (token.IsCancellationRequested()) co_return;
     if (const auto self = owner.lock()) self->ShowChosenProvider(provider, placement);
 }
 
 void BannerController::ShowChosenProvider(const Provider& provider, const std::string& placement) {
     try {
-        if (const Provider current = CurrentProvider(); current && current != provider) DetachProviderStateChangedHandler(current);
+        if (const Provider current = CurrentProvider(); current && current != provider)
+            DetachProviderStateChangedHandler(current);
         SetCurrentProvider(provider);
         DetachProviderStateChangedHandler(provider);
         provider->StateChanged().Add(this, &BannerController::ShowStateHandler);
-        Log::InfoFormat("[{0}:{1}] Calling Show() using provider '{2}'.", Advertisements, ShowBannerAsyncName, ClassNameOf(provider.get()));
+        Log::InfoFormat("[{0}:{1}] Calling Show() using provider '{2}'.", Advertisements, ShowBannerAsyncName,
+                        ClassNameOf(provider.get()));
         // No custom data goes as none, not as an empty text: a banner loaded without any would reload.
-        if (CurrentCustomData().empty()) provider->Show(placement);
-        else ShowProvider(provider, placement, CurrentCustomData());
-        ForEachProviderWith<IHideableAdProvider>(providers, provider, HideFailure, [](IHideableAdProvider& other) { other.Hide(); });
+        if (CurrentCustomData().empty())
+            provider->Show(placement);
+        else
+            ShowProvider(provider, placement, CurrentCustomData());
+        ForEachProviderWith<IHideableAdProvider>(providers, provider, HideFailure,
+                                                 [](IHideableAdProvider& other) { other.Hide(); });
     } catch (const std::exception& error) {
-        Log::ErrorFormat("[{0}:{1}:{2}] Exception while showing {3}.", Advertisements, Name(), "ShowInternal", std::string(error.what()));
+        Log::ErrorFormat("[{0}:{1}:{2}] Exception while showing {3}.", Advertisements, Name(), "ShowInternal",
+                         std::string(error.what()));
     }
 }
 
@@ -308,7 +335,8 @@ void BannerController::StopRefreshLoop() {
 
 void BannerController::HideBanners() {
     ClearShowGuards();
-    ForEachProviderWith<IHideableAdProvider>(providers, nullptr, HideFailure, [](IHideableAdProvider& banner) { banner.Hide(); });
+    ForEachProviderWith<IHideableAdProvider>(providers, nullptr, HideFailure,
+                                             [](IHideableAdProvider& banner) { banner.Hide(); });
     StopRefreshLoop();
 }
 

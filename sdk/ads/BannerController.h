@@ -83,10 +83,11 @@ private:
     // Makes the chosen provider current with only the show handler on it, shows it and hides the others.
     void ShowChosenProvider(const Provider& provider, const std::string& placement);
 
-    static ::Engine::Task<> RunGatedPrepare(Owner owner, std::shared_ptr<::Engine::OneSlotGate> gate, std::string placement, bool immediate);
+    static ::Engine::Task<> RunGatedPrepare(Owner owner, std::shared_ptr<::Engine::OneSlotGate> gate,
+                                            std::string placement, bool immediate);
     static ::Engine::Task<> RunRefreshLoop(Owner owner, std::string placement, ::Engine::CancellationToken token);
-    static ::Engine::Task<> ShowBannerAsync(Owner owner, std::shared_ptr<::Engine::OneSlotGate> gate, std::string placement,
-                                            ::Engine::CancellationToken token);
+    static ::Engine::Task<> ShowBannerAsync(Owner owner, std::shared_ptr<::Engine::OneSlotGate> gate,
+                                            std::string placement, ::Engine::CancellationToken token);
 
     std::int32_t refreshTime = 25000;
     bool isShowRequested = false;

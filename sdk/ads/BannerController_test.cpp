@@ -35,7 +35,9 @@ using Provider = std::shared_ptr<Ads::IAdUnitProvider<Banner>>;
 using Selector = ScriptedSelector<Banner>;
 
 // A banner source that loads at once, can be hidden and destroyed (which unloads it), and can be told to fail either.
-class ScriptedBanner : public ScriptedAdProvider<Banner, Ads::BannerAdResult>, public Ads::IHideableAdProvider, public Ads::IDestroyableAdProvider {
+class ScriptedBanner : public ScriptedAdProvider<Banner, Ads::BannerAdResult>,
+                       public Ads::IHideableAdProvider,
+                       public Ads::IDestroyableAdProvider {
 public:
     ScriptedBanner() { onPrepare = PrepareAnswer::ReadyAtOnce; }
     int hides = 0, destroys = 0;
@@ -55,7 +57,8 @@ class OtherBanner : public ScriptedBanner {};
 constexpr const char* Tag = "[Advertisements:BannerController]";
 
 std::string Config(bool destroyOnFocusLost) {
-    return std::string(R"({"AdvertisementsConfigNode": {"bannerRefreshTimeMs": 1000, "timeoutPrepareAfterMs": 500, "destroyBannersOnFocusLost": )") +
+    return std::string(
+               R"({"AdvertisementsConfigNode": {"bannerRefreshTimeMs": 1000, "timeoutPrepareAfterMs": 500, "destroyBannersOnFocusLost": )") +
            (destroyOnFocusLost ? "true" : "false") + "}}";
 }
 
@@ -116,11 +119,13 @@ TEST_F(BannerControllerTest, AShowRunsTheFirstTickAtOnceAndAShowWhileRunningIsIg
     EXPECT_EQ(first->hides, 0);
     EXPECT_EQ(controller->CurrentProvider(), first);
     EXPECT_TRUE(controller->IsShowing());
-    EXPECT_TRUE(log.Contains("[Advertisements:ShowBannerAsync] Selector ScriptedSelector`1 returned ScriptedBanner, isReady = True"));
+    EXPECT_TRUE(log.Contains(
+        "[Advertisements:ShowBannerAsync] Selector ScriptedSelector`1 returned ScriptedBanner, isReady = True"));
     EXPECT_TRUE(log.Contains("[Advertisements:ShowBannerAsync] Calling Show() using provider 'ScriptedBanner'."));
 
     controller->Show("other");
-    EXPECT_TRUE(log.Contains("[Advertisements:BannerController:ShowAsync] ShowAsync was called while showing or pending, ignoring."));
+    EXPECT_TRUE(log.Contains(
+        "[Advertisements:BannerController:ShowAsync] ShowAsync was called while showing or pending, ignoring."));
     host.Step(3);
     EXPECT_EQ(selector->calls.size(), 1u);
     EXPECT_EQ(first->shows.size(), 1u);
@@ -152,7 +157,8 @@ TEST_F(BannerControllerTest, ATickThatShowsNothingIsFollowedByTheNextAfterTheDel
         const char* line;
     } cases[] = {
         {"the selector gives none", false,
-         "[Advertisements:ShowBannerAsync] Current provider is null (returned from selector ScriptedSelector`1), cannot show."},
+         "[Advertisements:ShowBannerAsync] Current provider is null (returned from selector ScriptedSelector`1), "
+         "cannot show."},
         {"the banner does not load", true, "Starting delay of 1000 ms"},
     };
     for (const auto& c : cases) {
@@ -195,7 +201,8 @@ TEST_F(BannerControllerTest, AfterHideTheBannerIsDownAndTheNextShowTicksAtOnce) 
     controller->Show("again", "level=3");
     ASSERT_EQ(selector->calls.size(), 2u);
     Pick(first);
-    EXPECT_THAT(first->shows, ElementsAre("default", "again|level=3")) << "custom data reaches the banner; none goes as none";
+    EXPECT_THAT(first->shows, ElementsAre("default", "again|level=3"))
+        << "custom data reaches the banner; none goes as none";
 }
 
 TEST_F(BannerControllerTest, AHideThatThrowsIsLoggedAndTheOtherBannersAreStillHidden) {
@@ -210,8 +217,9 @@ TEST_F(BannerControllerTest, AFullscreenAdDefersOrHidesTheBannerAndItComesBackUn
     // A show during the fullscreen ad is kept for after it.
     controller->OnAdEvent(Ads::Events::FullscreenAdShownEvent{});
     controller->Show();
-    EXPECT_TRUE(log.Contains(
-        "[Advertisements:BannerController:ShowInternal] Deferring banner while a fullscreen ad is shown or the application is unfocused"));
+    EXPECT_TRUE(
+        log.Contains("[Advertisements:BannerController:ShowInternal] Deferring banner while a fullscreen ad is shown "
+                     "or the application is unfocused"));
     EXPECT_TRUE(selector->calls.empty());
     EXPECT_TRUE(controller->IsShowRequested());
     controller->OnAdEvent(Ads::Events::FullscreenAdHiddenEvent{});
@@ -285,7 +293,8 @@ TEST_F(BannerControllerTest, APrepareHoldingTheGateIsCancelledByAShowWhoseTickWa
     host.Step();
     ASSERT_EQ(first->prepares, 1) << "the prepare holds the gate while the banner loads";
     controller->Show();
-    EXPECT_TRUE(log.Contains("[Advertisements:BannerController:ShowAsync] Cancelling pending prepare before immediate show."));
+    EXPECT_TRUE(
+        log.Contains("[Advertisements:BannerController:ShowAsync] Cancelling pending prepare before immediate show."));
     EXPECT_EQ(selector->calls.size(), 1u) << "the tick waits for the gate";
     host.Step(3);
     ASSERT_EQ(selector->calls.size(), 2u);

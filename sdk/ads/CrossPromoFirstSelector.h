@@ -23,15 +23,17 @@ public:
 private:
     static ::Engine::Task<Provider> SelectCrossPromoFirst(std::vector<Provider> providers, std::string placement,
                                                           ::Engine::CancellationToken token) {
-        const auto crossPromo = std::find_if(providers.begin(), providers.end(),
-                                             [](const Provider& provider) { return dynamic_cast<ICrossPromoProvider*>(provider.get()) != nullptr; });
+        const auto crossPromo = std::find_if(providers.begin(), providers.end(), [](const Provider& provider) {
+            return dynamic_cast<ICrossPromoProvider*>(provider.get()) != nullptr;
+        });
         if (crossPromo != providers.end()) {
             const auto preparing = AdvertisementsExtensions::PrepareOrTimeout<T>(*crossPromo, placement, token);
             const bool ready = co_await preparing;
             if (ready) co_return *crossPromo;
             Log::Info("[Advertisements:CrossPromoFirstSelector] CrossPromo provider was not ready, falling back.");
         }
-        const auto fallback = FirstReadySelector<T>::SelectFirstReady(std::move(providers), std::move(placement), std::move(token));
+        const auto fallback =
+            FirstReadySelector<T>::SelectFirstReady(std::move(providers), std::move(placement), std::move(token));
         Provider chosen = co_await fallback;
         co_return chosen;
     }

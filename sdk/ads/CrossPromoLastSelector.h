@@ -21,11 +21,14 @@ public:
     }
 
 private:
-    static bool IsCrossPromo(const Provider& provider) { return dynamic_cast<ICrossPromoProvider*>(provider.get()) != nullptr; }
+    static bool IsCrossPromo(const Provider& provider) {
+        return dynamic_cast<ICrossPromoProvider*>(provider.get()) != nullptr;
+    }
 
     static ::Engine::Task<Provider> SelectCrossPromoLast(std::vector<Provider> providers, std::string placement,
                                                          ::Engine::CancellationToken token) {
-        const auto other = std::find_if(providers.begin(), providers.end(), [](const Provider& p) { return p && !IsCrossPromo(p); });
+        const auto other =
+            std::find_if(providers.begin(), providers.end(), [](const Provider& p) { return p && !IsCrossPromo(p); });
         const auto crossPromo = std::find_if(providers.begin(), providers.end(), IsCrossPromo);
         if (other != providers.end()) {
             const auto preparing = AdvertisementsExtensions::PrepareOrTimeout<T>(*other, placement, token);
@@ -38,7 +41,8 @@ private:
             const bool ready = co_await preparing;
             if (ready) co_return *crossPromo;
         }
-        const auto fallback = FirstReadySelector<T>::SelectFirstReady(std::move(providers), std::move(placement), std::move(token));
+        const auto fallback =
+            FirstReadySelector<T>::SelectFirstReady(std::move(providers), std::move(placement), std::move(token));
         Provider chosen = co_await fallback;
         co_return chosen;
     }

@@ -68,10 +68,13 @@ void EventHistory::Rebuild() {
     if (totalEvents > 0) title += " (" + std::to_string(totalEvents) + ")";
     elementFactory->SetText(title);
     elementFactory->Clear();
-    if (entriesRemoved > 0) elementFactory->Add(elementFactory->GetLabel("(" + std::to_string(entriesRemoved) + " earlier entries removed)"));
+    if (entriesRemoved > 0)
+        elementFactory->Add(
+            elementFactory->GetLabel("(" + std::to_string(entriesRemoved) + " earlier entries removed)"));
     if (eventHistory.empty()) elementFactory->Add(elementFactory->GetLabel("Nothing logged yet."));
     for (std::size_t i = 0; i < eventHistory.size(); ++i) {
-        const std::string time = ::Engine::DateTime(timeStamps[i], ::Engine::DateTimeKind::Local).ToString("yyyy-MM-dd  : HH:mm:ss");
+        const std::string time =
+            ::Engine::DateTime(timeStamps[i], ::Engine::DateTimeKind::Local).ToString("yyyy-MM-dd  : HH:mm:ss");
         elementFactory->Add(elementFactory->GetValueLabel(time, eventHistory[i], false));
     }
 }

@@ -30,13 +30,13 @@ public:
     void OnFinished(const T& result) override { (void)result; }
 
 protected:
-    static ::Engine::Task<Provider> SelectFirstReady(std::vector<Provider> providers, std::string placement, ::Engine::CancellationToken token);
+    static ::Engine::Task<Provider> SelectFirstReady(std::vector<Provider> providers, std::string placement,
+                                                     ::Engine::CancellationToken token);
 };
 
 template <class T>
-::Engine::Task<typename FirstReadySelector<T>::Provider> FirstReadySelector<T>::SelectFirstReady(std::vector<Provider> providers,
-                                                                                                 std::string placement,
-                                                                                                 ::Engine::CancellationToken token) {
+::Engine::Task<typename FirstReadySelector<T>::Provider> FirstReadySelector<T>::SelectFirstReady(
+    std::vector<Provider> providers, std::string placement, ::Engine::CancellationToken token) {
     // A ready provider that needs no placement is taken as it is; one that does is confirmed with a
     // prepare that may not wait.
     for (const auto& provider : providers) {

@@ -19,8 +19,9 @@ std::string UnitNameOf(std::string resultName) {
 
 }  // namespace
 
-MissedImpressionReport::MissedImpressionReport(float realtimeSinceStartup, std::string placement, const ::Engine::TypeInfo* providerType,
-                                               std::string adUnitName, SelectionReason reason)
+MissedImpressionReport::MissedImpressionReport(float realtimeSinceStartup, std::string placement,
+                                               const ::Engine::TypeInfo* providerType, std::string adUnitName,
+                                               SelectionReason reason)
     : realtimeSinceStartup(realtimeSinceStartup),
       providerType(providerType),
       adUnitName(std::move(adUnitName)),

@@ -12,8 +12,8 @@ namespace Vantorin::Advertisements::Selectors::Patterns {
 // A cross-promotion ad shown where the selector had chosen a mediation ad, as analytics hears of it.
 class MissedImpressionReport {
 public:
-    MissedImpressionReport(float realtimeSinceStartup, std::string placement, const ::Engine::TypeInfo* providerType, std::string adUnitName,
-                           SelectionReason reason);
+    MissedImpressionReport(float realtimeSinceStartup, std::string placement, const ::Engine::TypeInfo* providerType,
+                           std::string adUnitName, SelectionReason reason);
 
     float realtimeSinceStartup;
     const ::Engine::TypeInfo* providerType;

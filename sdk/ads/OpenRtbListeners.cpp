@@ -15,7 +15,8 @@ AndroidCallbackHandler::AndroidCallbackHandler(AndroidAdEventReceivedDelegate re
     : JavaProxy(InterfaceName), callback(std::move(received)) {
     // The proxy outlives no one who could call it: the Android side holds it while it reports.
     Implement(MethodName, [handler = callback](const std::vector<::Engine::Android::JavaValue>& args) {
-        ::Engine::Android::ExpectArguments(MethodName, args, {::Engine::Android::JavaKind::String, ::Engine::Android::JavaKind::String});
+        ::Engine::Android::ExpectArguments(MethodName, args,
+                                           {::Engine::Android::JavaKind::String, ::Engine::Android::JavaKind::String});
         if (handler) handler(args[0].AsString(), args[1].AsString());
         return ::Engine::Android::JavaValue();
     });

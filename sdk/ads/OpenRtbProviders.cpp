@@ -134,13 +134,15 @@ void BiddingFullscreenAdProvider<T, Record>::Deinitialize() {
 template <class T, class Record>
 void BiddingFullscreenAdProvider<T, Record>::Prepare(const std::string&) {
     if (this->State() == AdState::Preparing) return;
-    auto request = FullscreenBidRequestFactory::Create(this->NewRequestId(), this->ifa, this->trackingAllowed, this->adUnit, this->BidFloor(),
-                                                       this->BidCurrency(), 0, videoType, rewarded);
+    auto request =
+        FullscreenBidRequestFactory::Create(this->NewRequestId(), this->ifa, this->trackingAllowed, this->adUnit,
+                                            this->BidFloor(), this->BidCurrency(), 0, videoType, rewarded);
     const std::weak_ptr<Self> weak = Weak();
     BiddingCallback answer = [weak](const BiddingResult& result) {
         Self::OnMainThread(weak, [result](Self& self) { self.OnAuction(result); });
     };
-    if (const auto service = this->Service()) service->StartAuction(this->adUnit, std::move(request), std::move(answer));
+    if (const auto service = this->Service())
+        service->StartAuction(this->adUnit, std::move(request), std::move(answer));
     this->SetState(AdState::Preparing);
 }
 
@@ -229,13 +231,16 @@ template class BiddingFullscreenAdProvider<IRewardedAdResult, RewardedAdResult>;
 
 // ---- banner ----
 
-BiddingBannerAdProvider::BiddingBannerAdProvider() : BiddingAdProviderBase(AdUnit), currentBannerSize(BannerAdSizeResolver::GetStandardBannerSize()) {}
+BiddingBannerAdProvider::BiddingBannerAdProvider()
+    : BiddingAdProviderBase(AdUnit), currentBannerSize(BannerAdSizeResolver::GetStandardBannerSize()) {}
 
 void BiddingBannerAdProvider::Initialize() {
     RegisterAndAskForIdentifier();
     const auto weak = Weak();
-    shownToken = BannerAdListener::shown.Add([weak] { OnMainThread(weak, [](BiddingBannerAdProvider& self) { self.OnShown(); }); });
-    clickedToken = BannerAdListener::clicked.Add([weak] { OnMainThread(weak, [](BiddingBannerAdProvider& self) { self.OnClicked(); }); });
+    shownToken = BannerAdListener::shown.Add(
+        [weak] { OnMainThread(weak, [](BiddingBannerAdProvider& self) { self.OnShown(); }); });
+    clickedToken = BannerAdListener::clicked.Add(
+        [weak] { OnMainThread(weak, [](BiddingBannerAdProvider& self) { self.OnClicked(); }); });
     renderFailedToken = BannerAdListener::renderFailed.Add([weak](const std::string& text) {
         OnMainThread(weak, [text](BiddingBannerAdProvider& self) { self.OnRenderFailed(text); });
     });
@@ -273,7 +278,8 @@ void BiddingBannerAdProvider::OnAuction(const BiddingResult& result) {
     if (result.isFilled) {
         std::shared_ptr<IBiddingClient> client;
         const auto service = Service();
-        if (service && service->TryGetClient(adUnit, client)) currentBannerSize = BannerAdSizeResolver::GetDisplaySize(client->LastResponse(), currentBannerSize);
+        if (service && service->TryGetClient(adUnit, client))
+            currentBannerSize = BannerAdSizeResolver::GetDisplaySize(client->LastResponse(), currentBannerSize);
         isReady = true;
         expectedRevenue = result.winPrice / 1000.0f;
         SetState(AdState::Ready);

@@ -88,8 +88,12 @@ public:
     void Show(const std::string& placement, const std::string& customData) override;
 
 protected:
-    BiddingFullscreenAdProvider(std::string adUnit, std::string adFormat, std::string videoType, bool rewarded, std::string notReadyText)
-        : BiddingAdProviderBase<T>(std::move(adUnit)), adFormat(std::move(adFormat)), videoType(std::move(videoType)), rewarded(rewarded),
+    BiddingFullscreenAdProvider(std::string adUnit, std::string adFormat, std::string videoType, bool rewarded,
+                                std::string notReadyText)
+        : BiddingAdProviderBase<T>(std::move(adUnit)),
+          adFormat(std::move(adFormat)),
+          videoType(std::move(videoType)),
+          rewarded(rewarded),
           notReadyText(std::move(notReadyText)) {}
 
 private:
@@ -110,7 +114,8 @@ private:
     std::vector<std::pair<::Engine::Event<const std::string&>*, ::Engine::EventToken>> subscriptions;
 };
 
-class BiddingInterstitialAdProvider final : public BiddingFullscreenAdProvider<IInterstitialAdResult, InterstitialAdResult> {
+class BiddingInterstitialAdProvider final
+    : public BiddingFullscreenAdProvider<IInterstitialAdResult, InterstitialAdResult> {
 public:
     static constexpr const char* AdUnit = "bidding_interstitial";
     BiddingInterstitialAdProvider()
@@ -120,7 +125,8 @@ public:
 class BiddingRewardedAdProvider final : public BiddingFullscreenAdProvider<IRewardedAdResult, RewardedAdResult> {
 public:
     static constexpr const char* AdUnit = "bidding_rewarded";
-    BiddingRewardedAdProvider() : BiddingFullscreenAdProvider(AdUnit, "rewarded_video", "rewarded", true, "Rewarded ad was not ready") {}
+    BiddingRewardedAdProvider()
+        : BiddingFullscreenAdProvider(AdUnit, "rewarded_video", "rewarded", true, "Rewarded ad was not ready") {}
 };
 
 // The banner: one web view that shows the newest fill, or the content on display again.
@@ -143,7 +149,9 @@ public:
     bool HasActiveBannerContent() const { return hasActiveBannerContent; }
 
 private:
-    std::weak_ptr<BiddingBannerAdProvider> Weak() { return std::static_pointer_cast<BiddingBannerAdProvider>(shared_from_this()); }
+    std::weak_ptr<BiddingBannerAdProvider> Weak() {
+        return std::static_pointer_cast<BiddingBannerAdProvider>(shared_from_this());
+    }
     void OnAuction(const BiddingResult& result);
     void OnShown();
     void OnClicked();

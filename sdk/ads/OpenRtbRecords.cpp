@@ -20,15 +20,16 @@ constexpr const char* GooglePlayDetails = "https://play.google.com/store/apps/de
 constexpr const char* AppStorePage = "https://apps.apple.com/us/app/id";
 
 std::string StoreApplicationIdentifier() {
-    if (const auto metadata = Core::GetService<IApplicationMetadataService>()) return metadata->StoreApplicationIdentifier();
+    if (const auto metadata = Core::GetService<IApplicationMetadataService>())
+        return metadata->StoreApplicationIdentifier();
     return ::Engine::Application::identifier();
 }
 
 std::string StoreUrl() {
     switch (::Engine::Application::platform()) {
-    case ::Engine::DevicePlatform::Android: return GooglePlayDetails + StoreApplicationIdentifier();
-    case ::Engine::DevicePlatform::iOS: return AppStorePage + StoreApplicationIdentifier();
-    default: return {};
+        case ::Engine::DevicePlatform::Android: return GooglePlayDetails + StoreApplicationIdentifier();
+        case ::Engine::DevicePlatform::iOS: return AppStorePage + StoreApplicationIdentifier();
+        default: return {};
     }
 }
 
@@ -103,7 +104,9 @@ namespace {
 Text TextOf(const PropertyTree& tree, const char* key) {
     const auto cell = tree.Properties()->Find(key);
     if (!cell || !*cell) return std::nullopt;
-    if (const auto* json = dynamic_cast<const JsonProperty*>(cell->get()); json && json->ObjectType == JsonObjectType::Null) return std::nullopt;
+    if (const auto* json = dynamic_cast<const JsonProperty*>(cell->get());
+        json && json->ObjectType == JsonObjectType::Null)
+        return std::nullopt;
     return (*cell)->Value();
 }
 
@@ -165,7 +168,8 @@ void BidResponse::Deserialize(const std::shared_ptr<PropertyTree>& tree) {
 
 std::shared_ptr<PropertyTree> BidResponse::Serialize() {
     const std::string seats = seatbid ? Json::SerializeToString(*seatbid) : "null";
-    return Json::GetPropertyTreeFromJson("{\"id\":" + JsonText(id) + ",\"cur\":" + JsonText(cur) + ",\"seatbid\":" + seats + "}");
+    return Json::GetPropertyTreeFromJson("{\"id\":" + JsonText(id) + ",\"cur\":" + JsonText(cur) +
+                                         ",\"seatbid\":" + seats + "}");
 }
 
 }  // namespace Vantorin::Advertisements::OpenRtb::Responses

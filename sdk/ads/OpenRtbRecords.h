@@ -209,9 +209,11 @@ struct ImpressionOptions {
     std::int32_t minDuration = 5;
     std::int32_t maxDuration = 30;
     std::int32_t startDelay = 0;
-    std::vector<std::shared_ptr<BannerFormatInfo>> bannerFormats{std::make_shared<BannerFormatInfo>(BannerFormatInfo{320, 50}),
-                                                                 std::make_shared<BannerFormatInfo>(BannerFormatInfo{728, 90})};
-    std::vector<std::string> bannerMimes{"text/html", "text/javascript", "application/javascript", "video/mp4", "application/x-mpegURL"};
+    std::vector<std::shared_ptr<BannerFormatInfo>> bannerFormats{
+        std::make_shared<BannerFormatInfo>(BannerFormatInfo{320, 50}),
+        std::make_shared<BannerFormatInfo>(BannerFormatInfo{728, 90})};
+    std::vector<std::string> bannerMimes{"text/html", "text/javascript", "application/javascript", "video/mp4",
+                                         "application/x-mpegURL"};
     std::vector<std::string> interstitialMimes;
     std::vector<std::string> rewardedMimes;
 };

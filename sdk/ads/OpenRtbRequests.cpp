@@ -51,7 +51,8 @@ std::shared_ptr<Impression> BaseImpression(const std::string& adUnit, float bidF
     return impression;
 }
 
-BidRequest::Builder BaseRequest(const std::string& requestId, const std::string& ifa, bool trackingAllowed, std::int32_t test) {
+BidRequest::Builder BaseRequest(const std::string& requestId, const std::string& ifa, bool trackingAllowed,
+                                std::int32_t test) {
     BidRequest::Builder builder(requestId);
     builder.WithApp(AppInfo::GatherAppData())
         .WithDevice(DeviceInfo::GatherDeviceData(ifa, trackingAllowed))
@@ -64,15 +65,18 @@ BidRequest::Builder BaseRequest(const std::string& requestId, const std::string&
 
 std::shared_ptr<const ImpressionOptions> ConfiguredImpressionOptions() {
     if (const auto config = Core::Config())
-        if (const auto node = config->GetConfigNode<OpenRtbConfigNode>(OpenRtbConfigNode::ConfigKey); node && node->options) return node->options;
+        if (const auto node = config->GetConfigNode<OpenRtbConfigNode>(OpenRtbConfigNode::ConfigKey);
+            node && node->options)
+            return node->options;
     static const auto defaults = std::make_shared<const ImpressionOptions>();
     return defaults;
 }
 
 // ---- requests ----
 
-std::shared_ptr<BidRequest> BannerBidRequestFactory::Create(const std::string& requestId, const std::string& ifa, bool trackingAllowed,
-                                                            float bidFloor, const std::string& bidCurrency, std::int32_t test,
+std::shared_ptr<BidRequest> BannerBidRequestFactory::Create(const std::string& requestId, const std::string& ifa,
+                                                            bool trackingAllowed, float bidFloor,
+                                                            const std::string& bidCurrency, std::int32_t test,
                                                             std::shared_ptr<const ImpressionOptions> options) {
     options = OrConfigured(std::move(options));
     auto banner = std::make_shared<BannerInfo>();
@@ -95,7 +99,9 @@ std::vector<std::string> FullscreenBidRequestFactory::MergeMimes(const std::vect
     std::vector<std::string> merged;
     const auto take = [&merged](const std::string& mime) {
         if (IsBlank(mime)) return;
-        if (std::any_of(merged.begin(), merged.end(), [&mime](const std::string& kept) { return EqualIgnoringCase(kept, mime); })) return;
+        if (std::any_of(merged.begin(), merged.end(),
+                        [&mime](const std::string& kept) { return EqualIgnoringCase(kept, mime); }))
+            return;
         merged.push_back(mime);
     };
     for (const auto& mime : configured) take(mime);
@@ -103,9 +109,11 @@ std::vector<std::string> FullscreenBidRequestFactory::MergeMimes(const std::vect
     return merged;
 }
 
-std::shared_ptr<BidRequest> FullscreenBidRequestFactory::Create(const std::string& requestId, const std::string& ifa, bool trackingAllowed,
-                                                                const std::string& adUnit, float bidFloor, const std::string& bidCurrency,
-                                                                std::int32_t test, const std::string& videoType, bool rewarded,
+std::shared_ptr<BidRequest> FullscreenBidRequestFactory::Create(const std::string& requestId, const std::string& ifa,
+                                                                bool trackingAllowed, const std::string& adUnit,
+                                                                float bidFloor, const std::string& bidCurrency,
+                                                                std::int32_t test, const std::string& videoType,
+                                                                bool rewarded,
                                                                 std::shared_ptr<const ImpressionOptions> options) {
     options = OrConfigured(std::move(options));
     auto video = std::make_shared<VideoInfo>();
@@ -137,7 +145,9 @@ std::shared_ptr<BidRequest> FullscreenBidRequestFactory::Create(const std::strin
 
 // ---- banner sizes ----
 
-float BannerAdSizeResolver::GetLogicalScreenWidthDp() { return static_cast<float>(::Engine::Render::Screen::width()) * DipsPerPixel(); }
+float BannerAdSizeResolver::GetLogicalScreenWidthDp() {
+    return static_cast<float>(::Engine::Render::Screen::width()) * DipsPerPixel();
+}
 
 BannerAdSize BannerAdSizeResolver::GetStandardBannerSize(float logicalWidthDp) {
     return logicalWidthDp < 728.0f ? BannerAdSize{320, 50} : BannerAdSize{728, 90};
@@ -145,7 +155,8 @@ BannerAdSize BannerAdSizeResolver::GetStandardBannerSize(float logicalWidthDp) {
 
 BannerAdSize BannerAdSizeResolver::GetStandardBannerSize() { return GetStandardBannerSize(GetLogicalScreenWidthDp()); }
 
-std::vector<BannerFormatInfo> BannerAdSizeResolver::GetConfiguredFormats(std::shared_ptr<const ImpressionOptions> options) {
+std::vector<BannerFormatInfo> BannerAdSizeResolver::GetConfiguredFormats(
+    std::shared_ptr<const ImpressionOptions> options) {
     options = OrConfigured(std::move(options));
     std::vector<BannerFormatInfo> formats;
     for (const auto& format : options->bannerFormats)
@@ -155,7 +166,8 @@ std::vector<BannerFormatInfo> BannerAdSizeResolver::GetConfiguredFormats(std::sh
     return formats;
 }
 
-std::optional<BannerFormatInfo> BannerAdSizeResolver::GetPrimaryConfiguredFormat(std::shared_ptr<const ImpressionOptions> options) {
+std::optional<BannerFormatInfo> BannerAdSizeResolver::GetPrimaryConfiguredFormat(
+    std::shared_ptr<const ImpressionOptions> options) {
     options = OrConfigured(std::move(options));
     for (const auto& format : options->bannerFormats)
         if (IsUsable(format)) return *format;
@@ -167,7 +179,8 @@ BannerAdSize BannerAdSizeResolver::GetPrimaryRequestedSize(std::shared_ptr<const
     return GetStandardBannerSize();
 }
 
-BannerAdSize BannerAdSizeResolver::GetDisplaySize(const std::shared_ptr<Responses::BidResponse>& response, BannerAdSize fallbackSize) {
+BannerAdSize BannerAdSizeResolver::GetDisplaySize(const std::shared_ptr<Responses::BidResponse>& response,
+                                                  BannerAdSize fallbackSize) {
     if (!response || !response->seatbid) return fallbackSize;
     for (const auto& seat : *response->seatbid) {
         if (!seat || !seat->bid) continue;

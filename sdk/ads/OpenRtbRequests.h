@@ -15,15 +15,17 @@ inline constexpr const char* DefaultBidCurrency = "USD";
 class BannerBidRequestFactory {
 public:
     static constexpr const char* AdUnit = "bidding_banner";
-    static std::shared_ptr<BidRequest> Create(const std::string& requestId, const std::string& ifa, bool trackingAllowed, float bidFloor,
-                                              const std::string& bidCurrency, std::int32_t test,
+    static std::shared_ptr<BidRequest> Create(const std::string& requestId, const std::string& ifa,
+                                              bool trackingAllowed, float bidFloor, const std::string& bidCurrency,
+                                              std::int32_t test,
                                               std::shared_ptr<const ImpressionOptions> options = nullptr);
 };
 
 class FullscreenBidRequestFactory {
 public:
-    static std::shared_ptr<BidRequest> Create(const std::string& requestId, const std::string& ifa, bool trackingAllowed,
-                                              const std::string& adUnit, float bidFloor, const std::string& bidCurrency, std::int32_t test,
+    static std::shared_ptr<BidRequest> Create(const std::string& requestId, const std::string& ifa,
+                                              bool trackingAllowed, const std::string& adUnit, float bidFloor,
+                                              const std::string& bidCurrency, std::int32_t test,
                                               const std::string& videoType, bool rewarded,
                                               std::shared_ptr<const ImpressionOptions> options = nullptr);
     // The unit's configured types, then "video/mp4" and "application/x-mpegURL": blanks and repeats
@@ -34,12 +36,15 @@ public:
 class BannerAdSizeResolver {
 public:
     static BannerAdSize GetPrimaryRequestedSize(std::shared_ptr<const ImpressionOptions> options = nullptr);
-    static std::vector<BannerFormatInfo> GetConfiguredFormats(std::shared_ptr<const ImpressionOptions> options = nullptr);
-    static std::optional<BannerFormatInfo> GetPrimaryConfiguredFormat(std::shared_ptr<const ImpressionOptions> options = nullptr);
+    static std::vector<BannerFormatInfo> GetConfiguredFormats(
+        std::shared_ptr<const ImpressionOptions> options = nullptr);
+    static std::optional<BannerFormatInfo> GetPrimaryConfiguredFormat(
+        std::shared_ptr<const ImpressionOptions> options = nullptr);
     static BannerAdSize GetStandardBannerSize();
     static BannerAdSize GetStandardBannerSize(float logicalWidthDp);
     static float GetLogicalScreenWidthDp();
-    static BannerAdSize GetDisplaySize(const std::shared_ptr<Responses::BidResponse>& response, BannerAdSize fallbackSize);
+    static BannerAdSize GetDisplaySize(const std::shared_ptr<Responses::BidResponse>& response,
+                                       BannerAdSize fallbackSize);
 };
 
 class FullscreenAdSizeResolver {

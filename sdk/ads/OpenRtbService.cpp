@@ -43,13 +43,15 @@ std::vector<std::shared_ptr<T>> CreateImplementations() {
     for (const Type type : Utility::ReflectionUtility::GetInheritingTypes(contract)) {
         if (!type->CanCreateInstance()) continue;
         const auto instance = type->CreateInstance();
-        if (auto cast = instance ? std::static_pointer_cast<T>(type->CastTo(instance, contract)) : nullptr) made.push_back(std::move(cast));
+        if (auto cast = instance ? std::static_pointer_cast<T>(type->CastTo(instance, contract)) : nullptr)
+            made.push_back(std::move(cast));
     }
     return made;
 }
 
 void SortByPriority(std::vector<std::shared_ptr<IBiddingClient>>& clients) {
-    std::stable_sort(clients.begin(), clients.end(), [](const auto& a, const auto& b) { return a->Priority() > b->Priority(); });
+    std::stable_sort(clients.begin(), clients.end(),
+                     [](const auto& a, const auto& b) { return a->Priority() > b->Priority(); });
 }
 
 std::shared_ptr<OpenRtbConfigNode> CurrentNode() {
@@ -116,7 +118,8 @@ BaseBiddingClient::~BaseBiddingClient() {
         if (const auto request = sent.lock()) request->Abort();
 }
 
-::Engine::Task<> BaseBiddingClient::Send(std::weak_ptr<BaseBiddingClient> owner, std::shared_ptr<::Engine::Net::EngineWebRequest> request) {
+::Engine::Task<> BaseBiddingClient::Send(std::weak_ptr<BaseBiddingClient> owner,
+                                         std::shared_ptr<::Engine::Net::EngineWebRequest> request) {
     std::int64_t status = 0;
     bool succeeded = false;
     std::string text, failure;
@@ -152,7 +155,9 @@ void BaseBiddingClient::HandleResponse(std::int64_t status, bool transferSucceed
     }
     const auto winner = TryGetWinningBid(read.response);
     lastResponse = std::move(read.response);
-    if (auto answer = callback) answer(BiddingResult{true, winner->price, FillPrice(winner->nurl, winner->price), FillPrice(winner->burl, winner->price)});
+    if (auto answer = callback)
+        answer(BiddingResult{true, winner->price, FillPrice(winner->nurl, winner->price),
+                             FillPrice(winner->burl, winner->price)});
 }
 
 void BaseBiddingClient::NoFill() {
@@ -247,7 +252,9 @@ void BaseBiddingClient::DestroyBanner() {
 
 // ---- service ----
 
-std::vector<std::shared_ptr<IBiddingClient>> OpenRtbService::CreateClients() { return CreateImplementations<IBiddingClient>(); }
+std::vector<std::shared_ptr<IBiddingClient>> OpenRtbService::CreateClients() {
+    return CreateImplementations<IBiddingClient>();
+}
 
 void OpenRtbService::Initialize() {
     if (!clients) clients.emplace();
@@ -302,7 +309,8 @@ std::shared_ptr<IBiddingClient> OpenRtbService::GetClient(const std::string& adU
     return client;
 }
 
-void OpenRtbService::StartAuction(const std::string& adUnit, std::shared_ptr<BidRequest> bid, BiddingCallback callback) {
+void OpenRtbService::StartAuction(const std::string& adUnit, std::shared_ptr<BidRequest> bid,
+                                  BiddingCallback callback) {
     if (const auto client = ClientOrLog(adUnit)) client->StartBidding(std::move(bid), std::move(callback));
 }
 
@@ -340,8 +348,9 @@ void OpenRtbService::StartTestAuction(BiddingCallback callback) {
     device->w = 1080;
     device->h = 2400;
     device->devicetype = 4;
-    auto request = FullscreenBidRequestFactory::Create(::Engine::Guid::NewGuid().ToString(), "00000000-0000-0000-0000-000000000000", false,
-                                                       "bidding_rewarded", 0.0f, DefaultBidCurrency, 1, "rewarded", true);
+    auto request = FullscreenBidRequestFactory::Create(
+        ::Engine::Guid::NewGuid().ToString(), "00000000-0000-0000-0000-000000000000", false, "bidding_rewarded", 0.0f,
+        DefaultBidCurrency, 1, "rewarded", true);
     request->device = std::move(device);
     client->StartBidding(std::move(request), std::move(callback));
 }

@@ -101,7 +101,8 @@ private:
     void EnsureWebDisplay();
     void HandleResponse(std::int64_t status, bool transferSucceeded, const std::string& body);
     void NoFill();
-    static ::Engine::Task<> Send(std::weak_ptr<BaseBiddingClient> owner, std::shared_ptr<::Engine::Net::EngineWebRequest> request);
+    static ::Engine::Task<> Send(std::weak_ptr<BaseBiddingClient> owner,
+                                 std::shared_ptr<::Engine::Net::EngineWebRequest> request);
 
     std::shared_ptr<Responses::BidResponse> lastResponse;
     std::shared_ptr<BidRequest> lastRequest;
@@ -138,7 +139,9 @@ public:
     bool TryGetClient(const std::string& adUnit, std::shared_ptr<IBiddingClient>& client) const;
     // std::out_of_range for a unit without a client.
     std::shared_ptr<IBiddingClient> GetClient(const std::string& adUnit) const;
-    std::shared_ptr<IBiddingClient> BestClient() const { return clients && !clients->empty() ? clients->front() : nullptr; }
+    std::shared_ptr<IBiddingClient> BestClient() const {
+        return clients && !clients->empty() ? clients->front() : nullptr;
+    }
     std::shared_ptr<Partner> FindPartner(const std::string& partnerId) const;
     void StartTestAuction(BiddingCallback callback);
     void DisplayTestAd();

@@ -18,14 +18,18 @@ constexpr const char* OpenRtbAssemblyName = "Vantorin.Advertisements.OpenRtb";
 
 void RegisterRecords(::Engine::TypeRegistry::Unit& unit) {
     const std::string ns = "Vantorin.Advertisements.OpenRtb.";
-    unit.Class<BannerFormatInfo>(ns + "BannerFormatInfo").Field("w", &BannerFormatInfo::w).Field("h", &BannerFormatInfo::h);
+    unit.Class<BannerFormatInfo>(ns + "BannerFormatInfo")
+        .Field("w", &BannerFormatInfo::w)
+        .Field("h", &BannerFormatInfo::h);
     unit.Class<BannerInfo>(ns + "BannerInfo")
         .Field("w", &BannerInfo::w)
         .Field("h", &BannerInfo::h)
         .Field("api", &BannerInfo::api)
         .Field("format", &BannerInfo::format)
         .Field("mimes", &BannerInfo::mimes);
-    unit.Class<VideoExtra>(ns + "VideoExtra").Field("videotype", &VideoExtra::videotype).Field("rewarded", &VideoExtra::rewarded);
+    unit.Class<VideoExtra>(ns + "VideoExtra")
+        .Field("videotype", &VideoExtra::videotype)
+        .Field("rewarded", &VideoExtra::rewarded);
     unit.Class<VideoInfo>(ns + "VideoInfo")
         .Field("mimes", &VideoInfo::mimes)
         .Field("minduration", &VideoInfo::minduration)
@@ -96,7 +100,10 @@ void RegisterRecords(::Engine::TypeRegistry::Unit& unit) {
         .Field("carrier", &DeviceInfo::carrier)
         .Field("mccmnc", &DeviceInfo::mccmnc);
     unit.Class<UserInfo>(ns + "UserInfo").Field("geo", &UserInfo::geo);
-    unit.Class<SourceInfo>(ns + "SourceInfo").Field("fd", &SourceInfo::fd).Field("tid", &SourceInfo::tid).Field("pchain", &SourceInfo::pchain);
+    unit.Class<SourceInfo>(ns + "SourceInfo")
+        .Field("fd", &SourceInfo::fd)
+        .Field("tid", &SourceInfo::tid)
+        .Field("pchain", &SourceInfo::pchain);
     unit.Class<RegsExtra>(ns + "RegsExtra").Field("gdpr", &RegsExtra::gdpr);
     unit.Class<RegsInfo>(ns + "RegsInfo").Field("coppa", &RegsInfo::coppa).Field("ext", &RegsInfo::ext);
     unit.Class<BidRequest>(ns + "BidRequest")
@@ -109,7 +116,9 @@ void RegisterRecords(::Engine::TypeRegistry::Unit& unit) {
         .Field("regs", &BidRequest::regs)
         .Field("test", &BidRequest::test)
         .Field("tmax", &BidRequest::tmax);
-    unit.Enum<ScreenDimsOption>(ns + "ScreenDimsOption").Value("Dips", ScreenDimsOption::Dips).Value("Pixels", ScreenDimsOption::Pixels);
+    unit.Enum<ScreenDimsOption>(ns + "ScreenDimsOption")
+        .Value("Dips", ScreenDimsOption::Dips)
+        .Value("Pixels", ScreenDimsOption::Pixels);
     unit.Class<ImpressionOptions>(ns + "ImpressionOptions")
         .Field("screenDims", &ImpressionOptions::screenDims)
         .Field("overrideDims", &ImpressionOptions::overrideDims)
@@ -139,7 +148,10 @@ void RegisterRecords(::Engine::TypeRegistry::Unit& unit) {
         .Field("id", &Bid::id)
         .Field("impid", &Bid::impid)
         .Field("price", &Bid::price);
-    unit.Class<SeatBid>(responses + "SeatBid").Field("bid", &SeatBid::bid).Field("seat", &SeatBid::seat).Field("group", &SeatBid::group);
+    unit.Class<SeatBid>(responses + "SeatBid")
+        .Field("bid", &SeatBid::bid)
+        .Field("seat", &SeatBid::seat)
+        .Field("group", &SeatBid::group);
     unit.Class<BidResponse>(responses + "BidResponse").Implements<ICustomJsonSerialization>();
 }
 
@@ -170,7 +182,8 @@ void RegisterOpenRtbTypes() {
 
         unit.Class<BiddingBannerAdProvider>(ns + "BiddingBannerAdProvider")
             .Base<StateEventBase>()
-            .Implements<IAdUnitProvider<IBannerAdResult>, IBiddingProvider, IHideableAdProvider, IDestroyableAdProvider>();
+            .Implements<IAdUnitProvider<IBannerAdResult>, IBiddingProvider, IHideableAdProvider,
+                        IDestroyableAdProvider>();
         unit.Class<BiddingInterstitialAdProvider>(ns + "BiddingInterstitialAdProvider")
             .Base<StateEventBase>()
             .Implements<IAdUnitProvider<IInterstitialAdResult>, IBiddingProvider>();

@@ -74,7 +74,9 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-std::string TestData(const std::string& name) { return std::string(TOLLMERE_SOURCE_DIR) + "/sdk/ads/testdata/openrtb/" + name; }
+std::string TestData(const std::string& name) {
+    return std::string(TOLLMERE_SOURCE_DIR) + "/sdk/ads/testdata/openrtb/" + name;
+}
 
 // What the local proxy received, and what it answers next.
 struct Proxy {
@@ -114,12 +116,15 @@ struct Proxy {
     }
 };
 
-std::string BidResponseWith(const std::string& seatbids) { return R"({"id":"r1","cur":"USD","seatbid":[)" + seatbids + "]}"; }
-std::string OneBid(float price = 1.5f, int w = 320, int h = 50, const std::string& nurl = "https://win.example/n?p=${AUCTION_PRICE}") {
+std::string BidResponseWith(const std::string& seatbids) {
+    return R"({"id":"r1","cur":"USD","seatbid":[)" + seatbids + "]}";
+}
+std::string OneBid(float price = 1.5f, int w = 320, int h = 50,
+                   const std::string& nurl = "https://win.example/n?p=${AUCTION_PRICE}") {
     std::ostringstream text;
     text << R"({"bid":[{"id":"b1","impid":"1","price":)" << price << R"(,"adm":"<div>ad</div>","nurl":")" << nurl
-         << R"(","burl":"https://bill.example/${AUCTION_PRICE}","adomain":"brand.example","crid":"c1","w":)" << w << R"(,"h":)" << h
-         << R"(}],"seat":"s1"})";
+         << R"(","burl":"https://bill.example/${AUCTION_PRICE}","adomain":"brand.example","crid":"c1","w":)" << w
+         << R"(,"h":)" << h << R"(}],"seat":"s1"})";
     return text.str();
 }
 
@@ -167,14 +172,16 @@ protected:
         server.server().Post("/rtb", handler);
         server.server().Post("/rtb-test", handler);
         server.Start();
-        environment.UseConfiguration(R"({"OpenRtbConfigNode": {"partners": [{"id": "brightfin", "name": "Brightfin", "endpoint": ")" +
-                                     server.Url("/rtb") + R"(", "stagingEndpoint": ")" + server.Url("/rtb-test") + R"("}]}})");
+        environment.UseConfiguration(
+            R"({"OpenRtbConfigNode": {"partners": [{"id": "brightfin", "name": "Brightfin", "endpoint": ")" +
+            server.Url("/rtb") + R"(", "stagingEndpoint": ")" + server.Url("/rtb-test") + R"("}]}})");
     }
     bool Bidding() const {
         for (const char* unit : {"bidding_banner", "bidding_interstitial", "bidding_rewarded"}) {
             std::shared_ptr<Rtb::IBiddingClient> client;
             if (!service->TryGetClient(unit, client)) continue;
-            if (const auto base = std::dynamic_pointer_cast<Rtb::BaseBiddingClient>(client); base && base->IsBidding()) return true;
+            if (const auto base = std::dynamic_pointer_cast<Rtb::BaseBiddingClient>(client); base && base->IsBidding())
+                return true;
         }
         return false;
     }
@@ -218,9 +225,10 @@ TEST_F(OpenRtbTest, TheThreeRequestsOfAFixedDeviceMatchTheirGoldenFilesByteForBy
     const std::vector<Case> cases{
         {"banner_request.json", Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0.0f, "", 0)},
         {"interstitial_request.json",
-         Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_interstitial", 0.25f, "USD", 0, "interstitial", false)},
-        {"rewarded_request.json",
-         Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_rewarded", 0.5f, "EUR", 0, "rewarded", true)},
+         Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_interstitial", 0.25f, "USD", 0,
+                                                  "interstitial", false)},
+        {"rewarded_request.json", Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_rewarded",
+                                                                           0.5f, "EUR", 0, "rewarded", true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -243,24 +251,62 @@ TEST_F(OpenRtbTest, SizesFollowTheScreenTheDensityAndTheOptions) {
     const std::vector<Rtb::BannerFormatInfo> standard{{320, 50}, {728, 90}};
     const std::vector<Case> cases{
         {"a phone in dips", 1080, 2400, 420, "", {320, 50}, standard, 411, 914},
-        {"a configured format comes first", 1080, 2400, 420, R"({"bannerFormats": [{"w": 300, "h": 250}]})", {300, 250},
-         {{300, 250}, {320, 50}, {728, 90}}, 411, 914},
-        {"unusable formats are skipped", 1080, 2400, 420, R"({"bannerFormats": [{"w": 0, "h": 50}, {"w": 728, "h": 90}]})", {728, 90},
-         {{728, 90}, {320, 50}}, 411, 914},
+        {"a configured format comes first",
+         1080,
+         2400,
+         420,
+         R"({"bannerFormats": [{"w": 300, "h": 250}]})",
+         {300, 250},
+         {{300, 250}, {320, 50}, {728, 90}},
+         411,
+         914},
+        {"unusable formats are skipped",
+         1080,
+         2400,
+         420,
+         R"({"bannerFormats": [{"w": 0, "h": 50}, {"w": 728, "h": 90}]})",
+         {728, 90},
+         {{728, 90}, {320, 50}},
+         411,
+         914},
         {"pixels", 1080, 2400, 420, R"({"screenDims": 1})", {320, 50}, standard, 1080, 2400},
         {"overridden", 1080, 2400, 420, R"({"overrideDims": true})", {320, 50}, standard, 320, 480},
         {"no density: pixels", 1080, 2400, 0, "", {320, 50}, standard, 1080, 2400},
         {"a negative density: pixels, never a negative size", 1080, 2400, -1, "", {320, 50}, standard, 1080, 2400},
-        {"without formats a wide logical screen takes the leaderboard", 1536, 2048, 160, R"({"bannerFormats": []})", {728, 90}, standard,
-         1536, 2048},
-        {"without formats a phone takes the small banner", 1080, 2400, 420, R"({"bannerFormats": []})", {320, 50}, standard, 411, 914},
-        {"without formats and density the pixels decide", 1080, 2400, -1, R"({"bannerFormats": []})", {728, 90}, standard, 1080, 2400},
+        {"without formats a wide logical screen takes the leaderboard",
+         1536,
+         2048,
+         160,
+         R"({"bannerFormats": []})",
+         {728, 90},
+         standard,
+         1536,
+         2048},
+        {"without formats a phone takes the small banner",
+         1080,
+         2400,
+         420,
+         R"({"bannerFormats": []})",
+         {320, 50},
+         standard,
+         411,
+         914},
+        {"without formats and density the pixels decide",
+         1080,
+         2400,
+         -1,
+         R"({"bannerFormats": []})",
+         {728, 90},
+         standard,
+         1080,
+         2400},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
         Engine::Render::Screen::SetResolution(c.width, c.height);
         Engine::Render::Screen::SetDpi(c.dpi);
-        environment.UseConfiguration(c.options.empty() ? "{}" : R"({"OpenRtbConfigNode": {"options": )" + c.options + "}}");
+        environment.UseConfiguration(c.options.empty() ? "{}"
+                                                       : R"({"OpenRtbConfigNode": {"options": )" + c.options + "}}");
         const auto request = Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0, "", 0);
         const auto& banner = *request->imp->front()->banner;
         EXPECT_EQ((Rtb::BannerAdSize{banner.w, banner.h}), c.banner);
@@ -269,9 +315,11 @@ TEST_F(OpenRtbTest, SizesFollowTheScreenTheDensityAndTheOptions) {
         EXPECT_EQ(Rtb::FullscreenAdSizeResolver::GetHeight(), c.fullscreenH);
     }
 
-    environment.UseConfiguration(R"({"OpenRtbConfigNode": {"options": {"bannerMimes": ["", "  "], "rewardedMimes": ["VIDEO/MP4", "video/webm"]}}})");
+    environment.UseConfiguration(
+        R"({"OpenRtbConfigNode": {"options": {"bannerMimes": ["", "  "], "rewardedMimes": ["VIDEO/MP4", "video/webm"]}}})");
     EXPECT_FALSE(Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0, "", 0)->imp->front()->banner->mimes);
-    const auto rewarded = Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_rewarded", 0, "", 0, "rewarded", true);
+    const auto rewarded =
+        Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_rewarded", 0, "", 0, "rewarded", true);
     EXPECT_THAT(*rewarded->imp->front()->video->mimes, ElementsAre("VIDEO/MP4", "video/webm", "application/x-mpegURL"));
 
     EXPECT_EQ(Rtb::DeviceInfo::DeviceTypeOf(1920, 1080), 5);
@@ -279,9 +327,10 @@ TEST_F(OpenRtbTest, SizesFollowTheScreenTheDensityAndTheOptions) {
 }
 
 TEST_F(OpenRtbTest, RequestsCarryTheUnitsKindTheTrackingChoiceAndTheLanguage) {
-    const auto rewarded = Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, false, "bidding_rewarded", 0, "", 0, "rewarded", true);
-    const auto interstitial =
-        Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_interstitial", 0, "", 0, "interstitial", false);
+    const auto rewarded =
+        Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, false, "bidding_rewarded", 0, "", 0, "rewarded", true);
+    const auto interstitial = Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_interstitial", 0,
+                                                                       "", 0, "interstitial", false);
     const auto& r = *rewarded->imp->front();
     const auto& i = *interstitial->imp->front();
     EXPECT_EQ(r.instl, 0);
@@ -329,7 +378,9 @@ TEST_F(OpenRtbTest, AResponseIsReadWholeOrRejected) {
             EXPECT_EQ(*Rtb::BaseBiddingClient::TryGetWinningBid(read.response)->id, c.bidId);
         }
     }
-    const auto twoSeats = Rtb::BaseBiddingClient::TryDeserializeBidResponse(ReadFile(TestData("response_empty_first_seat.json"))).response;
+    const auto twoSeats =
+        Rtb::BaseBiddingClient::TryDeserializeBidResponse(ReadFile(TestData("response_empty_first_seat.json")))
+            .response;
     EXPECT_EQ(Rtb::BannerAdSizeResolver::GetDisplaySize(twoSeats, {320, 50}), (Rtb::BannerAdSize{300, 250}));
     EXPECT_EQ(Rtb::BannerAdSizeResolver::GetDisplaySize(nullptr, {320, 50}), (Rtb::BannerAdSize{320, 50}));
 
@@ -353,12 +404,15 @@ TEST_F(OpenRtbTest, TheClientPostsToItsPartnerAndTurnsEachAnswerIntoAFillOrANoFi
         const std::size_t before = proxy.Bodies().size();
         log.Clear();
         service->StartAuction("bidding_interstitial",
-                              Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_interstitial", 0, "", 0, "interstitial", false),
+                              Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_interstitial", 0,
+                                                                       "", 0, "interstitial", false),
                               [&](const Rtb::BiddingResult& result) { results.push_back(result); });
         AwaitAnswers(before + 1);
     };
 
-    auction(BidResponseWith(R"({"bid":[]},)" + OneBid(1.5f, 320, 50, "https://win.example/?a=${AUCTION_PRICE}&b=${AUCTION_PRICE}")), 200);
+    auction(BidResponseWith(R"({"bid":[]},)" +
+                            OneBid(1.5f, 320, 50, "https://win.example/?a=${AUCTION_PRICE}&b=${AUCTION_PRICE}")),
+            200);
     // The second seat bid won: the first had none.
     ASSERT_EQ(results.size(), 1u);
     EXPECT_TRUE(results[0].isFilled);
@@ -367,7 +421,8 @@ TEST_F(OpenRtbTest, TheClientPostsToItsPartnerAndTurnsEachAnswerIntoAFillOrANoFi
     EXPECT_EQ(*results[0].burl, "https://bill.example/1.5");
     EXPECT_EQ(proxy.contentTypes.back(), "application/json");
     EXPECT_EQ(proxy.versions.back(), "2.5");
-    EXPECT_EQ(proxy.Bodies().back(), Vantorin::Json::SerializeToString(*service->GetClient("bidding_interstitial")->LastRequest()));
+    EXPECT_EQ(proxy.Bodies().back(),
+              Vantorin::Json::SerializeToString(*service->GetClient("bidding_interstitial")->LastRequest()));
     EXPECT_TRUE(log.Contains("OpenRtbService :: Sending bid request to " + server.Url("/rtb") + "."));
     EXPECT_TRUE(log.Contains("OpenRtbService :: Got status 200."));
 
@@ -377,14 +432,17 @@ TEST_F(OpenRtbTest, TheClientPostsToItsPartnerAndTurnsEachAnswerIntoAFillOrANoFi
         std::string body;
         std::string warning;
     };
-    const std::string html = "<html>\n<head><title>Bad gateway</title></head>\r\n<body>" + std::string(150, 'x') + "</body></html>";
+    const std::string html =
+        "<html>\n<head><title>Bad gateway</title></head>\r\n<body>" + std::string(150, 'x') + "</body></html>";
     const std::vector<NoFill> noFills{
         {"204", 204, "", "OpenRtbService :: No bid."},
         {"an empty body", 200, "", "OpenRtbService :: Invalid bid response. Response body is empty."},
         {"html", 200, "  " + html,
-         "OpenRtbService :: Invalid bid response. Response body is not a JSON object. Preview: <html> <head><title>Bad gateway</title></head>  <body>" +
+         "OpenRtbService :: Invalid bid response. Response body is not a JSON object. Preview: <html> <head><title>Bad "
+         "gateway</title></head>  <body>" +
              std::string(120 - 57, 'x')},
-        {"a bid without w", 200, ReadFile(TestData("response_no_w.json")), "Invalid bid response. BidResponseFormatException"},
+        {"a bid without w", 200, ReadFile(TestData("response_no_w.json")),
+         "Invalid bid response. BidResponseFormatException"},
         {"an error status", 500, "{}", "OpenRtbService :: Got status 500."},
     };
     for (const auto& c : noFills) {
@@ -405,8 +463,9 @@ TEST_F(OpenRtbTest, TheClientPostsToItsPartnerAndTurnsEachAnswerIntoAFillOrANoFi
     Engine::CultureInfo::SetCurrentCulture(Engine::CultureInfo::InvariantCulture());
 
     // Staging goes to the staging address.
-    environment.UseConfiguration(R"({"OpenRtbConfigNode": {"useStaging": true, "partners": [{"id": "brightfin", "endpoint": ")" +
-                                 server.Url("/rtb") + R"(", "stagingEndpoint": ")" + server.Url("/rtb-test") + R"("}]}})");
+    environment.UseConfiguration(
+        R"({"OpenRtbConfigNode": {"useStaging": true, "partners": [{"id": "brightfin", "endpoint": ")" +
+        server.Url("/rtb") + R"(", "stagingEndpoint": ")" + server.Url("/rtb-test") + R"("}]}})");
     service->RegisterClient("bidding_interstitial", "brightfin");
     results.clear();
     auction(BidResponseWith(OneBid()), 200);
@@ -423,7 +482,8 @@ TEST_F(OpenRtbTest, AuctionsWithoutClientPartnerOrEndpointEndWithAnErrorAndNoAns
     EXPECT_TRUE(log.Contains("OpenRtbService :: No client registered for ad unit bidding_banner."));
     EXPECT_FALSE(service->IsAdReady("bidding_banner"));
 
-    environment.UseConfiguration(R"({"OpenRtbConfigNode": {"partners": [{"id": "other", "endpoint": "https://127.0.0.1:1/rtb"}]}})");
+    environment.UseConfiguration(
+        R"({"OpenRtbConfigNode": {"partners": [{"id": "other", "endpoint": "https://127.0.0.1:1/rtb"}]}})");
     service->RegisterClient("bidding_banner", "brightfin");
     service->StartAuction("bidding_banner", request, count);
     EXPECT_TRUE(log.Contains("OpenRtbService :: No partners registered."));
@@ -464,7 +524,8 @@ TEST_F(OpenRtbTest, TheLauncherRegistersANewListenerThenStartsTheActivityOrShows
     launcher.OpenWebView("adcontainer.html", bid, false);
     launcher.OpenWebView("adcontainer.html", bid, true);
 
-    const auto listeners = Android::SimulatedClasses::CallsTo(Android::SimulatedOpenRtbWebViews::ActivityClassName, "setAdListener");
+    const auto listeners =
+        Android::SimulatedClasses::CallsTo(Android::SimulatedOpenRtbWebViews::ActivityClassName, "setAdListener");
     ASSERT_EQ(listeners.size(), 2u);
     EXPECT_NE(listeners[0].args[0].AsObject(), listeners[1].args[0].AsObject());
     EXPECT_EQ(listeners[0].args[0].AsObject()->className, "com.prellix.openrtb.AdEventListener");
@@ -477,13 +538,15 @@ TEST_F(OpenRtbTest, TheLauncherRegistersANewListenerThenStartsTheActivityOrShows
         for (const auto& [key, value] : intent->Extras()) extras.push_back(key + "=" + value.Describe());
         return extras;
     };
-    EXPECT_THAT(extrasOf(starts[0]), ElementsAre("html_path=String \"file:///android_asset/adcontainer.html\"", "bid=String \"" + bid + "\""));
-    EXPECT_THAT(extrasOf(starts[1]),
-                ElementsAre("html_path=String \"file:///android_asset/adcontainer.html\"", "bid=String \"" + bid + "\"", "debug=boolean true"));
+    EXPECT_THAT(extrasOf(starts[0]), ElementsAre("html_path=String \"file:///android_asset/adcontainer.html\"",
+                                                 "bid=String \"" + bid + "\""));
+    EXPECT_THAT(extrasOf(starts[1]), ElementsAre("html_path=String \"file:///android_asset/adcontainer.html\"",
+                                                 "bid=String \"" + bid + "\"", "debug=boolean true"));
     // The listener set before the start; every handle released.
     const auto calls = Android::SimulatedClasses::Calls();
     const auto at = [&](const std::string& member) {
-        return std::find_if(calls.begin(), calls.end(), [&](const auto& call) { return call.member == member; }) - calls.begin();
+        return std::find_if(calls.begin(), calls.end(), [&](const auto& call) { return call.member == member; }) -
+               calls.begin();
     };
     EXPECT_LT(at("setAdListener"), at("startActivity"));
 
@@ -494,15 +557,17 @@ TEST_F(OpenRtbTest, TheLauncherRegistersANewListenerThenStartsTheActivityOrShows
     launcher.DestroyBanner();
     std::vector<std::string> banner;
     for (const auto& call : Android::SimulatedClasses::CallsTo(Android::SimulatedOpenRtbWebViews::BannerClassName))
-        banner.push_back(call.member == "setAdListener" ? "setAdListener(listener)" : call.ToString().substr(call.className.size() + 1));
+        banner.push_back(call.member == "setAdListener" ? "setAdListener(listener)"
+                                                        : call.ToString().substr(call.className.size() + 1));
     EXPECT_THAT(banner, ElementsAre("setAdListener(listener)",
-                                    "showBanner(String \"file:///android_asset/bannercontainer.html\", String \"" + bid +
-                                        "\", int 320, int 50, boolean false)",
+                                    "showBanner(String \"file:///android_asset/bannercontainer.html\", String \"" +
+                                        bid + "\", int 320, int 50, boolean false)",
                                     "hideBanner()", "destroyBanner()"));
     EXPECT_EQ(Android::JavaObject::LiveHandles(), handles);
 
     // A bridge failure reaches the caller.
-    Android::SimulatedOpenRtbWebViews::SetFailure(Android::SimulatedOpenRtbWebViews::BannerClassName, "showBanner", "no view");
+    Android::SimulatedOpenRtbWebViews::SetFailure(Android::SimulatedOpenRtbWebViews::BannerClassName, "showBanner",
+                                                  "no view");
     EXPECT_THROW(launcher.ShowBanner("bannercontainer.html", bid, 320, 50, false), Android::JavaException);
 }
 
@@ -511,16 +576,18 @@ TEST_F(OpenRtbTest, TheDisplayedBidIsTheWinnerAsOneFlatObjectOfThirteenFields) {
     Core::SetServices({service});
     service->RegisterClient("bidding_interstitial", "brightfin");
     proxy.Answer(200, BidResponseWith(OneBid()));
-    service->StartAuction("bidding_interstitial", Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0, "", 0), nullptr);
+    service->StartAuction("bidding_interstitial", Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0, "", 0),
+                          nullptr);
     AwaitAnswers(1);
     Android::SimulatedClasses::ClearCalls();
     service->DisplayAd("bidding_interstitial");
     const auto starts = Android::SimulatedClasses::CallsTo("android.app.Activity", "startActivity");
     ASSERT_EQ(starts.size(), 1u);
     const auto intent = std::dynamic_pointer_cast<Android::SimulatedIntent>(starts[0].args[0].AsObject());
-    EXPECT_EQ(intent->Extras().at(1).second.AsString(),
-              R"({"adm":"<div>ad</div>","nurl":"https://win.example/n?p=${AUCTION_PRICE}","burl":"https://bill.example/${AUCTION_PRICE}",)"
-              R"("lurl":null,"adomain":"brand.example","cat":null,"cid":null,"crid":"c1","h":50,"w":320,"id":"b1","impid":"1","price":1.5})");
+    EXPECT_EQ(
+        intent->Extras().at(1).second.AsString(),
+        R"({"adm":"<div>ad</div>","nurl":"https://win.example/n?p=${AUCTION_PRICE}","burl":"https://bill.example/${AUCTION_PRICE}",)"
+        R"("lurl":null,"adomain":"brand.example","cat":null,"cid":null,"crid":"c1","h":50,"w":320,"id":"b1","impid":"1","price":1.5})");
 }
 
 // ---- providers ----
@@ -533,8 +600,8 @@ protected:
         StartProxy();
         Core::SetServices({service, ads});
         ads->AdImpression().Add([this](const Ads::IAdImpressionInfo& info) {
-            impressions.push_back(info.Mediation() + " " + info.AdNetwork() + " " + info.AdFormat() + " " + info.AdUnitId() + " " +
-                                  info.Placement() + " " + std::to_string(info.Revenue()));
+            impressions.push_back(info.Mediation() + " " + info.AdNetwork() + " " + info.AdFormat() + " " +
+                                  info.AdUnitId() + " " + info.Placement() + " " + std::to_string(info.Revenue()));
         });
         Vantorin::CoreModuleInfo::ResetForTests();
     }
@@ -559,9 +626,13 @@ protected:
 TEST_F(OpenRtbProviderTest, ARewardedAdIsOneAuctionThenAWebViewWhoseEventsFinishTheShow) {
     auto provider = Made<Rtb::BiddingRewardedAdProvider>();
     rewardedController = std::make_shared<Ads::Rewarded::RewardedController>();
-    rewardedController->Initialize({provider}, std::make_shared<Ads::Selectors::FirstReadySelector<Ads::IRewardedAdResult>>());
+    rewardedController->Initialize({provider},
+                                   std::make_shared<Ads::Selectors::FirstReadySelector<Ads::IRewardedAdResult>>());
     std::vector<std::string> seen;
-    rewardedController->Ready().Add([&] { seen.push_back("Ready " + std::to_string(provider->IsReady()) + " " + std::to_string(provider->ExpectedRevenue())); });
+    rewardedController->Ready().Add([&] {
+        seen.push_back("Ready " + std::to_string(provider->IsReady()) + " " +
+                       std::to_string(provider->ExpectedRevenue()));
+    });
 
     proxy.Answer(200, BidResponseWith(OneBid(2.5f)));
     rewardedController->Prepare("default");
@@ -583,11 +654,13 @@ TEST_F(OpenRtbProviderTest, ARewardedAdIsOneAuctionThenAWebViewWhoseEventsFinish
     host.Step(2);
     EXPECT_EQ(Rtb::FullscreenAdListener::ActiveAdUnit(), "bidding_rewarded");
     ASSERT_EQ(Android::SimulatedClasses::CallsTo("android.app.Activity", "startActivity").size(), 1u);
-    for (const char* type : {"shown", "reward_earned", "close"}) Event(Android::SimulatedOpenRtbWebViews::ActivityClassName, type);
+    for (const char* type : {"shown", "reward_earned", "close"})
+        Event(Android::SimulatedOpenRtbWebViews::ActivityClassName, type);
     Deliver();
     EXPECT_EQ(success, true);
     EXPECT_EQ(rewarded, true);
-    EXPECT_THAT(impressions, ElementsAre("AlMAX brightfin rewarded_video openrtb level_end " + std::to_string(2.5f / 1000.0f)));
+    EXPECT_THAT(impressions,
+                ElementsAre("AlMAX brightfin rewarded_video openrtb level_end " + std::to_string(2.5f / 1000.0f)));
     EXPECT_EQ(provider->State(), AdState::Finished);
     EXPECT_FALSE(provider->IsReady());
     EXPECT_TRUE(log.Contains("Open RTB video ad completed."));
@@ -599,7 +672,9 @@ TEST_F(OpenRtbProviderTest, ARewardedAdIsOneAuctionThenAWebViewWhoseEventsFinish
 TEST_F(OpenRtbProviderTest, TheMediationNameFollowsTheInstalledModules) {
     Engine::Testing::TempFolder resources{"sdk-openrtb-modules"};
     const auto shipped = Engine::Storage::Resources::Root();
-    resources.Write("Core/CoreModuleVersions.json", R"([{"id": "ironsource", "version": "8.0.0", "displayName": "LevelPlay", "subscriptionStream": "public"}])");
+    resources.Write(
+        "Core/CoreModuleVersions.json",
+        R"([{"id": "ironsource", "version": "8.0.0", "displayName": "LevelPlay", "subscriptionStream": "public"}])");
     Engine::Storage::Resources::SetRoot(resources.path());
     Vantorin::CoreModuleInfo::ResetForTests();
     auto provider = Made<Rtb::BiddingInterstitialAdProvider>();
@@ -665,7 +740,8 @@ TEST_F(OpenRtbProviderTest, ABannerCountsAnImpressionPerFillAndShowsAgainWhatWas
         AwaitAnswers(proxy.Bodies().size() + 1);
     };
     const auto shownBid = [] {
-        const auto shows = Android::SimulatedClasses::CallsTo(Android::SimulatedOpenRtbWebViews::BannerClassName, "showBanner");
+        const auto shows =
+            Android::SimulatedClasses::CallsTo(Android::SimulatedOpenRtbWebViews::BannerClassName, "showBanner");
         return shows.empty() ? std::string() : shows.back().args[1].AsString();
     };
 
@@ -707,7 +783,9 @@ TEST_F(OpenRtbProviderTest, ABannerCountsAnImpressionPerFillAndShowsAgainWhatWas
     EXPECT_EQ(banner->State(), AdState::ShowFailed);
     EXPECT_EQ(banner->CurrentResult()->ErrorDescription(), "Banner render failed");
     EXPECT_FALSE(banner->HasActiveBannerContent());
-    EXPECT_EQ(Android::SimulatedClasses::CallsTo(Android::SimulatedOpenRtbWebViews::BannerClassName, "destroyBanner").size(), 1u);
+    EXPECT_EQ(
+        Android::SimulatedClasses::CallsTo(Android::SimulatedOpenRtbWebViews::BannerClassName, "destroyBanner").size(),
+        1u);
     banner->Show("default");
     EXPECT_EQ(banner->CurrentResult()->ErrorDescription(), "Banner was not ready");
     banner->Deinitialize();
@@ -736,7 +814,8 @@ TEST_F(OpenRtbProviderTest, StoppingWhileTheIdentifierAndTheAuctionsWaitFreesEve
     EXPECT_EQ(identifiers->asks, 1);  // the second joins the first request
     kept->Prepare("default");
     dropped->Prepare("default");
-    for (int i = 0; i < 50000 && proxy.Bodies().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    for (int i = 0; i < 50000 && proxy.Bodies().size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     ASSERT_EQ(proxy.Bodies().size(), 2u);
     std::shared_ptr<Rtb::IBiddingClient> client;
     ASSERT_TRUE(service->TryGetClient("bidding_interstitial", client));
@@ -779,7 +858,8 @@ TEST_F(OpenRtbProviderTest, StoppingWhileTheIdentifierAndTheAuctionsWaitFreesEve
 // ---- in the ads service ----
 
 // The interstitial unit's discovery with a mediation source, and a pattern that asks for bidding.
-class MaxStandIn : public Ads::Testing::ScriptedMediationProvider<Ads::IInterstitialAdResult, Ads::InterstitialAdResult> {};
+class MaxStandIn
+    : public Ads::Testing::ScriptedMediationProvider<Ads::IInterstitialAdResult, Ads::InterstitialAdResult> {};
 class MaxSource : public Ads::IMediationProviderSource {
 public:
     const Engine::TypeInfo* GetProviderType(const Engine::TypeInfo* adResultType) override {
@@ -788,19 +868,24 @@ public:
 };
 
 void RegisterMaxStandIn() {
-    Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Advertisements.Tests.OpenRtb", [](Engine::TypeRegistry::Unit& unit) {
-        unit.Class<MaxStandIn>("Vantorin.Advertisements.Tests.AlMaxInterstitialAdProvider")
-            .Base<Ads::StateEventBase>()
-            .Implements<Ads::IAdUnitProvider<Ads::IInterstitialAdResult>, Ads::IMediationProvider>();
-        unit.Class<MaxSource>("Vantorin.Advertisements.Tests.AlMaxProviderSource").Implements<Ads::IMediationProviderSource>();
-    });
+    Engine::TypeRegistry::Instance().RegisterAssembly(
+        "Vantorin.Advertisements.Tests.OpenRtb", [](Engine::TypeRegistry::Unit& unit) {
+            unit.Class<MaxStandIn>("Vantorin.Advertisements.Tests.AlMaxInterstitialAdProvider")
+                .Base<Ads::StateEventBase>()
+                .Implements<Ads::IAdUnitProvider<Ads::IInterstitialAdResult>, Ads::IMediationProvider>();
+            unit.Class<MaxSource>("Vantorin.Advertisements.Tests.AlMaxProviderSource")
+                .Implements<Ads::IMediationProviderSource>();
+        });
 }
 
-TEST_F(OpenRtbProviderTest, TheInterstitialUnitHoldsTheMediationAndTheBiddingProviderAndABiddingPatternShowsThroughTheWebView) {
+TEST_F(OpenRtbProviderTest,
+       TheInterstitialUnitHoldsTheMediationAndTheBiddingProviderAndABiddingPatternShowsThroughTheWebView) {
     RegisterMaxStandIn();
-    const std::string proxyPartner = R"("OpenRtbConfigNode": {"partners": [{"id": "brightfin", "endpoint": ")" + server.Url("/rtb") + R"("}]})";
-    environment.UseConfiguration("{" + proxyPartner +
-                                 R"(, "AdvertisementsConfigNode": {"mediationProviderSource": "Vantorin.Advertisements.Tests.AlMaxProviderSource",
+    const std::string proxyPartner =
+        R"("OpenRtbConfigNode": {"partners": [{"id": "brightfin", "endpoint": ")" + server.Url("/rtb") + R"("}]})";
+    environment.UseConfiguration(
+        "{" + proxyPartner +
+        R"(, "AdvertisementsConfigNode": {"mediationProviderSource": "Vantorin.Advertisements.Tests.AlMaxProviderSource",
         "adUnitConfigs": [{"adUnitResultType": "IInterstitialAdResult", "autoPrepare": false}]}})");
     auto unit = std::make_shared<Ads::InterstitialController>();
     auto adsService = std::make_shared<Ads::AdvertisementsService>();
@@ -812,7 +897,8 @@ TEST_F(OpenRtbProviderTest, TheInterstitialUnitHoldsTheMediationAndTheBiddingPro
     unit->Deinitialize();
 
     // Pattern "b" with remote loading off: the bidding provider serves the show.
-    environment.UseConfiguration("{" + proxyPartner + R"(, "PatternSelectorConfigNode": {"loadRemoteSelectorConfiguration": false,
+    environment.UseConfiguration("{" + proxyPartner +
+                                 R"(, "PatternSelectorConfigNode": {"loadRemoteSelectorConfiguration": false,
         "selectorConfigManual": {"defaultPattern": "b", "timeoutMs": 45000, "useOpenRtbInNoFill": true}},
         "AdvertisementsConfigNode": {"adUnitConfigs": [{"adUnitResultType": "IInterstitialAdResult", "autoPrepare": false}]}})");
     Core::SetServices({service, ads});
@@ -821,7 +907,8 @@ TEST_F(OpenRtbProviderTest, TheInterstitialUnitHoldsTheMediationAndTheBiddingPro
                                        std::make_shared<Ads::Selectors::PatternSelector<Ads::IInterstitialAdResult>>());
     proxy.Answer(200, BidResponseWith(OneBid()));
     std::optional<bool> success;
-    interstitialController->Show([&](const Ads::IInterstitialAdResult& result) { success = result.WasSuccess(); }, "default");
+    interstitialController->Show([&](const Ads::IInterstitialAdResult& result) { success = result.WasSuccess(); },
+                                 "default");
     AwaitAnswers(1);
     EXPECT_THAT(proxy.Bodies().back(), HasSubstr(R"("tagid":"bidding_interstitial")"));
     host.Step(3);
@@ -863,16 +950,19 @@ TEST_F(OpenRtbTest, TheTesterPanelShowsEachUnitsNewestRequestWithTheResponseItSt
         Vantorin::TesterGUI::RecordingElementFactory factory;
         EXPECT_TRUE(PanelLines(factory).empty()) << "clients without a request";
     }
-    const auto auction = [&](const std::string& unit, std::shared_ptr<Rtb::BidRequest> request, const std::string& answer, int status) {
+    const auto auction = [&](const std::string& unit, std::shared_ptr<Rtb::BidRequest> request,
+                             const std::string& answer, int status) {
         proxy.Answer(status, answer);
         const std::size_t before = proxy.Bodies().size();
         service->StartAuction(unit, std::move(request), [](const Rtb::BiddingResult&) {});
         AwaitAnswers(before + 1);
     };
-    auction("bidding_rewarded", Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_rewarded", 0.5f, "USD", 0, "rewarded", true),
+    auction("bidding_rewarded",
+            Rtb::FullscreenBidRequestFactory::Create(RequestId, Ifa, true, "bidding_rewarded", 0.5f, "USD", 0,
+                                                     "rewarded", true),
             BidResponseWith(OneBid(2.25f, 480, 320)), 200);
-    auction("bidding_banner", Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0.0f, "", 0), BidResponseWith(OneBid(1.5f, 320, 50)),
-            200);
+    auction("bidding_banner", Rtb::BannerBidRequestFactory::Create(RequestId, Ifa, true, 0.0f, "", 0),
+            BidResponseWith(OneBid(1.5f, 320, 50)), 200);
     // A no-fill after the fill: the newest request beside the older response.
     auction("bidding_banner", Rtb::BannerBidRequestFactory::Create("second", Ifa, true, 0.75f, "", 0), "", 204);
     const std::string sentBanner = proxy.Bodies().back();
@@ -881,22 +971,40 @@ TEST_F(OpenRtbTest, TheTesterPanelShowsEachUnitsNewestRequestWithTheResponseItSt
     const auto lines = PanelLines(factory);
     const auto rewarded = service->GetClient("bidding_rewarded")->LastRequest();
     const auto& video = *rewarded->imp->front()->video;
-    const std::vector<std::string> expected{
-        "Label: Rewarded", "Value: ID = 1", "Value: Bid Floor = 0.5", "Value: Video width = " + std::to_string(video.w),
-        "Value: Video height = " + std::to_string(video.h), "Button: Copy rewarded request body", "Value: Bid = 2.25", "Value: Ad ID = b1",
-        "Value: Height = 320", "Value: Width = 480", "Button: Copy rewarded response body",
-        "Label: Banner", "Value: ID = 1", "Value: Bid Floor = 0.75", "Value: Banner width = 320", "Value: Banner height = 50",
-        "Button: Copy banner request body", "Value: Bid = 1.5", "Value: Ad ID = b1", "Value: Height = 50", "Value: Width = 320",
-        "Button: Copy banner response body"};
+    const std::vector<std::string> expected{"Label: Rewarded",
+                                            "Value: ID = 1",
+                                            "Value: Bid Floor = 0.5",
+                                            "Value: Video width = " + std::to_string(video.w),
+                                            "Value: Video height = " + std::to_string(video.h),
+                                            "Button: Copy rewarded request body",
+                                            "Value: Bid = 2.25",
+                                            "Value: Ad ID = b1",
+                                            "Value: Height = 320",
+                                            "Value: Width = 480",
+                                            "Button: Copy rewarded response body",
+                                            "Label: Banner",
+                                            "Value: ID = 1",
+                                            "Value: Bid Floor = 0.75",
+                                            "Value: Banner width = 320",
+                                            "Value: Banner height = 50",
+                                            "Button: Copy banner request body",
+                                            "Value: Bid = 1.5",
+                                            "Value: Ad ID = b1",
+                                            "Value: Height = 50",
+                                            "Value: Width = 320",
+                                            "Button: Copy banner response body"};
     EXPECT_EQ(lines, expected);
 
     PressButton(factory, "Copy banner request body");
     EXPECT_EQ(Engine::Clipboard::GetText(), sentBanner);
     PressButton(factory, "Copy rewarded response body");
-    EXPECT_EQ(Engine::Clipboard::GetText(), Vantorin::Json::SerializeToString(*service->GetClient("bidding_rewarded")->LastResponse()));
+    EXPECT_EQ(Engine::Clipboard::GetText(),
+              Vantorin::Json::SerializeToString(*service->GetClient("bidding_rewarded")->LastResponse()));
 
     // The buttons copy what the panel was filled with, not a later auction's.
-    auction("bidding_rewarded", Rtb::FullscreenBidRequestFactory::Create("third", Ifa, true, "bidding_rewarded", 0.9f, "USD", 0, "rewarded", true),
+    auction("bidding_rewarded",
+            Rtb::FullscreenBidRequestFactory::Create("third", Ifa, true, "bidding_rewarded", 0.9f, "USD", 0, "rewarded",
+                                                     true),
             "", 204);
     PressButton(factory, "Copy rewarded request body");
     EXPECT_EQ(Engine::Clipboard::GetText(), Vantorin::Json::SerializeToString(*rewarded));

@@ -23,12 +23,14 @@ constexpr const char* PatternSelectorAssemblyName = "Vantorin.Advertisements.Pat
 void RegisterPatternSelectorTypes() {
     CrossPromo::RegisterCrossPromoTypes();
     RegisterAdvertisementsTypes();
-    ::Engine::TypeRegistry::Instance().RegisterAssembly(PatternSelectorAssemblyName, [](::Engine::TypeRegistry::Unit& unit) {
-        unit.Class<PatternSelectorConfigNode>("Vantorin.Advertisements.Selectors.PatternSelector.PatternSelectorConfigNode")
-            .Base<::Vantorin::ConfigNode>()
-            .Field("selectorConfigManual", &PatternSelectorConfigNode::selectorConfigManual)
-            .Field("loadRemoteSelectorConfiguration", &PatternSelectorConfigNode::loadRemoteSelectorConfiguration);
-    });
+    ::Engine::TypeRegistry::Instance().RegisterAssembly(
+        PatternSelectorAssemblyName, [](::Engine::TypeRegistry::Unit& unit) {
+            unit.Class<PatternSelectorConfigNode>(
+                    "Vantorin.Advertisements.Selectors.PatternSelector.PatternSelectorConfigNode")
+                .Base<::Vantorin::ConfigNode>()
+                .Field("selectorConfigManual", &PatternSelectorConfigNode::selectorConfigManual)
+                .Field("loadRemoteSelectorConfiguration", &PatternSelectorConfigNode::loadRemoteSelectorConfiguration);
+        });
 }
 
 }  // namespace
@@ -63,7 +65,8 @@ void ParametersLoader::SetCurrentPlayer(Player player) {
 ::Engine::Task<> ParametersLoader::Load(std::shared_ptr<ParametersLoader> self, ::Engine::CancellationToken token) {
     RegisterPatternSelectorTypes();
     const auto config = Core::Config();
-    self->configNode_ = config ? config->GetConfigNode<PatternSelectorConfigNode>(PatternSelectorConfigNode::ConfigKey) : nullptr;
+    self->configNode_ =
+        config ? config->GetConfigNode<PatternSelectorConfigNode>(PatternSelectorConfigNode::ConfigKey) : nullptr;
     if (!self->configNode_) self->configNode_ = std::make_shared<PatternSelectorConfigNode>();
     if (!self->configNode_->loadRemoteSelectorConfiguration) {
         self->Import(self->configNode_->selectorConfigManual);
@@ -77,7 +80,8 @@ void ParametersLoader::SetCurrentPlayer(Player player) {
             if (data) {
                 self->Import(std::move(data));
             } else {
-                Log::InfoFormat("[PatternSelector] received null selector data for {0}, using defaults.", CrossPromo::ToString(self->adUnit_));
+                Log::InfoFormat("[PatternSelector] received null selector data for {0}, using defaults.",
+                                CrossPromo::ToString(self->adUnit_));
                 self->Import(SelectorDataCreator::CreateDefaultSelector());
             }
         } catch (const ::Engine::OperationCanceledException&) {
@@ -112,8 +116,8 @@ void ParametersLoader::ReportSelectedProvider(const MissedImpressionReport& repo
         for (const auto& [key, value] : report.ToDictionary()) parameters[key] = value;
         firebaseService_->LogEvent(CrossPromoSelectionReasonExtensions::GetFirebaseEventName(reason), parameters);
     } catch (const std::exception& error) {
-        Log::WarningFormat("[PatternSelector:{0}] Exception while sending event to firebase: {1}", "ReportSelectedProvider",
-                           std::string(error.what()));
+        Log::WarningFormat("[PatternSelector:{0}] Exception while sending event to firebase: {1}",
+                           "ReportSelectedProvider", std::string(error.what()));
     }
 }
 

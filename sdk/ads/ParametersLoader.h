@@ -31,7 +31,9 @@ public:
     Player DefaultPatternPlayer() const override { return defaultPatternPlayer_; }
     Player CurrentPlayer() const override { return currentPlayer_; }
     void SetCurrentPlayer(Player player) override;
-    std::int32_t TimeoutMs() const override { return selectorData_ ? selectorData_->timeoutMs : SelectorDataCreator::DefaultTimeout; }
+    std::int32_t TimeoutMs() const override {
+        return selectorData_ ? selectorData_->timeoutMs : SelectorDataCreator::DefaultTimeout;
+    }
     void OnSuccessfulImpression() override { parametersChanged_.Raise(); }
     // Must be called on a loader held by a shared pointer.
     ::Engine::Task<> EnsureConfigLoaded(::Engine::CancellationToken token) override;

@@ -50,17 +50,20 @@ public:
     // Waits of this length end only when every prepare has answered or the selection is cancelled.
     static constexpr std::int32_t PrepareUntilCancelledTimeoutMs = 2147483647;
     // The full-screen units wait for every prepare; banners wait within the time-out.
-    static constexpr bool UsesExtendedPrepareTimeoutSelection = std::is_same_v<T, IRewardedAdResult> || std::is_same_v<T, IInterstitialAdResult>;
+    static constexpr bool UsesExtendedPrepareTimeoutSelection =
+        std::is_same_v<T, IRewardedAdResult> || std::is_same_v<T, IInterstitialAdResult>;
 
     PatternSelector() { this->template PrepareAdUnit<T>(); }
-    explicit PatternSelector(std::shared_ptr<Patterns::IPatternParameterProvider> settings) : PatternSelectorBase(std::move(settings)) {
+    explicit PatternSelector(std::shared_ptr<Patterns::IPatternParameterProvider> settings)
+        : PatternSelectorBase(std::move(settings)) {
         this->template PrepareAdUnit<T>();
     }
 
     ::Engine::Task<Provider> SelectProvider(std::vector<Provider> providers, std::string placement, bool immediate,
                                             ::Engine::CancellationToken cancellationToken) override {
         if (providers.empty()) return ::Engine::Tasks::FromResult(Provider());
-        return Run(this->shared_from_this(), std::move(providers), std::move(placement), immediate, std::move(cancellationToken));
+        return Run(this->shared_from_this(), std::move(providers), std::move(placement), immediate,
+                   std::move(cancellationToken));
     }
 
     void OnFinished(const T& result) override;
@@ -94,17 +97,23 @@ private:
 
     // ---- roles and small questions ----
 
-    static bool IsCrossPromo(const Provider& provider) { return provider && dynamic_cast<ICrossPromoProvider*>(provider.get()); }
-    static bool IsBidding(const Provider& provider) { return provider && dynamic_cast<IBiddingProvider*>(provider.get()); }
+    static bool IsCrossPromo(const Provider& provider) {
+        return provider && dynamic_cast<ICrossPromoProvider*>(provider.get());
+    }
+    static bool IsBidding(const Provider& provider) {
+        return provider && dynamic_cast<IBiddingProvider*>(provider.get());
+    }
     static bool IsReadyProvider(const Provider& provider) { return provider && provider->IsReady(); }
-    static std::string ReadyText(const Provider& provider) { return provider ? (provider->IsReady() ? "True" : "False") : ""; }
+    static std::string ReadyText(const Provider& provider) {
+        return provider ? (provider->IsReady() ? "True" : "False") : "";
+    }
 
     static Provider GetFromPatternEntry(const Selection& s, Patterns::PatternEntry entry) {
         switch (entry) {
-        case Patterns::PatternEntry::Mediation: return s.mediation;
-        case Patterns::PatternEntry::CrossPromotion: return s.crossPromo;
-        case Patterns::PatternEntry::Bidding: return s.bidding;
-        default: return nullptr;
+            case Patterns::PatternEntry::Mediation: return s.mediation;
+            case Patterns::PatternEntry::CrossPromotion: return s.crossPromo;
+            case Patterns::PatternEntry::Bidding: return s.bidding;
+            default: return nullptr;
         }
     }
 
@@ -120,11 +129,14 @@ private:
 
     static std::string GetProviderDescription(const Provider& provider) {
         if (!provider) return std::string();
-        const std::string kind = IsCrossPromo(provider) ? "Cross-Promotion, " : IsBidding(provider) ? "OpenRTB " : "Mediation ";
+        const std::string kind = IsCrossPromo(provider) ? "Cross-Promotion, "
+                                 : IsBidding(provider)  ? "OpenRTB "
+                                                        : "Mediation ";
         return kind + (provider->IsReady() ? " (IsReady=true) " : " (" + ToString(provider->State()) + ") ");
     }
     void LogSelector(const std::string& message, const Provider& provider) const {
-        Log::Info(logPrefix + " " + message + " " + GetProviderDescription(provider) + " after " + timeTracker.ToString() + " ");
+        Log::Info(logPrefix + " " + message + " " + GetProviderDescription(provider) + " after " +
+                  timeTracker.ToString() + " ");
     }
     std::string Statuses(const char* lead, const Selection& s) const {
         return ::Engine::Format(lead, ReadyText(s.mediation), ReadyText(s.bidding), ReadyText(s.crossPromo));
@@ -136,7 +148,8 @@ private:
         PrepareTasks tasks;
         for (const auto& provider : providers) {
             if (!provider || FindTask(tasks, provider)) continue;
-            tasks.emplace_back(provider, AdvertisementsExtensions::PrepareOrTimeout<T>(provider, s.placement, timeoutMs, s.token));
+            tasks.emplace_back(
+                provider, AdvertisementsExtensions::PrepareOrTimeout<T>(provider, s.placement, timeoutMs, s.token));
         }
         return tasks;
     }
@@ -160,8 +173,8 @@ private:
 
     // ---- steps ----
 
-    static ::Engine::Task<Provider> Run(Self self, std::vector<Provider> providers, std::string placement, bool immediate,
-                                        ::Engine::CancellationToken token);
+    static ::Engine::Task<Provider> Run(Self self, std::vector<Provider> providers, std::string placement,
+                                        bool immediate, ::Engine::CancellationToken token);
     static ::Engine::Task<Provider> SelectProviderInternal(Self self, SelectionRef s, std::vector<Provider> providers);
     Provider GetFromPattern(Selection& s);
     Provider GetFallbackForMissingPatternEntry(Selection& s, const std::string& reasonText);
@@ -186,8 +199,10 @@ private:
 // ---- selection ----
 
 template <class T>
-::Engine::Task<typename PatternSelector<T>::Provider> PatternSelector<T>::Run(Self self, std::vector<Provider> providers, std::string placement,
-                                                                              bool immediate, ::Engine::CancellationToken token) {
+::Engine::Task<typename PatternSelector<T>::Provider> PatternSelector<T>::Run(Self self,
+                                                                              std::vector<Provider> providers,
+                                                                              std::string placement, bool immediate,
+                                                                              ::Engine::CancellationToken token) {
     auto s = std::make_shared<Selection>();
     s->placement = std::move(placement);
     s->immediate = immediate;
@@ -198,16 +213,18 @@ template <class T>
 
     self->lastSelectedProvider = provider;
     if (s->context.hasMissedMediationReportUpdate) self->missedMediationReport = s->context.missedMediationReport;
-    Log::InfoFormat("{0} Returning provider: {1} IsReady={2} after {3}", self->logPrefix, ClassNameOf(provider.get()), ReadyText(provider),
-                    tracker.ToString());
-    self->AddTrackingParamIfCrossPromo(provider, Patterns::CrossPromoSelectionReasonExtensions::GetTrackingString(s->context.reason));
-    if (s->context.reason != Reason::CrossPromoNotSelected) self->CheckMissedImpressionReport(provider, s->context.reason);
+    Log::InfoFormat("{0} Returning provider: {1} IsReady={2} after {3}", self->logPrefix, ClassNameOf(provider.get()),
+                    ReadyText(provider), tracker.ToString());
+    self->AddTrackingParamIfCrossPromo(
+        provider, Patterns::CrossPromoSelectionReasonExtensions::GetTrackingString(s->context.reason));
+    if (s->context.reason != Reason::CrossPromoNotSelected)
+        self->CheckMissedImpressionReport(provider, s->context.reason);
     co_return provider;
 }
 
 template <class T>
-::Engine::Task<typename PatternSelector<T>::Provider> PatternSelector<T>::SelectProviderInternal(Self self, SelectionRef s,
-                                                                                                 std::vector<Provider> providers) {
+::Engine::Task<typename PatternSelector<T>::Provider> PatternSelector<T>::SelectProviderInternal(
+    Self self, SelectionRef s, std::vector<Provider> providers) {
     for (const auto& provider : providers) {
         if (!provider) continue;
         const bool crossPromo = IsCrossPromo(provider), bidding = IsBidding(provider);
@@ -216,8 +233,10 @@ template <class T>
         if (bidding && !s->bidding) s->bidding = provider;
     }
     if (!s->mediation) {
-        Log::InfoFormat("{0} Warning, substituting bidding provider for mediation since mediation is not present. Things might not work as intended",
-                        self->logPrefix);
+        Log::InfoFormat(
+            "{0} Warning, substituting bidding provider for mediation since mediation is not present. Things might not "
+            "work as intended",
+            self->logPrefix);
         s->mediation = s->bidding;
     }
     self->timeTracker = Utility::TimeTracker();
@@ -239,8 +258,9 @@ template <class T>
         s->candidate = self->GetFromPattern(*s);
     }
     if (!s->candidate)
-        throw std::runtime_error(::Engine::Format("[PatternSelector:{0}] No provider was selected from pattern or other mechanisms after {1}",
-                                                  ResultTypeName<T>(), self->timeTracker.ToString()));
+        throw std::runtime_error(::Engine::Format(
+            "[PatternSelector:{0}] No provider was selected from pattern or other mechanisms after {1}",
+            ResultTypeName<T>(), self->timeTracker.ToString()));
 
     auto ensuring = EnsureProviderReadyOrUseFallback(self, s);
     Provider result = co_await ensuring;
@@ -250,8 +270,9 @@ template <class T>
         if (auto* house = dynamic_cast<ICrossPromoProvider*>(s->crossPromo.get()); house && house->IsOfflineFill())
             s->context.reason = Reason::OfflineFill;
         const ::Engine::TypeInfo* candidateType = ::Engine::TypeRegistry::Instance().Of(typeid(*s->candidate));
-        s->context.SetMissedMediationReport(std::make_shared<Report>(static_cast<float>(::Engine::Time::realtimeSinceStartup()), s->placement,
-                                                                     candidateType, ResultTypeName<T>(), s->context.reason));
+        s->context.SetMissedMediationReport(
+            std::make_shared<Report>(static_cast<float>(::Engine::Time::realtimeSinceStartup()), s->placement,
+                                     candidateType, ResultTypeName<T>(), s->context.reason));
     }
     co_return result;
 }
@@ -270,11 +291,13 @@ typename PatternSelector<T>::Provider PatternSelector<T>::GetFromPattern(Selecti
         s.context.reason = Reason::PatternFill;
         return provider;
     }
-    return GetFallbackForMissingPatternEntry(s, ::Engine::Format("Pattern entry {0} has no available provider (default pattern)", ToString(step)));
+    return GetFallbackForMissingPatternEntry(
+        s, ::Engine::Format("Pattern entry {0} has no available provider (default pattern)", ToString(step)));
 }
 
 template <class T>
-typename PatternSelector<T>::Provider PatternSelector<T>::GetFallbackForMissingPatternEntry(Selection& s, const std::string& reasonText) {
+typename PatternSelector<T>::Provider PatternSelector<T>::GetFallbackForMissingPatternEntry(
+    Selection& s, const std::string& reasonText) {
     s.context.reason = Reason::MisconfigurationFill;
     const Provider provider = s.mediation ? s.mediation : s.crossPromo ? s.crossPromo : s.bidding;
     LogSelector(reasonText + ", falling back to available provider", provider);
@@ -291,7 +314,8 @@ template <class T>
             auto priority = ResolvePriorityEcpm(self, s);
             co_return co_await priority;
         } else {
-            auto all = WaitForAllProvidersReady<T>({s->mediation, s->crossPromo, s->bidding}, s->placement, self->TimeoutMs(), s->token);
+            auto all = WaitForAllProvidersReady<T>({s->mediation, s->crossPromo, s->bidding}, s->placement,
+                                                   self->TimeoutMs(), s->token);
             co_await all;
         }
     }
@@ -302,7 +326,8 @@ template <class T>
 }
 
 template <class T>
-::Engine::Task<typename PatternSelector<T>::Provider> PatternSelector<T>::ResolvePriorityEcpm(Self self, SelectionRef s) {
+::Engine::Task<typename PatternSelector<T>::Provider> PatternSelector<T>::ResolvePriorityEcpm(Self self,
+                                                                                              SelectionRef s) {
     self->ConfigureBiddingBidFloor(s->bidding);
     const auto tasks = StartPrepareTasks({s->mediation, s->bidding, s->crossPromo}, *s, PrepareUntilCancelledTimeoutMs);
     while (true) {
@@ -314,7 +339,8 @@ template <class T>
 }
 
 template <class T>
-typename PatternSelector<T>::Provider PatternSelector<T>::GetPriorityEcpmProvider(const PrepareTasks& tasks, Selection& s) const {
+typename PatternSelector<T>::Provider PatternSelector<T>::GetPriorityEcpmProvider(const PrepareTasks& tasks,
+                                                                                  Selection& s) const {
     if (CheckEcpmThreshold(s.mediation)) return s.mediation;
     const bool mediationRejected = IsProviderRejectedForPriorityEcpm(tasks, s.mediation);
     if (CheckEcpmThreshold(s.bidding) && mediationRejected) return s.bidding;
@@ -336,9 +362,11 @@ typename PatternSelector<T>::Provider PatternSelector<T>::GetPriorityEcpmProvide
 // ---- readiness and fallbacks ----
 
 template <class T>
-::Engine::Task<typename PatternSelector<T>::Provider> PatternSelector<T>::EnsureProviderReadyOrUseFallback(Self self, SelectionRef s) {
+::Engine::Task<typename PatternSelector<T>::Provider> PatternSelector<T>::EnsureProviderReadyOrUseFallback(
+    Self self, SelectionRef s) {
     if (s->candidate->IsReady()) co_return s->candidate;
-    self->LogSelector(std::string("Attempting to prepare selected provider as it was not ready ") + (s->immediate ? "(Show Mode)" : ""),
+    self->LogSelector(std::string("Attempting to prepare selected provider as it was not ready ") +
+                          (s->immediate ? "(Show Mode)" : ""),
                       s->candidate);
     if (s->immediate) {
         auto fallback = GetFallbackProvider(self, s);
@@ -348,13 +376,16 @@ template <class T>
         auto priority = WaitForPriorityProvider(self, s);
         Provider provider = co_await priority;
         if (!provider)
-            self->LogSelector(self->Statuses("Extended-timeout selection failed to produce a ready provider, statuses are "
-                                             "mediationProvider.IsReady={0} biddingProvider.IsReady={1} crossPromoProvider.IsReady={2}",
-                                             *s),
-                              nullptr);
+            self->LogSelector(
+                self->Statuses(
+                    "Extended-timeout selection failed to produce a ready provider, statuses are "
+                    "mediationProvider.IsReady={0} biddingProvider.IsReady={1} crossPromoProvider.IsReady={2}",
+                    *s),
+                nullptr);
         co_return provider;
     } else {
-        auto preparing = AdvertisementsExtensions::PrepareOrTimeout<T>(s->candidate, s->placement, self->TimeoutMs(), s->token);
+        auto preparing =
+            AdvertisementsExtensions::PrepareOrTimeout<T>(s->candidate, s->placement, self->TimeoutMs(), s->token);
         const bool ready = co_await preparing;
         if (ready) co_return s->candidate;
         self->LogSelector("Selected provider (" + ClassNameOf(s->candidate.get()) +
@@ -366,7 +397,8 @@ template <class T>
 }
 
 template <class T>
-::Engine::Task<typename PatternSelector<T>::Provider> PatternSelector<T>::WaitForPriorityProvider(Self self, SelectionRef s) {
+::Engine::Task<typename PatternSelector<T>::Provider> PatternSelector<T>::WaitForPriorityProvider(Self self,
+                                                                                                  SelectionRef s) {
     self->ConfigureBiddingBidFloor(s->bidding);
     const auto tasks = StartPrepareTasks({s->mediation, s->bidding, s->crossPromo}, *s, PrepareUntilCancelledTimeoutMs);
     while (true) {
@@ -382,15 +414,18 @@ template <class T>
 
 // A ready bidder waits for mediation's prepare to end, a ready cross-promotion ad for both.
 template <class T>
-typename PatternSelector<T>::Provider PatternSelector<T>::GetPriorityProvider(const PrepareTasks& tasks, const Selection& s) {
+typename PatternSelector<T>::Provider PatternSelector<T>::GetPriorityProvider(const PrepareTasks& tasks,
+                                                                              const Selection& s) {
     if (IsReadyProvider(s.mediation)) return s.mediation;
     if (IsReadyProvider(s.bidding) && IsPrepareResolved(tasks, s.mediation)) return s.bidding;
-    if (IsReadyProvider(s.crossPromo) && IsPrepareResolved(tasks, s.mediation) && IsPrepareResolved(tasks, s.bidding)) return s.crossPromo;
+    if (IsReadyProvider(s.crossPromo) && IsPrepareResolved(tasks, s.mediation) && IsPrepareResolved(tasks, s.bidding))
+        return s.crossPromo;
     return nullptr;
 }
 
 template <class T>
-::Engine::Task<typename PatternSelector<T>::Provider> PatternSelector<T>::GetFallbackProvider(Self self, SelectionRef s) {
+::Engine::Task<typename PatternSelector<T>::Provider> PatternSelector<T>::GetFallbackProvider(Self self,
+                                                                                              SelectionRef s) {
     s->context.reason = self->FillReason();
     if (s->immediate) co_return self->GetFromReadyNow(*s);
 
@@ -400,12 +435,13 @@ template <class T>
     } else {
         std::optional<::Engine::Task<bool>> mediationTask;
         if (s->mediation)
-            mediationTask = AdvertisementsExtensions::PrepareOrTimeout<T>(s->mediation, s->placement, self->TimeoutMs(), s->token);
+            mediationTask =
+                AdvertisementsExtensions::PrepareOrTimeout<T>(s->mediation, s->placement, self->TimeoutMs(), s->token);
         self->ConfigureBiddingBidFloor(s->bidding);
-        const ::Engine::Task<bool> biddingTask = s->bidding == s->mediation && mediationTask
-                                                     ? *mediationTask
-                                                     : AdvertisementsExtensions::PrepareOrTimeout<T>(s->bidding, s->placement,
-                                                                                                      self->TimeoutMs(), s->token);
+        const ::Engine::Task<bool> biddingTask =
+            s->bidding == s->mediation && mediationTask
+                ? *mediationTask
+                : AdvertisementsExtensions::PrepareOrTimeout<T>(s->bidding, s->placement, self->TimeoutMs(), s->token);
         if (mediationTask) {
             const bool mediationReady = co_await *mediationTask;
             if (mediationReady) co_return s->mediation;
@@ -417,10 +453,11 @@ template <class T>
     auto first = WaitForFirstReady(self, s, waitList);
     co_await first;
     if (s->candidate->IsReady()) co_return s->candidate;
-    self->LogSelector(self->Statuses("Still failed with the selected provider, statuses are mediationProvider.IsReady={0} "
-                                     "biddingProvider.IsReady={1} crossPromoProvider.IsReady={2}",
-                                     *s),
-                      nullptr);
+    self->LogSelector(
+        self->Statuses("Still failed with the selected provider, statuses are mediationProvider.IsReady={0} "
+                       "biddingProvider.IsReady={1} crossPromoProvider.IsReady={2}",
+                       *s),
+        nullptr);
     co_return self->GetFromReadyNow(*s);
 }
 
@@ -434,11 +471,16 @@ template <class T>
     const std::size_t first = co_await any;
 
     const auto* mediationTask = s->mediation ? FindTask(tasks, s->mediation) : nullptr;
-    if (!IsCrossPromo(tasks[first].first) || IsCrossPromo(s->candidate) || !mediationTask || mediationTask->IsCompleted()) co_return;
+    if (!IsCrossPromo(tasks[first].first) || IsCrossPromo(s->candidate) || !mediationTask ||
+        mediationTask->IsCompleted())
+        co_return;
     // Mediation usually pays more: give it what is left of the selection's time-out.
-    const std::int64_t budget = std::max<std::int64_t>(0, static_cast<std::int64_t>(self->TimeoutMs()) - self->timeTracker.Millis());
+    const std::int64_t budget =
+        std::max<std::int64_t>(0, static_cast<std::int64_t>(self->TimeoutMs()) - self->timeTracker.Millis());
     if (budget < 1) co_return;
-    self->LogSelector(::Engine::Format("Cross-Promotion ready first, waiting {0}ms for mediation before falling back", budget), s->mediation);
+    self->LogSelector(
+        ::Engine::Format("Cross-Promotion ready first, waiting {0}ms for mediation before falling back", budget),
+        s->mediation);
     const auto grace = ::Engine::Tasks::WaitRealSeconds(static_cast<double>(budget) / 1000.0, s->token);
     auto either = ::Engine::Tasks::WhenAny(*mediationTask, grace);
     co_await either;
@@ -463,14 +505,18 @@ typename PatternSelector<T>::Provider PatternSelector<T>::GetFromReadyNow(const 
         return provider;
     };
     if constexpr (UsesExtendedPrepareTimeoutSelection) {
-        if (IsReadyProvider(s.mediation)) return take(s.mediation, "Priority fallback selected ready mediation provider");
-        if (IsReadyProvider(s.bidding)) return take(s.bidding, "Priority fallback selected ready Bidding/OpenRTB provider");
-        if (IsReadyProvider(s.crossPromo)) return take(s.crossPromo, "Priority fallback selected ready Cross-Promotion provider");
+        if (IsReadyProvider(s.mediation))
+            return take(s.mediation, "Priority fallback selected ready mediation provider");
+        if (IsReadyProvider(s.bidding))
+            return take(s.bidding, "Priority fallback selected ready Bidding/OpenRTB provider");
+        if (IsReadyProvider(s.crossPromo))
+            return take(s.crossPromo, "Priority fallback selected ready Cross-Promotion provider");
         return s.crossPromo;
     } else {
         if (IsReadyProvider(s.candidate)) return s.candidate;
         if (IsReadyProvider(s.mediation)) return take(s.mediation, "Falling back to ready mediation provider");
-        if (IsReadyProvider(s.bidding) && parameters->UseOpenRtbInNoFill()) return take(s.bidding, "Falling back to ready Bidding/OpenRTB provider");
+        if (IsReadyProvider(s.bidding) && parameters->UseOpenRtbInNoFill())
+            return take(s.bidding, "Falling back to ready Bidding/OpenRTB provider");
         if (IsReadyProvider(s.crossPromo)) return take(s.crossPromo, "Falling back to ready Cross-Promotion provider");
         if (IsReadyProvider(s.bidding)) return take(s.bidding, "Falling back to ready Bidding/OpenRTB provider");
         return s.crossPromo;
@@ -487,7 +533,9 @@ void PatternSelector<T>::AddTrackingParamIfCrossPromo(const Provider& provider, 
     try {
         house->AddTrackingParameter(TrackingParam, text);
     } catch (const std::exception& error) {
-        LogSelector(::Engine::Format("Exception occured when trying to set tracking param : {0} {1}", text, std::string(error.what())), provider);
+        LogSelector(::Engine::Format("Exception occured when trying to set tracking param : {0} {1}", text,
+                                     std::string(error.what())),
+                    provider);
     }
 }
 
@@ -521,9 +569,10 @@ void PatternSelector<T>::OnFinished(const T& result) {
         LogSelector("Not reporting missing impression as it happened in OfflineFill mode", lastSelectedProvider);
     } else {
         const bool lastOffline = dynamic_cast<ICrossPromoProvider*>(lastSelectedProvider.get())->IsOfflineFill();
-        LogSelector(::Engine::Format("Reporting missed mediation CrossPromo Impression detected, was lastCrossPromo.offline={0} "
-                                     "missedMediationReport.wasOfflineFillCp={1}",
-                                     lastOffline ? "True" : "False", missedMediationReport->wasOfflineFillCp ? "True" : "False"),
+        LogSelector(::Engine::Format(
+                        "Reporting missed mediation CrossPromo Impression detected, was lastCrossPromo.offline={0} "
+                        "missedMediationReport.wasOfflineFillCp={1}",
+                        lastOffline ? "True" : "False", missedMediationReport->wasOfflineFillCp ? "True" : "False"),
                     nullptr);
         if (parameters) parameters->ReportSelectedProvider(*missedMediationReport);
     }

@@ -26,8 +26,8 @@ void PatternSelectorBase::ResetForTests() {
     return Register(parameters, crossPromoAdUnit, std::move(token));
 }
 
-::Engine::Task<> PatternSelectorBase::Register(std::shared_ptr<IPatternParameterProvider> loader, CrossPromo::AdUnit unit,
-                                               ::Engine::CancellationToken token) {
+::Engine::Task<> PatternSelectorBase::Register(std::shared_ptr<IPatternParameterProvider> loader,
+                                               CrossPromo::AdUnit unit, ::Engine::CancellationToken token) {
     auto load = loader->EnsureConfigLoaded(std::move(token));
     co_await load;
     ParameterDict()[unit] = loader;

@@ -50,7 +50,8 @@ public:
 
 protected:
     PatternSelectorBase() = default;
-    explicit PatternSelectorBase(std::shared_ptr<IPatternParameterProvider> settings) : parameters(std::move(settings)) {}
+    explicit PatternSelectorBase(std::shared_ptr<IPatternParameterProvider> settings)
+        : parameters(std::move(settings)) {}
 
     template <class T>
     void PrepareAdUnit() {
@@ -65,8 +66,9 @@ protected:
     // Prepares every present provider at once and ends when all have answered; a provider listed in
     // two roles is prepared once.
     template <class T>
-    static ::Engine::Task<> WaitForAllProvidersReady(std::vector<std::shared_ptr<IAdUnitProvider<T>>> providers, std::string placement,
-                                                     std::int64_t timeoutMs, ::Engine::CancellationToken token) {
+    static ::Engine::Task<> WaitForAllProvidersReady(std::vector<std::shared_ptr<IAdUnitProvider<T>>> providers,
+                                                     std::string placement, std::int64_t timeoutMs,
+                                                     ::Engine::CancellationToken token) {
         std::vector<::Engine::Task<bool>> prepares;
         for (auto it = providers.begin(); it != providers.end(); ++it)
             if (*it && std::find(providers.begin(), it, *it) == it)

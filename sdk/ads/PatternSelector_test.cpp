@@ -61,14 +61,19 @@ class BannerHouse : public ScriptedCrossPromoProvider<Banner, Ads::BannerAdResul
 
 void RegisterTestProviders() {
     Ads::RegisterAdvertisementsTypes();
-    Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Advertisements.Tests.PatternSelector", [](Engine::TypeRegistry::Unit& unit) {
-        using Contract = Ads::IAdUnitProvider<Interstitial>;
-        unit.Class<Mediation>("Vantorin.Advertisements.Tests.Mediation").Base<Ads::StateEventBase>().Implements<Contract, Ads::IMediationProvider>();
-        unit.Class<Bidding>("Vantorin.Advertisements.Tests.Bidding").Base<Ads::StateEventBase>().Implements<Contract, Ads::IBiddingProvider>();
-        unit.Class<House>("Vantorin.Advertisements.Tests.House")
-            .Base<Ads::StateEventBase>()
-            .Implements<Contract, Ads::ICrossPromoProvider, Ads::IPlacementAwareAdProvider>();
-    });
+    Engine::TypeRegistry::Instance().RegisterAssembly(
+        "Vantorin.Advertisements.Tests.PatternSelector", [](Engine::TypeRegistry::Unit& unit) {
+            using Contract = Ads::IAdUnitProvider<Interstitial>;
+            unit.Class<Mediation>("Vantorin.Advertisements.Tests.Mediation")
+                .Base<Ads::StateEventBase>()
+                .Implements<Contract, Ads::IMediationProvider>();
+            unit.Class<Bidding>("Vantorin.Advertisements.Tests.Bidding")
+                .Base<Ads::StateEventBase>()
+                .Implements<Contract, Ads::IBiddingProvider>();
+            unit.Class<House>("Vantorin.Advertisements.Tests.House")
+                .Base<Ads::StateEventBase>()
+                .Implements<Contract, Ads::ICrossPromoProvider, Ads::IPlacementAwareAdProvider>();
+        });
 }
 
 // The selector data of a cross-promotion queue as a test answers it.
@@ -81,11 +86,13 @@ public:
     void Initialize(ControllerLookup) override {}
     void PrepareQueueByName(const std::string&, bool) override {}
     void Deinitialize() override {}
-    Engine::Task<std::shared_ptr<CP::IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, CP::AdUnit, std::uint16_t) override {
+    Engine::Task<std::shared_ptr<CP::IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, CP::AdUnit,
+                                                                                 std::uint16_t) override {
         return Engine::Tasks::FromResult(std::shared_ptr<CP::IAdSignature>());
     }
-    Engine::Task<std::shared_ptr<CP::SelectorData>> GetPatternSelectorDataAsync(CP::AdUnit adUnit, std::string, Engine::CancellationToken,
-                                                                             std::optional<double>) override {
+    Engine::Task<std::shared_ptr<CP::SelectorData>> GetPatternSelectorDataAsync(CP::AdUnit adUnit, std::string,
+                                                                                Engine::CancellationToken,
+                                                                                std::optional<double>) override {
         asked.push_back(adUnit);
         pending.emplace();
         return pending->Task();
@@ -116,9 +123,10 @@ public:
 };
 
 std::string Manual(const std::string& pattern, bool ecpmOn = false, bool remote = false, int timeoutMs = 45000) {
-    return std::string(R"({"PatternSelectorConfigNode": {"loadRemoteSelectorConfiguration": )") + (remote ? "true" : "false") +
-           R"(, "selectorConfigManual": {"defaultPattern": ")" + pattern + R"(", "ecpmOn": )" + (ecpmOn ? "true" : "false") +
-           R"(, "ecpmThreshold": 0.01, "timeoutMs": )" + std::to_string(timeoutMs) +
+    return std::string(R"({"PatternSelectorConfigNode": {"loadRemoteSelectorConfiguration": )") +
+           (remote ? "true" : "false") + R"(, "selectorConfigManual": {"defaultPattern": ")" + pattern +
+           R"(", "ecpmOn": )" + (ecpmOn ? "true" : "false") + R"(, "ecpmThreshold": 0.01, "timeoutMs": )" +
+           std::to_string(timeoutMs) +
            R"(, "persistData": true, "useOpenRtbInNoFill": true, "openRtbBidFloor": 0.25}}})";
 }
 
@@ -129,8 +137,9 @@ protected:
         RegisterTestProviders();
         PatternSelectorBase::ResetForTests();
         const auto start = Engine::DateTime::Now();
-        previousClock = Engine::DateTime::SetClockSource(
-            [start] { return start + Engine::TimeSpan::FromMilliseconds(Engine::Time::realtimeSinceStartupAsDouble() * 1000.0); });
+        previousClock = Engine::DateTime::SetClockSource([start] {
+            return start + Engine::TimeSpan::FromMilliseconds(Engine::Time::realtimeSinceStartupAsDouble() * 1000.0);
+        });
         Core::SetServices({firebase});
     }
     void TearDown() override {
@@ -139,9 +148,9 @@ protected:
         Engine::DateTime::SetClockSource(previousClock);
     }
     template <class T>
-    std::shared_ptr<typename Ads::ISelector<T>::Provider::element_type> Select(Ads::Selectors::PatternSelector<T>& selector,
-                                                                              std::vector<typename Ads::ISelector<T>::Provider> providers,
-                                                                              bool immediate = false, int steps = 3) {
+    std::shared_ptr<typename Ads::ISelector<T>::Provider::element_type> Select(
+        Ads::Selectors::PatternSelector<T>& selector, std::vector<typename Ads::ISelector<T>::Provider> providers,
+        bool immediate = false, int steps = 3) {
         auto task = selector.SelectProvider(std::move(providers), "default", immediate, {});
         for (int i = 0; i < steps && !task.IsCompleted(); ++i) host.Step();
         EXPECT_TRUE(task.IsCompleted());
@@ -190,7 +199,8 @@ TEST_F(PatternSelectorTest, APlayerReadsItsPatternCaseInsensitivelyAndLoops) {
         EXPECT_EQ(played, c.played);
         EXPECT_EQ(player.PatternString(), c.patternString);
         EXPECT_EQ(here.Count("Invalid pattern entry character \"x\"."), c.errors);
-        EXPECT_EQ(here.Contains("[PatternSelector] null pattern string provided, using \"m\" as a fallback."), std::string(c.pattern).empty());
+        EXPECT_EQ(here.Contains("[PatternSelector] null pattern string provided, using \"m\" as a fallback."),
+                  std::string(c.pattern).empty());
     }
 
     PatternEntryPlayer looping("Default", "mmc", true), straight("Once", "mmc", false);
@@ -243,7 +253,8 @@ TEST_F(PatternSelectorTest, TheLoaderTakesTheManualRecordTheServicesAnswerOrDefa
     EXPECT_EQ(alone->TimeoutMs(), 45000);
     EXPECT_FALSE(alone->DefaultPatternPlayer());
     (void)alone->EnsureConfigLoaded({});
-    EXPECT_TRUE(log.Contains("No selector data returned, creating default (are you sure cross promo is using dev server?"));
+    EXPECT_TRUE(
+        log.Contains("No selector data returned, creating default (are you sure cross promo is using dev server?"));
     EXPECT_EQ(alone->DefaultPatternString(), "m");
     EXPECT_FALSE(alone->EcpmOn());
     EXPECT_EQ(alone->TimeoutMs(), 45000);
@@ -326,25 +337,29 @@ TEST_F(PatternSelectorTest, ASelectionDuringTheFirstLoadGoesOnWithTheDefaultsAnd
 // ---- reasons and reports ----
 
 TEST_F(PatternSelectorTest, AReportCarriesSixParametersAndOnlyTheReportedReasonsReachAnalytics) {
-    MissedImpressionReport report(12.5f, "level_end", TypeOfProvider<Mediation>(), "IRewardedAdResult", SelectionReason::OfflineFill);
+    MissedImpressionReport report(12.5f, "level_end", TypeOfProvider<Mediation>(), "IRewardedAdResult",
+                                  SelectionReason::OfflineFill);
     report.wasOfflineFillCp = true;
-    EXPECT_THAT(report.ToDictionary(), ElementsAre(Pair("providerType", "Mediation"), Pair("adPlacement", "level_end"), Pair("adUnitName", "Rewarded"),
-                                                   Pair("timeSinceStartup", "12.5"), Pair("reason", "OfflineFill"),
-                                                   Pair("wasOfflineFillCp", "True")));
+    EXPECT_THAT(report.ToDictionary(), ElementsAre(Pair("providerType", "Mediation"), Pair("adPlacement", "level_end"),
+                                                   Pair("adUnitName", "Rewarded"), Pair("timeSinceStartup", "12.5"),
+                                                   Pair("reason", "OfflineFill"), Pair("wasOfflineFillCp", "True")));
 
     ParametersLoader loader(CP::AdUnit::Rewarded);
     loader.ReportSelectedProvider(report);
-    for (const auto reason : {SelectionReason::PatternFill, SelectionReason::EcpmFill, SelectionReason::CrossPromoNotSelected}) {
+    for (const auto reason :
+         {SelectionReason::PatternFill, SelectionReason::EcpmFill, SelectionReason::CrossPromoNotSelected}) {
         report.SetCrossPromoSelectionReason(reason);
         loader.ReportSelectedProvider(report);
     }
-    EXPECT_THAT(firebase->events, ElementsAre("cp_offline_fill providerType=Mediation adPlacement=level_end adUnitName=Rewarded "
-                                              "timeSinceStartup=12.5 reason=OfflineFill wasOfflineFillCp=True"));
+    EXPECT_THAT(firebase->events,
+                ElementsAre("cp_offline_fill providerType=Mediation adPlacement=level_end adUnitName=Rewarded "
+                            "timeSinceStartup=12.5 reason=OfflineFill wasOfflineFillCp=True"));
 
     firebase->fail = true;
     report.SetCrossPromoSelectionReason(SelectionReason::NoFill);
     loader.ReportSelectedProvider(report);
-    EXPECT_TRUE(log.Contains("[PatternSelector:ReportSelectedProvider] Exception while sending event to firebase: analytics down"));
+    EXPECT_TRUE(log.Contains(
+        "[PatternSelector:ReportSelectedProvider] Exception while sending event to firebase: analytics down"));
 
     using X = CrossPromoSelectionReasonExtensions;
     EXPECT_EQ(X::GetTrackingString(SelectionReason::MisconfigurationFill), "misconfiguration-fill");
@@ -367,8 +382,9 @@ TEST_F(PatternSelectorTest, TheRolesDecideBeforeAnyPatternIsPlayed) {
     auto house = std::make_shared<House>();
     EXPECT_EQ(Select<Interstitial>(*selector, {house}), house);
     EXPECT_THAT(house->trackingParameters, ElementsAre(Pair("af_sub3", "misconfiguration-fill")));
-    EXPECT_TRUE(log.Contains("[PatternSelector : Interstitial] Warning, substituting bidding provider for mediation since mediation is not "
-                             "present. Things might not work as intended"));
+    EXPECT_TRUE(log.Contains(
+        "[PatternSelector : Interstitial] Warning, substituting bidding provider for mediation since mediation is not "
+        "present. Things might not work as intended"));
 
     // No house ad: mediation as it is, without a prepare.
     auto mediation = std::make_shared<Mediation>();
@@ -390,7 +406,9 @@ public:
     InterstitialUnit() { prepareOnFinished = true; }
 
 protected:
-    std::shared_ptr<Interstitial> GetDefaultResult() override { return std::make_shared<Ads::InterstitialAdResult>(currentPlacement); }
+    std::shared_ptr<Interstitial> GetDefaultResult() override {
+        return std::make_shared<Ads::InterstitialAdResult>(currentPlacement);
+    }
 };
 
 TEST_F(PatternSelectorTest, ThePatternMovesOnlyAfterSuccessfulShowsOfTheUnit) {
@@ -398,7 +416,8 @@ TEST_F(PatternSelectorTest, ThePatternMovesOnlyAfterSuccessfulShowsOfTheUnit) {
     auto mediation = std::make_shared<Mediation>();
     auto bidding = std::make_shared<Bidding>();
     auto house = std::make_shared<House>();
-    for (auto* source : std::initializer_list<ScriptedAdProvider<Interstitial, Ads::InterstitialAdResult>*>{mediation.get(), bidding.get(), house.get()})
+    for (auto* source : std::initializer_list<ScriptedAdProvider<Interstitial, Ads::InterstitialAdResult>*>{
+             mediation.get(), bidding.get(), house.get()})
         source->onPrepare = PrepareAnswer::ReadyAtOnce;
     auto controller = std::make_shared<InterstitialUnit>();
     auto selector = std::make_shared<Ads::Selectors::PatternSelector<Interstitial>>();
@@ -408,7 +427,8 @@ TEST_F(PatternSelectorTest, ThePatternMovesOnlyAfterSuccessfulShowsOfTheUnit) {
 
     std::vector<std::string> shownBy;
     const auto showOnce = [&](bool success) {
-        auto current = std::dynamic_pointer_cast<ScriptedAdProvider<Interstitial, Ads::InterstitialAdResult>>(controller->CurrentProvider());
+        auto current = std::dynamic_pointer_cast<ScriptedAdProvider<Interstitial, Ads::InterstitialAdResult>>(
+            controller->CurrentProvider());
         ASSERT_TRUE(current);
         shownBy.push_back(Ads::ClassNameOf(current.get()));
         controller->Show();
@@ -432,7 +452,8 @@ TEST_F(PatternSelectorTest, ThePatternMovesOnlyAfterSuccessfulShowsOfTheUnit) {
     environment.UseConfiguration(Manual("x"));
     auto fresh = std::make_shared<Ads::Selectors::PatternSelector<Interstitial>>();
     EXPECT_EQ(Select<Interstitial>(*fresh, {mediation, house}), mediation);
-    EXPECT_TRUE(log.Contains("Pattern entry Invalid has no available provider (default pattern), falling back to available provider"));
+    EXPECT_TRUE(log.Contains(
+        "Pattern entry Invalid has no available provider (default pattern), falling back to available provider"));
     controller->Deinitialize();
 }
 
@@ -491,8 +512,9 @@ TEST_F(PatternSelectorTest, AFullScreenFallbackWaitsForBothPreparesAndReportsThe
     selector->OnFinished(Finished(true, TypeOfProvider<House>()));
     selector->OnFinished(Finished(true, TypeOfProvider<House>()));
     ASSERT_EQ(firebase->events.size(), 1u);
-    EXPECT_THAT(firebase->events[0], ::testing::StartsWith("cp_pre_fill providerType=Mediation adPlacement=default adUnitName=Interstitial "
-                                                           "timeSinceStartup="));
+    EXPECT_THAT(firebase->events[0],
+                ::testing::StartsWith("cp_pre_fill providerType=Mediation adPlacement=default adUnitName=Interstitial "
+                                      "timeSinceStartup="));
     EXPECT_THAT(firebase->events[0], ::testing::EndsWith(" reason=PreFill wasOfflineFillCp=False"));
     EXPECT_TRUE(log.Contains("[PatternSelector:OnFinished] Received finished with  House"));
 
@@ -561,8 +583,10 @@ TEST_F(PatternSelectorTest, TheShippedConfigurationGivesTheBannerAndFullScreenUn
     environment.UseConfiguration(json);
     log.Clear();
     Ads::AdvertisementsService service;
-    EXPECT_TRUE(std::dynamic_pointer_cast<Ads::Selectors::PatternSelector<Interstitial>>(service.GetSelector<Interstitial>()));
-    EXPECT_TRUE(std::dynamic_pointer_cast<Ads::Selectors::PatternSelector<Ads::IRewardedAdResult>>(service.GetSelector<Ads::IRewardedAdResult>()));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<Ads::Selectors::PatternSelector<Interstitial>>(service.GetSelector<Interstitial>()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<Ads::Selectors::PatternSelector<Ads::IRewardedAdResult>>(
+        service.GetSelector<Ads::IRewardedAdResult>()));
     EXPECT_TRUE(std::dynamic_pointer_cast<Ads::Selectors::PatternSelector<Banner>>(service.GetSelector<Banner>()));
 
     // Without a cross-promotion service the remote load ends in the defaults; the local record holds them too.
@@ -589,7 +613,9 @@ TEST_F(PatternSelectorTest, TheShippedConfigurationGivesTheBannerAndFullScreenUn
 class HandParameters : public Ads::Selectors::Patterns::IPatternParameterProvider {
 public:
     explicit HandParameters(const std::string& pattern)
-        : pattern(pattern), player(std::make_shared<Ads::Selectors::Patterns::PatternEntryPlayer>("Default", pattern, true)), current(player) {}
+        : pattern(pattern),
+          player(std::make_shared<Ads::Selectors::Patterns::PatternEntryPlayer>("Default", pattern, true)),
+          current(player) {}
     Engine::Event<>& ParametersChanged() override { return changed; }
     bool EcpmOn() const override { return ecpmOn; }
     std::string DefaultPatternString() const override { return pattern; }
@@ -616,21 +642,27 @@ class PatternPanelTest : public ::testing::Test {
 protected:
     PatternPanelTest() { Ads::Selectors::Patterns::PatternSelectorBase::ResetForTests(); }
     ~PatternPanelTest() override { Ads::Selectors::Patterns::PatternSelectorBase::ResetForTests(); }
-    static void Register(CP::AdUnit unit, std::shared_ptr<Ads::Selectors::Patterns::IPatternParameterProvider> parameters) {
+    static void Register(CP::AdUnit unit,
+                         std::shared_ptr<Ads::Selectors::Patterns::IPatternParameterProvider> parameters) {
         Ads::Selectors::Patterns::PatternSelectorBase::ParameterDict()[unit] = std::move(parameters);
         Ads::Selectors::Patterns::PatternSelectorBase::parameterDictUpdated().Raise();
     }
     // The unit's sub-panel in the section.
-    static Engine::UI::FoldoutElement* Section(const Vantorin::TesterGUI::RecordingElementFactory& factory, const std::string& unit) {
+    static Engine::UI::FoldoutElement* Section(const Vantorin::TesterGUI::RecordingElementFactory& factory,
+                                               const std::string& unit) {
         for (const auto& child : factory.Content()->Children())
-            if (auto* foldout = dynamic_cast<Engine::UI::FoldoutElement*>(child.get()); foldout && foldout->text() == unit) return foldout;
+            if (auto* foldout = dynamic_cast<Engine::UI::FoldoutElement*>(child.get());
+                foldout && foldout->text() == unit)
+                return foldout;
         return nullptr;
     }
-    static std::vector<std::string> Lines(const Vantorin::TesterGUI::RecordingElementFactory& factory, const std::string& unit) {
+    static std::vector<std::string> Lines(const Vantorin::TesterGUI::RecordingElementFactory& factory,
+                                          const std::string& unit) {
         auto* section = Section(factory, unit);
         return section ? Vantorin::TesterGUI::RecordingElementFactory::LinesOf(*section) : std::vector<std::string>{};
     }
-    static void Press(const Vantorin::TesterGUI::RecordingElementFactory& factory, const std::string& unit, const std::string& text) {
+    static void Press(const Vantorin::TesterGUI::RecordingElementFactory& factory, const std::string& unit,
+                      const std::string& text) {
         auto* section = Section(factory, unit);
         ASSERT_TRUE(section);
         for (const auto& child : section->Children())
@@ -647,19 +679,22 @@ TEST_F(PatternPanelTest, ExplainsAnEmptyListThenRedrawsByItselfWhenAUnitRegister
     EXPECT_EQ(panel.Name(), "Pattern Selector");
     Vantorin::TesterGUI::RecordingElementFactory factory;
     panel.FillContent(factory);
-    EXPECT_EQ(factory.Lines(),
-              (std::vector<std::string>{"Label: No patterns loaded",
-                                        "Label: This can happen when no ad units were prepared (list populates when an ad unit starts to load."}));
+    EXPECT_EQ(
+        factory.Lines(),
+        (std::vector<std::string>{
+            "Label: No patterns loaded",
+            "Label: This can happen when no ad units were prepared (list populates when an ad unit starts to load."}));
 
     auto parameters = std::make_shared<HandParameters>("mcb");
     parameters->player->SetIndex(2);
     Register(CP::AdUnit::Interstitial, parameters);
     EXPECT_EQ(factory.Lines(), (std::vector<std::string>{"Label: Loaded Patterns:", "Section: Interstitial"}));
     EXPECT_EQ(Lines(factory, "Interstitial"),
-              (std::vector<std::string>{"Value: Timeout = 3000ms", "Value: Current Pattern Player = Default pattern", "Value: DefaultPattern = mcb",
-                                        "Value: Ecpm Mechanism On = False", "Value: Persistence across sessions = True",
-                                        "Label: [Pattern Default] Index: 2 loop: True ", "Label: m c [<color=green>b</color>]  Bidding",
-                                        "Button: Advance Player"}));
+              (std::vector<std::string>{"Value: Timeout = 3000ms", "Value: Current Pattern Player = Default pattern",
+                                        "Value: DefaultPattern = mcb", "Value: Ecpm Mechanism On = False",
+                                        "Value: Persistence across sessions = True",
+                                        "Label: [Pattern Default] Index: 2 loop: True ",
+                                        "Label: m c [<color=green>b</color>]  Bidding", "Button: Advance Player"}));
 
     // Past the end of a looping pattern: back to the first letter.
     Press(factory, "Interstitial", "Advance Player");
@@ -704,7 +739,8 @@ TEST_F(PatternPanelTest, LateEventsAfterARefillOrThePanelsEndTouchNothingThatIsG
     parameters->changed.Raise();
     parameters->player->AdvanceStep();
     Ads::Selectors::Patterns::PatternSelectorBase::parameterDictUpdated().Raise();
-    EXPECT_EQ(Lines(second, "Banner")[5], "Label: [Pattern Default] Index: 1 loop: True ") << "nothing redrew after the panel went";
+    EXPECT_EQ(Lines(second, "Banner")[5], "Label: [Pattern Default] Index: 1 loop: True ")
+        << "nothing redrew after the panel went";
 }
 
 TEST_F(PatternPanelTest, AnEventHistoryKeepsTheTwentyNewestAndCountsWhatItDropped) {
@@ -713,7 +749,8 @@ TEST_F(PatternPanelTest, AnEventHistoryKeepsTheTwentyNewestAndCountsWhatItDroppe
     Vantorin::TesterGUI::RecordingElementFactory factory;
     const auto foldout = history->GetVisualElement(factory);
     EXPECT_EQ(foldout->text(), "Selector Event Log");
-    EXPECT_EQ(Vantorin::TesterGUI::RecordingElementFactory::LinesOf(*foldout), (std::vector<std::string>{"Label: Nothing logged yet."}));
+    EXPECT_EQ(Vantorin::TesterGUI::RecordingElementFactory::LinesOf(*foldout),
+              (std::vector<std::string>{"Label: Nothing logged yet."}));
 
     for (int i = 1; i <= 25; ++i) history->AddToHistory("event " + std::to_string(i));
     EXPECT_EQ(foldout->text(), "Selector Event Log (25)");
@@ -722,7 +759,8 @@ TEST_F(PatternPanelTest, AnEventHistoryKeepsTheTwentyNewestAndCountsWhatItDroppe
     EXPECT_EQ(lines[0], "Label: (5 earlier entries removed)");
     EXPECT_THAT(lines[1], ::testing::EndsWith(" = event 6"));
     EXPECT_THAT(lines[20], ::testing::EndsWith(" = event 25"));
-    EXPECT_THAT(lines[1], ::testing::MatchesRegex("Value: [0-9]{4}-[0-9]{2}-[0-9]{2}  : [0-9]{2}:[0-9]{2}:[0-9]{2} = event 6"));
+    EXPECT_THAT(lines[1],
+                ::testing::MatchesRegex("Value: [0-9]{4}-[0-9]{2}-[0-9]{2}  : [0-9]{2}:[0-9]{2}:[0-9]{2} = event 6"));
 }
 
 }  // namespace PatternSelectorTests

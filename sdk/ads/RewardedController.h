@@ -15,7 +15,9 @@ public:
     }
 
 protected:
-    std::shared_ptr<IRewardedAdResult> GetDefaultResult() override { return std::make_shared<RewardedAdResult>(currentPlacement); }
+    std::shared_ptr<IRewardedAdResult> GetDefaultResult() override {
+        return std::make_shared<RewardedAdResult>(currentPlacement);
+    }
 };
 
 }  // namespace Vantorin::Advertisements::Rewarded

@@ -34,7 +34,8 @@ public:
     std::vector<std::string> shows;
 
     std::shared_ptr<T> CurrentResult() override {
-        if (!result) result = std::make_shared<Record>(preparedPlacements.empty() ? std::string() : preparedPlacements.back());
+        if (!result)
+            result = std::make_shared<Record>(preparedPlacements.empty() ? std::string() : preparedPlacements.back());
         return result;
     }
     void Initialize() override { ++initializes; }
@@ -47,7 +48,9 @@ public:
         if (onPrepare == PrepareAnswer::FailAtOnce) FailLoad();
     }
     void Show(const std::string& placement) override { shows.push_back(placement); }
-    void Show(const std::string& placement, const std::string& customData) override { shows.push_back(placement + "|" + customData); }
+    void Show(const std::string& placement, const std::string& customData) override {
+        shows.push_back(placement + "|" + customData);
+    }
     bool IsReady() const override { return State() == Ads::AdState::Ready; }
     double ExpectedRevenue() const override { return expectedRevenue; }
 
@@ -81,7 +84,9 @@ public:
     std::vector<std::string> updatedPlacements;
     std::vector<std::pair<std::string, std::string>> trackingParameters;
 
-    void AddTrackingParameter(const std::string& key, const std::string& value) override { trackingParameters.emplace_back(key, value); }
+    void AddTrackingParameter(const std::string& key, const std::string& value) override {
+        trackingParameters.emplace_back(key, value);
+    }
     bool IsOfflineFill() const override { return offlineFill; }
     bool RequiresPreparationCompletion() const override { return requiresPreparationCompletion; }
     void UpdatePlacement(const std::string& placement) override { updatedPlacements.push_back(placement); }

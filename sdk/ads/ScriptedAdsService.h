@@ -52,7 +52,9 @@ public:
     Provider currentProvider;
     Provider CurrentProvider() const override { return currentProvider; }
     const std::vector<Provider>& Providers() const override { return providers; }
-    void Initialize(std::vector<Provider> supplied, std::shared_ptr<Ads::ISelector<Result>>) override { providers = std::move(supplied); }
+    void Initialize(std::vector<Provider> supplied, std::shared_ptr<Ads::ISelector<Result>>) override {
+        providers = std::move(supplied);
+    }
 
     ::Engine::Event<>& Ready() override { return readyEvent; }
     ::Engine::Event<>& PrepareFailed() override { return prepareFailed; }
@@ -86,7 +88,8 @@ public:
     void Finish() { RaiseFinished(Ads::InterstitialAdResult(Ads::DefaultPlacement)); }
 };
 
-class ScriptedRewarded final : public ScriptedUnit<Ads::IRewardedController, Ads::IRewardedAdResult, Ads::RewardedAdResult> {
+class ScriptedRewarded final
+    : public ScriptedUnit<Ads::IRewardedController, Ads::IRewardedAdResult, Ads::RewardedAdResult> {
 public:
     void Finish(bool rewarded) {
         Ads::RewardedAdResult result(Ads::DefaultPlacement);

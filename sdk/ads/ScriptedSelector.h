@@ -48,8 +48,10 @@ public:
         call.immediate = immediate;
         call.token = std::move(cancellationToken);
         calls.push_back(call);
-        if (mode == Answer::Throw) return ::Engine::Tasks::FromException<Provider>(std::make_exception_ptr(std::runtime_error(failure)));
-        if (mode == Answer::FirstCandidate) return ::Engine::Tasks::FromResult(call.candidates.empty() ? Provider() : call.candidates.front());
+        if (mode == Answer::Throw)
+            return ::Engine::Tasks::FromException<Provider>(std::make_exception_ptr(std::runtime_error(failure)));
+        if (mode == Answer::FirstCandidate)
+            return ::Engine::Tasks::FromResult(call.candidates.empty() ? Provider() : call.candidates.front());
         return call.answer.Task();
     }
     void OnFinished(const T&) override { ++finished; }

@@ -18,16 +18,17 @@ const ReasonTexts* TextsOf(SelectionReason reason) {
     static const ReasonTexts patternFill{"PatternFill", "pattern-fill", "cp_pattern_fill"};
     static const ReasonTexts fallbackFill{"FallbackFill", "fallback-fill", "cp_fallback_fill"};
     static const ReasonTexts offlineFill{"OfflineFill", "offline-fill", "cp_offline_fill"};
-    static const ReasonTexts misconfigurationFill{"MisconfigurationFill", "misconfiguration-fill", "cp_misconfiguration_fill"};
+    static const ReasonTexts misconfigurationFill{"MisconfigurationFill", "misconfiguration-fill",
+                                                  "cp_misconfiguration_fill"};
     switch (reason) {
-    case SelectionReason::CrossPromoNotSelected: return &notSelected;
-    case SelectionReason::PreFill: return &preFill;
-    case SelectionReason::NoFill: return &noFill;
-    case SelectionReason::EcpmFill: return &ecpmFill;
-    case SelectionReason::PatternFill: return &patternFill;
-    case SelectionReason::FallbackFill: return &fallbackFill;
-    case SelectionReason::OfflineFill: return &offlineFill;
-    case SelectionReason::MisconfigurationFill: return &misconfigurationFill;
+        case SelectionReason::CrossPromoNotSelected: return &notSelected;
+        case SelectionReason::PreFill: return &preFill;
+        case SelectionReason::NoFill: return &noFill;
+        case SelectionReason::EcpmFill: return &ecpmFill;
+        case SelectionReason::PatternFill: return &patternFill;
+        case SelectionReason::FallbackFill: return &fallbackFill;
+        case SelectionReason::OfflineFill: return &offlineFill;
+        case SelectionReason::MisconfigurationFill: return &misconfigurationFill;
     }
     return nullptr;
 }
@@ -51,12 +52,12 @@ std::string CrossPromoSelectionReasonExtensions::GetFirebaseEventName(SelectionR
 
 bool CrossPromoSelectionReasonExtensions::IsFallbackFill(SelectionReason reason) {
     switch (reason) {
-    case SelectionReason::PreFill:
-    case SelectionReason::NoFill:
-    case SelectionReason::FallbackFill:
-    case SelectionReason::OfflineFill:
-    case SelectionReason::MisconfigurationFill: return true;
-    default: return false;
+        case SelectionReason::PreFill:
+        case SelectionReason::NoFill:
+        case SelectionReason::FallbackFill:
+        case SelectionReason::OfflineFill:
+        case SelectionReason::MisconfigurationFill: return true;
+        default: return false;
     }
 }
 

@@ -15,7 +15,9 @@ bool DebugStateChanges() {
     return node && node->debugProviderStateChanges;
 }
 
-bool IsShowStep(AdState state) { return state == AdState::WillShow || state == AdState::Showing || state == AdState::Finished; }
+bool IsShowStep(AdState state) {
+    return state == AdState::WillShow || state == AdState::Showing || state == AdState::Finished;
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ void StateEventBase::SetState(AdState newState) {
     if (DebugStateChanges()) {
         const std::string name = ClassNameOf(this);
         if (IsShowStep(newState))
-            Log::InfoFormat("[Advertisements:{0}] SetState {1} subscribers={2}", name, ToString(newState), stateChanged.Count());
+            Log::InfoFormat("[Advertisements:{0}] SetState {1} subscribers={2}", name, ToString(newState),
+                            stateChanged.Count());
         if (newState == state)
             Log::InfoFormat("[Advertisements:{0}] Warning, state was already {1}", name, ToString(newState));
         else
@@ -38,8 +41,8 @@ void StateEventBase::SetState(AdState newState) {
 }
 
 void StateEventBase::SetStateWithoutNotify(AdState newState) {
-    Log::InfoFormat("[Advertisements:{0}] : {1} : {2}: was {3} [silent state change]", ClassNameOf(this), "SetState", ToString(newState),
-                    ToString(state));
+    Log::InfoFormat("[Advertisements:{0}] : {1} : {2}: was {3} [silent state change]", ClassNameOf(this), "SetState",
+                    ToString(newState), ToString(state));
     state = newState;
 }
 

@@ -46,7 +46,8 @@ std::string ToString(ConsentStatus status) {
 }
 
 std::string ToString(ConsentContextFlags flags) {
-    return FlagsText(flags, {{ConsentContextFlags::None, "None"}, {ConsentContextFlags::NoStrictAgeSignal, "NoStrictAgeSignal"}});
+    return FlagsText(
+        flags, {{ConsentContextFlags::None, "None"}, {ConsentContextFlags::NoStrictAgeSignal, "NoStrictAgeSignal"}});
 }
 
 }  // namespace Vantorin::Privacy

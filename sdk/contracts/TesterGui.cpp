@@ -20,11 +20,12 @@ bool FoldoutBranch::IsExpanded() const {
 }
 
 void RegisterTesterGuiInterfaceTypes() {
-    ::Engine::TypeRegistry::Instance().RegisterAssembly(TesterGuiInterfaceAssemblyName, [](::Engine::TypeRegistry::Unit& unit) {
-        unit.Interface<ITesterGUIFoldout>("Vantorin.TesterGUI.ITesterGUIFoldout");
-        unit.Interface<IStartOnTesterGUIServiceInitialize>("Vantorin.TesterGUI.IStartOnTesterGUIServiceInitialize");
-        unit.Interface<ICustomParameter>("Vantorin.TesterGUI.ICustomParameter");
-    });
+    ::Engine::TypeRegistry::Instance().RegisterAssembly(
+        TesterGuiInterfaceAssemblyName, [](::Engine::TypeRegistry::Unit& unit) {
+            unit.Interface<ITesterGUIFoldout>("Vantorin.TesterGUI.ITesterGUIFoldout");
+            unit.Interface<IStartOnTesterGUIServiceInitialize>("Vantorin.TesterGUI.IStartOnTesterGUIServiceInitialize");
+            unit.Interface<ICustomParameter>("Vantorin.TesterGUI.ICustomParameter");
+        });
 }
 
 }  // namespace Vantorin::TesterGUI
@@ -56,7 +57,8 @@ void ExecuteEvery(IElementFactory& factory, std::function<void()> toExecute, std
     ExecuteEvery(factory, std::move(toExecute), intervalMs, false);
 }
 
-void ExecuteEvery(IElementFactory& factory, std::function<void()> toExecute, std::int64_t intervalMs, bool onlyWhenExpanded) {
+void ExecuteEvery(IElementFactory& factory, std::function<void()> toExecute, std::int64_t intervalMs,
+                  bool onlyWhenExpanded) {
     const auto content = factory.Content();
     if (!content) return;
     // The step lives in the content's scheduler: it holds the branch weakly, never the factory.
@@ -67,17 +69,20 @@ void ExecuteEvery(IElementFactory& factory, std::function<void()> toExecute, std
     });
 }
 
-std::shared_ptr<::Engine::UI::Label> AddLabelTo(IElementFactory& factory, const std::string& text, VisualElement& target) {
+std::shared_ptr<::Engine::UI::Label> AddLabelTo(IElementFactory& factory, const std::string& text,
+                                                VisualElement& target) {
     return PlacedIn(target, factory.GetLabel(text));
 }
-std::shared_ptr<Elements::IProgressBar> AddProgressBarTo(IElementFactory& factory, const std::string& text, VisualElement& target) {
+std::shared_ptr<Elements::IProgressBar> AddProgressBarTo(IElementFactory& factory, const std::string& text,
+                                                         VisualElement& target) {
     return PlacedIn(target, factory.GetProgressBar(text));
 }
 std::shared_ptr<::Engine::UI::ButtonElement> AddButtonTo(IElementFactory& factory, const std::string& text,
                                                          std::function<void()> callback, VisualElement& target) {
     return PlacedIn(target, factory.GetButton(text, std::move(callback)));
 }
-std::shared_ptr<Foldouts::ILogFoldout> AddLogFoldoutTo(IElementFactory& factory, const std::string& text, VisualElement& target) {
+std::shared_ptr<Foldouts::ILogFoldout> AddLogFoldoutTo(IElementFactory& factory, const std::string& text,
+                                                       VisualElement& target) {
     return PlacedIn(target, factory.GetLogFoldout(text));
 }
 std::shared_ptr<IElementFactory> AddSubFactory(IElementFactory& factory, const std::string& name) {
@@ -86,21 +91,24 @@ std::shared_ptr<IElementFactory> AddSubFactory(IElementFactory& factory, const s
 std::shared_ptr<::Engine::UI::Label> AddLabel(IElementFactory& factory, const std::string& label) {
     return Placed(factory, factory.GetLabel(label));
 }
-std::shared_ptr<::Engine::UI::ButtonElement> AddButton(IElementFactory& factory, const std::string& label, std::function<void()> callback) {
+std::shared_ptr<::Engine::UI::ButtonElement> AddButton(IElementFactory& factory, const std::string& label,
+                                                       std::function<void()> callback) {
     return Placed(factory, factory.GetButton(label, std::move(callback)));
 }
 std::shared_ptr<::Engine::UI::ToggleElement> AddToggle(IElementFactory& factory, const std::string& label,
                                                        std::function<void(bool)> callback, bool defaultValue) {
     return Placed(factory, factory.GetToggle(label, std::move(callback), defaultValue));
 }
-std::shared_ptr<::Engine::UI::ToggleElement> AddToggle(IElementFactory& factory, const std::string& label, bool defaultValue,
-                                                       std::function<void(bool)> callback) {
+std::shared_ptr<::Engine::UI::ToggleElement> AddToggle(IElementFactory& factory, const std::string& label,
+                                                       bool defaultValue, std::function<void(bool)> callback) {
     return Placed(factory, factory.GetToggle(label, defaultValue, std::move(callback)));
 }
-std::shared_ptr<::Engine::UI::TextFieldElement> AddTextField(IElementFactory& factory, const std::string& textFieldLabel) {
+std::shared_ptr<::Engine::UI::TextFieldElement> AddTextField(IElementFactory& factory,
+                                                             const std::string& textFieldLabel) {
     return Placed(factory, factory.GetTextField(textFieldLabel));
 }
-std::shared_ptr<::Engine::UI::TextFieldElement> AddTextField(IElementFactory& factory, const std::string& textFieldLabel,
+std::shared_ptr<::Engine::UI::TextFieldElement> AddTextField(IElementFactory& factory,
+                                                             const std::string& textFieldLabel,
                                                              const std::string& initialValue,
                                                              std::function<void(const std::string&)> onChanged) {
     return Placed(factory, factory.GetTextField(textFieldLabel, initialValue, std::move(onChanged)));
@@ -108,16 +116,17 @@ std::shared_ptr<::Engine::UI::TextFieldElement> AddTextField(IElementFactory& fa
 std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label) {
     return Placed(factory, factory.GetSlider(label));
 }
-std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label, float defaultValue,
-                                                       std::function<void(float)> callback) {
+std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label,
+                                                       float defaultValue, std::function<void(float)> callback) {
     return Placed(factory, factory.GetSlider(label, defaultValue, std::move(callback)));
 }
-std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label, float lowValue,
-                                                       float highValue, float defaultValue) {
+std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label,
+                                                       float lowValue, float highValue, float defaultValue) {
     return Placed(factory, factory.GetSlider(label, lowValue, highValue, defaultValue));
 }
-std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label, float lowValue,
-                                                       float highValue, float defaultValue, std::function<void(float)> callback) {
+std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label,
+                                                       float lowValue, float highValue, float defaultValue,
+                                                       std::function<void(float)> callback) {
     return Placed(factory, factory.GetSlider(label, lowValue, highValue, defaultValue, std::move(callback)));
 }
 std::shared_ptr<::Engine::UI::DropdownElement> AddDropdownField(IElementFactory& factory, const std::string& label,
@@ -127,12 +136,14 @@ std::shared_ptr<::Engine::UI::DropdownElement> AddDropdownField(IElementFactory&
 }
 std::shared_ptr<::Engine::UI::DropdownElement> AddDropdownField(IElementFactory& factory, const std::string& label,
                                                                 std::function<void(const std::string&)> callback,
-                                                                std::vector<std::string> choices, const std::string& defaultValue) {
+                                                                std::vector<std::string> choices,
+                                                                const std::string& defaultValue) {
     return Placed(factory, factory.GetDropdownField(label, std::move(callback), std::move(choices), defaultValue));
 }
 std::shared_ptr<::Engine::UI::DropdownElement> AddDropdownField(IElementFactory& factory, const std::string& label,
                                                                 std::function<void(const std::string&)> callback,
-                                                                std::vector<std::string> choices, int defaultValueIndex) {
+                                                                std::vector<std::string> choices,
+                                                                int defaultValueIndex) {
     return Placed(factory, factory.GetDropdownField(label, std::move(callback), std::move(choices), defaultValueIndex));
 }
 std::shared_ptr<::Engine::UI::FoldoutElement> AddSubFoldout(IElementFactory& factory, const std::string& name) {
@@ -145,13 +156,15 @@ std::shared_ptr<::Engine::UI::FoldoutElement> AddConfirmation(IElementFactory& f
 Element AddCopiableValue(IElementFactory& factory, const std::string& label, const std::optional<std::string>& value) {
     return Placed(factory, factory.GetCopiableValue(label, value));
 }
-Element AddValueLabel(IElementFactory& factory, const std::string& label, const std::optional<std::string>& value, bool copyable) {
+Element AddValueLabel(IElementFactory& factory, const std::string& label, const std::optional<std::string>& value,
+                      bool copyable) {
     return Placed(factory, factory.GetValueLabel(label, value, copyable));
 }
 Element AddValueLabel(IElementFactory& factory, const std::string& label, const std::optional<std::string>& value) {
     return AddValueLabel(factory, label, value, false);
 }
-std::shared_ptr<Elements::IBoolStatusDisplay> AddBoolStatus(IElementFactory& factory, const std::string& name, bool value) {
+std::shared_ptr<Elements::IBoolStatusDisplay> AddBoolStatus(IElementFactory& factory, const std::string& name,
+                                                            bool value) {
     return Placed(factory, factory.GetBoolStatus(name, value));
 }
 std::shared_ptr<Elements::IProgressBar> AddProgressBar(IElementFactory& factory, const std::string& name) {

@@ -69,43 +69,47 @@ public:
     virtual std::shared_ptr<IElementFactory> GetSubFactory(const std::string& name) = 0;
     virtual std::shared_ptr<IElementFactory> GetFactory(Element element) = 0;
     virtual std::shared_ptr<::Engine::UI::Label> GetLabel(const std::string& label) = 0;
-    virtual std::shared_ptr<::Engine::UI::ButtonElement> GetButton(const std::string& label, std::function<void()> callback) = 0;
+    virtual std::shared_ptr<::Engine::UI::ButtonElement> GetButton(const std::string& label,
+                                                                   std::function<void()> callback) = 0;
     // Set to defaultValue before it is wired, so making it calls nothing.
-    virtual std::shared_ptr<::Engine::UI::ToggleElement> GetToggle(const std::string& label, std::function<void(bool)> callback,
+    virtual std::shared_ptr<::Engine::UI::ToggleElement> GetToggle(const std::string& label,
+                                                                   std::function<void(bool)> callback,
                                                                    bool defaultValue) = 0;
     virtual std::shared_ptr<::Engine::UI::ToggleElement> GetToggle(const std::string& label, bool defaultValue,
                                                                    std::function<void(bool)> callback) = 0;
     // Kept in the preference store under prefKey: starts at the stored value; a change calls callback, then stores.
     virtual std::shared_ptr<::Engine::UI::ToggleElement> GetToggle(const std::string& label, const std::string& prefKey,
-                                                                   std::function<void(bool)> callback, bool defaultValue) = 0;
+                                                                   std::function<void(bool)> callback,
+                                                                   bool defaultValue) = 0;
     virtual std::shared_ptr<::Engine::UI::TextFieldElement> GetTextField(const std::string& textFieldLabel) = 0;
-    virtual std::shared_ptr<::Engine::UI::TextFieldElement> GetTextField(const std::string& textFieldLabel,
-                                                                         const std::string& initialValue,
-                                                                         std::function<void(const std::string&)> onChanged) = 0;
+    virtual std::shared_ptr<::Engine::UI::TextFieldElement> GetTextField(
+        const std::string& textFieldLabel, const std::string& initialValue,
+        std::function<void(const std::string&)> onChanged) = 0;
     // Sliders show their value in round-trip form after the track.
     virtual std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label) = 0;
-    virtual std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label, float lowValue, float highValue,
-                                                                   float currentValue) = 0;
+    virtual std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label, float lowValue,
+                                                                   float highValue, float currentValue) = 0;
     // From min(defaultValue, 0) to max(defaultValue, 1).
     virtual std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label, float defaultValue,
                                                                    std::function<void(float)> callback) = 0;
     // Kept in the preference store under prefKey; 0 .. 1 widened to the value. A change stores, then calls back.
     virtual std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label, const std::string& prefKey,
-                                                                   float defaultValue, std::function<void(float)> callback) = 0;
-    virtual std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label, float lowValue, float highValue,
-                                                                   float currentValue, std::function<void(float)> callback) = 0;
+                                                                   float defaultValue,
+                                                                   std::function<void(float)> callback) = 0;
+    virtual std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label, float lowValue,
+                                                                   float highValue, float currentValue,
+                                                                   std::function<void(float)> callback) = 0;
     // The callback is required.
-    virtual std::shared_ptr<::Engine::UI::DropdownElement> GetDropdownField(const std::string& label,
-                                                                            std::function<void(const std::string&)> callback,
-                                                                            std::vector<std::string> choices) = 0;
+    virtual std::shared_ptr<::Engine::UI::DropdownElement> GetDropdownField(
+        const std::string& label, std::function<void(const std::string&)> callback,
+        std::vector<std::string> choices) = 0;
     // The first choice when defaultValue is none of them.
-    virtual std::shared_ptr<::Engine::UI::DropdownElement> GetDropdownField(const std::string& label,
-                                                                            std::function<void(const std::string&)> callback,
-                                                                            std::vector<std::string> choices,
-                                                                            const std::string& defaultValue) = 0;
-    virtual std::shared_ptr<::Engine::UI::DropdownElement> GetDropdownField(const std::string& label,
-                                                                            std::function<void(const std::string&)> callback,
-                                                                            std::vector<std::string> choices, int defaultValueIndex) = 0;
+    virtual std::shared_ptr<::Engine::UI::DropdownElement> GetDropdownField(
+        const std::string& label, std::function<void(const std::string&)> callback, std::vector<std::string> choices,
+        const std::string& defaultValue) = 0;
+    virtual std::shared_ptr<::Engine::UI::DropdownElement> GetDropdownField(
+        const std::string& label, std::function<void(const std::string&)> callback, std::vector<std::string> choices,
+        int defaultValueIndex) = 0;
     virtual std::shared_ptr<::Engine::UI::FoldoutElement> GetSubFoldout(const std::string& name) = 0;
     // A collapsed sub-foldout with "Cancel" (collapses it) and "Confirm" (calls confirmed, stays open).
     virtual std::shared_ptr<::Engine::UI::FoldoutElement> GetConfirmation(const std::string& foldoutName,
@@ -163,46 +167,58 @@ using ::Engine::UI::VisualElement;
 // toExecute at the content's next tick, then every intervalMs, while the toolkit runs the content's steps.
 void ExecuteEvery(IElementFactory& factory, std::function<void()> toExecute, std::int64_t intervalMs);
 // The same, skipped while onlyWhenExpanded is set and the factory's branch is not expanded.
-void ExecuteEvery(IElementFactory& factory, std::function<void()> toExecute, std::int64_t intervalMs, bool onlyWhenExpanded);
-std::shared_ptr<::Engine::UI::Label> AddLabelTo(IElementFactory& factory, const std::string& text, VisualElement& target);
-std::shared_ptr<Elements::IProgressBar> AddProgressBarTo(IElementFactory& factory, const std::string& text, VisualElement& target);
+void ExecuteEvery(IElementFactory& factory, std::function<void()> toExecute, std::int64_t intervalMs,
+                  bool onlyWhenExpanded);
+std::shared_ptr<::Engine::UI::Label> AddLabelTo(IElementFactory& factory, const std::string& text,
+                                                VisualElement& target);
+std::shared_ptr<Elements::IProgressBar> AddProgressBarTo(IElementFactory& factory, const std::string& text,
+                                                         VisualElement& target);
 std::shared_ptr<::Engine::UI::ButtonElement> AddButtonTo(IElementFactory& factory, const std::string& text,
                                                          std::function<void()> callback, VisualElement& target);
-std::shared_ptr<Foldouts::ILogFoldout> AddLogFoldoutTo(IElementFactory& factory, const std::string& text, VisualElement& target);
+std::shared_ptr<Foldouts::ILogFoldout> AddLogFoldoutTo(IElementFactory& factory, const std::string& text,
+                                                       VisualElement& target);
 std::shared_ptr<IElementFactory> AddSubFactory(IElementFactory& factory, const std::string& name);
 std::shared_ptr<::Engine::UI::Label> AddLabel(IElementFactory& factory, const std::string& label);
-std::shared_ptr<::Engine::UI::ButtonElement> AddButton(IElementFactory& factory, const std::string& label, std::function<void()> callback);
+std::shared_ptr<::Engine::UI::ButtonElement> AddButton(IElementFactory& factory, const std::string& label,
+                                                       std::function<void()> callback);
 std::shared_ptr<::Engine::UI::ToggleElement> AddToggle(IElementFactory& factory, const std::string& label,
                                                        std::function<void(bool)> callback, bool defaultValue);
-std::shared_ptr<::Engine::UI::ToggleElement> AddToggle(IElementFactory& factory, const std::string& label, bool defaultValue,
-                                                       std::function<void(bool)> callback);
-std::shared_ptr<::Engine::UI::TextFieldElement> AddTextField(IElementFactory& factory, const std::string& textFieldLabel);
-std::shared_ptr<::Engine::UI::TextFieldElement> AddTextField(IElementFactory& factory, const std::string& textFieldLabel,
+std::shared_ptr<::Engine::UI::ToggleElement> AddToggle(IElementFactory& factory, const std::string& label,
+                                                       bool defaultValue, std::function<void(bool)> callback);
+std::shared_ptr<::Engine::UI::TextFieldElement> AddTextField(IElementFactory& factory,
+                                                             const std::string& textFieldLabel);
+std::shared_ptr<::Engine::UI::TextFieldElement> AddTextField(IElementFactory& factory,
+                                                             const std::string& textFieldLabel,
                                                              const std::string& initialValue,
                                                              std::function<void(const std::string&)> onChanged);
 std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label);
-std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label, float defaultValue,
+std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label,
+                                                       float defaultValue, std::function<void(float)> callback);
+std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label,
+                                                       float lowValue, float highValue, float defaultValue);
+std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label,
+                                                       float lowValue, float highValue, float defaultValue,
                                                        std::function<void(float)> callback);
-std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label, float lowValue,
-                                                       float highValue, float defaultValue);
-std::shared_ptr<::Engine::UI::SliderElement> AddSlider(IElementFactory& factory, const std::string& label, float lowValue,
-                                                       float highValue, float defaultValue, std::function<void(float)> callback);
 std::shared_ptr<::Engine::UI::DropdownElement> AddDropdownField(IElementFactory& factory, const std::string& label,
                                                                 std::function<void(const std::string&)> callback,
                                                                 std::vector<std::string> choices);
 std::shared_ptr<::Engine::UI::DropdownElement> AddDropdownField(IElementFactory& factory, const std::string& label,
                                                                 std::function<void(const std::string&)> callback,
-                                                                std::vector<std::string> choices, const std::string& defaultValue);
+                                                                std::vector<std::string> choices,
+                                                                const std::string& defaultValue);
 std::shared_ptr<::Engine::UI::DropdownElement> AddDropdownField(IElementFactory& factory, const std::string& label,
                                                                 std::function<void(const std::string&)> callback,
-                                                                std::vector<std::string> choices, int defaultValueIndex);
+                                                                std::vector<std::string> choices,
+                                                                int defaultValueIndex);
 std::shared_ptr<::Engine::UI::FoldoutElement> AddSubFoldout(IElementFactory& factory, const std::string& name);
 std::shared_ptr<::Engine::UI::FoldoutElement> AddConfirmation(IElementFactory& factory, const std::string& foldoutName,
                                                               std::function<void()> confirmed);
 Element AddCopiableValue(IElementFactory& factory, const std::string& label, const std::optional<std::string>& value);
-Element AddValueLabel(IElementFactory& factory, const std::string& label, const std::optional<std::string>& value, bool copyable);
+Element AddValueLabel(IElementFactory& factory, const std::string& label, const std::optional<std::string>& value,
+                      bool copyable);
 Element AddValueLabel(IElementFactory& factory, const std::string& label, const std::optional<std::string>& value);
-std::shared_ptr<Elements::IBoolStatusDisplay> AddBoolStatus(IElementFactory& factory, const std::string& name, bool value);
+std::shared_ptr<Elements::IBoolStatusDisplay> AddBoolStatus(IElementFactory& factory, const std::string& name,
+                                                            bool value);
 std::shared_ptr<Elements::IProgressBar> AddProgressBar(IElementFactory& factory, const std::string& name);
 std::shared_ptr<Foldouts::ILogFoldout> AddLogFoldout(IElementFactory& factory, const std::string& name);
 Element AddRoundedBox(IElementFactory& factory);

@@ -31,7 +31,8 @@ std::shared_ptr<AdData> AdData::FromWaterfallEntry(const WaterfallEntry& entry) 
         auto html = std::make_shared<Asset>();
         html->RemoteUri = entry.hostAssetUrl;
         std::shared_ptr<Asset> video;
-        if (const auto found = entry.contentAssetsUrl.find(Content::VideoAssetKey); found != entry.contentAssetsUrl.end()) {
+        if (const auto found = entry.contentAssetsUrl.find(Content::VideoAssetKey);
+            found != entry.contentAssetsUrl.end()) {
             video = std::make_shared<Asset>();
             video->RemoteUri = found->second;
         }
@@ -41,7 +42,8 @@ std::shared_ptr<AdData> AdData::FromWaterfallEntry(const WaterfallEntry& entry) 
 }
 
 std::shared_ptr<Content> AdData::CurrentContent() const {
-    if (contents.empty() || ContentIndex < 0 || static_cast<std::size_t>(ContentIndex) >= contents.size()) return nullptr;
+    if (contents.empty() || ContentIndex < 0 || static_cast<std::size_t>(ContentIndex) >= contents.size())
+        return nullptr;
     return contents[static_cast<std::size_t>(ContentIndex)];
 }
 
@@ -52,7 +54,9 @@ void AdData::RotateContent() {
 
 namespace {
 
-bool AssetPresent(const std::shared_ptr<Asset>& asset) { return !asset || asset->RemoteUri.empty() || !asset->LocalUri.empty(); }
+bool AssetPresent(const std::shared_ptr<Asset>& asset) {
+    return !asset || asset->RemoteUri.empty() || !asset->LocalUri.empty();
+}
 
 std::optional<std::string> Remote(const std::shared_ptr<Asset>& asset) {
     return asset ? std::optional<std::string>(asset->RemoteUri) : std::nullopt;

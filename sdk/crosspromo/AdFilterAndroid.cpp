@@ -11,8 +11,8 @@ namespace Vantorin::CrossPromo {
 namespace {
 
 void WarnCheckFailed(const char* filter, const std::exception& error) {
-    Log::WarningFormat("Caught exception in {0} while attempting to check if an app is installed! Exception {1}", filter,
-                       std::string(error.what()));
+    Log::WarningFormat("Caught exception in {0} while attempting to check if an app is installed! Exception {1}",
+                       filter, std::string(error.what()));
 }
 
 }  // namespace

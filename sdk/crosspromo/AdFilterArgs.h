@@ -14,8 +14,8 @@ namespace Vantorin::CrossPromo {
 class AdFilterArgs : public IAdFilterArgs {
 public:
     AdFilterArgs() = default;
-    AdFilterArgs(std::string bundleId, std::string numericId, std::string advertisingIdentifier = {}, std::string idfv = {},
-                 std::string name = {})
+    AdFilterArgs(std::string bundleId, std::string numericId, std::string advertisingIdentifier = {},
+                 std::string idfv = {}, std::string name = {})
         : bundleId(std::move(bundleId)),
           numericId(std::move(numericId)),
           advertisingIdentifier(std::move(advertisingIdentifier)),
@@ -33,7 +33,9 @@ public:
     std::string BundleId() const override { return bundleId; }
     std::string NumericId() const override { return numericId; }
 
-    bool operator==(const AdFilterArgs& other) const { return bundleId == other.bundleId && numericId == other.numericId; }
+    bool operator==(const AdFilterArgs& other) const {
+        return bundleId == other.bundleId && numericId == other.numericId;
+    }
     // The stored form of the hash: both fields' string hashes multiplied, in wrapping 32-bit arithmetic.
     std::int32_t GetHashCode() const;
 };

@@ -22,7 +22,8 @@ bool HasRemote(const std::shared_ptr<Asset>& asset) { return asset && !asset->Re
 
 }  // namespace
 
-bool AdQueue::IsAdReadyAtIndex(std::int32_t index, bool addToNotReady, bool requireHostContent, bool requireAssetContent) {
+bool AdQueue::IsAdReadyAtIndex(std::int32_t index, bool addToNotReady, bool requireHostContent,
+                               bool requireAssetContent) {
     const auto& ad = queue[static_cast<std::size_t>(index)];
     const auto content = ad->CurrentContent();
     if (requireHostContent && !HasRemote(content ? content->HtmlAsset() : nullptr)) return false;
@@ -74,7 +75,8 @@ bool AdQueue::IsNextAdAvailable(bool requireHostContent, bool requireAssetConten
 }
 
 void AdQueue::Advance() {
-    if (currentAdIndex >= 0 && currentAdIndex < Size()) queue[static_cast<std::size_t>(currentAdIndex)]->RotateContent();
+    if (currentAdIndex >= 0 && currentAdIndex < Size())
+        queue[static_cast<std::size_t>(currentAdIndex)]->RotateContent();
     ++currentAdIndex;
     QueueNextAdForDownload();
 }

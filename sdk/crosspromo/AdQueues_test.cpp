@@ -85,7 +85,8 @@ std::shared_ptr<Asset> MakeAsset(const std::optional<File>& file, std::shared_pt
     return asset;
 }
 
-WaterfallEntry Entry(std::string id, std::string placement, std::optional<File> video, std::optional<File> html = std::nullopt) {
+WaterfallEntry Entry(std::string id, std::string placement, std::optional<File> video,
+                     std::optional<File> html = std::nullopt) {
     WaterfallEntry entry;
     entry.internalId = id;
     entry.bundleId = id;
@@ -121,7 +122,8 @@ protected:
         Vantorin::Exceptions::Initialize(nullptr);
         hostService->Initialize();
         Vantorin::Core::SetServices({hostService, assets, service});
-        UseConfiguration(R"({"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false})");
+        UseConfiguration(
+            R"({"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false})");
         service->Initialize();
         service->AdFilter = filter;
     }
@@ -135,7 +137,8 @@ protected:
     }
     void UseConfiguration(const std::string& crossPromoMembers) {
         const std::string json = R"({"CrossPromo": )" + crossPromoMembers + "}";
-        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        Vantorin::Core::SetConfig(
+            std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
     }
     AssetsDownloadManager& Manager() { return *service->AssetsDownloadManager(); }
     std::shared_ptr<AdUnitControllerBase> Interstitials() {
@@ -143,7 +146,8 @@ protected:
     }
 
     Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     std::shared_ptr<ScriptedAssetsService> assets = std::make_shared<ScriptedAssetsService>();
     std::shared_ptr<CrossPromoService> service = std::make_shared<CrossPromoService>();
     std::shared_ptr<ScriptedFilter> filter = std::make_shared<ScriptedFilter>();
@@ -174,13 +178,15 @@ TEST_F(AdQueuesRun, QueuedAdsFromEntriesGetAFallbackCreativeTheStoreDefaultAndAs
     auto tracked = Entry("com.vantorin.docks", "default", Present("v.mp4"));
     tracked.clickUrls = {"https://t.test/c?x=1", "https://t.test/c2"};
     tracked.impressionUrls = {"https://t.test/i"};
-    tracked.contents[0]->VideoAsset()->AssetInfo = std::make_shared<AssetInfo>(AssetInfo{"video", "a 1", "clip&1.mp4", "9", false, false});
+    tracked.contents[0]->VideoAsset()->AssetInfo =
+        std::make_shared<AssetInfo>(AssetInfo{"video", "a 1", "clip&1.mp4", "9", false, false});
     const auto withInfo = AdData::FromWaterfallEntry(tracked);
     EXPECT_THAT(withInfo->ClickUrls(), ElementsAre("https://t.test/c?x=1&af_ad_id=a 1&af_ad=clip&1.mp4",
                                                    "https://t.test/c2&af_ad_id=a 1&af_ad=clip&1.mp4"));
     EXPECT_THAT(withInfo->ImpressionUrls(), ElementsAre("https://t.test/i&af_ad_id=a 1&af_ad=clip&1.mp4"));
     tracked.contents = {std::make_shared<Content>(nullptr, MakeAsset(Present("v.mp4")))};
-    EXPECT_THAT(AdData::FromWaterfallEntry(tracked)->ClickUrls(), ElementsAre("https://t.test/c?x=1", "https://t.test/c2"));
+    EXPECT_THAT(AdData::FromWaterfallEntry(tracked)->ClickUrls(),
+                ElementsAre("https://t.test/c?x=1", "https://t.test/c2"));
 }
 
 TEST_F(AdQueuesRun, DisplayedAdInfoCopiesKeepTheirFlagsButShareListsAndTheClickedSplitSet) {
@@ -202,9 +208,9 @@ TEST_F(AdQueuesRun, DisplayedAdInfoCopiesKeepTheirFlagsButShareListsAndTheClicke
     EXPECT_EQ(first->TrackingEvents(), second->TrackingEvents());
 
     const std::string text = info.ToString();
-    for (const char* part : {"placementIdentifier: level-end, ", "clickTrackingUrls [ https://t.test/c], ", "alreadyClicked: False, ",
-                             "alreadyClickedSplit [ com.vantorin.harbourrun], ", "additionalAssetParams: (null), ",
-                             "schemaUri: (null), ", "isMoreGames: False, "}) {
+    for (const char* part : {"placementIdentifier: level-end, ", "clickTrackingUrls [ https://t.test/c], ",
+                             "alreadyClicked: False, ", "alreadyClickedSplit [ com.vantorin.harbourrun], ",
+                             "additionalAssetParams: (null), ", "schemaUri: (null), ", "isMoreGames: False, "}) {
         SCOPED_TRACE(part);
         EXPECT_THAT(text, HasSubstr(part));
     }
@@ -216,12 +222,14 @@ TEST_F(AdQueuesRun, DisplayedAdInfoCopiesKeepTheirFlagsButShareListsAndTheClicke
 
 TEST_F(AdQueuesRun, TheChoiceSkipsAdsWithoutFilesQueuesTheirDownloadsAndTakesThemOnceReady) {
     const auto queue = QueueOf({Entry("a0", "default", Missing("https://cdn.test/v0.mp4")),
-                                Entry("a1", "default", Missing("https://cdn.test/v1.mp4")), Entry("a2", "default", Present("v2.mp4"))});
+                                Entry("a1", "default", Missing("https://cdn.test/v1.mp4")),
+                                Entry("a2", "default", Present("v2.mp4"))});
     LogCapture log;
     EXPECT_EQ(queue->GetNextReadyQueueElement(false, true), queue->Ads()[2]);
     EXPECT_THAT(queue->NotReadyElements(), ElementsAre(0, 1));
     EXPECT_THAT(assets->started, UnorderedElementsAre("https://cdn.test/v0.mp4", "https://cdn.test/v1.mp4"));
-    EXPECT_EQ(queue->GetNextReadyQueueElement(false, true), queue->Ads()[2]) << "the same ad until one recorded turns ready";
+    EXPECT_EQ(queue->GetNextReadyQueueElement(false, true), queue->Ads()[2])
+        << "the same ad until one recorded turns ready";
 
     ASSERT_TRUE(assets->Succeed("https://cdn.test/v0.mp4"));
     EXPECT_EQ(LocalVideoOf(queue->Ads()[0]), "Temp/v0.mp4");
@@ -234,7 +242,8 @@ TEST_F(AdQueuesRun, TheChoiceSkipsAdsWithoutFilesQueuesTheirDownloadsAndTakesThe
 TEST_F(AdQueuesRun, AdvanceRotatesTheCurrentCreativeAndStepsPastTheEndUntilTheNextChoiceWraps) {
     auto twoCreatives = Entry("a0", "default", Present("v0.mp4"));
     twoCreatives.contents.push_back(std::make_shared<Content>(nullptr, MakeAsset(Present("v0b.mp4"))));
-    const auto queue = QueueOf({twoCreatives, Entry("a1", "default", Present("v1.mp4")), Entry("a2", "default", Present("v2.mp4"))});
+    const auto queue =
+        QueueOf({twoCreatives, Entry("a1", "default", Present("v1.mp4")), Entry("a2", "default", Present("v2.mp4"))});
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(queue->GetNextReadyQueueElement(false, true), queue->Ads()[static_cast<std::size_t>(i)]);
@@ -257,10 +266,12 @@ TEST_F(AdQueuesRun, AnInstalledGameIsSkippedByTheChoiceAndTheDownloadsUnlessItsA
         const auto chosen = QueueOf({installedReady, Entry("a1", "default", Present("v1.mp4"))});
         EXPECT_EQ(chosen->GetNextReadyQueueElement(false, true), chosen->Ads()[ignore ? 0 : 1]);
 
-        auto installedMissing = Entry("com.installed", "default", Missing(std::string("https://cdn.test/vi-") + (ignore ? "1" : "0")));
+        auto installedMissing =
+            Entry("com.installed", "default", Missing(std::string("https://cdn.test/vi-") + (ignore ? "1" : "0")));
         installedMissing.ignoreWhitelist = ignore;
         assets->started.clear();
-        QueueOf({installedMissing, Entry("a1", "default", Missing("https://cdn.test/v1-" + std::to_string(ignore)))})->QueueNextAdForDownload();
+        QueueOf({installedMissing, Entry("a1", "default", Missing("https://cdn.test/v1-" + std::to_string(ignore)))})
+            ->QueueNextAdForDownload();
         ASSERT_EQ(assets->started.size(), 1u);
         EXPECT_EQ(assets->started[0], ignore ? "https://cdn.test/vi-1" : "https://cdn.test/v1-0");
     }
@@ -284,7 +295,8 @@ TEST_F(AdQueuesRun, TheChoiceAsksForTheRequiredFilesAndCountsAFileWithoutAnAddre
         {"video only, page required", std::nullopt, Present("v.mp4"), true, false, false},
         {"video without address, page required", Present("h.html"), File{"", ""}, true, false, true},
         {"video without address, content required", Present("h.html"), File{"", ""}, false, true, false},
-        {"page still missing, content required", Missing("https://cdn.test/h.html"), Present("v.mp4"), false, true, false},
+        {"page still missing, content required", Missing("https://cdn.test/h.html"), Present("v.mp4"), false, true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,12 +308,15 @@ TEST_F(AdQueuesRun, TheChoiceAsksForTheRequiredFilesAndCountsAFileWithoutAnAddre
 
 // ---- download manager ----
 
-std::shared_ptr<AdData> VideoAd(const std::string& url) { return AdData::FromWaterfallEntry(Entry("g", "default", Missing(url))); }
+std::shared_ptr<AdData> VideoAd(const std::string& url) {
+    return AdData::FromWaterfallEntry(Entry("g", "default", Missing(url)));
+}
 
 TEST_F(AdQueuesRun, ThreeFilesDownloadAtOnceAndAFileAskedForAgainWhileWaitingMovesForward) {
     std::vector<std::shared_ptr<AdData>> ads;
     for (const char* url : {"f1", "f2", "f3", "f4", "f5"}) ads.push_back(VideoAd(url));
-    for (std::size_t i = 0; i < 5; ++i) Manager().QueueAssetDownload(ads[i]->remoteContentAssetUrl().value(), true, ads[i], 2);
+    for (std::size_t i = 0; i < 5; ++i)
+        Manager().QueueAssetDownload(ads[i]->remoteContentAssetUrl().value(), true, ads[i], 2);
     EXPECT_THAT(assets->started, ElementsAre("f1", "f2", "f3"));
     EXPECT_TRUE(Manager().IsQueued("f4"));
     EXPECT_EQ(Manager().QueuedPriority("f5"), 2.0f);
@@ -329,7 +344,6 @@ TEST_F(AdQueuesRun, ACachedOrDownloadedFileReachesTheAdInsideTheRequest) {
     Manager().QueueAssetDownload("cached", true, later, 2);
     EXPECT_EQ(LocalVideoOf(later), "Temp/cached");
     EXPECT_THAT(assets->started, ElementsAre("cached")) << "no second download";
-
 }
 
 TEST_F(AdQueuesRun, ManyCachedFilesWaitingBehindADownloadStartInRequestOrderWithoutRecursing) {
@@ -386,7 +400,8 @@ TEST_F(AdQueuesRun, ASuccessForAnUnknownAddressWarnsAndStillFreesItsSlot) {
     Manager().QueueAssetDownload("f2", true, VideoAd("f2"), 2);
     LogCapture log;
     ASSERT_TRUE(assets->Succeed("f1", "https://elsewhere.test/f9"));
-    EXPECT_TRUE(log.Contains(LogType::Warning, "[CP] Could not find matching request for url https://elsewhere.test/f9"));
+    EXPECT_TRUE(
+        log.Contains(LogType::Warning, "[CP] Could not find matching request for url https://elsewhere.test/f9"));
     EXPECT_EQ(LocalVideoOf(ad), "");
     EXPECT_THAT(assets->started, ElementsAre("f1", "f2"));
 }
@@ -411,8 +426,10 @@ TEST_F(AdQueuesRun, ADeliveryFillsThePlacementsQueuesAndPrewarmsEveryQueueOfTheU
     Manager().SetMaximumActiveDownloads(0);
     const auto controller = Interstitials();
     EXPECT_FALSE(controller->IsAvailable());
-    std::vector<WaterfallEntry> entries = {Entry("d0", "default", Missing("d0")), Entry("d1", "default", Missing("d1"))};
-    for (int i = 0; i < 5; ++i) entries.push_back(Entry("o" + std::to_string(i), "offline", Missing("o" + std::to_string(i))));
+    std::vector<WaterfallEntry> entries = {Entry("d0", "default", Missing("d0")),
+                                           Entry("d1", "default", Missing("d1"))};
+    for (int i = 0; i < 5; ++i)
+        entries.push_back(Entry("o" + std::to_string(i), "offline", Missing("o" + std::to_string(i))));
     controller->SetWaterfallsData(entries);
     EXPECT_TRUE(controller->IsAvailable());
     ASSERT_EQ(controller->Queues().size(), 2u);
@@ -445,7 +462,8 @@ TEST_F(AdQueuesRun, AvailabilityFallsBackToTheDefaultPlacementsQueue) {
 
 TEST_F(AdQueuesRun, AdvancingWithoutAPlacementIsAMisuseThatMovesNoQueue) {
     InterstitialController controller;
-    controller.SetWaterfallsData({Entry("d0", "default", Present("d0.mp4")), Entry("d1", "default", Present("d1.mp4"))});
+    controller.SetWaterfallsData(
+        {Entry("d0", "default", Present("d0.mp4")), Entry("d1", "default", Present("d1.mp4"))});
     try {
         controller.AdvanceQueue("");
         ADD_FAILURE() << "raised while throwExceptions is on";
@@ -475,10 +493,12 @@ TEST_F(AdQueuesRun, AWebViewReportReachesTheCallbackOnTheMainThreadInTheNextFram
     auto received = std::make_shared<std::vector<Report>>();
     {
         // The handler object goes before the report arrives: the Android side still holds the proxy.
-        AndroidCallbackHandler handler([received](const std::string& adId, const std::string& eventId, const std::string& data) {
-            received->push_back({adId, eventId, data, Vantorin::Utility::ThreadUtility::IsMainThread()});
-        });
-        Engine::Android::JavaClass(SimulatedHouseAds::InterstitialClassName).CallStatic("SetAdEventListener", {handler.Proxy()});
+        AndroidCallbackHandler handler(
+            [received](const std::string& adId, const std::string& eventId, const std::string& data) {
+                received->push_back({adId, eventId, data, Vantorin::Utility::ThreadUtility::IsMainThread()});
+            });
+        Engine::Android::JavaClass(SimulatedHouseAds::InterstitialClassName)
+            .CallStatic("SetAdEventListener", {handler.Proxy()});
     }
     SimulatedHouseAds::QueueReport(SimulatedHouseAds::InterstitialClassName, "ad-7", "impression", R"({"data":[]})");
     Engine::Android::PlatformThread::Flush();
@@ -505,7 +525,8 @@ protected:
             }
             response.set_content("clip " + request.path, "video/mp4");
         });
-        server.server().Get(R"(/missing/(.*))", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        server.server().Get(R"(/missing/(.*))",
+                            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         server.Start();
         RegisterTestTypes();
         // The SDK's file paths follow this test's persistent folder.
@@ -520,7 +541,8 @@ protected:
         Vantorin::Core::SetServices({hostService, assets, service});
         const std::string json =
             R"({"CoreAssets": {"timeout": 5000}, "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false}})";
-        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        Vantorin::Core::SetConfig(
+            std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
         assets->Initialize();
         service->Initialize();
         service->AdFilter = nullptr;
@@ -557,7 +579,8 @@ protected:
     std::mutex hitsMutex;
     std::map<std::string, int> hits;
     Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     std::shared_ptr<Vantorin::Assets::AssetsService> assets = std::make_shared<Vantorin::Assets::AssetsService>();
     std::shared_ptr<CrossPromoService> service = std::make_shared<CrossPromoService>();
 };
@@ -565,11 +588,12 @@ protected:
 TEST_F(AdQueuesOnALocalServer, ADeliveredInterstitialBecomesAvailableOnceItsFileArrivesAndOfflineAsksTheOfflineQueue) {
     LogCapture log;
     const std::string missing = server.Url("/missing/clip.mp4");
-    Interstitials()->SetWaterfallsData(
-        {Entry("com.vantorin.docks", "default", Missing(server.Url("/v/docks.mp4"))), Entry("com.vantorin.quay", "offline", Missing(missing))});
+    Interstitials()->SetWaterfallsData({Entry("com.vantorin.docks", "default", Missing(server.Url("/v/docks.mp4"))),
+                                        Entry("com.vantorin.quay", "offline", Missing(missing))});
     EXPECT_FALSE(service->IsAdAvailable(AdUnit::Interstitial));
     ASSERT_TRUE(WaitFor([&] { return service->IsAdAvailable(AdUnit::Interstitial); })) << log.Text();
-    ASSERT_TRUE(WaitFor([&] { return log.Contains(LogType::Error, "[CP] Could not download asset " + missing + " with error "); }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return log.Contains(LogType::Error, "[CP] Could not download asset " + missing + " with error "); }));
     EXPECT_FALSE(service->GetAd(AdUnit::Interstitial)) << "an interstitial needs its HTML page";
 
     NetworkHandler::SetOffline(true);
@@ -580,7 +604,8 @@ TEST_F(AdQueuesOnALocalServer, CompletionsChoicesAndPlatformReportsInterleaveAnd
     constexpr int Files = 20, Ads = 40, Reports = 300;
     std::vector<WaterfallEntry> entries;
     for (int i = 0; i < Ads; ++i)
-        entries.push_back(Entry("g" + std::to_string(i), "default", Missing(server.Url("/v/" + std::to_string(i % Files) + ".mp4"))));
+        entries.push_back(
+            Entry("g" + std::to_string(i), "default", Missing(server.Url("/v/" + std::to_string(i % Files) + ".mp4"))));
     const auto controller = Interstitials();
     controller->SetWaterfallsData(entries);
 
@@ -595,8 +620,10 @@ TEST_F(AdQueuesOnALocalServer, CompletionsChoicesAndPlatformReportsInterleaveAnd
         ++*reports;
     });
     using Engine::Android::SimulatedHouseAds;
-    Engine::Android::JavaClass(SimulatedHouseAds::InterstitialClassName).CallStatic("SetAdEventListener", {handler.Proxy()});
-    for (int i = 0; i < Reports; ++i) SimulatedHouseAds::QueueReport(SimulatedHouseAds::InterstitialClassName, "ad", "impression", "{}", i % 40);
+    Engine::Android::JavaClass(SimulatedHouseAds::InterstitialClassName)
+        .CallStatic("SetAdEventListener", {handler.Proxy()});
+    for (int i = 0; i < Reports; ++i)
+        SimulatedHouseAds::QueueReport(SimulatedHouseAds::InterstitialClassName, "ad", "impression", "{}", i % 40);
 
     const auto allHaveFiles = [&] {
         for (const auto& ad : controller->Queues().at("default")->Ads())
@@ -612,7 +639,9 @@ TEST_F(AdQueuesOnALocalServer, CompletionsChoicesAndPlatformReportsInterleaveAnd
     EXPECT_EQ(fetched.size(), static_cast<std::size_t>(Files));
     for (const auto& [path, count] : fetched) EXPECT_EQ(count, 1) << path;
     const auto& ads = controller->Queues().at("default")->Ads();
-    for (int i = 0; i < Ads; ++i) EXPECT_EQ(LocalVideoOf(ads[static_cast<std::size_t>(i)]), LocalVideoOf(ads[static_cast<std::size_t>(i % Files)]));
+    for (int i = 0; i < Ads; ++i)
+        EXPECT_EQ(LocalVideoOf(ads[static_cast<std::size_t>(i)]),
+                  LocalVideoOf(ads[static_cast<std::size_t>(i % Files)]));
 }
 
 }  // namespace AdQueuesTests

@@ -11,7 +11,9 @@ namespace Vantorin::CrossPromo {
 
 std::string AdUnitControllerBase::DefaultPlacement() const {
     const auto config = Core::Config();
-    const auto node = config ? config->GetDeserializedPropertyTree<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigNodeKey) : nullptr;
+    const auto node =
+        config ? config->GetDeserializedPropertyTree<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigNodeKey)
+               : nullptr;
     const auto configuration = node ? node->GetAdUnitConfiguration(SupportedAdUnit()) : nullptr;
     return configuration ? configuration->defaultPlacementIdentifier : std::string();
 }

@@ -8,7 +8,8 @@
 
 namespace Vantorin::CrossPromo {
 
-using AndroidAdEventReceivedDelegate = std::function<void(const std::string& adId, const std::string& eventId, const std::string& data)>;
+using AndroidAdEventReceivedDelegate =
+    std::function<void(const std::string& adId, const std::string& eventId, const std::string& data)>;
 
 // Our side of the house-ad web views' listener "com.prellix.crosspromotion.WebViewAdEventListener".
 // Reports arrive on the platform thread and reach the callback on the main thread, in arrival order
@@ -28,8 +29,8 @@ public:
     const std::shared_ptr<::Engine::Android::JavaProxy>& Proxy() const { return proxy; }
 
 private:
-    static void HandOver(const std::shared_ptr<const AndroidAdEventReceivedDelegate>& callback, std::string adId, std::string eventId,
-                         std::string data);
+    static void HandOver(const std::shared_ptr<const AndroidAdEventReceivedDelegate>& callback, std::string adId,
+                         std::string eventId, std::string data);
 
     std::shared_ptr<const AndroidAdEventReceivedDelegate> callback;
     std::shared_ptr<::Engine::Android::JavaProxy> proxy;

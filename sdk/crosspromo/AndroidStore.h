@@ -25,7 +25,8 @@ public:
     static void OpenAppDirectly(const std::string& bundleId);
 
     // The store link of the game in the vendor's store; public for the store-link tests.
-    static std::string GetStoreLink(const std::string& bundleId, const std::string& vendorBundleId, const std::string& utmSource);
+    static std::string GetStoreLink(const std::string& bundleId, const std::string& vendorBundleId,
+                                    const std::string& utmSource);
     // The name log lines give the running platform.
     static std::string PlatformName();
 };

@@ -10,8 +10,8 @@ namespace Vantorin::CrossPromo {
 
 // ---- requests ----
 
-void AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl, bool isContent, const std::shared_ptr<AdData>& element,
-                                               float priority) {
+void AssetsDownloadManager::QueueAssetDownload(const std::string& remoteUrl, bool isContent,
+                                               const std::shared_ptr<AdData>& element, float priority) {
     std::lock_guard lock(requestLock);
     if (const auto found = requests.find(remoteUrl); found != requests.end()) {
         const auto& request = found->second;
@@ -126,8 +126,9 @@ void AssetsDownloadManager::OnDownloadFailed(const std::shared_ptr<Assets::IAsse
     --activeDownloads;
     // Offline, every waiting file would fail the same way; they start with the next request.
     if (NetworkHandler::Offline()) return;
-    Log::ErrorFormat("[CP] Could not download asset {0} with error {1} status code {2}", done ? done->FileUrl() : std::string(),
-                     done ? done->Error() : std::string(), done ? done->StatusCode() : 0);
+    Log::ErrorFormat("[CP] Could not download asset {0} with error {1} status code {2}",
+                     done ? done->FileUrl() : std::string(), done ? done->Error() : std::string(),
+                     done ? done->StatusCode() : 0);
     ProcessNextQueueElement();
 }
 

@@ -22,7 +22,7 @@ namespace Vantorin::CrossPromo {
 class AssetRequest {
 public:
     std::string remoteUrl;
-    std::string localUrl;  // empty until downloaded
+    std::string localUrl;    // empty until downloaded
     bool isContent = false;  // a video (content) file, else an HTML (host) page
     bool isBeingDownloaded = false;
     // The ads waiting for the file, in request order; an ad may wait more than once.
@@ -45,7 +45,8 @@ public:
     void SetMaximumActiveDownloads(std::int32_t limit) { maximumActiveDownloads.store(limit); }
 
     // Registers `element` as waiting for the file and starts what the free download slots allow.
-    void QueueAssetDownload(const std::string& remoteUrl, bool isContent, const std::shared_ptr<AdData>& element, float priority);
+    void QueueAssetDownload(const std::string& remoteUrl, bool isContent, const std::shared_ptr<AdData>& element,
+                            float priority);
     // Empties the waiting queue; running downloads finish. Requests are kept, so the dropped files are
     // not fetched again either.
     void StopAllDownloads();

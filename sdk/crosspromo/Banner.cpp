@@ -12,9 +12,10 @@ namespace Vantorin::CrossPromo {
 using ::Engine::Android::JavaClass;
 using ::Engine::Android::JavaValue;
 
-Banner::Banner(std::string identifier, std::optional<std::string> localHostAssetUrl, std::optional<std::string> localContentAssetUrl,
-               CrossPromo::DisplayedAdInfo adInfo)
-    : WebViewAd(AdUnit::Banner, std::move(identifier), std::move(localHostAssetUrl), std::move(localContentAssetUrl), std::move(adInfo)) {
+Banner::Banner(std::string identifier, std::optional<std::string> localHostAssetUrl,
+               std::optional<std::string> localContentAssetUrl, CrossPromo::DisplayedAdInfo adInfo)
+    : WebViewAd(AdUnit::Banner, std::move(identifier), std::move(localHostAssetUrl), std::move(localContentAssetUrl),
+                std::move(adInfo)) {
     InitializeAndroidClassOnce();
 }
 
@@ -39,14 +40,16 @@ void Banner::Show() {
     if (!CanBeUsed()) return;
     const auto service = Core::GetService<CrossPromoService>();
     if (service && service->IsFullscreenAdCurrentlyDisplayed()) {
-        Log::Warning("[CP] Attempted to show a banner on top of a fullscreen ad. Cannot show a banner over the fullscreen ad.");
+        Log::Warning(
+            "[CP] Attempted to show a banner on top of a fullscreen ad. Cannot show a banner over the fullscreen ad.");
         ShowFailed.Raise();
         return;
     }
     PageValues values;
     values.Add("$asset_path_0$", "file://" + localContentAssetUrl.value_or(""));
     const std::string json = values.ToJson();
-    Log::InfoFormat("[CP] Show banner with id {0}. Host asset {1}. Contents:{2}.", identifier, localHostAssetUrl.value_or(""), json);
+    Log::InfoFormat("[CP] Show banner with id {0}. Host asset {1}. Contents:{2}.", identifier,
+                    localHostAssetUrl.value_or(""), json);
     ZqmShowBannerWithData(identifier, localHostAssetUrl, json);
 }
 
@@ -85,7 +88,8 @@ void Banner::ZqmShowBannerWithData(const std::string& bannerId, const std::optio
         callbackHandler = std::make_unique<AndroidCallbackHandler>(&BannerController::HandleAdEvent);
         webView.CallStatic("SetAdEventListener", {callbackHandler->Proxy()});
     }
-    webView.CallStatic("ShowBanner", {bannerId, htmlContentPath ? JavaValue(*htmlContentPath) : JavaValue(), displayContent});
+    webView.CallStatic("ShowBanner",
+                       {bannerId, htmlContentPath ? JavaValue(*htmlContentPath) : JavaValue(), displayContent});
 }
 
 void Banner::ZqmHideBanner() { JavaClass(AndroidClass).CallStatic("HideBanner"); }

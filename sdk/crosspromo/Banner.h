@@ -16,8 +16,8 @@ class Banner : public WebViewAd {
 public:
     static constexpr const char* AndroidClass = "com.prellix.crosspromotion.WebViewBanner";
 
-    Banner(std::string identifier, std::optional<std::string> localHostAssetUrl, std::optional<std::string> localContentAssetUrl,
-           CrossPromo::DisplayedAdInfo adInfo);
+    Banner(std::string identifier, std::optional<std::string> localHostAssetUrl,
+           std::optional<std::string> localContentAssetUrl, CrossPromo::DisplayedAdInfo adInfo);
 
     void Show() override;
     void Click() override;

@@ -14,7 +14,8 @@ namespace {
 // The extension of the address's last path segment, from its last dot; exact, so ".MP4" or a query
 // after the extension is not a match.
 bool IsMp4Address(std::string_view url) {
-    const std::string_view segment = url.substr(url.find_last_of('/') == std::string_view::npos ? 0 : url.find_last_of('/') + 1);
+    const std::string_view segment =
+        url.substr(url.find_last_of('/') == std::string_view::npos ? 0 : url.find_last_of('/') + 1);
     const std::size_t dot = segment.find_last_of('.');
     return dot != std::string_view::npos && segment.substr(dot) == ".mp4";
 }
@@ -102,7 +103,8 @@ void BannerController::HandleAdEvent(const std::string& adId, const std::string&
             Log::WarningFormat("[CP] Couldn't match banner on overriden event! Id: {0}.", adId);
     } else if (eventId == "unloaded") {
         Log::InfoFormat("[CP] Remove banner from banners. Id: {0}.", adId);
-        if (!controller->banners.erase(adId)) Log::WarningFormat("[CP] Couldn't match banner on unload event! Id: {0}.", adId);
+        if (!controller->banners.erase(adId))
+            Log::WarningFormat("[CP] Couldn't match banner on unload event! Id: {0}.", adId);
     } else if (eventId == "shown") {
         if (banner)
             banner->OnBannerExecuted(WebViewReports::ReadsAsTrue(data));

@@ -23,6 +23,8 @@ bool CachedRequests::RemoveRequest(const std::string& url) {
     return true;
 }
 
-bool CachedRequests::Contains(const std::string& url) const { return std::find(requests.begin(), requests.end(), url) != requests.end(); }
+bool CachedRequests::Contains(const std::string& url) const {
+    return std::find(requests.begin(), requests.end(), url) != requests.end();
+}
 
 }  // namespace Vantorin::CrossPromo

@@ -5,7 +5,6 @@
 #include "sdk/foundation/core/EngineBehaviourHostService.h"
 #include "sdk/foundation/logging/Log.h"
 
-
 namespace Vantorin::CrossPromo {
 
 namespace {
@@ -51,14 +50,19 @@ ClickTarget::ClickTarget() { httpClient.followRedirects = false; }
     return ::Engine::Tasks::FromResult(true);
 }
 
-::Engine::Task<bool> ClickTarget::ExecuteClick(AdUnit, std::shared_ptr<IAdInfo> adInfo, std::string, std::vector<std::string>) {
+::Engine::Task<bool> ClickTarget::ExecuteClick(AdUnit, std::shared_ptr<IAdInfo> adInfo, std::string,
+                                               std::vector<std::string>) {
     if (!Click.Empty()) Click.Raise(adInfo);
     return ::Engine::Tasks::FromResult(true);
 }
 
-::Engine::Task<std::string> ClickTarget::HandleRedirectClickEvent(std::string url) { return Walk(shared_from_this(), std::move(url)); }
+::Engine::Task<std::string> ClickTarget::HandleRedirectClickEvent(std::string url) {
+    return Walk(shared_from_this(), std::move(url));
+}
 
-::Engine::Task<std::string> ClickTarget::WalkAll(std::vector<std::string> urls) { return WalkEach(shared_from_this(), std::move(urls)); }
+::Engine::Task<std::string> ClickTarget::WalkAll(std::vector<std::string> urls) {
+    return WalkEach(shared_from_this(), std::move(urls));
+}
 
 // ---- the redirect walk ----
 
@@ -73,9 +77,12 @@ ClickTarget::ClickTarget() { httpClient.followRedirects = false; }
         }
         // No answer, or a redirect that names no target: the hop is held to be sent again.
         if (!answer.HasResponse() || (IsFollowedRedirect(answer.statusCode) && !location)) {
-            const std::string reason = answer.HasResponse() ? std::string("The redirect has no Location header.") : answer.errorMessage;
-            Log::InfoFormat("[CP] Exception on httpClient.SendAsync in click tracking is likely caused by connectivity issues. Exception: {0}",
-                            reason);
+            const std::string reason =
+                answer.HasResponse() ? std::string("The redirect has no Location header.") : answer.errorMessage;
+            Log::InfoFormat(
+                "[CP] Exception on httpClient.SendAsync in click tracking is likely caused by connectivity issues. "
+                "Exception: {0}",
+                reason);
             Log::InfoFormat("[CP] Cached a click tracking link: {0}", url);
             self->cachedRequests.AddRequest(url);
             co_return std::string();
@@ -86,12 +93,15 @@ ClickTarget::ClickTarget() { httpClient.followRedirects = false; }
             continue;
         }
         if (answer.statusCode == 200)
-            Log::InfoFormat("[CP] Click tracking succeeded with response code {0}. Url: {1}", StatusCodeName(answer.statusCode), url);
+            Log::InfoFormat("[CP] Click tracking succeeded with response code {0}. Url: {1}",
+                            StatusCodeName(answer.statusCode), url);
         else
-            Log::WarningFormat("[CP] Click tracking failed with response code {0}. Url: {1}", StatusCodeName(answer.statusCode), url);
+            Log::WarningFormat("[CP] Click tracking failed with response code {0}. Url: {1}",
+                               StatusCodeName(answer.statusCode), url);
         co_return std::string();
     }
-    Log::WarningFormat("[CP] Click tracking stopped after {0} redirects without reaching a store page. Url: {1}", MaximumRedirectHops, url);
+    Log::WarningFormat("[CP] Click tracking stopped after {0} redirects without reaching a store page. Url: {1}",
+                       MaximumRedirectHops, url);
     co_return std::string();
 }
 
@@ -121,7 +131,8 @@ void ClickTarget::StartReplay() {
         try {
             (void)co_await request.SendWebRequest();
         } catch (const std::exception& error) {
-            Log::WarningFormat("[CP] Sending the cached click tracking link {0} again failed: {1}", *url, std::string(error.what()));
+            Log::WarningFormat("[CP] Sending the cached click tracking link {0} again failed: {1}", *url,
+                               std::string(error.what()));
         }
     }
     self->isCacheRunning = false;

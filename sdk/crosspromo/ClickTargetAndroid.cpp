@@ -37,7 +37,9 @@ bool ClickTargetAndroid::MatchStoreUrl(const std::string& url) const {
     return url.find(std::string(AndroidStore::GooglePlayStoreHost) + "/store") != std::string::npos;
 }
 
-std::shared_ptr<ClickTargetAndroid> ClickTargetAndroid::Self() { return std::static_pointer_cast<ClickTargetAndroid>(shared_from_this()); }
+std::shared_ptr<ClickTargetAndroid> ClickTargetAndroid::Self() {
+    return std::static_pointer_cast<ClickTargetAndroid>(shared_from_this());
+}
 
 ::Engine::Task<bool> ClickTargetAndroid::ExecuteClick(AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo) {
     return Click(Self(), adUnit, std::move(adInfo));
@@ -48,7 +50,8 @@ std::shared_ptr<ClickTargetAndroid> ClickTargetAndroid::Self() { return std::sta
     return SplitClick(Self(), adUnit, std::move(adInfo), std::move(appId), std::move(trackingEndpoints));
 }
 
-::Engine::Task<bool> ClickTargetAndroid::Click(std::shared_ptr<ClickTargetAndroid> self, AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo) {
+::Engine::Task<bool> ClickTargetAndroid::Click(std::shared_ptr<ClickTargetAndroid> self, AdUnit adUnit,
+                                               std::shared_ptr<IAdInfo> adInfo) {
     try {
         if (!adInfo) throw std::invalid_argument("A click needs the displayed ad.");
         (void)co_await self->ClickTarget::ExecuteClick(adUnit, adInfo);
@@ -62,8 +65,9 @@ std::shared_ptr<ClickTargetAndroid> ClickTargetAndroid::Self() { return std::sta
     co_return false;
 }
 
-::Engine::Task<bool> ClickTargetAndroid::SplitClick(std::shared_ptr<ClickTargetAndroid> self, AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo,
-                                                    std::string appId, std::vector<std::string> trackingEndpoints) {
+::Engine::Task<bool> ClickTargetAndroid::SplitClick(std::shared_ptr<ClickTargetAndroid> self, AdUnit adUnit,
+                                                    std::shared_ptr<IAdInfo> adInfo, std::string appId,
+                                                    std::vector<std::string> trackingEndpoints) {
     try {
         if (!adInfo) throw std::invalid_argument("A click needs the displayed ad.");
         (void)co_await self->ClickTarget::ExecuteClick(adUnit, adInfo, appId, trackingEndpoints);

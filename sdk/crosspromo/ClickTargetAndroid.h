@@ -18,9 +18,11 @@ public:
     bool MatchStoreUrl(const std::string& url) const override;
 
 private:
-    static ::Engine::Task<bool> Click(std::shared_ptr<ClickTargetAndroid> self, AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo);
-    static ::Engine::Task<bool> SplitClick(std::shared_ptr<ClickTargetAndroid> self, AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo,
-                                           std::string appId, std::vector<std::string> trackingEndpoints);
+    static ::Engine::Task<bool> Click(std::shared_ptr<ClickTargetAndroid> self, AdUnit adUnit,
+                                      std::shared_ptr<IAdInfo> adInfo);
+    static ::Engine::Task<bool> SplitClick(std::shared_ptr<ClickTargetAndroid> self, AdUnit adUnit,
+                                           std::shared_ptr<IAdInfo> adInfo, std::string appId,
+                                           std::vector<std::string> trackingEndpoints);
     std::shared_ptr<ClickTargetAndroid> Self();
 };
 

@@ -15,7 +15,8 @@ public:
     bool MatchStoreUrl(const std::string&) const override { return false; }
 
 private:
-    static ::Engine::Task<bool> Click(std::shared_ptr<ClickTargetWeb> self, AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo);
+    static ::Engine::Task<bool> Click(std::shared_ptr<ClickTargetWeb> self, AdUnit adUnit,
+                                      std::shared_ptr<IAdInfo> adInfo);
 };
 
 }  // namespace Vantorin::CrossPromo

@@ -46,7 +46,9 @@ std::vector<std::string> Openings() {
     std::vector<std::string> texts;
     for (const auto& o : SimulatedHouseAds::StoreOpenings())
         texts.push_back(o.method + " " + (o.vendorBundleId.empty() ? "" : o.vendorBundleId + " ") + o.target +
-                        (o.method == "OpenDeeplinkWithIntent" ? std::string(o.overlayMode ? " true " : " false ") + o.ownPackageName : ""));
+                        (o.method == "OpenDeeplinkWithIntent"
+                             ? std::string(o.overlayMode ? " true " : " false ") + o.ownPackageName
+                             : ""));
     return texts;
 }
 
@@ -61,7 +63,8 @@ protected:
         Engine::Application::SetPlatform(Engine::DevicePlatform::Android);
         Engine::Application::SetIdentifier(OwnPackage);
         Engine::SystemBrowser::ClearRecord();
-        server.server().Get(".*", [this](const httplib::Request& request, httplib::Response& response) { Answer(request, response); });
+        server.server().Get(
+            ".*", [this](const httplib::Request& request, httplib::Response& response) { Answer(request, response); });
         server.Start();
     }
     ~CrossPromoClickTargetTest() override {
@@ -95,7 +98,8 @@ protected:
     std::string Url(const std::string& path) const { return server.Url(path); }
 
     Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     Engine::Testing::LocalHttpServer server;
     std::mutex mutex;
     std::map<std::string, int> hits;
@@ -137,11 +141,12 @@ TEST(CrossPromoStoreLinks, EachSupportedStoreHasItsLinkAndAnyOtherVendorIsRefuse
         const char* utm;
         const char* link;
     };
-    for (const auto& c : {Case{"com.sec.android.app.samsungapps", "x", "samsungapps://ProductDetail/a.b&utm_source=x"},
-                          Case{"com.sec.android.app.samsungapps", "", "samsungapps://ProductDetail/a.b"},
-                          Case{"com.android.vending", "", "https://play.google.com/store/apps/details?id=a.b"},
-                          Case{"com.android.vending", "y z", "https://play.google.com/store/apps/details?id=a.b&utm_source=y z"},
-                          Case{"com.amazon.venezia", "x", "https://www.amazon.com/gp/mas/dl/android?p=a.b&utm_source=x"}}) {
+    for (const auto& c :
+         {Case{"com.sec.android.app.samsungapps", "x", "samsungapps://ProductDetail/a.b&utm_source=x"},
+          Case{"com.sec.android.app.samsungapps", "", "samsungapps://ProductDetail/a.b"},
+          Case{"com.android.vending", "", "https://play.google.com/store/apps/details?id=a.b"},
+          Case{"com.android.vending", "y z", "https://play.google.com/store/apps/details?id=a.b&utm_source=y z"},
+          Case{"com.amazon.venezia", "x", "https://www.amazon.com/gp/mas/dl/android?p=a.b&utm_source=x"}}) {
         SCOPED_TRACE(std::string(c.vendor) + " / " + c.utm);
         EXPECT_EQ(AndroidStore::GetStoreLink("a.b", c.vendor, c.utm), c.link);
     }
@@ -167,7 +172,8 @@ TEST_F(CrossPromoClickTargetTest, TwoRedirectsToAStorePageOpenThatPageWithoutReq
     info->clicks = {Url("/r1"), Url("/ok")};
     LogCapture log;
     EXPECT_TRUE(Finish(android->ExecuteClick(AdUnit::Interstitial, info)));
-    EXPECT_THAT(Openings(), ElementsAre(std::string("OpenDeeplinkWithIntent com.android.vending ") + StorePage + " false " + OwnPackage));
+    EXPECT_THAT(Openings(), ElementsAre(std::string("OpenDeeplinkWithIntent com.android.vending ") + StorePage +
+                                        " false " + OwnPackage));
     EXPECT_EQ(Hits("/r1"), 1);
     EXPECT_EQ(Hits("/r2"), 1);
     // Later URLs are still fired.
@@ -182,12 +188,12 @@ TEST_F(CrossPromoClickTargetTest, WalksThatEndElsewhereYieldNoStorePage) {
         const char* warning;  // "" when none
         int hits;
     };
-    for (const auto& c : {Case{"/temporary", "[CP] Click tracking failed with response code TemporaryRedirect. Url: ", 1},
-                          Case{"/missing", "[CP] Click tracking failed with response code NotFound. Url: ", 1},
-                          Case{"/ok", "", 1},
-                          // Mended: a loop ends at the hop limit.
-                          Case{"/loop", "[CP] Click tracking stopped after 10 redirects without reaching a store page. Url: ",
-                               ClickTarget::MaximumRedirectHops}}) {
+    for (const auto& c :
+         {Case{"/temporary", "[CP] Click tracking failed with response code TemporaryRedirect. Url: ", 1},
+          Case{"/missing", "[CP] Click tracking failed with response code NotFound. Url: ", 1}, Case{"/ok", "", 1},
+          // Mended: a loop ends at the hop limit.
+          Case{"/loop", "[CP] Click tracking stopped after 10 redirects without reaching a store page. Url: ",
+               ClickTarget::MaximumRedirectHops}}) {
         SCOPED_TRACE(c.path);
         SimulatedHouseAds::Reset();
         auto info = std::make_shared<ScriptedAdInfo>();
@@ -195,7 +201,10 @@ TEST_F(CrossPromoClickTargetTest, WalksThatEndElsewhereYieldNoStorePage) {
         LogCapture log;
         EXPECT_TRUE(Finish(android->ExecuteClick(AdUnit::Banner, info)));
         // No store page found, not installed: the store link of the game.
-        EXPECT_THAT(Openings(), ElementsAre("Open com.android.vending https://play.google.com/store/apps/details?id=com.vantorin.harbourrun"));
+        EXPECT_THAT(
+            Openings(),
+            ElementsAre(
+                "Open com.android.vending https://play.google.com/store/apps/details?id=com.vantorin.harbourrun"));
         EXPECT_EQ(Hits(c.path), c.hits);
         if (*c.warning) {
             EXPECT_TRUE(log.Contains(LogType::Warning, c.warning + Url(c.path)));
@@ -216,7 +225,9 @@ TEST_F(CrossPromoClickTargetTest, AHopWithoutAnAnswerIsCachedAndSentAgainAfterTh
     const std::string closed = "http://127.0.0.1:" + std::to_string(Engine::Testing::UnusedLocalPort()) + "/c";
     info->clicks = {closed};
     EXPECT_TRUE(Finish(web->ExecuteClick(AdUnit::Banner, info)));
-    EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Exception on httpClient.SendAsync in click tracking is likely caused by connectivity issues. Exception: "));
+    EXPECT_TRUE(log.Contains(LogType::Log,
+                             "[CP] Exception on httpClient.SendAsync in click tracking is likely caused by "
+                             "connectivity issues. Exception: "));
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Cached a click tracking link: " + closed));
     EXPECT_EQ(web->CachedClickRequests().Count(), 2);
     EXPECT_FALSE(web->IsCacheRunning());
@@ -243,16 +254,43 @@ TEST_F(CrossPromoClickTargetTest, TheAndroidTargetOpensExactlyOneThingInItsOrder
         std::vector<std::string> store;
     };
     const std::vector<Case> cases = {
-        {"deeplink first", [&](ScriptedAdInfo& i) { i.deeplink = "game://x"; i.directClickLink = "https://direct"; i.clicks = {Url("/r1")}; },
-         {"game://x"}, {}},
-        {"then the direct link", [&](ScriptedAdInfo& i) { i.directClickLink = "https://direct"; i.clicks = {Url("/r1")}; }, {"https://direct"}, {}},
-        {"then the resolved store page", [&](ScriptedAdInfo& i) { i.clicks = {Url("/r1")}; i.storeUrl = "https://store"; },
-         {}, {std::string("OpenDeeplinkWithIntent com.android.vending ") + StorePage + " false " + OwnPackage}},
+        {"deeplink first",
+         [&](ScriptedAdInfo& i) {
+             i.deeplink = "game://x";
+             i.directClickLink = "https://direct";
+             i.clicks = {Url("/r1")};
+         },
+         {"game://x"},
+         {}},
+        {"then the direct link",
+         [&](ScriptedAdInfo& i) {
+             i.directClickLink = "https://direct";
+             i.clicks = {Url("/r1")};
+         },
+         {"https://direct"},
+         {}},
+        {"then the resolved store page",
+         [&](ScriptedAdInfo& i) {
+             i.clicks = {Url("/r1")};
+             i.storeUrl = "https://store";
+         },
+         {},
+         {std::string("OpenDeeplinkWithIntent com.android.vending ") + StorePage + " false " + OwnPackage}},
         {"then the store URL", [](ScriptedAdInfo& i) { i.storeUrl = "https://store"; }, {"https://store"}, {}},
-        {"then the store link when not installed", [](ScriptedAdInfo& i) { i.vendorBundleId = "com.amazon.venezia"; }, {},
+        {"then the store link when not installed",
+         [](ScriptedAdInfo& i) { i.vendorBundleId = "com.amazon.venezia"; },
+         {},
          {"Open com.amazon.venezia https://www.amazon.com/gp/mas/dl/android?p=com.vantorin.harbourrun"}},
-        {"else the installed game", [](ScriptedAdInfo& i) { i.isInstalled = true; }, {}, {"OpenAppDirectly com.vantorin.harbourrun"}},
-        {"clicked before: nothing fired, the store still opens", [&](ScriptedAdInfo& i) { i.alreadyClicked = true; i.clicks = {Url("/r1")}; }, {},
+        {"else the installed game",
+         [](ScriptedAdInfo& i) { i.isInstalled = true; },
+         {},
+         {"OpenAppDirectly com.vantorin.harbourrun"}},
+        {"clicked before: nothing fired, the store still opens",
+         [&](ScriptedAdInfo& i) {
+             i.alreadyClicked = true;
+             i.clicks = {Url("/r1")};
+         },
+         {},
          {"Open com.android.vending https://play.google.com/store/apps/details?id=com.vantorin.harbourrun"}},
     };
     int firedBefore = 0;
@@ -277,7 +315,9 @@ TEST_F(CrossPromoClickTargetTest, OffAndroidNothingOpensAndTheClickStillSucceeds
     auto info = std::make_shared<ScriptedAdInfo>();
     LogCapture log;
     EXPECT_TRUE(Finish(android->ExecuteClick(AdUnit::Banner, info)));
-    EXPECT_TRUE(log.Contains(LogType::Warning, "[CP] On Android platform native store would be opened. Not supported here. Platform: Desktop"));
+    EXPECT_TRUE(
+        log.Contains(LogType::Warning,
+                     "[CP] On Android platform native store would be opened. Not supported here. Platform: Desktop"));
     EXPECT_THAT(Openings(), IsEmpty());
     EXPECT_EQ(log.Count("[CP] Opening using store details com.vantorin.harbourrun"), 1);
 }
@@ -288,7 +328,9 @@ TEST_F(CrossPromoClickTargetTest, AnUnsupportedStoreOrAFailingBridgeMakeTheAndro
     info->webUrl = "https://harbourrun.example";
     LogCapture log;
     EXPECT_FALSE(Finish(android->ExecuteClick(AdUnit::Banner, info)));
-    EXPECT_TRUE(log.Contains(LogType::Error, "[CP] Could not execute target on Android due to exception: Store no supported! Vendor bundle id: X."));
+    EXPECT_TRUE(log.Contains(
+        LogType::Error,
+        "[CP] Could not execute target on Android due to exception: Store no supported! Vendor bundle id: X."));
     // The web target, asked next, opens the web page.
     EXPECT_TRUE(Finish(web->ExecuteClick(AdUnit::Banner, info)));
     EXPECT_THAT(Engine::SystemBrowser::OpenedUrls(), ElementsAre("https://harbourrun.example"));
@@ -296,19 +338,23 @@ TEST_F(CrossPromoClickTargetTest, AnUnsupportedStoreOrAFailingBridgeMakeTheAndro
     SimulatedHouseAds::SetFailure(SimulatedHouseAds::StoreClassName, "OpenAppDirectly", "no launcher");
     info->isInstalled = true;
     EXPECT_FALSE(Finish(android->ExecuteClick(AdUnit::Banner, info)));
-    EXPECT_TRUE(log.Contains(LogType::Error,
-                             "[CP] Could not execute target on Android due to exception: java.lang.RuntimeException: no launcher"));
+    EXPECT_TRUE(log.Contains(
+        LogType::Error,
+        "[CP] Could not execute target on Android due to exception: java.lang.RuntimeException: no launcher"));
     EXPECT_FALSE(Finish(android->ExecuteClick(AdUnit::Banner, nullptr)));
 }
 
 TEST_F(CrossPromoClickTargetTest, SplitClicksOpenTheStoreOfTheClickedGameOrOnlyRaiseClickOnTheWeb) {
     std::vector<std::string> raised;
-    const auto token = ClickTarget::Click.Add([&](std::shared_ptr<IAdInfo> info) { raised.push_back(info->BundleId()); });
+    const auto token =
+        ClickTarget::Click.Add([&](std::shared_ptr<IAdInfo> info) { raised.push_back(info->BundleId()); });
     auto info = std::make_shared<ScriptedAdInfo>();
     EXPECT_TRUE(Finish(android->ExecuteClick(AdUnit::Interstitial, info, "com.vantorin.other", {Url("/ok")})));
     EXPECT_TRUE(Finish(android->ExecuteClick(AdUnit::Interstitial, info, "com.vantorin.other", {Url("/r1")})));
-    EXPECT_THAT(Openings(), ElementsAre("Open com.android.vending https://play.google.com/store/apps/details?id=com.vantorin.other",
-                                        std::string("OpenDeeplinkWithIntent com.android.vending ") + StorePage + " false " + OwnPackage));
+    EXPECT_THAT(
+        Openings(),
+        ElementsAre("Open com.android.vending https://play.google.com/store/apps/details?id=com.vantorin.other",
+                    std::string("OpenDeeplinkWithIntent com.android.vending ") + StorePage + " false " + OwnPackage));
     EXPECT_TRUE(Finish(web->ExecuteClick(AdUnit::Interstitial, info, "com.vantorin.other", {Url("/missing")})));
     EXPECT_EQ(Hits("/missing"), 0);
     EXPECT_EQ(raised.size(), 3u);
@@ -350,8 +396,9 @@ TEST_F(CrossPromoAdFilterTest, AFailingBridgeCallLetsTheAdBeShown) {
     AdFilterAndroid filter;
     LogCapture log;
     EXPECT_TRUE(filter.IsTargetAppNotInstalled(AdFilterArgs("com.vantorin.harbourrun", "x")));
-    EXPECT_TRUE(log.Contains(LogType::Warning, "Caught exception in AdFilterAndroid while attempting to check if an app is installed! "
-                                               "Exception java.lang.SecurityException: not allowed"));
+    EXPECT_TRUE(log.Contains(LogType::Warning,
+                             "Caught exception in AdFilterAndroid while attempting to check if an app is installed! "
+                             "Exception java.lang.SecurityException: not allowed"));
     Engine::Android::SimulatedClasses::SetAbsent(Engine::Android::PlayerClassName);
     EXPECT_TRUE(filter.IsTargetAppNotInstalled(AdFilterArgs("com.vantorin.harbourrun", "x")));
 }

@@ -50,7 +50,8 @@ public:
     static constexpr const char* ConfigNodeKey = "CrossPromo";
     static constexpr const char* OfflineQueueName = "offline";
     static constexpr const char* VideoPauseJsCallString = "document.getElementById('main_video').pause();";
-    static constexpr const char* DefaultCrossPromoWaterfallSourceType = "Vantorin.CrossPromo.WaterfallSource.CrossPromoWaterfallSource";
+    static constexpr const char* DefaultCrossPromoWaterfallSourceType =
+        "Vantorin.CrossPromo.WaterfallSource.CrossPromoWaterfallSource";
     static constexpr const char* IosSchemaTranslationUrlDeprecation =
         "iosSchemaTranslationUrl is deprecated and will be removed in future versions.";
     static std::string ConfigKey() { return ConfigNodeKey; }
@@ -60,12 +61,15 @@ public:
     bool prepareQueuesOnInit = true;
     // Hours between two refreshes of every queue; 0 or less: no refresh.
     float waterfallsRefreshDelayHours = 12.0f;
-    std::shared_ptr<EmbeddedSquareAdUnitConfiguration> embeddedSquareConfiguration = std::make_shared<EmbeddedSquareAdUnitConfiguration>();
+    std::shared_ptr<EmbeddedSquareAdUnitConfiguration> embeddedSquareConfiguration =
+        std::make_shared<EmbeddedSquareAdUnitConfiguration>();
     std::shared_ptr<BannerAdUnitConfiguration> bannerConfiguration = std::make_shared<BannerAdUnitConfiguration>();
-    std::shared_ptr<InterstitialConfiguration> interstitialConfiguration = std::make_shared<InterstitialConfiguration>();
+    std::shared_ptr<InterstitialConfiguration> interstitialConfiguration =
+        std::make_shared<InterstitialConfiguration>();
     std::shared_ptr<RewardedConfiguration> rewardedConfiguration = std::make_shared<RewardedConfiguration>();
     std::shared_ptr<MoreGamesConfiguration> moreGamesConfiguration = std::make_shared<MoreGamesConfiguration>();
-    std::shared_ptr<InteractiveIconsConfiguration> interactiveIconsConfiguration = std::make_shared<InteractiveIconsConfiguration>();
+    std::shared_ptr<InteractiveIconsConfiguration> interactiveIconsConfiguration =
+        std::make_shared<InteractiveIconsConfiguration>();
     // Obsolete and read by nothing; kept so stored configurations still load.
     std::string iosSchemaTranslationUrl = "http://icons.vantorin-games.example/Schemes/com.qm.translation.csv";
     std::int32_t maximumConcurrentDownloads = 3;

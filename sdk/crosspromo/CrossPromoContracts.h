@@ -113,7 +113,8 @@ public:
 class IMoreGamesController {
 public:
     virtual ~IMoreGamesController() = default;
-    virtual void SetMoreGamesData(const std::string& contentUrl, const std::map<std::string, std::shared_ptr<IAdInfo>>& adInfos) = 0;
+    virtual void SetMoreGamesData(const std::string& contentUrl,
+                                  const std::map<std::string, std::shared_ptr<IAdInfo>>& adInfos) = 0;
     virtual void SetClickTarget(std::shared_ptr<IClickTarget> clickTarget) = 0;
 };
 
@@ -139,12 +140,13 @@ public:
     virtual void Initialize(ControllerLookup getAdController) = 0;
     virtual void PrepareQueueByName(const std::string& queueName, bool cache) = 0;
     virtual void Deinitialize() = 0;
-    virtual ::Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string promotedAppId, AdUnit adUnit,
-                                                                                        std::uint16_t fidelityType) = 0;
+    virtual ::Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string promotedAppId,
+                                                                                       AdUnit adUnit,
+                                                                                       std::uint16_t fidelityType) = 0;
     // Yields null when the queue carried no parameters for the unit.
-    virtual ::Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit adUnit, std::string queueName,
-                                                                                       ::Engine::CancellationToken cancellationToken,
-                                                                                       std::optional<double> timeoutSeconds) = 0;
+    virtual ::Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(
+        AdUnit adUnit, std::string queueName, ::Engine::CancellationToken cancellationToken,
+        std::optional<double> timeoutSeconds) = 0;
 };
 
 class IMoreGamesWaterfallSource {
@@ -162,9 +164,10 @@ public:
     virtual void Initialize() = 0;
     virtual void Deinitialize() = 0;
     virtual ::Engine::Task<bool> ExecuteImpression(AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo) = 0;
-    virtual ::Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> impressionEndpoints) = 0;
-    virtual ::Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> impressionEndpoints,
-                                                   bool processUrls) = 0;
+    virtual ::Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo> adInfo,
+                                                   std::vector<std::string> impressionEndpoints) = 0;
+    virtual ::Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo> adInfo,
+                                                   std::vector<std::string> impressionEndpoints, bool processUrls) = 0;
 };
 
 // Carries out a click on a displayed ad in one way (fire the tracking, open a store, a link, the

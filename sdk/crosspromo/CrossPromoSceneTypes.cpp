@@ -19,16 +19,17 @@ namespace Vantorin::CrossPromo {
 void RegisterCrossPromoSceneTypes() {
     using ::Engine::ComponentRegistry;
     using namespace InteractiveIconsUI;
-    ComponentRegistry::Register<InteractiveIconsUiOverlay>("Vantorin.CrossPromo.InteractiveIconsUI.InteractiveIconsUiOverlay", [](auto& f) {
-        f.Field("iconCount", &InteractiveIconsUiOverlay::iconCount)
-            .Field("showIconsOnStart", &InteractiveIconsUiOverlay::showIconsOnStart)
-            .Field("overrideIconSizeInLayout", &InteractiveIconsUiOverlay::overrideIconSizeInLayout)
-            .Field("iconSizeInMm", &InteractiveIconsUiOverlay::iconSizeInMm)
-            .Field("iconLayoutDocument", &InteractiveIconsUiOverlay::iconLayoutDocument)
-            .Operation("ShowAll", &InteractiveIconsUiOverlay::ShowAll)
-            .Operation("HideAll", &InteractiveIconsUiOverlay::HideAll)
-            .Operation("UnloadAll", &InteractiveIconsUiOverlay::UnloadAll);
-    });
+    ComponentRegistry::Register<InteractiveIconsUiOverlay>(
+        "Vantorin.CrossPromo.InteractiveIconsUI.InteractiveIconsUiOverlay", [](auto& f) {
+            f.Field("iconCount", &InteractiveIconsUiOverlay::iconCount)
+                .Field("showIconsOnStart", &InteractiveIconsUiOverlay::showIconsOnStart)
+                .Field("overrideIconSizeInLayout", &InteractiveIconsUiOverlay::overrideIconSizeInLayout)
+                .Field("iconSizeInMm", &InteractiveIconsUiOverlay::iconSizeInMm)
+                .Field("iconLayoutDocument", &InteractiveIconsUiOverlay::iconLayoutDocument)
+                .Operation("ShowAll", &InteractiveIconsUiOverlay::ShowAll)
+                .Operation("HideAll", &InteractiveIconsUiOverlay::HideAll)
+                .Operation("UnloadAll", &InteractiveIconsUiOverlay::UnloadAll);
+        });
     ComponentRegistry::Register<InteractiveIconsUiSingleDisplay>(
         "Vantorin.CrossPromo.InteractiveIconsUI.InteractiveIconsUiSingleDisplay", [](auto& f) {
             f.Field("loadAdAtStart", &InteractiveIconsUiSingleDisplay::loadAdAtStart)
@@ -47,13 +48,15 @@ void RegisterCrossPromoSceneTypes() {
             .Field("image", &EmbeddedSquareAdPlayer::image)
             .Field("placement", &EmbeddedSquareAdPlayer::placement);
     });
-    ComponentRegistry::Register<EmbeddedSquareTestScene>("Vantorin.CrossPromo.EmbeddedSquareTestScene",
-                                                         [](auto& f) { f.Field("playerTemplate", &EmbeddedSquareTestScene::playerTemplate); });
-    ComponentRegistry::Register<EngineNativeAdVideoPlayer>("Vantorin.CrossPromo.EngineNativeAdVideoPlayer", [](auto& f) {
-        f.Field("placement", &EngineNativeAdVideoPlayer::placement)
-            .Field("renderTextureResolution", &EngineNativeAdVideoPlayer::renderTextureResolution)
-            .Field("rawImage", &EngineNativeAdVideoPlayer::rawImage);
+    ComponentRegistry::Register<EmbeddedSquareTestScene>("Vantorin.CrossPromo.EmbeddedSquareTestScene", [](auto& f) {
+        f.Field("playerTemplate", &EmbeddedSquareTestScene::playerTemplate);
     });
+    ComponentRegistry::Register<EngineNativeAdVideoPlayer>(
+        "Vantorin.CrossPromo.EngineNativeAdVideoPlayer", [](auto& f) {
+            f.Field("placement", &EngineNativeAdVideoPlayer::placement)
+                .Field("renderTextureResolution", &EngineNativeAdVideoPlayer::renderTextureResolution)
+                .Field("rawImage", &EngineNativeAdVideoPlayer::rawImage);
+        });
     ComponentRegistry::Register<FullScreenHideMoreGamesMock>("Vantorin.CrossPromo.FullScreenHideMoreGamesMock");
     RegisterSafeAreaElement();
 }

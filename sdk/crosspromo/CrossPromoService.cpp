@@ -70,7 +70,8 @@ CrossPromoService::CrossPromoService()
 
 void CrossPromoService::Initialize() {
     if (isInitialized) {
-        Log::Warning("Cannot initialize service of type 'Vantorin.CrossPromo.CrossPromoService'. It's already initialized.");
+        Log::Warning(
+            "Cannot initialize service of type 'Vantorin.CrossPromo.CrossPromoService'. It's already initialized.");
         return;
     }
     if (!StartUp()) return;
@@ -85,9 +86,11 @@ void CrossPromoService::Initialize() {
 
 bool CrossPromoService::StartUp() {
     const auto config = Core::Config();
-    configNode = config ? config->GetDeserializedPropertyTree<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigNodeKey) : nullptr;
+    configNode = config ? config->GetDeserializedPropertyTree<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigNodeKey)
+                        : nullptr;
     if (!configNode) {
-        Log::ErrorFormat("Config {0} was null. This breaks {1} initialization.", "CrossPromoConfigNode", "CrossPromoService");
+        Log::ErrorFormat("Config {0} was null. This breaks {1} initialization.", "CrossPromoConfigNode",
+                         "CrossPromoService");
         return false;
     }
     assetsDownloadManager->SetMaximumActiveDownloads(configNode->maximumConcurrentDownloads);
@@ -101,7 +104,9 @@ bool CrossPromoService::StartUp() {
 
     WaterfallsSource = ReflectionUtility::CreateInstance<IWaterfallsSource>(configNode->waterfallsSource);
     if (!WaterfallsSource) {
-        Log::Error("Could not initialize Cross-Promotion service. The waterfall source instance type is not assignable to IWaterfallsSource!");
+        Log::Error(
+            "Could not initialize Cross-Promotion service. The waterfall source instance type is not assignable to "
+            "IWaterfallsSource!");
         return false;
     }
 
@@ -118,7 +123,8 @@ bool CrossPromoService::StartUp() {
     clickTargets.Clear();
     for (auto& target : CreateClickTargets()) clickTargets.Enqueue(target, -target->Priority());
     if (clickTargets.Empty())
-        Log::ErrorFormat("The platform {0} does not have a proper implementation of IClickTarget!", AndroidStore::PlatformName());
+        Log::ErrorFormat("The platform {0} does not have a proper implementation of IClickTarget!",
+                         AndroidStore::PlatformName());
     for (const auto& target : clickTargets.Ordered()) target->Initialize();
 
     embeddedSquareController->Initialize();
@@ -157,7 +163,9 @@ std::vector<std::shared_ptr<IImpressionTarget>> CrossPromoService::CreateImpress
     return CreateImplementations<IImpressionTarget>();
 }
 
-std::vector<std::shared_ptr<IClickTarget>> CrossPromoService::CreateClickTargets() { return CreateImplementations<IClickTarget>(); }
+std::vector<std::shared_ptr<IClickTarget>> CrossPromoService::CreateClickTargets() {
+    return CreateImplementations<IClickTarget>();
+}
 
 void CrossPromoService::ReplaceAdUnitController(AdUnit adUnit, std::shared_ptr<IAdUnitController> controller) {
     CheckAdUnit(adUnit);
@@ -177,7 +185,7 @@ void CrossPromoService::ReplaceAdUnitController(AdUnit adUnit, std::shared_ptr<I
 }
 
 std::vector<std::shared_ptr<IAdUnitController>> CrossPromoService::ControllersInStartOrder() const {
-    return {embeddedSquareController, bannerController,   interstitialController,
+    return {embeddedSquareController, bannerController,    interstitialController,
             rewardedController,       moreGamesController, interactiveIconsController};
 }
 
@@ -207,7 +215,8 @@ void CrossPromoService::PrepareQueues() {
 
 void CrossPromoService::StartWaterfallsRefreshLoop() {
     if (isWaterfallRefreshLoopActive) return;
-    const double delaySeconds = configNode ? static_cast<double>(configNode->waterfallsRefreshDelayHours) * 3600.0 : 0.0;
+    const double delaySeconds =
+        configNode ? static_cast<double>(configNode->waterfallsRefreshDelayHours) * 3600.0 : 0.0;
     if (delaySeconds <= 0) {
         Log::Info("[CP] Waterfall refresh loop is disabled.");
         return;
@@ -221,7 +230,8 @@ void CrossPromoService::StartWaterfallsRefreshLoop() {
     (void)host->StartCoroutine(WaterfallsRefreshLoop(weak_from_this(), delaySeconds, ++refreshLoopGeneration));
 }
 
-::Engine::Routine CrossPromoService::WaterfallsRefreshLoop(std::weak_ptr<CrossPromoService> weak, double delaySeconds, int generation) {
+::Engine::Routine CrossPromoService::WaterfallsRefreshLoop(std::weak_ptr<CrossPromoService> weak, double delaySeconds,
+                                                           int generation) {
     const auto stillRunning = [&weak, generation] {
         const auto self = weak.lock();
         return self && self->isWaterfallRefreshLoopActive && self->refreshLoopGeneration == generation;
@@ -258,7 +268,8 @@ bool CrossPromoService::IsAdAvailable(AdUnit adUnit) { return IsAdAvailable(adUn
 bool CrossPromoService::IsAdAvailable(AdUnit adUnit, const std::string& placement) {
     if (placement.empty()) return false;
     const auto controller = GetAdUnitController(adUnit);
-    return controller && controller->IsAdAvailableForPlacement(NetworkHandler::Offline() ? std::string(OfflineQueueName) : placement);
+    return controller &&
+           controller->IsAdAvailableForPlacement(NetworkHandler::Offline() ? std::string(OfflineQueueName) : placement);
 }
 
 std::shared_ptr<IAd> CrossPromoService::GetAd(AdUnit adUnit) {
@@ -270,7 +281,8 @@ std::shared_ptr<IAd> CrossPromoService::GetAd(AdUnit adUnit) {
 std::shared_ptr<IAd> CrossPromoService::GetAd(AdUnit adUnit, const std::string& placement) {
     const auto controller = GetAdUnitController(adUnit);
     if (!controller) return nullptr;
-    return controller->GetAdForPlacement(NetworkHandler::IsNetworkNotReachable() ? std::string(OfflineQueueName) : placement);
+    return controller->GetAdForPlacement(NetworkHandler::IsNetworkNotReachable() ? std::string(OfflineQueueName)
+                                                                                 : placement);
 }
 
 bool CrossPromoService::IsFullscreenAdCurrentlyDisplayed() const {
@@ -313,7 +325,9 @@ std::shared_ptr<AdUnitConfiguration> CrossPromoService::GetAdUnitConfiguration(A
 
 // ---- the installed-app test ----
 
-bool CrossPromoService::CanShowAd(const AdFilterArgs& args) { return !AdFilter || AdFilter->IsTargetAppNotInstalled(args); }
+bool CrossPromoService::CanShowAd(const AdFilterArgs& args) {
+    return !AdFilter || AdFilter->IsTargetAppNotInstalled(args);
+}
 
 bool CrossPromoService::CanShowAd(const AdData& adData) {
     if (adData.ignoreWhitelist) return true;
@@ -326,13 +340,14 @@ bool CrossPromoService::CanShowAd(const AdData& adData) {
     return ClickThroughTargets(clickTargets.Ordered(), adUnit, std::move(info));
 }
 
-::Engine::Task<bool> CrossPromoService::ExecuteClickAsync(AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo, std::string appId,
-                                                          std::vector<std::string> eventEndpoints) {
-    return SplitClickThroughTargets(clickTargets.Ordered(), adUnit, std::move(adInfo), std::move(appId), std::move(eventEndpoints));
+::Engine::Task<bool> CrossPromoService::ExecuteClickAsync(AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo,
+                                                          std::string appId, std::vector<std::string> eventEndpoints) {
+    return SplitClickThroughTargets(clickTargets.Ordered(), adUnit, std::move(adInfo), std::move(appId),
+                                    std::move(eventEndpoints));
 }
 
-::Engine::Task<bool> CrossPromoService::ClickThroughTargets(std::vector<std::shared_ptr<IClickTarget>> targets, AdUnit adUnit,
-                                                            std::shared_ptr<IAdInfo> info) {
+::Engine::Task<bool> CrossPromoService::ClickThroughTargets(std::vector<std::shared_ptr<IClickTarget>> targets,
+                                                            AdUnit adUnit, std::shared_ptr<IAdInfo> info) {
     for (const auto& target : targets) {
         std::exception_ptr error;
         try {
@@ -345,8 +360,9 @@ bool CrossPromoService::CanShowAd(const AdData& adData) {
     co_return false;
 }
 
-::Engine::Task<bool> CrossPromoService::SplitClickThroughTargets(std::vector<std::shared_ptr<IClickTarget>> targets, AdUnit adUnit,
-                                                                 std::shared_ptr<IAdInfo> info, std::string appId,
+::Engine::Task<bool> CrossPromoService::SplitClickThroughTargets(std::vector<std::shared_ptr<IClickTarget>> targets,
+                                                                 AdUnit adUnit, std::shared_ptr<IAdInfo> info,
+                                                                 std::string appId,
                                                                  std::vector<std::string> endpoints) {
     for (const auto& target : targets) {
         std::exception_ptr error;
@@ -375,12 +391,15 @@ void CrossPromoService::ExecuteImpression(AdUnit adUnit, std::shared_ptr<IAdInfo
     ImpressThroughTargets(impressionTargets, std::move(controller), adUnit, std::move(info), doAdvanceQueue).Forget();
 }
 
-void CrossPromoService::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> impressionEndpoints) {
+void CrossPromoService::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo,
+                                          std::vector<std::string> impressionEndpoints) {
     ExecuteImpression(std::move(adInfo), std::move(impressionEndpoints), true);
 }
 
-void CrossPromoService::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> impressionEndpoints, bool processUrls) {
-    ImpressEndpointsThroughTargets(impressionTargets, std::move(adInfo), std::move(impressionEndpoints), processUrls).Forget();
+void CrossPromoService::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> impressionEndpoints,
+                                          bool processUrls) {
+    ImpressEndpointsThroughTargets(impressionTargets, std::move(adInfo), std::move(impressionEndpoints), processUrls)
+        .Forget();
 }
 
 ::Engine::Task<> CrossPromoService::ImpressThroughTargets(std::vector<std::shared_ptr<IImpressionTarget>> targets,
@@ -397,9 +416,9 @@ void CrossPromoService::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::
     if (error) Log::WarningFormat("[cp] Error when processing impression: {0}.", ErrorText(error));
 }
 
-::Engine::Task<> CrossPromoService::ImpressEndpointsThroughTargets(std::vector<std::shared_ptr<IImpressionTarget>> targets,
-                                                                   std::shared_ptr<IAdInfo> info, std::vector<std::string> endpoints,
-                                                                   bool processUrls) {
+::Engine::Task<> CrossPromoService::ImpressEndpointsThroughTargets(
+    std::vector<std::shared_ptr<IImpressionTarget>> targets, std::shared_ptr<IAdInfo> info,
+    std::vector<std::string> endpoints, bool processUrls) {
     std::exception_ptr error;
     try {
         for (const auto& target : targets)
@@ -425,28 +444,30 @@ void CrossPromoService::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::
     co_return self->CachedAdvertisingId;
 }
 
-::Engine::Task<std::shared_ptr<SelectorData>> CrossPromoService::GetPatternSelectorDataAsync(AdUnit adUnit,
-                                                                                             ::Engine::CancellationToken cancellationToken,
-                                                                                             std::optional<double> timeoutSeconds) {
-    return GetPatternSelectorDataAsync(adUnit, DefaultPlacementOf(adUnit), std::move(cancellationToken), timeoutSeconds);
+::Engine::Task<std::shared_ptr<SelectorData>> CrossPromoService::GetPatternSelectorDataAsync(
+    AdUnit adUnit, ::Engine::CancellationToken cancellationToken, std::optional<double> timeoutSeconds) {
+    return GetPatternSelectorDataAsync(adUnit, DefaultPlacementOf(adUnit), std::move(cancellationToken),
+                                       timeoutSeconds);
 }
 
-::Engine::Task<std::shared_ptr<SelectorData>> CrossPromoService::GetPatternSelectorDataAsync(AdUnit adUnit, std::string queueName,
-                                                                                             ::Engine::CancellationToken cancellationToken,
-                                                                                             std::optional<double> timeoutSeconds) {
-    return AwaitSelectorData(WaterfallsSource, adUnit, std::move(queueName), std::move(cancellationToken), timeoutSeconds);
+::Engine::Task<std::shared_ptr<SelectorData>> CrossPromoService::GetPatternSelectorDataAsync(
+    AdUnit adUnit, std::string queueName, ::Engine::CancellationToken cancellationToken,
+    std::optional<double> timeoutSeconds) {
+    return AwaitSelectorData(WaterfallsSource, adUnit, std::move(queueName), std::move(cancellationToken),
+                             timeoutSeconds);
 }
 
-::Engine::Task<std::shared_ptr<SelectorData>> CrossPromoService::AwaitSelectorData(std::shared_ptr<IWaterfallsSource> source, AdUnit adUnit,
-                                                                                   std::string queueName, ::Engine::CancellationToken token,
-                                                                                   std::optional<double> timeoutSeconds) {
+::Engine::Task<std::shared_ptr<SelectorData>> CrossPromoService::AwaitSelectorData(
+    std::shared_ptr<IWaterfallsSource> source, AdUnit adUnit, std::string queueName, ::Engine::CancellationToken token,
+    std::optional<double> timeoutSeconds) {
     if (!source) {
         Log::Error("[CP] Waterfall source is not initialized.");
         co_return nullptr;
     }
     auto data = co_await source->GetPatternSelectorDataAsync(adUnit, queueName, std::move(token), timeoutSeconds);
     if (!data)
-        Log::WarningFormat("[CP] Waterfall source returned null selector data for ad unit {0} and queue {1}.", ToString(adUnit), queueName);
+        Log::WarningFormat("[CP] Waterfall source returned null selector data for ad unit {0} and queue {1}.",
+                           ToString(adUnit), queueName);
     co_return data;
 }
 

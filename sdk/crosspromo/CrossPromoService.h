@@ -46,7 +46,9 @@ public:
     std::string CachedAdvertisingId = ZeroAdvertisingId;
     // The installed-app filter; none: every ad may be shown.
     std::shared_ptr<IAdFilter> AdFilter;
-    const std::shared_ptr<CrossPromo::AssetsDownloadManager>& AssetsDownloadManager() const { return assetsDownloadManager; }
+    const std::shared_ptr<CrossPromo::AssetsDownloadManager>& AssetsDownloadManager() const {
+        return assetsDownloadManager;
+    }
 
     // Once per initialisation: starts the source, asks for the additional queues and "offline", and
     // starts the refresh loop.
@@ -93,11 +95,12 @@ public:
     // The selector parameters delivered with the unit's default queue, or with the named queue; none
     // without a source or when the source has none. Errors of the source, cancellation included, end
     // the task with that error.
-    ::Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit adUnit, ::Engine::CancellationToken cancellationToken,
-                                                                              std::optional<double> timeoutSeconds = std::nullopt);
-    ::Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit adUnit, std::string queueName,
-                                                                              ::Engine::CancellationToken cancellationToken,
-                                                                              std::optional<double> timeoutSeconds = std::nullopt);
+    ::Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(
+        AdUnit adUnit, ::Engine::CancellationToken cancellationToken,
+        std::optional<double> timeoutSeconds = std::nullopt);
+    ::Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(
+        AdUnit adUnit, std::string queueName, ::Engine::CancellationToken cancellationToken,
+        std::optional<double> timeoutSeconds = std::nullopt);
 
     // The unit of an ad format, by exact class; ArgumentException "Unsupported ad type: X" otherwise.
     static AdUnit ConvertTypeToAdUnit(const std::type_info& type);
@@ -116,7 +119,8 @@ public:
     // targets by descending priority until one succeeds. Errors end the impression with a warning.
     void ExecuteImpression(AdUnit adUnit, std::shared_ptr<IAdInfo> info, bool doAdvanceQueue);
     void ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> impressionEndpoints);
-    void ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> impressionEndpoints, bool processUrls);
+    void ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> impressionEndpoints,
+                           bool processUrls);
 
     // ArgumentOutOfRangeException for a value outside the enumeration.
     std::shared_ptr<IAdUnitController> GetAdUnitController(AdUnit adUnit) const;
@@ -143,22 +147,24 @@ private:
     void RefreshWaterfalls();
     std::string DefaultPlacementOf(AdUnit adUnit) const;
 
-    static ::Engine::Routine WaterfallsRefreshLoop(std::weak_ptr<CrossPromoService> weak, double delaySeconds, int generation);
+    static ::Engine::Routine WaterfallsRefreshLoop(std::weak_ptr<CrossPromoService> weak, double delaySeconds,
+                                                   int generation);
     static ::Engine::Task<bool> ClickThroughTargets(std::vector<std::shared_ptr<IClickTarget>> targets, AdUnit adUnit,
                                                     std::shared_ptr<IAdInfo> info);
-    static ::Engine::Task<bool> SplitClickThroughTargets(std::vector<std::shared_ptr<IClickTarget>> targets, AdUnit adUnit,
-                                                         std::shared_ptr<IAdInfo> info, std::string appId,
-                                                         std::vector<std::string> endpoints);
+    static ::Engine::Task<bool> SplitClickThroughTargets(std::vector<std::shared_ptr<IClickTarget>> targets,
+                                                         AdUnit adUnit, std::shared_ptr<IAdInfo> info,
+                                                         std::string appId, std::vector<std::string> endpoints);
     static ::Engine::Task<> ImpressThroughTargets(std::vector<std::shared_ptr<IImpressionTarget>> targets,
                                                   std::shared_ptr<IAdUnitController> controller, AdUnit adUnit,
                                                   std::shared_ptr<IAdInfo> info, bool doAdvanceQueue);
     static ::Engine::Task<> ImpressEndpointsThroughTargets(std::vector<std::shared_ptr<IImpressionTarget>> targets,
-                                                           std::shared_ptr<IAdInfo> info, std::vector<std::string> endpoints,
-                                                           bool processUrls);
+                                                           std::shared_ptr<IAdInfo> info,
+                                                           std::vector<std::string> endpoints, bool processUrls);
     static ::Engine::Task<std::string> AwaitAdvertisingId(std::shared_ptr<CrossPromoService> self);
     // Holds the source, not the service, across the wait.
-    static ::Engine::Task<std::shared_ptr<SelectorData>> AwaitSelectorData(std::shared_ptr<IWaterfallsSource> source, AdUnit adUnit,
-                                                                           std::string queueName, ::Engine::CancellationToken token,
+    static ::Engine::Task<std::shared_ptr<SelectorData>> AwaitSelectorData(std::shared_ptr<IWaterfallsSource> source,
+                                                                           AdUnit adUnit, std::string queueName,
+                                                                           ::Engine::CancellationToken token,
                                                                            std::optional<double> timeoutSeconds);
 
     std::shared_ptr<CrossPromoConfigNode> configNode;

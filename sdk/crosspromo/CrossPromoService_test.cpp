@@ -57,12 +57,16 @@ public:
         calls.push_back("Initialize");
         lookup = std::move(getAdController);
     }
-    void PrepareQueueByName(const std::string& queueName, bool cache) override { calls.push_back(queueName + (cache ? " cached" : "")); }
+    void PrepareQueueByName(const std::string& queueName, bool cache) override {
+        calls.push_back(queueName + (cache ? " cached" : ""));
+    }
     void Deinitialize() override { calls.push_back("Deinitialize"); }
-    Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, AdUnit, std::uint16_t) override {
+    Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, AdUnit,
+                                                                             std::uint16_t) override {
         return Engine::Tasks::FromResult(std::shared_ptr<IAdSignature>());
     }
-    Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit, std::string queueName, Engine::CancellationToken,
+    Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit, std::string queueName,
+                                                                            Engine::CancellationToken,
                                                                             std::optional<double>) override {
         calls.push_back("selector data " + queueName);
         return Engine::Tasks::FromResult(selectorData);
@@ -85,7 +89,8 @@ void RegisterTestTypes() {
 // A unit controller that records what it is asked and answers as set.
 class RecordingController : public AdUnitControllerBase, public IFullscreenAdController {
 public:
-    RecordingController(AdUnit unit, std::string name, CallLog log) : unit(unit), name(std::move(name)), log(std::move(log)) {}
+    RecordingController(AdUnit unit, std::string name, CallLog log)
+        : unit(unit), name(std::move(name)), log(std::move(log)) {}
     AdUnit SupportedAdUnit() const override { return unit; }
     void Initialize() override { log->push_back("init " + name); }
     void Deinitialize() override { log->push_back("deinit " + name); }
@@ -129,7 +134,8 @@ public:
     void Initialize() override { log->push_back("init " + name); }
     void Deinitialize() override { log->push_back("deinit " + name); }
     Engine::Task<bool> ExecuteClick(AdUnit, std::shared_ptr<IAdInfo>) override { return Respond(name); }
-    Engine::Task<bool> ExecuteClick(AdUnit, std::shared_ptr<IAdInfo>, std::string appId, std::vector<std::string> endpoints) override {
+    Engine::Task<bool> ExecuteClick(AdUnit, std::shared_ptr<IAdInfo>, std::string appId,
+                                    std::vector<std::string> endpoints) override {
         return Respond(name + " " + appId + (endpoints.empty() ? "" : " " + endpoints.front()));
     }
 
@@ -142,7 +148,8 @@ private:
     Engine::Task<bool> Respond(const std::string& entry) {
         log->push_back("click " + entry);
         if (answer == Answer::Throw) throw std::runtime_error(name + " broke");
-        if (answer == Answer::Fault) return Engine::Tasks::FromException<bool>(std::make_exception_ptr(std::runtime_error(name + " failed")));
+        if (answer == Answer::Fault)
+            return Engine::Tasks::FromException<bool>(std::make_exception_ptr(std::runtime_error(name + " failed")));
         return Engine::Tasks::FromResult(answer == Answer::True);
     }
 };
@@ -158,7 +165,8 @@ public:
     Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo> info, std::vector<std::string> endpoints) override {
         return ExecuteImpression(std::move(info), std::move(endpoints), true);
     }
-    Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo>, std::vector<std::string> endpoints, bool processUrls) override {
+    Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo>, std::vector<std::string> endpoints,
+                                         bool processUrls) override {
         return Respond(name + " " + (endpoints.empty() ? "" : endpoints.front()) + (processUrls ? " processed" : ""));
     }
 
@@ -199,8 +207,12 @@ public:
     void Initialize() override {}
     void Deinitialize() override {}
     Engine::Event<Vantorin::Privacy::ConsentStatus>& ConsentStatusChanged() override { return changed; }
-    Engine::Task<Vantorin::AdvertisingId::AdvertisingIdInfo> GetAdvertisingIdInfoAsync() override { return Engine::Tasks::FromResult(answer); }
-    Vantorin::Privacy::ConsentStatus GetCachedConsentStatus() const override { return Vantorin::Privacy::ConsentStatus::Unknown; }
+    Engine::Task<Vantorin::AdvertisingId::AdvertisingIdInfo> GetAdvertisingIdInfoAsync() override {
+        return Engine::Tasks::FromResult(answer);
+    }
+    Vantorin::Privacy::ConsentStatus GetCachedConsentStatus() const override {
+        return Vantorin::Privacy::ConsentStatus::Unknown;
+    }
 
     Vantorin::AdvertisingId::AdvertisingIdInfo answer;
     Engine::Event<Vantorin::Privacy::ConsentStatus> changed;
@@ -236,12 +248,15 @@ protected:
     // The "CrossPromo" node's members.
     void UseConfiguration(const std::string& crossPromoMembers) {
         const std::string json = R"({"CrossPromo": )" + crossPromoMembers + "}";
-        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        Vantorin::Core::SetConfig(
+            std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
     }
     // Every unit's controller replaced by one that records into `log`.
     void RecordControllers() {
-        const std::pair<AdUnit, const char*> units[] = {{AdUnit::EmbeddedSquare, "embedded-square"}, {AdUnit::Banner, "banner"},
-                                                        {AdUnit::Interstitial, "interstitial"},      {AdUnit::Rewarded, "rewarded"},
+        const std::pair<AdUnit, const char*> units[] = {{AdUnit::EmbeddedSquare, "embedded-square"},
+                                                        {AdUnit::Banner, "banner"},
+                                                        {AdUnit::Interstitial, "interstitial"},
+                                                        {AdUnit::Rewarded, "rewarded"},
                                                         {AdUnit::InteractiveIcon, "icons"}};
         for (auto [unit, name] : units) {
             auto controller = std::make_shared<RecordingController>(unit, name, log);
@@ -264,7 +279,8 @@ protected:
     }
 
     Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     std::shared_ptr<TestCrossPromoService> service = std::make_shared<TestCrossPromoService>();
     CallLog log = std::make_shared<std::vector<std::string>>();
     std::map<AdUnit, std::shared_ptr<RecordingController>> controllers;
@@ -277,12 +293,14 @@ TEST_F(CrossPromoServiceRun, AMissingOrWrongSourceStopsTheStartUp) {
         const char* members;
         const char* error;
     };
-    for (const auto& c :
-         {Case{R"({"waterfallsSource": ""})", "Could not initialize Cross-Promotion service. The waterfall source is not set!"},
-          Case{R"({"waterfallsSource": "Tests.CrossPromo.Unknown"})",
-               "Could not initialize Cross-Promotion service. The waterfall source instance type is not assignable to IWaterfallsSource!"},
-          Case{R"({"waterfallsSource": "Tests.CrossPromo.NotAWaterfallSource"})",
-               "Could not initialize Cross-Promotion service. The waterfall source instance type is not assignable to IWaterfallsSource!"}}) {
+    for (const auto& c : {Case{R"({"waterfallsSource": ""})",
+                               "Could not initialize Cross-Promotion service. The waterfall source is not set!"},
+                          Case{R"({"waterfallsSource": "Tests.CrossPromo.Unknown"})",
+                               "Could not initialize Cross-Promotion service. The waterfall source instance type is "
+                               "not assignable to IWaterfallsSource!"},
+                          Case{R"({"waterfallsSource": "Tests.CrossPromo.NotAWaterfallSource"})",
+                               "Could not initialize Cross-Promotion service. The waterfall source instance type is "
+                               "not assignable to IWaterfallsSource!"}}) {
         SCOPED_TRACE(c.members);
         auto fresh = std::make_shared<TestCrossPromoService>();
         UseConfiguration(c.members);
@@ -307,8 +325,10 @@ TEST_F(CrossPromoServiceRun, StartUpOrdersTheTargetsStartsTheControllersInOrderA
     EXPECT_THAT(impressionPriorities, ElementsAre(1, 0));
     EXPECT_THAT(clickPriorities, ElementsAre(100, 99));
     EXPECT_TRUE(std::dynamic_pointer_cast<AdFilterAndroid>(service->AdFilter));
-    EXPECT_THAT(*log, ElementsAre("init embedded-square", "init banner", "init interstitial", "init rewarded", "init more-games", "init icons"));
-    const auto moreGames = std::dynamic_pointer_cast<MoreGamesController>(service->GetAdUnitController(AdUnit::MoreGames));
+    EXPECT_THAT(*log, ElementsAre("init embedded-square", "init banner", "init interstitial", "init rewarded",
+                                  "init more-games", "init icons"));
+    const auto moreGames =
+        std::dynamic_pointer_cast<MoreGamesController>(service->GetAdUnitController(AdUnit::MoreGames));
     ASSERT_TRUE(moreGames && moreGames->GetClickTarget());
     EXPECT_EQ(moreGames->GetClickTarget()->Priority(), 100);
 
@@ -324,8 +344,8 @@ TEST_F(CrossPromoServiceRun, StartUpOrdersTheTargetsStartsTheControllersInOrderA
     log->clear();
     service->Deinitialize();
     EXPECT_FALSE(service->IsInitialized());
-    EXPECT_THAT(*log, ElementsAre("deinit embedded-square", "deinit banner", "deinit interstitial", "deinit rewarded", "deinit more-games",
-                                  "deinit icons"));
+    EXPECT_THAT(*log, ElementsAre("deinit embedded-square", "deinit banner", "deinit interstitial", "deinit rewarded",
+                                  "deinit more-games", "deinit icons"));
     EXPECT_THAT(service->ClickTargets(), IsEmpty());
     EXPECT_THAT(service->ImpressionTargets(), IsEmpty());
 }
@@ -347,7 +367,8 @@ TEST_F(CrossPromoServiceRun, WithoutPreparationOnStartNothingIsRequestedUntilThe
 // ---- the refresh loop ----
 
 TEST_F(CrossPromoServiceRun, TheRefreshLoopRequestsEveryQueueOnceEachDelayOfRealTimeUntilDeinitialized) {
-    UseConfiguration(R"({"waterfallsSource": "Tests.CrossPromo.ScriptedWaterfallSource", "waterfallsRefreshDelayHours": 0.5,
+    UseConfiguration(
+        R"({"waterfallsSource": "Tests.CrossPromo.ScriptedWaterfallSource", "waterfallsRefreshDelayHours": 0.5,
                          "additionalQueues": ["a", "offline"], "bannerConfiguration": {"defaultPlacementIdentifier": "top"}})");
     service->Initialize();
     // "offline" named as an additional queue is asked twice here, once plain and once cached.
@@ -373,7 +394,8 @@ TEST_F(CrossPromoServiceRun, TheRefreshLoopRequestsEveryQueueOnceEachDelayOfReal
 }
 
 TEST_F(CrossPromoServiceRun, ARefreshDelayOfZeroOrNoHostStartsNoLoop) {
-    UseConfiguration(R"({"waterfallsSource": "Tests.CrossPromo.ScriptedWaterfallSource", "waterfallsRefreshDelayHours": 0})");
+    UseConfiguration(
+        R"({"waterfallsSource": "Tests.CrossPromo.ScriptedWaterfallSource", "waterfallsRefreshDelayHours": 0})");
     LogCapture capture;
     service->Initialize();
     EXPECT_TRUE(capture.Contains(LogType::Log, "[CP] Waterfall refresh loop is disabled."));
@@ -383,7 +405,8 @@ TEST_F(CrossPromoServiceRun, ARefreshDelayOfZeroOrNoHostStartsNoLoop) {
     Vantorin::Core::SetServices({service});
     UseConfiguration(R"({"waterfallsSource": "Tests.CrossPromo.ScriptedWaterfallSource"})");
     service->Initialize();
-    EXPECT_TRUE(capture.Contains(LogType::Warning, "[CP] Waterfall refresh loop could not start. Host service is missing."));
+    EXPECT_TRUE(
+        capture.Contains(LogType::Warning, "[CP] Waterfall refresh loop could not start. Host service is missing."));
     EXPECT_FALSE(service->IsWaterfallRefreshLoopActive());
 }
 
@@ -399,13 +422,15 @@ TEST_F(CrossPromoServiceRun, AvailabilityFollowsTheOfflineFlagAndTheHandOutFollo
         const char* asked;
         const char* taken;
     };
-    for (const auto& c : {Case{"online", false, true, "interstitial available p", "interstitial get p"},
-                          Case{"flag set, reachable", true, true, "interstitial available offline", "interstitial get p"},
-                          Case{"flag clear, unreachable", false, false, "interstitial available p", "interstitial get offline"}}) {
+    for (const auto& c :
+         {Case{"online", false, true, "interstitial available p", "interstitial get p"},
+          Case{"flag set, reachable", true, true, "interstitial available offline", "interstitial get p"},
+          Case{"flag clear, unreachable", false, false, "interstitial available p", "interstitial get offline"}}) {
         SCOPED_TRACE(c.name);
         log->clear();
         NetworkHandler::SetOffline(c.offlineFlag);
-        Engine::Net::NetworkReachability::Set(c.reachable ? Engine::Net::Reachability::ViaLocalNetwork : Engine::Net::Reachability::NotReachable);
+        Engine::Net::NetworkReachability::Set(c.reachable ? Engine::Net::Reachability::ViaLocalNetwork
+                                                          : Engine::Net::Reachability::NotReachable);
         EXPECT_TRUE(service->IsAdAvailable(AdUnit::Interstitial, "p"));
         EXPECT_FALSE(service->GetAd(AdUnit::Interstitial, "p"));
         EXPECT_THAT(*log, ElementsAre(c.asked, c.taken));
@@ -423,7 +448,8 @@ TEST_F(CrossPromoServiceRun, AvailabilityFollowsTheOfflineFlagAndTheHandOutFollo
     EXPECT_TRUE(service->GetAd<Banner>("p"));
     controllers[AdUnit::Interstitial]->ad = controllers[AdUnit::Banner]->ad;
     EXPECT_FALSE(service->GetAd<Interstitial>());
-    EXPECT_THAT(service->GetAdsInBulk<Banner>(2), ElementsAre(controllers[AdUnit::Banner]->ad, controllers[AdUnit::Banner]->ad));
+    EXPECT_THAT(service->GetAdsInBulk<Banner>(2),
+                ElementsAre(controllers[AdUnit::Banner]->ad, controllers[AdUnit::Banner]->ad));
     EXPECT_FALSE(service->IsFullscreenAdCurrentlyDisplayed());
     controllers[AdUnit::Rewarded]->fullscreen = true;
     EXPECT_TRUE(service->IsFullscreenAdCurrentlyDisplayed());
@@ -483,10 +509,16 @@ TEST_F(CrossPromoServiceRun, AClickGoesDownTheTargetsByPriorityPastErrorsUntilOn
         int warnings;
     };
     const std::vector<Case> cases = {
-        {"a throwing first target, then success", {{99, Answer::True}, {100, Answer::Throw}, {1, Answer::True}}, true,
-         {"click t100", "click t99"}, 1},
-        {"a faulted task counts as an error too", {{100, Answer::Fault}, {99, Answer::False}, {98, Answer::True}}, true,
-         {"click t100", "click t99", "click t98"}, 1},
+        {"a throwing first target, then success",
+         {{99, Answer::True}, {100, Answer::Throw}, {1, Answer::True}},
+         true,
+         {"click t100", "click t99"},
+         1},
+        {"a faulted task counts as an error too",
+         {{100, Answer::Fault}, {99, Answer::False}, {98, Answer::True}},
+         true,
+         {"click t100", "click t99", "click t98"},
+         1},
         {"no target succeeds", {{100, Answer::False}, {99, Answer::Throw}}, false, {"click t100", "click t99"}, 1},
         {"no target at all", {}, false, {}, 0},
     };
@@ -494,7 +526,8 @@ TEST_F(CrossPromoServiceRun, AClickGoesDownTheTargetsByPriorityPastErrorsUntilOn
         SCOPED_TRACE(c.name);
         service->Deinitialize();
         std::vector<std::shared_ptr<IClickTarget>> targets;
-        for (auto [priority, answer] : c.targets) targets.push_back(ClickTarget("t" + std::to_string(priority), priority, answer));
+        for (auto [priority, answer] : c.targets)
+            targets.push_back(ClickTarget("t" + std::to_string(priority), priority, answer));
         service->clickTargetsToUse = targets;
         service->Initialize();
         log->clear();
@@ -509,7 +542,8 @@ TEST_F(CrossPromoServiceRun, AClickGoesDownTheTargetsByPriorityPastErrorsUntilOn
 }
 
 TEST_F(CrossPromoServiceRun, ASplitClickHandsEachTargetTheEndpointsProcessedByTheAd) {
-    service->clickTargetsToUse = std::vector<std::shared_ptr<IClickTarget>>{ClickTarget("first", 2, Answer::False), ClickTarget("second", 1, Answer::True)};
+    service->clickTargetsToUse = std::vector<std::shared_ptr<IClickTarget>>{ClickTarget("first", 2, Answer::False),
+                                                                            ClickTarget("second", 1, Answer::True)};
     service->Initialize();
     log->clear();
     auto info = std::make_shared<ScriptedAdInfo>();
@@ -525,14 +559,17 @@ TEST_F(CrossPromoServiceRun, OnAndroidAnUnsupportedStoreFailsTheAndroidTargetAnd
     info->webUrl = "https://harbourrun.example";
     LogCapture capture;
     EXPECT_TRUE(Finish(service->ExecuteClickAsync(AdUnit::Interstitial, info)));
-    EXPECT_TRUE(capture.Contains(LogType::Error, "[CP] Could not execute target on Android due to exception: Store no supported! Vendor bundle id: X."));
+    EXPECT_TRUE(capture.Contains(
+        LogType::Error,
+        "[CP] Could not execute target on Android due to exception: Store no supported! Vendor bundle id: X."));
     EXPECT_THAT(Engine::SystemBrowser::OpenedUrls(), ElementsAre("https://harbourrun.example"));
 }
 
 TEST_F(CrossPromoServiceRun, AnImpressionAdvancesTheQueueThenAsksTheTargetsUntilOneSucceeds) {
     RecordControllers();
     service->impressionTargetsToUse = std::vector<std::shared_ptr<IImpressionTarget>>{
-        ImpressionTarget("low", 0, Answer::True), ImpressionTarget("high", 5, Answer::False), ImpressionTarget("mid", 1, Answer::True)};
+        ImpressionTarget("low", 0, Answer::True), ImpressionTarget("high", 5, Answer::False),
+        ImpressionTarget("mid", 1, Answer::True)};
     service->Initialize();
     log->clear();
     auto info = std::make_shared<ScriptedAdInfo>();
@@ -543,21 +580,23 @@ TEST_F(CrossPromoServiceRun, AnImpressionAdvancesTheQueueThenAsksTheTargetsUntil
     service->ExecuteImpression(AdUnit::Banner, info, false);
     service->ExecuteImpression(info, {"https://t/i"});
     service->ExecuteImpression(info, {"https://t/i"}, false);
-    EXPECT_THAT(*log, ElementsAre("impress high", "impress mid", "impress high https://t/i processed", "impress mid https://t/i processed",
-                                  "impress high https://t/i", "impress mid https://t/i"));
+    EXPECT_THAT(
+        *log, ElementsAre("impress high", "impress mid", "impress high https://t/i processed",
+                          "impress mid https://t/i processed", "impress high https://t/i", "impress mid https://t/i"));
 }
 
 TEST_F(CrossPromoServiceRun, AnImpressionErrorEndsThatImpressionWithAWarning) {
     RecordControllers();
-    service->impressionTargetsToUse = std::vector<std::shared_ptr<IImpressionTarget>>{ImpressionTarget("broken", 1, Answer::Throw),
-                                                                                      ImpressionTarget("next", 0, Answer::True)};
+    service->impressionTargetsToUse = std::vector<std::shared_ptr<IImpressionTarget>>{
+        ImpressionTarget("broken", 1, Answer::Throw), ImpressionTarget("next", 0, Answer::True)};
     service->Initialize();
     log->clear();
     LogCapture capture;
     service->ExecuteImpression(AdUnit::Banner, std::make_shared<ScriptedAdInfo>(), false);
     service->ExecuteImpression(std::make_shared<ScriptedAdInfo>(), {"u"});
-    EXPECT_THAT(capture.messages(LogType::Warning), ElementsAre("[cp] Error when processing impression: broken broke.",
-                                                                "[CP] Error when processing impression: broken broke."));
+    EXPECT_THAT(capture.messages(LogType::Warning),
+                ElementsAre("[cp] Error when processing impression: broken broke.",
+                            "[CP] Error when processing impression: broken broke."));
     EXPECT_THAT(*log, ElementsAre("impress broken", "impress broken u processed"));
 
     // Stepping a queue on without a placement is a misuse; raised, it ends the impression before any target.
@@ -567,12 +606,14 @@ TEST_F(CrossPromoServiceRun, AnImpressionErrorEndsThatImpressionWithAWarning) {
     info->placementIdentifier = "";
     service->ExecuteImpression(AdUnit::Interstitial, info, true);
     EXPECT_THAT(*log, ElementsAre("interstitial advance "));
-    EXPECT_TRUE(capture.Contains(LogType::Warning, "[cp] Error when processing impression: Value cannot be null. (Parameter 'placement')."));
+    EXPECT_TRUE(capture.Contains(
+        LogType::Warning, "[cp] Error when processing impression: Value cannot be null. (Parameter 'placement')."));
 }
 
 TEST_F(CrossPromoServiceRun, AStartedImpressionKeepsWhatItUsesAliveAfterTheServiceIsGone) {
     auto pendingTarget = ImpressionTarget("pending", 1, Answer::Pending);
-    service->impressionTargetsToUse = std::vector<std::shared_ptr<IImpressionTarget>>{pendingTarget, ImpressionTarget("next", 0, Answer::True)};
+    service->impressionTargetsToUse =
+        std::vector<std::shared_ptr<IImpressionTarget>>{pendingTarget, ImpressionTarget("next", 0, Answer::True)};
     service->Initialize();
     log->clear();
     service->ExecuteImpression(AdUnit::Banner, std::make_shared<ScriptedAdInfo>(), false);
@@ -599,8 +640,9 @@ TEST_F(CrossPromoServiceRun, TheAdvertisingIdComesFromItsServiceWhenValidAndIsCa
         const char* error;
         const char* expected;
     };
-    for (const auto& c : {Case{true, "gaid-1", "", "gaid-1"}, Case{false, "gaid-2", "", "gaid-1"}, Case{true, "", "", "gaid-1"},
-                          Case{true, "gaid-3", "limited", "gaid-1"}, Case{true, "gaid-4", "", "gaid-4"}}) {
+    for (const auto& c :
+         {Case{true, "gaid-1", "", "gaid-1"}, Case{false, "gaid-2", "", "gaid-1"}, Case{true, "", "", "gaid-1"},
+          Case{true, "gaid-3", "limited", "gaid-1"}, Case{true, "gaid-4", "", "gaid-4"}}) {
         SCOPED_TRACE(c.id);
         advertisingId->answer = {c.supported, c.id, Vantorin::Privacy::ConsentStatus::Granted, c.error};
         EXPECT_EQ(Finish(service->GetAdvertisingId()), c.expected);
@@ -615,8 +657,9 @@ TEST_F(CrossPromoServiceRun, SelectorDataNeedsTheSourceAndReportsWhenItHasNone) 
 
     service->Initialize();
     EXPECT_FALSE(Finish(service->GetPatternSelectorDataAsync(AdUnit::Interstitial, {})));
-    EXPECT_TRUE(capture.Contains(LogType::Warning,
-                                 "[CP] Waterfall source returned null selector data for ad unit Interstitial and queue default."));
+    EXPECT_TRUE(capture.Contains(
+        LogType::Warning,
+        "[CP] Waterfall source returned null selector data for ad unit Interstitial and queue default."));
     ScriptedWaterfallSource::selectorData = std::make_shared<SelectorData>();
     ScriptedWaterfallSource::selectorData->defaultPattern = "mcm";
     const auto data = Finish(service->GetPatternSelectorDataAsync(AdUnit::Rewarded, "side", {}));

@@ -34,11 +34,11 @@ void ReportEvents(IAd& ad, const std::weak_ptr<TesterGUI::IElementFactory>& pane
 
 std::string CrossPromoTesterGUIFoldout::GetAdUnitName(AdUnit adUnit) {
     switch (adUnit) {
-    case AdUnit::Banner: return "Banner";
-    case AdUnit::Interstitial: return "Interstitial";
-    case AdUnit::Rewarded: return "Rewarded";
-    case AdUnit::MoreGames: return "More Games";
-    default: return "Unknown";
+        case AdUnit::Banner: return "Banner";
+        case AdUnit::Interstitial: return "Interstitial";
+        case AdUnit::Rewarded: return "Rewarded";
+        case AdUnit::MoreGames: return "More Games";
+        default: return "Unknown";
     }
 }
 
@@ -50,10 +50,13 @@ void CrossPromoTesterGUIFoldout::FillContent(TesterGUI::IElementFactory& source)
 
     std::vector<std::string> queues{"default", "offline"};
     const auto config = Core::Config();
-    if (const auto node = config ? config->GetDeserializedPropertyTree<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigKey()) : nullptr)
+    if (const auto node =
+            config ? config->GetDeserializedPropertyTree<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigKey())
+                   : nullptr)
         queues.insert(queues.end(), node->additionalQueues.begin(), node->additionalQueues.end());
     AddLabel(*factory, "Placement");
-    AddDropdownField(*factory, "", [this](const std::string& chosen) { placement = chosen; }, queues, 0);
+    AddDropdownField(
+        *factory, "", [this](const std::string& chosen) { placement = chosen; }, queues, 0);
 
     AddLabel(*factory, "Show ads");
     AddButton(*factory, "Show " + GetAdUnitName(AdUnit::Rewarded), [this] { ShowAd(AdUnit::Rewarded); });
@@ -64,7 +67,8 @@ void CrossPromoTesterGUIFoldout::FillContent(TesterGUI::IElementFactory& source)
 
     AddLabel(*factory, "Check availability");
     for (const AdUnit unit : {AdUnit::Rewarded, AdUnit::Interstitial, AdUnit::Banner, AdUnit::MoreGames})
-        AddButton(*factory, "Check " + GetAdUnitName(unit) + " Availability", [this, unit] { CheckAvailability(unit); });
+        AddButton(*factory, "Check " + GetAdUnitName(unit) + " Availability",
+                  [this, unit] { CheckAvailability(unit); });
 }
 
 void CrossPromoTesterGUIFoldout::ShowAd(AdUnit adUnit) {

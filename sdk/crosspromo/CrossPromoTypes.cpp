@@ -184,13 +184,15 @@ void RegisterConfigurationTypes(TypeRegistry::Unit& unit) {
         .Value("ShowNextVideo", EmbeddedSquareBehaviourOnClick::ShowNextVideo)
         .Value("Hide", EmbeddedSquareBehaviourOnClick::Hide);
     unit.Class<AdUnitConfiguration>("Vantorin.CrossPromo.AdUnitConfiguration")
-        .Field("defaultPlacementIdentifier", &AdUnitConfiguration::defaultPlacementIdentifier, ::Engine::InspectorHiddenAttribute())
+        .Field("defaultPlacementIdentifier", &AdUnitConfiguration::defaultPlacementIdentifier,
+               ::Engine::InspectorHiddenAttribute())
         .Field("adsDownloadedInAdvance", &AdUnitConfiguration::adsDownloadedInAdvance);
     unit.Class<BannerAdUnitConfiguration>("Vantorin.CrossPromo.BannerAdUnitConfiguration").Base<AdUnitConfiguration>();
     unit.Class<InterstitialConfiguration>("Vantorin.CrossPromo.InterstitialConfiguration").Base<AdUnitConfiguration>();
     unit.Class<RewardedConfiguration>("Vantorin.CrossPromo.RewardedConfiguration").Base<AdUnitConfiguration>();
     unit.Class<MoreGamesConfiguration>("Vantorin.CrossPromo.MoreGamesConfiguration").Base<AdUnitConfiguration>();
-    unit.Class<InteractiveIconsConfiguration>("Vantorin.CrossPromo.InteractiveIconsConfiguration").Base<AdUnitConfiguration>();
+    unit.Class<InteractiveIconsConfiguration>("Vantorin.CrossPromo.InteractiveIconsConfiguration")
+        .Base<AdUnitConfiguration>();
     unit.Class<EmbeddedSquareAdUnitConfiguration>("Vantorin.CrossPromo.EmbeddedSquareAdUnitConfiguration")
         .Base<AdUnitConfiguration>()
         .Field("behaviourOnClick", &EmbeddedSquareAdUnitConfiguration::behaviourOnClick)
@@ -224,10 +226,13 @@ void RegisterCrossPromoTypes() {
         unit.Class<TrackingEvents>("Vantorin.CrossPromo.TrackingEvents").Implements<ITrackingEvents>();
         unit.Class<TrackingEventsAndroid>("Vantorin.CrossPromo.TrackingEventsAndroid")
             .Base<TrackingEvents>()
-            .With(TrackingEventsConstructorAttribute{
-                [](std::shared_ptr<AdData> ad) -> std::shared_ptr<TrackingEvents> { return std::make_shared<TrackingEventsAndroid>(std::move(ad)); }});
-        unit.Class<EngineWebRequestImpressionTarget>("Vantorin.CrossPromo.EngineWebRequestImpressionTarget").Implements<IImpressionTarget>();
-        unit.Class<DefaultImpressionTarget>("Vantorin.CrossPromo.DefaultImpressionTarget").Implements<IImpressionTarget>();
+            .With(TrackingEventsConstructorAttribute{[](std::shared_ptr<AdData> ad) -> std::shared_ptr<TrackingEvents> {
+                return std::make_shared<TrackingEventsAndroid>(std::move(ad));
+            }});
+        unit.Class<EngineWebRequestImpressionTarget>("Vantorin.CrossPromo.EngineWebRequestImpressionTarget")
+            .Implements<IImpressionTarget>();
+        unit.Class<DefaultImpressionTarget>("Vantorin.CrossPromo.DefaultImpressionTarget")
+            .Implements<IImpressionTarget>();
         unit.Class<ClickTarget>("Vantorin.CrossPromo.ClickTarget").Implements<IClickTarget>();
         unit.Class<ClickTargetAndroid>("Vantorin.CrossPromo.ClickTargetAndroid").Base<ClickTarget>();
         unit.Class<ClickTargetWeb>("Vantorin.CrossPromo.ClickTargetWeb").Base<ClickTarget>();
@@ -237,13 +242,16 @@ void RegisterCrossPromoTypes() {
             .Implements<ICoreService>()
             .With(RequiredServicesAttribute(std::vector<std::string>{"Vantorin.Assets.IAssetsService"}))
             .With(InitializeAfterServicesAttribute(std::vector<std::string>{
-                "Vantorin.Privacy.IConsentService", "Vantorin.AdvertisingId.IAdvertisingIdService", "Vantorin.IApplicationMetadataService"}));
-        unit.Class<CrossPromoTesterGUIFoldout>("Vantorin.CrossPromo.CrossPromoTesterGUIFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
+                "Vantorin.Privacy.IConsentService", "Vantorin.AdvertisingId.IAdvertisingIdService",
+                "Vantorin.IApplicationMetadataService"}));
+        unit.Class<CrossPromoTesterGUIFoldout>("Vantorin.CrossPromo.CrossPromoTesterGUIFoldout")
+            .Implements<TesterGUI::ITesterGUIFoldout>();
         WaterfallSource::RegisterWaterfallSourceTypes(unit);
         unit.Class<WebEventData>("Vantorin.CrossPromo.WebEventData")
             .Field("links", &WebEventData::links)
             .Field("platformId", &WebEventData::platformId);
-        unit.Class<WebAppImpressEvent>("Vantorin.CrossPromo.WebAppImpressEvent").Field("data", &WebAppImpressEvent::data);
+        unit.Class<WebAppImpressEvent>("Vantorin.CrossPromo.WebAppImpressEvent")
+            .Field("data", &WebAppImpressEvent::data);
         unit.Class<MoreGamesClickCallbackData>("Vantorin.CrossPromo.MoreGamesClickCallbackData")
             .Field("type", &MoreGamesClickCallbackData::type)
             .Field("platformId", &MoreGamesClickCallbackData::platformId);

@@ -181,7 +181,8 @@ protected:
     CrossPromoWireFormatTest() { RegisterCrossPromoTypes(); }
 
     std::shared_ptr<CrossPromoWaterfallResponse> Fixture(const char* name) {
-        return CrossPromoWaterfallResponse::Parse(ReadFile(SourceDir() / "sdk/crosspromo/testdata" / name), "[CPWaterfallSource]");
+        return CrossPromoWaterfallResponse::Parse(ReadFile(SourceDir() / "sdk/crosspromo/testdata" / name),
+                                                  "[CPWaterfallSource]");
     }
 };
 
@@ -197,12 +198,13 @@ TEST_F(CrossPromoWireFormatTest, AQueryIsWrittenCompactlyWithItsMembersInOrder) 
     query.supportedClickTargets = {"android", "web"};
     query.adUnits = {"banner", "interstitial"};
     query.deviceModel = "Pixel 8";
-    EXPECT_EQ(Vantorin::Json::SerializeToString(query, false),
-              R"({"productId":"com.vantorin.tollmere","queueName":"default",)"
-              R"("idfa":"00000000-0000-0000-0000-000000000000","idfv":"","gaid":"00000000-0000-0000-0000-000000000000",)"
-              R"("userCountry":"DE","userRegion":"DE","resolution":{"width":1080,"height":2400},"osType":"android",)"
-              R"("osVersion":"AndroidOS 14 / API-34","deviceMemory":0,"userAgent":"","supportedClickTargets":["android","web"],)"
-              R"("adUnits":["banner","interstitial"],"deviceModel":"Pixel 8"})");
+    EXPECT_EQ(
+        Vantorin::Json::SerializeToString(query, false),
+        R"({"productId":"com.vantorin.tollmere","queueName":"default",)"
+        R"("idfa":"00000000-0000-0000-0000-000000000000","idfv":"","gaid":"00000000-0000-0000-0000-000000000000",)"
+        R"("userCountry":"DE","userRegion":"DE","resolution":{"width":1080,"height":2400},"osType":"android",)"
+        R"("osVersion":"AndroidOS 14 / API-34","deviceMemory":0,"userAgent":"","supportedClickTargets":["android","web"],)"
+        R"("adUnits":["banner","interstitial"],"deviceModel":"Pixel 8"})");
 }
 
 TEST_F(CrossPromoWireFormatTest, AnAnswerForEveryUnitCarriesItsQueuesAndSelectorData) {
@@ -271,12 +273,15 @@ TEST_F(CrossPromoWireFormatTest, SignatureRecordsUseTheirWireNames) {
     request.sourceAppId = "com.vantorin.tollmere";
     request.adUnit = "interstitial";
     request.fidelityType = 1;
-    EXPECT_EQ(request.ToString(), R"({"promoted_app_id":"com.vantorin.harbourrun","source_app_id":"com.vantorin.tollmere",)"
-                                  R"("ad_unit":"interstitial","api_version":"2.1","fidelity_type":1})");
+    EXPECT_EQ(request.ToString(),
+              R"({"promoted_app_id":"com.vantorin.harbourrun","source_app_id":"com.vantorin.tollmere",)"
+              R"("ad_unit":"interstitial","api_version":"2.1","fidelity_type":1})");
     const SignResponse empty;
-    EXPECT_EQ(empty.ToString(), R"({"promoted_app":"","source_app":"","nonce":"","signature":"","campaign_id":0,"timestamp":0,)"
-                                R"("adNetworkSourceIdentifier":""})");
-    const auto parsed = Vantorin::Json::DeserializeFromString<SignResponse>(R"({"signature":"s","campaign_id":7,"source_app":"src"})");
+    EXPECT_EQ(empty.ToString(),
+              R"({"promoted_app":"","source_app":"","nonce":"","signature":"","campaign_id":0,"timestamp":0,)"
+              R"("adNetworkSourceIdentifier":""})");
+    const auto parsed =
+        Vantorin::Json::DeserializeFromString<SignResponse>(R"({"signature":"s","campaign_id":7,"source_app":"src"})");
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->Signature(), "s");
     EXPECT_EQ(parsed->CampaignId(), 7);
@@ -295,11 +300,13 @@ public:
     void Initialize(ControllerLookup) override {}
     void PrepareQueueByName(const std::string&, bool) override {}
     void Deinitialize() override {}
-    Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, AdUnit, std::uint16_t) override {
+    Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, AdUnit,
+                                                                             std::uint16_t) override {
         return Engine::Tasks::FromResult(std::shared_ptr<IAdSignature>(std::make_shared<SignResponse>()));
     }
-    Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit, std::string queueName, Engine::CancellationToken,
-                                                                           std::optional<double>) override {
+    Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit, std::string queueName,
+                                                                            Engine::CancellationToken,
+                                                                            std::optional<double>) override {
         askedQueues.push_back(queueName);
         return Engine::Tasks::FromResult(std::shared_ptr<SelectorData>(data));
     }
@@ -309,8 +316,8 @@ TEST(CrossPromoServiceTest, SelectorDataComesFromTheSourceForTheUnitsDefaultQueu
     RegisterCrossPromoTypes();
     Vantorin::Core::ResetForTests();
     Vantorin::Core::SetServices({});  // marked started, so the configuration below is the one read
-    Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(
-        *Vantorin::JsonParser::ParseJsonToPropertyTree(R"({"CrossPromo":{"prepareQueuesOnInit":false,"interstitialConfiguration":{"defaultPlacementIdentifier":"level_end"}}})")));
+    Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(
+        R"({"CrossPromo":{"prepareQueuesOnInit":false,"interstitialConfiguration":{"defaultPlacementIdentifier":"level_end"}}})")));
     auto service = std::make_shared<CrossPromoService>();
     EXPECT_EQ(service->CachedAdvertisingId, "00000000-0000-0000-0000-000000000000");
     service->Initialize();
@@ -329,7 +336,8 @@ TEST(CrossPromoServiceTest, SelectorDataComesFromTheSourceForTheUnitsDefaultQueu
     auto empty = service->GetPatternSelectorDataAsync(AdUnit::Interstitial, {});
     ASSERT_TRUE(empty.IsCompleted());
     EXPECT_FALSE(empty.Result());
-    EXPECT_TRUE(log.Contains("[CP] Waterfall source returned null selector data for ad unit Interstitial and queue level_end."));
+    EXPECT_TRUE(log.Contains(
+        "[CP] Waterfall source returned null selector data for ad unit Interstitial and queue level_end."));
 
     source->data = std::make_shared<SelectorData>();
     source->data->defaultPattern = "mc";

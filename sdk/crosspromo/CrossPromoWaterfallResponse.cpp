@@ -27,7 +27,8 @@ std::size_t DropNulls(std::vector<std::shared_ptr<T>>& list) {
 
 }  // namespace
 
-std::shared_ptr<CrossPromoWaterfallResponse> CrossPromoWaterfallResponse::Parse(std::string_view text, std::string_view logPrefix) {
+std::shared_ptr<CrossPromoWaterfallResponse> CrossPromoWaterfallResponse::Parse(std::string_view text,
+                                                                                std::string_view logPrefix) {
     RegisterCrossPromoTypes();
     const std::string prefix(logPrefix);
     if (!IsWholeObject(text)) {
@@ -53,7 +54,8 @@ std::shared_ptr<CrossPromoWaterfallResponse> CrossPromoWaterfallResponse::Parse(
             DropNulls(item->analytics->onImpression);
         }
     }
-    if (dropped > 0) Log::WarningFormat("{0} Skipped {1} empty entries of the queue answer.", prefix, static_cast<int>(dropped));
+    if (dropped > 0)
+        Log::WarningFormat("{0} Skipped {1} empty entries of the queue answer.", prefix, static_cast<int>(dropped));
     return response;
 }
 

@@ -46,7 +46,8 @@ std::string Describe(std::exception_ptr error) {
 
 std::shared_ptr<CrossPromoWaterfallSourceConfigNode> ReadConfigNode() {
     const auto config = Core::Config();
-    return config ? config->GetDeserializedPropertyTree<CrossPromoWaterfallSourceConfigNode>(CrossPromoWaterfallSourceConfigNode::ConfigNodeKey)
+    return config ? config->GetDeserializedPropertyTree<CrossPromoWaterfallSourceConfigNode>(
+                        CrossPromoWaterfallSourceConfigNode::ConfigNodeKey)
                   : nullptr;
 }
 
@@ -63,20 +64,23 @@ bool IsLandscape() {
     const auto setting = Screen::orientation();
     if (setting == ::Engine::Render::ScreenOrientation::AutoRotation) {
         const auto held = Screen::deviceOrientation();
-        return held == ::Engine::Render::DeviceOrientation::LandscapeLeft || held == ::Engine::Render::DeviceOrientation::LandscapeRight;
+        return held == ::Engine::Render::DeviceOrientation::LandscapeLeft ||
+               held == ::Engine::Render::DeviceOrientation::LandscapeRight;
     }
-    return setting == ::Engine::Render::ScreenOrientation::LandscapeLeft || setting == ::Engine::Render::ScreenOrientation::LandscapeRight;
+    return setting == ::Engine::Render::ScreenOrientation::LandscapeLeft ||
+           setting == ::Engine::Render::ScreenOrientation::LandscapeRight;
 }
 
-std::vector<std::shared_ptr<QueueAsset>> OfFormat(const std::vector<std::shared_ptr<QueueAsset>>& assets, const char* format) {
+std::vector<std::shared_ptr<QueueAsset>> OfFormat(const std::vector<std::shared_ptr<QueueAsset>>& assets,
+                                                  const char* format) {
     std::vector<std::shared_ptr<QueueAsset>> found;
     for (const auto& asset : assets)
         if (asset && asset->adUnitFormat == format) found.push_back(asset);
     return found;
 }
 
-std::vector<std::shared_ptr<QueueAsset>> OfFormatPreferring(const std::vector<std::shared_ptr<QueueAsset>>& assets, bool preferFirst,
-                                                            const char* first, const char* fallback) {
+std::vector<std::shared_ptr<QueueAsset>> OfFormatPreferring(const std::vector<std::shared_ptr<QueueAsset>>& assets,
+                                                            bool preferFirst, const char* first, const char* fallback) {
     if (preferFirst) {
         auto found = OfFormat(assets, first);
         if (!found.empty()) return found;
@@ -99,25 +103,31 @@ struct FullscreenFormats {
 };
 
 // Pairs HTML with video by position, then adds the split-screen and more-games pages on their own.
-std::vector<std::shared_ptr<Content>> FullscreenContents(const std::vector<std::shared_ptr<QueueAsset>>& assets, const FullscreenFormats& formats) {
+std::vector<std::shared_ptr<Content>> FullscreenContents(const std::vector<std::shared_ptr<QueueAsset>>& assets,
+                                                         const FullscreenFormats& formats) {
     const bool landscape = IsLandscape();
     const auto htmls = OfFormatPreferring(assets, landscape, formats.htmlLandscape, formats.html);
     const auto videos = OfFormatPreferring(assets, landscape, formats.videoLandscape, formats.video);
     std::vector<std::shared_ptr<Content>> contents;
     for (std::size_t i = 0; i < htmls.size() && i < videos.size(); ++i)
-        contents.push_back(std::make_shared<Content>(Utils::CreateFromQueueModel(*htmls[i]), Utils::CreateFromQueueModel(*videos[i])));
+        contents.push_back(
+            std::make_shared<Content>(Utils::CreateFromQueueModel(*htmls[i]), Utils::CreateFromQueueModel(*videos[i])));
     for (const auto& html : htmls)
-        if (html->isSplitScreen) contents.push_back(std::make_shared<Content>(Utils::CreateFromQueueModel(*html), nullptr));
+        if (html->isSplitScreen)
+            contents.push_back(std::make_shared<Content>(Utils::CreateFromQueueModel(*html), nullptr));
     if (formats.withMoreGames)
         for (const auto& html : htmls)
-            if (html->isMoreGames) contents.push_back(std::make_shared<Content>(Utils::CreateFromQueueModel(*html), nullptr));
+            if (html->isMoreGames)
+                contents.push_back(std::make_shared<Content>(Utils::CreateFromQueueModel(*html), nullptr));
     return contents;
 }
 
-std::vector<std::shared_ptr<Content>> ContainerContents(const std::vector<std::shared_ptr<QueueAsset>>& media,
-                                                        const std::shared_ptr<CrossPromoWaterfallSourceConfigNode>& node) {
+std::vector<std::shared_ptr<Content>> ContainerContents(
+    const std::vector<std::shared_ptr<QueueAsset>>& media,
+    const std::shared_ptr<CrossPromoWaterfallSourceConfigNode>& node) {
     std::vector<std::shared_ptr<Content>> contents;
-    for (const auto& asset : media) contents.push_back(std::make_shared<Content>(ContainerAsset(node), Utils::CreateFromQueueModel(*asset)));
+    for (const auto& asset : media)
+        contents.push_back(std::make_shared<Content>(ContainerAsset(node), Utils::CreateFromQueueModel(*asset)));
     return contents;
 }
 
@@ -138,7 +148,9 @@ constexpr UnitSwitch ProcessingOrder[] = {
 
 }  // namespace
 
-std::string CrossPromoWaterfallSource::CacheFileName(const std::string& queueName) { return "cross-promo-" + queueName + "-cached-response.json"; }
+std::string CrossPromoWaterfallSource::CacheFileName(const std::string& queueName) {
+    return "cross-promo-" + queueName + "-cached-response.json";
+}
 
 void CrossPromoWaterfallSource::ForgetCachedResponsesForTests() {
     CachedWaterfallsResponsesDict().clear();
@@ -151,7 +163,8 @@ void CrossPromoWaterfallSource::Initialize(ControllerLookup getAdController) {
     moreGamesWaterfallSource = std::make_shared<MoreGamesWaterfallSource>();
     GetAdController = std::move(getAdController);
     configNode = ReadConfigNode();
-    if (const auto metadata = Core::GetService<IApplicationMetadataService>()) appId = metadata->StoreApplicationIdentifier();
+    if (const auto metadata = Core::GetService<IApplicationMetadataService>())
+        appId = metadata->StoreApplicationIdentifier();
     if (appId.empty()) appId = ::Engine::Application::identifier();
     idfv.clear();
     isFirstConsentCallback = true;
@@ -159,7 +172,10 @@ void CrossPromoWaterfallSource::Initialize(ControllerLookup getAdController) {
     const auto consent = Core::GetService<Privacy::IConsentService>();
     const auto advertisingIdService = Core::GetService<AdvertisingId::IAdvertisingIdService>();
     if (!consent || !advertisingIdService) {
-        Log::WarningFormat("{0} Consent Service implementation is not available in project. App might be liable for using IDFA w/o consent.", Prefix);
+        Log::WarningFormat(
+            "{0} Consent Service implementation is not available in project. App might be liable for using IDFA w/o "
+            "consent.",
+            Prefix);
         shouldDeferNonOfflineQueueRequests = false;
         FetchIdAndQuery();
         return;
@@ -193,11 +209,16 @@ void CrossPromoWaterfallSource::ProcessConsentStatus(ConsentStatus status) {
     Log::InfoFormat("{0} Processing consent status change, new status is {1}.", Prefix, Privacy::ToString(status));
     switch (status) {
         case ConsentStatus::Unknown:
-            Log::InfoFormat("{0} Ads will not be initialized yet. Waiting for advertising identifier consent resolution...", Prefix);
+            Log::InfoFormat(
+                "{0} Ads will not be initialized yet. Waiting for advertising identifier consent resolution...",
+                Prefix);
             return;
         case ConsentStatus::Granted: FetchIdAndQuery(); return;
         case ConsentStatus::Unavailable:
-            Log::WarningFormat("{0} Advertising identifier consent is unavailable. Ads will be initialized without advertising identifier.", Prefix);
+            Log::WarningFormat(
+                "{0} Advertising identifier consent is unavailable. Ads will be initialized without advertising "
+                "identifier.",
+                Prefix);
             break;
         case ConsentStatus::Denied: break;
     }
@@ -257,7 +278,9 @@ bool CrossPromoWaterfallSource::IsRequested(const std::string& queueName) {
 
 bool CrossPromoWaterfallSource::AreAllAdUnitsDisabled() const { return configNode && !configNode->AnyAdUnitEnabled(); }
 
-void CrossPromoWaterfallSource::PrepareQueueByName(const std::string& queueName, bool cache) { RequestQueueWhenAllowed(queueName, cache); }
+void CrossPromoWaterfallSource::PrepareQueueByName(const std::string& queueName, bool cache) {
+    RequestQueueWhenAllowed(queueName, cache);
+}
 
 void CrossPromoWaterfallSource::RequestQueueWhenAllowed(const std::string& queueName, bool cache) {
     if (queueName.empty()) return;
@@ -269,7 +292,9 @@ void CrossPromoWaterfallSource::RequestQueueWhenAllowed(const std::string& queue
                 std::lock_guard lock(pendingQueuesLock);
                 added = pendingQueues.insert(queueName).second;
             }
-            if (added) Log::InfoFormat("{0} Deferring queue {1} request until advertising identifier consent is resolved.", Prefix, queueName);
+            if (added)
+                Log::InfoFormat("{0} Deferring queue {1} request until advertising identifier consent is resolved.",
+                                Prefix, queueName);
             return;
         }
         if (IsPending(queueName)) return;
@@ -279,7 +304,8 @@ void CrossPromoWaterfallSource::RequestQueueWhenAllowed(const std::string& queue
     try {
         query = GetQuery(queueName);
     } catch (const std::exception& error) {
-        Log::ErrorFormat("{0} Exception occured while querying for ads. Exception: {1}.", Prefix, std::string(error.what()));
+        Log::ErrorFormat("{0} Exception occured while querying for ads. Exception: {1}.", Prefix,
+                         std::string(error.what()));
         return;
     }
     if (!query) return;
@@ -307,8 +333,8 @@ std::optional<CrossPromoWaterfallQuery> CrossPromoWaterfallSource::GetQuery(cons
     return query;
 }
 
-::Engine::Task<> CrossPromoWaterfallSource::QueryForAdUnitsQueue(std::shared_ptr<CrossPromoWaterfallSource> self, CrossPromoWaterfallQuery query,
-                                                                 bool cache) {
+::Engine::Task<> CrossPromoWaterfallSource::QueryForAdUnitsQueue(std::shared_ptr<CrossPromoWaterfallSource> self,
+                                                                 CrossPromoWaterfallQuery query, bool cache) {
     const std::string queueName = query.queueName;
     std::exception_ptr failure;
     try {
@@ -320,7 +346,8 @@ std::optional<CrossPromoWaterfallQuery> CrossPromoWaterfallSource::GetQuery(cons
         const std::string serverUrl = self->configNode ? self->configNode->ServiceUrl() : std::string();
         const std::string route = CrossPromoWaterfallSourceConfigNode::QueueApiRoute;
         const std::string prefix = Prefix;
-        const std::optional<std::string> answer = co_await NetworkHandler::Create()->SendJsonPostAsync(serverUrl, route, query, prefix, cache);
+        const std::optional<std::string> answer =
+            co_await NetworkHandler::Create()->SendJsonPostAsync(serverUrl, route, query, prefix, cache);
         auto& texts = CachedWaterfallsResponsesDict();
         texts[queueName] = answer;
         const std::string file = CacheFileName(queueName);
@@ -330,12 +357,14 @@ std::optional<CrossPromoWaterfallQuery> CrossPromoWaterfallSource::GetQuery(cons
             self->ProcessQueueResponse(queueName, *answer);
         } else if (cache && Utility::FileUtility::FileExists(file, Utility::TargetDirectory::PersistentDataPath)) {
             texts[queueName] = Utility::FileUtility::ReadTextFile(file, Utility::TargetDirectory::PersistentDataPath);
-            if (const auto& stored = texts[queueName]; stored && !stored->empty()) self->ProcessQueueResponse(queueName, *stored);
+            if (const auto& stored = texts[queueName]; stored && !stored->empty())
+                self->ProcessQueueResponse(queueName, *stored);
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) Log::ErrorFormat("{0} Exception occured while querying for ads. Exception: {1}.", Prefix, Describe(failure));
+    if (failure)
+        Log::ErrorFormat("{0} Exception occured while querying for ads. Exception: {1}.", Prefix, Describe(failure));
 }
 
 // ---- answers ----
@@ -348,10 +377,13 @@ void CrossPromoWaterfallSource::ProcessQueueResponse(const std::string& queueNam
         return;
     }
     if (response->productId != appId)
-        Log::WarningFormat("{0} Queue response has a different app id than queried!. Queried: `{1}` Got: `{2}`", Prefix, appId, response->productId);
+        Log::WarningFormat("{0} Queue response has a different app id than queried!. Queried: `{1}` Got: `{2}`", Prefix,
+                           appId, response->productId);
     if (!configNode) {
         Log::WarningFormat(
-            "{0} Service has been de-initialized before the response has arrived from the server, therefore it cannot be processed.", Prefix);
+            "{0} Service has been de-initialized before the response has arrived from the server, therefore it cannot "
+            "be processed.",
+            Prefix);
         return;
     }
     for (const auto& unit : ProcessingOrder) {
@@ -360,13 +392,14 @@ void CrossPromoWaterfallSource::ProcessQueueResponse(const std::string& queueNam
         if (queue && !queue->queue.empty())
             ProcessResponse(*queue, unit.unit, response->waterfallId, queueName);
         else
-            Log::WarningFormat("{0} No Fill. Response for {1} was successful, but the queue is empty.", Prefix, std::string(unit.label));
+            Log::WarningFormat("{0} No Fill. Response for {1} was successful, but the queue is empty.", Prefix,
+                               std::string(unit.label));
     }
     isInitialized = true;
 }
 
-void CrossPromoWaterfallSource::ProcessResponse(const CrossPromoQueue& queue, AdUnit adUnit, const std::string& campaignId,
-                                                const std::string& queueName) {
+void CrossPromoWaterfallSource::ProcessResponse(const CrossPromoQueue& queue, AdUnit adUnit,
+                                                const std::string& campaignId, const std::string& queueName) {
     const std::string unitName = ToString(adUnit);
     const int itemCount = static_cast<int>(queue.queue.size());
     Log::InfoFormat("{0} processing {1} response {2} count.", Prefix, unitName, itemCount);
@@ -378,24 +411,31 @@ void CrossPromoWaterfallSource::ProcessResponse(const CrossPromoQueue& queue, Ad
     std::vector<WaterfallEntry> entries;
     for (const auto& item : queue.queue) {
         try {
-            if (auto entry = ConvertToWaterfallEntry(item, adUnit, campaignId, queueName)) entries.push_back(std::move(*entry));
+            if (auto entry = ConvertToWaterfallEntry(item, adUnit, campaignId, queueName))
+                entries.push_back(std::move(*entry));
         } catch (const std::exception& error) {
-            Log::WarningFormat("{0} Malformed ad metadata. The ad will be skipped. Error: {1}", Prefix, std::string(error.what()));
+            Log::WarningFormat("{0} Malformed ad metadata. The ad will be skipped. Error: {1}", Prefix,
+                               std::string(error.what()));
         }
     }
-    Log::InfoFormat("{0} {1} processing queue of items {2} found {3} waterfall items.", Prefix, unitName, itemCount, static_cast<int>(entries.size()));
+    Log::InfoFormat("{0} {1} processing queue of items {2} found {3} waterfall items.", Prefix, unitName, itemCount,
+                    static_cast<int>(entries.size()));
     controller->SetWaterfallsData(entries);
 }
 
-std::optional<WaterfallEntry> CrossPromoWaterfallSource::ConvertToWaterfallEntry(const std::shared_ptr<QueueItem>& item, AdUnit adUnit,
-                                                                                 const std::string& campaignId, const std::string& queueName) {
+std::optional<WaterfallEntry> CrossPromoWaterfallSource::ConvertToWaterfallEntry(const std::shared_ptr<QueueItem>& item,
+                                                                                 AdUnit adUnit,
+                                                                                 const std::string& campaignId,
+                                                                                 const std::string& queueName) {
     if (!item) {
         Log::WarningFormat("{0} Malformed ad during processing. Queue returned missing element.", Prefix);
         return std::nullopt;
     }
     if (item->assets.empty()) {
-        Log::WarningFormat("{0} Malformed ad during processing id: {1}. The ad does not contain assets, therefore it cannot be displayed and will be skipped.",
-                           Prefix, item->productId);
+        Log::WarningFormat(
+            "{0} Malformed ad during processing id: {1}. The ad does not contain assets, therefore it cannot be "
+            "displayed and will be skipped.",
+            Prefix, item->productId);
         return std::nullopt;
     }
     std::vector<std::shared_ptr<Content>> contents;
@@ -422,24 +462,27 @@ std::optional<WaterfallEntry> CrossPromoWaterfallSource::ConvertToWaterfallEntry
             break;
         }
         case AdUnit::Interstitial:
-            contents = FullscreenContents(item->assets, {HtmlInterstitialFormatLandscape, HtmlInterstitialFormat, VideoInterstitialFormatLandscape,
-                                                         VideoInterstitialFormat, true});
+            contents =
+                FullscreenContents(item->assets, {HtmlInterstitialFormatLandscape, HtmlInterstitialFormat,
+                                                  VideoInterstitialFormatLandscape, VideoInterstitialFormat, true});
             break;
         case AdUnit::Rewarded:
-            contents = FullscreenContents(item->assets, {HtmlRewardedFormatLandscape, HtmlRewardedFormat, VideoRewardedFormatLandscape,
-                                                         VideoRewardedFormat, false});
+            contents = FullscreenContents(item->assets, {HtmlRewardedFormatLandscape, HtmlRewardedFormat,
+                                                         VideoRewardedFormatLandscape, VideoRewardedFormat, false});
             break;
         default: break;
     }
     if (contents.empty()) {
-        Log::WarningFormat("{0} The entry does not have video content! The entry will be skipped. ProductName: {1}. ProductId: {2} ", Prefix,
-                           item->productName, item->productId);
+        Log::WarningFormat(
+            "{0} The entry does not have video content! The entry will be skipped. ProductName: {1}. ProductId: {2} ",
+            Prefix, item->productName, item->productId);
         return std::nullopt;
     }
     for (const auto& content : contents) {
         if (!content->IsValid()) {
-            Log::WarningFormat("{0} The entry has malformed data. The entry will be skipped. ProductName: {1}. ProductId: {2}", Prefix,
-                               item->productName, item->productId);
+            Log::WarningFormat(
+                "{0} The entry has malformed data. The entry will be skipped. ProductName: {1}. ProductId: {2}", Prefix,
+                item->productName, item->productId);
             return std::nullopt;
         }
     }
@@ -468,14 +511,17 @@ std::optional<WaterfallEntry> CrossPromoWaterfallSource::ConvertToWaterfallEntry
         entry.vendorBundleId = Utils::SamsungGalaxyStoreBundleId;
     } else {
         if (platformId != "android")
-            Log::InfoFormat("{0} Source platform is {1}, but click targets for this platform were not included. Defaulting to Google Play Store.", Prefix,
-                            platformId);
+            Log::InfoFormat(
+                "{0} Source platform is {1}, but click targets for this platform were not included. Defaulting to "
+                "Google Play Store.",
+                Prefix, platformId);
         store = targets.googlePlay;
         entry.vendorBundleId = Utils::GooglePlayStoreBundleId;
     }
     if (!store) {
-        Log::ErrorFormat("{0} There is missing a click target. The entry will be skipped! ProductName: {1}. ProductId: {2}", Prefix, item->productName,
-                         item->productId);
+        Log::ErrorFormat(
+            "{0} There is missing a click target. The entry will be skipped! ProductName: {1}. ProductId: {2}", Prefix,
+            item->productName, item->productId);
         return std::nullopt;
     }
 
@@ -501,26 +547,30 @@ std::optional<WaterfallEntry> CrossPromoWaterfallSource::ConvertToWaterfallEntry
 
 // ---- selector data, signatures, more games ----
 
-::Engine::Task<std::shared_ptr<IAdSignature>> CrossPromoWaterfallSource::GetSkAdNetworkSignatureAsync(std::string, AdUnit, std::uint16_t) {
+::Engine::Task<std::shared_ptr<IAdSignature>> CrossPromoWaterfallSource::GetSkAdNetworkSignatureAsync(std::string,
+                                                                                                      AdUnit,
+                                                                                                      std::uint16_t) {
     co_return std::make_shared<SignResponse>();
 }
 
-::Engine::Task<std::shared_ptr<SelectorData>> CrossPromoWaterfallSource::GetPatternSelectorDataAsync(AdUnit adUnit, std::string queueName,
-                                                                                                    ::Engine::CancellationToken cancellationToken,
-                                                                                                    std::optional<double> timeoutSeconds) {
+::Engine::Task<std::shared_ptr<SelectorData>> CrossPromoWaterfallSource::GetPatternSelectorDataAsync(
+    AdUnit adUnit, std::string queueName, ::Engine::CancellationToken cancellationToken,
+    std::optional<double> timeoutSeconds) {
     return AwaitSelectorData(shared_from_this(), adUnit, std::move(queueName), std::move(cancellationToken),
                              timeoutSeconds.value_or(DefaultSelectorDataTimeoutSeconds));
 }
 
-::Engine::Task<std::shared_ptr<SelectorData>> CrossPromoWaterfallSource::AwaitSelectorData(std::shared_ptr<CrossPromoWaterfallSource> self, AdUnit adUnit,
-                                                                                          std::string queueName, ::Engine::CancellationToken token,
-                                                                                          double timeoutSeconds) {
+::Engine::Task<std::shared_ptr<SelectorData>> CrossPromoWaterfallSource::AwaitSelectorData(
+    std::shared_ptr<CrossPromoWaterfallSource> self, AdUnit adUnit, std::string queueName,
+    ::Engine::CancellationToken token, double timeoutSeconds) {
     if (queueName.empty()) {
-        Log::InfoFormat("{0} Selector data requested for ad unit {1}, but queue name was empty.", Prefix, ToString(adUnit));
+        Log::InfoFormat("{0} Selector data requested for ad unit {1}, but queue name was empty.", Prefix,
+                        ToString(adUnit));
         co_return nullptr;
     }
     if (self->AreAllAdUnitsDisabled()) {
-        Log::InfoFormat("{0} Selector data requested for ad unit {1}, but all ad units are disabled in config.", Prefix, ToString(adUnit));
+        Log::InfoFormat("{0} Selector data requested for ad unit {1}, but all ad units are disabled in config.", Prefix,
+                        ToString(adUnit));
         co_return nullptr;
     }
     if (!self->IsRequested(queueName)) self->RequestQueueWhenAllowed(queueName, false);
@@ -583,7 +633,8 @@ void RegisterWaterfallSourceTypes(::Engine::TypeRegistry::Unit& unit) {
         .Value("GooglePlay", EmulatedStore::GooglePlay)
         .Value("AmazonApps", EmulatedStore::AmazonApps)
         .Value("SamsungGalaxy", EmulatedStore::SamsungGalaxy);
-    unit.Class<CrossPromoWaterfallSourceConfigNode>("Vantorin.CrossPromo.WaterfallSource.CrossPromoWaterfallSourceConfigNode")
+    unit.Class<CrossPromoWaterfallSourceConfigNode>(
+            "Vantorin.CrossPromo.WaterfallSource.CrossPromoWaterfallSourceConfigNode")
         .Base<ConfigNode>()
         .Field("useProductionServer", &CrossPromoWaterfallSourceConfigNode::useProductionServer)
         .Field("customServerUrl", &CrossPromoWaterfallSourceConfigNode::customServerUrl)

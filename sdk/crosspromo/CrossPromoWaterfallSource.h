@@ -54,10 +54,10 @@ public:
     void PrepareQueueByName(const std::string& queueName, bool cache) override;
     void Deinitialize() override;
     ::Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string promotedAppId, AdUnit adUnit,
-                                                                                std::uint16_t fidelityType) override;
-    ::Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit adUnit, std::string queueName,
-                                                                               ::Engine::CancellationToken cancellationToken,
-                                                                               std::optional<double> timeoutSeconds) override;
+                                                                               std::uint16_t fidelityType) override;
+    ::Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(
+        AdUnit adUnit, std::string queueName, ::Engine::CancellationToken cancellationToken,
+        std::optional<double> timeoutSeconds) override;
     void AttachMoreGamesController(std::shared_ptr<IMoreGamesController> controller) override;
 
     const std::string& AdvertisingId() const { return advertisingId; }
@@ -80,15 +80,17 @@ private:
     void RequestQueueWhenAllowed(const std::string& queueName, bool cache);
     std::optional<CrossPromoWaterfallQuery> GetQuery(const std::string& queueName) const;
     void ProcessQueueResponse(const std::string& queueName, const std::string& text);
-    void ProcessResponse(const CrossPromoQueue& queue, AdUnit adUnit, const std::string& campaignId, const std::string& queueName);
-    std::optional<WaterfallEntry> ConvertToWaterfallEntry(const std::shared_ptr<QueueItem>& item, AdUnit adUnit, const std::string& campaignId,
-                                                          const std::string& queueName);
+    void ProcessResponse(const CrossPromoQueue& queue, AdUnit adUnit, const std::string& campaignId,
+                         const std::string& queueName);
+    std::optional<WaterfallEntry> ConvertToWaterfallEntry(const std::shared_ptr<QueueItem>& item, AdUnit adUnit,
+                                                          const std::string& campaignId, const std::string& queueName);
 
     static ::Engine::Task<> AwaitIdAndQuery(std::shared_ptr<CrossPromoWaterfallSource> self);
-    static ::Engine::Task<> QueryForAdUnitsQueue(std::shared_ptr<CrossPromoWaterfallSource> self, CrossPromoWaterfallQuery query, bool cache);
-    static ::Engine::Task<std::shared_ptr<SelectorData>> AwaitSelectorData(std::shared_ptr<CrossPromoWaterfallSource> self, AdUnit adUnit,
-                                                                            std::string queueName, ::Engine::CancellationToken token,
-                                                                            double timeoutSeconds);
+    static ::Engine::Task<> QueryForAdUnitsQueue(std::shared_ptr<CrossPromoWaterfallSource> self,
+                                                 CrossPromoWaterfallQuery query, bool cache);
+    static ::Engine::Task<std::shared_ptr<SelectorData>> AwaitSelectorData(
+        std::shared_ptr<CrossPromoWaterfallSource> self, AdUnit adUnit, std::string queueName,
+        ::Engine::CancellationToken token, double timeoutSeconds);
 
     ControllerLookup GetAdController;
     std::shared_ptr<CrossPromoWaterfallSourceConfigNode> configNode;

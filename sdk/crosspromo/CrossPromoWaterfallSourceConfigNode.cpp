@@ -22,12 +22,14 @@ std::vector<std::string> CrossPromoWaterfallSourceConfigNode::GetSupportedAdUnit
 }
 
 bool CrossPromoWaterfallSourceConfigNode::AnyAdUnitEnabled() const {
-    return queryForBanners || queryForEmbeddedSquare || queryForInterstitials || queryForRewarded || queryForInteractiveIcons;
+    return queryForBanners || queryForEmbeddedSquare || queryForInterstitials || queryForRewarded ||
+           queryForInteractiveIcons;
 }
 
 std::vector<ValidationResult> CrossPromoWaterfallSourceConfigNode::ValidatePrebuild() const {
     if (useProductionServer) return {};
-    return {ValidationResult(ValidationSeverity::Warning, "Production server usage is disabled. Ensure you have a valid server URL set up.")};
+    return {ValidationResult(ValidationSeverity::Warning,
+                             "Production server usage is disabled. Ensure you have a valid server URL set up.")};
 }
 
 }  // namespace Vantorin::CrossPromo::WaterfallSource

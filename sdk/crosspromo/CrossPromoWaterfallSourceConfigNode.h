@@ -18,7 +18,8 @@ class CrossPromoWaterfallSourceConfigNode : public ::Vantorin::ConfigNode {
 public:
     static constexpr const char* ConfigNodeKey = "CrossPromoWaterfallSourceConfigNode";
     static constexpr const char* ProductionServerUrl = "https://queue.vantorin-games.example";
-    static constexpr const char* DefaultBannerHtmlContainer = "https://assets.vantorin-games.example/crosspromo/banner-container.html";
+    static constexpr const char* DefaultBannerHtmlContainer =
+        "https://assets.vantorin-games.example/crosspromo/banner-container.html";
     static constexpr const char* QueueApiRoute = "/api/runtime/queue";
     static constexpr const char* MoreGamesApiRoute = "/api/runtime/MoreGamesQueue";
     static constexpr const char* SkAdNSignatureApiRoute = "api/get-skad-signature";

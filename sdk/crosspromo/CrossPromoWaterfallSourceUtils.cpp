@@ -21,7 +21,8 @@ bool IsApplePlatform() {
 // Only a build that can be debugged may pose as another store's install.
 bool MayEmulateStore() {
     return ::Engine::Application::isEditor() ||
-           (::Engine::Application::isDebugBuild() && ::Engine::Application::platform() == ::Engine::DevicePlatform::Android);
+           (::Engine::Application::isDebugBuild() &&
+            ::Engine::Application::platform() == ::Engine::DevicePlatform::Android);
 }
 
 }  // namespace
@@ -29,15 +30,17 @@ bool MayEmulateStore() {
 std::string CrossPromoWaterfallSourceUtils::GetPlatformID() {
     if (MayEmulateStore()) {
         const auto config = Core::Config();
-        const auto node =
-            config ? config->GetConfigNode<CrossPromoWaterfallSourceConfigNode>(CrossPromoWaterfallSourceConfigNode::ConfigNodeKey) : nullptr;
+        const auto node = config ? config->GetConfigNode<CrossPromoWaterfallSourceConfigNode>(
+                                       CrossPromoWaterfallSourceConfigNode::ConfigNodeKey)
+                                 : nullptr;
         if (node && node->emulateTargetStore) {
             switch (node->emulatedTargetStore) {
                 case EmulatedStore::GooglePlay: return "android";
                 case EmulatedStore::AmazonApps: return "amazon";
                 case EmulatedStore::SamsungGalaxy: return "samsung";
             }
-            throw ::Engine::ArgumentException("Could not match store " + std::to_string(static_cast<int>(node->emulatedTargetStore)) + ".");
+            throw ::Engine::ArgumentException("Could not match store " +
+                                              std::to_string(static_cast<int>(node->emulatedTargetStore)) + ".");
         }
     }
     if (IsApplePlatform()) return "ios";
@@ -65,7 +68,8 @@ std::string CrossPromoWaterfallSourceUtils::GetAdUnitTypeString(AdUnit adUnit) {
     }
 }
 
-std::shared_ptr<CrossPromoQueue> CrossPromoWaterfallSourceUtils::GetQueueForAdUnit(const CrossPromoWaterfallResponse& response, AdUnit adUnit) {
+std::shared_ptr<CrossPromoQueue> CrossPromoWaterfallSourceUtils::GetQueueForAdUnit(
+    const CrossPromoWaterfallResponse& response, AdUnit adUnit) {
     const std::string name = GetAdUnitTypeString(adUnit);
     for (const auto& queue : response.queues)
         if (queue && queue->adUnit == name) return queue;
@@ -86,8 +90,8 @@ std::shared_ptr<Asset> CrossPromoWaterfallSourceUtils::CreateFromQueueModel(cons
     return asset;
 }
 
-std::shared_ptr<QueueAsset> CrossPromoWaterfallSourceUtils::GetFromAssets(const std::vector<std::shared_ptr<QueueAsset>>& assets,
-                                                                          const std::string& adUnitFormat) {
+std::shared_ptr<QueueAsset> CrossPromoWaterfallSourceUtils::GetFromAssets(
+    const std::vector<std::shared_ptr<QueueAsset>>& assets, const std::string& adUnitFormat) {
     for (const auto& asset : assets)
         if (asset && ::Engine::TextInfo::EqualsIgnoreCaseInvariant(asset->adUnitFormat, adUnitFormat)) return asset;
     return nullptr;

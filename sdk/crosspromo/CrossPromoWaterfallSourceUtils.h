@@ -23,9 +23,11 @@ public:
     static std::string GetPlatformID();
     static std::vector<std::string> GetSupportedClickTargets();
     static std::string GetAdUnitTypeString(AdUnit adUnit);
-    static std::shared_ptr<CrossPromoQueue> GetQueueForAdUnit(const CrossPromoWaterfallResponse& response, AdUnit adUnit);
+    static std::shared_ptr<CrossPromoQueue> GetQueueForAdUnit(const CrossPromoWaterfallResponse& response,
+                                                              AdUnit adUnit);
     static std::shared_ptr<Asset> CreateFromQueueModel(const QueueAsset& queueAsset);
-    static std::shared_ptr<QueueAsset> GetFromAssets(const std::vector<std::shared_ptr<QueueAsset>>& assets, const std::string& adUnitFormat);
+    static std::shared_ptr<QueueAsset> GetFromAssets(const std::vector<std::shared_ptr<QueueAsset>>& assets,
+                                                     const std::string& adUnitFormat);
     static std::string GetVendorBundleId();
 };
 

@@ -73,17 +73,18 @@ std::string Fixture(const std::string& name) {
 class QueueServer {
 public:
     QueueServer() {
-        server.server().Post(R"(/api/runtime/.*)", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(mutex);
-            bodies[request.path].push_back(request.body);
-            const auto answer = answers.find(request.path);
-            if (answer == answers.end()) {
-                response.status = 204;
-                return;
-            }
-            response.status = 200;
-            response.set_content(answer->second, "application/json");
-        });
+        server.server().Post(R"(/api/runtime/.*)",
+                             [this](const httplib::Request& request, httplib::Response& response) {
+                                 std::lock_guard lock(mutex);
+                                 bodies[request.path].push_back(request.body);
+                                 const auto answer = answers.find(request.path);
+                                 if (answer == answers.end()) {
+                                     response.status = 204;
+                                     return;
+                                 }
+                                 response.status = 200;
+                                 response.set_content(answer->second, "application/json");
+                             });
         server.server().Get(R"(/files/.*)", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("creative", "application/octet-stream");
         });
@@ -121,7 +122,9 @@ public:
     void Initialize() override {}
     void Deinitialize() override {}
     Engine::Event<ConsentStatus>& ConsentStatusChanged() override { return changed; }
-    Engine::Task<Vantorin::AdvertisingId::AdvertisingIdInfo> GetAdvertisingIdInfoAsync() override { return Engine::Tasks::FromResult(answer); }
+    Engine::Task<Vantorin::AdvertisingId::AdvertisingIdInfo> GetAdvertisingIdInfoAsync() override {
+        return Engine::Tasks::FromResult(answer);
+    }
     ConsentStatus GetCachedConsentStatus() const override { return ConsentStatus::Unknown; }
 
     Vantorin::AdvertisingId::AdvertisingIdInfo answer;
@@ -144,7 +147,8 @@ public:
 
 class RecordingMoreGamesController : public MoreGamesController {
 public:
-    void SetMoreGamesData(const std::string& url, const std::map<std::string, std::shared_ptr<IAdInfo>>& infos) override {
+    void SetMoreGamesData(const std::string& url,
+                          const std::map<std::string, std::shared_ptr<IAdInfo>>& infos) override {
         calls.emplace_back(url, infos);
     }
     std::vector<std::pair<std::string, std::map<std::string, std::shared_ptr<IAdInfo>>>> calls;
@@ -172,7 +176,8 @@ protected:
         consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Unknown)};
         UseServices(true);
         UseConfiguration("");
-        for (AdUnit unit : {AdUnit::EmbeddedSquare, AdUnit::Banner, AdUnit::Interstitial, AdUnit::Rewarded, AdUnit::InteractiveIcon})
+        for (AdUnit unit :
+             {AdUnit::EmbeddedSquare, AdUnit::Banner, AdUnit::Interstitial, AdUnit::Rewarded, AdUnit::InteractiveIcon})
             controllers[unit] = std::make_shared<RecordingUnitController>();
     }
     ~WaterfallSourceRun() override {
@@ -194,14 +199,14 @@ protected:
             Vantorin::Core::SetServices({hostService, crossPromoService});
     }
     // Members added to the source's node, which points at the local server.
-    void UseConfiguration(const std::string& extraMembers) {
-        UseConfigurationFor(server.server.Url(""), extraMembers);
-    }
+    void UseConfiguration(const std::string& extraMembers) { UseConfigurationFor(server.server.Url(""), extraMembers); }
     void UseConfigurationFor(const std::string& url, const std::string& extraMembers) {
-        const std::string json = R"({"CrossPromoWaterfallSourceConfigNode": {"useProductionServer": false, "customServerUrl": ")" + url +
-                                 R"(", "bannerHtmlContainer": "https://assets.example/container.html")" +
-                                 (extraMembers.empty() ? "" : ", " + extraMembers) + "}}";
-        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        const std::string json =
+            R"({"CrossPromoWaterfallSourceConfigNode": {"useProductionServer": false, "customServerUrl": ")" + url +
+            R"(", "bannerHtmlContainer": "https://assets.example/container.html")" +
+            (extraMembers.empty() ? "" : ", " + extraMembers) + "}}";
+        Vantorin::Core::SetConfig(
+            std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
     }
     void Start() {
         source = std::make_shared<CrossPromoWaterfallSource>();
@@ -230,7 +235,9 @@ protected:
         }
         return condition();
     }
-    void Settle() { WaitFor([] { return HttpClient::ActiveRequests() == 0; }, 0.5); }
+    void Settle() {
+        WaitFor([] { return HttpClient::ActiveRequests() == 0; }, 0.5);
+    }
     std::vector<WaterfallEntry> Last(AdUnit unit) {
         const auto& received = controllers[unit]->received;
         return received.empty() ? std::vector<WaterfallEntry>{} : received.back();
@@ -241,9 +248,12 @@ protected:
 
     Engine::Testing::TestHost host;
     QueueServer server;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
-    std::shared_ptr<Vantorin::Privacy::Testing::ScriptedConsentService> consent = std::make_shared<Vantorin::Privacy::Testing::ScriptedConsentService>();
-    std::shared_ptr<ScriptedAdvertisingIdService> advertisingIdService = std::make_shared<ScriptedAdvertisingIdService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Privacy::Testing::ScriptedConsentService> consent =
+        std::make_shared<Vantorin::Privacy::Testing::ScriptedConsentService>();
+    std::shared_ptr<ScriptedAdvertisingIdService> advertisingIdService =
+        std::make_shared<ScriptedAdvertisingIdService>();
     std::shared_ptr<CrossPromoService> crossPromoService = std::make_shared<CrossPromoService>();
     std::map<AdUnit, std::shared_ptr<RecordingUnitController>> controllers;
     std::shared_ptr<CrossPromoWaterfallSource> source;
@@ -259,12 +269,15 @@ TEST_F(WaterfallSourceRun, QueuesOtherThanOfflineWaitForTheAdvertisingIdentifier
     source->PrepareQueueByName("offline", true);
     ASSERT_TRUE(WaitFor([&] { return server.QueueNames().size() == 1; }));
     EXPECT_THAT(server.QueueNames(), ElementsAre("offline"));
-    EXPECT_EQ(log.Count("[CPWaterfallSource] Deferring queue a request until advertising identifier consent is resolved."), 1);
+    EXPECT_EQ(
+        log.Count("[CPWaterfallSource] Deferring queue a request until advertising identifier consent is resolved."),
+        1);
 
     SetConsent(ConsentStatus::Denied);
     ASSERT_TRUE(WaitFor([&] { return server.QueueNames().size() == 3; }));
     const auto names = server.QueueNames();
-    EXPECT_THAT(std::vector<std::string>(names.begin() + 1, names.end()), ::testing::UnorderedElementsAre("a", "default"));
+    EXPECT_THAT(std::vector<std::string>(names.begin() + 1, names.end()),
+                ::testing::UnorderedElementsAre("a", "default"));
     for (const auto& body : server.Bodies("/api/runtime/queue")) {
         EXPECT_THAT(body, HasSubstr(std::string("\"idfa\":\"") + Zero + "\",\"idfv\":\"\",\"gaid\":\"" + Zero + "\""));
     }
@@ -282,9 +295,12 @@ TEST_F(WaterfallSourceRun, TheAdvertisingIdGoesOutOnceKnownAndAFailedFetchRunsNo
         const char* idfa;
     };
     const Case cases[] = {
-        {"granted", true, true, "[CPWaterfallSource] Processing consent status change, new status is Granted.", 1, "0123-id"},
+        {"granted", true, true, "[CPWaterfallSource] Processing consent status change, new status is Granted.", 1,
+         "0123-id"},
         {"no consent service", false, true,
-         "[CPWaterfallSource] Consent Service implementation is not available in project. App might be liable for using IDFA w/o consent.", 1, "0123-id"},
+         "[CPWaterfallSource] Consent Service implementation is not available in project. App might be liable for "
+         "using IDFA w/o consent.",
+         1, "0123-id"},
         {"failed id fetch", false, false, "[CPWaterfallSource] Error fetching Advertising Identifier. ", 0, ""},
     };
     for (const auto& c : cases) {
@@ -328,7 +344,8 @@ TEST_F(WaterfallSourceRun, AfterANewStartOnlyTheNewSourceHearsConsentChanges) {
 }
 
 TEST_F(WaterfallSourceRun, WithEveryUnitSwitchedOffNothingIsAsked) {
-    UseConfiguration(R"("queryForBanners": false, "queryForEmbeddedSquare": false, "queryForInterstitials": false, "queryForRewarded": false,
+    UseConfiguration(
+        R"("queryForBanners": false, "queryForEmbeddedSquare": false, "queryForInterstitials": false, "queryForRewarded": false,
                         "queryForInteractiveIcons": false)");
     consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
     LogCapture log;
@@ -354,24 +371,32 @@ TEST_F(WaterfallSourceRun, TheQueryNamesThisDeviceAndItsStore) {
         const char* osTypeAndTargets;
     };
     const Case cases[] = {
-        {"google play", "com.android.vending", false, 0, R"("osType":"android","osVersion")"
-                                                        R"(:"Android OS 14 / API-34","deviceMemory":0,"userAgent":"","supportedClickTargets":["android","web"])"},
-        {"amazon", "com.amazon.venezia", false, 0, R"("osType":"amazon","osVersion":"Android OS 14 / API-34","deviceMemory":0,"userAgent":"","supportedClickTargets":["android","amazon","web"])"},
-        {"debug emulating samsung", "com.android.vending", true, 2, R"("osType":"samsung","osVersion":"Android OS 14 / API-34","deviceMemory":0,"userAgent":"","supportedClickTargets":["android","samsung","web"])"},
+        {"google play", "com.android.vending", false, 0,
+         R"("osType":"android","osVersion")"
+         R"(:"Android OS 14 / API-34","deviceMemory":0,"userAgent":"","supportedClickTargets":["android","web"])"},
+        {"amazon", "com.amazon.venezia", false, 0,
+         R"("osType":"amazon","osVersion":"Android OS 14 / API-34","deviceMemory":0,"userAgent":"","supportedClickTargets":["android","amazon","web"])"},
+        {"debug emulating samsung", "com.android.vending", true, 2,
+         R"("osType":"samsung","osVersion":"Android OS 14 / API-34","deviceMemory":0,"userAgent":"","supportedClickTargets":["android","samsung","web"])"},
     };
     consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QueueServer fresh;
-        UseConfigurationFor(fresh.server.Url(""), std::string(R"("emulateTargetStore": true, "emulatedTargetStore": )") + std::to_string(c.emulated));
+        UseConfigurationFor(
+            fresh.server.Url(""),
+            std::string(R"("emulateTargetStore": true, "emulatedTargetStore": )") + std::to_string(c.emulated));
         Engine::Application::SetInstallerName(c.installer);
         Engine::Application::SetDebugBuild(c.debugEmulation);
         Start();
         ASSERT_TRUE(WaitFor([&] { return fresh.QueueNames().size() == 1; }));
-        EXPECT_EQ(fresh.Bodies("/api/runtime/queue")[0],
-                  std::string(R"({"productId":"com.vantorin.tollmere","queueName":"default","idfa":")") + Zero + R"(","idfv":"","gaid":")" + Zero +
-                      R"(","userCountry":"DE","userRegion":"DE","resolution":{"width":1920,"height":1080},)" + c.osTypeAndTargets +
-                      R"(,"adUnits":["banner","embedded","rewarded","interstitial","interactiveIcons"],"deviceModel":"Pixel 8"})");
+        EXPECT_EQ(
+            fresh.Bodies("/api/runtime/queue")[0],
+            std::string(R"({"productId":"com.vantorin.tollmere","queueName":"default","idfa":")") + Zero +
+                R"(","idfv":"","gaid":")" + Zero +
+                R"(","userCountry":"DE","userRegion":"DE","resolution":{"width":1920,"height":1080},)" +
+                c.osTypeAndTargets +
+                R"(,"adUnits":["banner","embedded","rewarded","interstitial","interactiveIcons"],"deviceModel":"Pixel 8"})");
         source->Deinitialize();
         Settle();
     }
@@ -452,8 +477,9 @@ TEST_F(WaterfallSourceRun, AnswersBecomeOneEntryListPerUnit) {
     EXPECT_EQ(banners[0].directClickLink, "https://track.example/direct/harbour");
     EXPECT_THAT(banners[0].impressionUrls, ElementsAre("https://track.example/imp/harbour"));
     EXPECT_EQ(banners[0].campaignId, "wf-9");
-    EXPECT_TRUE(log.Contains(
-        "[CPWaterfallSource] Source platform is amazon, but click targets for this platform were not included. Defaulting to Google Play Store."));
+    EXPECT_TRUE(
+        log.Contains("[CPWaterfallSource] Source platform is amazon, but click targets for this platform were not "
+                     "included. Defaulting to Google Play Store."));
 
     const auto interstitials = Last(AdUnit::Interstitial);
     ASSERT_EQ(interstitials.size(), 2u);
@@ -482,7 +508,8 @@ TEST_F(WaterfallSourceRun, APortraitScreenPairsPortraitHtmlWithLandscapeVideoOnl
     Engine::Render::Screen::SetResolution(1000, 1000);
     Engine::Render::Screen::SetOrientation(Engine::Render::ScreenOrientation::LandscapeRight);
     consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
-    server.Answer("/api/runtime/queue", R"({"productId":"com.vantorin.tollmere","queues":[{"adUnit":"interstitial","queue":[
+    server.Answer("/api/runtime/queue",
+                  R"({"productId":"com.vantorin.tollmere","queues":[{"adUnit":"interstitial","queue":[
         {"productName":"p","productId":"p","assets":[{"url":"/files/h","adUnitFormat":"htmlInterstitialFormat"},
          {"url":"/files/v","adUnitFormat":"videoInterstitialFormatLandscape"}],
          "clickTargets":{"googlePlay":{"bundleId":"com.p","utmSource":""}}}]}]})");
@@ -504,16 +531,23 @@ TEST_F(WaterfallSourceRun, BadItemsAreSkippedAndEmptyAnswersKeepEarlierEntries) 
     const auto entries = Last(AdUnit::Interstitial);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].bundleId, "com.vantorin.good");
-    EXPECT_TRUE(log.Contains("[CPWaterfallSource] Queue response has a different app id than queried!. Queried: `com.vantorin.tollmere` Got: `com.vantorin.other`"));
+    EXPECT_TRUE(
+        log.Contains("[CPWaterfallSource] Queue response has a different app id than queried!. Queried: "
+                     "`com.vantorin.tollmere` Got: `com.vantorin.other`"));
     EXPECT_TRUE(log.Contains(LogType::Warning, "The ad does not contain assets"));
-    EXPECT_TRUE(log.Contains(LogType::Error, "[CPWaterfallSource] There is missing a click target. The entry will be skipped! ProductName: nowhere."));
+    EXPECT_TRUE(log.Contains(
+        LogType::Error,
+        "[CPWaterfallSource] There is missing a click target. The entry will be skipped! ProductName: nowhere."));
 
     server.Answer("/api/runtime/queue", Fixture("queue-without-queues.json"));
     LogCapture second;
     source->PrepareQueueByName("again", false);
     ASSERT_TRUE(WaitFor([&] { return second.Contains("Response for Rewarded was successful"); }));
     for (const char* unit : {"Banner", "EmbeddedSquare", "InteractiveIcon", "Interstitial", "Rewarded"}) {
-        EXPECT_EQ(second.Count(std::string("[CPWaterfallSource] No Fill. Response for ") + unit + " was successful, but the queue is empty."), 1) << unit;
+        EXPECT_EQ(second.Count(std::string("[CPWaterfallSource] No Fill. Response for ") + unit +
+                               " was successful, but the queue is empty."),
+                  1)
+            << unit;
     }
     EXPECT_EQ(controllers[AdUnit::Interstitial]->received.size(), 1u);
 }
@@ -588,7 +622,9 @@ TEST_F(WaterfallSourceRun, MoreGamesAreAskedOnlyWhenSwitchedOnAndKeptAfterTheFir
     LogCapture log;
     SetConsent(ConsentStatus::Granted);
     ASSERT_TRUE(WaitFor([&] { return log.Contains("Exception occured while querying for ads (More Games)"); }));
-    EXPECT_TRUE(log.Contains(LogType::Error, "[MoreGames Waterfall Source]  Exception occured while querying for ads (More Games). Exception: "));
+    EXPECT_TRUE(log.Contains(
+        LogType::Error,
+        "[MoreGames Waterfall Source]  Exception occured while querying for ads (More Games). Exception: "));
     EXPECT_EQ(server.Bodies("/api/runtime/MoreGamesQueue").size(), 1u);
     EXPECT_EQ(late->calls.size(), 1u);
 }
@@ -598,7 +634,8 @@ TEST_F(WaterfallSourceRun, MoreGamesAreAskedOnlyWhenSwitchedOnAndKeptAfterTheFir
 TEST_F(WaterfallSourceRun, TheServiceStartFillsItsQueuesFromTheLocalServer) {
     std::string answer = Fixture("source-all-units.json");
     const std::string files = server.server.Url("/files/");
-    for (std::size_t at = answer.find("\"/files/"); at != std::string::npos; at = answer.find("\"/files/", at + files.size()))
+    for (std::size_t at = answer.find("\"/files/"); at != std::string::npos;
+         at = answer.find("\"/files/", at + files.size()))
         answer.replace(at + 1, 7, files);
     server.Answer("/api/runtime/queue", answer);
     consent->records = {Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)};
@@ -608,8 +645,10 @@ TEST_F(WaterfallSourceRun, TheServiceStartFillsItsQueuesFromTheLocalServer) {
     auto assets = std::make_shared<Vantorin::Assets::AssetsService>();
     auto service = std::make_shared<CrossPromoService>();
     Vantorin::Core::SetServices({hostService, consent, advertisingIdService, assets, service});
-    const std::string json = R"({"CoreAssets": {"timeout": 5000}, "CrossPromo": {}, "CrossPromoWaterfallSourceConfigNode": {"useProductionServer": false, "customServerUrl": ")" +
-                             server.server.Url("") + R"(", "bannerHtmlContainer": ")" + server.server.Url("/files/container.html") + R"("}})";
+    const std::string json =
+        R"({"CoreAssets": {"timeout": 5000}, "CrossPromo": {}, "CrossPromoWaterfallSourceConfigNode": {"useProductionServer": false, "customServerUrl": ")" +
+        server.server.Url("") + R"(", "bannerHtmlContainer": ")" + server.server.Url("/files/container.html") +
+        R"("}})";
     Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
     assets->Initialize();
     service->Initialize();

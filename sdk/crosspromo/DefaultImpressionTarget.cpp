@@ -9,13 +9,16 @@ namespace Vantorin::CrossPromo {
     return SendAll(adInfo ? adInfo->Impressions() : std::vector<std::string>(), true);
 }
 
-::Engine::Task<bool> DefaultImpressionTarget::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> trackingUrls) {
+::Engine::Task<bool> DefaultImpressionTarget::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo,
+                                                                std::vector<std::string> trackingUrls) {
     return ExecuteImpression(std::move(adInfo), std::move(trackingUrls), true);
 }
 
-::Engine::Task<bool> DefaultImpressionTarget::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> trackingUrls,
+::Engine::Task<bool> DefaultImpressionTarget::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo,
+                                                                std::vector<std::string> trackingUrls,
                                                                 bool processUrls) {
-    if (processUrls && adInfo && adInfo->TrackingEvents()) trackingUrls = adInfo->TrackingEvents()->ProcessUrls(trackingUrls);
+    if (processUrls && adInfo && adInfo->TrackingEvents())
+        trackingUrls = adInfo->TrackingEvents()->ProcessUrls(trackingUrls);
     return SendAll(std::move(trackingUrls), false);
 }
 

@@ -14,8 +14,10 @@ public:
     void Deinitialize() override {}
     ::Engine::Task<bool> ExecuteImpression(AdUnit adUnit, std::shared_ptr<IAdInfo> adInfo) override;
     // Processes the URLs through the ad's tracking events first.
-    ::Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> trackingUrls) override;
-    ::Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> trackingUrls, bool processUrls) override;
+    ::Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo> adInfo,
+                                           std::vector<std::string> trackingUrls) override;
+    ::Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo> adInfo, std::vector<std::string> trackingUrls,
+                                           bool processUrls) override;
 
 private:
     static ::Engine::Task<bool> SendAll(std::vector<std::string> urls, bool skipEmpty);

@@ -35,7 +35,8 @@ DisplayedAdInfo DisplayedAdInfo::FromAdData(const std::shared_ptr<AdData>& adDat
     return info;
 }
 
-std::shared_ptr<TrackingEvents> DisplayedAdInfo::GetPlatformTrackingEventsInstance(const std::shared_ptr<AdData>& adData) {
+std::shared_ptr<TrackingEvents> DisplayedAdInfo::GetPlatformTrackingEventsInstance(
+    const std::shared_ptr<AdData>& adData) {
     const auto* base = ::Engine::TypeRegistry::Instance().Of<CrossPromo::TrackingEvents>();
     if (!base) return nullptr;
     for (const auto* type : Utility::ReflectionUtility::GetInheritingTypes(base)) {
@@ -50,7 +51,9 @@ namespace {
 class FieldWriter {
 public:
     void Text(const char* name, const std::string& value) { out << name << ": " << value << ", "; }
-    void Text(const char* name, const std::optional<std::string>& value) { Text(name, value ? *value : std::string("(null)")); }
+    void Text(const char* name, const std::optional<std::string>& value) {
+        Text(name, value ? *value : std::string("(null)"));
+    }
     void Flag(const char* name, bool value) { Text(name, std::string(value ? "True" : "False")); }
     template <class Collection>
     void List(const char* name, const std::shared_ptr<Collection>& items) {
@@ -82,7 +85,8 @@ std::string DisplayedAdInfo::ToString() const {
     w.Text("promotedAppName", promotedAppName);
     w.List("clickTrackingUrls", clickTrackingUrls);
     w.List("impressionTrackingUrls", impressionTrackingUrls);
-    w.Text("trackingEvents", trackingEvents ? std::optional<std::string>("Vantorin.CrossPromo.TrackingEvents") : std::nullopt);
+    w.Text("trackingEvents",
+           trackingEvents ? std::optional<std::string>("Vantorin.CrossPromo.TrackingEvents") : std::nullopt);
     w.Text("DirectClickLink", directClickLink);
     w.Text("Deeplink", deeplink);
     w.Text("promotedMediaType", promotedMediaType);

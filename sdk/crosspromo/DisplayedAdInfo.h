@@ -49,7 +49,8 @@ public:
     static DisplayedAdInfo FromAdData(const std::shared_ptr<AdData>& adData, const std::string& placement);
     // The first concrete platform subclass of TrackingEvents that can be made from a queued ad; none
     // when no such class is registered.
-    static std::shared_ptr<CrossPromo::TrackingEvents> GetPlatformTrackingEventsInstance(const std::shared_ptr<AdData>& adData);
+    static std::shared_ptr<CrossPromo::TrackingEvents> GetPlatformTrackingEventsInstance(
+        const std::shared_ptr<AdData>& adData);
 
     // A new object holding a copy of this value.
     std::shared_ptr<IAdInfo> AsAdInfo() const { return std::make_shared<DisplayedAdInfo>(*this); }
@@ -62,7 +63,9 @@ public:
     std::string WebUrl() const override { return webUrl; }
     std::string StoreUrl() const override { return storeUrl; }
     // Processed anew by the tracking events on each read; the stored lists without them.
-    std::vector<std::string> Clicks() override { return trackingEvents ? trackingEvents->Clicks() : *clickTrackingUrls; }
+    std::vector<std::string> Clicks() override {
+        return trackingEvents ? trackingEvents->Clicks() : *clickTrackingUrls;
+    }
     std::vector<std::string> Impressions() override {
         return trackingEvents ? trackingEvents->Impressions() : *impressionTrackingUrls;
     }

@@ -58,8 +58,8 @@ void EmbeddedSquare::Show() {
         "Show(targetTexture, host, hideElementDisplayingAdHandler) with a render target and a host object."));
 }
 
-void EmbeddedSquare::Show(std::shared_ptr<::Engine::Render::RenderTarget> targetTexture, ::Engine::SceneObject* hostObject,
-                          HideElementHandler hideElementDisplayingAdHandler) {
+void EmbeddedSquare::Show(std::shared_ptr<::Engine::Render::RenderTarget> targetTexture,
+                          ::Engine::SceneObject* hostObject, HideElementHandler hideElementDisplayingAdHandler) {
     const bool onMainThread = Utility::ThreadUtility::IsMainThread();
     if (onMainThread && !CanBeUsed()) {
         ShowFailed.Raise();
@@ -80,7 +80,8 @@ void EmbeddedSquare::Show(std::shared_ptr<::Engine::Render::RenderTarget> target
     if (!onMainThread) {
         // The square's state, its events' handlers and the host belong to the main thread: the show goes
         // on there, from the disposed check on.
-        Utility::ThreadUtility::ExecuteOnMainThread([self = shared_from_this(), targetTexture = std::move(targetTexture),
+        Utility::ThreadUtility::ExecuteOnMainThread([self = shared_from_this(),
+                                                     targetTexture = std::move(targetTexture),
                                                      hostRef = ::Engine::Ref<::Engine::SceneObject>(hostObject),
                                                      handler = std::move(hideElementDisplayingAdHandler)]() mutable {
             self->Show(std::move(targetTexture), hostRef.get(), std::move(handler));
@@ -140,8 +141,10 @@ void EmbeddedSquare::Next() {
         return;
     }
     const auto service = Core::GetService<CrossPromoService>();
-    const std::string placement = currentlyDisplayedAdInfo ? currentlyDisplayedAdInfo->PlacementIdentifier() : std::string();
-    const auto next = std::dynamic_pointer_cast<EmbeddedSquare>(service ? service->GetAd(AdUnit::EmbeddedSquare, placement) : nullptr);
+    const std::string placement =
+        currentlyDisplayedAdInfo ? currentlyDisplayedAdInfo->PlacementIdentifier() : std::string();
+    const auto next = std::dynamic_pointer_cast<EmbeddedSquare>(
+        service ? service->GetAd(AdUnit::EmbeddedSquare, placement) : nullptr);
     if (!next) {
         OnNoAdAvailable();
         return;
@@ -191,11 +194,13 @@ void EmbeddedSquare::Click() {
         // Started before anything below can fail, so that the click in progress is always cleared again.
         WaitForClick(self).Forget();
         const auto config = Core::Config();
-        const auto node = config ? config->GetConfigNode<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigNodeKey) : nullptr;
+        const auto node =
+            config ? config->GetConfigNode<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigNodeKey) : nullptr;
         if (!node) Exceptions::Throw(::Engine::NullReferenceException());
         Clicked.Raise();
         const auto configuration = node ? node->embeddedSquareConfiguration : nullptr;
-        const auto behaviour = configuration ? configuration->behaviourOnClick : EmbeddedSquareBehaviourOnClick::ShowNextVideo;
+        const auto behaviour =
+            configuration ? configuration->behaviourOnClick : EmbeddedSquareBehaviourOnClick::ShowNextVideo;
         switch (behaviour) {
             case EmbeddedSquareBehaviourOnClick::DoNothing: break;
             case EmbeddedSquareBehaviourOnClick::Hide: Hide(); break;
@@ -260,7 +265,8 @@ void EmbeddedSquare::Impress() {
 }
 
 void EmbeddedSquare::AddTrackingParam(const std::string& key, const std::string& value) {
-    if (const auto events = currentlyDisplayedAdInfo ? currentlyDisplayedAdInfo->TrackingEvents() : nullptr) events->AddParameter(key, value);
+    if (const auto events = currentlyDisplayedAdInfo ? currentlyDisplayedAdInfo->TrackingEvents() : nullptr)
+        events->AddParameter(key, value);
 }
 
 }  // namespace Vantorin::CrossPromo

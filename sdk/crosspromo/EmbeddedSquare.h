@@ -28,7 +28,8 @@ namespace Vantorin::CrossPromo {
 // thread; everything else runs on the main thread.
 class EmbeddedSquare : public IAd, public std::enable_shared_from_this<EmbeddedSquare> {
 public:
-    static constexpr const char* DisposedMessage = "This ad is disposed and should no longer be used. Request new ad through the service.";
+    static constexpr const char* DisposedMessage =
+        "This ad is disposed and should no longer be used. Request new ad through the service.";
     // Called with the square when it hides, so that the element showing it can go away.
     using HideElementHandler = std::function<void(EmbeddedSquare&)>;
 

@@ -26,12 +26,13 @@ void EmbeddedSquareAdPlayer::OnEnable() {
     }
     shownImage->SetEnabled(false);
     if (renderTextureResolution <= 0) {
-        Log::ErrorFormat(this, "{0} {1}::{2} Render texture resolution must be positive. resolution={3}", LogTag, ComponentName, "OnEnable",
-                         static_cast<std::int32_t>(renderTextureResolution));
+        Log::ErrorFormat(this, "{0} {1}::{2} Render texture resolution must be positive. resolution={3}", LogTag,
+                         ComponentName, "OnEnable", static_cast<std::int32_t>(renderTextureResolution));
         SetEnabled(false);
         return;
     }
-    renderTarget = ::Engine::Render::RenderTarget::AcquireTemporary(::Engine::Render::RenderTargetDescription::Square(renderTextureResolution));
+    renderTarget = ::Engine::Render::RenderTarget::AcquireTemporary(
+        ::Engine::Render::RenderTargetDescription::Square(renderTextureResolution));
     if (!renderTarget) {
         SetEnabled(false);
         return;
@@ -50,8 +51,8 @@ void EmbeddedSquareAdPlayer::Update() {
 
 void EmbeddedSquareAdPlayer::ShowAd() {
     const auto service = Core::GetService<CrossPromoService>();
-    const auto ad = std::dynamic_pointer_cast<EmbeddedSquare>(placement.empty() ? service->GetAd(AdUnit::EmbeddedSquare)
-                                                                                : service->GetAd(AdUnit::EmbeddedSquare, placement));
+    const auto ad = std::dynamic_pointer_cast<EmbeddedSquare>(
+        placement.empty() ? service->GetAd(AdUnit::EmbeddedSquare) : service->GetAd(AdUnit::EmbeddedSquare, placement));
     if (!ad) {
         currentAd.reset();
         return;

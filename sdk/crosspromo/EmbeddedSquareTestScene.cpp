@@ -51,7 +51,8 @@ void EmbeddedSquareTestScene::Start() { StartRoutine(Run()); }
     Core::Deinitialized().Add(this, &EmbeddedSquareTestScene::OnSdkDeinitialized);
     subscribed = true;
     // The preview lies over every other canvas of the scene.
-    if (auto* canvas = playerTemplate ? ::Engine::UI::Canvas::Of(playerTemplate->transform()) : nullptr) canvas->sortingOrder = 32767;
+    if (auto* canvas = playerTemplate ? ::Engine::UI::Canvas::Of(playerTemplate->transform()) : nullptr)
+        canvas->sortingOrder = 32767;
     if (Core::IsInitialized())
         OnSdkInitialized();
     else
@@ -101,7 +102,9 @@ void EmbeddedSquareTestScene::FillQueueChoices() {
         if (std::find(queueNames.begin(), queueNames.end(), name) == queueNames.end()) queueNames.push_back(name);
     };
     const auto config = Core::Config();
-    const auto node = config ? config->GetDeserializedPropertyTree<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigNodeKey) : nullptr;
+    const auto node =
+        config ? config->GetDeserializedPropertyTree<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigNodeKey)
+               : nullptr;
     if (!node) {
         add(CrossPromoConfigNode::OfflineQueueName);
         return;
@@ -134,7 +137,8 @@ void EmbeddedSquareTestScene::RefreshStatus() {
         EnsureEventSystem();
     }
     status = "Core: ready | Cross-Promotion: ready | Ad available: " +
-             YesNo(service->IsAdAvailable(AdUnit::EmbeddedSquare, SelectedQueue().value_or(std::string()))) + PlayerLines();
+             YesNo(service->IsAdAvailable(AdUnit::EmbeddedSquare, SelectedQueue().value_or(std::string()))) +
+             PlayerLines();
 }
 
 // The player's video and image can go away under it (a removed image, a destroyed object): each is
@@ -145,8 +149,10 @@ std::string EmbeddedSquareTestScene::PlayerLines() const {
     const ::Engine::SceneObject& object = current->sceneObject();
     const ::Engine::UI::RawImage* image = current->image.get();
     const auto* video = object.GetComponent<::Engine::Render::VideoClipPlayer>();
-    return "\nObject active: " + YesNo(object.activeInHierarchy()) + " | Component enabled: " + YesNo(current->enabled()) +
-           "\nImage visible: " + YesNo(image && image->enabled()) + " | Texture assigned: " + YesNo(image && image->texture) +
+    return "\nObject active: " + YesNo(object.activeInHierarchy()) +
+           " | Component enabled: " + YesNo(current->enabled()) +
+           "\nImage visible: " + YesNo(image && image->enabled()) +
+           " | Texture assigned: " + YesNo(image && image->texture) +
            "\nVideo player attached: " + YesNo(video != nullptr) + " | Playing: " + YesNo(video && video->isPlaying());
 }
 
@@ -229,8 +235,8 @@ void EmbeddedSquareTestScene::OnImmediateGui() {
     if (scale <= 0) return;
     const ::Engine::Matrix4x4 previous = ImmediateGui::matrix();
     ImmediateGui::SetMatrix(::Engine::Matrix4x4::TRS(
-        {(screenWidth - ReferenceWidth * scale) / 2, (screenHeight - ReferenceHeight * scale) / 2, 0}, ::Engine::Quaternion::identity(),
-        {scale, scale, 1}));
+        {(screenWidth - ReferenceWidth * scale) / 2, (screenHeight - ReferenceHeight * scale) / 2, 0},
+        ::Engine::Quaternion::identity(), {scale, scale, 1}));
 
     // The area: a box at (30, 20) of 840 x 470, its content inset by a padding.
     const Rect area(30, 20, 840, 470);
@@ -249,7 +255,8 @@ void EmbeddedSquareTestScene::OnImmediateGui() {
     const auto selected = SelectedQueue();
     ::Engine::UI::GuiStyle besideArrows = *textStyle;
     besideArrows.alignment = ::Engine::UI::GuiTextAlignment::MiddleLeft;
-    ImmediateGui::Label({x + 48 + Gap, y, width - 2 * (48 + Gap), 36}, selected ? "Queue: " + *selected : "Waiting for Core...", besideArrows);
+    ImmediateGui::Label({x + 48 + Gap, y, width - 2 * (48 + Gap), 36},
+                        selected ? "Queue: " + *selected : "Waiting for Core...", besideArrows);
     ImmediateGui::SetEnabled(several);
     if (ImmediateGui::Button({x + width - 48, y, 48, 36}, ">", *buttonStyle)) StepQueue(1);
     ImmediateGui::SetEnabled(wasEnabled);
@@ -267,13 +274,15 @@ void EmbeddedSquareTestScene::OnImmediateGui() {
     caption.fontSize = 19;
     caption.alignment = ::Engine::UI::GuiTextAlignment::UpperCenter;
     ImmediateGui::Label({210, 500, 480, 35}, "AD PREVIEW \u2014 click the video to test its link", caption);
-    for (const Rect& line : {Rect(206, 536, 488, 2), Rect(206, 1022, 488, 2), Rect(206, 538, 2, 484), Rect(692, 538, 2, 484)})
+    for (const Rect& line :
+         {Rect(206, 536, 488, 2), Rect(206, 1022, 488, 2), Rect(206, 538, 2, 484), Rect(692, 538, 2, 484)})
         ImmediateGui::DrawTexture(line, *white);
-    ImmediateGui::Label({30, 1040, 840, 135},
-                        "Choose a queue with the arrows. Switching queues recreates the player. Select offline to test cached ads; an "
-                        "empty preview means no ad is ready.\nDisable should hide the image and release the video/texture. Enable "
-                        "should acquire a fresh ad. Remove Image, then Destroy Player, checks cleanup after the image is destroyed.",
-                        *textStyle);
+    ImmediateGui::Label(
+        {30, 1040, 840, 135},
+        "Choose a queue with the arrows. Switching queues recreates the player. Select offline to test cached ads; an "
+        "empty preview means no ad is ready.\nDisable should hide the image and release the video/texture. Enable "
+        "should acquire a fresh ad. Remove Image, then Destroy Player, checks cleanup after the image is destroyed.",
+        *textStyle);
     ImmediateGui::SetMatrix(previous);
 }
 

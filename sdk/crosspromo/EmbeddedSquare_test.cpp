@@ -96,10 +96,13 @@ public:
     void Deinitialize() override {}
     Engine::Task<bool> ExecuteImpression(AdUnit, std::shared_ptr<IAdInfo> info) override {
         const auto urls = info->Impressions();
-        impressions.push_back(info->PromotedAppId() + " " + info->PlacementIdentifier() + " " + (urls.empty() ? "-" : urls.front()));
+        impressions.push_back(info->PromotedAppId() + " " + info->PlacementIdentifier() + " " +
+                              (urls.empty() ? "-" : urls.front()));
         return Engine::Tasks::FromResult(true);
     }
-    Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo>, std::vector<std::string>) override { return Engine::Tasks::FromResult(true); }
+    Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo>, std::vector<std::string>) override {
+        return Engine::Tasks::FromResult(true);
+    }
     Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo>, std::vector<std::string>, bool) override {
         return Engine::Tasks::FromResult(true);
     }
@@ -178,13 +181,17 @@ protected:
     }
 
     void Configure(EmbeddedSquareBehaviourOnClick behaviourOnClick, float nextVideoDelay) {
-        const std::string json = R"({"CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
+        const std::string json =
+            R"({"CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
             "embeddedSquareConfiguration": {"adsDownloadedInAdvance": 0, "defaultPlacementIdentifier": "default", "behaviourOnClick": )" +
-                                 std::to_string(static_cast<int>(behaviourOnClick)) + R"(, "nextVideoDelay": )" + std::to_string(nextVideoDelay) + "}}}";
-        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+            std::to_string(static_cast<int>(behaviourOnClick)) + R"(, "nextVideoDelay": )" +
+            std::to_string(nextVideoDelay) + "}}}";
+        Vantorin::Core::SetConfig(
+            std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
     }
     std::shared_ptr<EmbeddedSquareController> Controller() {
-        return std::dynamic_pointer_cast<EmbeddedSquareController>(service->GetAdUnitController(AdUnit::EmbeddedSquare));
+        return std::dynamic_pointer_cast<EmbeddedSquareController>(
+            service->GetAdUnitController(AdUnit::EmbeddedSquare));
     }
     void Fill(const std::vector<std::string>& ids) {
         std::vector<WaterfallEntry> entries;
@@ -197,7 +204,8 @@ protected:
         auto square = service->GetAd<EmbeddedSquare>("default");
         if (!square) return nullptr;
         Count(*square);
-        square->Show(target, hostObject ? hostObject : &host.CreateObject("Square"), [this](EmbeddedSquare&) { events.push_back("hide handler"); });
+        square->Show(target, hostObject ? hostObject : &host.CreateObject("Square"),
+                     [this](EmbeddedSquare&) { events.push_back("hide handler"); });
         return square;
     }
     void Count(IAd& ad) {
@@ -214,7 +222,8 @@ protected:
 
     Engine::Testing::TestHost host;
     std::vector<std::string> events;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     std::shared_ptr<ScriptedAssetsService> assets = std::make_shared<ScriptedAssetsService>();
     std::shared_ptr<SquareService> service = std::make_shared<SquareService>();
     std::shared_ptr<InstalledFilter> filter = std::make_shared<InstalledFilter>();
@@ -261,7 +270,8 @@ TEST_F(EmbeddedSquareRun, AStartedSquarePlaysIntoTheTargetSilentlyAndEachAutomat
     EXPECT_NE(target->GetPixel(0, 0), Engine::Color32(0, 0, 0, 0)) << "the clip's picture is in the target";
     EXPECT_THAT(events, ElementsAre("shown"));
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Show embedded square with promoted app id com.vantorin.docks."));
-    EXPECT_THAT(Impressions(), ElementsAre(StartsWith("com.vantorin.docks default https://t.test/imp/com.vantorin.docks")));
+    EXPECT_THAT(Impressions(),
+                ElementsAre(StartsWith("com.vantorin.docks default https://t.test/imp/com.vantorin.docks")));
     EXPECT_EQ(Controller()->Queues().at("default")->CurrentAdIndex(), 1) << "the impression moved the queue on";
 
     host.StepSeconds(0.9f);
@@ -295,7 +305,10 @@ TEST_F(EmbeddedSquareRun, ADelayedNextStartsTheNextCreativeOnceAtOnceOrAfterItsW
         bool warns;
         float waitSeconds;
     };
-    const Case cases[] = {{0.0f, true, false, 0.0f}, {-1.0f, true, true, 0.0f}, {0.0005f, false, false, 0.0f}, {0.75f, false, false, 0.75f}};
+    const Case cases[] = {{0.0f, true, false, 0.0f},
+                          {-1.0f, true, true, 0.0f},
+                          {0.0005f, false, false, 0.0f},
+                          {0.75f, false, false, 0.75f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.delay);
         Fill({"com.vantorin.docks", "com.vantorin.quay"});
@@ -391,7 +404,8 @@ TEST_F(EmbeddedSquareRun, ATapWhileAClickRunsIsIgnoredAndTheResultIsWrittenIntoT
     square->Click();
     EXPECT_TRUE(square->IsClickInProgress());
     square->Click();
-    EXPECT_THAT(service->clickTarget->clicked, ElementsAre("com.vantorin.docks")) << "the second tap came while the first ran";
+    EXPECT_THAT(service->clickTarget->clicked, ElementsAre("com.vantorin.docks"))
+        << "the second tap came while the first ran";
     EXPECT_THAT(events, ElementsAre("shown", "clicked"));
     service->clickTarget->FinishAll(true);
     host.Step();
@@ -410,7 +424,8 @@ TEST_F(EmbeddedSquareRun, AClickThatCouldNotBeAwaitedLetsTheNextTapThrough) {
     square->Click();
     EXPECT_FALSE(square->IsClickInProgress());
     square->Click();
-    EXPECT_EQ(log.Count("[CP] Waiting for click task failed: Object reference not set to an instance of an object.."), 2);
+    EXPECT_EQ(log.Count("[CP] Waiting for click task failed: Object reference not set to an instance of an object.."),
+              2);
     EXPECT_THAT(events, ElementsAre("shown", "clicked", "clicked")) << "both taps were handled";
 }
 
@@ -496,7 +511,8 @@ TEST_F(EmbeddedSquareRun, AHiddenSquareRefusesEverythingThroughTheExceptionRouti
 
     Vantorin::Exceptions::Deinitialize();
     std::vector<std::string> reported;
-    const auto token = Vantorin::Exceptions::WouldThrow.Add([&](const std::exception& error) { reported.push_back(error.what()); });
+    const auto token =
+        Vantorin::Exceptions::WouldThrow.Add([&](const std::exception& error) { reported.push_back(error.what()); });
     events.clear();
     LogCapture log;
     square->Hide();
@@ -508,7 +524,8 @@ TEST_F(EmbeddedSquareRun, AHiddenSquareRefusesEverythingThroughTheExceptionRouti
     for (const auto& text : reported) EXPECT_EQ(text, EmbeddedSquare::DisposedMessage);
     EXPECT_THAT(events, ElementsAre("show failed", "show failed")) << "Show and Next fail, Hide and Click do nothing";
     EXPECT_THAT(service->clickTarget->clicked, IsEmpty());
-    EXPECT_TRUE(log.Contains(LogType::Error, std::string("Exception has not been thrown! ") + EmbeddedSquare::DisposedMessage));
+    EXPECT_TRUE(
+        log.Contains(LogType::Error, std::string("Exception has not been thrown! ") + EmbeddedSquare::DisposedMessage));
 }
 
 TEST_F(EmbeddedSquareRun, AShowFromAWorkerThreadStartsTheSquareOnTheMainThread) {
@@ -608,7 +625,8 @@ TEST_F(EmbeddedSquarePlayerRun, ThePlayerKeepsOneSquareOnScreenPassesTapsOnAndFe
 
     TapTheMiddle();
     EXPECT_TRUE(log.Contains(LogType::Log, "[CP] Clicked an ad"));
-    EXPECT_THAT(service->clickTarget->clicked, ElementsAre("com.vantorin.docks")) << "through the toolkit's event system";
+    EXPECT_THAT(service->clickTarget->clicked, ElementsAre("com.vantorin.docks"))
+        << "through the toolkit's event system";
     service->clickTarget->FinishAll(true);
 
     // The queue runs out at the clip's end: the square hides; once a game may be shown again, the player
@@ -661,15 +679,17 @@ TEST_F(EmbeddedSquarePlayerRun, APlayerWithoutItsImageOrWithoutPixelsDisablesIts
          "[CP] EmbeddedSquareAdPlayer::OnEnable Render texture resolution must be positive. resolution=0"},
         {R"("renderTextureResolution": -3, "image": "/Broken")",
          "[CP] EmbeddedSquareAdPlayer::OnEnable Render texture resolution must be positive. resolution=-3"},
-        {R"("renderTextureResolution": 512)", "[CP] EmbeddedSquareAdPlayer::OnEnable The image element is not assigned."},
+        {R"("renderTextureResolution": 512)",
+         "[CP] EmbeddedSquareAdPlayer::OnEnable The image element is not assigned."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
         LogCapture log;
-        Engine::SceneLoader::LoadText(R"({"objects": [{"name": "Broken", "transform": {"type": "RectTransform"}, "components": [
+        Engine::SceneLoader::LoadText(
+            R"({"objects": [{"name": "Broken", "transform": {"type": "RectTransform"}, "components": [
             {"type": "RawImage"}, {"type": "Vantorin.CrossPromo.EmbeddedSquareAdPlayer", "fields": {)" +
-                                          c.fields + "}}]}]}",
-                                      "broken.json", host.scene());
+                c.fields + "}}]}]}",
+            "broken.json", host.scene());
         auto* broken = Engine::SceneObject::Find("Broken");
         ASSERT_NE(broken, nullptr);
         auto* player = broken->GetComponent<EmbeddedSquareAdPlayer>();
@@ -745,12 +765,14 @@ protected:
         Vantorin::Exceptions::Initialize(nullptr);
         hostService->Initialize();
         Vantorin::Core::SetServices({hostService, assets, service});
-        const std::string json = R"({"CoreAssets": {"timeout": 5000},
+        const std::string json =
+            R"({"CoreAssets": {"timeout": 5000},
             "CrossPromo": {"embeddedSquareConfiguration": {"adsDownloadedInAdvance": 2, "defaultPlacementIdentifier": "default"}},
             "CrossPromoWaterfallSourceConfigNode": {"useProductionServer": false, "customServerUrl": ")" +
-                                 server.Url("/") + R"(", "queryForBanners": false, "queryForInterstitials": false, "queryForRewarded": false,
+            server.Url("/") + R"(", "queryForBanners": false, "queryForInterstitials": false, "queryForRewarded": false,
                 "queryForInteractiveIcons": false, "queryForMoreGames": false}})";
-        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        Vantorin::Core::SetConfig(
+            std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
         assets->Initialize();
         service->Initialize();
         service->AdFilter = nullptr;
@@ -792,7 +814,8 @@ protected:
     std::string queueAnswer;
     std::vector<std::string> hits;
     Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     std::shared_ptr<Vantorin::Assets::AssetsService> assets = std::make_shared<Vantorin::Assets::AssetsService>();
     std::shared_ptr<CrossPromoService> service = std::make_shared<CrossPromoService>();
 };
@@ -810,14 +833,14 @@ TEST_F(EmbeddedSquareOnALocalServer, TheQueuedGamesVideosAreDownloadedPlayedOneA
 
     VideoClipPlayer::SetClipLength(first, 0.25);
     // Until the second impression's answer is back too, so nothing it holds is still under way at the end.
-    ASSERT_TRUE(WaitFor([&] { return square->AssetUrl() != first && ImpressionsAnswered(log) == 2; }))
-        << log.Text();
+    ASSERT_TRUE(WaitFor([&] { return square->AssetUrl() != first && ImpressionsAnswered(log) == 2; })) << log.Text();
     EXPECT_EQ(ReadFile(square->AssetUrl()), "short video of skyorchard");
     EXPECT_EQ(player->CurrentAd(), square) << "the same square goes on with the next game";
     EXPECT_THAT(Hits(), ElementsAre("harbourrun", "skyorchard"));
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
     // Nothing left on the wire when the test ends.
-    EXPECT_TRUE(WaitFor([&] { return service->AssetsDownloadManager()->ActiveDownloads() == 0 && HttpClient::ActiveRequests() == 0; }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return service->AssetsDownloadManager()->ActiveDownloads() == 0 && HttpClient::ActiveRequests() == 0; }));
 }
 
 }  // namespace EmbeddedSquareTests

@@ -10,11 +10,14 @@
 namespace Vantorin::CrossPromo {
 
 void EngineNativeAdVideoPlayer::Awake() {
-    renderTexture = ::Engine::Render::RenderTarget::AcquireTemporary(::Engine::Render::RenderTargetDescription::Square(renderTextureResolution));
+    renderTexture = ::Engine::Render::RenderTarget::AcquireTemporary(
+        ::Engine::Render::RenderTargetDescription::Square(renderTextureResolution));
     if (auto* image = rawImage.get())
         image->texture = renderTexture;
     else
-        Log::Error("[CP] EngineNativeAdVideoPlayer on \"" + sceneObject().name() + "\" has no raw image: the video will not be seen.", this);
+        Log::Error("[CP] EngineNativeAdVideoPlayer on \"" + sceneObject().name() +
+                       "\" has no raw image: the video will not be seen.",
+                   this);
 }
 
 void EngineNativeAdVideoPlayer::Update() {

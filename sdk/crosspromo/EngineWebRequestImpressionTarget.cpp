@@ -24,7 +24,8 @@ bool IsBlank(const std::string& text) {
 }
 
 ::Engine::Task<bool> EngineWebRequestImpressionTarget::ExecuteImpression(std::shared_ptr<IAdInfo> adInfo,
-                                                                         std::vector<std::string> impressionEndpoints, bool processUrls) {
+                                                                         std::vector<std::string> impressionEndpoints,
+                                                                         bool processUrls) {
     if (!impressionEndpoints.empty() && processUrls && adInfo && adInfo->TrackingEvents())
         impressionEndpoints = adInfo->TrackingEvents()->ProcessUrls(impressionEndpoints);
     return FireAll(std::move(impressionEndpoints));
@@ -48,7 +49,8 @@ bool IsBlank(const std::string& text) {
                 Log::WarningFormat("[CP] Impression tracking failed -> URL: {0}, Error: {1}", url, request.error());
             }
         } catch (const std::exception& error) {
-            Log::ErrorFormat("[CP] Exception during impression tracking for URL: {0}, Error: {1}", url, std::string(error.what()));
+            Log::ErrorFormat("[CP] Exception during impression tracking for URL: {0}, Error: {1}", url,
+                             std::string(error.what()));
         }
     }
     co_return anySucceeded;

@@ -17,7 +17,8 @@ void FullScreenHideMoreGamesMock::Start() {
     const auto root = document ? document->rootVisualElement() : nullptr;
     auto* button = root ? root->FindFirst<::Engine::UI::ButtonElement>() : nullptr;
     if (!button) {
-        ::Engine::Debug::LogError("[FullScreenHideMoreGamesMock] No button in the object's UI document; nothing will close the page.", this);
+        ::Engine::Debug::LogError(
+            "[FullScreenHideMoreGamesMock] No button in the object's UI document; nothing will close the page.", this);
         return;
     }
     // Bound to this component: a tree outliving it never calls back into it.

@@ -38,13 +38,15 @@ void FullscreenWebViewAd::Show() {
 void FullscreenWebViewAd::ShowOnAndroid() {
     if (!CanBeUsed()) return;
     const std::string json = PageValuesJson();
-    Log::InfoFormat("[CP] Show {0} with id {1}. Host asset {2}. Contents:{3}.", KindName(), identifier, localHostAssetUrl.value_or(""),
-                    json);
+    Log::InfoFormat("[CP] Show {0} with id {1}. Host asset {2}. Contents:{3}.", KindName(), identifier,
+                    localHostAssetUrl.value_or(""), json);
     if (currentlyDisplayedAdInfo.isMoreGames)
-        Log::InfoFormat("[CP] MORE GAMES AS {0} DETECTED name = {1}", std::string(KindName()) == "rewarded" ? "REWARDED" : "INTERSTITIAL",
+        Log::InfoFormat("[CP] MORE GAMES AS {0} DETECTED name = {1}",
+                        std::string(KindName()) == "rewarded" ? "REWARDED" : "INTERSTITIAL",
                         currentlyDisplayedAdInfo.promotedAppName);
     ::Engine::Android::JavaClass webView(AndroidClassName());
-    const ::Engine::Android::JavaValue hostPath = localHostAssetUrl ? ::Engine::Android::JavaValue(*localHostAssetUrl) : ::Engine::Android::JavaValue();
+    const ::Engine::Android::JavaValue hostPath =
+        localHostAssetUrl ? ::Engine::Android::JavaValue(*localHostAssetUrl) : ::Engine::Android::JavaValue();
     webView.CallStatic(ShowMethodName(), {identifier, hostPath, json});
     const AndroidCallbackHandler listener(ReportReceiver());
     webView.CallStatic("SetAdEventListener", {listener.Proxy()});

@@ -25,7 +25,9 @@ public:
     void Click(const std::string& appId, const std::vector<std::string>& clickEndpoints) override {
         StartClick(SplitClickStyle(), appId, clickEndpoints);
     }
-    void Impress(const std::string&, const std::vector<std::string>& impressionEndpoints) override { ImpressSplit(impressionEndpoints); }
+    void Impress(const std::string&, const std::vector<std::string>& impressionEndpoints) override {
+        ImpressSplit(impressionEndpoints);
+    }
 
     // The Android side's "shown": the impression (once) and `Shown`, or `ShowFailed`.
     void OnAdExecuted(bool success);

@@ -20,7 +20,8 @@ std::shared_ptr<IAd> FullscreenWebViewController::MakeAdForPlacement(const std::
         return nullptr;
     }
     std::string identifier = ::Engine::Guid::NewGuid().ToString();
-    auto ad = MakeAd(identifier, entry->localHostAssetUrl(), entry->localContentAssetUrl(), DisplayedAdInfo::FromAdData(entry, placement));
+    auto ad = MakeAd(identifier, entry->localHostAssetUrl(), entry->localContentAssetUrl(),
+                     DisplayedAdInfo::FromAdData(entry, placement));
     activeAds[identifier] = ad;
     Log::InfoFormat("[CP] Created {0} ad with content at index {1} out of {2}.", KindName(), entry->ContentIndex + 1,
                     static_cast<std::int32_t>(entry->contents.size()));
@@ -80,8 +81,10 @@ void FullscreenWebViewController::OnAdClicked(const std::string& adId, const std
     ad->Click(app->platformId, app->links);
 }
 
-void FullscreenWebViewController::LogUnrecognizedEvent(const std::string& adId, const std::string& eventId, const std::string& data) const {
-    Log::ErrorFormat("[CP] Unrecognized ad event {0} for {1} with id {2} and data: {3}.", eventId, KindName(), adId, data);
+void FullscreenWebViewController::LogUnrecognizedEvent(const std::string& adId, const std::string& eventId,
+                                                       const std::string& data) const {
+    Log::ErrorFormat("[CP] Unrecognized ad event {0} for {1} with id {2} and data: {3}.", eventId, KindName(), adId,
+                     data);
 }
 
 }  // namespace Vantorin::CrossPromo

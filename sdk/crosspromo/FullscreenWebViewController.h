@@ -24,7 +24,8 @@ protected:
     virtual const char* KindName() const = 0;
     // Makes the unit's ad of a queued entry.
     virtual std::shared_ptr<FullscreenWebViewAd> MakeAd(std::string identifier, std::optional<std::string> hostPath,
-                                                        std::optional<std::string> contentPath, DisplayedAdInfo adInfo) const = 0;
+                                                        std::optional<std::string> contentPath,
+                                                        DisplayedAdInfo adInfo) const = 0;
 
     // The next ready entry of the placement's queue (else the default placement's) as a new registered
     // ad, for the placement as asked; `verbose` logs the queue's size and an empty answer.

@@ -10,8 +10,8 @@
 // and delivered there in the host's next frame.
 namespace Vantorin::CrossPromo::Testing {
 
-inline void DeliverReport(::Engine::Testing::TestHost& host, const char* className, const std::string& adId, const std::string& eventId,
-                          const std::string& data = "") {
+inline void DeliverReport(::Engine::Testing::TestHost& host, const char* className, const std::string& adId,
+                          const std::string& eventId, const std::string& data = "") {
     ::Engine::Android::SimulatedHouseAds::QueueReport(className, adId, eventId, data);
     ::Engine::Android::PlatformThread::Flush();
     host.Step();

@@ -24,7 +24,8 @@ int HttpClient::StartedRequests() { return startedRequests.load(); }
 
 ::Engine::Task<HttpAnswer> HttpClient::SendAsync(std::string method, std::string url, std::optional<std::string> body,
                                                  std::string contentType) {
-    return Exchange(std::move(method), std::move(url), std::move(body), std::move(contentType), timeoutSeconds, followRedirects);
+    return Exchange(std::move(method), std::move(url), std::move(body), std::move(contentType), timeoutSeconds,
+                    followRedirects);
 }
 
 ::Engine::Task<HttpAnswer> HttpClient::Exchange(std::string method, std::string url, std::optional<std::string> body,

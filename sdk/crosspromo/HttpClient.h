@@ -34,8 +34,8 @@ public:
     bool followRedirects = true;
 
     // Never fails: a failure is part of the answer.
-    ::Engine::Task<HttpAnswer> SendAsync(std::string method, std::string url, std::optional<std::string> body = std::nullopt,
-                                         std::string contentType = {});
+    ::Engine::Task<HttpAnswer> SendAsync(std::string method, std::string url,
+                                         std::optional<std::string> body = std::nullopt, std::string contentType = {});
 
     // Exchanges on the wire now, and started since the process began, over every client.
     static int ActiveRequests();

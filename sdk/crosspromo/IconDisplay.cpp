@@ -29,15 +29,14 @@ std::shared_ptr<::Engine::Render::Texture2D> PictureOf(const std::vector<std::ui
     try {
         Codecs::GifDecoder decoder(bytes);
         if (const Codecs::GifImage* first = decoder.NextImage()) return first->CreateTexture();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return nullptr;
 }
 
 }  // namespace
 
-IconDisplay::IconDisplay(std::shared_ptr<::Vantorin::Engine::IEngineBehaviourHostService> host, std::string id, std::string assetPath,
-                         ShownCallback shownCallback)
+IconDisplay::IconDisplay(std::shared_ptr<::Vantorin::Engine::IEngineBehaviourHostService> host, std::string id,
+                         std::string assetPath, ShownCallback shownCallback)
     : host_(std::move(host)), id_(std::move(id)), assetPath_(std::move(assetPath)) {
     state_->frames.reserve(MaxFramesCount);
     if (!host_) {
@@ -77,7 +76,8 @@ void IconDisplay::Dispose() {
 
 // ---- loading ----
 
-::Engine::Routine IconDisplay::LoadSpriteFromStorage(std::shared_ptr<State> state, std::string path, ShownCallback shownCallback) {
+::Engine::Routine IconDisplay::LoadSpriteFromStorage(std::shared_ptr<State> state, std::string path,
+                                                     ShownCallback shownCallback) {
     ::Engine::Net::EngineWebRequest request(FileUrlOf(path));
     const bool received = co_await request.SendWebRequest();
     std::shared_ptr<::Engine::Render::Texture2D> texture;
@@ -114,7 +114,8 @@ void IconDisplay::Dispose() {
 
 void IconDisplay::CreateTextures(State& state) {
     for (const auto& image : *state.images) {
-        if (auto texture = image.CreateTexture()) state.frames.push_back({std::move(texture), image.delayInMilliseconds});
+        if (auto texture = image.CreateTexture())
+            state.frames.push_back({std::move(texture), image.delayInMilliseconds});
     }
     state.images->clear();
 }

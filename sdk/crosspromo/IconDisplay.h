@@ -26,8 +26,8 @@ public:
     static constexpr int MaxFramesCount = 60;
     using ShownCallback = std::function<void(bool)>;
 
-    IconDisplay(std::shared_ptr<::Vantorin::Engine::IEngineBehaviourHostService> host, std::string id, std::string assetPath,
-                ShownCallback shownCallback);
+    IconDisplay(std::shared_ptr<::Vantorin::Engine::IEngineBehaviourHostService> host, std::string id,
+                std::string assetPath, ShownCallback shownCallback);
     ~IconDisplay();
     IconDisplay(const IconDisplay&) = delete;
     IconDisplay& operator=(const IconDisplay&) = delete;
@@ -51,7 +51,8 @@ private:
         bool disposed = false;
     };
 
-    static ::Engine::Routine LoadSpriteFromStorage(std::shared_ptr<State> state, std::string path, ShownCallback shownCallback);
+    static ::Engine::Routine LoadSpriteFromStorage(std::shared_ptr<State> state, std::string path,
+                                                   ShownCallback shownCallback);
     static ::Engine::Routine LoadGifFromStorage(std::shared_ptr<State> state, std::string path);
     static ::Engine::Routine CycleGif(std::shared_ptr<State> state);
     static void CreateTextures(State& state);

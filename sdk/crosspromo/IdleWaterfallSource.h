@@ -26,10 +26,12 @@ public:
     void Initialize(ControllerLookup) override {}
     void PrepareQueueByName(const std::string&, bool) override {}
     void Deinitialize() override {}
-    ::Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, AdUnit, std::uint16_t) override {
+    ::Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, AdUnit,
+                                                                               std::uint16_t) override {
         return ::Engine::Tasks::FromResult(std::shared_ptr<IAdSignature>());
     }
-    ::Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit, std::string, ::Engine::CancellationToken,
+    ::Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit, std::string,
+                                                                              ::Engine::CancellationToken,
                                                                               std::optional<double>) override {
         return ::Engine::Tasks::FromResult(std::shared_ptr<SelectorData>());
     }

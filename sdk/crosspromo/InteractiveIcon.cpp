@@ -31,8 +31,8 @@ void InteractiveIcon::Show() {
     auto shown = [weak](bool success) {
         if (auto self = weak.lock()) self->OnIconDisplayed(success);
     };
-    iconDisplay = std::make_shared<IconDisplay>(Core::GetService<::Vantorin::Engine::IEngineBehaviourHostService>(), id, asset,
-                                                std::move(shown));
+    iconDisplay = std::make_shared<IconDisplay>(Core::GetService<::Vantorin::Engine::IEngineBehaviourHostService>(), id,
+                                                asset, std::move(shown));
 }
 
 void InteractiveIcon::OnIconDisplayed(bool success) {
@@ -49,7 +49,8 @@ void InteractiveIcon::Impress() {
     if (impressionTracked) return;
     impressionTracked = true;
     // The queue stepped on when the icon was made.
-    if (const auto service = Core::GetService<CrossPromoService>()) service->ExecuteImpression(AdUnit::InteractiveIcon, adInfo.AsAdInfo(), false);
+    if (const auto service = Core::GetService<CrossPromoService>())
+        service->ExecuteImpression(AdUnit::InteractiveIcon, adInfo.AsAdInfo(), false);
 }
 
 void InteractiveIcon::Click() {

@@ -24,7 +24,8 @@ class IconDisplay;
 // so that its game may be offered again, and releases its textures. Main thread only.
 class InteractiveIcon : public IAd, public std::enable_shared_from_this<InteractiveIcon> {
 public:
-    InteractiveIcon(std::string id, std::string asset, CrossPromo::DisplayedAdInfo adInfo, std::weak_ptr<InteractiveIconsController> controller);
+    InteractiveIcon(std::string id, std::string asset, CrossPromo::DisplayedAdInfo adInfo,
+                    std::weak_ptr<InteractiveIconsController> controller);
     ~InteractiveIcon() override;
 
     std::shared_ptr<IAdInfo> DisplayedAdInfo() const override { return adInfo.AsAdInfo(); }

@@ -38,12 +38,13 @@ std::shared_ptr<IAd> InteractiveIconsController::GetAdForPlacement(const std::st
     return nullptr;
 }
 
-std::shared_ptr<InteractiveIcons::InteractiveIcon> InteractiveIconsController::MakeIcon(const std::shared_ptr<AdData>& ad,
-                                                                                        const std::string& placement) {
+std::shared_ptr<InteractiveIcons::InteractiveIcon> InteractiveIconsController::MakeIcon(
+    const std::shared_ptr<AdData>& ad, const std::string& placement) {
     const std::string id = ::Engine::Guid::NewGuid().ToString();
     // The icon file is delivered in the creative's video slot.
     const std::string path = ad->localContentAssetUrl().value_or(std::string());
-    auto icon = std::make_shared<InteractiveIcons::InteractiveIcon>(id, path, DisplayedAdInfo::FromAdData(ad, placement), weak_from_this());
+    auto icon = std::make_shared<InteractiveIcons::InteractiveIcon>(
+        id, path, DisplayedAdInfo::FromAdData(ad, placement), weak_from_this());
     icons[id] = icon;
     Log::InfoFormat("[CP] Add icon id to icons. Id: {0} Uri: {1}.", id, path);
     AdvanceQueue(placement);

@@ -15,7 +15,8 @@ class InteractiveIcon;
 // Turns queued ads of the interactive-icon unit into icons, never two live icons for one promoted game,
 // so that the icons of one screen show different games. Keeps the live icons by id until each is
 // destroyed. Made with std::make_shared (the service does): its icons hold it weakly. Main thread only.
-class InteractiveIconsController : public AdUnitControllerBase, public std::enable_shared_from_this<InteractiveIconsController> {
+class InteractiveIconsController : public AdUnitControllerBase,
+                                   public std::enable_shared_from_this<InteractiveIconsController> {
 public:
     AdUnit SupportedAdUnit() const override { return AdUnit::InteractiveIcon; }
     void Initialize() override;
@@ -25,7 +26,8 @@ public:
 
 private:
     bool IsShownByLiveIcon(const AdData& ad) const;
-    std::shared_ptr<InteractiveIcons::InteractiveIcon> MakeIcon(const std::shared_ptr<AdData>& ad, const std::string& placement);
+    std::shared_ptr<InteractiveIcons::InteractiveIcon> MakeIcon(const std::shared_ptr<AdData>& ad,
+                                                                const std::string& placement);
 
     std::map<std::string, std::shared_ptr<InteractiveIcons::InteractiveIcon>> icons;
     bool focusSubscribed = false;

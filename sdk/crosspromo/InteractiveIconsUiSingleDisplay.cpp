@@ -21,7 +21,8 @@ std::shared_ptr<CrossPromoService> RunningService() { return Core::GetService<Cr
 
 bool InteractiveIconsUiSingleDisplay::alreadyStartedInit = false;
 
-::Engine::StablePriorityQueue<::Engine::Ref<InteractiveIconsUiSingleDisplay>, int>& InteractiveIconsUiSingleDisplay::InitQueue() {
+::Engine::StablePriorityQueue<::Engine::Ref<InteractiveIconsUiSingleDisplay>, int>&
+InteractiveIconsUiSingleDisplay::InitQueue() {
     static ::Engine::StablePriorityQueue<::Engine::Ref<InteractiveIconsUiSingleDisplay>, int> queue;
     return queue;
 }

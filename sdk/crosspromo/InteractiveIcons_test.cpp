@@ -61,10 +61,12 @@ public:
     void Initialize(ControllerLookup) override {}
     void PrepareQueueByName(const std::string&, bool) override {}
     void Deinitialize() override {}
-    Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, AdUnit, std::uint16_t) override {
+    Engine::Task<std::shared_ptr<IAdSignature>> GetSkAdNetworkSignatureAsync(std::string, AdUnit,
+                                                                             std::uint16_t) override {
         return Engine::Tasks::FromResult(std::shared_ptr<IAdSignature>());
     }
-    Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit, std::string, Engine::CancellationToken,
+    Engine::Task<std::shared_ptr<SelectorData>> GetPatternSelectorDataAsync(AdUnit, std::string,
+                                                                            Engine::CancellationToken,
                                                                             std::optional<double>) override {
         return Engine::Tasks::FromResult(std::shared_ptr<SelectorData>());
     }
@@ -129,7 +131,8 @@ protected:
         Vantorin::Core::SetServices({hostService, service});
         const std::string json =
             R"({"CrossPromo": {"waterfallsSource": "Tests.InteractiveIcons.IdleWaterfallSource", "prepareQueuesOnInit": false}})";
-        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        Vantorin::Core::SetConfig(
+            std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
         service->Initialize();
     }
     ~InteractiveIconsRun() override {
@@ -141,11 +144,13 @@ protected:
     }
 
     std::shared_ptr<InteractiveIconsController> Controller() {
-        return std::dynamic_pointer_cast<InteractiveIconsController>(service->GetAdUnitController(AdUnit::InteractiveIcon));
+        return std::dynamic_pointer_cast<InteractiveIconsController>(
+            service->GetAdUnitController(AdUnit::InteractiveIcon));
     }
     std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const auto path = (folder / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     std::string WritePng(const std::string& name) {
@@ -184,7 +189,8 @@ protected:
 
     Engine::Testing::TestHost host;
     Engine::Testing::TempFolder folder;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     std::shared_ptr<IconsTestService> service = std::make_shared<IconsTestService>();
 };
 
@@ -249,7 +255,8 @@ TEST_F(InteractiveIconsRun, TheImpressionIsReportedOnceHoweverOftenTheIconIsShow
 }
 
 TEST_F(InteractiveIconsRun, AnIconFileThatIsNotAPictureFailsToShowAndStaysInvisible) {
-    Controller()->SetWaterfallsData({Entry("junk", WriteFile("junk.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}))});
+    Controller()->SetWaterfallsData(
+        {Entry("junk", WriteFile("junk.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}))});
     const auto icon = NextIcon();
     int failed = 0;
     icon->ShowFailed.Add([&failed] { ++failed; });
@@ -264,7 +271,8 @@ TEST_F(InteractiveIconsRun, AnIconFileThatIsNotAPictureFailsToShowAndStaysInvisi
 
 TEST_F(InteractiveIconsRun, EachGifFrameShowsForItsOwnDelayOnScaledTime) {
     namespace Fixtures = Vantorin::CrossPromo::Codecs::Testing;
-    IconDisplay display(hostService, "gif", WriteFile("anim.gif", Fixtures::GifFixtureBytes("animation-100-500")), nullptr);
+    IconDisplay display(hostService, "gif", WriteFile("anim.gif", Fixtures::GifFixtureBytes("animation-100-500")),
+                        nullptr);
     ASSERT_TRUE(StepUntil([&] { return display.frames().size() == 2; }));
     EXPECT_EQ(display.frames()[0].delayInMilliseconds, 100);
     EXPECT_EQ(display.frames()[1].delayInMilliseconds, 500);
@@ -302,7 +310,8 @@ TEST_F(InteractiveIconsRun, AFrameOfDelayZeroAdvancesAtEveryRenderedFrame) {
 TEST_F(InteractiveIconsRun, AGifThatFailsMidwayAnimatesTheFramesDecodedBeforeTheError) {
     namespace Fixtures = Vantorin::CrossPromo::Codecs::Testing;
     LogCapture log;
-    IconDisplay display(hostService, "gif", WriteFile("cut.gif", Fixtures::GifFixtureBytes("cut-before-trailer")), nullptr);
+    IconDisplay display(hostService, "gif", WriteFile("cut.gif", Fixtures::GifFixtureBytes("cut-before-trailer")),
+                        nullptr);
     ASSERT_TRUE(StepUntil([&] { return log.Contains(LogType::Warning, "decoded partly"); }));
     EXPECT_FALSE(display.frames().empty());
     EXPECT_TRUE(display.IsReady());
@@ -331,7 +340,8 @@ using Vantorin::CrossPromo::InteractiveIconsUI::InteractiveIconsUiSingleDisplay;
 
 class SingleDisplaysRun : public InteractiveIconsRun {
 protected:
-    InteractiveIconsUiSingleDisplay& Display(const std::string& name, int priority, Engine::SceneObject* parent = nullptr) {
+    InteractiveIconsUiSingleDisplay& Display(const std::string& name, int priority,
+                                             Engine::SceneObject* parent = nullptr) {
         auto& object = parent ? Engine::SceneObject::Create(name, parent->transform()) : host.CreateObject(name);
         auto& display = object.AddComponent<InteractiveIconsUiSingleDisplay>();
         display.priority = priority;
@@ -345,7 +355,8 @@ protected:
 };
 
 TEST_F(SingleDisplaysRun, DisplaysCreatedTogetherGetTheirIconsByPriorityThenInTheOrderTheyStarted) {
-    Controller()->SetWaterfallsData({Entry("a", WritePng("a.png")), Entry("b", WritePng("b.png")), Entry("c", WritePng("c.png"))});
+    Controller()->SetWaterfallsData(
+        {Entry("a", WritePng("a.png")), Entry("b", WritePng("b.png")), Entry("c", WritePng("c.png"))});
     auto& second = Display("second", 2);
     auto& firstOfOne = Display("first of 1", 1);
     auto& laterOfOne = Display("later of 1", 1);
@@ -421,10 +432,13 @@ protected:
     }
     void Games(int count) {
         std::vector<WaterfallEntry> entries;
-        for (int i = 1; i <= count; ++i) entries.push_back(Entry("g" + std::to_string(i), WritePng("g" + std::to_string(i) + ".png")));
+        for (int i = 1; i <= count; ++i)
+            entries.push_back(Entry("g" + std::to_string(i), WritePng("g" + std::to_string(i) + ".png")));
         Controller()->SetWaterfallsData(entries);
     }
-    static bool Shown(const UI::VisualElement& element) { return element.resolvedStyle().display == UI::DisplayStyle::Flex; }
+    static bool Shown(const UI::VisualElement& element) {
+        return element.resolvedStyle().display == UI::DisplayStyle::Flex;
+    }
     bool OverlayShown() const { return Shown(*document->rootVisualElement()); }
     // Filled with as many games as there are slots, shown and laid out.
     void ShowFilled(InteractiveIconsUiOverlay& overlay) {
@@ -435,7 +449,8 @@ protected:
     }
     int ShownSlots(const InteractiveIconsUiOverlay& overlay) const {
         int shown = 0;
-        for (const auto& icon : overlay.Icons()) shown += Shown(*icon) && icon->style.backgroundImage.has_value() && *icon->style.backgroundImage;
+        for (const auto& icon : overlay.Icons())
+            shown += Shown(*icon) && icon->style.backgroundImage.has_value() && *icon->style.backgroundImage;
         return shown;
     }
 
@@ -611,7 +626,8 @@ TEST_F(OverlayRun, SceneDataPlacesTheOverlayOnItsDocumentAndSingleDisplaysInACon
     EXPECT_EQ(one->priority, 3);
     EXPECT_FALSE(one->loadAdAtStart);
     EXPECT_TRUE(one->image && one->canvasGroup);
-    auto* strip = Engine::SceneObject::Find("Strip")->GetComponent<Vantorin::CrossPromo::InteractiveIconsUI::IconContainer>();
+    auto* strip =
+        Engine::SceneObject::Find("Strip")->GetComponent<Vantorin::CrossPromo::InteractiveIconsUI::IconContainer>();
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->Icons().size(), 1u);
 }

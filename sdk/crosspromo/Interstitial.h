@@ -19,7 +19,9 @@ protected:
     const char* ShowMethodName() const override { return "ShowInterstitial"; }
     const char* KindName() const override { return "interstitial"; }
     ClickStyle PlainClickStyle() const override { return {true, Severity::Error, "[CP] Exception during click: {0}."}; }
-    ClickStyle SplitClickStyle() const override { return {true, Severity::Warning, "[CP] Exception during click: {0}"}; }
+    ClickStyle SplitClickStyle() const override {
+        return {true, Severity::Warning, "[CP] Exception during click: {0}"};
+    }
     AndroidAdEventReceivedDelegate ReportReceiver() const override;
     void CompleteHide() override {
         Hidden.Raise();

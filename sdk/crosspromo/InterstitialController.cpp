@@ -14,13 +14,16 @@ void InterstitialController::Deinitialize() {
     FullscreenWebViewController::Deinitialize();
 }
 
-std::shared_ptr<FullscreenWebViewAd> InterstitialController::MakeAd(std::string identifier, std::optional<std::string> hostPath,
-                                                                    std::optional<std::string> contentPath, DisplayedAdInfo adInfo) const {
-    return std::make_shared<Interstitial>(AdUnit::Interstitial, std::move(identifier), std::move(hostPath), std::move(contentPath),
-                                          std::move(adInfo));
+std::shared_ptr<FullscreenWebViewAd> InterstitialController::MakeAd(std::string identifier,
+                                                                    std::optional<std::string> hostPath,
+                                                                    std::optional<std::string> contentPath,
+                                                                    DisplayedAdInfo adInfo) const {
+    return std::make_shared<Interstitial>(AdUnit::Interstitial, std::move(identifier), std::move(hostPath),
+                                          std::move(contentPath), std::move(adInfo));
 }
 
-void InterstitialController::HandleAdEvent(const std::string& adId, const std::string& eventId, const std::string& data) {
+void InterstitialController::HandleAdEvent(const std::string& adId, const std::string& eventId,
+                                           const std::string& data) {
     if (!controller) {
         Log::Error("[CP] Interstitial event received, but the controller is not set!");
         return;

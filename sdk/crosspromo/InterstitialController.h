@@ -18,7 +18,9 @@ public:
     void Deinitialize() override;
     AdUnit SupportedAdUnit() const override { return AdUnit::Interstitial; }
     // None before any waterfall data arrived or when no ready entry has its page.
-    std::shared_ptr<IAd> GetAdForPlacement(const std::string& placement) override { return MakeAdForPlacement(placement, false); }
+    std::shared_ptr<IAd> GetAdForPlacement(const std::string& placement) override {
+        return MakeAdForPlacement(placement, false);
+    }
 
     // The web view's reports, on the main thread.
     static void HandleAdEvent(const std::string& adId, const std::string& eventId, const std::string& data);
@@ -26,7 +28,8 @@ public:
 protected:
     const char* KindName() const override { return "interstitial"; }
     std::shared_ptr<FullscreenWebViewAd> MakeAd(std::string identifier, std::optional<std::string> hostPath,
-                                                std::optional<std::string> contentPath, DisplayedAdInfo adInfo) const override;
+                                                std::optional<std::string> contentPath,
+                                                DisplayedAdInfo adInfo) const override;
 
 private:
     static inline InterstitialController* controller = nullptr;

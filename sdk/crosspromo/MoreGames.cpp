@@ -15,7 +15,9 @@ std::shared_ptr<IAdInfo> MoreGames::DisplayedAdInfo() const {
     return std::make_shared<CrossPromo::DisplayedAdInfo>();
 }
 
-void MoreGames::AddTrackingParam(const std::string&, const std::string&) { Log::Warning("More Games do not support additional parameters."); }
+void MoreGames::AddTrackingParam(const std::string&, const std::string&) {
+    Log::Warning("More Games do not support additional parameters.");
+}
 
 bool MoreGames::IsDownloaded() const {
     const auto* controller = MoreGamesController::Current();

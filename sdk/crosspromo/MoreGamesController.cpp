@@ -27,7 +27,8 @@ constexpr const char* Preamble = MoreGamesController::LogPreamble;
 
 std::string HttpsAddress(std::string url) {
     constexpr std::string_view plain = "http://";
-    for (std::size_t at = url.find(plain); at != std::string::npos; at = url.find(plain, at + 1)) url.replace(at, plain.size(), "https://");
+    for (std::size_t at = url.find(plain); at != std::string::npos; at = url.find(plain, at + 1))
+        url.replace(at, plain.size(), "https://");
     return url;
 }
 
@@ -49,7 +50,8 @@ void MoreGamesController::Deinitialize() {
     isCurrentlyDisplayingFullscreenAd = false;
 }
 
-void MoreGamesController::SetMoreGamesData(const std::string& newContentUrl, const std::map<std::string, std::shared_ptr<IAdInfo>>& newAdInfos) {
+void MoreGamesController::SetMoreGamesData(const std::string& newContentUrl,
+                                           const std::map<std::string, std::shared_ptr<IAdInfo>>& newAdInfos) {
     if (newContentUrl.empty()) {
         Log::ErrorFormat("{0} Empty content url!", Preamble);
         return;
@@ -71,8 +73,10 @@ std::shared_ptr<IAd> MoreGamesController::GetAdForPlacement(const std::string&) 
 
 ::Engine::Task<> MoreGamesController::ShowMoreGamesAsync(std::shared_ptr<MoreGamesController> self) {
     if (self->isDisplaying) {
-        Log::WarningFormat("{0} The More Games ad is already being displayed. Calling {1} method while it is displayed won't do anything.",
-                           Preamble, "ShowMoreGames");
+        Log::WarningFormat(
+            "{0} The More Games ad is already being displayed. Calling {1} method while it is displayed won't do "
+            "anything.",
+            Preamble, "ShowMoreGames");
         co_return;
     }
     self->hostHtmlLocalPath.clear();
@@ -87,7 +91,8 @@ std::shared_ptr<IAd> MoreGamesController::GetAdForPlacement(const std::string&) 
                 pending.TrySetResult(request ? request->DestinationPath().value_or("") : std::string());
             },
             [pending](std::shared_ptr<Assets::IAssetFileDownloadRequest> request) mutable {
-                const std::string message = request ? ::Engine::Format("Download failed: {0} (HTTP {1})", request->Error(), request->StatusCode())
+                const std::string message = request ? ::Engine::Format("Download failed: {0} (HTTP {1})",
+                                                                       request->Error(), request->StatusCode())
                                                     : std::string("Download failed");
                 pending.TrySetException(std::make_exception_ptr(std::runtime_error(message)));
             });
@@ -120,7 +125,8 @@ std::shared_ptr<IAd> MoreGamesController::GetAdForPlacement(const std::string&) 
     }
     registration.Dispose();
     if (timedOut) {
-        Log::WarningFormat("{0} Download timed out after {1}s", Preamble, static_cast<std::int32_t>(DownloadTimeoutSeconds));
+        Log::WarningFormat("{0} Download timed out after {1}s", Preamble,
+                           static_cast<std::int32_t>(DownloadTimeoutSeconds));
         self->EndShowWithFailure();
     } else if (error) {
         std::string text;
@@ -145,7 +151,8 @@ std::string MoreGamesController::CheckLocalFilter() const {
     const auto owner = service.lock();
     std::string installed;
     for (const auto& [bundleId, info] : adInfos) {
-        if (owner && !owner->CanShowAd(GetArgsFromString(bundleId))) installed += (installed.empty() ? "" : ", ") + bundleId;
+        if (owner && !owner->CanShowAd(GetArgsFromString(bundleId)))
+            installed += (installed.empty() ? "" : ", ") + bundleId;
     }
     return installed;
 }
@@ -167,7 +174,8 @@ void MoreGamesController::HandleAdEvent(const std::string& adId, const std::stri
         else
             Log::ErrorFormat("{0} Shown error parsing parameter {1}.", Preamble, data);
     } else {
-        Log::ErrorFormat("{0} Unrecognized event {1} for More Games ad {2} with data: {3}.", Preamble, eventId, adId, data);
+        Log::ErrorFormat("{0} Unrecognized event {1} for More Games ad {2} with data: {3}.", Preamble, eventId, adId,
+                         data);
     }
 }
 
@@ -224,8 +232,9 @@ void MoreGamesController::OnClick(const std::string& data) {
         if (clicked && entry) entry->SetAlreadyClicked(true);
         self->adInfos[productId] = entry;
     } catch (const std::exception& error) {
-        failure = ::Engine::Format("{0} Exception of type {1} message {2} when calling HandleClickTracking for product {3}.", Preamble,
-                                TypeNameOf(error), std::string(error.what()), productId);
+        failure =
+            ::Engine::Format("{0} Exception of type {1} message {2} when calling HandleClickTracking for product {3}.",
+                             Preamble, TypeNameOf(error), std::string(error.what()), productId);
     }
     if (!failure.empty()) Log::Error(failure);
 }
@@ -241,7 +250,8 @@ void MoreGamesController::OnImpression(const std::string& data) {
 }
 
 void MoreGamesController::HandleImpression(const std::vector<std::string>& productBundleIds) {
-    Log::InfoFormat("{0} Impression data count = {1} first item {2}.", Preamble, static_cast<std::int32_t>(productBundleIds.size()),
+    Log::InfoFormat("{0} Impression data count = {1} first item {2}.", Preamble,
+                    static_cast<std::int32_t>(productBundleIds.size()),
                     productBundleIds.empty() ? std::string() : productBundleIds.front());
     const auto owner = service.lock();
     for (const auto& id : productBundleIds) {
@@ -256,8 +266,8 @@ void MoreGamesController::HandleImpression(const std::vector<std::string>& produ
             if (owner) owner->ExecuteImpression(entry, entry->Impressions(), false);
             entry->SetAlreadyImpressed(true);
         } catch (const std::exception& error) {
-            Log::ErrorFormat("{0} Exception of type {1} message {2} when calling HandleImpressionTracking {3}.", Preamble, TypeNameOf(error),
-                             std::string(error.what()), id);
+            Log::ErrorFormat("{0} Exception of type {1} message {2} when calling HandleImpressionTracking {3}.",
+                             Preamble, TypeNameOf(error), std::string(error.what()), id);
         }
     }
 }

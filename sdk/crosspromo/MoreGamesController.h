@@ -43,7 +43,8 @@ public:
     void AdvanceQueue(const std::string&) override {}
     bool IsCurrentlyDisplayingFullscreenAd() const override { return isCurrentlyDisplayingFullscreenAd; }
     // Keeps the old data when the map is missing or the address empty.
-    void SetMoreGamesData(const std::string& contentUrl, const std::map<std::string, std::shared_ptr<IAdInfo>>& adInfos) override;
+    void SetMoreGamesData(const std::string& contentUrl,
+                          const std::map<std::string, std::shared_ptr<IAdInfo>>& adInfos) override;
     void SetClickTarget(std::shared_ptr<IClickTarget> target) override { clickTarget = std::move(target); }
     const std::shared_ptr<IClickTarget>& GetClickTarget() const { return clickTarget; }
 

@@ -48,7 +48,8 @@ struct StoreChoice {
 };
 
 // None when the game names no store this device can open; the caller skips it.
-std::optional<StoreChoice> GetAndroidStoreTarget(const std::string& bundleId, const std::shared_ptr<CrossPromoClickTarget>& clickTarget) {
+std::optional<StoreChoice> GetAndroidStoreTarget(const std::string& bundleId,
+                                                 const std::shared_ptr<CrossPromoClickTarget>& clickTarget) {
     const std::string platformId = CrossPromoWaterfallSourceUtils::GetPlatformID();
     if (clickTarget) {
         if (platformId == "amazon" && clickTarget->amazonStore)
@@ -57,13 +58,15 @@ std::optional<StoreChoice> GetAndroidStoreTarget(const std::string& bundleId, co
             return StoreChoice{clickTarget->samsungStore, CrossPromoWaterfallSourceUtils::SamsungGalaxyStoreBundleId};
         if (clickTarget->googlePlay) {
             if (platformId != "android")
-                Log::InfoFormat("{0} Source platform is {1}, but click targets for this platform were not included. Defaulting to Google Play Store.",
-                                std::string(MoreGamesWaterfallSource::LogPreamble), platformId);
+                Log::InfoFormat(
+                    "{0} Source platform is {1}, but click targets for this platform were not included. Defaulting to "
+                    "Google Play Store.",
+                    std::string(MoreGamesWaterfallSource::LogPreamble), platformId);
             return StoreChoice{clickTarget->googlePlay, CrossPromoWaterfallSourceUtils::GooglePlayStoreBundleId};
         }
     }
-    Log::ErrorFormat("{0} There is missing a click target. The entry will be skipped!. ProductId: {1}", std::string(MoreGamesWaterfallSource::LogPreamble),
-                     bundleId);
+    Log::ErrorFormat("{0} There is missing a click target. The entry will be skipped!. ProductId: {1}",
+                     std::string(MoreGamesWaterfallSource::LogPreamble), bundleId);
     return std::nullopt;
 }
 
@@ -76,9 +79,11 @@ void MoreGamesWaterfallSource::AttachController(std::shared_ptr<IMoreGamesContro
     if (response && controller) controller->SetMoreGamesData(response->htmlUrl, adInfos);
 }
 
-void MoreGamesWaterfallSource::QueryForMoreGames(const std::string& appId, const std::string& advertisingId, const std::string& idfv) {
+void MoreGamesWaterfallSource::QueryForMoreGames(const std::string& appId, const std::string& advertisingId,
+                                                 const std::string& idfv) {
     const auto config = Core::Config();
-    const auto node = config ? config->GetDeserializedPropertyTree<CrossPromoWaterfallSourceConfigNode>(CrossPromoWaterfallSourceConfigNode::ConfigNodeKey)
+    const auto node = config ? config->GetDeserializedPropertyTree<CrossPromoWaterfallSourceConfigNode>(
+                                   CrossPromoWaterfallSourceConfigNode::ConfigNodeKey)
                              : nullptr;
     try {
         CrossPromoWaterfallQuery query;
@@ -94,14 +99,16 @@ void MoreGamesWaterfallSource::QueryForMoreGames(const std::string& appId, const
         query.deviceModel = ::Engine::SystemInfo::deviceModel();
         lastQuery = std::move(query);
     } catch (const std::exception& error) {
-        Log::ErrorFormat("{0} Exception occured while querying for ads (More Games). Exception: {1}.", std::string(LogPreamble), std::string(error.what()));
+        Log::ErrorFormat("{0} Exception occured while querying for ads (More Games). Exception: {1}.",
+                         std::string(LogPreamble), std::string(error.what()));
         return;
     }
     const std::string serverUrl = node ? node->MoreGamesServiceUrl() : std::string();
     Fetch(shared_from_this(), serverUrl, CrossPromoWaterfallSourceConfigNode::MoreGamesApiRoute).Forget();
 }
 
-::Engine::Task<> MoreGamesWaterfallSource::Fetch(std::shared_ptr<MoreGamesWaterfallSource> self, std::string serverUrl, std::string route) {
+::Engine::Task<> MoreGamesWaterfallSource::Fetch(std::shared_ptr<MoreGamesWaterfallSource> self, std::string serverUrl,
+                                                 std::string route) {
     std::exception_ptr failure;
     try {
         if (!CachedWaterfallsResponse().empty()) {
@@ -117,7 +124,8 @@ void MoreGamesWaterfallSource::QueryForMoreGames(const std::string& appId, const
         failure = std::current_exception();
     }
     if (failure)
-        Log::ErrorFormat("{0} Exception occured while querying for ads (More Games). Exception: {1}.", std::string(LogPreamble), Describe(failure));
+        Log::ErrorFormat("{0} Exception occured while querying for ads (More Games). Exception: {1}.",
+                         std::string(LogPreamble), Describe(failure));
 }
 
 // Throws when a game is listed twice across answers, so the controller keeps the data it has.
@@ -126,7 +134,8 @@ void MoreGamesWaterfallSource::ProcessResponse(const std::string& text) {
     try {
         response = Json::DeserializeFromString<MoreGamesResponse>(text, StringNullTreatment::Default);
     } catch (const std::exception& error) {
-        Log::ErrorFormat("{0} Error deserializing response. Error message: {1}.", std::string(LogPreamble), std::string(error.what()));
+        Log::ErrorFormat("{0} Error deserializing response. Error message: {1}.", std::string(LogPreamble),
+                         std::string(error.what()));
         return;
     }
     if (!response) {
@@ -139,8 +148,10 @@ void MoreGamesWaterfallSource::ProcessResponse(const std::string& text) {
         const auto store = GetAndroidStoreTarget(bundleId, clickTarget);
         if (!store) continue;
         auto info = std::make_shared<DisplayedAdInfo>();
-        info->clickTrackingUrls = hasAnalytics ? UrisOf(analytics->second->onClick) : std::make_shared<std::vector<std::string>>();
-        info->impressionTrackingUrls = hasAnalytics ? UrisOf(analytics->second->onImpression) : std::make_shared<std::vector<std::string>>();
+        info->clickTrackingUrls =
+            hasAnalytics ? UrisOf(analytics->second->onClick) : std::make_shared<std::vector<std::string>>();
+        info->impressionTrackingUrls =
+            hasAnalytics ? UrisOf(analytics->second->onImpression) : std::make_shared<std::vector<std::string>>();
         info->bundleId = store->target->bundleId;
         info->vendorBundleId = store->vendorBundleId;
         info->useDefaultPage = store->target->useDefaultPage;

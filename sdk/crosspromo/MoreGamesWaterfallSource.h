@@ -45,7 +45,8 @@ public:
     static void ForgetCachedResponseForTests();
 
 private:
-    static ::Engine::Task<> Fetch(std::shared_ptr<MoreGamesWaterfallSource> self, std::string serverUrl, std::string route);
+    static ::Engine::Task<> Fetch(std::shared_ptr<MoreGamesWaterfallSource> self, std::string serverUrl,
+                                  std::string route);
     void ProcessResponse(const std::string& text);
 
     std::shared_ptr<IMoreGamesController> controller;

@@ -28,17 +28,21 @@ bool IsClientError(int status) { return status >= 400 && status <= 499; }
 bool IsServerError(int status) { return status >= 500; }
 
 void LogGivingUp(const std::string& prefix, int attempts) {
-    Log::ErrorFormat("{0} Could not retrieve data from the server after {1} attempts. No further attempts will be made.", prefix, attempts);
+    Log::ErrorFormat(
+        "{0} Could not retrieve data from the server after {1} attempts. No further attempts will be made.", prefix,
+        attempts);
 }
 
 void LogCoolingOff(const std::string& prefix, int attempts) {
-    Log::InfoFormat("{0} Could not retrieve data from the server after {1} attempts. Waiting {2} seconds to try again.", prefix, attempts,
-                    static_cast<int>(NetworkHandler::CoolOffSeconds));
+    Log::InfoFormat("{0} Could not retrieve data from the server after {1} attempts. Waiting {2} seconds to try again.",
+                    prefix, attempts, static_cast<int>(NetworkHandler::CoolOffSeconds));
 }
 
 }  // namespace
 
-std::shared_ptr<NetworkHandler> NetworkHandler::Create() { return std::shared_ptr<NetworkHandler>(new NetworkHandler()); }
+std::shared_ptr<NetworkHandler> NetworkHandler::Create() {
+    return std::shared_ptr<NetworkHandler>(new NetworkHandler());
+}
 
 HttpClient& NetworkHandler::Client() {
     static HttpClient client;
@@ -52,7 +56,8 @@ bool NetworkHandler::IsNetworkNotReachable() { return !::Engine::Net::NetworkRea
 std::string NetworkHandler::BuildAddress(const std::string& serverUrl, const std::string& apiRoute) {
     const auto schemeEnd = serverUrl.find("://");
     const std::string scheme = schemeEnd == std::string::npos ? std::string() : serverUrl.substr(0, schemeEnd);
-    if (scheme != "http" && scheme != "https") throw ::Engine::FormatException("Invalid URI: the server address is not an http(s) address.");
+    if (scheme != "http" && scheme != "https")
+        throw ::Engine::FormatException("Invalid URI: the server address is not an http(s) address.");
     const auto authorityStart = schemeEnd + 3;
     const auto authorityEnd = serverUrl.find_first_of("/?#", authorityStart);
     const std::string authority = serverUrl.substr(authorityStart, authorityEnd - authorityStart);
@@ -63,7 +68,8 @@ std::string NetworkHandler::BuildAddress(const std::string& serverUrl, const std
         if (query != std::string::npos) rest = serverUrl.substr(query);
     }
     const auto routeStart = apiRoute.find_first_not_of('/');
-    return scheme + "://" + authority + "/" + (routeStart == std::string::npos ? std::string() : apiRoute.substr(routeStart)) + rest;
+    return scheme + "://" + authority + "/" +
+           (routeStart == std::string::npos ? std::string() : apiRoute.substr(routeStart)) + rest;
 }
 
 ::Engine::Task<std::optional<std::string>> NetworkHandler::Failed(std::exception_ptr error) {
@@ -73,8 +79,9 @@ std::string NetworkHandler::BuildAddress(const std::string& serverUrl, const std
 
 // ---- POST with retries ----
 
-::Engine::Task<std::optional<std::string>> NetworkHandler::SendJsonTextPostAsync(std::string serverUrl, std::string apiRoute,
-                                                                                 std::string body, std::string logPrefix,
+::Engine::Task<std::optional<std::string>> NetworkHandler::SendJsonTextPostAsync(std::string serverUrl,
+                                                                                 std::string apiRoute, std::string body,
+                                                                                 std::string logPrefix,
                                                                                  bool returnEarly) {
     std::string address;
     try {
@@ -86,8 +93,9 @@ std::string NetworkHandler::BuildAddress(const std::string& serverUrl, const std
     return RetryingPost(shared_from_this(), std::move(address), std::move(body), std::move(logPrefix), returnEarly);
 }
 
-::Engine::Task<std::optional<std::string>> NetworkHandler::RetryingPost(std::shared_ptr<NetworkHandler> self, std::string address,
-                                                                        std::string body, std::string logPrefix, bool returnEarly) {
+::Engine::Task<std::optional<std::string>> NetworkHandler::RetryingPost(std::shared_ptr<NetworkHandler> self,
+                                                                        std::string address, std::string body,
+                                                                        std::string logPrefix, bool returnEarly) {
     while (true) {
         if (self->stopDownload) {
             Log::InfoFormat("{0} The request has been cancelled.", logPrefix);
@@ -130,13 +138,16 @@ std::string NetworkHandler::BuildAddress(const std::string& serverUrl, const std
             SetOffline(false);
             const int status = answer.statusCode;
             if (IsClientError(status)) {
-                Log::ErrorFormat("{0} Request failed with status code {1}. No retry attempts will be made. Request sent:{2}. Response received:{3}",
-                                 logPrefix, status, body, answer.body);
+                Log::ErrorFormat(
+                    "{0} Request failed with status code {1}. No retry attempts will be made. Request sent:{2}. "
+                    "Response received:{3}",
+                    logPrefix, status, body, answer.body);
                 co_return std::nullopt;
             }
             if (IsServerError(status)) {
                 Log::ErrorFormat(
-                    "{0} Request failed with status code {1}. This failure is eligible for retry attempts. Request sent:{2}. Response received:{3}. "
+                    "{0} Request failed with status code {1}. This failure is eligible for retry attempts. Request "
+                    "sent:{2}. Response received:{3}. "
                     "Waiting {4} seconds to retry.",
                     logPrefix, status, body, answer.body, delay);
                 serverError = true;
@@ -152,8 +163,10 @@ std::string NetworkHandler::BuildAddress(const std::string& serverUrl, const std
                 Log::InfoFormat("{0} JSON RESPONSE {1}", logPrefix, answer.body);
                 co_return answer.body;
             }
-            Log::WarningFormat("{0} Could not fetch data from server on attempt {1}. Http return code: {2}. Waiting {3} seconds to retry.",
-                               logPrefix, attempts, status, delay);
+            Log::WarningFormat(
+                "{0} Could not fetch data from server on attempt {1}. Http return code: {2}. Waiting {3} seconds to "
+                "retry.",
+                logPrefix, attempts, status, delay);
             co_await ::Engine::Tasks::WaitRealSeconds(delay);
             delay *= 2;
         }
@@ -162,8 +175,10 @@ std::string NetworkHandler::BuildAddress(const std::string& serverUrl, const std
 
 // ---- POST, one attempt ----
 
-::Engine::Task<std::optional<std::string>> NetworkHandler::SendJsonTextPostNoRetries(std::string serverUrl, std::string apiRoute,
-                                                                                     std::string body, std::string logPrefix) {
+::Engine::Task<std::optional<std::string>> NetworkHandler::SendJsonTextPostNoRetries(std::string serverUrl,
+                                                                                     std::string apiRoute,
+                                                                                     std::string body,
+                                                                                     std::string logPrefix) {
     std::string address;
     try {
         address = BuildAddress(serverUrl, apiRoute);
@@ -173,7 +188,8 @@ std::string NetworkHandler::BuildAddress(const std::string& serverUrl, const std
     return SinglePost(std::move(address), std::move(body), std::move(logPrefix));
 }
 
-::Engine::Task<std::optional<std::string>> NetworkHandler::SinglePost(std::string address, std::string body, std::string logPrefix) {
+::Engine::Task<std::optional<std::string>> NetworkHandler::SinglePost(std::string address, std::string body,
+                                                                      std::string logPrefix) {
     const HttpAnswer answer = co_await Client().SendAsync(PostMethod, address, body, JsonContentType);
     if (!answer.HasResponse()) {
         if (answer.IsConnectionFailure()) {
@@ -191,7 +207,8 @@ std::string NetworkHandler::BuildAddress(const std::string& serverUrl, const std
     if (IsClientError(status))
         Log::ErrorFormat("{0} Request failed due to request error {1} Status code {2}", logPrefix, answer.body, status);
     else if (IsServerError(status))
-        Log::WarningFormat("{0} Request failed due to server error {1} Status code {2}", logPrefix, answer.body, status);
+        Log::WarningFormat("{0} Request failed due to server error {1} Status code {2}", logPrefix, answer.body,
+                           status);
     else
         Log::ErrorFormat("{0} Request failed due to unknown error {1} Status code {2}", logPrefix, answer.body, status);
     co_return std::nullopt;
@@ -203,7 +220,8 @@ std::string NetworkHandler::BuildAddress(const std::string& serverUrl, const std
     return RetryingGet(shared_from_this(), std::move(url), std::move(logPrefix));
 }
 
-::Engine::Task<bool> NetworkHandler::RetryingGet(std::shared_ptr<NetworkHandler> self, std::string url, std::string logPrefix) {
+::Engine::Task<bool> NetworkHandler::RetryingGet(std::shared_ptr<NetworkHandler> self, std::string url,
+                                                 std::string logPrefix) {
     while (true) {
         if (self->stopDownload) co_return false;
         const double cycleStart = Now();

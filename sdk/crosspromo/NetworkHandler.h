@@ -49,32 +49,36 @@ public:
     // The answer text, or none. A missing or malformed base address, or a payload that cannot be
     // written, fails the task.
     template <class T>
-    ::Engine::Task<std::optional<std::string>> SendJsonPostAsync(std::string serverUrl, std::string apiRoute, const T& payload,
-                                                                 std::string logPrefix, bool returnEarly = false) {
+    ::Engine::Task<std::optional<std::string>> SendJsonPostAsync(std::string serverUrl, std::string apiRoute,
+                                                                 const T& payload, std::string logPrefix,
+                                                                 bool returnEarly = false) {
         std::string body;
         try {
             body = Json::SerializeToString(payload, false);
         } catch (...) {
             return Failed(std::current_exception());
         }
-        return SendJsonTextPostAsync(std::move(serverUrl), std::move(apiRoute), std::move(body), std::move(logPrefix), returnEarly);
+        return SendJsonTextPostAsync(std::move(serverUrl), std::move(apiRoute), std::move(body), std::move(logPrefix),
+                                     returnEarly);
     }
     template <class T>
-    ::Engine::Task<std::optional<std::string>> SendJsonPostAsyncNoRetries(std::string serverUrl, std::string apiRoute, const T& payload,
-                                                                          std::string logPrefix) {
+    ::Engine::Task<std::optional<std::string>> SendJsonPostAsyncNoRetries(std::string serverUrl, std::string apiRoute,
+                                                                          const T& payload, std::string logPrefix) {
         std::string body;
         try {
             body = Json::SerializeToString(payload, false);
         } catch (...) {
             return Failed(std::current_exception());
         }
-        return SendJsonTextPostNoRetries(std::move(serverUrl), std::move(apiRoute), std::move(body), std::move(logPrefix));
+        return SendJsonTextPostNoRetries(std::move(serverUrl), std::move(apiRoute), std::move(body),
+                                         std::move(logPrefix));
     }
     // The same with the body already written as JSON text.
-    ::Engine::Task<std::optional<std::string>> SendJsonTextPostAsync(std::string serverUrl, std::string apiRoute, std::string body,
-                                                                     std::string logPrefix, bool returnEarly = false);
-    ::Engine::Task<std::optional<std::string>> SendJsonTextPostNoRetries(std::string serverUrl, std::string apiRoute, std::string body,
-                                                                         std::string logPrefix);
+    ::Engine::Task<std::optional<std::string>> SendJsonTextPostAsync(std::string serverUrl, std::string apiRoute,
+                                                                     std::string body, std::string logPrefix,
+                                                                     bool returnEarly = false);
+    ::Engine::Task<std::optional<std::string>> SendJsonTextPostNoRetries(std::string serverUrl, std::string apiRoute,
+                                                                         std::string body, std::string logPrefix);
 
     // True when the server took the request (a status below 400).
     ::Engine::Task<bool> SendGetAsync(std::string url, std::string logPrefix);
@@ -92,10 +96,13 @@ private:
     NetworkHandler() = default;
 
     static ::Engine::Task<std::optional<std::string>> Failed(std::exception_ptr error);
-    static ::Engine::Task<std::optional<std::string>> RetryingPost(std::shared_ptr<NetworkHandler> self, std::string address,
-                                                                   std::string body, std::string logPrefix, bool returnEarly);
-    static ::Engine::Task<std::optional<std::string>> SinglePost(std::string address, std::string body, std::string logPrefix);
-    static ::Engine::Task<bool> RetryingGet(std::shared_ptr<NetworkHandler> self, std::string url, std::string logPrefix);
+    static ::Engine::Task<std::optional<std::string>> RetryingPost(std::shared_ptr<NetworkHandler> self,
+                                                                   std::string address, std::string body,
+                                                                   std::string logPrefix, bool returnEarly);
+    static ::Engine::Task<std::optional<std::string>> SinglePost(std::string address, std::string body,
+                                                                 std::string logPrefix);
+    static ::Engine::Task<bool> RetryingGet(std::shared_ptr<NetworkHandler> self, std::string url,
+                                            std::string logPrefix);
     static ::Engine::Routine ReplayOne(std::shared_ptr<NetworkHandler> self);
     void StartReplay();
 

@@ -40,7 +40,9 @@ double Now() { return Engine::Time::realtimeSinceStartupAsDouble(); }
 class ScriptedServer {
 public:
     ScriptedServer() {
-        auto handle = [this](const httplib::Request& request, httplib::Response& response) { Answer(request, response); };
+        auto handle = [this](const httplib::Request& request, httplib::Response& response) {
+            Answer(request, response);
+        };
         server.server().Get(".*", handle);
         server.server().Post(".*", handle);
         server.Start();
@@ -65,7 +67,8 @@ private:
             std::lock_guard lock(mutex);
             const int hit = hits[request.path]++;
             const auto& script = scripts[request.path];
-            if (!script.empty()) status = script[std::min<std::size_t>(static_cast<std::size_t>(hit), script.size() - 1)];
+            if (!script.empty())
+                status = script[std::min<std::size_t>(static_cast<std::size_t>(hit), script.size() - 1)];
         }
         if (status == Stall) {
             gate.Wait();
@@ -126,7 +129,9 @@ protected:
         NoteStarts();
         return attempts;
     }
-    static std::string ClosedServer() { return "http://127.0.0.1:" + std::to_string(Engine::Testing::UnusedLocalPort()); }
+    static std::string ClosedServer() {
+        return "http://127.0.0.1:" + std::to_string(Engine::Testing::UnusedLocalPort());
+    }
 
     Vantorin::CrossPromo::WaterfallSource::CrossPromoWaterfallQuery Query() const {
         Vantorin::CrossPromo::WaterfallSource::CrossPromoWaterfallQuery query;
@@ -136,7 +141,8 @@ protected:
     }
 
     Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     ScriptedServer server;
     int seenStarts = 0;
     double start = 0;
@@ -161,7 +167,9 @@ TEST_F(CrossPromoNetworkTest, APostWithoutConnectionRetriesInCyclesUntilCancelle
     EXPECT_FALSE(task.IsCompleted());
     EXPECT_TRUE(NetworkHandler::Offline());
     ExpectTimes(Attempts(), {0, 0.5, 1.5, 3.5, 7.5, 15.5, 61.5, 62.0, 63.0}, 0.1);
-    EXPECT_EQ(log.Count("[CPWaterfallSource] Could not retrieve data from the server after 6 attempts. Waiting 30 seconds to try again."), 1);
+    EXPECT_EQ(log.Count("[CPWaterfallSource] Could not retrieve data from the server after 6 attempts. Waiting 30 "
+                        "seconds to try again."),
+              1);
     EXPECT_EQ(log.Count("[CPWaterfallSource] No connection to the server."), 9);
     EXPECT_TRUE(log.Contains("/api/runtime/queue on retry attempt 2."));
     EXPECT_TRUE(log.Contains("[CPWaterfallSource] Sent at http://127.0.0.1:"));
@@ -175,7 +183,8 @@ TEST_F(CrossPromoNetworkTest, APostWithoutConnectionRetriesInCyclesUntilCancelle
 
 TEST_F(CrossPromoNetworkTest, ReturnEarlyEndsAPostAtTheFirstMissingConnection) {
     LogCapture log;
-    auto task = NetworkHandler::Create()->SendJsonPostAsync(ClosedServer(), "/api/runtime/queue", Query(), "[CPWaterfallSource]", true);
+    auto task = NetworkHandler::Create()->SendJsonPostAsync(ClosedServer(), "/api/runtime/queue", Query(),
+                                                            "[CPWaterfallSource]", true);
     Run(0.1);
     ASSERT_TRUE(task.IsCompleted());
     EXPECT_FALSE(task.Result().has_value());
@@ -186,15 +195,20 @@ TEST_F(CrossPromoNetworkTest, ReturnEarlyEndsAPostAtTheFirstMissingConnection) {
 TEST_F(CrossPromoNetworkTest, APostThatAlwaysMeetsAServerErrorGivesUpAfterTheLongWindow) {
     server.Script("/api/runtime/queue", {500});
     LogCapture log;
-    auto task = NetworkHandler::Create()->SendJsonPostAsync(server.Url(), "/api/runtime/queue", Query(), "[CPWaterfallSource]");
+    auto task =
+        NetworkHandler::Create()->SendJsonPostAsync(server.Url(), "/api/runtime/queue", Query(), "[CPWaterfallSource]");
     Run(2100.0, 0.1f);
     ASSERT_TRUE(task.IsCompleted());
     EXPECT_FALSE(task.Result().has_value());
     EXPECT_EQ(server.Hits("/api/runtime/queue"), 12);
     ExpectTimes(Attempts(), {0, 0.5, 1.5, 3.5, 7.5, 15.5, 31.5, 63.5, 127.5, 255.5, 511.5, 1023.5}, 1.5);
-    EXPECT_EQ(log.Count("[CPWaterfallSource] Could not retrieve data from the server after 12 attempts. No further attempts will be made."), 1);
-    EXPECT_TRUE(log.Contains(LogType::Error, "[CPWaterfallSource] Request failed with status code 500. This failure is eligible for retry attempts. "
-                                             "Request sent:{\"productId\":\"com.vantorin.tollmere\""));
+    EXPECT_EQ(log.Count("[CPWaterfallSource] Could not retrieve data from the server after 12 attempts. No further "
+                        "attempts will be made."),
+              1);
+    EXPECT_TRUE(log.Contains(
+        LogType::Error,
+        "[CPWaterfallSource] Request failed with status code 500. This failure is eligible for retry attempts. "
+        "Request sent:{\"productId\":\"com.vantorin.tollmere\""));
     EXPECT_TRUE(log.Contains("Response received:answer 500. Waiting 0.5 seconds to retry."));
     EXPECT_FALSE(NetworkHandler::Offline());
 }
@@ -206,7 +220,9 @@ TEST_F(CrossPromoNetworkTest, APostEndsAtOnceOnAnAnswerNotWorthRetrying) {
         const char* line;
     };
     const Case cases[] = {
-        {404, std::nullopt, "[CPWaterfallSource] Request failed with status code 404. No retry attempts will be made. Request sent:{\"productId\""},
+        {404, std::nullopt,
+         "[CPWaterfallSource] Request failed with status code 404. No retry attempts will be made. Request "
+         "sent:{\"productId\""},
         {204, std::nullopt, "[CPWaterfallSource] Queue request was successful, but no content has been received."},
         {200, std::string("answer 200"), "[CPWaterfallSource] JSON RESPONSE answer 200"},
     };
@@ -229,7 +245,8 @@ TEST_F(CrossPromoNetworkTest, APostEndsAtOnceOnAnAnswerNotWorthRetrying) {
 TEST_F(CrossPromoNetworkTest, AStalledServerIsTheTimeOutCaseAndSetsOffline) {
     server.Script("/api/runtime/queue", {Stall});
     LogCapture log;
-    auto task = NetworkHandler::Create()->SendJsonPostAsync(server.Url(), "/api/runtime/queue", Query(), "[CPWaterfallSource]", true);
+    auto task = NetworkHandler::Create()->SendJsonPostAsync(server.Url(), "/api/runtime/queue", Query(),
+                                                            "[CPWaterfallSource]", true);
     Run(0.1);
     ASSERT_TRUE(task.IsCompleted());
     EXPECT_FALSE(task.Result().has_value());
@@ -241,8 +258,10 @@ TEST_F(CrossPromoNetworkTest, ABadBaseAddressFailsThePost) {
     auto task = NetworkHandler::Create()->SendJsonPostAsync("queue.example", "/api/runtime/queue", Query(), "[CP]");
     ASSERT_TRUE(task.IsFaulted());
     EXPECT_THROW(std::rethrow_exception(task.Exception()), Engine::FormatException);
-    EXPECT_EQ(NetworkHandler::BuildAddress("https://q.example/old/path?k=1", "/api/runtime/queue"), "https://q.example/api/runtime/queue?k=1");
-    EXPECT_EQ(NetworkHandler::BuildAddress("http://q.example:8080", "api/runtime/MoreGamesQueue"), "http://q.example:8080/api/runtime/MoreGamesQueue");
+    EXPECT_EQ(NetworkHandler::BuildAddress("https://q.example/old/path?k=1", "/api/runtime/queue"),
+              "https://q.example/api/runtime/queue?k=1");
+    EXPECT_EQ(NetworkHandler::BuildAddress("http://q.example:8080", "api/runtime/MoreGamesQueue"),
+              "http://q.example:8080/api/runtime/MoreGamesQueue");
 }
 
 // ---- single-attempt POST ----

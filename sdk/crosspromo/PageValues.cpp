@@ -23,7 +23,8 @@ std::string PageValues::FileUri(std::string_view path) {
     std::size_t from = 0;
     while (true) {
         const std::size_t slash = path.find('/', from);
-        uri += ::Engine::UrlEscape::EscapeDataString(path.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from));
+        uri += ::Engine::UrlEscape::EscapeDataString(
+            path.substr(from, slash == std::string_view::npos ? std::string_view::npos : slash - from));
         if (slash == std::string_view::npos) break;
         uri += '/';
         from = slash + 1;

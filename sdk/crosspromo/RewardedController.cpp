@@ -14,9 +14,12 @@ void RewardedController::Deinitialize() {
     FullscreenWebViewController::Deinitialize();
 }
 
-std::shared_ptr<FullscreenWebViewAd> RewardedController::MakeAd(std::string identifier, std::optional<std::string> hostPath,
-                                                                std::optional<std::string> contentPath, DisplayedAdInfo adInfo) const {
-    return std::make_shared<Rewarded>(AdUnit::Rewarded, std::move(identifier), std::move(hostPath), std::move(contentPath), std::move(adInfo));
+std::shared_ptr<FullscreenWebViewAd> RewardedController::MakeAd(std::string identifier,
+                                                                std::optional<std::string> hostPath,
+                                                                std::optional<std::string> contentPath,
+                                                                DisplayedAdInfo adInfo) const {
+    return std::make_shared<Rewarded>(AdUnit::Rewarded, std::move(identifier), std::move(hostPath),
+                                      std::move(contentPath), std::move(adInfo));
 }
 
 void RewardedController::HandleAdEvent(const std::string& adId, const std::string& eventId, const std::string& data) {
@@ -28,7 +31,8 @@ void RewardedController::HandleAdEvent(const std::string& adId, const std::strin
         controller->OnAdClicked(adId, data);
     } else if (eventId == "OnAdHidden" || eventId == "hidden") {
         const bool grant = WebViewReports::ReadsAsTrue(data);
-        controller->OnAdHidden(adId, [grant](FullscreenWebViewAd& ad) { static_cast<Rewarded&>(ad).HideWithResult(grant); });
+        controller->OnAdHidden(adId,
+                               [grant](FullscreenWebViewAd& ad) { static_cast<Rewarded&>(ad).HideWithResult(grant); });
     } else if (eventId == "impression") {
         controller->OnAdImpress(adId, data);
     } else if (eventId == "shown") {

@@ -17,7 +17,9 @@ public:
     void Deinitialize() override;
     AdUnit SupportedAdUnit() const override { return AdUnit::Rewarded; }
     // Logs the queue's size and an empty answer.
-    std::shared_ptr<IAd> GetAdForPlacement(const std::string& placement) override { return MakeAdForPlacement(placement, true); }
+    std::shared_ptr<IAd> GetAdForPlacement(const std::string& placement) override {
+        return MakeAdForPlacement(placement, true);
+    }
 
     // The web view's reports, on the main thread.
     static void HandleAdEvent(const std::string& adId, const std::string& eventId, const std::string& data);
@@ -25,7 +27,8 @@ public:
 protected:
     const char* KindName() const override { return "rewarded"; }
     std::shared_ptr<FullscreenWebViewAd> MakeAd(std::string identifier, std::optional<std::string> hostPath,
-                                                std::optional<std::string> contentPath, DisplayedAdInfo adInfo) const override;
+                                                std::optional<std::string> contentPath,
+                                                DisplayedAdInfo adInfo) const override;
 
 private:
     static inline RewardedController* controller = nullptr;

@@ -80,7 +80,9 @@ protected:
 
 void RegisterFailingService() {
     Engine::TypeRegistry::Instance().RegisterAssembly(FailingAssembly, [](Engine::TypeRegistry::Unit& unit) {
-        unit.Class<FailingService>("Tests.SampleScenes.FailingService").Base<Vantorin::CoreService>().With(Vantorin::RequiredServicesAttribute());
+        unit.Class<FailingService>("Tests.SampleScenes.FailingService")
+            .Base<Vantorin::CoreService>()
+            .With(Vantorin::RequiredServicesAttribute());
     });
 }
 
@@ -147,7 +149,8 @@ protected:
                                  "CrossPromo/Samples/FullScreenHideMoreGamesMock_PanelSettings.json"})
             resources.Write(file, ReadSource(file));
         Discover({});
-        Configure(R"("CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
+        Configure(
+            R"("CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
                       "waterfallsRefreshDelayHours": 0})");
     }
     ~SampleScenesRun() override {
@@ -168,7 +171,8 @@ protected:
     static void Discover(std::vector<std::string> more, bool crossPromo = true) {
         std::vector<std::string> assemblies{Vantorin::FoundationAssemblyName};
         if (crossPromo)
-            assemblies.insert(assemblies.end(), {CrossPromoInterfaceAssemblyName, CrossPromoAssemblyName, Testing::IdleWaterfallSource::TypeName});
+            assemblies.insert(assemblies.end(), {CrossPromoInterfaceAssemblyName, CrossPromoAssemblyName,
+                                                 Testing::IdleWaterfallSource::TypeName});
         assemblies.insert(assemblies.end(), more.begin(), more.end());
         Vantorin::Core::LimitServiceDiscoveryTo(assemblies);
     }
@@ -191,13 +195,15 @@ protected:
     EmbeddedSquareTestScene& StartSampleScene() {
         auto& scene = LoadSampleScene();
         EXPECT_TRUE(host.StepUntil([&scene] {
-            return scene.Player() != nullptr && scene.Status().starts_with("Core: ready") && scene.Status().find("Object active") != std::string::npos;
+            return scene.Player() != nullptr && scene.Status().starts_with("Core: ready") &&
+                   scene.Status().find("Object active") != std::string::npos;
         }));
         return scene;
     }
     std::shared_ptr<CrossPromoService> Service() { return Vantorin::Core::GetService<CrossPromoService>(); }
     void GiveSquares(std::vector<WaterfallEntry> entries) {
-        auto controller = std::dynamic_pointer_cast<EmbeddedSquareController>(Service()->GetAdUnitController(AdUnit::EmbeddedSquare));
+        auto controller =
+            std::dynamic_pointer_cast<EmbeddedSquareController>(Service()->GetAdUnitController(AdUnit::EmbeddedSquare));
         ASSERT_NE(controller, nullptr);
         controller->SetWaterfallsData(std::move(entries));
     }
@@ -256,7 +262,8 @@ TEST_F(SampleScenesRun, WithoutCrossPromoDataOrServiceTheQueuesAreDefaultAndOffl
 }
 
 TEST_F(SampleScenesRun, TheQueueListSkipsBlankAndRepeatedNamesAndTheArrowsWrapAndRecreateThePlayer) {
-    Configure(R"("CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
+    Configure(
+        R"("CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
                  "waterfallsRefreshDelayHours": 0, "embeddedSquareConfiguration": {"defaultPlacementIdentifier": "menu"},
                  "additionalQueues": ["level", " ", "menu", "offline", "", "shop"]})");
     auto& scene = StartSampleScene();
@@ -270,7 +277,8 @@ TEST_F(SampleScenesRun, TheQueueListSkipsBlankAndRepeatedNamesAndTheArrowsWrapAn
         const char* arrow;
         const char* queue;
     };
-    for (const Step& step : {Step{"<", "shop"}, Step{">", "menu"}, Step{">", "offline"}, Step{">", "level"}, Step{">", "shop"}, Step{">", "menu"}}) {
+    for (const Step& step : {Step{"<", "shop"}, Step{">", "menu"}, Step{">", "offline"}, Step{">", "level"},
+                             Step{">", "shop"}, Step{">", "menu"}}) {
         SCOPED_TRACE(std::string(step.arrow) + " to " + step.queue);
         const auto* before = scene.Player();
         Press(step.arrow);
@@ -278,7 +286,8 @@ TEST_F(SampleScenesRun, TheQueueListSkipsBlankAndRepeatedNamesAndTheArrowsWrapAn
         EXPECT_NE(scene.Player(), before) << "a new copy for the queue";
         EXPECT_EQ(scene.SelectedQueue(), step.queue);
         EXPECT_EQ(scene.Player()->placement, step.queue);
-        EXPECT_EQ(scene.LastAction(), std::string("Player created for queue '") + step.queue + "'. The preview stays hidden until an ad is shown.");
+        EXPECT_EQ(scene.LastAction(), std::string("Player created for queue '") + step.queue +
+                                          "'. The preview stays hidden until an ad is shown.");
         host.Step();  // the old copy is gone at the end of the frame
         EXPECT_NE(Find(GuiElementKind::Label, std::string("Queue: ") + step.queue), nullptr);
         EXPECT_EQ(Engine::Object::FindAllComponents<EmbeddedSquareAdPlayer>().size(), 1u);
@@ -294,7 +303,8 @@ TEST_F(SampleScenesRun, TheQueueListSkipsBlankAndRepeatedNamesAndTheArrowsWrapAn
 
 TEST_F(SampleScenesRun, TheStatusFollowsTheServiceEveryQuarterSecondOfUnscaledTime) {
     auto& scene = StartSampleScene();
-    EXPECT_THAT(scene.Status(), StartsWith("Core: ready | Cross-Promotion: ready | Ad available: False\nObject active: True | Component enabled: True\n"));
+    EXPECT_THAT(scene.Status(), StartsWith("Core: ready | Cross-Promotion: ready | Ad available: False\nObject active: "
+                                           "True | Component enabled: True\n"));
     EXPECT_THAT(scene.Status(), HasSubstr("\nVideo player attached: False | Playing: False"));
 
     // Time scaled down to nothing: the refresh still comes, on the unscaled clock, and not before.
@@ -303,14 +313,17 @@ TEST_F(SampleScenesRun, TheStatusFollowsTheServiceEveryQuarterSecondOfUnscaledTi
     Service()->AdFilter = std::make_shared<InstalledGames>(std::vector<std::string>{"com.vantorin.quay"});
     GiveSquares({Entry("com.vantorin.docks", "default"), Entry("com.vantorin.quay", "offline")});
     const double given = Engine::Time::unscaledTime();
-    ASSERT_TRUE(host.StepUntil([&scene] { return scene.Status().find("Ad available: True") != std::string::npos; }, 60));
+    ASSERT_TRUE(
+        host.StepUntil([&scene] { return scene.Status().find("Ad available: True") != std::string::npos; }, 60));
     const double waited = Engine::Time::unscaledTime() - given;
     EXPECT_GT(waited, 0.0);
     EXPECT_LE(waited, 0.25 + 1.0 / 60);
     Engine::Time::SetTimeScale(1.0f);
     // The player took the square: its lines say so.
     RefreshedStatus();
-    EXPECT_THAT(scene.Status(), HasSubstr("\nImage visible: True | Texture assigned: True\nVideo player attached: True | Playing: True"));
+    EXPECT_THAT(
+        scene.Status(),
+        HasSubstr("\nImage visible: True | Texture assigned: True\nVideo player attached: True | Playing: True"));
 
     // Just refreshed; choosing a queue refreshes again at once, not a quarter second later.
     Press(">");
@@ -322,8 +335,8 @@ TEST_F(SampleScenesRun, TheStatusFollowsTheServiceEveryQuarterSecondOfUnscaledTi
 TEST_F(SampleScenesRun, TheControlsActOnThePlayerAndRemovingTheImageThenDestroyingThePlayerRaisesNoError) {
     auto& scene = StartSampleScene();
     host.Step();
-    for (const char* control : {"Enable Component", "Disable Component", "Activate Object", "Deactivate Object", "Remove Image",
-                                "Destroy Player", "Recreate Player"})
+    for (const char* control : {"Enable Component", "Disable Component", "Activate Object", "Deactivate Object",
+                                "Remove Image", "Destroy Player", "Recreate Player"})
         EXPECT_TRUE(Enabled(control)) << control;
     EXPECT_FALSE(Enabled("Retry Initialization"));
 
@@ -334,11 +347,14 @@ TEST_F(SampleScenesRun, TheControlsActOnThePlayerAndRemovingTheImageThenDestroyi
     };
     LogCapture log;
     for (const Case& c : {
-             Case{"Disable Component", "Component disabled. Image, video and texture should be released.", "Component enabled: False"},
-             Case{"Enable Component", "Component enabled. With an active object, a fresh texture and ad can be acquired.",
+             Case{"Disable Component", "Component disabled. Image, video and texture should be released.",
+                  "Component enabled: False"},
+             Case{"Enable Component",
+                  "Component enabled. With an active object, a fresh texture and ad can be acquired.",
                   "Object active: True | Component enabled: True"},
              Case{"Deactivate Object", "Object deactivated. Resources should be released.", "Object active: False"},
-             Case{"Activate Object", "Object activated. Its component must also be enabled to show ads.", "Object active: True"},
+             Case{"Activate Object", "Object activated. Its component must also be enabled to show ads.",
+                  "Object active: True"},
              Case{"Remove Image", "Image removed. Destroy the player next; cleanup should produce no exception.",
                   "Image visible: False | Texture assigned: False"},
              Case{"Destroy Player", "Player destroyed. Its video and render texture should be released.",
@@ -355,7 +371,8 @@ TEST_F(SampleScenesRun, TheControlsActOnThePlayerAndRemovingTheImageThenDestroyi
     EXPECT_TRUE(Engine::Object::FindAllComponents<EmbeddedSquareAdPlayer>().empty());
 
     // Without a player its controls are off and deaf; Recreate makes a fresh one.
-    for (const char* control : {"Enable Component", "Disable Component", "Activate Object", "Deactivate Object", "Remove Image", "Destroy Player"})
+    for (const char* control : {"Enable Component", "Disable Component", "Activate Object", "Deactivate Object",
+                                "Remove Image", "Destroy Player"})
         EXPECT_FALSE(Enabled(control)) << control;
     Press("Enable Component");
     EXPECT_EQ(scene.LastAction(), "Player destroyed. Its video and render texture should be released.");
@@ -376,7 +393,9 @@ TEST_F(SampleScenesRun, TheLayoutIsDrawnInTheReferenceSpaceScaledToFitAndCentred
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         Engine::Render::Screen::SetResolution(size.width, size.height);
         host.Step();
-        auto at = [&](float x, float y, float w, float h) { return Engine::Rect(size.left + x * size.scale, size.top + y * size.scale, w * size.scale, h * size.scale); };
+        auto at = [&](float x, float y, float w, float h) {
+            return Engine::Rect(size.left + x * size.scale, size.top + y * size.scale, w * size.scale, h * size.scale);
+        };
         auto near = [](const Engine::Rect& a, const Engine::Rect& b) {
             return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f && std::abs(a.width - b.width) < 0.01f &&
                    std::abs(a.height - b.height) < 0.01f;
@@ -441,14 +460,16 @@ TEST_F(SampleScenesRun, AFailedStartIsShownWithRetryAndARetryThatSucceedsCarries
 }
 
 TEST_F(SampleScenesRun, WithoutAnEventSystemTheScreenMakesOneAndWithoutATemplateItSaysSo) {
-    Configure(R"("inputConfig": {"createEventSystem": false}, "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource",
+    Configure(
+        R"("inputConfig": {"createEventSystem": false}, "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource",
                  "prepareQueuesOnInit": false, "waterfallsRefreshDelayHours": 0})");
     const auto loaded = Engine::SceneLoader::LoadText(
-        R"({"objects": [{"name": "Screen", "components": [{"type": "Vantorin.CrossPromo.EmbeddedSquareTestScene"}]}]})", "bare.json",
-        host.scene());
+        R"({"objects": [{"name": "Screen", "components": [{"type": "Vantorin.CrossPromo.EmbeddedSquareTestScene"}]}]})",
+        "bare.json", host.scene());
     ASSERT_TRUE(loaded.loaded);
     auto& scene = *Engine::SceneObject::Find("Screen")->GetComponent<EmbeddedSquareTestScene>();
-    ASSERT_TRUE(host.StepUntil([&scene] { return scene.Status().starts_with("Core: ready | Cross-Promotion: ready"); }));
+    ASSERT_TRUE(
+        host.StepUntil([&scene] { return scene.Status().starts_with("Core: ready | Cross-Promotion: ready"); }));
     host.Step();
     EXPECT_EQ(scene.LastAction(), "The test scene is missing its inactive player template.");
     EXPECT_EQ(scene.Player(), nullptr);
@@ -523,7 +544,8 @@ TEST_F(SampleScenesRun, TheSamplePlayerWithoutServiceOrImageStaysIdleAndReleases
         "bare.json", host.scene());
     ASSERT_TRUE(loaded.loaded);
     auto& sample = *Engine::SceneObject::Find("Bare")->GetComponent<EngineNativeAdVideoPlayer>();
-    EXPECT_TRUE(log.Contains(LogType::Error, "[CP] EngineNativeAdVideoPlayer on \"Bare\" has no raw image: the video will not be seen."));
+    EXPECT_TRUE(log.Contains(
+        LogType::Error, "[CP] EngineNativeAdVideoPlayer on \"Bare\" has no raw image: the video will not be seen."));
     ASSERT_NE(sample.RenderTexture(), nullptr);
     EXPECT_EQ(sample.RenderTexture()->width(), 512);
     EXPECT_EQ(Engine::Render::RenderTarget::LiveTemporaryCount(), before + 1);
@@ -590,7 +612,9 @@ TEST_F(SampleScenesRun, AMockWithoutAButtonSaysSoAndDoesNothing) {
     auto& object = host.CreateObject("Mock");
     object.AddComponent<FullScreenHideMoreGamesMock>();
     host.Step();
-    EXPECT_TRUE(log.Contains(LogType::Error, "[FullScreenHideMoreGamesMock] No button in the object's UI document; nothing will close the page."));
+    EXPECT_TRUE(log.Contains(
+        LogType::Error,
+        "[FullScreenHideMoreGamesMock] No button in the object's UI document; nothing will close the page."));
     host.Step();
     EXPECT_NE(Engine::SceneObject::Find("Mock"), nullptr);
 }

@@ -39,7 +39,9 @@ public:
     std::string WebUrl() const override { return webUrl; }
     std::string StoreUrl() const override { return storeUrl; }
     std::vector<std::string> Clicks() override { return trackingEvents ? trackingEvents->ProcessUrls(clicks) : clicks; }
-    std::vector<std::string> Impressions() override { return trackingEvents ? trackingEvents->ProcessUrls(impressions) : impressions; }
+    std::vector<std::string> Impressions() override {
+        return trackingEvents ? trackingEvents->ProcessUrls(impressions) : impressions;
+    }
     bool AlreadyClicked() const override { return alreadyClicked; }
     void SetAlreadyClicked(bool value) override { alreadyClicked = value; }
     std::shared_ptr<ITrackingEvents> TrackingEvents() const override { return trackingEvents; }

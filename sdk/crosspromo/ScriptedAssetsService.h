@@ -28,7 +28,8 @@ public:
     std::optional<std::string> DestinationPath() const override { return path; }
     std::optional<std::string> DownloadedFileLocation() const override { return path; }
     std::string FileUrl() const override { return url; }
-    void StartDownload(Assets::DownloadProgressCallback, Assets::FileRequestCallback, Assets::FileRequestCallback) override {}
+    void StartDownload(Assets::DownloadProgressCallback, Assets::FileRequestCallback,
+                       Assets::FileRequestCallback) override {}
     void StartDownload() override {}
     void CancelDownload() override {}
 

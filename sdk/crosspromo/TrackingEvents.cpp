@@ -15,7 +15,8 @@ namespace {
 
 void ReplaceAll(std::string& text, const std::string& key, const std::string& value) {
     if (key.empty()) return;
-    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) text.replace(at, key.size(), value);
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
 }
 
 std::optional<std::string> InfoValue(const std::shared_ptr<Asset>& asset, std::string AssetInfo::*field) {
@@ -42,16 +43,21 @@ TrackingEvents::TrackingEvents(std::optional<std::string> assetId, std::optional
 }
 
 void TrackingEvents::Set(Entries& entries, const std::string& key, std::optional<std::string> value) {
-    const auto found = std::find_if(entries.begin(), entries.end(), [&key](const auto& entry) { return entry.first == key; });
+    const auto found =
+        std::find_if(entries.begin(), entries.end(), [&key](const auto& entry) { return entry.first == key; });
     if (found != entries.end())
         found->second = std::move(value);
     else
         entries.emplace_back(key, std::move(value));
 }
 
-void TrackingEvents::AddParameter(const std::string& key, const std::optional<std::string>& value) { Set(additionalAssetParams, key, value); }
+void TrackingEvents::AddParameter(const std::string& key, const std::optional<std::string>& value) {
+    Set(additionalAssetParams, key, value);
+}
 
-std::vector<std::string> TrackingEvents::Clicks() { return clickUrlsRaw ? ProcessUrls(*clickUrlsRaw) : std::vector<std::string>(); }
+std::vector<std::string> TrackingEvents::Clicks() {
+    return clickUrlsRaw ? ProcessUrls(*clickUrlsRaw) : std::vector<std::string>();
+}
 std::vector<std::string> TrackingEvents::Impressions() {
     return impressionUrlsRaw ? ProcessUrls(*impressionUrlsRaw) : std::vector<std::string>();
 }
@@ -59,7 +65,8 @@ std::vector<std::string> TrackingEvents::Impressions() {
 TrackingEvents::Entries TrackingEvents::BuildReplaceMap() {
     Entries macros;
     const auto metadata = Core::GetService<IApplicationMetadataService>();
-    Set(macros, "{SOURCE_APP_ID}", metadata ? std::optional<std::string>(metadata->StoreApplicationIdentifier()) : std::nullopt);
+    Set(macros, "{SOURCE_APP_ID}",
+        metadata ? std::optional<std::string>(metadata->StoreApplicationIdentifier()) : std::nullopt);
     Set(macros, "{CAMPAIGN_ID}", adData ? std::optional<std::string>(adData->campaignId) : std::nullopt);
     Set(macros, "{CREATIVE_ID}", adData ? std::optional<std::string>(adData->creativeId) : std::nullopt);
     Set(macros, "{DEVICE_MODEL}", ::Engine::SystemInfo::deviceModel());
@@ -76,7 +83,8 @@ std::string TrackingEvents::ReplaceMapKeys(std::string url) {
 std::string TrackingEvents::BuildAdditionalAssetParams() const {
     std::string parameters;
     for (const auto& [key, value] : additionalAssetParams)
-        parameters += "&" + ::Engine::UrlEscape::EscapeDataString(key) + "=" + ::Engine::UrlEscape::EscapeDataString(value.value_or(std::string()));
+        parameters += "&" + ::Engine::UrlEscape::EscapeDataString(key) + "=" +
+                      ::Engine::UrlEscape::EscapeDataString(value.value_or(std::string()));
     return parameters;
 }
 

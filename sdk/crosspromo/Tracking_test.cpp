@@ -74,19 +74,22 @@ protected:
 TEST_F(CrossPromoTrackingEventsTest, UrlsWithAQueryGetTheirMacrosAndEveryUrlTheParameters) {
     TestTrackingEvents events(AdWithVideo("12", "a b"));
     EXPECT_THAT(events.ProcessUrls({"h/p?c={CAMPAIGN_ID}", "h/p", "", "h/{CAMPAIGN_ID}"}),
-                ElementsAre("h/p?c=7&af_ad_id=12&af_ad=a%20b", "h/p?&af_ad_id=12&af_ad=a%20b", "h/{CAMPAIGN_ID}?&af_ad_id=12&af_ad=a%20b"));
+                ElementsAre("h/p?c=7&af_ad_id=12&af_ad=a%20b", "h/p?&af_ad_id=12&af_ad=a%20b",
+                            "h/{CAMPAIGN_ID}?&af_ad_id=12&af_ad=a%20b"));
 
     TestTrackingEvents bare(AdWithVideo(std::nullopt, std::nullopt));
     EXPECT_THAT(bare.ProcessUrls({"h/p"}), ElementsAre("h/p?&af_ad_id=&af_ad="));
     TestTrackingEvents noVideo(AdData::FromWaterfallEntry(WaterfallEntry{}));
-    EXPECT_THAT(noVideo.ProcessUrls({"h/p", "h/p?x={UNKNOWN}&c={CAMPAIGN_ID}"}), ElementsAre("h/p?", "h/p?x={UNKNOWN}&c="));
+    EXPECT_THAT(noVideo.ProcessUrls({"h/p", "h/p?x={UNKNOWN}&c={CAMPAIGN_ID}"}),
+                ElementsAre("h/p?", "h/p?x={UNKNOWN}&c="));
 }
 
 TEST_F(CrossPromoTrackingEventsTest, MacrosTakeTheValuesOfTheDeviceTheAppAndTheCampaign) {
     Vantorin::SystemLocaleProvider::SetRegionInfo(Engine::RegionInfo::GetRegionInfo("DE"));
     TestTrackingEvents events(AdWithVideo(std::nullopt, std::nullopt));
-    const auto urls = events.ProcessUrls(
-        {"t?s={SOURCE_APP_ID}&c={CAMPAIGN_ID}&i={CREATIVE_ID}&m={DEVICE_MODEL}&r={REGION}&n={CREATIVE_NAME}&g={GAID}&o={OS_VERSION}"});
+    const auto urls =
+        events.ProcessUrls({"t?s={SOURCE_APP_ID}&c={CAMPAIGN_ID}&i={CREATIVE_ID}&m={DEVICE_MODEL}&r={REGION}&n={"
+                            "CREATIVE_NAME}&g={GAID}&o={OS_VERSION}"});
     Vantorin::SystemLocaleProvider::ResetForTests();
     // No metadata service: the source app id is empty. The OS text keeps its leading blank.
     EXPECT_THAT(urls, ElementsAre("t?s=&c=7&i=cr-1&m=Pixel 8&r=DE&n=Harbour Run&g=gaid-1&o= 14&af_ad_id=&af_ad="));
@@ -95,10 +98,12 @@ TEST_F(CrossPromoTrackingEventsTest, MacrosTakeTheValuesOfTheDeviceTheAppAndTheC
         const char* os;
         const char* sanitised;
     };
-    for (const auto& c : {Case{"AndroidOS 14/xyz", " 14"}, Case{"/AndroidOS 9", "/ 9"}, Case{"Android OS 13", "Android OS 13"}}) {
+    for (const auto& c :
+         {Case{"AndroidOS 14/xyz", " 14"}, Case{"/AndroidOS 9", "/ 9"}, Case{"Android OS 13", "Android OS 13"}}) {
         SCOPED_TRACE(c.os);
         Engine::SystemInfo::SetOperatingSystem(c.os);
-        EXPECT_THAT(events.ProcessUrls({"t?o={OS_VERSION}"}), ElementsAre(std::string("t?o=") + c.sanitised + "&af_ad_id=&af_ad="));
+        EXPECT_THAT(events.ProcessUrls({"t?o={OS_VERSION}"}),
+                    ElementsAre(std::string("t?o=") + c.sanitised + "&af_ad_id=&af_ad="));
     }
 }
 
@@ -133,7 +138,9 @@ public:
     std::string WebUrl() const override { return {}; }
     std::string StoreUrl() const override { return {}; }
     std::vector<std::string> Clicks() override { return {}; }
-    std::vector<std::string> Impressions() override { return tracking ? tracking->ProcessUrls(impressions) : impressions; }
+    std::vector<std::string> Impressions() override {
+        return tracking ? tracking->ProcessUrls(impressions) : impressions;
+    }
     bool AlreadyClicked() const override { return false; }
     void SetAlreadyClicked(bool) override {}
     std::shared_ptr<ITrackingEvents> TrackingEvents() const override { return tracking; }
@@ -189,7 +196,8 @@ protected:
     }
 
     Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     Engine::Testing::LocalHttpServer server;
     std::atomic<int> hits{0};
     std::mutex mutex;
@@ -224,7 +232,8 @@ TEST_F(CrossPromoImpressionTargetTest, TheEngineTargetFiresEachUrlOnceAndCountsA
     EXPECT_TRUE(task.Result());
     EXPECT_EQ(hits.load(), 2);
     EXPECT_EQ(log.Count("[CP] Impression tracking link fired -> " + server.Url("/seen?c=1")), 1);
-    EXPECT_TRUE(log.Contains(LogType::Warning, "[CP] Impression tracking failed -> URL: " + server.Url("/missing") + ", Error: "));
+    EXPECT_TRUE(log.Contains(LogType::Warning,
+                             "[CP] Impression tracking failed -> URL: " + server.Url("/missing") + ", Error: "));
     EXPECT_EQ(log.Count("[CP] Skipping null, empty, or whitespace impression URL."), 1);
 
     auto blankOnly = target.ExecuteImpression(info, {"   "}, false);

@@ -12,9 +12,9 @@ namespace Vantorin::CrossPromo {
 
 // One queued ad as the queue source hands it to a unit controller.
 struct WaterfallEntry {
-    std::string internalId;       // package name of the promoted game
-    std::string targetPlacement;  // the queue it came from; the controller files it there
-    std::string hostAssetUrl;     // HTML host page, used when the entry has no creatives
+    std::string internalId;                               // package name of the promoted game
+    std::string targetPlacement;                          // the queue it came from; the controller files it there
+    std::string hostAssetUrl;                             // HTML host page, used when the entry has no creatives
     std::map<std::string, std::string> contentAssetsUrl;  // content files by kind ("video")
     std::vector<std::shared_ptr<Content>> contents;
     std::string displayName;

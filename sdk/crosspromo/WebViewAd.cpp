@@ -27,11 +27,13 @@ bool WebViewAd::CanBeUsed() const {
 void WebViewAd::Impress() {
     if (impressionTracked) return;
     impressionTracked = true;
-    if (const auto service = Core::GetService<CrossPromoService>()) service->ExecuteImpression(adUnit, DisplayedAdInfo(), true);
+    if (const auto service = Core::GetService<CrossPromoService>())
+        service->ExecuteImpression(adUnit, DisplayedAdInfo(), true);
 }
 
 void WebViewAd::ImpressSplit(const std::vector<std::string>& impressionEndpoints) {
-    if (const auto service = Core::GetService<CrossPromoService>()) service->ExecuteImpression(DisplayedAdInfo(), impressionEndpoints, true);
+    if (const auto service = Core::GetService<CrossPromoService>())
+        service->ExecuteImpression(DisplayedAdInfo(), impressionEndpoints, true);
 }
 
 void WebViewAd::AddTrackingParam(const std::string& key, const std::string& value) {
@@ -53,7 +55,8 @@ void WebViewAd::StartClick(ClickStyle style, std::string appId, std::vector<std:
         const auto service = Core::GetService<CrossPromoService>();
         bool clicked = false;
         if (service && appId)
-            clicked = co_await service->ExecuteClickAsync(self->adUnit, self->currentlyDisplayedAdInfo.AsAdInfo(), *appId, clickEndpoints);
+            clicked = co_await service->ExecuteClickAsync(self->adUnit, self->currentlyDisplayedAdInfo.AsAdInfo(),
+                                                          *appId, clickEndpoints);
         else if (service)
             clicked = co_await service->ExecuteClickAsync(self->adUnit, self->DisplayedAdInfo());
         if (style.clickedBeforeRecording) self->Clicked.Raise();

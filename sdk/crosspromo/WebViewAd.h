@@ -18,7 +18,8 @@ namespace Vantorin::CrossPromo {
 // is found through Core, and without it nothing is tracked and every click fails.
 class WebViewAd : public IAd, public std::enable_shared_from_this<WebViewAd> {
 public:
-    static constexpr const char* DisposedMessage = "This ad is disposed and should no longer be used. Request new ad through the service.";
+    static constexpr const char* DisposedMessage =
+        "This ad is disposed and should no longer be used. Request new ad through the service.";
 
     WebViewAd(AdUnit adUnit, std::string identifier, std::optional<std::string> localHostAssetUrl,
               std::optional<std::string> localContentAssetUrl, CrossPromo::DisplayedAdInfo adInfo);

@@ -73,8 +73,11 @@ public:
     int Priority() const override { return 10; }
     void Initialize() override {}
     void Deinitialize() override {}
-    Engine::Task<bool> ExecuteClick(AdUnit adUnit, std::shared_ptr<IAdInfo>) override { return Answer("click " + ToString(adUnit)); }
-    Engine::Task<bool> ExecuteClick(AdUnit adUnit, std::shared_ptr<IAdInfo>, std::string appId, std::vector<std::string> endpoints) override {
+    Engine::Task<bool> ExecuteClick(AdUnit adUnit, std::shared_ptr<IAdInfo>) override {
+        return Answer("click " + ToString(adUnit));
+    }
+    Engine::Task<bool> ExecuteClick(AdUnit adUnit, std::shared_ptr<IAdInfo>, std::string appId,
+                                    std::vector<std::string> endpoints) override {
         return Answer("click " + ToString(adUnit) + " " + appId + " " + (endpoints.empty() ? "-" : endpoints.front()));
     }
 
@@ -105,8 +108,10 @@ public:
     Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo> info, std::vector<std::string> endpoints) override {
         return ExecuteImpression(std::move(info), std::move(endpoints), true);
     }
-    Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo>, std::vector<std::string> endpoints, bool processUrls) override {
-        log->push_back("impress " + (endpoints.empty() ? std::string("-") : endpoints.front()) + (processUrls ? " processed" : " raw"));
+    Engine::Task<bool> ExecuteImpression(std::shared_ptr<IAdInfo>, std::vector<std::string> endpoints,
+                                         bool processUrls) override {
+        log->push_back("impress " + (endpoints.empty() ? std::string("-") : endpoints.front()) +
+                       (processUrls ? " processed" : " raw"));
         return Engine::Tasks::FromResult(true);
     }
     CallLog log;
@@ -115,7 +120,8 @@ public:
 class RecordingCrossPromoService : public CrossPromoService {
 public:
     explicit RecordingCrossPromoService(CallLog log)
-        : clickTarget(std::make_shared<RecordingClickTarget>(log)), impressionTarget(std::make_shared<RecordingImpressionTarget>(log)) {}
+        : clickTarget(std::make_shared<RecordingClickTarget>(log)),
+          impressionTarget(std::make_shared<RecordingImpressionTarget>(log)) {}
     std::shared_ptr<RecordingClickTarget> clickTarget;
     std::shared_ptr<RecordingImpressionTarget> impressionTarget;
 
@@ -156,7 +162,8 @@ std::shared_ptr<Content> Creative(const std::string& name, std::optional<std::st
                                      video ? MakeAsset("https://cdn.test/" + *video, "/data/cp/" + *video) : nullptr);
 }
 
-WaterfallEntry Entry(const std::string& id, const std::string& placement, std::optional<std::string> video = "clip.mp4") {
+WaterfallEntry Entry(const std::string& id, const std::string& placement,
+                     std::optional<std::string> video = "clip.mp4") {
     WaterfallEntry entry;
     entry.internalId = id;
     entry.bundleId = id;
@@ -171,14 +178,18 @@ WaterfallEntry Entry(const std::string& id, const std::string& placement, std::o
 // An entry whose video is still to be fetched.
 WaterfallEntry WaitingEntry(const std::string& id, const std::string& placement) {
     auto entry = Entry(id, placement);
-    entry.contents = {std::make_shared<Content>(MakeAsset("https://cdn.test/" + id + ".html", "/data/cp/" + id + ".html"),
-                                                MakeAsset("https://cdn.test/" + id + ".mp4", ""))};
+    entry.contents = {
+        std::make_shared<Content>(MakeAsset("https://cdn.test/" + id + ".html", "/data/cp/" + id + ".html"),
+                                  MakeAsset("https://cdn.test/" + id + ".mp4", ""))};
     return entry;
 }
 
 std::vector<std::string> TextArgs(const JavaCall& call) {
     std::vector<std::string> texts;
-    for (const auto& arg : call.args) texts.push_back(arg.IsNull() ? "(null)" : arg.Kind() == Engine::Android::JavaKind::Object ? "(listener)" : arg.AsString());
+    for (const auto& arg : call.args)
+        texts.push_back(arg.IsNull()                                      ? "(null)"
+                        : arg.Kind() == Engine::Android::JavaKind::Object ? "(listener)"
+                                                                          : arg.AsString());
     return texts;
 }
 
@@ -199,9 +210,11 @@ protected:
         Vantorin::Exceptions::Initialize(nullptr);
         hostService->Initialize();
         Vantorin::Core::SetServices({hostService, assets, service});
-        const std::string json = R"({"CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
+        const std::string json =
+            R"({"CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
             "interstitialConfiguration": {"adsDownloadedInAdvance": 0}, "rewardedConfiguration": {"adsDownloadedInAdvance": 0}}})";
-        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        Vantorin::Core::SetConfig(
+            std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
         service->Initialize();
         service->AdFilter = filter;
     }
@@ -221,7 +234,8 @@ protected:
     std::shared_ptr<Controller> ControllerOf(AdUnit unit) {
         return std::dynamic_pointer_cast<Controller>(service->GetAdUnitController(unit));
     }
-    void Report(const char* className, const std::string& adId, const std::string& eventId, const std::string& data = "") {
+    void Report(const char* className, const std::string& adId, const std::string& eventId,
+                const std::string& data = "") {
         Vantorin::CrossPromo::Testing::DeliverReport(host, className, adId, eventId, data);
     }
     // A plain show of a fresh ad, whose listener then receives the reports.
@@ -250,7 +264,8 @@ protected:
     Engine::Testing::TestHost host;
     CallLog log = std::make_shared<std::vector<std::string>>();
     std::vector<std::string> events;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     std::shared_ptr<ScriptedAssetsService> assets = std::make_shared<ScriptedAssetsService>();
     std::shared_ptr<RecordingCrossPromoService> service = std::make_shared<RecordingCrossPromoService>(log);
     std::shared_ptr<ScriptedFilter> filter = std::make_shared<ScriptedFilter>();
@@ -281,7 +296,8 @@ TEST_F(WebViewAdsRun, AnInterstitialComesFromThePlacementsQueueOrTheDefaultOneAn
 
 TEST_F(WebViewAdsRun, ShowingAnInterstitialHandsTheViewItsIdPageAndValuesAndANewListenerEachTime) {
     Engine::Application::SetPlatform(Engine::DevicePlatform::Android);
-    ControllerOf<InterstitialController>(AdUnit::Interstitial)->SetWaterfallsData({Entry("com.vantorin.docks", "default", "a b.mp4")});
+    ControllerOf<InterstitialController>(AdUnit::Interstitial)
+        ->SetWaterfallsData({Entry("com.vantorin.docks", "default", "a b.mp4")});
     const auto ad = ShownAd<Interstitial>(AdUnit::Interstitial);
     ASSERT_TRUE(ad);
     ad->Show();
@@ -313,7 +329,8 @@ TEST_F(WebViewAdsRun, ShowingAnInterstitialHandsTheViewItsIdPageAndValuesAndANew
         SCOPED_TRACE(c.values);
         Engine::Application::SetPlatform(c.platform);
         const std::string placement = "other-" + c.values.substr(0, 10);
-        ControllerOf<InterstitialController>(AdUnit::Interstitial)->SetWaterfallsData({Entry("com.vantorin.quay", placement, c.video)});
+        ControllerOf<InterstitialController>(AdUnit::Interstitial)
+            ->SetWaterfallsData({Entry("com.vantorin.quay", placement, c.video)});
         SimulatedClasses::ClearCalls();
         ASSERT_TRUE(ShownAd<Interstitial>(AdUnit::Interstitial, placement));
         const auto shows = SimulatedClasses::CallsTo(Interstitial::AndroidClass, "ShowInterstitial");
@@ -357,8 +374,10 @@ TEST_F(WebViewAdsRun, TheShownReportRaisesShownWithOneImpressionOrShowFailedAndT
 }
 
 TEST_F(WebViewAdsRun, ABannerIsRefusedWhileAFailedInterstitialStillHoldsTheScreen) {
-    ControllerOf<InterstitialController>(AdUnit::Interstitial)->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
-    ControllerOf<BannerController>(AdUnit::Banner)->SetWaterfallsData({Entry("com.vantorin.quay", "default", "banner.png")});
+    ControllerOf<InterstitialController>(AdUnit::Interstitial)
+        ->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
+    ControllerOf<BannerController>(AdUnit::Banner)
+        ->SetWaterfallsData({Entry("com.vantorin.quay", "default", "banner.png")});
     const auto interstitial = ShownAd<Interstitial>(AdUnit::Interstitial);
     Report(Interstitial::AndroidClass, interstitial->Identifier(), "shown", "false");
 
@@ -368,18 +387,21 @@ TEST_F(WebViewAdsRun, ABannerIsRefusedWhileAFailedInterstitialStillHoldsTheScree
     Count(*banner);
     banner->Show();
     EXPECT_THAT(events, ElementsAre("show failed"));
-    EXPECT_TRUE(capture.Contains(LogType::Warning,
-                                 "[CP] Attempted to show a banner on top of a fullscreen ad. Cannot show a banner over the fullscreen ad."));
+    EXPECT_TRUE(capture.Contains(
+        LogType::Warning,
+        "[CP] Attempted to show a banner on top of a fullscreen ad. Cannot show a banner over the fullscreen ad."));
     EXPECT_THAT(SimulatedClasses::CallsTo(Banner::AndroidClass, "ShowBanner"), IsEmpty());
 
     Report(Interstitial::AndroidClass, interstitial->Identifier(), "hidden");
     banner->Show();
-    EXPECT_EQ(SimulatedClasses::CallsTo(Banner::AndroidClass, "ShowBanner").size(), 1u) << "the screen is free once hidden";
+    EXPECT_EQ(SimulatedClasses::CallsTo(Banner::AndroidClass, "ShowBanner").size(), 1u)
+        << "the screen is free once hidden";
 }
 
 TEST_F(WebViewAdsRun, HiddenUnregistersAtOnceRaisesHiddenOneFrameLaterAndQueuesEveryQueuesNextDownload) {
     const auto controller = ControllerOf<InterstitialController>(AdUnit::Interstitial);
-    controller->SetWaterfallsData({Entry("com.vantorin.docks", "default"), WaitingEntry("com.vantorin.late", "level-end")});
+    controller->SetWaterfallsData(
+        {Entry("com.vantorin.docks", "default"), WaitingEntry("com.vantorin.late", "level-end")});
     const auto ad = ShownAd<Interstitial>(AdUnit::Interstitial);
     ASSERT_TRUE(ad);
     Count(*ad);
@@ -407,18 +429,22 @@ TEST_F(WebViewAdsRun, HiddenUnregistersAtOnceRaisesHiddenOneFrameLaterAndQueuesE
     EXPECT_TRUE(capture.Contains(LogType::Error, Interstitial::DisposedMessage));
     Vantorin::Exceptions::Deinitialize();
     std::vector<std::string> reported;
-    const auto token = Vantorin::Exceptions::WouldThrow.Add([&](const std::exception& error) { reported.push_back(error.what()); });
+    const auto token =
+        Vantorin::Exceptions::WouldThrow.Add([&](const std::exception& error) { reported.push_back(error.what()); });
     ad->Show();
     Vantorin::Exceptions::WouldThrow.Remove(token);
     EXPECT_THAT(reported, ElementsAre(Interstitial::DisposedMessage));
-    EXPECT_TRUE(capture.Contains(LogType::Error, std::string("Exception has not been thrown! ") + Interstitial::DisposedMessage));
+    EXPECT_TRUE(capture.Contains(LogType::Error,
+                                 std::string("Exception has not been thrown! ") + Interstitial::DisposedMessage));
     EXPECT_EQ(SimulatedClasses::CallsTo(Interstitial::AndroidClass, "ShowInterstitial").size(), 1u);
 
     controller->SetWaterfallsData({WaitingEntry("com.vantorin.later", "menu")});
     assets->started.clear();
     Report(Interstitial::AndroidClass, "gone", "hidden");
-    EXPECT_TRUE(capture.Contains(LogType::Warning, "Received a 'hidden' event for interstitial which is no longer available."));
-    EXPECT_THAT(assets->started, ElementsAre("https://cdn.test/com.vantorin.later.mp4")) << "still queued for an ad that is gone";
+    EXPECT_TRUE(
+        capture.Contains(LogType::Warning, "Received a 'hidden' event for interstitial which is no longer available."));
+    EXPECT_THAT(assets->started, ElementsAre("https://cdn.test/com.vantorin.later.mp4"))
+        << "still queued for an ad that is gone";
 }
 
 TEST_F(WebViewAdsRun, ReportsThatCannotBeHandledAreLoggedAndDropped) {
@@ -437,10 +463,10 @@ TEST_F(WebViewAdsRun, ReportsThatCannotBeHandledAreLoggedAndDropped) {
     }
     for (const char* kind : {"click", "impression"}) {
         SCOPED_TRACE(kind);
-        EXPECT_TRUE(capture.Contains(LogType::Error,
-                                     "[CP] Could not read the " + std::string(kind) + " data of interstitial " + ad->Identifier() + ": {not json"));
-        EXPECT_TRUE(capture.Contains(LogType::Error, "[CP] Could not read the " + std::string(kind) + " data of interstitial " +
-                                                         ad->Identifier() + ": null"));
+        EXPECT_TRUE(capture.Contains(LogType::Error, "[CP] Could not read the " + std::string(kind) +
+                                                         " data of interstitial " + ad->Identifier() + ": {not json"));
+        EXPECT_TRUE(capture.Contains(LogType::Error, "[CP] Could not read the " + std::string(kind) +
+                                                         " data of interstitial " + ad->Identifier() + ": null"));
     }
     EXPECT_TRUE(events.empty());
     EXPECT_THAT(*log, IsEmpty()) << "no click and no impression reached the ad";
@@ -453,24 +479,29 @@ TEST_F(WebViewAdsRun, ReportsThatCannotBeHandledAreLoggedAndDropped) {
 }
 
 TEST_F(WebViewAdsRun, AClickReportIsAPlainClickOrForJsonDataASplitClickOfOneApp) {
-    ControllerOf<InterstitialController>(AdUnit::Interstitial)->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
+    ControllerOf<InterstitialController>(AdUnit::Interstitial)
+        ->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
     const auto ad = ShownAd<Interstitial>(AdUnit::Interstitial);
     Count(*ad);
     for (const char* data : {"", "click"}) Report(Interstitial::AndroidClass, ad->Identifier(), "click", data);
-    Report(Interstitial::AndroidClass, ad->Identifier(), "click", R"({"links":["https://t.test/c/quay"],"platformId":"com.vantorin.quay"})");
-    EXPECT_THAT(*log, ElementsAre("click Interstitial", "click Interstitial", StartsWith("click Interstitial com.vantorin.quay https://t.test/c/quay")));
+    Report(Interstitial::AndroidClass, ad->Identifier(), "click",
+           R"({"links":["https://t.test/c/quay"],"platformId":"com.vantorin.quay"})");
+    EXPECT_THAT(*log, ElementsAre("click Interstitial", "click Interstitial",
+                                  StartsWith("click Interstitial com.vantorin.quay https://t.test/c/quay")));
     EXPECT_THAT(events, ElementsAre("clicked", "clicked", "clicked"));
     EXPECT_TRUE(ad->DisplayedAdInfo()->AlreadyClicked());
     EXPECT_THAT(ad->DisplayedAdInfo()->AlreadyClickedSplit(), ElementsAre("com.vantorin.quay"));
 
     log->clear();
-    Report(Interstitial::AndroidClass, ad->Identifier(), "impression",
-           R"({"data":[{"links":["https://t.test/i/quay"],"platformId":"com.vantorin.quay"},{"links":[],"platformId":"x"}]})");
+    Report(
+        Interstitial::AndroidClass, ad->Identifier(), "impression",
+        R"({"data":[{"links":["https://t.test/i/quay"],"platformId":"com.vantorin.quay"},{"links":[],"platformId":"x"}]})");
     EXPECT_THAT(*log, ElementsAre("impress https://t.test/i/quay processed", "impress - processed"));
 
     service->clickTarget->fail = true;
     Report(Interstitial::AndroidClass, ad->Identifier(), "click", "click");
-    EXPECT_THAT(events, ElementsAre("clicked", "clicked", "clicked", "clicked")) << "no target succeeding is a failed click, not an error";
+    EXPECT_THAT(events, ElementsAre("clicked", "clicked", "clicked", "clicked"))
+        << "no target succeeding is a failed click, not an error";
 }
 
 TEST_F(WebViewAdsRun, TrackingParametersAddedBeforeTheShowReachItsImpressionUrls) {
@@ -492,16 +523,19 @@ TEST_F(WebViewAdsRun, TheRewardIsGrantedOnlyWhenTheHiddenReportReadsAsTrue) {
         std::optional<std::string> data;
         bool granted;
     };
-    const Case cases[] = {{"hidden", "True", true},    {"OnAdHidden", " true ", true}, {"hidden", "1", false},
-                          {"OnAdHidden", "yes", false}, {"hidden", "", false},          {"hidden", std::nullopt, false}};
+    const Case cases[] = {{"hidden", "True", true}, {"OnAdHidden", " true ", true},
+                          {"hidden", "1", false},   {"OnAdHidden", "yes", false},
+                          {"hidden", "", false},    {"hidden", std::nullopt, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.eventId) + " " + c.data.value_or("(none)"));
         const auto ad = ShownAd<Rewarded>(AdUnit::Rewarded);
         ASSERT_TRUE(ad);
         Report(Rewarded::AndroidClass, ad->Identifier(), "shown", "true");
         std::vector<std::string> order;
-        ad->HiddenWithResult.Add([&](bool grant) { order.push_back("with result " + std::string(grant ? "true" : "false")); });
-        ad->Hidden.Add([&] { order.push_back(std::string("hidden, granted ") + (ad->GrantReward() ? "true" : "false")); });
+        ad->HiddenWithResult.Add(
+            [&](bool grant) { order.push_back("with result " + std::string(grant ? "true" : "false")); });
+        ad->Hidden.Add(
+            [&] { order.push_back(std::string("hidden, granted ") + (ad->GrantReward() ? "true" : "false")); });
         SimulatedHouseAds::QueueReport(Rewarded::AndroidClass, ad->Identifier(), c.eventId, c.data.value_or(""));
         Engine::Android::PlatformThread::Flush();
         host.Step();
@@ -521,7 +555,8 @@ TEST_F(WebViewAdsRun, TheRewardIsGrantedOnlyWhenTheHiddenReportReadsAsTrue) {
     EXPECT_FALSE(hiddenByCaller->GrantReward());
     LogCapture capture;
     Report(Rewarded::AndroidClass, "gone", "hidden", "true");
-    EXPECT_TRUE(capture.Contains(LogType::Warning, "Received a 'hidden' event for rewarded which is no longer available."));
+    EXPECT_TRUE(
+        capture.Contains(LogType::Warning, "Received a 'hidden' event for rewarded which is no longer available."));
 }
 
 TEST_F(WebViewAdsRun, ARewardedSplitClickIsOneClickAndAnEmptyQueueIsLogged) {
@@ -534,7 +569,8 @@ TEST_F(WebViewAdsRun, ARewardedSplitClickIsOneClickAndAnEmptyQueueIsLogged) {
     const auto ad = ShownAd<Rewarded>(AdUnit::Rewarded);
     ASSERT_TRUE(ad);
     Count(*ad);
-    Report(Rewarded::AndroidClass, ad->Identifier(), "click", R"({"links":["https://t.test/c/quay"],"platformId":"com.vantorin.quay"})");
+    Report(Rewarded::AndroidClass, ad->Identifier(), "click",
+           R"({"links":["https://t.test/c/quay"],"platformId":"com.vantorin.quay"})");
     EXPECT_THAT(*log, ElementsAre(StartsWith("click Rewarded com.vantorin.quay https://t.test/c/quay")));
     EXPECT_THAT(events, ElementsAre("clicked"));
 
@@ -583,9 +619,9 @@ TEST_F(WebViewAdsRun, BannersShareOneListenerAndAreShownHiddenAndUnloadedOnComma
     EXPECT_THAT(Calls(Banner::AndroidClass, "Initialize"), ElementsAre("Initialize"));
     EXPECT_EQ(SimulatedClasses::CallsTo(Banner::AndroidClass, "SetAdEventListener").size(), 1u);
     EXPECT_THAT(Calls(Banner::AndroidClass, "ShowBanner"),
-                ElementsAre("ShowBanner", first->Identifier(), "/data/cp/com.vantorin.docks.html", R"({"$asset_path_0$":"file:///data/cp/a b.png"})",
-                            "ShowBanner", second->Identifier(), "/data/cp/com.vantorin.docks.html",
-                            R"({"$asset_path_0$":"file:///data/cp/a b.png"})"));
+                ElementsAre("ShowBanner", first->Identifier(), "/data/cp/com.vantorin.docks.html",
+                            R"({"$asset_path_0$":"file:///data/cp/a b.png"})", "ShowBanner", second->Identifier(),
+                            "/data/cp/com.vantorin.docks.html", R"({"$asset_path_0$":"file:///data/cp/a b.png"})"));
 
     Report(Banner::AndroidClass, first->Identifier(), "shown", "true");
     Report(Banner::AndroidClass, first->Identifier(), "shown", "true");
@@ -615,11 +651,12 @@ TEST_F(WebViewAdsRun, BannersShareOneListenerAndAreShownHiddenAndUnloadedOnComma
         LogType type;
         const char* line;
     };
-    const Case unknown[] = {{"click", LogType::Error, "[CP] Couldn't match banner on click event! Id: nobody."},
-                            {"override", LogType::Warning, "[CP] Couldn't match banner on overriden event! Id: nobody."},
-                            {"unloaded", LogType::Warning, "[CP] Couldn't match banner on unload event! Id: nobody."},
-                            {"shown", LogType::Error, "[CP] Couldn't match banner on shown event! Id: nobody."},
-                            {"resized", LogType::Error, "[CP] Unrecognized ad event resized for banner with id nobody and data: 1."}};
+    const Case unknown[] = {
+        {"click", LogType::Error, "[CP] Couldn't match banner on click event! Id: nobody."},
+        {"override", LogType::Warning, "[CP] Couldn't match banner on overriden event! Id: nobody."},
+        {"unloaded", LogType::Warning, "[CP] Couldn't match banner on unload event! Id: nobody."},
+        {"shown", LogType::Error, "[CP] Couldn't match banner on shown event! Id: nobody."},
+        {"resized", LogType::Error, "[CP] Unrecognized ad event resized for banner with id nobody and data: 1."}};
     for (const auto& c : unknown) {
         SCOPED_TRACE(c.eventId);
         Report(Banner::AndroidClass, "nobody", c.eventId, "1");
@@ -628,7 +665,8 @@ TEST_F(WebViewAdsRun, BannersShareOneListenerAndAreShownHiddenAndUnloadedOnComma
 }
 
 TEST_F(WebViewAdsRun, AFailedBannerShowRaisesShowFailedAndUnloadsIt) {
-    ControllerOf<BannerController>(AdUnit::Banner)->SetWaterfallsData({Entry("com.vantorin.docks", "default", "b.png")});
+    ControllerOf<BannerController>(AdUnit::Banner)
+        ->SetWaterfallsData({Entry("com.vantorin.docks", "default", "b.png")});
     const auto banner = std::dynamic_pointer_cast<Banner>(service->GetAd(AdUnit::Banner, "default"));
     Count(*banner);
     banner->Show();
@@ -682,8 +720,10 @@ TEST_F(MoreGamesRun, ThePageIsFetchedOverHttpsAndOpenedWithTheInstalledGamesName
 
     LogCapture capture;
     ad->Show();
-    EXPECT_TRUE(capture.Contains(LogType::Warning, "[MoreGamesController]  The More Games ad is already being displayed. Calling ShowMoreGames "
-                                                   "method while it is displayed won't do anything."));
+    EXPECT_TRUE(
+        capture.Contains(LogType::Warning,
+                         "[MoreGamesController]  The More Games ad is already being displayed. Calling ShowMoreGames "
+                         "method while it is displayed won't do anything."));
     EXPECT_EQ(assets->started.size(), 1u);
 
     Report(MoreGamesController::AndroidClass, ad->Uid(), "shown", "maybe");
@@ -729,7 +769,8 @@ TEST_F(MoreGamesRun, AShowWithoutAPageInFiveSecondsOrWithAFailedDownloadFailsAnd
     ASSERT_TRUE(assets->Fail("https://pages.test/more-games.html?from=https://cdn.test", "Not Found", 404));
     host.Step();
     EXPECT_THAT(events, ElementsAre("show failed", "show failed"));
-    EXPECT_TRUE(capture.Contains(LogType::Error, "[MoreGamesController]  Download error: Download failed: Not Found (HTTP 404)"));
+    EXPECT_TRUE(capture.Contains(LogType::Error,
+                                 "[MoreGamesController]  Download error: Download failed: Not Found (HTTP 404)"));
     EXPECT_THAT(SimulatedClasses::CallsTo(MoreGamesController::AndroidClass, "ShowMoreGames"), IsEmpty());
     EXPECT_FALSE(ad->IsDestroyed());
 }
@@ -738,34 +779,42 @@ TEST_F(MoreGamesRun, EachGamesImpressionIsSentOnceUnprocessedAndEveryReadClickRa
     const auto ad = ShowPage();
     ASSERT_TRUE(ad);
     LogCapture capture;
-    const std::string seen = R"({"type":"impression","platformIds":["com.vantorin.bravo","com.vantorin.zulu","com.vantorin.alpha"]})";
+    const std::string seen =
+        R"({"type":"impression","platformIds":["com.vantorin.bravo","com.vantorin.zulu","com.vantorin.alpha"]})";
     Report(MoreGamesController::AndroidClass, ad->Uid(), "impression", seen);
     Report(MoreGamesController::AndroidClass, ad->Uid(), "impression", seen);
     for (const char* empty : {R"({"type":"impression","platformIds":[]})", R"({"type":"impression"})", "not json"})
         Report(MoreGamesController::AndroidClass, ad->Uid(), "impression", empty);
-    EXPECT_THAT(*log, ElementsAre("impress https://t.test/imp/com.vantorin.bravo raw", "impress https://t.test/imp/com.vantorin.alpha raw"));
+    EXPECT_THAT(*log, ElementsAre("impress https://t.test/imp/com.vantorin.bravo raw",
+                                  "impress https://t.test/imp/com.vantorin.alpha raw"));
     EXPECT_TRUE(infos["com.vantorin.bravo"]->alreadyImpressed);
-    EXPECT_TRUE(capture.Contains(LogType::Error, "[MoreGamesController]  Could not find analytics data for com.vantorin.zulu."));
-    EXPECT_TRUE(capture.Contains(LogType::Error, "[MoreGamesController]  Encountered error deserializing callback data not json."));
+    EXPECT_TRUE(capture.Contains(LogType::Error,
+                                 "[MoreGamesController]  Could not find analytics data for com.vantorin.zulu."));
+    EXPECT_TRUE(capture.Contains(LogType::Error,
+                                 "[MoreGamesController]  Encountered error deserializing callback data not json."));
 
     log->clear();
     filter->installed = {"com.vantorin.charlie"};
     std::vector<std::string> order;
     ad->Clicked.Add([&] { order.push_back("clicked with " + std::to_string(log->size()) + " clicks"); });
-    Report(MoreGamesController::AndroidClass, ad->Uid(), "click", R"({"type":"click","platformId":"com.vantorin.charlie"})");
-    Report(MoreGamesController::AndroidClass, ad->Uid(), "click", R"({"type":"click","platformId":"com.vantorin.zulu"})");
+    Report(MoreGamesController::AndroidClass, ad->Uid(), "click",
+           R"({"type":"click","platformId":"com.vantorin.charlie"})");
+    Report(MoreGamesController::AndroidClass, ad->Uid(), "click",
+           R"({"type":"click","platformId":"com.vantorin.zulu"})");
     Report(MoreGamesController::AndroidClass, ad->Uid(), "click", "{broken");
     EXPECT_THAT(*log, ElementsAre("click MoreGames"));
     EXPECT_THAT(order, ElementsAre("clicked with 1 clicks", "clicked with 1 clicks"));
     EXPECT_TRUE(infos["com.vantorin.charlie"]->isInstalled);
     EXPECT_TRUE(infos["com.vantorin.charlie"]->alreadyClicked);
-    EXPECT_TRUE(capture.Contains(LogType::Error, "[MoreGamesController]  Could not find click target for com.vantorin.zulu."));
+    EXPECT_TRUE(
+        capture.Contains(LogType::Error, "[MoreGamesController]  Could not find click target for com.vantorin.zulu."));
     EXPECT_TRUE(capture.Contains(LogType::Error, "[MoreGamesController]  error deserializing callback data {broken."));
 
     // Without a filter nothing says a game is installed.
     service->AdFilter = nullptr;
     infos["com.vantorin.alpha"]->isInstalled = true;
-    Report(MoreGamesController::AndroidClass, ad->Uid(), "click", R"({"type":"click","platformId":"com.vantorin.alpha"})");
+    Report(MoreGamesController::AndroidClass, ad->Uid(), "click",
+           R"({"type":"click","platformId":"com.vantorin.alpha"})");
     EXPECT_FALSE(infos["com.vantorin.alpha"]->isInstalled);
 }
 
@@ -784,12 +833,16 @@ protected:
     WebViewAdsOnALocalServer() {
         Engine::Net::HttpTransport::SetAdditionalTrustedCertificates(authority.Pem());
         for (const char* name : {"/page.html", "/more-games.html"}) {
-            const std::string body = TestData(std::string(name).substr(1) == "page.html" ? "house-ad.html" : "more-games.html");
-            server.server().Get(name, [body](const httplib::Request&, httplib::Response& response) { response.set_content(body, "text/html"); });
+            const std::string body =
+                TestData(std::string(name).substr(1) == "page.html" ? "house-ad.html" : "more-games.html");
+            server.server().Get(name, [body](const httplib::Request&, httplib::Response& response) {
+                response.set_content(body, "text/html");
+            });
         }
         server.server().Get("/imp", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(hitsMutex);
-            hits.push_back(request.path + "?" + request.get_param_value("campaign") + "," + request.get_param_value("creative"));
+            hits.push_back(request.path + "?" + request.get_param_value("campaign") + "," +
+                           request.get_param_value("creative"));
             response.status = 200;
         });
         server.Start();
@@ -805,7 +858,8 @@ protected:
         Vantorin::Core::SetServices({hostService, assets, service});
         const std::string json = R"({"CoreAssets": {"timeout": 5000},
             "CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false}})";
-        Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
+        Vantorin::Core::SetConfig(
+            std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
         assets->Initialize();
         service->Initialize();
         service->AdFilter = nullptr;
@@ -846,7 +900,8 @@ protected:
     std::mutex hitsMutex;
     std::vector<std::string> hits;
     Engine::Testing::TestHost host;
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     std::shared_ptr<Vantorin::Assets::AssetsService> assets = std::make_shared<Vantorin::Assets::AssetsService>();
     std::shared_ptr<CrossPromoService> service = std::make_shared<CrossPromoService>();
 };
@@ -863,7 +918,8 @@ TEST_F(WebViewAdsOnALocalServer, AShownInterstitialReportsOnItsOwnSendsItsImpres
         entry.contents.push_back(std::make_shared<Content>(MakeAsset(server.Url("/page.html"), ""), nullptr));
         entries.push_back(entry);
     }
-    const auto controller = std::dynamic_pointer_cast<InterstitialController>(service->GetAdUnitController(AdUnit::Interstitial));
+    const auto controller =
+        std::dynamic_pointer_cast<InterstitialController>(service->GetAdUnitController(AdUnit::Interstitial));
     controller->SetWaterfallsData(entries);
 
     LogCapture capture;
@@ -872,12 +928,15 @@ TEST_F(WebViewAdsOnALocalServer, AShownInterstitialReportsOnItsOwnSendsItsImpres
     const auto ad = service->GetAd(AdUnit::Interstitial, "default");
     ASSERT_TRUE(ad);
     std::vector<std::string> events;
-    ad->Shown.Add([&] { events.push_back(std::string("shown") + (Vantorin::Utility::ThreadUtility::IsMainThread() ? "" : " off main")); });
+    ad->Shown.Add([&] {
+        events.push_back(std::string("shown") + (Vantorin::Utility::ThreadUtility::IsMainThread() ? "" : " off main"));
+    });
     ad->Hidden.Add([&] { events.push_back("hidden"); });
     ad->Show();
     // Until the impression's answer is back too, so nothing it holds is still under way at the end.
-    ASSERT_TRUE(WaitFor([&] { return capture.Contains("[CP] Impression tracking link fired -> ") && events.size() == 2; }))
-        << capture.Text();
+    ASSERT_TRUE(WaitFor([&] {
+        return capture.Contains("[CP] Impression tracking link fired -> ") && events.size() == 2;
+    })) << capture.Text();
     EXPECT_THAT(events, ElementsAre("shown", "hidden"));
     EXPECT_THAT(Hits(), ElementsAre("/imp?c7,cr-com.vantorin.docks"));
     EXPECT_EQ(capture.Count(LogType::Error), 0) << capture.Text();
@@ -886,8 +945,10 @@ TEST_F(WebViewAdsOnALocalServer, AShownInterstitialReportsOnItsOwnSendsItsImpres
 }
 
 TEST_F(WebViewAdsOnALocalServer, TheMoreGamesPageIsFetchedOverHttpsAndAMissingPageFailsTheShow) {
-    const auto controller = std::dynamic_pointer_cast<MoreGamesController>(service->GetAdUnitController(AdUnit::MoreGames));
-    controller->SetMoreGamesData(PlainUrl("/more-games.html"), {{"com.vantorin.alpha", std::make_shared<ScriptedAdInfo>()}});
+    const auto controller =
+        std::dynamic_pointer_cast<MoreGamesController>(service->GetAdUnitController(AdUnit::MoreGames));
+    controller->SetMoreGamesData(PlainUrl("/more-games.html"),
+                                 {{"com.vantorin.alpha", std::make_shared<ScriptedAdInfo>()}});
     LogCapture capture;
     std::vector<std::string> events;
     const auto count = [&events](IAd& ad) {
@@ -903,7 +964,8 @@ TEST_F(WebViewAdsOnALocalServer, TheMoreGamesPageIsFetchedOverHttpsAndAMissingPa
     const auto opened = SimulatedClasses::CallsTo(MoreGamesController::AndroidClass, "ShowMoreGames");
     ASSERT_EQ(opened.size(), 1u);
     std::ifstream page(opened[0].args[1].AsString(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()), TestData("more-games.html"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(page), std::istreambuf_iterator<char>()),
+              TestData("more-games.html"));
     EXPECT_EQ(capture.Count(LogType::Error), 0) << capture.Text();
 
     controller->SetMoreGamesData(PlainUrl("/gone.html"), {});
@@ -915,7 +977,8 @@ TEST_F(WebViewAdsOnALocalServer, TheMoreGamesPageIsFetchedOverHttpsAndAMissingPa
     ASSERT_TRUE(WaitFor([&] { return !events.empty(); })) << capture.Text();
     EXPECT_THAT(events, ElementsAre("show failed"));
     // The request's code is the assets service's own: a refused web request.
-    EXPECT_TRUE(capture.Contains(LogType::Error, "[MoreGamesController]  Download error: Download failed: ")) << capture.Text();
+    EXPECT_TRUE(capture.Contains(LogType::Error, "[MoreGamesController]  Download error: Download failed: "))
+        << capture.Text();
     EXPECT_TRUE(capture.Contains(LogType::Error, "404 (HTTP 400)")) << capture.Text();
 }
 
@@ -931,7 +994,9 @@ protected:
             }
         ADD_FAILURE() << "no button " << text;
     }
-    std::vector<std::string> Lines() const { return Vantorin::TesterGUI::RecordingElementFactory::LinesOf(*factory.Content()); }
+    std::vector<std::string> Lines() const {
+        return Vantorin::TesterGUI::RecordingElementFactory::LinesOf(*factory.Content());
+    }
     bool Says(const std::string& line) const {
         const auto lines = Lines();
         return std::find(lines.begin(), lines.end(), "Label: " + line) != lines.end();
@@ -942,7 +1007,8 @@ protected:
 };
 
 TEST_F(CrossPromoPanelRun, ThePlacementListOffersTheQueuesAndTheShowButtonsAskForTheChosenOne) {
-    const std::string json = R"({"CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
+    const std::string json =
+        R"({"CrossPromo": {"waterfallsSource": "Tests.CrossPromo.IdleWaterfallSource", "prepareQueuesOnInit": false,
         "additionalQueues": ["level-end"], "interstitialConfiguration": {"adsDownloadedInAdvance": 0}}})";
     Vantorin::Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(json)));
     EXPECT_EQ(panel.Name(), "Cross-Promotion");
@@ -957,7 +1023,8 @@ TEST_F(CrossPromoPanelRun, ThePlacementListOffersTheQueuesAndTheShowButtonsAskFo
     EXPECT_TRUE(Says("Interstitial: no ad"));
     EXPECT_TRUE(capture.Contains(LogType::Log, "Interstitial: no ad"));
 
-    ControllerOf<InterstitialController>(AdUnit::Interstitial)->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
+    ControllerOf<InterstitialController>(AdUnit::Interstitial)
+        ->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
     dropdowns[0]->SetValue("offline");
     EXPECT_EQ(panel.Placement(), "offline");
     Press("Show Interstitial");

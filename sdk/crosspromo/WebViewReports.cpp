@@ -40,6 +40,7 @@ std::shared_ptr<T> WebViewReports::Read(std::string_view data) {
 template std::shared_ptr<WebEventData> WebViewReports::Read<WebEventData>(std::string_view);
 template std::shared_ptr<WebAppImpressEvent> WebViewReports::Read<WebAppImpressEvent>(std::string_view);
 template std::shared_ptr<MoreGamesClickCallbackData> WebViewReports::Read<MoreGamesClickCallbackData>(std::string_view);
-template std::shared_ptr<MoreGamesImpressionCallbackData> WebViewReports::Read<MoreGamesImpressionCallbackData>(std::string_view);
+template std::shared_ptr<MoreGamesImpressionCallbackData> WebViewReports::Read<MoreGamesImpressionCallbackData>(
+    std::string_view);
 
 }  // namespace Vantorin::CrossPromo

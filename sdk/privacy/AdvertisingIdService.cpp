@@ -43,8 +43,8 @@ Privacy::ConsentStatus AdvertisingIdService::GetCachedConsentStatus() const {
 }
 
 void AdvertisingIdService::OnAdvertisingIdInfoReceived(AdvertisingIdInfo info) {
-    Log::InfoFormat("{0}::OnAdvertisingIdInfoReceived AdvertisingIdInfo.ConsentStatus: {1} AdvertisingIdInfo.Id: {2}", ClassName(),
-                    Privacy::ToString(info.ConsentStatus), info.Id);
+    Log::InfoFormat("{0}::OnAdvertisingIdInfoReceived AdvertisingIdInfo.ConsentStatus: {1} AdvertisingIdInfo.Id: {2}",
+                    ClassName(), Privacy::ToString(info.ConsentStatus), info.Id);
     // An answer with an unchanged status keeps the earlier one, its identifier included.
     if (!cachedAdvertisingIdInfo || cachedAdvertisingIdInfo->ConsentStatus != info.ConsentStatus) {
         cachedAdvertisingIdInfo = info;

@@ -10,7 +10,8 @@ namespace Vantorin::Privacy {
 
 ::Engine::Task<ConsentViewResult> AdvertisingIdentifierConsentView::Show() {
     if (underChildProtection)
-        return ::Engine::Tasks::FromResult(ConsentViewResult(Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)));
+        return ::Engine::Tasks::FromResult(
+            ConsentViewResult(Consent(ConsentType::AdvertisingIdentifier, ConsentStatus::Denied)));
     return AskService();
 }
 
@@ -24,8 +25,8 @@ namespace Vantorin::Privacy {
 }
 
 ::Engine::Task<ConsentViewResult> AdvertisingIdentifierConsentView::ShowLegalConsentManagement() {
-    return ::Engine::Tasks::FromException<ConsentViewResult>(
-        std::make_exception_ptr(::Engine::NotImplementedException("AdvertisingIdentifierConsentView has no consent management.")));
+    return ::Engine::Tasks::FromException<ConsentViewResult>(std::make_exception_ptr(
+        ::Engine::NotImplementedException("AdvertisingIdentifierConsentView has no consent management.")));
 }
 
 }  // namespace Vantorin::Privacy

@@ -10,7 +10,9 @@ class AdvertisingIdentifierConsentView : public IConsentView {
 public:
     ConsentType SupportedConsentTypes() const override { return ConsentType::AdvertisingIdentifier; }
     bool SupportsConsentManagement() const { return false; }
-    void SetUserUnderChildProtection(bool isUnderChildProtection) override { underChildProtection = isUnderChildProtection; }
+    void SetUserUnderChildProtection(bool isUnderChildProtection) override {
+        underChildProtection = isUnderChildProtection;
+    }
     ::Engine::Task<ConsentViewResult> Show() override;
     // Not supported: fails with a not-implemented error.
     ::Engine::Task<ConsentViewResult> ShowLegalConsentManagement() override;

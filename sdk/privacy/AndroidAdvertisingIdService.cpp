@@ -20,7 +20,8 @@ void AndroidAdvertisingIdService::FetchAdvertisingIdInfo() {
 AndroidAdvertisingIdNativeProxy::AndroidAdvertisingIdNativeProxy()
     : listener(std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface)) {
     listener->Implement("AdvertisingIdInfoReceived", [](const std::vector<JavaValue>& args) {
-        ::Engine::Android::ExpectArguments("AdvertisingIdInfoReceived", args, {JavaKind::Boolean, JavaKind::String, JavaKind::String});
+        ::Engine::Android::ExpectArguments("AdvertisingIdInfoReceived", args,
+                                           {JavaKind::Boolean, JavaKind::String, JavaKind::String});
         Utility::ThreadUtility::ExecuteOnMainThread(
             [limited = args[0].AsBool(), id = args[1].AsString(), error = args[2].AsString()] {
                 AdvertisingIdInfoReceived(limited, id, error);

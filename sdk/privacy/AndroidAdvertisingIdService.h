@@ -24,7 +24,8 @@ public:
     const std::shared_ptr<::Engine::Android::JavaProxy>& Listener() const { return listener; }
 
     // The answer, on the main thread.
-    static void AdvertisingIdInfoReceived(bool isLimitAdTrackingEnabled, const std::string& id, const std::string& errorMessage);
+    static void AdvertisingIdInfoReceived(bool isLimitAdTrackingEnabled, const std::string& id,
+                                          const std::string& errorMessage);
 
 private:
     std::shared_ptr<::Engine::Android::JavaProxy> listener;

@@ -5,7 +5,6 @@
 #include "sdk/foundation/logging/Log.h"
 #include "sdk/foundation/threading/ThreadUtility.h"
 
-
 namespace Vantorin::Firebase::Android {
 
 using ::Engine::Android::JavaClass;
@@ -17,10 +16,13 @@ using Privacy::ConsentType;
 
 namespace {
 
-bool AgeAllowsPersonalisedAds(ConsentStatus status) { return status == ConsentStatus::Granted || status == ConsentStatus::Unavailable; }
+bool AgeAllowsPersonalisedAds(ConsentStatus status) {
+    return status == ConsentStatus::Granted || status == ConsentStatus::Unavailable;
+}
 
 bool HasNoStrictAgeSignal(const Privacy::Consent& record) {
-    return (static_cast<std::int32_t>(record.ContextFlags()) & static_cast<std::int32_t>(Privacy::ConsentContextFlags::NoStrictAgeSignal)) != 0;
+    return (static_cast<std::int32_t>(record.ContextFlags()) &
+            static_cast<std::int32_t>(Privacy::ConsentContextFlags::NoStrictAgeSignal)) != 0;
 }
 
 // The put of one parameter; none for a kind the bundle does not take.
@@ -120,17 +122,21 @@ void AndroidFirebase::CheckConsent() {
     const auto ageRecords = consent->GetConsents(ConsentType::AgeCompliance);
     const Privacy::Consent ageRecord =
         ageRecords.empty() ? Privacy::Consent(ConsentType::AgeCompliance, ConsentStatus::Unknown) : ageRecords.front();
-    const bool legalReady = (firebaseStatus != ConsentStatus::Unknown && googleAnalyticsStatus != ConsentStatus::Unknown) ||
-                            consent->DidAskForConsent(ConsentType::Legal);
+    const bool legalReady =
+        (firebaseStatus != ConsentStatus::Unknown && googleAnalyticsStatus != ConsentStatus::Unknown) ||
+        consent->DidAskForConsent(ConsentType::Legal);
     const bool ageReady = IsConsentReady(ageRecord.Status(), consent->DidAskForConsent(ConsentType::AgeCompliance));
     if (!legalReady || !ageReady) return;
     ManageAllowAdPersonalizationSignals(googleAnalyticsStatus, ageRecord);
     ManageConsent(firebaseStatus, ageRecord);
 }
 
-void AndroidFirebase::ManageAllowAdPersonalizationSignals(ConsentStatus googleAnalyticsStatus, const Privacy::Consent& ageRecord) {
-    const bool allowed = googleAnalyticsStatus == ConsentStatus::Granted && AgeAllowsPersonalisedAds(ageRecord.Status());
-    CallStatic("setUserProperty", {JavaValue(AllowAdPersonalizationSignalsUserProperty), JavaValue(allowed ? "true" : "false")});
+void AndroidFirebase::ManageAllowAdPersonalizationSignals(ConsentStatus googleAnalyticsStatus,
+                                                          const Privacy::Consent& ageRecord) {
+    const bool allowed =
+        googleAnalyticsStatus == ConsentStatus::Granted && AgeAllowsPersonalisedAds(ageRecord.Status());
+    CallStatic("setUserProperty",
+               {JavaValue(AllowAdPersonalizationSignalsUserProperty), JavaValue(allowed ? "true" : "false")});
 }
 
 void AndroidFirebase::ManageConsent(ConsentStatus firebaseStatus, const Privacy::Consent& ageRecord) {

@@ -41,7 +41,9 @@ public:
     bool HasAskedForConsent() const override { return hasAskedForConsent; }
     ::Engine::Event<bool>& HasConsentChanged() override { return hasConsentChanged; }
 
-    static bool IsConsentReady(Privacy::ConsentStatus status, bool asked) { return status != Privacy::ConsentStatus::Unknown || asked; }
+    static bool IsConsentReady(Privacy::ConsentStatus status, bool asked) {
+        return status != Privacy::ConsentStatus::Unknown || asked;
+    }
     // The bundle of the parameters, values of unsupported kinds left out.
     static ::Engine::Android::JavaObject CreateAndroidBundleFromDictionary(const EventParameters& parameters);
 
@@ -51,7 +53,8 @@ private:
     void OnConsentChanged(Privacy::ConsentType consentType);
     void OnAskForConsentFailed(std::string error);
     void CheckConsent();
-    void ManageAllowAdPersonalizationSignals(Privacy::ConsentStatus googleAnalyticsStatus, const Privacy::Consent& ageRecord);
+    void ManageAllowAdPersonalizationSignals(Privacy::ConsentStatus googleAnalyticsStatus,
+                                             const Privacy::Consent& ageRecord);
     void ManageConsent(Privacy::ConsentStatus firebaseStatus, const Privacy::Consent& ageRecord);
     void CheckConsentForLogEvent() const;
     void Unsubscribe();

@@ -3,7 +3,6 @@
 #include "sdk/foundation/core/Core.h"
 #include "sdk/foundation/logging/Log.h"
 
-
 namespace Vantorin::Firebase::Android {
 
 using ::Engine::Android::JavaValue;
@@ -28,7 +27,8 @@ void AndroidFirebaseCrashlyticsService::DeinitializeService() {
 }
 
 void AndroidFirebaseCrashlyticsService::Unsubscribe() {
-    if (const auto consent = consentService.lock()) consent->ConsentChanged().Remove(this, &AndroidFirebaseCrashlyticsService::OnConsentChanged);
+    if (const auto consent = consentService.lock())
+        consent->ConsentChanged().Remove(this, &AndroidFirebaseCrashlyticsService::OnConsentChanged);
     consentService.reset();
 }
 
@@ -45,7 +45,8 @@ bool AndroidFirebaseCrashlyticsService::ApplyStatus(ConsentStatus status) {
 
 void AndroidFirebaseCrashlyticsService::CallStatic(const std::string& method, std::vector<JavaValue> args) {
     if (!javaClass) {
-        Log::WarningFormat("AndroidFirebaseCrashlyticsService {0} dropped: crash reporting is not initialized.", method);
+        Log::WarningFormat("AndroidFirebaseCrashlyticsService {0} dropped: crash reporting is not initialized.",
+                           method);
         return;
     }
     javaClass->CallStatic(method, args);
@@ -63,12 +64,16 @@ void AndroidFirebaseCrashlyticsService::SetCustomKey(const std::string& key, flo
 void AndroidFirebaseCrashlyticsService::SetCustomKey(const std::string& key, bool value) {
     CallStatic("setCustomKey", {JavaValue(key), JavaValue(value)});
 }
-void AndroidFirebaseCrashlyticsService::LogMessage(const std::string& message) { CallStatic("logMessage", {JavaValue(message)}); }
-void AndroidFirebaseCrashlyticsService::SetUserId(const std::string& identifier) { CallStatic("setUserId", {JavaValue(identifier)}); }
+void AndroidFirebaseCrashlyticsService::LogMessage(const std::string& message) {
+    CallStatic("logMessage", {JavaValue(message)});
+}
+void AndroidFirebaseCrashlyticsService::SetUserId(const std::string& identifier) {
+    CallStatic("setUserId", {JavaValue(identifier)});
+}
 
 void AndroidFirebaseCrashlyticsService::LogException(const std::exception& ex) {
-    Log::InfoFormat("{0} {1} Exception '{2}' not sent. Method obsolete", "AndroidFirebaseCrashlyticsService", "LogException",
-                    std::string(ex.what()));
+    Log::InfoFormat("{0} {1} Exception '{2}' not sent. Method obsolete", "AndroidFirebaseCrashlyticsService",
+                    "LogException", std::string(ex.what()));
 }
 
 void AndroidFirebaseCrashlyticsService::LogException(const std::string& exceptionMessage) {

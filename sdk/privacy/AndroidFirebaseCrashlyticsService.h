@@ -20,8 +20,8 @@ public:
     virtual void SetCustomKey(const std::string& key, bool value) = 0;
     virtual void LogMessage(const std::string& message) = 0;
     virtual void SetUserId(const std::string& identifier) = 0;
-    [[deprecated("LogException(Exception) is obsolete. Use LogException(string) instead.")]]
-    virtual void LogException(const std::exception& ex) = 0;
+    [[deprecated("LogException(Exception) is obsolete. Use LogException(string) instead.")]] virtual void LogException(
+        const std::exception& ex) = 0;
     virtual void LogException(const std::string& exceptionMessage) = 0;
     virtual void SetCrashlyticsCollectionEnabled(bool enabled) = 0;
 

@@ -23,7 +23,9 @@ namespace {
 constexpr const char* ProxyName = "AndroidFirebaseMessagingNativeProxy";
 constexpr const char* ServiceName = "AndroidFirebaseMessagingService";
 
-bool HasDataPrefix(const std::string& key) { return key.rfind(AndroidFirebaseMessagingNativeProxy::DataKeyPrefix, 0) == 0; }
+bool HasDataPrefix(const std::string& key) {
+    return key.rfind(AndroidFirebaseMessagingNativeProxy::DataKeyPrefix, 0) == 0;
+}
 
 }  // namespace
 
@@ -89,12 +91,14 @@ MessageData AndroidFirebaseMessagingNativeProxy::ReadMessageData(const std::stri
     const auto message = JsonParser::ParseCompleteObject(messageJson);
     if (!message) throw std::runtime_error("The message is not a JSON object.");
     const auto data = message->GetPropertyTree("data");
-    if (!data) throw std::runtime_error(message->ContainsPropertyKey("data") ? "The message's \"data\" is not an object."
-                                                                             : "The message has no \"data\".");
+    if (!data)
+        throw std::runtime_error(message->ContainsPropertyKey("data") ? "The message's \"data\" is not an object."
+                                                                      : "The message has no \"data\".");
     std::map<std::string, std::string> result;
     for (const auto& [key, cell] : *data->Properties()) {
         const auto* property = dynamic_cast<const JsonProperty*>(cell.get());
-        if (property && property->ObjectType == JsonObjectType::Null) throw std::runtime_error("The value of '" + key + "' is null.");
+        if (property && property->ObjectType == JsonObjectType::Null)
+            throw std::runtime_error("The value of '" + key + "' is null.");
         const std::string& value = cell->Value();
         Log::InfoFormat("Notification data {0} = {1}", key, value);
         if (HasDataPrefix(key)) result[key] = value;
@@ -146,7 +150,8 @@ void AndroidFirebaseMessagingNativeProxy::ProcessIntentExtras() {
 // ---- service ----
 
 AndroidFirebaseMessagingService::AndroidFirebaseMessagingService()
-    : androidNative(AndroidFirebaseMessagingNativeProxy::Create()), javaClass(std::make_unique<JavaClass>(FirebaseMessagingJavaClass)) {}
+    : androidNative(AndroidFirebaseMessagingNativeProxy::Create()),
+      javaClass(std::make_unique<JavaClass>(FirebaseMessagingJavaClass)) {}
 
 AndroidFirebaseMessagingService::~AndroidFirebaseMessagingService() { Unsubscribe(); }
 

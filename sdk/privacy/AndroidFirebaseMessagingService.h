@@ -51,7 +51,8 @@ private:
 // The class is opened when the service is made, so an app without it fails there. Main thread.
 class AndroidFirebaseMessagingService : public CoreService, public virtual IFirebaseMessagingService {
 public:
-    static constexpr const char* FirebaseMessagingJavaClass = "com.prellix.plugins.firebase.messaging.PXFirebaseMessagingService";
+    static constexpr const char* FirebaseMessagingJavaClass =
+        "com.prellix.plugins.firebase.messaging.PXFirebaseMessagingService";
 
     AndroidFirebaseMessagingService();
     ~AndroidFirebaseMessagingService() override;

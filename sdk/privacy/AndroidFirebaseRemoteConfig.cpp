@@ -106,7 +106,8 @@ void AndroidNativeProxy::Build(std::weak_ptr<Handler> target) {
 void AndroidFirebaseRemoteConfig::OnInitialize(std::shared_ptr<AndroidNativeProxy> proxy) {
     JavaClass javaClass(FirebaseRemoteConfigJavaClass);
     auto bridge = std::make_shared<JavaObject>(javaClass.CallStaticObject("getInstance"));
-    if (bridge->IsNull()) throw std::runtime_error(std::string(FirebaseRemoteConfigJavaClass) + ".getInstance gave no object");
+    if (bridge->IsNull())
+        throw std::runtime_error(std::string(FirebaseRemoteConfigJavaClass) + ".getInstance gave no object");
     bridge->Call("setEngineProxyListener", {JavaValue(proxy->Listener())});
     bridge->Call("initialize", {JavaValue(MinimumFetchInterval)});
     if (remoteConfigJava) remoteConfigJava->Dispose();
@@ -148,7 +149,8 @@ void AndroidFirebaseRemoteConfig::OnValuesUpdated(AndroidFetchData fetchData) {
 }
 
 void AndroidFirebaseRemoteConfig::NativeFetchCall(bool ignoreCache) {
-    std::weak_ptr<AndroidFirebaseRemoteConfig> weak = std::static_pointer_cast<AndroidFirebaseRemoteConfig>(shared_from_this());
+    std::weak_ptr<AndroidFirebaseRemoteConfig> weak =
+        std::static_pointer_cast<AndroidFirebaseRemoteConfig>(shared_from_this());
     std::weak_ptr<JavaObject> bridge = remoteConfigJava;
     RemoteConfigEngineBehaviourHostHandler::InvokeOnMainThread(
         [weak, bridge, ignoreCache] {

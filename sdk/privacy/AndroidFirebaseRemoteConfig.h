@@ -50,7 +50,8 @@ public:
 // Remote config over the app's "com.vantorin.firebase.remoteconfig.FirebaseRemoteConfigWrapper".
 class AndroidFirebaseRemoteConfig : public NativeFirebaseRemoteConfig<AndroidFetchData, AndroidNativeProxy> {
 public:
-    static constexpr const char* FirebaseRemoteConfigJavaClass = "com.vantorin.firebase.remoteconfig.FirebaseRemoteConfigWrapper";
+    static constexpr const char* FirebaseRemoteConfigJavaClass =
+        "com.vantorin.firebase.remoteconfig.FirebaseRemoteConfigWrapper";
     static constexpr std::int64_t MinimumFetchInterval = 3600;
 
     void OnValuesUpdated(AndroidFetchData fetchData) override;

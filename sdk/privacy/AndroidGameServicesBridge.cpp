@@ -22,9 +22,10 @@ std::shared_ptr<AndroidGameServicesProxy> AndroidGameServicesProxy::Create(const
     made->listener->Implement("OnLogInResult", [weak](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("OnLogInResult", args, {JavaKind::Int, JavaKind::String, JavaKind::String});
         const bool success = args[0].AsInt() == 1;
-        OnMainThreadWhileAlive(weak, [success, name = args[1].AsString(), id = args[2].AsString()](AndroidGameServicesProxy& proxy) {
-            proxy.LogInResult.Raise(success, name, id);
-        });
+        OnMainThreadWhileAlive(
+            weak, [success, name = args[1].AsString(), id = args[2].AsString()](AndroidGameServicesProxy& proxy) {
+                proxy.LogInResult.Raise(success, name, id);
+            });
         return JavaValue();
     });
     made->listener->Implement("OnGetAchievementsResult", [weak](const std::vector<JavaValue>& args) {
@@ -60,13 +61,16 @@ AndroidGameServicesBridge::~AndroidGameServicesBridge() {
     proxy->ServerSideAccessResult.Remove(this, &AndroidGameServicesBridge::ForwardServerSideAccessResult);
 }
 
-void AndroidGameServicesBridge::ForwardLogInResult(bool success, const std::string& displayName, const std::string& playerId) {
+void AndroidGameServicesBridge::ForwardLogInResult(bool success, const std::string& displayName,
+                                                   const std::string& playerId) {
     LogInResult.Raise(success, displayName, playerId);
 }
 void AndroidGameServicesBridge::ForwardGetAchievementsResult(bool success, const std::vector<std::string>& ids) {
     GetAchievementsResult.Raise(success, ids);
 }
-void AndroidGameServicesBridge::ForwardServerSideAccessResult(const std::string& authCode) { ServerSideAccessResult.Raise(authCode); }
+void AndroidGameServicesBridge::ForwardServerSideAccessResult(const std::string& authCode) {
+    ServerSideAccessResult.Raise(authCode);
+}
 
 const JavaClass* AndroidGameServicesBridge::NativeClass() {
     if (nativeClass) return nativeClass.get();
@@ -81,7 +85,8 @@ const JavaClass* AndroidGameServicesBridge::NativeClass() {
     }
     if (!nativeClassMissingLogged) {
         nativeClassMissingLogged = true;
-        std::string message = std::string("GS bridge native class missing from APK/AAB. Tried: ") + DefaultClassName + ", " + FallbackClassName;
+        std::string message = std::string("GS bridge native class missing from APK/AAB. Tried: ") + DefaultClassName +
+                              ", " + FallbackClassName;
         if (lastError) message += "\n" + *lastError;
         ::Engine::Debug::LogError(message);
     }
@@ -96,7 +101,8 @@ bool AndroidGameServicesBridge::ProxyClassAvailable() {
     } catch (const std::exception& e) {
         if (!proxyClassMissingLogged) {
             proxyClassMissingLogged = true;
-            ::Engine::Debug::LogError(std::string("GS bridge proxy class missing from APK/AAB: ") + ProxyClassName + "\n" + e.what());
+            ::Engine::Debug::LogError(std::string("GS bridge proxy class missing from APK/AAB: ") + ProxyClassName +
+                                      "\n" + e.what());
         }
     }
     return proxyClassValidated;
@@ -114,8 +120,12 @@ void AndroidGameServicesBridge::CallWithListener(const std::string& method, std:
     type->CallStatic(method, args);
 }
 
-void AndroidGameServicesBridge::Initialize(const std::string& webClientId) { Call("Initialize", {JavaValue(webClientId)}); }
-void AndroidGameServicesBridge::Authenticate(bool interactive) { CallWithListener("Authenticate", {JavaValue(interactive)}); }
+void AndroidGameServicesBridge::Initialize(const std::string& webClientId) {
+    Call("Initialize", {JavaValue(webClientId)});
+}
+void AndroidGameServicesBridge::Authenticate(bool interactive) {
+    CallWithListener("Authenticate", {JavaValue(interactive)});
+}
 bool AndroidGameServicesBridge::IsLoggedIn() {
     const JavaValue answer = Call("IsLoggedIn");
     return !answer.IsNull() && answer.AsBool();
@@ -131,11 +141,15 @@ void AndroidGameServicesBridge::ReportAchievement(const std::string& achievement
 }
 void AndroidGameServicesBridge::ResetAchievements() { Call("ResetAchievements"); }
 void AndroidGameServicesBridge::ShowAchievements() { Call("ShowAchievements"); }
-void AndroidGameServicesBridge::ShowLeaderboard(const std::string& leaderboardId) { Call("ShowLeaderboard", {JavaValue(leaderboardId)}); }
+void AndroidGameServicesBridge::ShowLeaderboard(const std::string& leaderboardId) {
+    Call("ShowLeaderboard", {JavaValue(leaderboardId)});
+}
 void AndroidGameServicesBridge::ShowLeaderboards() { Call("ShowLeaderboards"); }
 void AndroidGameServicesBridge::ReportScore(std::int32_t score, const std::string& leaderboardId) {
     Call("ReportScore", {JavaValue(score), JavaValue(leaderboardId)});
 }
-void AndroidGameServicesBridge::GetWorldRank(const std::string& leaderboardId) { Call("GetWorldRank", {JavaValue(leaderboardId)}); }
+void AndroidGameServicesBridge::GetWorldRank(const std::string& leaderboardId) {
+    Call("GetWorldRank", {JavaValue(leaderboardId)});
+}
 
 }  // namespace Vantorin::GameServices::Android

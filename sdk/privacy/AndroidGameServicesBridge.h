@@ -66,7 +66,8 @@ private:
     const ::Engine::Android::JavaClass* NativeClass();
     bool ProxyClassAvailable();
     // A static call on the class; a default value when it is missing.
-    ::Engine::Android::JavaValue Call(const std::string& method, const std::vector<::Engine::Android::JavaValue>& args = {});
+    ::Engine::Android::JavaValue Call(const std::string& method,
+                                      const std::vector<::Engine::Android::JavaValue>& args = {});
     // A call answering through the listener: also needs the listener interface.
     void CallWithListener(const std::string& method, std::vector<::Engine::Android::JavaValue> args);
 

@@ -37,7 +37,8 @@ void AndroidGameServicesService::Unsubscribe() {
     androidBridge.ServerSideAccessResult.Remove(this, &AndroidGameServicesService::OnServerSideAccessResult);
 }
 
-bool AndroidGameServicesService::TryGetId(const std::vector<GameServicesDataContainer>& entries, const std::string& name, std::string& id) {
+bool AndroidGameServicesService::TryGetId(const std::vector<GameServicesDataContainer>& entries,
+                                          const std::string& name, std::string& id) {
     for (const auto& entry : entries) {
         if (entry.Name != name) continue;
         id = entry.Id;
@@ -58,9 +59,11 @@ void AndroidGameServicesService::LogIn() {
     }
 }
 
-void AndroidGameServicesService::OnLogInResult(bool success, const std::string& displayName, const std::string& playerId) {
-    Log::InfoFormat("{0} {1} success:{2} displayName:{3} playerId:{4}", {FormatArg(ServiceName), FormatArg("OnGameServiceLogin"),
-                                                                           FormatArg(success), FormatArg(displayName), FormatArg(playerId)});
+void AndroidGameServicesService::OnLogInResult(bool success, const std::string& displayName,
+                                               const std::string& playerId) {
+    Log::InfoFormat("{0} {1} success:{2} displayName:{3} playerId:{4}",
+                    {FormatArg(ServiceName), FormatArg("OnGameServiceLogin"), FormatArg(success),
+                     FormatArg(displayName), FormatArg(playerId)});
     (success ? logInSuccessful : logInFailed).Raise();
 }
 
@@ -148,7 +151,8 @@ void AndroidGameServicesService::ShowLeaderboards(TimeScope) { androidBridge.Sho
 
 // ---- server-side access ----
 
-void AndroidGameServicesService::RequestServerSideAccess(bool forceRefreshToken, std::function<void(const std::string&)> callback) {
+void AndroidGameServicesService::RequestServerSideAccess(bool forceRefreshToken,
+                                                         std::function<void(const std::string&)> callback) {
     Log::InfoFormat("{0} {1}.", ServiceName, "RequestServerSideAccess");
     if (!IsLoggedIn()) {
         if (callback) callback("");

@@ -18,7 +18,8 @@ public:
     virtual ~IAndroidGameServicesService() = default;
     // The callback gets the server auth code once, or "" at once while signed out. A later request
     // before the answer replaces the callback; the earlier one is never called.
-    virtual void RequestServerSideAccess(bool forceRefreshToken, std::function<void(const std::string& authCode)> callback) = 0;
+    virtual void RequestServerSideAccess(bool forceRefreshToken,
+                                         std::function<void(const std::string& authCode)> callback) = 0;
 };
 
 namespace Android {
@@ -56,7 +57,8 @@ public:
     void ShowLeaderboards(TimeScope timeScope) override;
     void ShowLeaderboard(const std::string& leaderboardId);
 
-    void RequestServerSideAccess(bool forceRefreshToken, std::function<void(const std::string& authCode)> callback) override;
+    void RequestServerSideAccess(bool forceRefreshToken,
+                                 std::function<void(const std::string& authCode)> callback) override;
 
 protected:
     void InitializeService() override;
@@ -64,7 +66,8 @@ protected:
 
 private:
     // The platform id of the first entry of that name; false when there is none or its id is empty.
-    static bool TryGetId(const std::vector<GameServicesDataContainer>& entries, const std::string& name, std::string& id);
+    static bool TryGetId(const std::vector<GameServicesDataContainer>& entries, const std::string& name,
+                         std::string& id);
     bool TryGetAchievement(const std::string& name, std::string& id) const { return TryGetId(achievements, name, id); }
     bool TryGetLeaderboard(const std::string& name, std::string& id) const { return TryGetId(leaderboards, name, id); }
 

@@ -64,12 +64,16 @@ void AndroidPermissionsProxy::OnAnswer(const std::string& permission, Permission
 // ---- service ----
 
 AndroidNativePermissionsService::~AndroidNativePermissionsService() {
-    if (nativeProxy) nativeProxy->PermissionRequestCompleted.Remove(this, &AndroidNativePermissionsService::OnPermissionRequestCompleted);
+    if (nativeProxy)
+        nativeProxy->PermissionRequestCompleted.Remove(this,
+                                                       &AndroidNativePermissionsService::OnPermissionRequestCompleted);
 }
 
 void AndroidNativePermissionsService::Initialize() {
     auto proxy = AndroidPermissionsProxy::Create();
-    if (nativeProxy) nativeProxy->PermissionRequestCompleted.Remove(this, &AndroidNativePermissionsService::OnPermissionRequestCompleted);
+    if (nativeProxy)
+        nativeProxy->PermissionRequestCompleted.Remove(this,
+                                                       &AndroidNativePermissionsService::OnPermissionRequestCompleted);
     nativeProxy = std::move(proxy);
     nativeProxy->PermissionRequestCompleted.Add(this, &AndroidNativePermissionsService::OnPermissionRequestCompleted);
     isInitialized = true;

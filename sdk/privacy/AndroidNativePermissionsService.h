@@ -45,7 +45,9 @@ public:
     void Initialize() override;
     void Deinitialize() override {}
 
-    ::Engine::Event<const NativePermission&>& PermissionRequestCompleted() override { return permissionRequestCompleted; }
+    ::Engine::Event<const NativePermission&>& PermissionRequestCompleted() override {
+        return permissionRequestCompleted;
+    }
     bool IsPermissionGranted(const std::string& permissionName) const override;
     void RequestRuntimePermission(const std::string& permission) override;
 

@@ -20,7 +20,8 @@ std::shared_ptr<AndroidRateMeProxy> AndroidRateMeProxy::Create() {
 }
 
 AndroidRateMeService::AndroidRateMeService()
-    : rateMeJava(std::make_unique<::Engine::Android::JavaClass>(RateMeJavaClass)), rateMeProxy(AndroidRateMeProxy::Create()) {}
+    : rateMeJava(std::make_unique<::Engine::Android::JavaClass>(RateMeJavaClass)),
+      rateMeProxy(AndroidRateMeProxy::Create()) {}
 
 void AndroidRateMeService::LaunchReviewFlow() { Launch(); }
 

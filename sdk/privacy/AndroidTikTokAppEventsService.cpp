@@ -23,13 +23,16 @@ std::shared_ptr<AndroidTikTokEventsProxy> AndroidTikTokEventsProxy::Create() {
     made->listener = std::make_shared<::Engine::Android::JavaProxy>(ListenerInterface);
     const std::weak_ptr<AndroidTikTokEventsProxy> weak = made;
     made->listener->Implement("OnSDKInitializeSucceeded", [weak](const std::vector<JavaValue>&) {
-        Privacy::OnMainThreadWhileAlive(weak, [](AndroidTikTokEventsProxy& proxy) { proxy.SDKInitializationSucceeded.Raise(); });
+        Privacy::OnMainThreadWhileAlive(
+            weak, [](AndroidTikTokEventsProxy& proxy) { proxy.SDKInitializationSucceeded.Raise(); });
         return JavaValue();
     });
     made->listener->Implement("OnSDKInitializeFailed", [weak](const std::vector<JavaValue>& args) {
         const int code = args.size() > 0 ? args[0].AsInt() : 0;
         std::string message = args.size() > 1 ? args[1].AsString() : std::string();
-        Privacy::OnMainThreadWhileAlive(weak, [code, message](AndroidTikTokEventsProxy& proxy) { proxy.SDKInitializationFailed.Raise(code, message); });
+        Privacy::OnMainThreadWhileAlive(weak, [code, message](AndroidTikTokEventsProxy& proxy) {
+            proxy.SDKInitializationFailed.Raise(code, message);
+        });
         return JavaValue();
     });
     return made;
@@ -56,7 +59,8 @@ void TikTokEventTrackerBridge::TrackStandardEvent(const std::string& eventName, 
 // ---- service ----
 
 AndroidTikTokAppEventsService::AndroidTikTokAppEventsService()
-    : proxy(AndroidTikTokEventsProxy::Create()), sdkManager(std::make_unique<JavaClass>(SdkManagerJavaClass)),
+    : proxy(AndroidTikTokEventsProxy::Create()),
+      sdkManager(std::make_unique<JavaClass>(SdkManagerJavaClass)),
       eventTracker(std::make_unique<TikTokEventTrackerBridge>()) {}
 
 AndroidTikTokAppEventsService::~AndroidTikTokAppEventsService() { UnsubscribeInitialization(); }
@@ -73,8 +77,9 @@ void AndroidTikTokAppEventsService::Guarded(const char* operation, Call&& call) 
 void AndroidTikTokAppEventsService::CreateTikTokConfig(const TikTokConfigData& config) {
     Log::InfoFormat("{0}::CreateTikTokConfig with enable debug: {1}", LogName(), config.enableDebugMode);
     Guarded("CreateTikTokConfig", [&] {
-        sdkManager->CallStatic("createTikTokConfig", {JavaValue(config.androidAccessToken), JavaValue(config.androidAppId),
-                                                      JavaValue(config.androidTiktokAppId), JavaValue(config.enableDebugMode)});
+        sdkManager->CallStatic("createTikTokConfig",
+                               {JavaValue(config.androidAccessToken), JavaValue(config.androidAppId),
+                                JavaValue(config.androidTiktokAppId), JavaValue(config.enableDebugMode)});
     });
 }
 
@@ -178,10 +183,12 @@ void TikTokAppEventsFoldout::FillContent(TesterGUI::IElementFactory& factory) {
         },
         500, true);
     AddButton(factory, "Track Custom Event (1 param)", [] {
-        if (const auto current = Core::GetService<ITikTokAppEventsService>()) current->TrackCustomEvent("CustomEventName");
+        if (const auto current = Core::GetService<ITikTokAppEventsService>())
+            current->TrackCustomEvent("CustomEventName");
     });
     AddButton(factory, "Track Custom Event (2 params)", [] {
-        if (const auto current = Core::GetService<ITikTokAppEventsService>()) current->TrackCustomEvent("CustomEventName", "EventId123");
+        if (const auto current = Core::GetService<ITikTokAppEventsService>())
+            current->TrackCustomEvent("CustomEventName", "EventId123");
     });
     AddButton(factory, "Track Custom Event (3 params)", [] {
         const TikTokEventParameters parameters{{"key1", "value1"}, {"key2", "value2"}};
@@ -190,7 +197,8 @@ void TikTokAppEventsFoldout::FillContent(TesterGUI::IElementFactory& factory) {
     });
     const std::string standardName = ToString(TikTokStandardEventName::START_TRIAL);
     AddButton(factory, "Track Standard Event (1 param) (" + standardName + ")", [] {
-        if (const auto current = Core::GetService<ITikTokAppEventsService>()) current->TrackStandardEvent(TikTokStandardEventName::START_TRIAL);
+        if (const auto current = Core::GetService<ITikTokAppEventsService>())
+            current->TrackStandardEvent(TikTokStandardEventName::START_TRIAL);
     });
     AddButton(factory, "Track Standard Event (2 params) (" + standardName + ")", [] {
         if (const auto current = Core::GetService<ITikTokAppEventsService>())

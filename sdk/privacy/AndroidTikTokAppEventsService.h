@@ -33,7 +33,8 @@ public:
 
     TikTokEventTrackerBridge() : tracker(JavaClassName) {}
     // Parameters travel as a java.util.HashMap, released after the call; none is null, not an empty map.
-    void TrackCustomEvent(const std::string& eventName, const std::string* eventId, const TikTokEventParameters* parameters) const;
+    void TrackCustomEvent(const std::string& eventName, const std::string* eventId,
+                          const TikTokEventParameters* parameters) const;
     void TrackStandardEvent(const std::string& eventName, const std::string* eventId) const;
 
 private:
@@ -50,7 +51,8 @@ public:
 
     void TrackCustomEvent(const std::string& eventName) override;
     void TrackCustomEvent(const std::string& eventName, const std::string& eventId) override;
-    void TrackCustomEvent(const std::string& eventName, const std::string& eventId, const TikTokEventParameters* parameters) override;
+    void TrackCustomEvent(const std::string& eventName, const std::string& eventId,
+                          const TikTokEventParameters* parameters) override;
     void TrackStandardEvent(TikTokStandardEventName eventName) override;
     void TrackStandardEvent(TikTokStandardEventName eventName, const std::string& eventId) override;
 

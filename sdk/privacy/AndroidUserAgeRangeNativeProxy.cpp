@@ -36,16 +36,18 @@ std::shared_ptr<::Engine::Android::JavaProxy> MakeListener() {
 
 }  // namespace
 
-void AndroidUserAgeRangeNativeProxy::CheckAgeRange(std::int32_t requiredAge, UserAgeRangeNativeProxyWrapper::Callback callback) {
+void AndroidUserAgeRangeNativeProxy::CheckAgeRange(std::int32_t requiredAge,
+                                                   UserAgeRangeNativeProxyWrapper::Callback callback) {
     StoredCallback() = std::move(callback);
     ::Engine::Android::JavaClass manager(ManagerClass);
     manager.CallStatic("getAgeSignal", {requiredAge, JavaValue(MakeListener())});
     manager.Dispose();
 }
 
-void AndroidUserAgeRangeNativeProxy::OnUserAgeRangeCallback(const std::string& ageRangeStatus, const std::string& reason) {
-    Log::InfoFormat("{0}::{1} AgeRangeStatus: {2}, Reason: {3}", "AndroidUserAgeRangeNativeProxy", "OnUserAgeRangeCallback",
-                    ageRangeStatus, reason);
+void AndroidUserAgeRangeNativeProxy::OnUserAgeRangeCallback(const std::string& ageRangeStatus,
+                                                            const std::string& reason) {
+    Log::InfoFormat("{0}::{1} AgeRangeStatus: {2}, Reason: {3}", "AndroidUserAgeRangeNativeProxy",
+                    "OnUserAgeRangeCallback", ageRangeStatus, reason);
     UserAgeRangeAnalytics::LogAgeComplianceResult(ageRangeStatus, reason);
     if (const auto callback = StoredCallback()) callback(UserAgeRangeResult(ageRangeStatus));
 }

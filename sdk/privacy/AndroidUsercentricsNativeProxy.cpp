@@ -25,10 +25,13 @@ constexpr const char* UnreadableAnswerError = "Can't deserialize as object";
 
 // A failure without a text would read as a success: it keeps a text of its own.
 std::string FailureText(const std::string& message, const char* what) {
-    return message.empty() ? std::string("Usercentrics reported a failure of ") + what + " without a message." : message;
+    return message.empty() ? std::string("Usercentrics reported a failure of ") + what + " without a message."
+                           : message;
 }
 
-std::shared_ptr<UsercentricsConfigNode> Node() { return ReadConfigNode<UsercentricsConfigNode>(UsercentricsConfigNode::ConfigKey); }
+std::shared_ptr<UsercentricsConfigNode> Node() {
+    return ReadConfigNode<UsercentricsConfigNode>(UsercentricsConfigNode::ConfigKey);
+}
 
 }  // namespace
 
@@ -60,8 +63,9 @@ void AndroidUsercentricsNativeProxy::Callbacks::OnResponseFailed(const std::stri
 }
 
 void AndroidUsercentricsNativeProxy::Callbacks::OnGetLocalizationSucceeded(const std::string& countryCode,
-                                                                          const std::string& regionCode) const {
-    Log::InfoFormat("{0}::{1} Country Code: {2}, Region Code: {3}", ProxyName, "OnGetLocalizationSucceeded", countryCode, regionCode);
+                                                                           const std::string& regionCode) const {
+    Log::InfoFormat("{0}::{1} Country Code: {2}, Region Code: {3}", ProxyName, "OnGetLocalizationSucceeded",
+                    countryCode, regionCode);
     if (location) location(UsercentricsLocalizationResult(countryCode, regionCode));
 }
 
@@ -84,7 +88,8 @@ AndroidUsercentricsNativeProxy::Listener AndroidUsercentricsNativeProxy::Current
     });
     proxy->Implement("ResponseFailed", [target](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("ResponseFailed", args, {JavaKind::String});
-        ThreadUtility::ExecuteOnMainThread([target, message = args[0].AsString()] { target->OnResponseFailed(message); });
+        ThreadUtility::ExecuteOnMainThread(
+            [target, message = args[0].AsString()] { target->OnResponseFailed(message); });
         return JavaValue();
     });
     proxy->Implement("GetLocalizationSucceeded", [target](const std::vector<JavaValue>& args) {
@@ -96,7 +101,8 @@ AndroidUsercentricsNativeProxy::Listener AndroidUsercentricsNativeProxy::Current
     });
     proxy->Implement("GetLocalizationFailed", [target](const std::vector<JavaValue>& args) {
         ::Engine::Android::ExpectArguments("GetLocalizationFailed", args, {JavaKind::String});
-        ThreadUtility::ExecuteOnMainThread([target, message = args[0].AsString()] { target->OnGetLocalizationFailed(message); });
+        ThreadUtility::ExecuteOnMainThread(
+            [target, message = args[0].AsString()] { target->OnGetLocalizationFailed(message); });
         return JavaValue();
     });
     listener = proxy;
@@ -110,7 +116,9 @@ JavaValue AndroidUsercentricsNativeProxy::CallPlatform(const std::string& method
     ::Engine::Android::JavaClass platformClass(PlatformClass);
     const auto platform = platformClass.CallStaticObject("getInstance");
     platformClass.Dispose();
-    if (platform.IsNull()) throw ::Engine::Android::JavaException("java.lang.NullPointerException", std::string(PlatformClass) + ".getInstance() gave null");
+    if (platform.IsNull())
+        throw ::Engine::Android::JavaException("java.lang.NullPointerException",
+                                               std::string(PlatformClass) + ".getInstance() gave null");
     return platform.Call(method, args);
 }
 
@@ -119,8 +127,8 @@ void AndroidUsercentricsNativeProxy::ShowFirstLayerIfNeeded(UsercentricsNativePr
     const auto current = CurrentListener();
     current.callbacks->show = std::move(callback);
     const auto node = Node();
-    CallPlatform("showFirstLayerIfNeeded", {JavaValue(current.proxy), node->shouldPauseEngine, static_cast<std::int32_t>(node->popupLayout),
-                                            node->forcePopupDisplay});
+    CallPlatform("showFirstLayerIfNeeded", {JavaValue(current.proxy), node->shouldPauseEngine,
+                                            static_cast<std::int32_t>(node->popupLayout), node->forcePopupDisplay});
 }
 
 void AndroidUsercentricsNativeProxy::ShowSecondLayer(UsercentricsNativeProxyWrapper::ConsentCallback callback) {
@@ -130,7 +138,8 @@ void AndroidUsercentricsNativeProxy::ShowSecondLayer(UsercentricsNativeProxyWrap
     CallPlatform("showSecondLayer", {JavaValue(current.proxy), Node()->shouldPauseEngine});
 }
 
-void AndroidUsercentricsNativeProxy::CheckCountryAndRegion(UsercentricsNativeProxyWrapper::LocalizationCallback callback) {
+void AndroidUsercentricsNativeProxy::CheckCountryAndRegion(
+    UsercentricsNativeProxyWrapper::LocalizationCallback callback) {
     Log::InfoFormat("{0}::{1}", ProxyName, "CheckCountryAndRegion");
     const auto current = CurrentListener();
     current.callbacks->location = std::move(callback);

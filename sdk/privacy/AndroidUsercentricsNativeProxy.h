@@ -18,7 +18,8 @@ namespace Vantorin::Privacy::Usercentrics::Android {
 class AndroidUsercentricsNativeProxy {
 public:
     static constexpr const char* PlatformClass = "com.vantorin.privacy.usercentrics.CoreUsercentrics";
-    static constexpr const char* ListenerInterface = "com.vantorin.privacy.usercentrics.engineproxy.EngineProxyListener";
+    static constexpr const char* ListenerInterface =
+        "com.vantorin.privacy.usercentrics.engineproxy.EngineProxyListener";
 
     void ShowFirstLayerIfNeeded(UsercentricsNativeProxyWrapper::ConsentCallback callback);
     void ShowSecondLayer(UsercentricsNativeProxyWrapper::ConsentCallback callback);
@@ -45,7 +46,8 @@ private:
     // The listener the platform still holds, or a new one.
     Listener CurrentListener();
     // Calls a method of the platform object.
-    static ::Engine::Android::JavaValue CallPlatform(const std::string& method, const std::vector<::Engine::Android::JavaValue>& args);
+    static ::Engine::Android::JavaValue CallPlatform(const std::string& method,
+                                                     const std::vector<::Engine::Android::JavaValue>& args);
 
     std::weak_ptr<::Engine::Android::JavaProxy> listener;
     std::weak_ptr<Callbacks> callbacks;

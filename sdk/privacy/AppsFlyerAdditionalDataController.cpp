@@ -29,20 +29,20 @@ struct AppsFlyerAdditionalDataController::Request {
 void AppsFlyerAdditionalDataController::CreateDataSources() {
     if (attributionDataSources) return;
     attributionDataSources = std::make_shared<std::vector<Source>>();
-    const auto types =
-        Utility::ReflectionUtility::GetInheritingTypes(::Engine::TypeRegistry::Instance().Of<IAttributionAdditionalDataSource>());
+    const auto types = Utility::ReflectionUtility::GetInheritingTypes(
+        ::Engine::TypeRegistry::Instance().Of<IAttributionAdditionalDataSource>());
     for (const auto& type : types) {
         std::shared_ptr<IAttributionAdditionalDataSource> made;
         try {
             made = Utility::ReflectionUtility::CreateInstance<IAttributionAdditionalDataSource>(type);
         } catch (const std::exception& e) {
             // One broken source must not keep the attribution start waiting for good.
-            Log::ErrorFormat("{0} :: {1} :: Failed to create additional data source '{2}'. Skipping it. error={3}", ClassName,
-                             "CreateDataSources", type->Name(), std::string(e.what()));
+            Log::ErrorFormat("{0} :: {1} :: Failed to create additional data source '{2}'. Skipping it. error={3}",
+                             ClassName, "CreateDataSources", type->Name(), std::string(e.what()));
             continue;
         } catch (...) {
-            Log::ErrorFormat("{0} :: {1} :: Failed to create additional data source '{2}'. Skipping it. error={3}", ClassName,
-                             "CreateDataSources", type->Name(), std::string("unknown error"));
+            Log::ErrorFormat("{0} :: {1} :: Failed to create additional data source '{2}'. Skipping it. error={3}",
+                             ClassName, "CreateDataSources", type->Name(), std::string("unknown error"));
             continue;
         }
         if (made && made->Enabled()) attributionDataSources->push_back(Source{std::move(made), type->Name()});
@@ -66,12 +66,14 @@ void AppsFlyerAdditionalDataController::GetAdditionalData(Callback callback) {
         try {
             source.source->Initialize();
         } catch (const std::exception& e) {
-            Log::ErrorFormat("Exception when getting additional data from data source '{0}':'{1}'", source.typeName, std::string(e.what()));
+            Log::ErrorFormat("Exception when getting additional data from data source '{0}':'{1}'", source.typeName,
+                             std::string(e.what()));
             continue;
         }
         if (timeoutSeconds > 0 && dynamic_cast<IAttributionAdditionalDataSourceWithTimeout*>(source.source.get())) {
             if (!sharedTimeout) sharedTimeout = ::Engine::Tasks::Delay(timeoutSeconds, true);
-            Log::InfoFormat("{0} :: {1} will time out after '{2}' for '{3}", ClassName, "GetAdditionalData", timeoutSeconds, source.typeName);
+            Log::InfoFormat("{0} :: {1} will time out after '{2}' for '{3}", ClassName, "GetAdditionalData",
+                            timeoutSeconds, source.typeName);
             requests.push_back(TimeoutRequest(request, source, sharedTimeout));
         } else {
             requests.push_back(PlainRequest(request, source));
@@ -87,18 +89,22 @@ void AppsFlyerAdditionalDataController::GetAdditionalData(Callback callback) {
         Log::InfoFormat("{0} additional data retrieved successfully from '{1}'", ClassName, source.typeName);
         ApplySourceAdditionalData(*request, data);
     } catch (const std::exception& e) {
-        Log::ErrorFormat("Exception when getting additional data from data source '{0}':'{1}'", source.typeName, std::string(e.what()));
+        Log::ErrorFormat("Exception when getting additional data from data source '{0}':'{1}'", source.typeName,
+                         std::string(e.what()));
     } catch (...) {
-        Log::ErrorFormat("Exception when getting additional data from data source '{0}':'{1}'", source.typeName, std::string("unknown error"));
+        Log::ErrorFormat("Exception when getting additional data from data source '{0}':'{1}'", source.typeName,
+                         std::string("unknown error"));
     }
 }
 
-::Engine::Task<> AppsFlyerAdditionalDataController::TimeoutRequest(std::shared_ptr<Request> request, Source source, ::Engine::Task<> timeout) {
+::Engine::Task<> AppsFlyerAdditionalDataController::TimeoutRequest(std::shared_ptr<Request> request, Source source,
+                                                                   ::Engine::Task<> timeout) {
     ::Engine::Task<AdditionalData> asked;
     try {
         asked = source.source->GetAdditionalDataAsync();
     } catch (const std::exception& e) {
-        Log::ErrorFormat("Exception when getting additional data from data source '{0}':'{1}'", source.typeName, std::string(e.what()));
+        Log::ErrorFormat("Exception when getting additional data from data source '{0}':'{1}'", source.typeName,
+                         std::string(e.what()));
     }
     if (asked.IsValid() && !asked.IsCompleted()) {
         const std::vector<::Engine::Task<>> either{::Engine::Task<>(asked), timeout};
@@ -114,18 +120,22 @@ void AppsFlyerAdditionalDataController::GetAdditionalData(Callback callback) {
     try {
         ApplySourceAdditionalData(*request, withTimeout->GetAdditionalDataAfterTimeout());
     } catch (const std::exception& e) {
-        Log::ErrorFormat("Exception when getting additional data from data source '{0}':'{1}'", source.typeName, std::string(e.what()));
+        Log::ErrorFormat("Exception when getting additional data from data source '{0}':'{1}'", source.typeName,
+                         std::string(e.what()));
     }
     Log::WarningFormat("{0} additional data retrieval failed from '{1}' - timeout", ClassName, source.typeName);
 }
 
-::Engine::Task<> AppsFlyerAdditionalDataController::WaitForAll(std::shared_ptr<Request> request, std::vector<::Engine::Task<>> requests) {
+::Engine::Task<> AppsFlyerAdditionalDataController::WaitForAll(std::shared_ptr<Request> request,
+                                                               std::vector<::Engine::Task<>> requests) {
     try {
         co_await ::Engine::Tasks::WhenAll(requests);
     } catch (...) {
-        Log::ErrorFormat("Failed to fetch additional data from attribution data source: {0}. Calling callback with whatever data was "
-                         "successfully fetched",
-                         Privacy::ExceptionMessage(std::current_exception()));
+        Log::ErrorFormat(
+            "Failed to fetch additional data from attribution data source: {0}. Calling callback with whatever data "
+            "was "
+            "successfully fetched",
+            Privacy::ExceptionMessage(std::current_exception()));
     }
     RunCallback(request);
 }
@@ -134,8 +144,9 @@ void AppsFlyerAdditionalDataController::ApplySourceAdditionalData(Request& reque
     std::lock_guard lock(request.mutex);
     for (const auto& [key, value] : data) {
         if (request.data.emplace(key, value).second) continue;
-        Log::WarningFormat("{0} failed to add additional data key '{1}' with value '{2}' to dictionary because key was already added", ClassName,
-                           key, value);
+        Log::WarningFormat(
+            "{0} failed to add additional data key '{1}' with value '{2}' to dictionary because key was already added",
+            ClassName, key, value);
     }
 }
 
@@ -154,7 +165,8 @@ void AppsFlyerAdditionalDataController::RunCallback(const std::shared_ptr<Reques
         try {
             callback(data);
         } catch (const std::exception& e) {
-            Log::ErrorFormat("{0} exception while executing callback of {1}: {2}", ClassName, "GetAdditionalData", std::string(e.what()));
+            Log::ErrorFormat("{0} exception while executing callback of {1}: {2}", ClassName, "GetAdditionalData",
+                             std::string(e.what()));
             throw;
         }
     });

@@ -45,7 +45,8 @@ std::any ToAny(const PluginValue& value) {
 }
 }  // namespace
 
-AttributionData AppsFlyerAttributionDataController::ToAttributionData(const ::Engine::Services::PluginDictionary& dictionary) {
+AttributionData AppsFlyerAttributionDataController::ToAttributionData(
+    const ::Engine::Services::PluginDictionary& dictionary) {
     AttributionData data;
     for (const auto& [key, value] : dictionary) data.emplace(key, ToAny(value));
     return data;
@@ -56,10 +57,12 @@ void AppsFlyerAttributionDataController::OnConversionDataSuccess(const std::stri
     auto& process = Process();
     std::shared_ptr<const AttributionData> data;
     try {
-        data = std::make_shared<const AttributionData>(ToAttributionData(::Engine::Services::AppsFlyer::CallbackStringToDictionary(parsedConversionData)));
+        data = std::make_shared<const AttributionData>(
+            ToAttributionData(::Engine::Services::AppsFlyer::CallbackStringToDictionary(parsedConversionData)));
     } catch (const std::exception& e) {
         const std::string message = e.what();
-        Log::ErrorFormat("{0} :: {1} :: Exception while parsing conversion data={2}", ClassName, "OnConversionDataSuccess", message);
+        Log::ErrorFormat("{0} :: {1} :: Exception while parsing conversion data={2}", ClassName,
+                         "OnConversionDataSuccess", message);
         process.conversionData = nullptr;
         process.conversionDataStatus = ConversionStatus::Failed;
         ConversionDataFailed.Raise(message);
@@ -101,9 +104,13 @@ void AppsFlyerAttributionDataController::OnDeepLink(const ::Engine::Services::De
     }
 }
 
-std::shared_ptr<const AttributionData> AppsFlyerAttributionDataController::ConversionData() { return Process().conversionData; }
+std::shared_ptr<const AttributionData> AppsFlyerAttributionDataController::ConversionData() {
+    return Process().conversionData;
+}
 ConversionStatus AppsFlyerAttributionDataController::ConversionDataStatus() { return Process().conversionDataStatus; }
-std::shared_ptr<const AttributionData> AppsFlyerAttributionDataController::DeepLinkData() { return Process().deepLinkData; }
+std::shared_ptr<const AttributionData> AppsFlyerAttributionDataController::DeepLinkData() {
+    return Process().deepLinkData;
+}
 DeepLinkStatus AppsFlyerAttributionDataController::DeepLinkDataStatus() { return Process().deepLinkDataStatus; }
 
 void AppsFlyerAttributionDataController::ResetProcessStateForTests() { Process() = ProcessData{}; }

@@ -10,11 +10,11 @@ void AppsFlyerConfigNode::OnWillSerialize() { MigrateCustomerUserIdSourceIfNeede
 
 void AppsFlyerConfigNode::MigrateCustomerUserIdSourceIfNeeded() const {
     if (customerUserIdSourceMigrationCompleted) return;
-    customerUserIdSource =
-        startRequiresCustomUserId ? AppsFlyerCustomerUserIdSource::DeveloperProvided : AppsFlyerCustomerUserIdSource::GameServices;
+    customerUserIdSource = startRequiresCustomUserId ? AppsFlyerCustomerUserIdSource::DeveloperProvided
+                                                     : AppsFlyerCustomerUserIdSource::GameServices;
     customerUserIdSourceMigrationCompleted = true;
-    Log::InfoFormat("{0} :: {1} :: Migrated legacy Customer User ID config fields to customerUserIdSource.", "AppsFlyerConfigNode",
-                    "MigrateCustomerUserIdSourceIfNeeded");
+    Log::InfoFormat("{0} :: {1} :: Migrated legacy Customer User ID config fields to customerUserIdSource.",
+                    "AppsFlyerConfigNode", "MigrateCustomerUserIdSourceIfNeeded");
 }
 
 bool AppsFlyerConfigNode::IsValid() const {

@@ -23,7 +23,8 @@ AppsFlyerCustomerUserIdController::~AppsFlyerCustomerUserIdController() {
     UnsubscribeLogIn();
 }
 
-void AppsFlyerCustomerUserIdController::Initialize(std::shared_ptr<AppsFlyerConfigNode> node, ResolvedCallback onCustomerUserIdResolved) {
+void AppsFlyerCustomerUserIdController::Initialize(std::shared_ptr<AppsFlyerConfigNode> node,
+                                                   ResolvedCallback onCustomerUserIdResolved) {
     CancelTimeout();
     UnsubscribeLogIn();
     gameServicesCustomerUserIdResolved = false;
@@ -40,16 +41,18 @@ void AppsFlyerCustomerUserIdController::Initialize(std::shared_ptr<AppsFlyerConf
             return;
         case AppsFlyerCustomerUserIdSource::GameServices: InitializeWithGameServicesCustomerUserId(); return;
     }
-    Log::ErrorFormat("{0} :: {1} :: Unknown Customer User ID source={2}. AppsFlyer will continue without Customer User ID.", ClassName,
-                     "InitializeWithConfiguredCustomerUserIdSource", static_cast<int>(configNode->customerUserIdSource));
+    Log::ErrorFormat(
+        "{0} :: {1} :: Unknown Customer User ID source={2}. AppsFlyer will continue without Customer User ID.",
+        ClassName, "InitializeWithConfiguredCustomerUserIdSource", static_cast<int>(configNode->customerUserIdSource));
     if (customerUserIdResolvedCallback) customerUserIdResolvedCallback(std::nullopt);
 }
 
 void AppsFlyerCustomerUserIdController::InitializeWithGameServicesCustomerUserId() {
     const auto gameServices = gameServicesService.lock();
     if (!gameServices) {
-        Log::InfoFormat("{0} :: {1} :: Game Services Service is not available. AppsFlyer will continue without Customer User ID.", ClassName,
-                        "InitializeWithGameServicesCustomerUserId");
+        Log::InfoFormat(
+            "{0} :: {1} :: Game Services Service is not available. AppsFlyer will continue without Customer User ID.",
+            ClassName, "InitializeWithGameServicesCustomerUserId");
         if (customerUserIdResolvedCallback) customerUserIdResolvedCallback(std::nullopt);
         return;
     }
@@ -65,8 +68,10 @@ void AppsFlyerCustomerUserIdController::InitializeWithGameServicesCustomerUserId
 void AppsFlyerCustomerUserIdController::StartGameServicesCustomerUserIdTimeout() {
     const auto host = hostService.lock();
     if (!host) {
-        Log::ErrorFormat("{0} :: {1} :: EngineBehaviour Host Service is not available. AppsFlyer will continue without Customer User ID.",
-                         ClassName, "StartGameServicesCustomerUserIdTimeout");
+        Log::ErrorFormat(
+            "{0} :: {1} :: EngineBehaviour Host Service is not available. AppsFlyer will continue without Customer "
+            "User ID.",
+            ClassName, "StartGameServicesCustomerUserIdTimeout");
         ResolveGameServicesCustomerUserId(std::nullopt, false);
         return;
     }
@@ -87,20 +92,22 @@ void AppsFlyerCustomerUserIdController::CancelTimeout() {
 
 void AppsFlyerCustomerUserIdController::UnsubscribeLogIn() {
     if (const auto gameServices = gameServicesService.lock()) {
-        gameServices->LogInSuccessful().Remove(this, &AppsFlyerCustomerUserIdController::GameServicesServiceOnLogInSuccessful);
+        gameServices->LogInSuccessful().Remove(
+            this, &AppsFlyerCustomerUserIdController::GameServicesServiceOnLogInSuccessful);
         gameServices->LogInFailed().Remove(this, &AppsFlyerCustomerUserIdController::GameServicesServiceOnLogInFailed);
     }
 }
 
 void AppsFlyerCustomerUserIdController::GameServicesServiceOnLogInSuccessful() {
     if (gameServicesCustomerUserIdResolved) {
-        Log::InfoFormat("{0} :: {1} :: Game Services login succeeded after AppsFlyer initialization. Ignoring.", ClassName,
-                        "GameServicesServiceOnLogInSuccessful");
+        Log::InfoFormat("{0} :: {1} :: Game Services login succeeded after AppsFlyer initialization. Ignoring.",
+                        ClassName, "GameServicesServiceOnLogInSuccessful");
         return;
     }
     Log::InfoFormat("{0} :: {1}", ClassName, "GameServicesServiceOnLogInSuccessful");
     const auto gameServices = gameServicesService.lock();
-    ResolveGameServicesCustomerUserId(gameServices ? std::optional<std::string>(gameServices->PlayerID()) : std::nullopt, true);
+    ResolveGameServicesCustomerUserId(
+        gameServices ? std::optional<std::string>(gameServices->PlayerID()) : std::nullopt, true);
 }
 
 void AppsFlyerCustomerUserIdController::GameServicesServiceOnLogInFailed() {
@@ -109,40 +116,46 @@ void AppsFlyerCustomerUserIdController::GameServicesServiceOnLogInFailed() {
                         "GameServicesServiceOnLogInFailed");
         return;
     }
-    Log::InfoFormat("{0} :: {1} :: Game Services login failed. AppsFlyer will continue without Customer User ID.", ClassName,
-                    "GameServicesServiceOnLogInFailed");
+    Log::InfoFormat("{0} :: {1} :: Game Services login failed. AppsFlyer will continue without Customer User ID.",
+                    ClassName, "GameServicesServiceOnLogInFailed");
     ResolveGameServicesCustomerUserId(std::nullopt, false);
 }
 
 void AppsFlyerCustomerUserIdController::OnGameServicesCustomerUserIdTimeout() {
     if (gameServicesCustomerUserIdResolved) return;
     gameServicesCustomerUserIdTimeoutCallback = {};
-    Log::InfoFormat("{0} :: {1} :: Timed out waiting for Game Services Customer User ID. AppsFlyer will continue without Customer User ID. "
-                    "timeoutSeconds={2}",
-                    ClassName, "OnGameServicesCustomerUserIdTimeout", GameServicesCustomerUserIdTimeoutSeconds);
+    Log::InfoFormat(
+        "{0} :: {1} :: Timed out waiting for Game Services Customer User ID. AppsFlyer will continue without Customer "
+        "User ID. "
+        "timeoutSeconds={2}",
+        ClassName, "OnGameServicesCustomerUserIdTimeout", GameServicesCustomerUserIdTimeoutSeconds);
     ResolveGameServicesCustomerUserId(std::nullopt, false);
 }
 
-void AppsFlyerCustomerUserIdController::ResolveGameServicesCustomerUserId(const std::optional<std::string>& id, bool logMissingPlayerId) {
+void AppsFlyerCustomerUserIdController::ResolveGameServicesCustomerUserId(const std::optional<std::string>& id,
+                                                                          bool logMissingPlayerId) {
     gameServicesCustomerUserIdResolved = true;
     CancelTimeout();
     if (logMissingPlayerId && (!id || id->empty()))
-        Log::WarningFormat("{0} :: {1} :: Game Services Player ID is null or empty. AppsFlyer will continue without Customer User ID.",
-                           ClassName, "ResolveGameServicesCustomerUserId");
+        Log::WarningFormat(
+            "{0} :: {1} :: Game Services Player ID is null or empty. AppsFlyer will continue without Customer User ID.",
+            ClassName, "ResolveGameServicesCustomerUserId");
     if (customerUserIdResolvedCallback) customerUserIdResolvedCallback(id);
 }
 
-void AppsFlyerCustomerUserIdController::SetCustomUserId(const std::string& customUserId, bool appsFlyerIsStartingOrStarted) {
+void AppsFlyerCustomerUserIdController::SetCustomUserId(const std::string& customUserId,
+                                                        bool appsFlyerIsStartingOrStarted) {
     if (!configNode) {
         Log::ErrorFormat("{0} :: {1} :: AppsFlyer Config Node is not initialized yet.", ClassName, "SetCustomUserId");
         return;
     }
     if (configNode->customerUserIdSource != AppsFlyerCustomerUserIdSource::DeveloperProvided) {
         const char* name = SourceName(configNode->customerUserIdSource);
-        Log::ErrorFormat("{0} :: {1} :: SetCustomUserId should only be used when Customer User ID source is DeveloperProvided. "
-                         "configuredSource={2}",
-                         ClassName, "SetCustomUserId",
-                         name ? std::string(name) : std::to_string(static_cast<int>(configNode->customerUserIdSource)));
+        Log::ErrorFormat(
+            "{0} :: {1} :: SetCustomUserId should only be used when Customer User ID source is DeveloperProvided. "
+            "configuredSource={2}",
+            ClassName, "SetCustomUserId",
+            name ? std::string(name) : std::to_string(static_cast<int>(configNode->customerUserIdSource)));
         return;
     }
     if (customUserId.empty()) {
@@ -150,8 +163,8 @@ void AppsFlyerCustomerUserIdController::SetCustomUserId(const std::string& custo
         return;
     }
     if (appsFlyerIsStartingOrStarted) {
-        Log::ErrorFormat("{0} :: {1} :: AppsFlyer is already starting or started. Custom User ID will not be updated.", ClassName,
-                         "SetCustomUserId");
+        Log::ErrorFormat("{0} :: {1} :: AppsFlyer is already starting or started. Custom User ID will not be updated.",
+                         ClassName, "SetCustomUserId");
         return;
     }
     if (customerUserIdResolvedCallback) customerUserIdResolvedCallback(customUserId);

@@ -45,7 +45,8 @@ private:
     Vantorin::Engine::DelayedCallback gameServicesCustomerUserIdTimeoutCallback;
     ResolvedCallback customerUserIdResolvedCallback;
     // What the pending time-out reaches: emptied with the controller.
-    std::shared_ptr<AppsFlyerCustomerUserIdController*> alive = std::make_shared<AppsFlyerCustomerUserIdController*>(this);
+    std::shared_ptr<AppsFlyerCustomerUserIdController*> alive =
+        std::make_shared<AppsFlyerCustomerUserIdController*>(this);
 };
 
 }  // namespace Vantorin::Attribution::AppsFlyer

@@ -35,7 +35,9 @@ ProcessState& Process() {
     return state;
 }
 
-void Info(const char* method, const std::string& text) { Log::InfoFormat("{0} :: {1} :: {2}", ClassName, method, text); }
+void Info(const char* method, const std::string& text) {
+    Log::InfoFormat("{0} :: {1} :: {2}", ClassName, method, text);
+}
 
 ConsentStatus FirstStatus(const Privacy::IConsentService& consent, ConsentType type) {
     const auto records = consent.GetConsents(type);
@@ -73,12 +75,14 @@ bool AppsFlyerSdkLifecycleController::Cancelled(const Weak& weak, int gen) {
 
 void AppsFlyerSdkLifecycleController::Initialize(std::shared_ptr<AppsFlyerConfigNode> node,
                                                  std::shared_ptr<AppsFlyerAdditionalDataController> additionalData,
-                                                 TextCallback onConversionDataSuccess, TextCallback onConversionDataFail,
-                                                 DeepLinkCallback onDeepLink, AdditionalDataCallback onSetAdditionalData,
+                                                 TextCallback onConversionDataSuccess,
+                                                 TextCallback onConversionDataFail, DeepLinkCallback onDeepLink,
+                                                 AdditionalDataCallback onSetAdditionalData,
                                                  std::function<void()> onSetUserInviteAttribution,
                                                  std::function<void()> onAttributionProviderStarted) {
     configNode = node ? std::move(node) : std::make_shared<AppsFlyerConfigNode>();
-    additionalDataController = additionalData ? std::move(additionalData) : std::make_shared<AppsFlyerAdditionalDataController>();
+    additionalDataController =
+        additionalData ? std::move(additionalData) : std::make_shared<AppsFlyerAdditionalDataController>();
     conversionDataSuccessCallback = std::move(onConversionDataSuccess);
     conversionDataFailCallback = std::move(onConversionDataFail);
     deepLinkCallback = std::move(onDeepLink);
@@ -92,7 +96,8 @@ void AppsFlyerSdkLifecycleController::Initialize(std::shared_ptr<AppsFlyerConfig
 
 // ---- SDK initialisation ----
 
-bool AppsFlyerSdkLifecycleController::InitializeSdk(std::optional<std::string> customerUserId, std::function<void()> onSdkInitialized) {
+bool AppsFlyerSdkLifecycleController::InitializeSdk(std::optional<std::string> customerUserId,
+                                                    std::function<void()> onSdkInitialized) {
     if (appsFlyerInitialized) {
         Info("InitializeSdk", "AppsFlyer SDK is already initialized.");
         return false;
@@ -111,10 +116,12 @@ bool AppsFlyerSdkLifecycleController::InitializeSdk(std::optional<std::string> c
     const Weak weak = weak_from_this();
     subscribedListener = listener;
     conversionSuccessToken = listener->ConversionDataSuccess.Add([weak](const std::string& data) {
-        if (const auto self = weak.lock(); self && self->conversionDataSuccessCallback) self->conversionDataSuccessCallback(data);
+        if (const auto self = weak.lock(); self && self->conversionDataSuccessCallback)
+            self->conversionDataSuccessCallback(data);
     });
     conversionFailToken = listener->ConversionDataFail.Add([weak](const std::string& error) {
-        if (const auto self = weak.lock(); self && self->conversionDataFailCallback) self->conversionDataFailCallback(error);
+        if (const auto self = weak.lock(); self && self->conversionDataFailCallback)
+            self->conversionDataFailCallback(error);
     });
     deepLinkToken = listener->DeepLinkReceived.Add([weak](const ::Engine::Services::DeepLinkEventsArgs& args) {
         if (const auto self = weak.lock(); self && self->deepLinkCallback) self->deepLinkCallback(args);
@@ -124,7 +131,8 @@ bool AppsFlyerSdkLifecycleController::InitializeSdk(std::optional<std::string> c
     return true;
 }
 
-::Engine::Task<> AppsFlyerSdkLifecycleController::InitializationSequence(Weak weak, int gen, std::optional<std::string> customerUserId,
+::Engine::Task<> AppsFlyerSdkLifecycleController::InitializationSequence(Weak weak, int gen,
+                                                                         std::optional<std::string> customerUserId,
                                                                          std::function<void()> onSdkInitialized) {
     try {
         std::string devKey, appId;
@@ -132,7 +140,8 @@ bool AppsFlyerSdkLifecycleController::InitializeSdk(std::optional<std::string> c
         if (const auto self = weak.lock()) {
             devKey = self->configNode->devKey;
             debugMode = self->configNode->debugMode;
-            if (const auto metadata = self->applicationMetadataService.lock()) appId = metadata->StoreApplicationIdentifier();
+            if (const auto metadata = self->applicationMetadataService.lock())
+                appId = metadata->StoreApplicationIdentifier();
         }
         const ::Engine::Ref<AppsFlyerListener> listener = Process().appsFlyerListener;
         co_await AppsFlyer::init(devKey, appId, listener.get());
@@ -153,7 +162,8 @@ bool AppsFlyerSdkLifecycleController::InitializeSdk(std::optional<std::string> c
         co_await AppsFlyer::registerConversionListener(std::move(success), std::move(fail));
         co_await AppsFlyer::registerDeepLinkListener(std::move(deepLink));
         if (!customerUserId || customerUserId->empty())
-            Info("SetCustomerUserIdIfAvailable", "Customer User ID is not available. AppsFlyer will continue without Customer User ID.");
+            Info("SetCustomerUserIdIfAvailable",
+                 "Customer User ID is not available. AppsFlyer will continue without Customer User ID.");
         else
             co_await AppsFlyer::setCustomerUserId(*customerUserId);
         co_await AppsFlyer::enableDebug(debugMode);
@@ -168,7 +178,8 @@ bool AppsFlyerSdkLifecycleController::InitializeSdk(std::optional<std::string> c
         const std::string message = Privacy::ExceptionMessage(std::current_exception());
         // A later InitializeSdk may try again.
         if (const auto self = weak.lock()) self->appsFlyerInitialized = false;
-        Log::ErrorFormat("{0} :: {1} :: Failed to initialize AppsFlyer SDK. error={2}", ClassName, "InitializeSdk", message);
+        Log::ErrorFormat("{0} :: {1} :: Failed to initialize AppsFlyer SDK. error={2}", ClassName, "InitializeSdk",
+                         message);
     }
 }
 
@@ -176,7 +187,8 @@ bool AppsFlyerSdkLifecycleController::InitializeSdk(std::optional<std::string> c
     const std::string uid = co_await AppsFlyer::getAppsFlyerUID();
     Process().uniqueDeviceId = uid;
     if (uid.empty())
-        Log::ErrorFormat("{0} :: {1} :: AppsFlyer UID is empty after AppsFlyer SDK lookup.", ClassName, "UpdateUniqueDeviceId");
+        Log::ErrorFormat("{0} :: {1} :: AppsFlyer UID is empty after AppsFlyer SDK lookup.", ClassName,
+                         "UpdateUniqueDeviceId");
     else
         Info("UpdateUniqueDeviceId", "AppsFlyer UID resolved.");
 }
@@ -238,16 +250,19 @@ bool AppsFlyerSdkLifecycleController::HasRequiredConsents() const {
     if (!consent || !consent->DidAskForConsent(ConsentType::Legal | ConsentType::AdvertisingIdentifier)) return false;
     const ConsentStatus status = FirstStatus(*consent, ConsentType::AdvertisingIdentifier);
     if (status == ConsentStatus::Unavailable)
-        Log::WarningFormat("{0} :: {1} :: Advertising ID Consent Status is Unavailable. Check Consent Service configuration as AppsFlyer "
-                           "requires Advertising Id consent to work properly.",
-                           ClassName, "HasRequiredConsents");
+        Log::WarningFormat(
+            "{0} :: {1} :: Advertising ID Consent Status is Unavailable. Check Consent Service configuration as "
+            "AppsFlyer "
+            "requires Advertising Id consent to work properly.",
+            ClassName, "HasRequiredConsents");
     return status != ConsentStatus::Unknown;
 }
 
 void AppsFlyerSdkLifecycleController::OnConsentChanged(ConsentType consentType) {
     Info("ConsentChanged", Privacy::ToString(consentType));
     const auto consent = consentService.lock();
-    if (consent && consentType == ConsentType::AgeCompliance && FirstStatus(*consent, ConsentType::AgeCompliance) == ConsentStatus::Denied) {
+    if (consent && consentType == ConsentType::AgeCompliance &&
+        FirstStatus(*consent, ConsentType::AgeCompliance) == ConsentStatus::Denied) {
         Info("ConsentChanged", "Age compliance denied, disable data sharing");
         AppsFlyer::setSharingFilterForPartners(std::vector<std::string>{"all"}).Forget();
     }
@@ -257,15 +272,18 @@ void AppsFlyerSdkLifecycleController::OnConsentChanged(ConsentType consentType) 
     StartAttributionProvider();
 }
 
-::Engine::Task<> AppsFlyerSdkLifecycleController::StartSequence(Weak weak, int gen, AttributionParameters additionalData) {
+::Engine::Task<> AppsFlyerSdkLifecycleController::StartSequence(Weak weak, int gen,
+                                                                AttributionParameters additionalData) {
     constexpr const char* method = "StartAttributionProvider";
     auto& process = Process();
     try {
         if (Cancelled(weak, gen)) {
             Info(method, "AppsFlyer start was cancelled.");
         } else {
-            if (const auto self = weak.lock(); self && self->setAdditionalDataCallback) self->setAdditionalDataCallback(additionalData);
-            if (const auto self = weak.lock(); self && self->setUserInviteAttributionCallback) self->setUserInviteAttributionCallback();
+            if (const auto self = weak.lock(); self && self->setAdditionalDataCallback)
+                self->setAdditionalDataCallback(additionalData);
+            if (const auto self = weak.lock(); self && self->setUserInviteAttributionCallback)
+                self->setUserInviteAttributionCallback();
             if (Cancelled(weak, gen)) {
                 Info(method, "AppsFlyer start was cancelled before native SDK start.");
             } else {
@@ -292,24 +310,29 @@ void AppsFlyerSdkLifecycleController::OnConsentChanged(ConsentType consentType) 
             if (wasInProgress) process.AppsFlyerNativeStartFinished.Raise();
         }
         Log::ErrorFormat("{0} :: {1} :: Failed to {2}. error={3}", ClassName, method,
-                         std::string(process.appsFlyerStarted ? "complete AppsFlyer attribution provider readiness" : "start AppsFlyer SDK"),
+                         std::string(process.appsFlyerStarted ? "complete AppsFlyer attribution provider readiness"
+                                                              : "start AppsFlyer SDK"),
                          message);
     }
     // A controller gone without Deinitialize leaves no generation that could still finish the start.
-    if (const auto self = weak.lock(); !self || self->startupGeneration == gen) process.attributionProviderStartInProgress = false;
+    if (const auto self = weak.lock(); !self || self->startupGeneration == gen)
+        process.attributionProviderStartInProgress = false;
 }
 
 void AppsFlyerSdkLifecycleController::WaitForAppsFlyerNativeStart() {
     if (waitingForAppsFlyerNativeStart) return;
     Info("WaitForAppsFlyerNativeStart", "Waiting for AppsFlyer native SDK start completion.");
-    Process().AppsFlyerNativeStartFinished.Add(this, &AppsFlyerSdkLifecycleController::ContinueAfterAppsFlyerNativeStartFinished);
+    Process().AppsFlyerNativeStartFinished.Add(
+        this, &AppsFlyerSdkLifecycleController::ContinueAfterAppsFlyerNativeStartFinished);
     waitingForAppsFlyerNativeStart = true;
 }
 
 void AppsFlyerSdkLifecycleController::ContinueAfterAppsFlyerNativeStartFinished() {
-    Process().AppsFlyerNativeStartFinished.Remove(this, &AppsFlyerSdkLifecycleController::ContinueAfterAppsFlyerNativeStartFinished);
+    Process().AppsFlyerNativeStartFinished.Remove(
+        this, &AppsFlyerSdkLifecycleController::ContinueAfterAppsFlyerNativeStartFinished);
     waitingForAppsFlyerNativeStart = false;
-    Info("ContinueAfterAppsFlyerNativeStartFinished", "AppsFlyer native SDK start finished. Continuing attribution provider start.");
+    Info("ContinueAfterAppsFlyerNativeStartFinished",
+         "AppsFlyer native SDK start finished. Continuing attribution provider start.");
     StartAttributionProvider();
 }
 
@@ -320,7 +343,8 @@ void AppsFlyerSdkLifecycleController::ContinueAfterAppsFlyerNativeStartFinished(
         Log::ErrorFormat("{0} :: {1} :: Failed to complete AppsFlyer attribution provider start. error={2}", ClassName,
                          "CompleteAttributionProviderStart", Privacy::ExceptionMessage(std::current_exception()));
     }
-    if (const auto self = weak.lock(); !self || self->startupGeneration == gen) Process().attributionProviderStartInProgress = false;
+    if (const auto self = weak.lock(); !self || self->startupGeneration == gen)
+        Process().attributionProviderStartInProgress = false;
 }
 
 ::Engine::Task<> AppsFlyerSdkLifecycleController::ResolveUniqueDeviceIdAndNotifyAsync(Weak weak, int gen) {
@@ -352,15 +376,16 @@ void AppsFlyerSdkLifecycleController::SetupUninstall() {
     if (const auto& token = messaging->PushToken()) SetUninstallToken(*token).Forget();
     // A refreshed token must reach uninstall measurement too, whether one was there already or not.
     if (tokenReceivedToken == 0)
-        tokenReceivedToken = messaging->TokenReceived().Add([](const std::string& token) { SetUninstallToken(token).Forget(); });
+        tokenReceivedToken =
+            messaging->TokenReceived().Add([](const std::string& token) { SetUninstallToken(token).Forget(); });
 }
 
 ::Engine::Task<> AppsFlyerSdkLifecycleController::SetUninstallToken(std::string token) {
     try {
         co_await AppsFlyer::updateServerUninstallToken(token);
     } catch (...) {
-        Log::ErrorFormat("{0} :: {1} :: Failed to update AppsFlyer uninstall token. error={2}", ClassName, "SetUninstallToken",
-                         Privacy::ExceptionMessage(std::current_exception()));
+        Log::ErrorFormat("{0} :: {1} :: Failed to update AppsFlyer uninstall token. error={2}", ClassName,
+                         "SetUninstallToken", Privacy::ExceptionMessage(std::current_exception()));
     }
 }
 
@@ -374,9 +399,11 @@ void AppsFlyerSdkLifecycleController::Unsubscribe() {
     }
     subscribedListener = nullptr;
     conversionSuccessToken = conversionFailToken = deepLinkToken = 0;
-    if (const auto consent = consentService.lock()) consent->ConsentChanged().Remove(this, &AppsFlyerSdkLifecycleController::OnConsentChanged);
+    if (const auto consent = consentService.lock())
+        consent->ConsentChanged().Remove(this, &AppsFlyerSdkLifecycleController::OnConsentChanged);
     waitingForConsent = false;
-    Process().AppsFlyerNativeStartFinished.Remove(this, &AppsFlyerSdkLifecycleController::ContinueAfterAppsFlyerNativeStartFinished);
+    Process().AppsFlyerNativeStartFinished.Remove(
+        this, &AppsFlyerSdkLifecycleController::ContinueAfterAppsFlyerNativeStartFinished);
     waitingForAppsFlyerNativeStart = false;
     if (const auto messaging = firebaseMessagingService.lock()) messaging->TokenReceived().Remove(tokenReceivedToken);
     tokenReceivedToken = 0;

@@ -28,11 +28,17 @@ public:
     ::Engine::Event<const std::string&> AppOpenAttributionFailure;
     ::Engine::Event<const ::Engine::Services::DeepLinkEventsArgs&> DeepLinkReceived;
 
-    void onConversionDataSuccess(const std::string& conversionData) override { ConversionDataSuccess.Raise(conversionData); }
+    void onConversionDataSuccess(const std::string& conversionData) override {
+        ConversionDataSuccess.Raise(conversionData);
+    }
     void onConversionDataFail(const std::string& error) override { ConversionDataFail.Raise(error); }
-    void onAppOpenAttribution(const std::string& attributionData) override { AppOpenAttribution.Raise(attributionData); }
+    void onAppOpenAttribution(const std::string& attributionData) override {
+        AppOpenAttribution.Raise(attributionData);
+    }
     void onAppOpenAttributionFailure(const std::string& error) override { AppOpenAttributionFailure.Raise(error); }
-    void onDeepLinking(const std::string& response) { DeepLinkReceived.Raise(::Engine::Services::DeepLinkEventsArgs(response)); }
+    void onDeepLinking(const std::string& response) {
+        DeepLinkReceived.Raise(::Engine::Services::DeepLinkEventsArgs(response));
+    }
     void OnDeepLinking(const ::Engine::Services::DeepLinkEventsArgs& args) { DeepLinkReceived.Raise(args); }
 };
 
@@ -56,9 +62,11 @@ public:
     AppsFlyerSdkLifecycleController(const AppsFlyerSdkLifecycleController&) = delete;
     AppsFlyerSdkLifecycleController& operator=(const AppsFlyerSdkLifecycleController&) = delete;
 
-    void Initialize(std::shared_ptr<AppsFlyerConfigNode> node, std::shared_ptr<AppsFlyerAdditionalDataController> additionalData,
-                    TextCallback onConversionDataSuccess, TextCallback onConversionDataFail, DeepLinkCallback onDeepLink,
-                    AdditionalDataCallback onSetAdditionalData, std::function<void()> onSetUserInviteAttribution,
+    void Initialize(std::shared_ptr<AppsFlyerConfigNode> node,
+                    std::shared_ptr<AppsFlyerAdditionalDataController> additionalData,
+                    TextCallback onConversionDataSuccess, TextCallback onConversionDataFail,
+                    DeepLinkCallback onDeepLink, AdditionalDataCallback onSetAdditionalData,
+                    std::function<void()> onSetUserInviteAttribution,
                     std::function<void()> onAttributionProviderStarted);
     // False when this controller's initialisation had already begun.
     bool InitializeSdk(std::optional<std::string> customerUserId, std::function<void()> onSdkInitialized);

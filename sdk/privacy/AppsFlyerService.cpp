@@ -34,7 +34,8 @@ AppsFlyerService::AppsFlyerService()
     : additionalDataController(std::make_shared<AppsFlyerAdditionalDataController>()),
       attributionDataController(std::make_shared<AppsFlyerAttributionDataController>()),
       customerUserIdController(std::make_shared<AppsFlyerCustomerUserIdController>()),
-      sdkLifecycleController(std::make_shared<AppsFlyerSdkLifecycleController>()), life(std::make_shared<Life>(Life{this})) {}
+      sdkLifecycleController(std::make_shared<AppsFlyerSdkLifecycleController>()),
+      life(std::make_shared<Life>(Life{this})) {}
 
 AppsFlyerService::~AppsFlyerService() { life->service = nullptr; }
 
@@ -70,7 +71,8 @@ void AppsFlyerService::InitializeService() {
             if (const auto held = weakLife.lock(); held && held->service) held->service->OnAttributionProviderStarted();
         });
     customerUserIdController->Initialize(configNode, [weakLife](const std::optional<std::string>& id) {
-        if (const auto held = weakLife.lock(); held && held->service) held->service->CompleteAppsFlyerInitializationWithCustomerUserId(id);
+        if (const auto held = weakLife.lock(); held && held->service)
+            held->service->CompleteAppsFlyerInitializationWithCustomerUserId(id);
     });
 }
 
@@ -79,7 +81,8 @@ void AppsFlyerService::DeinitializeService() {
     sdkLifecycleController->Deinitialize();
 }
 
-void AppsFlyerService::CompleteAppsFlyerInitializationWithCustomerUserId(const std::optional<std::string>& resolvedCustomerUserId) {
+void AppsFlyerService::CompleteAppsFlyerInitializationWithCustomerUserId(
+    const std::optional<std::string>& resolvedCustomerUserId) {
     if (resolvedCustomerUserId && !resolvedCustomerUserId->empty()) customerUserId = resolvedCustomerUserId;
     const std::weak_ptr<Life> weakLife = life;
     (void)sdkLifecycleController->InitializeSdk(customerUserId, [weakLife] {
@@ -110,26 +113,32 @@ void AppsFlyerService::SendEventWith(const std::string& eventName, std::optional
     SendEventAsync(eventName, std::move(parameters)).Forget();
 }
 
-::Engine::Task<> AppsFlyerService::SendEventAsync(std::string eventName, std::optional<AttributionParameters> parameters) {
+::Engine::Task<> AppsFlyerService::SendEventAsync(std::string eventName,
+                                                  std::optional<AttributionParameters> parameters) {
     try {
         co_await PluginAppsFlyer::logEvent(eventName, std::move(parameters), false);
     } catch (...) {
-        Log::ErrorFormat("{0} :: {1} :: Failed to send AppsFlyer event. eventName={2} error={3}", ClassName, "SendEventAsync", eventName,
-                         Privacy::ExceptionMessage(std::current_exception()));
+        Log::ErrorFormat("{0} :: {1} :: Failed to send AppsFlyer event. eventName={2} error={3}", ClassName,
+                         "SendEventAsync", eventName, Privacy::ExceptionMessage(std::current_exception()));
     }
 }
 
-void AppsFlyerService::LogAdRevenue(const std::string& monetizationNetwork, AdRevenueMediation mediation, double revenue,
-                                    const std::string& revenueCurrency, const AttributionParameters& revenueParameters) {
+void AppsFlyerService::LogAdRevenue(const std::string& monetizationNetwork, AdRevenueMediation mediation,
+                                    double revenue, const std::string& revenueCurrency,
+                                    const AttributionParameters& revenueParameters) {
     const auto network = ToMediationNetwork(mediation);
     if (!network) {
-        Log::WarningFormat("{0} :: {1} :: AppsFlyer will not log ad revenue for mediation type other.", ClassName, "LogAdRevenue");
+        Log::WarningFormat("{0} :: {1} :: AppsFlyer will not log ad revenue for mediation type other.", ClassName,
+                           "LogAdRevenue");
         return;
     }
-    LogAdRevenueAsync(::Engine::Services::AFAdRevenueData(monetizationNetwork, *network, revenueCurrency, revenue), revenueParameters).Forget();
+    LogAdRevenueAsync(::Engine::Services::AFAdRevenueData(monetizationNetwork, *network, revenueCurrency, revenue),
+                      revenueParameters)
+        .Forget();
 }
 
-::Engine::Task<> AppsFlyerService::LogAdRevenueAsync(::Engine::Services::AFAdRevenueData data, AttributionParameters parameters) {
+::Engine::Task<> AppsFlyerService::LogAdRevenueAsync(::Engine::Services::AFAdRevenueData data,
+                                                     AttributionParameters parameters) {
     try {
         co_await PluginAppsFlyer::logAdRevenue(std::move(data), std::move(parameters));
     } catch (...) {
@@ -152,8 +161,8 @@ void AppsFlyerService::SetAdditionalData(const AttributionParameters& additional
     try {
         co_await PluginAppsFlyer::setAdditionalData(std::move(additionalData));
     } catch (...) {
-        Log::ErrorFormat("{0} :: {1} :: Failed to set AppsFlyer additional data. error={2}", ClassName, "SetAdditionalDataAsync",
-                         Privacy::ExceptionMessage(std::current_exception()));
+        Log::ErrorFormat("{0} :: {1} :: Failed to set AppsFlyer additional data. error={2}", ClassName,
+                         "SetAdditionalDataAsync", Privacy::ExceptionMessage(std::current_exception()));
     }
 }
 
@@ -167,8 +176,8 @@ void AppsFlyerService::SetUserInviteAttribution() {
     try {
         co_await PluginAppsFlyer::setAppInviteOneLink(std::move(oneLinkId));
     } catch (...) {
-        Log::ErrorFormat("{0} :: {1} :: Failed to set AppsFlyer app invite OneLink. error={2}", ClassName, "SetAppInviteOneLinkAsync",
-                         Privacy::ExceptionMessage(std::current_exception()));
+        Log::ErrorFormat("{0} :: {1} :: Failed to set AppsFlyer app invite OneLink. error={2}", ClassName,
+                         "SetAppInviteOneLinkAsync", Privacy::ExceptionMessage(std::current_exception()));
     }
 }
 

@@ -24,25 +24,43 @@ public:
     AppsFlyerService();
     ~AppsFlyerService() override;
 
-    ::Engine::Event<const AttributionData&>& ConversionDataReceived() override { return attributionDataController->ConversionDataReceived; }
-    ::Engine::Event<const std::string&>& ConversionDataFailed() override { return attributionDataController->ConversionDataFailed; }
-    ::Engine::Event<const AttributionData&>& DeepLinkDataReceived() override { return attributionDataController->DeepLinkDataReceived; }
-    ::Engine::Event<const std::string&>& DeepLinkDataFailed() override { return attributionDataController->DeepLinkDataFailed; }
+    ::Engine::Event<const AttributionData&>& ConversionDataReceived() override {
+        return attributionDataController->ConversionDataReceived;
+    }
+    ::Engine::Event<const std::string&>& ConversionDataFailed() override {
+        return attributionDataController->ConversionDataFailed;
+    }
+    ::Engine::Event<const AttributionData&>& DeepLinkDataReceived() override {
+        return attributionDataController->DeepLinkDataReceived;
+    }
+    ::Engine::Event<const std::string&>& DeepLinkDataFailed() override {
+        return attributionDataController->DeepLinkDataFailed;
+    }
     ::Engine::Event<>& AttributionProviderStarted() override { return attributionProviderStarted; }
 
-    ConversionStatus ConversionDataStatus() const override { return AppsFlyerAttributionDataController::ConversionDataStatus(); }
-    bool IsAttributionProviderStarted() const override { return AppsFlyerSdkLifecycleController::IsAttributionProviderStarted(); }
+    ConversionStatus ConversionDataStatus() const override {
+        return AppsFlyerAttributionDataController::ConversionDataStatus();
+    }
+    bool IsAttributionProviderStarted() const override {
+        return AppsFlyerSdkLifecycleController::IsAttributionProviderStarted();
+    }
     std::string UniqueDeviceId() const override { return AppsFlyerSdkLifecycleController::UniqueDeviceId(); }
-    std::shared_ptr<const AttributionData> ConversionData() const override { return AppsFlyerAttributionDataController::ConversionData(); }
-    DeepLinkStatus DeepLinkDataStatus() const override { return AppsFlyerAttributionDataController::DeepLinkDataStatus(); }
-    std::shared_ptr<const AttributionData> DeepLinkData() const override { return AppsFlyerAttributionDataController::DeepLinkData(); }
+    std::shared_ptr<const AttributionData> ConversionData() const override {
+        return AppsFlyerAttributionDataController::ConversionData();
+    }
+    DeepLinkStatus DeepLinkDataStatus() const override {
+        return AppsFlyerAttributionDataController::DeepLinkDataStatus();
+    }
+    std::shared_ptr<const AttributionData> DeepLinkData() const override {
+        return AppsFlyerAttributionDataController::DeepLinkData();
+    }
 
     void StartAttributionProvider() override { sdkLifecycleController->StartAttributionProvider(); }
     void SetCustomUserId(const std::string& customUserId) override;
     void SendEvent(const std::string& eventName) override;
     void SendEvent(const std::string& eventName, const AttributionParameters& parameters) override;
-    void LogAdRevenue(const std::string& monetizationNetwork, AdRevenueMediation mediation, double revenue, const std::string& revenueCurrency,
-                      const AttributionParameters& revenueParameters) override;
+    void LogAdRevenue(const std::string& monetizationNetwork, AdRevenueMediation mediation, double revenue,
+                      const std::string& revenueCurrency, const AttributionParameters& revenueParameters) override;
     void SetAdditionalData(const AttributionParameters& additionalData) override;
     void SetUserInviteAttribution();
 
@@ -67,7 +85,8 @@ private:
     void OnAttributionProviderStarted();
     void SendEventWith(const std::string& eventName, std::optional<AttributionParameters> parameters);
     static ::Engine::Task<> SendEventAsync(std::string eventName, std::optional<AttributionParameters> parameters);
-    static ::Engine::Task<> LogAdRevenueAsync(::Engine::Services::AFAdRevenueData data, AttributionParameters parameters);
+    static ::Engine::Task<> LogAdRevenueAsync(::Engine::Services::AFAdRevenueData data,
+                                              AttributionParameters parameters);
     static ::Engine::Task<> SetAdditionalDataAsync(AttributionParameters additionalData);
     static ::Engine::Task<> SetAppInviteOneLinkAsync(std::string oneLinkId);
 

@@ -52,7 +52,9 @@ protected:
         Core::ResetForTests();
         Utility::ThreadUtility::ResetForTests();
     }
-    static void Configure(const std::string& json) { Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(json))); }
+    static void Configure(const std::string& json) {
+        Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(json)));
+    }
 
     ::Engine::Testing::LogCapture log;
 };
@@ -70,10 +72,11 @@ TEST_F(SdkConfigTest, AnInvitationNeedsAFourCharacterOneLinkId) {
         const char* warning;  // empty: none
     };
     const std::string prefix = "AppsFlyerConfigNode :: IsValid :: ";
-    for (const Case& c : {Case{true, "abc", false, "one link ID didn't contain the correct format, and should have 4 characters."},
-                          Case{true, "abcde", false, "one link ID didn't contain the correct format, and should have 4 characters."},
-                          Case{true, "", false, "one link ID is empty."}, Case{true, "ab12", true, ""}, Case{false, "abc", true, ""},
-                          Case{false, "", true, ""}}) {
+    for (const Case& c :
+         {Case{true, "abc", false, "one link ID didn't contain the correct format, and should have 4 characters."},
+          Case{true, "abcde", false, "one link ID didn't contain the correct format, and should have 4 characters."},
+          Case{true, "", false, "one link ID is empty."}, Case{true, "ab12", true, ""}, Case{false, "abc", true, ""},
+          Case{false, "", true, ""}}) {
         SCOPED_TRACE(std::string(c.userInviteAttribution ? "invite " : "no invite ") + "'" + c.oneLinkId + "'");
         log.Clear();
         AppsFlyerConfigNode node;
@@ -87,7 +90,8 @@ TEST_F(SdkConfigTest, AnInvitationNeedsAFourCharacterOneLinkId) {
 
 TEST_F(SdkConfigTest, TheLegacyCustomerUserIdFlagIsMigratedOnceAndNeverReadFromTheConfiguration) {
     const std::string migrated =
-        "AppsFlyerConfigNode :: MigrateCustomerUserIdSourceIfNeeded :: Migrated legacy Customer User ID config fields to customerUserIdSource.";
+        "AppsFlyerConfigNode :: MigrateCustomerUserIdSourceIfNeeded :: Migrated legacy Customer User ID config fields "
+        "to customerUserIdSource.";
     AppsFlyerConfigNode legacy;
     legacy.startRequiresCustomUserId = true;
     legacy.OnDeserialization(nullptr);
@@ -97,19 +101,24 @@ TEST_F(SdkConfigTest, TheLegacyCustomerUserIdFlagIsMigratedOnceAndNeverReadFromT
     legacy.OnDeserialization(nullptr);
     legacy.OnWillSerialize();
     EXPECT_TRUE(legacy.IsValid());
-    EXPECT_EQ(legacy.customerUserIdSource, AppsFlyerCustomerUserIdSource::DeveloperProvided) << "a second read changes nothing";
+    EXPECT_EQ(legacy.customerUserIdSource, AppsFlyerCustomerUserIdSource::DeveloperProvided)
+        << "a second read changes nothing";
     EXPECT_EQ(log.Count(migrated), 1);
 
     log.Clear();
-    Configure(R"({"appsFlyer":{"customerUserIdSource":"DeveloperProvided","startRequiresCustomUserId":true,"devKey":"k"}})");
+    Configure(
+        R"({"appsFlyer":{"customerUserIdSource":"DeveloperProvided","startRequiresCustomUserId":true,"devKey":"k"}})");
     const auto read = Privacy::ReadConfigNode<AppsFlyerConfigNode>("appsFlyer");
-    EXPECT_EQ(read->customerUserIdSource, AppsFlyerCustomerUserIdSource::GameServices) << "the legacy flag is not in the configuration";
+    EXPECT_EQ(read->customerUserIdSource, AppsFlyerCustomerUserIdSource::GameServices)
+        << "the legacy flag is not in the configuration";
     EXPECT_FALSE(read->startRequiresCustomUserId);
     EXPECT_TRUE(read->customerUserIdSourceMigrationCompleted);
     EXPECT_EQ(log.Count(migrated), 1);
 
-    Configure(R"({"appsFlyer":{"customerUserIdSource":"DeveloperProvided","customerUserIdSourceMigrationCompleted":true}})");
-    EXPECT_EQ(Privacy::ReadConfigNode<AppsFlyerConfigNode>("appsFlyer")->customerUserIdSource, AppsFlyerCustomerUserIdSource::DeveloperProvided);
+    Configure(
+        R"({"appsFlyer":{"customerUserIdSource":"DeveloperProvided","customerUserIdSourceMigrationCompleted":true}})");
+    EXPECT_EQ(Privacy::ReadConfigNode<AppsFlyerConfigNode>("appsFlyer")->customerUserIdSource,
+              AppsFlyerCustomerUserIdSource::DeveloperProvided);
 }
 
 TEST_F(SdkConfigTest, BuildChecksNameTheMissingKeys) {
@@ -158,7 +167,9 @@ protected:
         FacebookSimulation::Reset();
         SdkConfigTest::TearDown();
     }
-    void SetAdvertisingId(ConsentStatus status) { consent->records = {Consent(ConsentType::AdvertisingIdentifier, status)}; }
+    void SetAdvertisingId(ConsentStatus status) {
+        consent->records = {Consent(ConsentType::AdvertisingIdentifier, status)};
+    }
     static std::vector<std::string> Sdk() { return FacebookPlugin::Record().Calls(); }
     static long CountOf(const std::string& line) {
         const auto calls = Sdk();
@@ -190,7 +201,8 @@ TEST_F(FacebookTest, TheSdkWaitsForTheAdvertisingIdConsentAndSendsTheQueuedEvent
     const auto activated = std::find(calls.begin(), calls.end(), "ActivateApp");
     ASSERT_NE(activated, calls.end());
     EXPECT_EQ(std::vector<std::string>(activated + 1, calls.end()),
-              (std::vector<std::string>{"LogAppEvent e1 value none {}", "LogAppEvent e2 value 2.5 {k=1}", "LogAppEvent e3 value none {}"}));
+              (std::vector<std::string>{"LogAppEvent e1 value none {}", "LogAppEvent e2 value 2.5 {k=1}",
+                                        "LogAppEvent e3 value none {}"}));
     EXPECT_EQ(sentAtAnnouncement, calls);
     const auto init = FacebookSimulation::LastInit();
     ASSERT_TRUE(init);
@@ -229,8 +241,10 @@ TEST_F(FacebookTest, ConsentsAreForwardedAtStartAndLegalChangesAfterwards) {
         }
         EXPECT_EQ(tracking, c.trackingCalls);
         EXPECT_EQ(legal, std::vector<std::string>{"AutoLogAppEventsEnabled False"});
-        EXPECT_EQ(log.Contains(::Engine::LogType::Warning, "FacebookService :: HasAdvertisingIdConsents :: Advertising ID Consent Status Unavailable."),
-                  c.unavailableWarning);
+        EXPECT_EQ(
+            log.Contains(::Engine::LogType::Warning,
+                         "FacebookService :: HasAdvertisingIdConsents :: Advertising ID Consent Status Unavailable."),
+            c.unavailableWarning);
 
         consent->legalStatuses = {{"ocv9HNX_g", ConsentStatus::Granted}};
         FacebookPlugin::Record().Clear();
@@ -248,9 +262,11 @@ TEST_F(FacebookTest, AStartThatFailsForGoodIsNotRetriedAndAnUnexpectedFailureIs)
         std::string error;
         long initsAfterRetry;
     };
-    for (const Case& c : {Case{FacebookInitOutcome::ThrowArgument, "FacebookService :: InitializeSdk :: FB.Init failed: bad id", 1},
-                          Case{FacebookInitOutcome::ThrowNotSupported, "FacebookService :: InitializeSdk :: FB.Init failed: bad id", 1},
-                          Case{FacebookInitOutcome::ThrowOther, "FacebookService :: InitializeSdk :: Unexpected FB.Init error: bad id", 2}}) {
+    for (const Case& c :
+         {Case{FacebookInitOutcome::ThrowArgument, "FacebookService :: InitializeSdk :: FB.Init failed: bad id", 1},
+          Case{FacebookInitOutcome::ThrowNotSupported, "FacebookService :: InitializeSdk :: FB.Init failed: bad id", 1},
+          Case{FacebookInitOutcome::ThrowOther, "FacebookService :: InitializeSdk :: Unexpected FB.Init error: bad id",
+               2}}) {
         SCOPED_TRACE(c.error + " " + std::to_string(c.initsAfterRetry));
         FacebookSimulation::Reset();
         log.Clear();
@@ -292,10 +308,12 @@ TEST_F(FacebookTest, TheStandardEventsCarryFacebooksNamesAndParameters) {
     service.LogCompletedTutorial("intro", true);
     service.LogLevelEvent(7);
     service.LogSpentCreditsEvent("van", "upgrade", 12.5f);
-    EXPECT_EQ(Sdk(), (std::vector<std::string>{"LogAppEvent fb_mobile_tutorial_completion value none {fb_content_id=intro, fb_success=0}",
-                                               "LogAppEvent fb_mobile_tutorial_completion value none {fb_content_id=intro, fb_success=1}",
-                                               "LogAppEvent fb_mobile_level_achieved value none {fb_level=7}",
-                                               "LogAppEvent fb_mobile_spent_credits value 12.5 {fb_content_id=van, fb_content_type=upgrade}"}));
+    EXPECT_EQ(Sdk(),
+              (std::vector<std::string>{
+                  "LogAppEvent fb_mobile_tutorial_completion value none {fb_content_id=intro, fb_success=0}",
+                  "LogAppEvent fb_mobile_tutorial_completion value none {fb_content_id=intro, fb_success=1}",
+                  "LogAppEvent fb_mobile_level_achieved value none {fb_level=7}",
+                  "LogAppEvent fb_mobile_spent_credits value 12.5 {fb_content_id=van, fb_content_type=upgrade}"}));
     service.Deinitialize();
 }
 
@@ -328,13 +346,16 @@ TEST_F(FacebookTest, LoginResultsNeverShowATokenAndEarlyCallsNeverCallBack) {
     ASSERT_NE(login, nullptr);
     login->clicked.Raise();
     std::optional<std::string> accessToken;
-    service->FacebookLogin({"email"}, false, [&accessToken](const Facebook::ILoginResult& result) { accessToken = result.AccessTokenString(); });
+    service->FacebookLogin({"email"}, false, [&accessToken](const Facebook::ILoginResult& result) {
+        accessToken = result.AccessTokenString();
+    });
     host.Step(3);
 
     EXPECT_EQ(early, 0);
     EXPECT_EQ(accessToken.value_or(""), sentinel) << "the result itself keeps the token";
-    EXPECT_TRUE(log.Contains("FACEBOOK LOGGED IN? :: True whole result LoginResult :: IsLoggedIn=True, AuthenticationTokenString=<present>, "
-                             "UserId=user-9, AccessTokenString=<present>"));
+    EXPECT_TRUE(log.Contains(
+        "FACEBOOK LOGGED IN? :: True whole result LoginResult :: IsLoggedIn=True, AuthenticationTokenString=<present>, "
+        "UserId=user-9, AccessTokenString=<present>"));
     EXPECT_FALSE(log.Contains(sentinel));
     EXPECT_FALSE(log.Contains(authSentinel));
     service->Deinitialize();

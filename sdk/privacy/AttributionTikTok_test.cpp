@@ -107,7 +107,9 @@ public:
     void Initialize() override {}
     ::Engine::Task<AdditionalData> GetAdditionalDataAsync() override {
         auto& script = Scripts()[Name];
-        if (script.throwOnRequest) return ::Engine::Tasks::FromException<AdditionalData>(std::make_exception_ptr(std::runtime_error("no data")));
+        if (script.throwOnRequest)
+            return ::Engine::Tasks::FromException<AdditionalData>(
+                std::make_exception_ptr(std::runtime_error("no data")));
         if (!script.hold) return ::Engine::Tasks::FromResult(script.data);
         script.pending.emplace();
         return script.pending->Task();
@@ -115,7 +117,8 @@ public:
 };
 
 template <const char* Name>
-class ScriptedTimedSource : public ScriptedSource<Name>, public Attribution::IAttributionAdditionalDataSourceWithTimeout {
+class ScriptedTimedSource : public ScriptedSource<Name>,
+                            public Attribution::IAttributionAdditionalDataSourceWithTimeout {
 public:
     AdditionalData GetAdditionalDataAfterTimeout() override { return Scripts()[Name].afterTimeout; }
 };
@@ -130,14 +133,18 @@ using TimedSource = ScriptedTimedSource<TimedSourceName>;
 using BrokenSource = ScriptedSource<BrokenSourceName>;
 
 void RegisterTestSources() {
-    ::Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Privacy.AttributionTests", [](::Engine::TypeRegistry::Unit& unit) {
-        unit.Class<BrokenSource>("Vantorin.Tests.BrokenSource").Implements<Attribution::IAttributionAdditionalDataSource>();
-        unit.Class<FirstSource>("Vantorin.Tests.FirstSource").Implements<Attribution::IAttributionAdditionalDataSource>();
-        unit.Class<SecondSource>("Vantorin.Tests.SecondSource").Implements<Attribution::IAttributionAdditionalDataSource>();
-        unit.Class<TimedSource>("Vantorin.Tests.TimedSource")
-            .Implements<Attribution::IAttributionAdditionalDataSource>()
-            .Implements<Attribution::IAttributionAdditionalDataSourceWithTimeout>();
-    });
+    ::Engine::TypeRegistry::Instance().RegisterAssembly(
+        "Vantorin.Privacy.AttributionTests", [](::Engine::TypeRegistry::Unit& unit) {
+            unit.Class<BrokenSource>("Vantorin.Tests.BrokenSource")
+                .Implements<Attribution::IAttributionAdditionalDataSource>();
+            unit.Class<FirstSource>("Vantorin.Tests.FirstSource")
+                .Implements<Attribution::IAttributionAdditionalDataSource>();
+            unit.Class<SecondSource>("Vantorin.Tests.SecondSource")
+                .Implements<Attribution::IAttributionAdditionalDataSource>();
+            unit.Class<TimedSource>("Vantorin.Tests.TimedSource")
+                .Implements<Attribution::IAttributionAdditionalDataSource>()
+                .Implements<Attribution::IAttributionAdditionalDataSourceWithTimeout>();
+        });
 }
 
 // ---- fixture ----
@@ -176,7 +183,9 @@ protected:
         Scripts().clear();
     }
 
-    static void Configure(const std::string& json) { Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(json))); }
+    static void Configure(const std::string& json) {
+        Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(json)));
+    }
     void Frames(int count = 3) {
         for (int i = 0; i < count; ++i) {
             host.Step();
@@ -203,17 +212,21 @@ protected:
     }
     static int CountCalls(const std::string& prefix) {
         const auto calls = AppsFlyerSimulation::Calls();
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }));
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                              [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }));
     }
 
     ::Engine::Testing::TestHost host;
     ::Engine::Testing::LogCapture log;
-    std::shared_ptr<Privacy::Testing::ScriptedConsentService> consent = std::make_shared<Privacy::Testing::ScriptedConsentService>();
+    std::shared_ptr<Privacy::Testing::ScriptedConsentService> consent =
+        std::make_shared<Privacy::Testing::ScriptedConsentService>();
     std::shared_ptr<GameServices::Testing::ScriptedGameServicesService> gameServices =
         std::make_shared<GameServices::Testing::ScriptedGameServicesService>();
-    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService = std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
+    std::shared_ptr<Vantorin::Engine::EngineBehaviourHostService> hostService =
+        std::make_shared<Vantorin::Engine::EngineBehaviourHostService>();
     std::shared_ptr<ApplicationMetadataService> metadata = std::make_shared<ApplicationMetadataService>();
-    std::shared_ptr<Firebase::Testing::ScriptedMessagingService> messaging = std::make_shared<Firebase::Testing::ScriptedMessagingService>();
+    std::shared_ptr<Firebase::Testing::ScriptedMessagingService> messaging =
+        std::make_shared<Firebase::Testing::ScriptedMessagingService>();
     std::vector<std::shared_ptr<AppsFlyerService>> started;
     int providerStarts = 0;
 };
@@ -222,7 +235,8 @@ protected:
 
 class CustomerUserIdTest : public AttributionTest {
 protected:
-    void Initialize(Attribution::AppsFlyerCustomerUserIdSource source = Attribution::AppsFlyerCustomerUserIdSource::GameServices) {
+    void Initialize(
+        Attribution::AppsFlyerCustomerUserIdSource source = Attribution::AppsFlyerCustomerUserIdSource::GameServices) {
         controller.Initialize(Node(source), [this](const std::optional<std::string>& id) { resolved.push_back(id); });
     }
     AppsFlyerCustomerUserIdController controller;
@@ -247,12 +261,14 @@ TEST_F(CustomerUserIdTest, NoSignInWithinFifteenRealSecondsGoesOnWithoutAnIdAndA
     host.StepSeconds(0.4f);
     ASSERT_EQ(resolved.size(), 1u);
     EXPECT_FALSE(resolved[0].has_value());
-    EXPECT_TRUE(log.Contains("AppsFlyerCustomerUserIdController :: OnGameServicesCustomerUserIdTimeout :: Timed out waiting for Game "
-                             "Services Customer User ID. AppsFlyer will continue without Customer User ID. timeoutSeconds=15"));
+    EXPECT_TRUE(log.Contains(
+        "AppsFlyerCustomerUserIdController :: OnGameServicesCustomerUserIdTimeout :: Timed out waiting for Game "
+        "Services Customer User ID. AppsFlyer will continue without Customer User ID. timeoutSeconds=15"));
     gameServices->SucceedLogIn();
     EXPECT_EQ(resolved.size(), 1u);
-    EXPECT_TRUE(log.Contains("AppsFlyerCustomerUserIdController :: GameServicesServiceOnLogInSuccessful :: Game Services login succeeded "
-                             "after AppsFlyer initialization. Ignoring."));
+    EXPECT_TRUE(log.Contains(
+        "AppsFlyerCustomerUserIdController :: GameServicesServiceOnLogInSuccessful :: Game Services login succeeded "
+        "after AppsFlyer initialization. Ignoring."));
     controller.Deinitialize();
 }
 
@@ -263,8 +279,9 @@ TEST_F(CustomerUserIdTest, ASignInBeforeTheTimeOutResolvesOnceAndAnEmptyPlayerId
     gameServices->SucceedLogIn();
     ASSERT_EQ(resolved.size(), 1u);
     EXPECT_EQ(resolved[0].value_or("<none>"), "");
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, "AppsFlyerCustomerUserIdController :: ResolveGameServicesCustomerUserId :: Game "
-                                                         "Services Player ID is null or empty."));
+    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning,
+                             "AppsFlyerCustomerUserIdController :: ResolveGameServicesCustomerUserId :: Game "
+                             "Services Player ID is null or empty."));
     host.StepSeconds(20);
     EXPECT_EQ(resolved.size(), 1u) << "the time-out was cancelled";
     controller.Deinitialize();
@@ -276,8 +293,9 @@ TEST_F(CustomerUserIdTest, SetCustomUserIdIsAcceptedOnlyForADeveloperProvidedIdB
     controller.SetCustomUserId("mine", false);
     EXPECT_TRUE(resolved.empty());
     EXPECT_EQ(log.messages(),
-              std::vector<std::string>{"AppsFlyerCustomerUserIdController :: SetCustomUserId :: SetCustomUserId should only be used when "
-                                       "Customer User ID source is DeveloperProvided. configuredSource=GameServices"});
+              std::vector<std::string>{
+                  "AppsFlyerCustomerUserIdController :: SetCustomUserId :: SetCustomUserId should only be used when "
+                  "Customer User ID source is DeveloperProvided. configuredSource=GameServices"});
     controller.Deinitialize();
 
     Initialize(Attribution::AppsFlyerCustomerUserIdSource::DeveloperProvided);
@@ -287,9 +305,11 @@ TEST_F(CustomerUserIdTest, SetCustomUserIdIsAcceptedOnlyForADeveloperProvidedIdB
     controller.SetCustomUserId("mine", false);
     ASSERT_EQ(resolved.size(), 1u);
     EXPECT_EQ(resolved[0].value_or("<none>"), "mine");
-    EXPECT_TRUE(log.Contains("AppsFlyerCustomerUserIdController :: SetCustomUserId :: Custom User ID is null or empty."));
-    EXPECT_TRUE(log.Contains("AppsFlyerCustomerUserIdController :: SetCustomUserId :: AppsFlyer is already starting or started. Custom User "
-                             "ID will not be updated."));
+    EXPECT_TRUE(
+        log.Contains("AppsFlyerCustomerUserIdController :: SetCustomUserId :: Custom User ID is null or empty."));
+    EXPECT_TRUE(log.Contains(
+        "AppsFlyerCustomerUserIdController :: SetCustomUserId :: AppsFlyer is already starting or started. Custom User "
+        "ID will not be updated."));
     controller.Deinitialize();
 }
 
@@ -314,7 +334,8 @@ TEST_F(AdditionalDataTest, TheFirstValueOfAKeyWinsAndTheRejectedOneIsNamed) {
     Frames(1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0], (AttributionParameters{{"a", "1"}, {"b", "2"}, {"shared", "first"}}));
-    EXPECT_EQ(log.Count("AppsFlyerAdditionalDataController failed to add additional data key 'shared' with value 'second' to dictionary because "
+    EXPECT_EQ(log.Count("AppsFlyerAdditionalDataController failed to add additional data key 'shared' with value "
+                        "'second' to dictionary because "
                         "key was already added"),
               1);
 }
@@ -329,7 +350,9 @@ TEST_F(AdditionalDataTest, ASourcePastTheTimeOutGivesItsAfterTimeOutPairsWithout
     Frames(1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0], (AttributionParameters{{"a", "1"}, {"late", "fallback"}}));
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, "AppsFlyerAdditionalDataController additional data retrieval failed from 'TimedSource' - timeout"));
+    EXPECT_TRUE(log.Contains(
+        ::Engine::LogType::Warning,
+        "AppsFlyerAdditionalDataController additional data retrieval failed from 'TimedSource' - timeout"));
     host.StepSeconds(1);
     Scripts()["TimedSource"].pending->TrySetResult(AdditionalData{{"late", "answer"}});
     Frames(2);
@@ -398,17 +421,20 @@ TEST_F(AttributionTest, DeepLinkResultsSetTheirStatusWithOrWithoutSubscribers) {
     using ::Engine::Services::AppsFlyerDeepLinkStatus;
     using ::Engine::Services::DeepLinkEventsArgs;
     AppsFlyerAttributionDataController silent;
-    silent.OnDeepLink(DeepLinkEventsArgs(DeepLinkEventsArgs::ResponseText(AppsFlyerDeepLinkStatus::FOUND, {{"deep_link_value", "shop"}})));
+    silent.OnDeepLink(DeepLinkEventsArgs(
+        DeepLinkEventsArgs::ResponseText(AppsFlyerDeepLinkStatus::FOUND, {{"deep_link_value", "shop"}})));
     EXPECT_EQ(AppsFlyerAttributionDataController::DeepLinkDataStatus(), Attribution::DeepLinkStatus::Found);
     ASSERT_NE(AppsFlyerAttributionDataController::DeepLinkData(), nullptr);
-    EXPECT_EQ(std::any_cast<std::string>(AppsFlyerAttributionDataController::DeepLinkData()->at("deep_link_value")), "shop");
+    EXPECT_EQ(std::any_cast<std::string>(AppsFlyerAttributionDataController::DeepLinkData()->at("deep_link_value")),
+              "shop");
 
     AppsFlyerAttributionDataController controller;
     std::vector<std::string> failures;
     controller.DeepLinkDataFailed.Add([&failures](const std::string& error) { failures.push_back(error); });
     controller.OnDeepLink(DeepLinkEventsArgs(DeepLinkEventsArgs::ResponseText(AppsFlyerDeepLinkStatus::NOT_FOUND)));
     EXPECT_EQ(AppsFlyerAttributionDataController::DeepLinkDataStatus(), Attribution::DeepLinkStatus::NotFound);
-    controller.OnDeepLink(DeepLinkEventsArgs(DeepLinkEventsArgs::ResponseText(AppsFlyerDeepLinkStatus::ERROR, {}, AppsFlyerDeepLinkError::TIMEOUT)));
+    controller.OnDeepLink(DeepLinkEventsArgs(
+        DeepLinkEventsArgs::ResponseText(AppsFlyerDeepLinkStatus::ERROR, {}, AppsFlyerDeepLinkError::TIMEOUT)));
     EXPECT_EQ(AppsFlyerAttributionDataController::DeepLinkDataStatus(), Attribution::DeepLinkStatus::Error);
     EXPECT_EQ(failures, (std::vector<std::string>{"Deep link not found", "Deep link Error:  TIMEOUT"}));
 }
@@ -424,20 +450,22 @@ TEST_F(AttributionTest, WithConsentKnownTheStartRunsThePluginCallsInOrderAndTell
         std::vector<std::string> calls;
     };
     const std::string appId = metadata->StoreApplicationIdentifier();
-    const std::vector<std::string> head{"init(dev-key, " + appId + ", AppsFlyerListener)", "registerSessionReadyListener()",
-                                        "registerConversionListener()", "registerDeepLinkListener()"};
+    const std::vector<std::string> head{"init(dev-key, " + appId + ", AppsFlyerListener)",
+                                        "registerSessionReadyListener()", "registerConversionListener()",
+                                        "registerDeepLinkListener()"};
     auto with = [&head](std::vector<std::string> rest) {
         auto all = head;
         all.insert(all.end(), rest.begin(), rest.end());
         return all;
     };
-    for (const Case& c : {Case{"everything configured", true, true, true,
-                               with({"setCustomerUserId(player-id)", "enableDebug(True)", "enableTCFDataCollection(True)", "getAppsFlyerUID()",
-                                     "setAdditionalData({a=1})", "setAppInviteOneLink(ab12)", "start(False)", "getAppsFlyerUID()",
-                                     "updateServerUninstallToken(push-1)"})},
-                          Case{"nothing optional", false, false, false,
-                               with({"enableDebug(False)", "enableTCFDataCollection(True)", "getAppsFlyerUID()", "start(False)",
-                                     "getAppsFlyerUID()"})}}) {
+    for (const Case& c :
+         {Case{"everything configured", true, true, true,
+               with({"setCustomerUserId(player-id)", "enableDebug(True)", "enableTCFDataCollection(True)",
+                     "getAppsFlyerUID()", "setAdditionalData({a=1})", "setAppInviteOneLink(ab12)", "start(False)",
+                     "getAppsFlyerUID()", "updateServerUninstallToken(push-1)"})},
+          Case{"nothing optional", false, false, false,
+               with({"enableDebug(False)", "enableTCFDataCollection(True)", "getAppsFlyerUID()", "start(False)",
+                     "getAppsFlyerUID()"})}}) {
         SCOPED_TRACE(c.name);
         AppsFlyerSimulation::Reset();
         AppsFlyerSimulation::SetOrganicConversionAfterStart(false);
@@ -447,9 +475,10 @@ TEST_F(AttributionTest, WithConsentKnownTheStartRunsThePluginCallsInOrderAndTell
         if (c.source) Scripts()["FirstSource"] = Answering({{"a", "1"}});
         gameServices->loggedIn = c.signedIn;
         messaging->token = c.signedIn ? std::optional<std::string>("push-1") : std::nullopt;
-        Configure(c.oneLink ? R"({"appsFlyer": {"devKey": "dev-key", "customerUserIdSourceMigrationCompleted": true,
+        Configure(c.oneLink
+                      ? R"({"appsFlyer": {"devKey": "dev-key", "customerUserIdSourceMigrationCompleted": true,
                                  "userInviteAttribution": true, "oneLinkId": "ab12", "debugMode": true, "additionalDataTimeoutSeconds": 0}})"
-                            : R"({"appsFlyer": {"devKey": "dev-key", "customerUserIdSourceMigrationCompleted": true}})");
+                      : R"({"appsFlyer": {"devKey": "dev-key", "customerUserIdSourceMigrationCompleted": true}})");
         ConsentKnown();
         auto service = StartService();
         if (!c.signedIn) {
@@ -466,7 +495,8 @@ TEST_F(AttributionTest, WithConsentKnownTheStartRunsThePluginCallsInOrderAndTell
         Frames(2);
         EXPECT_EQ(CountCalls("start("), 1);
         EXPECT_EQ(providerStarts, 1);
-        EXPECT_TRUE(log.Contains("AppsFlyerSdkLifecycleController :: StartAttributionProvider :: Attribution provider is already ready."));
+        EXPECT_TRUE(log.Contains(
+            "AppsFlyerSdkLifecycleController :: StartAttributionProvider :: Attribution provider is already ready."));
 
         messaging->ReceiveToken("push-2");
         messaging->ReceiveToken("push-3");
@@ -505,7 +535,8 @@ TEST_F(AttributionTest, WhileConsentIsUnknownTheStartWaitsOnceAndAnAgeDenialFilt
     EXPECT_TRUE(service->IsAttributionProviderStarted());
     EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, "Advertising ID Consent Status is Unavailable."));
     const auto calls = AppsFlyerSimulation::Calls();
-    EXPECT_LT(std::find(calls.begin(), calls.end(), "setSharingFilterForPartners([all])"), std::find(calls.begin(), calls.end(), "start(False)"));
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "setSharingFilterForPartners([all])"),
+              std::find(calls.begin(), calls.end(), "start(False)"));
 }
 
 TEST_F(AttributionTest, WithConsentAlreadyThereNothingIsSubscribedAndALaterAgeDenialSetsNoFilter) {
@@ -531,7 +562,8 @@ TEST_F(AttributionTest, DeinitializingDuringInitNeverCompletesTheInitialisation)
     service->Deinitialize();
     EXPECT_EQ(AppsFlyerSimulation::Release("init"), 1);
     Frames(3);
-    EXPECT_TRUE(log.Contains("AppsFlyerSdkLifecycleController :: InitializeSdk :: AppsFlyer SDK initialization was cancelled."));
+    EXPECT_TRUE(log.Contains(
+        "AppsFlyerSdkLifecycleController :: InitializeSdk :: AppsFlyer SDK initialization was cancelled."));
     EXPECT_EQ(CountCalls("registerSessionReadyListener"), 0);
     EXPECT_FALSE(service->IsAttributionProviderStarted());
 }
@@ -546,9 +578,11 @@ TEST_F(AttributionTest, DeinitializingDuringTheNativeStartLetsItFinishAndANewSer
     first->Deinitialize();
     EXPECT_EQ(AppsFlyerSimulation::Release("start"), 1);
     Frames(2);
-    EXPECT_TRUE(log.Contains("AppsFlyerSdkLifecycleController :: StartAttributionProvider :: AppsFlyer native SDK started."));
-    EXPECT_TRUE(log.Contains("AppsFlyerSdkLifecycleController :: StartAttributionProvider :: AppsFlyer start completion was cancelled after "
-                             "native SDK start."));
+    EXPECT_TRUE(
+        log.Contains("AppsFlyerSdkLifecycleController :: StartAttributionProvider :: AppsFlyer native SDK started."));
+    EXPECT_TRUE(log.Contains(
+        "AppsFlyerSdkLifecycleController :: StartAttributionProvider :: AppsFlyer start completion was cancelled after "
+        "native SDK start."));
     EXPECT_FALSE(first->IsAttributionProviderStarted());
     EXPECT_FALSE(AppsFlyerSdkLifecycleController::IsStartingOrStarted() && !AppsFlyerSimulation::State().started);
 
@@ -569,11 +603,14 @@ TEST_F(AttributionTest, AFailingStartReleasesTheWaitingControllersAndAllowsAnoth
     first->Deinitialize();
     auto second = StartService();
     Frames(3);
-    EXPECT_TRUE(log.Contains("AppsFlyerSdkLifecycleController :: StartAttributionProvider :: AppsFlyer native SDK start is already in progress."));
+    EXPECT_TRUE(
+        log.Contains("AppsFlyerSdkLifecycleController :: StartAttributionProvider :: AppsFlyer native SDK start is "
+                     "already in progress."));
     EXPECT_EQ(AppsFlyerSimulation::ReleaseWithFailure("start", "no network"), 1);
     Frames(3);
     EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
-                             "AppsFlyerSdkLifecycleController :: StartAttributionProvider :: Failed to start AppsFlyer SDK. error=no network"));
+                             "AppsFlyerSdkLifecycleController :: StartAttributionProvider :: Failed to start AppsFlyer "
+                             "SDK. error=no network"));
     EXPECT_EQ(AppsFlyerSimulation::HeldCount("start"), 1) << "the waiting controller tried again";
     AppsFlyerSimulation::Release("start");
     Frames(3);
@@ -582,11 +619,13 @@ TEST_F(AttributionTest, AFailingStartReleasesTheWaitingControllersAndAllowsAnoth
 
 TEST_F(AttributionTest, ASecondInitializeSdkIsRefusedAndAnEmptyDeviceIdStillMakesTheProviderReady) {
     auto controller = std::make_shared<AppsFlyerSdkLifecycleController>();
-    controller->Initialize(std::make_shared<AppsFlyerConfigNode>(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    controller->Initialize(std::make_shared<AppsFlyerConfigNode>(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                           nullptr, nullptr);
     AppsFlyerSimulation::SetAppsFlyerUID("");
     EXPECT_TRUE(controller->InitializeSdk(std::nullopt, [] {}));
     EXPECT_FALSE(controller->InitializeSdk(std::string("id"), [] {}));
-    EXPECT_TRUE(log.Contains("AppsFlyerSdkLifecycleController :: InitializeSdk :: AppsFlyer SDK is already initialized."));
+    EXPECT_TRUE(
+        log.Contains("AppsFlyerSdkLifecycleController :: InitializeSdk :: AppsFlyer SDK is already initialized."));
     controller->Deinitialize();
 
     gameServices->loggedIn = true;
@@ -596,8 +635,9 @@ TEST_F(AttributionTest, ASecondInitializeSdkIsRefusedAndAnEmptyDeviceIdStillMake
     Frames(3);
     EXPECT_TRUE(service->IsAttributionProviderStarted());
     EXPECT_EQ(service->UniqueDeviceId(), "");
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "AppsFlyerSdkLifecycleController :: UpdateUniqueDeviceId :: AppsFlyer UID is empty after "
-                                                       "AppsFlyer SDK lookup."));
+    EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
+                             "AppsFlyerSdkLifecycleController :: UpdateUniqueDeviceId :: AppsFlyer UID is empty after "
+                             "AppsFlyer SDK lookup."));
     EXPECT_TRUE(log.Contains("Attribution provider is ready. uniqueDeviceIdAvailable=False"));
 }
 
@@ -610,20 +650,23 @@ TEST_F(AttributionTest, AdRevenueMapsTheMediationAndOtherSendsNothing) {
         const char* network;  // empty: not sent
     };
     using Attribution::AdRevenueMediation;
-    for (const Case& c : {Case{AdRevenueMediation::LevelPlay, "IronSource"}, Case{AdRevenueMediation::AppLovinMax, "ApplovinMax"},
-                          Case{AdRevenueMediation::Custom, "Custom"}, Case{AdRevenueMediation::CloudX, "Custom"},
-                          Case{AdRevenueMediation::Direct, "DirectMonetization"}, Case{AdRevenueMediation::AdMob, "GoogleAdMob"},
-                          Case{AdRevenueMediation::Other, ""}}) {
+    for (const Case& c :
+         {Case{AdRevenueMediation::LevelPlay, "IronSource"}, Case{AdRevenueMediation::AppLovinMax, "ApplovinMax"},
+          Case{AdRevenueMediation::Custom, "Custom"}, Case{AdRevenueMediation::CloudX, "Custom"},
+          Case{AdRevenueMediation::Direct, "DirectMonetization"}, Case{AdRevenueMediation::AdMob, "GoogleAdMob"},
+          Case{AdRevenueMediation::Other, ""}}) {
         SCOPED_TRACE(c.network);
         AppsFlyerSimulation::ClearCalls();
         log.Clear();
         service->LogAdRevenue("net", c.mediation, 0.5, "USD", {{"k", "v"}});
         if (*c.network) {
-            EXPECT_EQ(AppsFlyerSimulation::Calls(), std::vector<std::string>{"logAdRevenue(net, " + std::string(c.network) + ", USD, 0.5, {k=v})"});
+            EXPECT_EQ(AppsFlyerSimulation::Calls(),
+                      std::vector<std::string>{"logAdRevenue(net, " + std::string(c.network) + ", USD, 0.5, {k=v})"});
         } else {
             EXPECT_TRUE(AppsFlyerSimulation::Calls().empty());
-            EXPECT_TRUE(log.Contains(::Engine::LogType::Warning,
-                                     "AppsFlyerService :: LogAdRevenue :: AppsFlyer will not log ad revenue for mediation type other."));
+            EXPECT_TRUE(log.Contains(
+                ::Engine::LogType::Warning,
+                "AppsFlyerService :: LogAdRevenue :: AppsFlyer will not log ad revenue for mediation type other."));
         }
     }
 }
@@ -638,7 +681,8 @@ TEST_F(AttributionTest, AdditionalDataAndEventsGoOutAtOnceAndFailuresAreOnlyLogg
     service->SetAdditionalData({});
 #pragma GCC diagnostic pop
     EXPECT_TRUE(log.Contains("AppsFlyerService :: SetAdditionalData :: Setting  '1' additional data parameters."));
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, "AppsFlyerService :: SetAdditionalData :: Additional data is empty."));
+    EXPECT_TRUE(
+        log.Contains(::Engine::LogType::Warning, "AppsFlyerService :: SetAdditionalData :: Additional data is empty."));
     EXPECT_EQ(AppsFlyerSimulation::Calls(), std::vector<std::string>{"setAdditionalData({x=1})"});
 
     AppsFlyerSimulation::Script("logEvent", AppsFlyerOutcome::Hold);
@@ -647,8 +691,9 @@ TEST_F(AttributionTest, AdditionalDataAndEventsGoOutAtOnceAndFailuresAreOnlyLogg
     EXPECT_EQ(AppsFlyerSimulation::HeldCount("logEvent"), 2) << "the caller does not wait";
     AppsFlyerSimulation::ReleaseWithFailure("logEvent", "offline");
     Frames(1);
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
-                             "AppsFlyerService :: SendEventAsync :: Failed to send AppsFlyer event. eventName=purchase error=offline"));
+    EXPECT_TRUE(log.Contains(
+        ::Engine::LogType::Error,
+        "AppsFlyerService :: SendEventAsync :: Failed to send AppsFlyer event. eventName=purchase error=offline"));
     EXPECT_EQ(CountCalls("logEvent(level, {n=3}, False)"), 1);
 }
 
@@ -684,7 +729,8 @@ protected:
 
     std::shared_ptr<Attribution::Testing::ScriptedAttributionService> attribution =
         std::make_shared<Attribution::Testing::ScriptedAttributionService>();
-    std::shared_ptr<Firebase::Testing::ScriptedRemoteConfigService> remoteConfig = std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
+    std::shared_ptr<Firebase::Testing::ScriptedRemoteConfigService> remoteConfig =
+        std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
     std::shared_ptr<AndroidTikTokAppEventsService> service;
 };
 
@@ -696,10 +742,11 @@ TEST_F(TikTokTest, IdsComeFromRemoteConfigWhereSetAndTheAccessTokenIsNeverLogged
         int takenRemotely, missing, takenFromNode;
         std::string expectedToken;
     };
-    for (const Case& c : {Case{"only the Android token remotely", Firebase::RemoteConfigValues{{"tiktok_access_token_android", sentinel}}, 1, 3, 0,
-                               sentinel},
-                          Case{"all four empty", Firebase::RemoteConfigValues{{"tiktok_app_id_android", ""}}, 0, 0, 4, "node-token"},
-                          Case{"a failed fetch", std::nullopt, 0, 0, 4, "node-token"}}) {
+    for (const Case& c :
+         {Case{"only the Android token remotely",
+               Firebase::RemoteConfigValues{{"tiktok_access_token_android", sentinel}}, 1, 3, 0, sentinel},
+          Case{"all four empty", Firebase::RemoteConfigValues{{"tiktok_app_id_android", ""}}, 0, 0, 4, "node-token"},
+          Case{"a failed fetch", std::nullopt, 0, 0, 4, "node-token"}}) {
         SCOPED_TRACE(c.name);
         log.Clear();
         SimulatedClasses::ClearCalls();
@@ -717,8 +764,11 @@ TEST_F(TikTokTest, IdsComeFromRemoteConfigWhereSetAndTheAccessTokenIsNeverLogged
         EXPECT_EQ(taken, c.takenRemotely);
         EXPECT_EQ(missing, c.missing);
         EXPECT_EQ(fromNode, c.takenFromNode);
-        EXPECT_EQ(log.Contains(::Engine::LogType::Warning, "All TikTok remote config values are null or empty."), c.remote && c.takenFromNode == 4);
-        EXPECT_EQ(log.Contains(::Engine::LogType::Warning, "Failed to fetch Firebase Remote Config. Using values from Config Node."), !c.remote);
+        EXPECT_EQ(log.Contains(::Engine::LogType::Warning, "All TikTok remote config values are null or empty."),
+                  c.remote && c.takenFromNode == 4);
+        EXPECT_EQ(log.Contains(::Engine::LogType::Warning,
+                               "Failed to fetch Firebase Remote Config. Using values from Config Node."),
+                  !c.remote);
         const auto configs = SimulatedClasses::CallsTo(TikTokSim::SdkManagerClassName, "createTikTokConfig");
         ASSERT_EQ(configs.size(), 1u);
         EXPECT_EQ(configs[0].args[0].AsString(), c.expectedToken);
@@ -750,7 +800,8 @@ TEST_F(TikTokTest, InitialisationWaitsForTheProviderAndTheAdvertisingIdThenFollo
     const auto identify = SimulatedClasses::CallsTo(TikTokSim::SdkManagerClassName, "identify");
     ASSERT_EQ(identify.size(), 1u);
     EXPECT_EQ(identify[0].args[0].AsString(), "device-id");
-    EXPECT_EQ(ManagerCalls(), (std::vector<std::string>{"createTikTokConfig", "initializeSdk", "disableTrack", "startTrack", "identify"}));
+    EXPECT_EQ(ManagerCalls(), (std::vector<std::string>{"createTikTokConfig", "initializeSdk", "disableTrack",
+                                                        "startTrack", "identify"}));
 
     service->Deinitialize();
     EXPECT_EQ(ManagerCalls().back(), "logout");
@@ -764,13 +815,16 @@ TEST_F(TikTokTest, AnEmptyDeviceIdStopsAfterInitialisationAndAFailedInitialisati
     Start();
     Frames(3);
     EXPECT_FALSE(service->SdkInitialized());
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "AndroidTikTokAppEventsService::SDKInitializationFailed: errorCode=7, errorMessage=bad token"));
+    EXPECT_TRUE(
+        log.Contains(::Engine::LogType::Error,
+                     "AndroidTikTokAppEventsService::SDKInitializationFailed: errorCode=7, errorMessage=bad token"));
 
     TikTokSim::SucceedInitialization();
     consent->changed.Raise(ConsentType::AdvertisingIdentifier);
     Frames(3);
     EXPECT_TRUE(service->SdkInitialized());
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "AndroidTikTokAppEventsService :: User identifier is null or empty."));
+    EXPECT_TRUE(
+        log.Contains(::Engine::LogType::Error, "AndroidTikTokAppEventsService :: User identifier is null or empty."));
     EXPECT_EQ(ManagerCalls(), (std::vector<std::string>{"createTikTokConfig", "initializeSdk", "initializeSdk"}));
 }
 
@@ -795,7 +849,8 @@ TEST_F(TikTokTest, CustomEventParametersTravelAsAHashMapReleasedAfterTheCall) {
     const auto standard = SimulatedClasses::CallsTo(TikTokSim::EventTrackerClassName, "trackStandardEvent");
     ASSERT_EQ(standard.size(), 1u);
     EXPECT_EQ(standard[0].args[0].AsString(), "START_TRIAL");
-    EXPECT_TRUE(log.Contains("AndroidTikTokAppEventsService::TrackCustomEvent eventName=rich, eventId=id-1, paramCount=1"));
+    EXPECT_TRUE(
+        log.Contains("AndroidTikTokAppEventsService::TrackCustomEvent eventName=rich, eventId=id-1, paramCount=1"));
 }
 
 TEST_F(TikTokTest, ThePanelShowsTheStateAndFiveButtonsOrTheServicesAbsence) {
@@ -809,10 +864,11 @@ TEST_F(TikTokTest, ThePanelShowsTheStateAndFiveButtonsOrTheServicesAbsence) {
     Core::SetServices({consent, attribution, remoteConfig, service});
     TesterGUI::RecordingElementFactory factory;
     panel.FillContent(factory);
-    EXPECT_EQ(factory.Lines(), (std::vector<std::string>{"Status: SDK Initialized = off", "Button: Track Custom Event (1 param)",
-                                                         "Button: Track Custom Event (2 params)", "Button: Track Custom Event (3 params)",
-                                                         "Button: Track Standard Event (1 param) (START_TRIAL)",
-                                                         "Button: Track Standard Event (2 params) (START_TRIAL)"}));
+    EXPECT_EQ(factory.Lines(), (std::vector<std::string>{
+                                   "Status: SDK Initialized = off", "Button: Track Custom Event (1 param)",
+                                   "Button: Track Custom Event (2 params)", "Button: Track Custom Event (3 params)",
+                                   "Button: Track Standard Event (1 param) (START_TRIAL)",
+                                   "Button: Track Standard Event (2 params) (START_TRIAL)"}));
     for (auto* button : factory.Content()->FindAll<::Engine::UI::ButtonElement>()) button->clicked.Raise();
     EXPECT_EQ(SimulatedClasses::CallsTo(TikTokSim::EventTrackerClassName, "trackCustomEvent").size(), 3u);
     EXPECT_EQ(SimulatedClasses::CallsTo(TikTokSim::EventTrackerClassName, "trackStandardEvent").size(), 2u);

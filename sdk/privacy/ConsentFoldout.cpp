@@ -63,7 +63,8 @@ const std::map<std::string, std::string>& ServiceNames(State& state) {
         const auto text = ::Engine::Storage::Resources::LoadText(ConsentFoldout::ServiceMapPath);
         state.serviceNames = text ? ConsentFoldout::ParseServiceMap(*text) : std::map<std::string, std::string>{};
         if (!text || text->empty())
-            Log::Warning(std::string("[ConsentFoldout] Service map not found or empty: Resources/") + ConsentFoldout::ServiceMapPath + ".map");
+            Log::Warning(std::string("[ConsentFoldout] Service map not found or empty: Resources/") +
+                         ConsentFoldout::ServiceMapPath + ".map");
     }
     return *state.serviceNames;
 }
@@ -99,13 +100,16 @@ std::string ActiveRuleSet(const IConsentService& service) {
     switch (age.front().Status()) {
         case ConsentStatus::Denied: return "Age restricted (" + OrDash(node->ageRestrictedRuleSetId) + ")";
         case ConsentStatus::Granted: return "General (" + OrDash(node->generalRuleSetId) + ")";
-        default: return "Default / pending age (" + OrDash(node->ruleSetId.empty() ? node->ageRestrictedRuleSetId : node->ruleSetId) + ")";
+        default:
+            return "Default / pending age (" +
+                   OrDash(node->ruleSetId.empty() ? node->ageRestrictedRuleSetId : node->ruleSetId) + ")";
     }
 }
 
 std::vector<Consent> LegalByService(const IConsentService& service) {
     auto legal = service.GetConsents(ConsentType::Legal);
-    std::stable_sort(legal.begin(), legal.end(), [](const Consent& a, const Consent& b) { return a.ServiceIdentifier() < b.ServiceIdentifier(); });
+    std::stable_sort(legal.begin(), legal.end(),
+                     [](const Consent& a, const Consent& b) { return a.ServiceIdentifier() < b.ServiceIdentifier(); });
     return legal;
 }
 
@@ -119,8 +123,7 @@ std::string MessageOf(const std::exception_ptr& failure) {
             std::rethrow_if_nested(error);
         } catch (const std::exception& inner) {
             return inner.what();
-        } catch (...) {
-        }
+        } catch (...) {}
         return *error.what() ? error.what() : "Unknown error.";
     } catch (...) {
         return "Unknown error.";
@@ -159,12 +162,14 @@ void FillConsents(const std::shared_ptr<State>& state) {
     const auto age = service->GetConsents(ConsentType::AgeCompliance);
     AddLabel(*section, "Age Compliance: " + (age.empty() ? std::string("—") : StatusText(age.front())));
     const auto advertising = service->GetConsents(ConsentType::AdvertisingIdentifier);
-    AddLabel(*section, "Advertising Identifier: " + (advertising.empty() ? std::string("—") : StatusText(advertising.front())));
+    AddLabel(*section,
+             "Advertising Identifier: " + (advertising.empty() ? std::string("—") : StatusText(advertising.front())));
     AddLabel(*section, "Usercentrics country: " + LocationText(*state, false));
     AddLabel(*section, "Usercentrics active ruleset: " + ActiveRuleSet(*service));
     Header(*section, "Legal: Service Name (Template ID)");
     const auto legal = LegalByService(*service);
-    for (const auto& consent : legal) AddLabel(*section, ServiceText(*state, consent.ServiceIdentifier()) + " => " + StatusText(consent));
+    for (const auto& consent : legal)
+        AddLabel(*section, ServiceText(*state, consent.ServiceIdentifier()) + " => " + StatusText(consent));
     if (legal.empty()) AddLabel(*section, "— (no legal consents returned)");
     SetStatus(*state, "Last refresh: " + LocalTime("HH:mm:ss"));
 }
@@ -205,16 +210,18 @@ void FillDiagnostics(const std::shared_ptr<State>& state) {
     if (!own || own->ConsentViewInfos().empty()) AddLabel(*section, "— n/a");
     if (own)
         for (const auto& view : own->ConsentViewInfos())
-            AddLabel(*section, "- " + (view.consentType == ConsentType::None ? std::string("?") : ToString(view.consentType)) + " => " +
-                                   (view.consentViewType ? view.consentViewType->FullName() : std::string("?")));
+            AddLabel(*section,
+                     "- " + (view.consentType == ConsentType::None ? std::string("?") : ToString(view.consentType)) +
+                         " => " + (view.consentViewType ? view.consentViewType->FullName() : std::string("?")));
 
     Header(*section, "Config (consentTypeViewConfigurations)");
     const auto config = own ? ReadConfigNode<ConsentConfigNode>(ConsentConfigNode::ConfigKey) : nullptr;
     if (!config || config->consentTypeViewConfigurations.empty()) AddLabel(*section, "— n/a");
     if (config)
         for (const auto& entry : config->consentTypeViewConfigurations)
-            AddLabel(*section, "- " + ToString(entry.consentType) + " | autoAsk=" + (entry.askForConsentAutomatically ? "True" : "False") +
-                                   " | view='" + (entry.consentViewTypeName.empty() ? "<empty>" : entry.consentViewTypeName) + "'");
+            AddLabel(*section, "- " + ToString(entry.consentType) +
+                                   " | autoAsk=" + (entry.askForConsentAutomatically ? "True" : "False") + " | view='" +
+                                   (entry.consentViewTypeName.empty() ? "<empty>" : entry.consentViewTypeName) + "'");
 }
 
 void RefreshExpanded(const std::shared_ptr<State>& state) {
@@ -270,7 +277,8 @@ void RequestLocation(const std::shared_ptr<State>& state) {
     }
     const std::string message = MessageOf(failure);
     state->lastFailure = message;
-    Log::Error(std::string(management ? "[ConsentFoldout] OpenConsentManagementAsync failed: " : "[ConsentFoldout] AskForConsentAsync(Legal) failed: ") +
+    Log::Error(std::string(management ? "[ConsentFoldout] OpenConsentManagementAsync failed: "
+                                      : "[ConsentFoldout] AskForConsentAsync(Legal) failed: ") +
                message);
     RefreshExpanded(state);
 }
@@ -301,8 +309,9 @@ void CopyLegalList(const std::shared_ptr<State>& state) {
 }
 
 // A sub-section that runs `fill` each time it is expanded.
-std::shared_ptr<IElementFactory> Section(IElementFactory& factory, const std::string& name, const std::string& placeholder,
-                                         const std::weak_ptr<State>& weak, void (*fill)(const std::shared_ptr<State>&)) {
+std::shared_ptr<IElementFactory> Section(IElementFactory& factory, const std::string& name,
+                                         const std::string& placeholder, const std::weak_ptr<State>& weak,
+                                         void (*fill)(const std::shared_ptr<State>&)) {
     auto section = AddSubFactory(factory, name);
     AddLabel(*section, placeholder);
     if (auto foldout = section->Foldout())
@@ -369,7 +378,8 @@ void ConsentFoldout::FillContent(IElementFactory& factory) {
     });
     state->status = AddLabel(factory, "");
     state->status->style.opacity = 0.8f;
-    state->consents = Section(factory, "Consents", "Press 'Open / refresh consents list' to load.", weak, &FillConsents);
+    state->consents =
+        Section(factory, "Consents", "Press 'Open / refresh consents list' to load.", weak, &FillConsents);
     state->diagnostics = Section(factory, "Diagnostics", "Expand to view service diagnostics.", weak, &FillDiagnostics);
     if (!state->locationRequested) RequestLocation(state);
     FillDiagnostics(state);
@@ -387,8 +397,10 @@ void UsercentricsFoldout::FillContent(TesterGUI::IElementFactory& factory) {
     auto held = ReadConfigNode<UsercentricsConfigNode>(UsercentricsConfigNode::ConfigKey);
     node = held;
     static const std::vector<std::pair<std::string, UsercentricsPopupLayout>> layouts{
-        {"Default", UsercentricsPopupLayout::Default},         {"Sheet", UsercentricsPopupLayout::Sheet},
-        {"BottomPopup", UsercentricsPopupLayout::BottomPopup}, {"CenterPopup", UsercentricsPopupLayout::CenterPopup},
+        {"Default", UsercentricsPopupLayout::Default},
+        {"Sheet", UsercentricsPopupLayout::Sheet},
+        {"BottomPopup", UsercentricsPopupLayout::BottomPopup},
+        {"CenterPopup", UsercentricsPopupLayout::CenterPopup},
         {"Fullscreen", UsercentricsPopupLayout::Fullscreen}};
     std::vector<std::string> choices;
     std::string current = layouts.front().first;
@@ -401,7 +413,8 @@ void UsercentricsFoldout::FillContent(TesterGUI::IElementFactory& factory) {
         factory, "Popup layout",
         [weak](const std::string& chosen) {
             const auto target = weak.lock();
-            const auto found = std::find_if(layouts.begin(), layouts.end(), [&](const auto& entry) { return entry.first == chosen; });
+            const auto found =
+                std::find_if(layouts.begin(), layouts.end(), [&](const auto& entry) { return entry.first == chosen; });
             if (!target || found == layouts.end()) return;
             target->popupLayout = found->second;
             target->forcePopupDisplay = true;

@@ -21,7 +21,8 @@ constexpr const char* ViewExceptionError = "Exception while showing consent view
 constexpr const char* MissingConsentsError = "Consent view returned invalid result: consents are missing.";
 constexpr const char* SomeViewFailedError = "Error while showing consents in at least one consent view.";
 constexpr const char* NoLegalViewError = "Unable to open consent management: legal consent view is not configured.";
-constexpr const char* ManagementMissingConsentsError = "Legal consent management returned invalid result: consents are missing.";
+constexpr const char* ManagementMissingConsentsError =
+    "Legal consent management returned invalid result: consents are missing.";
 constexpr const char* ServiceGoneError = "The consent service was destroyed while asking for consent.";
 
 // A success without consents is no answer.
@@ -32,8 +33,8 @@ std::string Describe(const ConsentViewResult& result) {
     if (!result.Error().empty()) return "an error: '" + result.Error() + "'.";
     std::string text;
     for (const auto& consent : *result.Consents())
-        text += "\ntype=" + ToString(consent.Type()) +
-                " service=" + (consent.ServiceIdentifier().empty() ? std::string("none") : consent.ServiceIdentifier()) +
+        text += "\ntype=" + ToString(consent.Type()) + " service=" +
+                (consent.ServiceIdentifier().empty() ? std::string("none") : consent.ServiceIdentifier()) +
                 " status=" + ToString(consent.Status()) + " contextFlags=" + ToString(consent.ContextFlags());
     return text;
 }
@@ -92,16 +93,16 @@ void ConsentService::CreateViewsInfos() {
     std::vector<std::string> nameOrder;
     for (const auto& entry : configNode->consentTypeViewConfigurations) {
         if (entry.consentViewTypeName.empty()) {
-            Log::InfoFormat("{0} {1} consent type '{2}' has no configured view and will not be supported by '{3}'.", ServiceName,
-                            "CreateViewsInfos", ToString(entry.consentType), "AskForConsentAsync");
+            Log::InfoFormat("{0} {1} consent type '{2}' has no configured view and will not be supported by '{3}'.",
+                            ServiceName, "CreateViewsInfos", ToString(entry.consentType), "AskForConsentAsync");
             continue;
         }
         auto found = byName.find(entry.consentViewTypeName);
         if (found == byName.end()) {
             const auto type = Utility::ReflectionUtility::GetTypeIncludingFormerNames(entry.consentViewTypeName);
             if (!type) {
-                Log::ErrorFormat("{0} consent view type '{1}' not found. Check '{2}'.", ServiceName, entry.consentViewTypeName,
-                                 ConfigNodeName);
+                Log::ErrorFormat("{0} consent view type '{1}' not found. Check '{2}'.", ServiceName,
+                                 entry.consentViewTypeName, ConfigNodeName);
                 continue;
             }
             found = byName.emplace(entry.consentViewTypeName, ConsentViewInfo{type, ConsentType::None}).first;
@@ -112,9 +113,10 @@ void ConsentService::CreateViewsInfos() {
     }
     consentViewInfos.clear();
     for (const auto& name : nameOrder) consentViewInfos.push_back(byName.at(name));
-    std::stable_sort(consentViewInfos.begin(), consentViewInfos.end(), [](const ConsentViewInfo& a, const ConsentViewInfo& b) {
-        return PriorityIndex(a.consentType) < PriorityIndex(b.consentType);
-    });
+    std::stable_sort(consentViewInfos.begin(), consentViewInfos.end(),
+                     [](const ConsentViewInfo& a, const ConsentViewInfo& b) {
+                         return PriorityIndex(a.consentType) < PriorityIndex(b.consentType);
+                     });
 
     std::string views;
     for (const auto& info : consentViewInfos)
@@ -131,20 +133,22 @@ ConsentType ConsentService::AutomaticAskTypes() const {
         if (!entry.askForConsentAutomatically) continue;
         anyFlagged = true;
         if (entry.consentViewTypeName.empty())
-            Log::InfoFormat("{0} {1} skipping automatic ask for type '{2}' because consent view is not configured.", ServiceName,
-                            "AskForConsentAutomatically", ToString(entry.consentType));
+            Log::InfoFormat("{0} {1} skipping automatic ask for type '{2}' because consent view is not configured.",
+                            ServiceName, "AskForConsentAutomatically", ToString(entry.consentType));
         else
             toAsk = toAsk | entry.consentType;
     }
     if (!anyFlagged) {
-        Log::InfoFormat("{0} {1} no consent types are configured for automatic ask.", ServiceName, "AskForConsentAutomatically");
+        Log::InfoFormat("{0} {1} no consent types are configured for automatic ask.", ServiceName,
+                        "AskForConsentAutomatically");
         return ConsentType::None;
     }
     Log::InfoFormat("{0} {1} automatic ask types '{2}'.", ServiceName, "AskForConsentAutomatically", ToString(toAsk));
     return toAsk;
 }
 
-::Engine::Task<> ConsentService::AskForConsentAutomatically(std::weak_ptr<ConsentService> service, ConsentType consentTypes) {
+::Engine::Task<> ConsentService::AskForConsentAutomatically(std::weak_ptr<ConsentService> service,
+                                                            ConsentType consentTypes) {
     if (consentTypes == ConsentType::None) co_return;
     auto self = service.lock();
     if (!self) co_return;
@@ -157,7 +161,8 @@ ConsentType ConsentService::AutomaticAskTypes() const {
 
 bool ConsentService::IsConfigured(ConsentType consentType) const {
     if (!configNode) return false;
-    return std::any_of(configNode->consentTypeViewConfigurations.begin(), configNode->consentTypeViewConfigurations.end(),
+    return std::any_of(configNode->consentTypeViewConfigurations.begin(),
+                       configNode->consentTypeViewConfigurations.end(),
                        [consentType](const ConsentTypeViewConfiguration& entry) {
                            return entry.consentType == consentType && !entry.consentViewTypeName.empty();
                        });
@@ -171,7 +176,8 @@ std::vector<Consent> ConsentService::GetConsents(ConsentType consentType) const 
             return legal;
         }
         case ConsentType::AgeCompliance:
-            if (!IsConfigured(ConsentType::AgeCompliance)) return {Consent(ConsentType::AgeCompliance, ConsentStatus::Unavailable)};
+            if (!IsConfigured(ConsentType::AgeCompliance))
+                return {Consent(ConsentType::AgeCompliance, ConsentStatus::Unavailable)};
             return {ageComplianceConsent};
         case ConsentType::AdvertisingIdentifier: {
             if (!IsConfigured(ConsentType::AdvertisingIdentifier))
@@ -183,8 +189,8 @@ std::vector<Consent> ConsentService::GetConsents(ConsentType consentType) const 
                             advertisingId ? advertisingId->GetCachedConsentStatus() : ConsentStatus::Unknown)};
         }
         default:
-            Log::WarningFormat("{0} {1} invalid '{2}'. {1} method does not support '{2}' parameter in form of bitmask.", ServiceName,
-                               "GetConsents", "consentType");
+            Log::WarningFormat("{0} {1} invalid '{2}'. {1} method does not support '{2}' parameter in form of bitmask.",
+                               ServiceName, "GetConsents", "consentType");
             return {};
     }
 }
@@ -211,9 +217,11 @@ bool ConsentService::DidAskForConsent(ConsentType consentTypes) const {
     const Consent ageRecord = GetConsents(ConsentType::AgeCompliance).front();
     if (const ConsentType unsupported = consentTypes & ~supportedConsentTypes; unsupported != ConsentType::None) {
         Log::ErrorFormat(
-            "{0} {1} unable to ask for consent of type '{2}'. Supported consent types are '{3}'. Configure consent views for missing "
+            "{0} {1} unable to ask for consent of type '{2}'. Supported consent types are '{3}'. Configure consent "
+            "views for missing "
             "types in '{4}'.",
-            std::vector<FormatArg>{ServiceName, "AskForConsentAsync", ToString(unsupported), ToString(supportedConsentTypes), ConfigNodeName});
+            std::vector<FormatArg>{ServiceName, "AskForConsentAsync", ToString(unsupported),
+                                   ToString(supportedConsentTypes), ConfigNodeName});
         askForConsentFailed.Raise(UnsupportedTypeError);
         return ::Engine::Tasks::FromResult(ConsentViewResult(std::string(UnsupportedTypeError)));
     }
@@ -223,26 +231,32 @@ bool ConsentService::DidAskForConsent(ConsentType consentTypes) const {
     return AskViews(weak_from_this(), std::move(views), consentTypes, ageRecord);
 }
 
-::Engine::Task<ConsentViewResult> ConsentService::AskViews(std::weak_ptr<ConsentService> service, std::vector<ConsentViewInfo> views,
-                                                           ConsentType consentTypes, Consent ageComplianceRecord) {
+::Engine::Task<ConsentViewResult> ConsentService::AskViews(std::weak_ptr<ConsentService> service,
+                                                           std::vector<ConsentViewInfo> views, ConsentType consentTypes,
+                                                           Consent ageComplianceRecord) {
     std::vector<Consent> collected;
     ConsentViewResult::ErrorMap errors;
     for (const auto& info : views) {
         auto self = service.lock();
         if (!self) co_return ConsentViewResult(std::string(ServiceGoneError));
         const std::string viewName = info.ViewName();
-        Log::InfoFormat("{0} {1} for type {2} using view {3}.", ServiceName, "AskForConsentAsync", ToString(info.consentType), viewName);
+        Log::InfoFormat("{0} {1} for type {2} using view {3}.", ServiceName, "AskForConsentAsync",
+                        ToString(info.consentType), viewName);
         const auto view = info.CreateInstance();
         if (!view || !Contains(view->SupportedConsentTypes(), info.consentType)) {
             if (!view)
-                Log::ErrorFormat("{0} {1} '{2}' is not a consent view. Asking for consent type '{3}' failed. Fix configuration in '{4}'.",
-                                 std::vector<FormatArg>{ServiceName, "AskForConsentAsync", viewName, ToString(consentTypes), ConfigNodeName});
+                Log::ErrorFormat(
+                    "{0} {1} '{2}' is not a consent view. Asking for consent type '{3}' failed. Fix configuration in "
+                    "'{4}'.",
+                    std::vector<FormatArg>{ServiceName, "AskForConsentAsync", viewName, ToString(consentTypes),
+                                           ConfigNodeName});
             else
                 Log::ErrorFormat(
-                    "{0} {1} '{2}' does not support consent types '{3}'. Asking for consent type '{4}' failed. Fix configuration in '{5}'.",
+                    "{0} {1} '{2}' does not support consent types '{3}'. Asking for consent type '{4}' failed. Fix "
+                    "configuration in '{5}'.",
                     std::vector<FormatArg>{ServiceName, "AskForConsentAsync", viewName,
-                                           ToString(consentTypes & info.consentType & ~view->SupportedConsentTypes()), ToString(consentTypes),
-                                           ConfigNodeName});
+                                           ToString(consentTypes & info.consentType & ~view->SupportedConsentTypes()),
+                                           ToString(consentTypes), ConfigNodeName});
             self->askForConsentFailed.Raise(InvalidViewTypeError);
             co_return ConsentViewResult(std::string(InvalidViewTypeError));
         }
@@ -250,10 +264,11 @@ bool ConsentService::DidAskForConsent(ConsentType consentTypes) const {
         if (!Overlaps(info.consentType, ConsentType::AgeCompliance) &&
             (ageStatus == ConsentStatus::Granted || ageStatus == ConsentStatus::Denied)) {
             const bool underChildProtection = ageStatus == ConsentStatus::Denied;
-            Log::InfoFormat("{0} {1}::{2} type={3} userUnderChildProtection={4} ageComplianceStatus={5} contextFlags={6}",
-                            std::vector<FormatArg>{ServiceName, "AskForConsentAsync", "SetUserUnderChildProtection",
-                                                   ToString(info.consentType), underChildProtection, ToString(ageStatus),
-                                                   ToString(ageComplianceRecord.ContextFlags())});
+            Log::InfoFormat(
+                "{0} {1}::{2} type={3} userUnderChildProtection={4} ageComplianceStatus={5} contextFlags={6}",
+                std::vector<FormatArg>{ServiceName, "AskForConsentAsync", "SetUserUnderChildProtection",
+                                       ToString(info.consentType), underChildProtection, ToString(ageStatus),
+                                       ToString(ageComplianceRecord.ContextFlags())});
             view->SetUserUnderChildProtection(underChildProtection);
         }
         self.reset();  // not kept alive by a view that waits for the platform
@@ -269,22 +284,23 @@ bool ConsentService::DidAskForConsent(ConsentType consentTypes) const {
         self = service.lock();
         if (!self) co_return ConsentViewResult(std::string(ServiceGoneError));
         if (failure) {
-            Log::ErrorFormat("{0} {1}::{2} {3} view={4} exception={5}", std::vector<FormatArg>{ServiceName, "AskForConsentAsync", "Show",
-                                                                                             ViewExceptionError, viewName,
-                                                                                             ExceptionMessage(failure)});
+            Log::ErrorFormat("{0} {1}::{2} {3} view={4} exception={5}",
+                             std::vector<FormatArg>{ServiceName, "AskForConsentAsync", "Show", ViewExceptionError,
+                                                    viewName, ExceptionMessage(failure)});
             self->askForConsentFailed.Raise(ViewExceptionError);
             errors[info.consentType] = ViewExceptionError;
             continue;
         }
         const ConsentViewResult& result = *shown;
-        Log::Info(std::string(ServiceName) + " AskForConsentAsync for type " + ToString(info.consentType) + " using view " + viewName +
-                  ". Result is " + Describe(result));
+        Log::Info(std::string(ServiceName) + " AskForConsentAsync for type " + ToString(info.consentType) +
+                  " using view " + viewName + ". Result is " + Describe(result));
         if (!result.Error().empty()) {
             self->MarkAsked(info.consentType);
             self->askForConsentFailed.Raise(result.Error());
             errors[info.consentType] = result.Error();
         } else if (!HasConsents(result)) {
-            Log::ErrorFormat("{0} {1}::{2} {3} view={4}", ServiceName, "AskForConsentAsync", "Show", MissingConsentsError, viewName);
+            Log::ErrorFormat("{0} {1}::{2} {3} view={4}", ServiceName, "AskForConsentAsync", "Show",
+                             MissingConsentsError, viewName);
             self->askForConsentFailed.Raise(MissingConsentsError);
             errors[info.consentType] = MissingConsentsError;
         } else {
@@ -292,7 +308,8 @@ bool ConsentService::DidAskForConsent(ConsentType consentTypes) const {
                 const auto& returned = *result.Consents();
                 const auto age = std::find_if(returned.begin(), returned.end(),
                                               [](const Consent& c) { return c.Type() == ConsentType::AgeCompliance; });
-                ageComplianceRecord = age != returned.end() ? *age : Consent(ConsentType::AgeCompliance, ConsentStatus::Unknown);
+                ageComplianceRecord =
+                    age != returned.end() ? *age : Consent(ConsentType::AgeCompliance, ConsentStatus::Unknown);
             }
             collected.insert(collected.end(), result.Consents()->begin(), result.Consents()->end());
         }
@@ -308,34 +325,36 @@ bool ConsentService::DidAskForConsent(ConsentType consentTypes) const {
     const auto view = std::find_if(consentViewInfos.begin(), consentViewInfos.end(),
                                    [](const ConsentViewInfo& info) { return info.consentType == ConsentType::Legal; });
     if (view == consentViewInfos.end()) {
-        Log::ErrorFormat("{0} {1} {2} supportedConsentTypes={3}", ServiceName, "OpenConsentManagementAsync", NoLegalViewError,
-                         ToString(supportedConsentTypes));
+        Log::ErrorFormat("{0} {1} {2} supportedConsentTypes={3}", ServiceName, "OpenConsentManagementAsync",
+                         NoLegalViewError, ToString(supportedConsentTypes));
         return ::Engine::Tasks::FromResult(ConsentViewResult(std::string(NoLegalViewError)));
     }
-    Log::InfoFormat("{0} {1} opening Legal consent management using view {2}.", ServiceName, "OpenConsentManagementAsync",
-                    view->ViewName());
+    Log::InfoFormat("{0} {1} opening Legal consent management using view {2}.", ServiceName,
+                    "OpenConsentManagementAsync", view->ViewName());
     return OpenManagement(weak_from_this(), *view);
 }
 
-::Engine::Task<ConsentViewResult> ConsentService::OpenManagement(std::weak_ptr<ConsentService> service, ConsentViewInfo info) {
+::Engine::Task<ConsentViewResult> ConsentService::OpenManagement(std::weak_ptr<ConsentService> service,
+                                                                 ConsentViewInfo info) {
     const std::string viewName = info.ViewName();
     const auto view = info.CreateInstance();
     if (!view) {
-        Log::ErrorFormat("{0} {1} '{2}' is not a consent view. Fix configuration in '{3}'.", ServiceName, "OpenConsentManagementAsync",
-                         viewName, ConfigNodeName);
+        Log::ErrorFormat("{0} {1} '{2}' is not a consent view. Fix configuration in '{3}'.", ServiceName,
+                         "OpenConsentManagementAsync", viewName, ConfigNodeName);
         co_return ConsentViewResult(std::string(InvalidViewTypeError));
     }
     auto showing = view->ShowLegalConsentManagement();
     ConsentViewResult result = co_await showing;
-    Log::Info(std::string(ServiceName) + " OpenConsentManagementAsync Legal consent management result is " + Describe(result));
+    Log::Info(std::string(ServiceName) + " OpenConsentManagementAsync Legal consent management result is " +
+              Describe(result));
     if (!result.Error().empty()) {
-        Log::ErrorFormat("{0} {1} Legal consent management failed. view={2} error={3}", ServiceName, "OpenConsentManagementAsync",
-                         viewName, result.Error());
+        Log::ErrorFormat("{0} {1} Legal consent management failed. view={2} error={3}", ServiceName,
+                         "OpenConsentManagementAsync", viewName, result.Error());
         co_return result;
     }
     if (!HasConsents(result)) {
-        Log::ErrorFormat("{0} {1}::{2} {3} view={4}", ServiceName, "OpenConsentManagementAsync", "ShowLegalConsentManagement",
-                         ManagementMissingConsentsError, viewName);
+        Log::ErrorFormat("{0} {1}::{2} {3} view={4}", ServiceName, "OpenConsentManagementAsync",
+                         "ShowLegalConsentManagement", ManagementMissingConsentsError, viewName);
         co_return ConsentViewResult(std::string(ManagementMissingConsentsError));
     }
     const auto self = service.lock();
@@ -360,8 +379,8 @@ void ConsentService::ApplyConsentChange(const std::vector<Consent>& appliedConse
         }
         if (consent.Type() == ConsentType::AgeCompliance) {
             ageComplianceConsent = consent;
-            Log::InfoFormat("{0} {1} updated AgeCompliance consent. status={2} contextFlags={3}", ServiceName, "ApplyConsentChange",
-                            ToString(consent.Status()), ToString(consent.ContextFlags()));
+            Log::InfoFormat("{0} {1} updated AgeCompliance consent. status={2} contextFlags={3}", ServiceName,
+                            "ApplyConsentChange", ToString(consent.Status()), ToString(consent.ContextFlags()));
             continue;
         }
         if (!consent.ServiceIdentifier().empty()) consents.insert_or_assign(consent.ServiceIdentifier(), consent);

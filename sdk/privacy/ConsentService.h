@@ -45,7 +45,9 @@ public:
     ConsentService();
 
     ::Engine::Event<ConsentType>& ConsentChanged() override { return consentChanged; }
-    ::Engine::Event<ConsentType, std::string, ConsentStatus>& ConsentStatusChanged() override { return consentStatusChanged; }
+    ::Engine::Event<ConsentType, std::string, ConsentStatus>& ConsentStatusChanged() override {
+        return consentStatusChanged;
+    }
     ::Engine::Event<std::string>& AskForConsentFailed() override { return askForConsentFailed; }
 
     std::vector<Consent> GetConsents(ConsentType consentType) const override;
@@ -63,9 +65,11 @@ protected:
 
 private:
     static ::Engine::Task<> AskForConsentAutomatically(std::weak_ptr<ConsentService> service, ConsentType consentTypes);
-    static ::Engine::Task<ConsentViewResult> AskViews(std::weak_ptr<ConsentService> service, std::vector<ConsentViewInfo> views,
-                                                      ConsentType consentTypes, Consent ageComplianceRecord);
-    static ::Engine::Task<ConsentViewResult> OpenManagement(std::weak_ptr<ConsentService> service, ConsentViewInfo view);
+    static ::Engine::Task<ConsentViewResult> AskViews(std::weak_ptr<ConsentService> service,
+                                                      std::vector<ConsentViewInfo> views, ConsentType consentTypes,
+                                                      Consent ageComplianceRecord);
+    static ::Engine::Task<ConsentViewResult> OpenManagement(std::weak_ptr<ConsentService> service,
+                                                            ConsentViewInfo view);
 
     void CreateViewsInfos();
     // The types marked to be asked automatically; None when there are none.

@@ -124,10 +124,14 @@ protected:
         ::Engine::Storage::Resources::SetRoot(resources.path());
         ::Engine::Android::SimulatedClasses::Reset();
         Journal().clear();
-        Scripts()[AgeName] = {ConsentType::AgeCompliance, Reply::Consents, {Consent(ConsentType::AgeCompliance, ConsentStatus::Granted)}, {}};
+        Scripts()[AgeName] = {ConsentType::AgeCompliance,
+                              Reply::Consents,
+                              {Consent(ConsentType::AgeCompliance, ConsentStatus::Granted)},
+                              {}};
         Scripts()[LegalName] = {ConsentType::Legal,
                                 Reply::Consents,
-                                {Consent(ConsentType::Legal, "A", ConsentStatus::Granted), Consent(ConsentType::Legal, "B", ConsentStatus::Denied)},
+                                {Consent(ConsentType::Legal, "A", ConsentStatus::Granted),
+                                 Consent(ConsentType::Legal, "B", ConsentStatus::Denied)},
                                 {}};
         Scripts()[AdIdName] = {ConsentType::AdvertisingIdentifier,
                                Reply::Consents,
@@ -147,7 +151,8 @@ protected:
 
     // Starts the SDK with this "consent" section (none: without one) and follows the service's events.
     std::shared_ptr<ConsentService> Start(std::optional<std::string> entries) {
-        std::string json = R"({"servicesFacade":{"initializeCoreAutomatically":"false","remoteConfigHandlerTypeName":""})";
+        std::string json =
+            R"({"servicesFacade":{"initializeCoreAutomatically":"false","remoteConfigHandlerTypeName":""})";
         if (entries) json += R"(,"consent":{"consentTypeViewConfigurations":[)" + *entries + "]}";
         resources.Write("Core/config.json", json + "}");
         ConfigTools::ResetConfigCache();
@@ -195,8 +200,9 @@ TEST_F(ConsentServiceTest, AtStartTheAutomaticEntriesAreAskedInPriorityOrderAndA
     };
     const std::string age = Entry(ConsentType::AgeCompliance, AgeClass), legal = Entry(ConsentType::Legal, LegalClass),
                       adId = Entry(ConsentType::AdvertisingIdentifier, AdIdClass);
-    for (const Case& c : {Case{"in priority order", age + "," + legal + "," + adId}, Case{"reversed", adId + "," + legal + "," + age},
-                          Case{"legal first", legal + "," + age + "," + adId}}) {
+    for (const Case& c :
+         {Case{"in priority order", age + "," + legal + "," + adId}, Case{"reversed", adId + "," + legal + "," + age},
+          Case{"legal first", legal + "," + age + "," + adId}}) {
         SCOPED_TRACE(c.name);
         Journal().clear();
         log.Clear();
@@ -204,12 +210,14 @@ TEST_F(ConsentServiceTest, AtStartTheAutomaticEntriesAreAskedInPriorityOrderAndA
         ASSERT_NE(service, nullptr);
         EXPECT_FALSE(service->DidAskForConsent(ConsentType::All)) << "start-up does not wait for the answers";
         Settle();
-        EXPECT_THAT(Journal(), ElementsAre("show Age", "protect Legal false", "show Legal", "protect AdId false", "show AdId",
-                                           "status Legal A Granted", "status Legal B Denied", "status AdvertisingIdentifier  Granted",
-                                           "changed AgeCompliance", "changed Legal", "changed AdvertisingIdentifier"));
+        EXPECT_THAT(Journal(), ElementsAre("show Age", "protect Legal false", "show Legal", "protect AdId false",
+                                           "show AdId", "status Legal A Granted", "status Legal B Denied",
+                                           "status AdvertisingIdentifier  Granted", "changed AgeCompliance",
+                                           "changed Legal", "changed AdvertisingIdentifier"));
         EXPECT_TRUE(log.Contains("ConsentService AskForConsentAutomatically automatic ask types 'All'."));
-        EXPECT_TRUE(log.Contains("ConsentService CreateViewsInfos supportedConsentTypes=All views=AgeCompliance:AgeView, "
-                                 "Legal:LegalView, AdvertisingIdentifier:AdIdView"));
+        EXPECT_TRUE(
+            log.Contains("ConsentService CreateViewsInfos supportedConsentTypes=All views=AgeCompliance:AgeView, "
+                         "Legal:LegalView, AdvertisingIdentifier:AdIdView"));
         EXPECT_TRUE(service->DidAskForConsent(ConsentType::All));
         EXPECT_EQ(service->GetConsentStatus("A"), ConsentStatus::Granted);
         EXPECT_EQ(service->GetConsentStatus("B"), ConsentStatus::Denied);
@@ -220,12 +228,15 @@ TEST_F(ConsentServiceTest, AtStartTheAutomaticEntriesAreAskedInPriorityOrderAndA
 }
 
 TEST_F(ConsentServiceTest, OnlyFlaggedEntriesWithAViewAreAskedAutomatically) {
-    const auto service = Start(Entry(ConsentType::AgeCompliance, "") + "," + Entry(ConsentType::Legal, LegalClass, false));
+    const auto service =
+        Start(Entry(ConsentType::AgeCompliance, "") + "," + Entry(ConsentType::Legal, LegalClass, false));
     Settle();
-    EXPECT_TRUE(log.Contains("ConsentService CreateViewsInfos consent type 'AgeCompliance' has no configured view and will not be "
-                             "supported by 'AskForConsentAsync'."));
-    EXPECT_TRUE(log.Contains("ConsentService AskForConsentAutomatically skipping automatic ask for type 'AgeCompliance' because consent "
-                             "view is not configured."));
+    EXPECT_TRUE(log.Contains(
+        "ConsentService CreateViewsInfos consent type 'AgeCompliance' has no configured view and will not be "
+        "supported by 'AskForConsentAsync'."));
+    EXPECT_TRUE(log.Contains(
+        "ConsentService AskForConsentAutomatically skipping automatic ask for type 'AgeCompliance' because consent "
+        "view is not configured."));
     EXPECT_TRUE(log.Contains("ConsentService AskForConsentAutomatically automatic ask types 'None'."));
     EXPECT_TRUE(Journal().empty());
 }
@@ -234,7 +245,8 @@ TEST_F(ConsentServiceTest, WithoutAConsentSectionNothingIsAsked) {
     const auto service = Start(std::nullopt);
     ASSERT_NE(service, nullptr);
     Settle();
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "'ConsentConfigNode' is not set up. This is required for ConsentService to work."));
+    EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
+                             "'ConsentConfigNode' is not set up. This is required for ConsentService to work."));
     EXPECT_TRUE(service->IsInitialized());
     EXPECT_TRUE(Journal().empty());
     EXPECT_EQ(service->GetConsents(ConsentType::AgeCompliance).front().Status(), ConsentStatus::Unavailable);
@@ -248,17 +260,20 @@ TEST_F(ConsentServiceTest, TheAgeAnswerTellsTheLaterViewsWhetherTheUserIsUnderCh
         std::optional<ConsentStatus> age;  // none: the age view fails; Unavailable: no age view
         std::vector<std::string> protection;
     };
-    for (const Case& c : {Case{"granted", ConsentStatus::Granted, {"protect Legal false", "protect AdId false"}},
-                          Case{"denied", ConsentStatus::Denied, {"protect Legal true", "protect AdId true"}},
-                          Case{"age view failed", std::nullopt, {}}, Case{"no age view", ConsentStatus::Unavailable, {}}}) {
+    for (const Case& c :
+         {Case{"granted", ConsentStatus::Granted, {"protect Legal false", "protect AdId false"}},
+          Case{"denied", ConsentStatus::Denied, {"protect Legal true", "protect AdId true"}},
+          Case{"age view failed", std::nullopt, {}}, Case{"no age view", ConsentStatus::Unavailable, {}}}) {
         SCOPED_TRACE(c.name);
         Journal().clear();
-        if (c.age && *c.age != ConsentStatus::Unavailable) Scripts()[AgeName].consents = {Consent(ConsentType::AgeCompliance, *c.age)};
+        if (c.age && *c.age != ConsentStatus::Unavailable)
+            Scripts()[AgeName].consents = {Consent(ConsentType::AgeCompliance, *c.age)};
         Scripts()[AgeName].reply = c.age ? Reply::Consents : Reply::Error;
         Scripts()[AgeName].error = "no age";
         const bool withAgeView = c.age != ConsentStatus::Unavailable;
         const auto service = Start(withAgeView ? AllThree()
-                                               : Entry(ConsentType::Legal, LegalClass) + "," + Entry(ConsentType::AdvertisingIdentifier, AdIdClass));
+                                               : Entry(ConsentType::Legal, LegalClass) + "," +
+                                                     Entry(ConsentType::AdvertisingIdentifier, AdIdClass));
         Settle();
         std::vector<std::string> protection;
         for (const auto& line : Journal())
@@ -275,7 +290,8 @@ TEST_F(ConsentServiceTest, AStoredAgeDenialProtectsALaterLegalAskWithoutAskingAg
     Journal().clear();
     const auto result = Await(service->AskForConsentAsync(ConsentType::Legal));
     EXPECT_TRUE(result.IsSuccessful());
-    EXPECT_THAT(Journal(), ElementsAre("protect Legal true", "show Legal", "status Legal A Granted", "status Legal B Denied", "changed Legal"));
+    EXPECT_THAT(Journal(), ElementsAre("protect Legal true", "show Legal", "status Legal A Granted",
+                                       "status Legal B Denied", "changed Legal"));
     // The advertising identifier follows an age denial whatever its own service says.
     EXPECT_EQ(service->GetConsents(ConsentType::AdvertisingIdentifier).front().Status(), ConsentStatus::Denied);
 }
@@ -294,12 +310,14 @@ TEST_F(ConsentServiceTest, AnAskThatCannotBeServedFailsAtOnceAndAppliesNothing) 
                   Entry(ConsentType::AgeCompliance, AgeClass, false) + "," +
                       Entry(ConsentType::Legal | ConsentType::AdvertisingIdentifier, LegalClass, false),
                   ConsentType::All, "Configuration error. Invalid consent type for view."},
-             Case{"a configured class that is no consent view", Entry(ConsentType::Legal, "Tests.Privacy.NotAView", false), ConsentType::Legal,
+             Case{"a configured class that is no consent view",
+                  Entry(ConsentType::Legal, "Tests.Privacy.NotAView", false), ConsentType::Legal,
                   "Configuration error. Invalid consent type for view."},
-             Case{"a type without view", Entry(ConsentType::Legal, LegalClass, false), ConsentType::Legal | ConsentType::AgeCompliance,
+             Case{"a type without view", Entry(ConsentType::Legal, LegalClass, false),
+                  ConsentType::Legal | ConsentType::AgeCompliance,
                   "Unable to ask for consent. Unsupported consent type."},
-             Case{"a view class that does not exist", Entry(ConsentType::Legal, "Tests.Privacy.Missing", false), ConsentType::Legal,
-                  "Unable to ask for consent. Unsupported consent type."},
+             Case{"a view class that does not exist", Entry(ConsentType::Legal, "Tests.Privacy.Missing", false),
+                  ConsentType::Legal, "Unable to ask for consent. Unsupported consent type."},
              Case{"nothing", Entry(ConsentType::Legal, LegalClass, false), ConsentType::None, ""},
          }) {
         SCOPED_TRACE(c.name);
@@ -322,7 +340,9 @@ TEST_F(ConsentServiceTest, AnAskThatCannotBeServedFailsAtOnceAndAppliesNothing) 
         }
         Core::ResetForTests();
     }
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "ConsentService consent view type 'Tests.Privacy.Missing' not found. Check 'ConsentConfigNode'."));
+    EXPECT_TRUE(
+        log.Contains(::Engine::LogType::Error,
+                     "ConsentService consent view type 'Tests.Privacy.Missing' not found. Check 'ConsentConfigNode'."));
 }
 
 TEST_F(ConsentServiceTest, AFailingViewLetsTheOthersRunAndMarksItsTypesAskedButAThrowingOneDoesNot) {
@@ -330,23 +350,28 @@ TEST_F(ConsentServiceTest, AFailingViewLetsTheOthersRunAndMarksItsTypesAskedButA
     Scripts()[AgeName].error = "no location";
     Scripts()[AdIdName].reply = Reply::Throw;
     Scripts()[AdIdName].error = "bridge gone";
-    const auto service = Start(Entry(ConsentType::AgeCompliance, AgeClass, false) + "," + Entry(ConsentType::Legal, LegalClass, false) + "," +
-                               Entry(ConsentType::AdvertisingIdentifier, AdIdClass, false));
+    const auto service =
+        Start(Entry(ConsentType::AgeCompliance, AgeClass, false) + "," + Entry(ConsentType::Legal, LegalClass, false) +
+              "," + Entry(ConsentType::AdvertisingIdentifier, AdIdClass, false));
     const auto result = Await(service->AskForConsentAsync(ConsentType::All));
 
     EXPECT_EQ(result.Error(), "Error while showing consents in at least one consent view.");
     ASSERT_TRUE(result.ConsentErrors());
-    EXPECT_EQ(*result.ConsentErrors(), (ConsentViewResult::ErrorMap{{ConsentType::AgeCompliance, "no location"},
-                                                                   {ConsentType::AdvertisingIdentifier, "Exception while showing consent view."}}));
+    EXPECT_EQ(
+        *result.ConsentErrors(),
+        (ConsentViewResult::ErrorMap{{ConsentType::AgeCompliance, "no location"},
+                                     {ConsentType::AdvertisingIdentifier, "Exception while showing consent view."}}));
     ASSERT_TRUE(result.Consents());
     EXPECT_EQ(result.Consents()->size(), 2u);
-    EXPECT_THAT(Journal(), ElementsAre("show Age", "failed no location", "show Legal", "show AdId", "failed Exception while showing consent view.",
-                                       "status Legal A Granted", "status Legal B Denied", "changed Legal"));
+    EXPECT_THAT(Journal(), ElementsAre("show Age", "failed no location", "show Legal", "show AdId",
+                                       "failed Exception while showing consent view.", "status Legal A Granted",
+                                       "status Legal B Denied", "changed Legal"));
     EXPECT_TRUE(service->DidAskForConsent(ConsentType::AgeCompliance | ConsentType::Legal));
     EXPECT_FALSE(service->DidAskForConsent(ConsentType::AdvertisingIdentifier));
     EXPECT_EQ(service->GetConsents(ConsentType::AgeCompliance).front().Status(), ConsentStatus::Unknown);
     EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
-                             "ConsentService AskForConsentAsync::Show Exception while showing consent view. view=AdIdView exception=bridge gone"));
+                             "ConsentService AskForConsentAsync::Show Exception while showing consent view. "
+                             "view=AdIdView exception=bridge gone"));
 }
 
 TEST_F(ConsentServiceTest, AViewThatAnswersWithoutConsentsIsReportedAndLeavesItsTypeUnasked) {
@@ -354,20 +379,25 @@ TEST_F(ConsentServiceTest, AViewThatAnswersWithoutConsentsIsReportedAndLeavesIts
     const auto service = Start(Entry(ConsentType::Legal, LegalClass, false));
     const auto result = Await(service->AskForConsentAsync(ConsentType::Legal));
     ASSERT_TRUE(result.ConsentErrors());
-    EXPECT_EQ(result.ConsentErrors()->at(ConsentType::Legal), "Consent view returned invalid result: consents are missing.");
-    EXPECT_THAT(Journal(), ElementsAre("show Legal", "failed Consent view returned invalid result: consents are missing."));
+    EXPECT_EQ(result.ConsentErrors()->at(ConsentType::Legal),
+              "Consent view returned invalid result: consents are missing.");
+    EXPECT_THAT(Journal(),
+                ElementsAre("show Legal", "failed Consent view returned invalid result: consents are missing."));
     EXPECT_FALSE(service->DidAskForConsent(ConsentType::Legal));
 }
 
 // ---- queries ----
 
 TEST_F(ConsentServiceTest, QueriesFollowTheConfigurationAndOutliveADeinitialization) {
-    const auto service = Start(Entry(ConsentType::AgeCompliance, AgeClass, false) + "," + Entry(ConsentType::Legal, LegalClass, false));
-    for (const ConsentType bitmask : {ConsentType::All, ConsentType::None, ConsentType::Legal | ConsentType::AgeCompliance}) {
+    const auto service =
+        Start(Entry(ConsentType::AgeCompliance, AgeClass, false) + "," + Entry(ConsentType::Legal, LegalClass, false));
+    for (const ConsentType bitmask :
+         {ConsentType::All, ConsentType::None, ConsentType::Legal | ConsentType::AgeCompliance}) {
         SCOPED_TRACE(ToString(bitmask));
         log.Clear();
         EXPECT_TRUE(service->GetConsents(bitmask).empty());
-        EXPECT_EQ(log.Count("ConsentService GetConsents invalid 'consentType'. GetConsents method does not support 'consentType' parameter in "
+        EXPECT_EQ(log.Count("ConsentService GetConsents invalid 'consentType'. GetConsents method does not support "
+                            "'consentType' parameter in "
                             "form of bitmask."),
                   1);
     }
@@ -383,18 +413,22 @@ TEST_F(ConsentServiceTest, QueriesFollowTheConfigurationAndOutliveADeinitializat
     Await(service->AskForConsentAsync(ConsentType::Legal));
     Journal().clear();
     Await(service->AskForConsentAsync(ConsentType::Legal));
-    EXPECT_THAT(Journal(), ElementsAre("show Legal", "status Legal A Granted", "status Legal B Denied", "changed Legal"));
+    EXPECT_THAT(Journal(),
+                ElementsAre("show Legal", "status Legal A Granted", "status Legal B Denied", "changed Legal"));
 
     Core::Deinitialize();
     EXPECT_FALSE(service->DidAskForConsent(ConsentType::Legal));
     EXPECT_EQ(service->GetConsents(ConsentType::Legal).size(), 2u);
-    EXPECT_EQ(Await(service->AskForConsentAsync(ConsentType::Legal)).Error(), "Unable to ask for consent. Unsupported consent type.");
+    EXPECT_EQ(Await(service->AskForConsentAsync(ConsentType::Legal)).Error(),
+              "Unable to ask for consent. Unsupported consent type.");
 }
 
 TEST_F(ConsentServiceTest, TheAdvertisingIdentifierRecordIsTheServicesCachedStatusUnlessAgeIsDenied) {
-    const auto service = Start(Entry(ConsentType::AgeCompliance, AgeClass, false) + "," +
-                               Entry(ConsentType::AdvertisingIdentifier, "Vantorin.Privacy.AdvertisingIdentifierConsentView", false));
-    EXPECT_EQ(service->GetConsents(ConsentType::AdvertisingIdentifier).front().Status(), ConsentStatus::Unknown) << "before the first answer";
+    const auto service =
+        Start(Entry(ConsentType::AgeCompliance, AgeClass, false) + "," +
+              Entry(ConsentType::AdvertisingIdentifier, "Vantorin.Privacy.AdvertisingIdentifierConsentView", false));
+    EXPECT_EQ(service->GetConsents(ConsentType::AdvertisingIdentifier).front().Status(), ConsentStatus::Unknown)
+        << "before the first answer";
     const auto result = Await(service->AskForConsentAsync(ConsentType::AdvertisingIdentifier));
     ASSERT_TRUE(result.IsSuccessful()) << result.Error();
     EXPECT_EQ(service->GetConsents(ConsentType::AdvertisingIdentifier).front().Status(), ConsentStatus::Granted);
@@ -414,17 +448,32 @@ TEST_F(ConsentServiceTest, ConsentManagementAppliesOnlyASuccessfulAnswerWithCons
         std::vector<std::string> events;
     };
     for (const Case& c : {
-             Case{"answered", Entry(ConsentType::Legal, LegalClass, false), Reply::Consents, "",
+             Case{"answered",
+                  Entry(ConsentType::Legal, LegalClass, false),
+                  Reply::Consents,
+                  "",
                   {"manage Legal", "status Legal A Granted", "status Legal B Denied", "changed Legal"}},
              Case{"failed", Entry(ConsentType::Legal, LegalClass, false), Reply::Error, "closed", {"manage Legal"}},
-             Case{"no consents", Entry(ConsentType::Legal, LegalClass, false), Reply::Nothing,
-                  "Legal consent management returned invalid result: consents are missing.", {"manage Legal"}},
-             Case{"the view's former name", Entry(ConsentType::Legal, "Tests.Privacy.OldLegalView", false), Reply::Consents, "",
+             Case{"no consents",
+                  Entry(ConsentType::Legal, LegalClass, false),
+                  Reply::Nothing,
+                  "Legal consent management returned invalid result: consents are missing.",
+                  {"manage Legal"}},
+             Case{"the view's former name",
+                  Entry(ConsentType::Legal, "Tests.Privacy.OldLegalView", false),
+                  Reply::Consents,
+                  "",
                   {"manage Legal", "status Legal A Granted", "status Legal B Denied", "changed Legal"}},
-             Case{"no legal view", Entry(ConsentType::AgeCompliance, AgeClass, false), Reply::Consents,
-                  "Unable to open consent management: legal consent view is not configured.", {}},
-             Case{"not a consent view", Entry(ConsentType::Legal, "Tests.Privacy.NotAView", false), Reply::Consents,
-                  "Configuration error. Invalid consent type for view.", {}},
+             Case{"no legal view",
+                  Entry(ConsentType::AgeCompliance, AgeClass, false),
+                  Reply::Consents,
+                  "Unable to open consent management: legal consent view is not configured.",
+                  {}},
+             Case{"not a consent view",
+                  Entry(ConsentType::Legal, "Tests.Privacy.NotAView", false),
+                  Reply::Consents,
+                  "Configuration error. Invalid consent type for view.",
+                  {}},
          }) {
         SCOPED_TRACE(c.name);
         Scripts()[LegalName].reply = c.reply;

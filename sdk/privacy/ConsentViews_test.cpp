@@ -117,7 +117,8 @@ protected:
         std::vector<std::string> texts;
         if (result.Consents())
             for (const auto& c : *result.Consents())
-                texts.push_back(ToString(c.Type()) + " " + c.ServiceIdentifier() + " " + ToString(c.Status()) + " " + ToString(c.ContextFlags()));
+                texts.push_back(ToString(c.Type()) + " " + c.ServiceIdentifier() + " " + ToString(c.Status()) + " " +
+                                ToString(c.ContextFlags()));
         return texts;
     }
 
@@ -137,15 +138,28 @@ TEST_F(ConsentViewsTest, ThePlatformsConsentAnswerBecomesOneLegalConsentPerTempl
         std::vector<std::string> consents;
         std::string error;  // "*": the reader's own text
     };
-    for (const Case& c : {
-             Case{"two templates", R"({"consents":[{"templateId":"A","status":true},{"templateId":"B","status":false}],"shouldCollectConsent":false})",
-                  "", {"Legal A Granted None", "Legal B Denied None"}, ""},
-             Case{"no status", R"({"consents":[{"templateId":"A"}],"shouldCollectConsent":false})", "", {"Legal A Denied None"}, ""},
-             Case{"nothing decided", R"({"consents":[],"shouldCollectConsent":true})", "", {}, ""},
-             Case{"unreadable", "Service Unavailable", "", {}, "*"},
-             Case{"failed", std::nullopt, "no network", {}, "no network"},
-             Case{"failed without a message", std::nullopt, "", {}, "Usercentrics reported a failure of the consent view without a message."},
-         }) {
+    for (
+        const Case& c : {
+            Case{
+                "two templates",
+                R"({"consents":[{"templateId":"A","status":true},{"templateId":"B","status":false}],"shouldCollectConsent":false})",
+                "",
+                {"Legal A Granted None", "Legal B Denied None"},
+                ""},
+            Case{"no status",
+                 R"({"consents":[{"templateId":"A"}],"shouldCollectConsent":false})",
+                 "",
+                 {"Legal A Denied None"},
+                 ""},
+            Case{"nothing decided", R"({"consents":[],"shouldCollectConsent":true})", "", {}, ""},
+            Case{"unreadable", "Service Unavailable", "", {}, "*"},
+            Case{"failed", std::nullopt, "no network", {}, "no network"},
+            Case{"failed without a message",
+                 std::nullopt,
+                 "",
+                 {},
+                 "Usercentrics reported a failure of the consent view without a message."},
+        }) {
         SCOPED_TRACE(c.name);
         if (c.answer)
             SimulatedUsercentrics::SetConsentAnswer(*c.answer);
@@ -200,7 +214,8 @@ TEST_F(ConsentViewsTest, ChildProtectionSwitchesThePlatformsRuleSet) {
              Case{"general regardless of age", false, true, true, {"usingAlternativeRuleSet", "resetRuleSet"}},
          }) {
         SCOPED_TRACE(c.name);
-        Configure(std::string(R"({"usercentrics":{"useGeneralRuleSetRegardlessOfAge":)") + (c.generalRegardlessOfAge ? "true" : "false") + "}}");
+        Configure(std::string(R"({"usercentrics":{"useGeneralRuleSetRegardlessOfAge":)") +
+                  (c.generalRegardlessOfAge ? "true" : "false") + "}}");
         SimulatedUsercentrics::SetUsingAlternativeRuleSet(c.alternativeActive);
         SimulatedClasses::ClearCalls();
         std::make_shared<UsercentricsConsentView>()->SetUserUnderChildProtection(c.underChildProtection);
@@ -254,14 +269,42 @@ TEST_F(ConsentViewsTest, TheAgeCheckAppliesTheRegulationOfTheUsersPlace) {
         std::vector<std::string> events;
     };
     for (const Case& c : {
-             Case{"lower-case country", "br", "", "Granted", "AgeCompliance  Granted None", 18, {"age_compliance_granted reason=checked"}},
+             Case{"lower-case country",
+                  "br",
+                  "",
+                  "Granted",
+                  "AgeCompliance  Granted None",
+                  18,
+                  {"age_compliance_granted reason=checked"}},
              Case{"unregulated region", "US", "USCA", "Denied", "AgeCompliance  Granted None", std::nullopt, {}},
-             Case{"declined, general audience", "US", "USTX", "Declined", "AgeCompliance  Granted None", 13,
+             Case{"declined, general audience",
+                  "US",
+                  "USTX",
+                  "Declined",
+                  "AgeCompliance  Granted None",
+                  13,
                   {"age_compliance_declined reason=checked"}},
-             Case{"declined, under age", "BR", "", "Declined", "AgeCompliance  Denied NoStrictAgeSignal", 18,
+             Case{"declined, under age",
+                  "BR",
+                  "",
+                  "Declined",
+                  "AgeCompliance  Denied NoStrictAgeSignal",
+                  18,
                   {"age_compliance_declined reason=checked"}},
-             Case{"denied", "BR", "", "Denied", "AgeCompliance  Denied None", 18, {"age_compliance_denied reason=checked"}},
-             Case{"unknown", "BR", "", "Unknown", "AgeCompliance  Denied NoStrictAgeSignal", 18, {"age_compliance_unknown reason=checked"}},
+             Case{"denied",
+                  "BR",
+                  "",
+                  "Denied",
+                  "AgeCompliance  Denied None",
+                  18,
+                  {"age_compliance_denied reason=checked"}},
+             Case{"unknown",
+                  "BR",
+                  "",
+                  "Unknown",
+                  "AgeCompliance  Denied NoStrictAgeSignal",
+                  18,
+                  {"age_compliance_unknown reason=checked"}},
              Case{"wrong case", "BR", "", "granted", "AgeCompliance  Denied NoStrictAgeSignal", 18, {}},
              Case{"no country", "", "", "Denied", "AgeCompliance  Granted None", std::nullopt, {}},
          }) {
@@ -323,8 +366,8 @@ TEST_F(ConsentViewsTest, AnAgeAnswerIsReportedBeforeTheCheckLearnsItAndAlsoWhenN
 TEST(UserAgeRangeConfigNodeValidation, DropsRulesWithoutCountryNormalisesCodesAndSortsOnlyWithoutThePredefinedSetUp) {
     using namespace UserAgeRange::Configuration;
     UserAgeRangeConfigNode node;
-    node.regulations = {UserAgeRangeRegulation(" us ", 13), UserAgeRangeRegulation("  ", 16), UserAgeRangeRegulation("br", " sp ", 18),
-                        UserAgeRangeRegulation("US", "ustx", 13)};
+    node.regulations = {UserAgeRangeRegulation(" us ", 13), UserAgeRangeRegulation("  ", 16),
+                        UserAgeRangeRegulation("br", " sp ", 18), UserAgeRangeRegulation("US", "ustx", 13)};
     EXPECT_FALSE(node.Validate());
     std::vector<std::string> codes;
     for (const auto& rule : node.regulations) codes.push_back(rule.countryCode + "/" + rule.regionCode);
@@ -370,7 +413,8 @@ TEST_F(ConsentViewsTest, TheAdvertisingIdentifierIsFetchedOncePerRequestAndCache
     EXPECT_TRUE(changesOnMainThread);
 
     // Listener calls came from the platform thread.
-    const auto answers = SimulatedClasses::CallsTo(AdvertisingId::Android::AndroidAdvertisingIdNativeProxy::ListenerInterface);
+    const auto answers =
+        SimulatedClasses::CallsTo(AdvertisingId::Android::AndroidAdvertisingIdNativeProxy::ListenerInterface);
     ASSERT_EQ(answers.size(), 3u);
     for (const auto& call : answers) EXPECT_FALSE(call.onMainThread);
 }
@@ -407,14 +451,17 @@ TEST(ShippedConsentConfiguration, AsksTheThreeTypesAutomaticallyAndItsRuleSetsPa
     const auto consent = config->GetDeserializedPropertyTree<ConsentConfigNode>("consent");
     std::vector<std::string> entries;
     for (const auto& entry : consent->consentTypeViewConfigurations)
-        entries.push_back(ToString(entry.consentType) + " " + entry.consentViewTypeName + (entry.askForConsentAutomatically ? " auto" : ""));
+        entries.push_back(ToString(entry.consentType) + " " + entry.consentViewTypeName +
+                          (entry.askForConsentAutomatically ? " auto" : ""));
     EXPECT_THAT(entries, ElementsAre("AgeCompliance Vantorin.Privacy.UserAgeRange.UserAgeRangeConsentView auto",
                                      "Legal Vantorin.Privacy.Usercentrics.UsercentricsConsentView auto",
                                      "AdvertisingIdentifier Vantorin.Privacy.AdvertisingIdentifierConsentView auto"));
-    const auto usercentrics = config->GetDeserializedPropertyTree<Usercentrics::Configuration::UsercentricsConfigNode>("usercentrics");
+    const auto usercentrics =
+        config->GetDeserializedPropertyTree<Usercentrics::Configuration::UsercentricsConfigNode>("usercentrics");
     EXPECT_TRUE(usercentrics->IsValid());
     EXPECT_TRUE(usercentrics->ValidatePrebuild().empty());
-    const auto age = config->GetDeserializedPropertyTree<UserAgeRange::Configuration::UserAgeRangeConfigNode>("UserAgeRangeConfigNode");
+    const auto age = config->GetDeserializedPropertyTree<UserAgeRange::Configuration::UserAgeRangeConfigNode>(
+        "UserAgeRangeConfigNode");
     EXPECT_EQ(age->regulations.size(), 2u);
 }
 

@@ -19,7 +19,10 @@ std::string ListText(const std::vector<std::string>& items) {
 }  // namespace
 
 Result::Result(const ::Engine::Services::FacebookResult& result)
-    : error(result.Error), cancelled(result.Cancelled), resultDictionary(result.ResultDictionary), rawResult(result.RawResult) {}
+    : error(result.Error),
+      cancelled(result.Cancelled),
+      resultDictionary(result.ResultDictionary),
+      rawResult(result.RawResult) {}
 
 std::string Result::BaseText(bool withRawResult) const {
     return Format("{0} :: Error={1}, Cancelled={2}\nRawResult:\n{3}\n", "Result", error, cancelled,
@@ -38,9 +41,10 @@ LoginResult::LoginResult(const ::Engine::Services::FacebookLoginResult& result, 
 }
 
 std::string LoginResult::ToString() const {
-    return Format("{0} :: IsLoggedIn={1}, AuthenticationTokenString={2}, ", "LoginResult", isLoggedIn, Presence(authenticationTokenString)) +
-           Format("UserId={0}, AccessTokenString={1}, ExpirationDate={2}\n{3}", userId.value_or(""), Presence(accessTokenString),
-                  expirationTime.ToString(), BaseText(false));
+    return Format("{0} :: IsLoggedIn={1}, AuthenticationTokenString={2}, ", "LoginResult", isLoggedIn,
+                  Presence(authenticationTokenString)) +
+           Format("UserId={0}, AccessTokenString={1}, ExpirationDate={2}\n{3}", userId.value_or(""),
+                  Presence(accessTokenString), expirationTime.ToString(), BaseText(false));
 }
 
 GraphApiResult::GraphApiResult(const ::Engine::Services::FacebookGraphResult& result)
@@ -50,7 +54,8 @@ std::string GraphApiResult::ToString() const {
     return Format("{0} :: HasTexture={1}\n{2}", "GraphApiResult", texture != nullptr, BaseText(true));
 }
 
-ShareResult::ShareResult(const ::Engine::Services::FacebookShareResult& result) : Result(result), postId(result.PostId) {}
+ShareResult::ShareResult(const ::Engine::Services::FacebookShareResult& result)
+    : Result(result), postId(result.PostId) {}
 
 std::string ShareResult::ToString() const { return "ShareResult :: PostId=" + postId + "\n" + BaseText(true); }
 
@@ -58,7 +63,8 @@ InviteResult::InviteResult(const ::Engine::Services::FacebookAppRequestResult& r
     : Result(result), requestId(result.RequestId), recipients(result.To) {}
 
 std::string InviteResult::ToString() const {
-    return Format("{0} :: RequestId={1}, Recipients={2}\n{3}", "InviteResult", requestId, ListText(recipients), BaseText(true));
+    return Format("{0} :: RequestId={1}, Recipients={2}\n{3}", "InviteResult", requestId, ListText(recipients),
+                  BaseText(true));
 }
 
 }  // namespace Vantorin::Facebook

@@ -69,9 +69,11 @@ ConsentStatus FacebookService::AdvertisingIdStatus() const {
 bool FacebookService::HasAdvertisingIdConsents() const {
     const ConsentStatus status = AdvertisingIdStatus();
     if (status == ConsentStatus::Unavailable)
-        Log::WarningFormat("{0} :: {1} :: Advertising ID Consent Status Unavailable. Check Consent Service configuration, Facebook required "
-                           "Advertising Id consent for proper working.",
-                           ServiceName, "HasAdvertisingIdConsents");
+        Log::WarningFormat(
+            "{0} :: {1} :: Advertising ID Consent Status Unavailable. Check Consent Service configuration, Facebook "
+            "required "
+            "Advertising Id consent for proper working.",
+            ServiceName, "HasAdvertisingIdConsents");
     return status != ConsentStatus::Unknown;
 }
 
@@ -105,7 +107,9 @@ void FacebookService::ConsentChanged(ConsentType consentType) {
         InitializeSdk();
 }
 
-void FacebookService::ConsentFailed(std::string error) { Log::InfoFormat("{0} :: {1} :: {2}", ServiceName, "ConsentFailed", error); }
+void FacebookService::ConsentFailed(std::string error) {
+    Log::InfoFormat("{0} :: {1} :: {2}", ServiceName, "ConsentFailed", error);
+}
 
 // ---- initialisation ----
 
@@ -121,8 +125,8 @@ void FacebookService::InitializeSdk() {
         if (const auto held = weak.lock(); held && held->service) held->service->OnInitComplete();
     };
     try {
-        FB::Init(node->appId, node->clientToken, node->cookie, Log::CanDisplayLog(Severity::Info), node->status, node->xfbml, true,
-                 std::nullopt, "en_US", std::move(onHide), std::move(onInit));
+        FB::Init(node->appId, node->clientToken, node->cookie, Log::CanDisplayLog(Severity::Info), node->status,
+                 node->xfbml, true, std::nullopt, "en_US", std::move(onHide), std::move(onInit));
     } catch (const std::invalid_argument& e) {
         // A bad id or an unsupported platform does not get better by trying again.
         Log::ErrorFormat("{0} :: {1} :: FB.Init failed: {2}", ServiceName, "InitializeSdk", std::string(e.what()));
@@ -131,7 +135,8 @@ void FacebookService::InitializeSdk() {
     } catch (const NotSupportedException& e) {
         Log::ErrorFormat("{0} :: {1} :: FB.Init failed: {2}", ServiceName, "InitializeSdk", std::string(e.what()));
     } catch (const std::exception& e) {
-        Log::ErrorFormat("{0} :: {1} :: Unexpected FB.Init error: {2}", ServiceName, "InitializeSdk", std::string(e.what()));
+        Log::ErrorFormat("{0} :: {1} :: Unexpected FB.Init error: {2}", ServiceName, "InitializeSdk",
+                         std::string(e.what()));
         initStarted = false;
     }
 }
@@ -165,7 +170,9 @@ void FacebookService::SendOrQueue(const char* operation, FbEvent event) {
     eventsQueue.push_back(std::move(event));
 }
 
-void FacebookService::LogEvent(const std::string& logEventName) { SendOrQueue("LogEvent", FbEvent{logEventName, std::nullopt, std::nullopt}); }
+void FacebookService::LogEvent(const std::string& logEventName) {
+    SendOrQueue("LogEvent", FbEvent{logEventName, std::nullopt, std::nullopt});
+}
 
 void FacebookService::LogEvent(const std::string& logEventName, std::optional<float> valueToSum,
                                const std::optional<EventParameters>& parameters) {
@@ -173,18 +180,21 @@ void FacebookService::LogEvent(const std::string& logEventName, std::optional<fl
 }
 
 void FacebookService::LogLevelEvent(int level) {
-    SendOrQueue("LogLevelEvent", FbEvent{"fb_mobile_level_achieved", EventParameters{{"fb_level", level}}, std::nullopt});
+    SendOrQueue("LogLevelEvent",
+                FbEvent{"fb_mobile_level_achieved", EventParameters{{"fb_level", level}}, std::nullopt});
 }
 
 void FacebookService::LogCompletedTutorial(const std::string& contentId, bool success) {
     SendOrQueue("LogCompletedTutorial",
-                FbEvent{"fb_mobile_tutorial_completion", EventParameters{{"fb_content_id", contentId}, {"fb_success", success ? 1 : 0}},
-                        std::nullopt});
+                FbEvent{"fb_mobile_tutorial_completion",
+                        EventParameters{{"fb_content_id", contentId}, {"fb_success", success ? 1 : 0}}, std::nullopt});
 }
 
-void FacebookService::LogSpentCreditsEvent(const std::string& contentId, const std::string& contentType, float totalValue) {
+void FacebookService::LogSpentCreditsEvent(const std::string& contentId, const std::string& contentType,
+                                           float totalValue) {
     SendOrQueue("LogSpentCreditsEvent",
-                FbEvent{"fb_mobile_spent_credits", EventParameters{{"fb_content_id", contentId}, {"fb_content_type", contentType}}, totalValue});
+                FbEvent{"fb_mobile_spent_credits",
+                        EventParameters{{"fb_content_id", contentId}, {"fb_content_type", contentType}}, totalValue});
 }
 
 // ---- login and social ----
@@ -195,7 +205,8 @@ bool FacebookService::CheckInitialized(const char* operation) const {
     return false;
 }
 
-void FacebookService::FacebookLogin(const std::vector<std::string>& permissions, std::function<void(const ILoginResult&)> callback) {
+void FacebookService::FacebookLogin(const std::vector<std::string>& permissions,
+                                    std::function<void(const ILoginResult&)> callback) {
     FacebookLogin(permissions, true, std::move(callback));
 }
 
@@ -221,31 +232,36 @@ void FacebookService::GraphApiCall(const std::string& query, Plugins::Social::Ht
     GraphApiCall(query, httpMethod, std::map<std::string, std::string>{}, std::move(callback));
 }
 
-void FacebookService::GraphApiCall(const std::string& query, Plugins::Social::HttpMethod httpMethod, const ::Engine::Net::WebForm& formData,
+void FacebookService::GraphApiCall(const std::string& query, Plugins::Social::HttpMethod httpMethod,
+                                   const ::Engine::Net::WebForm& formData,
                                    std::function<void(const IGraphApiResult&)> callback) {
     if (!CheckInitialized("GraphApiCall")) return;
-    FB::API(query, ToFacebookMethod(httpMethod),
-            [callback = std::move(callback)](const ::Engine::Services::FacebookGraphResult& result) {
-                if (callback) callback(GraphApiResult(result));
-            },
-            formData);
+    FB::API(
+        query, ToFacebookMethod(httpMethod),
+        [callback = std::move(callback)](const ::Engine::Services::FacebookGraphResult& result) {
+            if (callback) callback(GraphApiResult(result));
+        },
+        formData);
 }
 
 void FacebookService::GraphApiCall(const std::string& query, Plugins::Social::HttpMethod httpMethod,
-                                   const std::map<std::string, std::string>& formData, std::function<void(const IGraphApiResult&)> callback) {
+                                   const std::map<std::string, std::string>& formData,
+                                   std::function<void(const IGraphApiResult&)> callback) {
     if (!CheckInitialized("GraphApiCall")) return;
-    FB::API(query, ToFacebookMethod(httpMethod),
-            [callback = std::move(callback)](const ::Engine::Services::FacebookGraphResult& result) {
-                if (callback) callback(GraphApiResult(result));
-            },
-            formData);
+    FB::API(
+        query, ToFacebookMethod(httpMethod),
+        [callback = std::move(callback)](const ::Engine::Services::FacebookGraphResult& result) {
+            if (callback) callback(GraphApiResult(result));
+        },
+        formData);
 }
 
 void FacebookService::ShareLink(const std::string& link, std::function<void(const IShareResult&)> callback) {
     if (!CheckInitialized("ShareLink")) return;
-    FB::ShareLink(link, "", "", "", [callback = std::move(callback)](const ::Engine::Services::FacebookShareResult& result) {
-        if (callback) callback(ShareResult(result));
-    });
+    FB::ShareLink(link, "", "", "",
+                  [callback = std::move(callback)](const ::Engine::Services::FacebookShareResult& result) {
+                      if (callback) callback(ShareResult(result));
+                  });
 }
 
 void FacebookService::Invite(const std::string& message, std::function<void(const IInviteResult&)> callback) {
@@ -261,7 +277,9 @@ void FacebookService::Invite(const std::string& message, std::function<void(cons
 void FacebookFoldout::FillContent(TesterGUI::IElementFactory& factory) {
     using namespace TesterGUI::ElementFactoryExtensions;
     const std::weak_ptr<IFacebookService> service = Core::GetService<IFacebookService>();
-    const auto section = [&factory](const std::string& name) { return factory.GetFactory(AddSubFoldout(factory, name)); };
+    const auto section = [&factory](const std::string& name) {
+        return factory.GetFactory(AddSubFoldout(factory, name));
+    };
 
     const auto initialize = section("Initialize");
     AddButton(*initialize, "Initialize", [service] {

@@ -42,22 +42,26 @@ public:
     bool IsLoggedIn() const override;
     void InitializeSdk() override;
 
-    void FacebookLogin(const std::vector<std::string>& permissions, std::function<void(const ILoginResult&)> callback) override;
+    void FacebookLogin(const std::vector<std::string>& permissions,
+                       std::function<void(const ILoginResult&)> callback) override;
     void FacebookLogin(const std::vector<std::string>& permissions, bool readPermission,
                        std::function<void(const ILoginResult&)> callback) override;
     void FacebookLogout() override;
 
     void LogEvent(const std::string& logEventName) override;
-    void LogEvent(const std::string& logEventName, std::optional<float> valueToSum, const std::optional<EventParameters>& parameters) override;
+    void LogEvent(const std::string& logEventName, std::optional<float> valueToSum,
+                  const std::optional<EventParameters>& parameters) override;
     void LogLevelEvent(int level) override;
     void LogCompletedTutorial(const std::string& contentId, bool success) override;
     void LogSpentCreditsEvent(const std::string& contentId, const std::string& contentType, float totalValue) override;
 
     void GraphApiCall(const std::string& query, Plugins::Social::HttpMethod httpMethod,
                       std::function<void(const IGraphApiResult&)> callback) override;
-    void GraphApiCall(const std::string& query, Plugins::Social::HttpMethod httpMethod, const ::Engine::Net::WebForm& formData,
+    void GraphApiCall(const std::string& query, Plugins::Social::HttpMethod httpMethod,
+                      const ::Engine::Net::WebForm& formData,
                       std::function<void(const IGraphApiResult&)> callback) override;
-    void GraphApiCall(const std::string& query, Plugins::Social::HttpMethod httpMethod, const std::map<std::string, std::string>& formData,
+    void GraphApiCall(const std::string& query, Plugins::Social::HttpMethod httpMethod,
+                      const std::map<std::string, std::string>& formData,
                       std::function<void(const IGraphApiResult&)> callback) override;
     void ShareLink(const std::string& link, std::function<void(const IShareResult&)> callback) override;
     void Invite(const std::string& message, std::function<void(const IInviteResult&)> callback) override;

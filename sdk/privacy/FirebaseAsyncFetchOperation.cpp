@@ -19,7 +19,8 @@ const char* ToString(FetchStatus status) {
     return "Unknown";
 }
 
-FirebaseAsyncFetchOperation::FirebaseAsyncFetchOperation(std::function<void()> fetchDelegate) : fetchDelegate(std::move(fetchDelegate)) {
+FirebaseAsyncFetchOperation::FirebaseAsyncFetchOperation(std::function<void()> fetchDelegate)
+    : fetchDelegate(std::move(fetchDelegate)) {
     Log::InfoFormat("Created new {0}", std::string(OperationName));
 }
 

@@ -26,7 +26,8 @@ namespace {
 std::string MarkedValue(const FirebaseRemoteConfigConfigNode& node, const std::string& key, const std::string& value) {
     const auto& overrides = node.overrideValues;
     const auto sameKey = [&key, &overrides](bool enabled) {
-        return std::any_of(overrides.begin(), overrides.end(), [&](const auto& entry) { return entry.key == key && entry.enabled == enabled; });
+        return std::any_of(overrides.begin(), overrides.end(),
+                           [&](const auto& entry) { return entry.key == key && entry.enabled == enabled; });
     };
     if (!sameKey(true) && !sameKey(false)) return value;
     if (!node.UseOverrideValues()) return value + " [Override Available]";
@@ -36,9 +37,11 @@ std::string MarkedValue(const FirebaseRemoteConfigConfigNode& node, const std::s
     return text;
 }
 
-void RefreshRemoteValues(IElementFactory& section, const std::shared_ptr<FirebaseRemoteConfigConfigNode>& node, const RemoteConfigValues& values) {
+void RefreshRemoteValues(IElementFactory& section, const std::shared_ptr<FirebaseRemoteConfigConfigNode>& node,
+                         const RemoteConfigValues& values) {
     section.Clear();
-    section.SetText(std::string(FirebaseRemoteConfigFoldout::RemoteValuesLabel) + " (" + std::to_string(values.size()) + ")");
+    section.SetText(std::string(FirebaseRemoteConfigFoldout::RemoteValuesLabel) + " (" + std::to_string(values.size()) +
+                    ")");
     if (!node) return;
     for (const auto& [key, value] : values) AddValueLabel(section, key, MarkedValue(*node, key, value));
 }
@@ -54,14 +57,17 @@ void FirebaseRemoteConfigFoldout::FillContent(IElementFactory& factory) {
         return;
     }
     const auto config = Core::Config();
-    const auto node = config ? config->GetConfigNode<FirebaseRemoteConfigConfigNode>(FirebaseRemoteConfigConfigNode::ConfigKey) : nullptr;
+    const auto node =
+        config ? config->GetConfigNode<FirebaseRemoteConfigConfigNode>(FirebaseRemoteConfigConfigNode::ConfigKey)
+               : nullptr;
 
     const auto remoteValues = AddSubFactory(factory, RemoteValuesLabel);
     AddLabel(*remoteValues, "No values received (Please fetch).");
     // The section stays with the service's handler, shown or not: a refresh never reaches a freed element.
-    service->RemoteConfigUpdated().Add([remoteValues, node](const RemoteConfigValues& values, const std::vector<std::string>&) {
-        RefreshRemoteValues(*remoteValues, node, values);
-    });
+    service->RemoteConfigUpdated().Add(
+        [remoteValues, node](const RemoteConfigValues& values, const std::vector<std::string>&) {
+            RefreshRemoteValues(*remoteValues, node, values);
+        });
 
     const std::weak_ptr<IFirebaseRemoteConfigService> weakService = service;
     const std::weak_ptr<IElementFactory> weakSection = remoteValues;
@@ -72,7 +78,8 @@ void FirebaseRemoteConfigFoldout::FillContent(IElementFactory& factory) {
         if (auto section = weakSection.lock()) RefreshRemoteValues(*section, node, {});
         held->FetchRemoteConfig(
             [weakSection, node](const RemoteConfigValues& values) {
-                Log::Info("[FirebaseRemoteConfigFoldout] Config Received with " + std::to_string(values.size()) + " values");
+                Log::Info("[FirebaseRemoteConfigFoldout] Config Received with " + std::to_string(values.size()) +
+                          " values");
                 if (auto section = weakSection.lock()) RefreshRemoteValues(*section, node, values);
             },
             [panel] {
@@ -82,7 +89,8 @@ void FirebaseRemoteConfigFoldout::FillContent(IElementFactory& factory) {
     });
 
     if (!node) return;
-    const auto enabledCount = std::count_if(node->overrideValues.begin(), node->overrideValues.end(), [](const auto& e) { return e.Enabled(); });
+    const auto enabledCount = std::count_if(node->overrideValues.begin(), node->overrideValues.end(),
+                                            [](const auto& e) { return e.Enabled(); });
     if (enabledCount == 0) return;
 
     auto restart = factory.GetButton("Restart App to apply changes", [] { ::Engine::Application::Quit(); });
@@ -95,7 +103,8 @@ void FirebaseRemoteConfigFoldout::FillContent(IElementFactory& factory) {
             node->SetUseOverrideValues(value);
             if (::Engine::Application::isEditor())
                 if (auto content = panel.lock())
-                    content->Add(std::make_shared<UI::Label>("This change is not saved in the Editor. Use the ConfigNode to enable/disable"));
+                    content->Add(std::make_shared<UI::Label>(
+                        "This change is not saved in the Editor. Use the ConfigNode to enable/disable"));
         },
         node->UseOverrideValues());
     factory.Add(restart);
@@ -106,7 +115,8 @@ void FirebaseRemoteConfigFoldout::FillContent(IElementFactory& factory) {
         for (const auto& entry : node->overrideValues)
             if (entry.Enabled()) box->Add(factory.GetLabel(entry.key + ": " + entry.value));
     } else {
-        AddLabel(factory, node->useOverrideValues ? "Use the toggle to enable overrides for this install." : "Overrides are disabled globally.");
+        AddLabel(factory, node->useOverrideValues ? "Use the toggle to enable overrides for this install."
+                                                  : "Overrides are disabled globally.");
     }
 }
 
@@ -116,7 +126,9 @@ void FirebaseSDKFoldout::FillContent(IElementFactory& factory) {
     AddButton(factory, "Test Event", [] {
         Log::Info("FirebaseSDKFoldout :: Test Event");
         if (const auto service = Core::GetService<IFirebaseService>())
-            service->LogEvent("testEvent", EventParameters{{"keyA", 1.0f}, {"keyB", std::string("val2")}, {"keyC", std::int32_t{15}}});
+            service->LogEvent(
+                "testEvent",
+                EventParameters{{"keyA", 1.0f}, {"keyB", std::string("val2")}, {"keyC", std::int32_t{15}}});
     });
 }
 

@@ -16,7 +16,8 @@ namespace Vantorin::Firebase {
 
 namespace {
 
-constexpr const char* EmptyKeyMessage = "Core remote config key is empty in Firebase Remote Config Config Node. Cannot download remote diff.";
+constexpr const char* EmptyKeyMessage =
+    "Core remote config key is empty in Firebase Remote Config Config Node. Cannot download remote diff.";
 
 std::shared_ptr<Configuration::FirebaseRemoteConfigConfigNode> RemoteConfigNode() {
     using Node = Configuration::FirebaseRemoteConfigConfigNode;
@@ -48,8 +49,10 @@ void FirebaseRemoteConfigHandler::Initialize(std::function<void()> configDownloa
     if (!coreDiffKey.empty() && waitForRemoteConfig) {
         Log::Info("Waiting for config.");
         firebase->Initialize();
-        firebaseRemoteConfig->FirebaseRemoteConfigInitializedSuccessful().Remove(this, &FirebaseRemoteConfigHandler::GetRemoteConfig);
-        firebaseRemoteConfig->FirebaseRemoteConfigInitializedSuccessful().Add(this, &FirebaseRemoteConfigHandler::GetRemoteConfig);
+        firebaseRemoteConfig->FirebaseRemoteConfigInitializedSuccessful().Remove(
+            this, &FirebaseRemoteConfigHandler::GetRemoteConfig);
+        firebaseRemoteConfig->FirebaseRemoteConfigInitializedSuccessful().Add(
+            this, &FirebaseRemoteConfigHandler::GetRemoteConfig);
         firebaseRemoteConfig->Initialize();
         return;
     }
@@ -74,7 +77,8 @@ void FirebaseRemoteConfigHandler::Deinitialize(std::function<void()> callback) {
 
 void FirebaseRemoteConfigHandler::Unsubscribe() {
     Core::InitializationSucceeded().Remove(this, &FirebaseRemoteConfigHandler::GetRemoteConfig);
-    firebaseRemoteConfig->FirebaseRemoteConfigInitializedSuccessful().Remove(this, &FirebaseRemoteConfigHandler::GetRemoteConfig);
+    firebaseRemoteConfig->FirebaseRemoteConfigInitializedSuccessful().Remove(
+        this, &FirebaseRemoteConfigHandler::GetRemoteConfig);
 }
 
 void FirebaseRemoteConfigHandler::GetRemoteConfig() {
@@ -93,14 +97,16 @@ void FirebaseRemoteConfigHandler::GetRemoteConfig() {
 void FirebaseRemoteConfigHandler::OnRemoteConfigLoadingSucceeded(const RemoteConfigValues& remoteConfig) {
     const auto found = remoteConfig.find(coreDiffKey);
     if (found == remoteConfig.end()) {
-        Log::WarningFormat("Cannot apply remote diff from Firebase Remote Config. No Core Config diff with key: {0}", coreDiffKey);
+        Log::WarningFormat("Cannot apply remote diff from Firebase Remote Config. No Core Config diff with key: {0}",
+                           coreDiffKey);
     } else {
         try {
             if (!found->second.empty()) ConfigTools::ApplyPatch(found->second, true);
             Log::Info("Core Config patched with remote diff from Firebase Remote Config.");
         } catch (const std::exception& e) {
             // A waiting start-up must go on with the configuration it has.
-            Log::ErrorFormat("Cannot apply remote diff from Firebase Remote Config under key {0}: {1}", coreDiffKey, std::string(e.what()));
+            Log::ErrorFormat("Cannot apply remote diff from Firebase Remote Config under key {0}: {1}", coreDiffKey,
+                             std::string(e.what()));
         }
     }
     Finish();

@@ -28,7 +28,8 @@ void FirebaseRemoteConfigWrapper::ResetForTests() { Instance().reset(); }
 
 // ---- the service ----
 
-FirebaseRemoteConfigService::FirebaseRemoteConfigService() : firebaseRemoteConfig(FirebaseRemoteConfigWrapper::FirebaseRemoteConfig()) {}
+FirebaseRemoteConfigService::FirebaseRemoteConfigService()
+    : firebaseRemoteConfig(FirebaseRemoteConfigWrapper::FirebaseRemoteConfig()) {}
 
 void FirebaseRemoteConfigService::InitializeService() { firebaseRemoteConfig->Initialize(); }
 void FirebaseRemoteConfigService::DeinitializeService() { firebaseRemoteConfig->Deinitialize(); }
@@ -39,16 +40,24 @@ void FirebaseRemoteConfigService::DeinitializeService() { firebaseRemoteConfig->
 ::Engine::Event<const RemoteConfigValues&>& FirebaseRemoteConfigService::RemoteConfigLoadingSucceeded() {
     return firebaseRemoteConfig->RemoteConfigLoadingSucceeded();
 }
-::Engine::Event<>& FirebaseRemoteConfigService::RemoteConfigLoadingFailed() { return firebaseRemoteConfig->RemoteConfigLoadingFailed(); }
-::Engine::Event<const RemoteConfigValues&, const std::vector<std::string>&>& FirebaseRemoteConfigService::RemoteConfigUpdated() {
+::Engine::Event<>& FirebaseRemoteConfigService::RemoteConfigLoadingFailed() {
+    return firebaseRemoteConfig->RemoteConfigLoadingFailed();
+}
+::Engine::Event<const RemoteConfigValues&, const std::vector<std::string>&>&
+FirebaseRemoteConfigService::RemoteConfigUpdated() {
     return firebaseRemoteConfig->RemoteConfigUpdated();
 }
-bool FirebaseRemoteConfigService::IsRemoteConfigInitialized() const { return firebaseRemoteConfig->IsRemoteConfigInitialized(); }
+bool FirebaseRemoteConfigService::IsRemoteConfigInitialized() const {
+    return firebaseRemoteConfig->IsRemoteConfigInitialized();
+}
 bool FirebaseRemoteConfigService::IsRemoteConfigLoaded() const { return firebaseRemoteConfig->IsRemoteConfigLoaded(); }
 bool FirebaseRemoteConfigService::IsFetching() const { return firebaseRemoteConfig->IsFetching(); }
-const RemoteConfigValues& FirebaseRemoteConfigService::RemoteConfig() const { return firebaseRemoteConfig->RemoteConfig(); }
+const RemoteConfigValues& FirebaseRemoteConfigService::RemoteConfig() const {
+    return firebaseRemoteConfig->RemoteConfig();
+}
 void FirebaseRemoteConfigService::FetchRemoteConfig() { firebaseRemoteConfig->FetchRemoteConfig(); }
-void FirebaseRemoteConfigService::FetchRemoteConfig(RemoteConfigSuccessCallback successCallback, RemoteConfigFailCallback failCallback) {
+void FirebaseRemoteConfigService::FetchRemoteConfig(RemoteConfigSuccessCallback successCallback,
+                                                    RemoteConfigFailCallback failCallback) {
     firebaseRemoteConfig->FetchRemoteConfig(std::move(successCallback), std::move(failCallback));
 }
 ::Engine::Task<std::shared_ptr<const RemoteConfigValues>> FirebaseRemoteConfigService::FetchRemoteConfigAsync() {
@@ -58,7 +67,9 @@ void FirebaseRemoteConfigService::FetchRemoteConfig(RemoteConfigSuccessCallback 
 std::string FirebaseRemoteConfigService::GetCoreDiffKey() const {
     using Configuration::FirebaseRemoteConfigConfigNode;
     const auto config = Core::Config();
-    const auto node = config ? config->GetConfigNode<FirebaseRemoteConfigConfigNode>(FirebaseRemoteConfigConfigNode::ConfigKey) : nullptr;
+    const auto node =
+        config ? config->GetConfigNode<FirebaseRemoteConfigConfigNode>(FirebaseRemoteConfigConfigNode::ConfigKey)
+               : nullptr;
     return node ? node->coreDiffKey : FirebaseRemoteConfigConfigNode().coreDiffKey;
 }
 

@@ -107,12 +107,15 @@ protected:
         FirebaseWrapper::ResetForTests();
         RemoteConfigEngineBehaviourHostHandler::ResetForTests();
     }
-    static void Configure(const std::string& json) { Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(json))); }
+    static void Configure(const std::string& json) {
+        Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(json)));
+    }
 
     // The shared implementation, initialised over the bridge with the SDK's host running.
     std::shared_ptr<Android::AndroidFirebaseRemoteConfig> Start() {
         if (!hostService->IsInitialized()) hostService->Initialize();
-        remote = std::dynamic_pointer_cast<Android::AndroidFirebaseRemoteConfig>(FirebaseRemoteConfigWrapper::FirebaseRemoteConfig());
+        remote = std::dynamic_pointer_cast<Android::AndroidFirebaseRemoteConfig>(
+            FirebaseRemoteConfigWrapper::FirebaseRemoteConfig());
         remote->Initialize();
         EXPECT_TRUE(Settle([this] { return remote->IsInitialized(); }));
         return remote;
@@ -127,7 +130,9 @@ protected:
             frames);
     }
     // Every answer due within a few frames delivered and handed over.
-    void Drain() { Settle([] { return false; }, 5); }
+    void Drain() {
+        Settle([] { return false; }, 5);
+    }
     void FetchWithCallbacks(Outcome& outcome) {
         remote->FetchRemoteConfig(
             [&outcome](const Values& values) {
@@ -138,7 +143,8 @@ protected:
     }
     static std::vector<std::string> FetchCalls() {
         std::vector<std::string> calls;
-        for (const auto& call : SimulatedClasses::CallsTo(SimulatedFirebaseRemoteConfig::ClassName, "fetch")) calls.push_back(call.args.at(0).Describe());
+        for (const auto& call : SimulatedClasses::CallsTo(SimulatedFirebaseRemoteConfig::ClassName, "fetch"))
+            calls.push_back(call.args.at(0).Describe());
         return calls;
     }
 
@@ -219,7 +225,9 @@ TEST_F(FirebaseRemoteConfigTest, AnAnswerSucceedsOnlyWhenItLeavesTheMapFilled) {
         ASSERT_TRUE(Settle([&next] { return next.IsCompleted(); }));
         remote->Deinitialize();
     }
-    EXPECT_EQ(log.Count("Firebase Remote Config failed to fetch. Error: java.lang.IllegalStateException: remote config entries are not readable"), 1);
+    EXPECT_EQ(log.Count("Firebase Remote Config failed to fetch. Error: java.lang.IllegalStateException: remote config "
+                        "entries are not readable"),
+              1);
 }
 
 TEST_F(FirebaseRemoteConfigTest, AFetchWaitsWithOneWarningUntilConsentIsDecidedAlsoWhenDenied) {
@@ -233,7 +241,8 @@ TEST_F(FirebaseRemoteConfigTest, AFetchWaitsWithOneWarningUntilConsentIsDecidedA
     Drain();
     EXPECT_TRUE(FetchCalls().empty());
     EXPECT_TRUE(remote->IsFetching());
-    EXPECT_EQ(log.Count("[FirebaseRemoteConfig] Waiting for consent. Fetch will be started when consent is granted."), 1);
+    EXPECT_EQ(log.Count("[FirebaseRemoteConfig] Waiting for consent. Fetch will be started when consent is granted."),
+              1);
     analytics->Decide(false);
     ASSERT_TRUE(Settle([&awaited] { return awaited.IsCompleted(); }));
     EXPECT_EQ(FetchCalls(), std::vector<std::string>{"boolean false"});
@@ -281,7 +290,9 @@ TEST_F(FirebaseRemoteConfigTest, TheFirstFetchAfterAnUpdateIsForcedUntilOneSucce
     SimulatedClasses::ClearCalls();
     EXPECT_TRUE(fetch());
     EXPECT_EQ(FetchCalls(), std::vector<std::string>{"boolean false"});
-    EXPECT_EQ(log.Count("[FirebaseRemoteConfig] Cannot force fetch after application update because the current application version is empty."), 1);
+    EXPECT_EQ(log.Count("[FirebaseRemoteConfig] Cannot force fetch after application update because the current "
+                        "application version is empty."),
+              1);
 }
 
 TEST_F(FirebaseRemoteConfigTest, EnabledOverridesWinOverRemoteValuesOnlyWithTheStoredSwitch) {
@@ -311,10 +322,11 @@ TEST_F(FirebaseRemoteConfigTest, AnUpdateWritesAndRemovesEntriesAndNamesEachKeyO
     ASSERT_TRUE(Settle([&task] { return task.IsCompleted(); }));
     std::vector<std::string> keys;
     Values seen;
-    const auto token = remote->RemoteConfigUpdated().Add([&keys, &seen](const Values& values, const std::vector<std::string>& changed) {
-        seen = values;
-        keys = changed;
-    });
+    const auto token = remote->RemoteConfigUpdated().Add(
+        [&keys, &seen](const Values& values, const std::vector<std::string>& changed) {
+            seen = values;
+            keys = changed;
+        });
     SimulatedFirebaseRemoteConfig::PushUpdate({{"b", "2"}, {"c", "3"}}, {"gone", "b"});
     ASSERT_TRUE(Settle([&keys] { return !keys.empty(); }));
     EXPECT_EQ(keys, (std::vector<std::string>{"b", "c", "gone"}));
@@ -386,7 +398,8 @@ TEST_F(FirebaseRemoteConfigTest, AFaultInTheCallbackFormsFetchIsLoggedAndRunsThe
     FetchWithCallbacks(outcome);
     EXPECT_EQ(outcome.failures, 1);
     EXPECT_FALSE(remote->IsFetching());
-    EXPECT_TRUE(log.Contains("Firebase Remote Config fetch could not be requested: the remote config bridge is not open"));
+    EXPECT_TRUE(
+        log.Contains("Firebase Remote Config fetch could not be requested: the remote config bridge is not open"));
 }
 
 // ---- hand-over to the main thread ----
@@ -394,7 +407,8 @@ TEST_F(FirebaseRemoteConfigTest, AFaultInTheCallbackFormsFetchIsLoggedAndRunsThe
 TEST_F(FirebaseRemoteConfigTest, BeforeTheSdksHostRunsAnswersGoThroughTheFallbackHostWhichGoesAtTheFirstHandOver) {
     RemoteConfigEngineBehaviourHostHandler::CreateRemoteConfigEngineBehaviourHost();
     EXPECT_TRUE(RemoteConfigEngineBehaviourHostHandler::HasFallbackHost());
-    remote = std::dynamic_pointer_cast<Android::AndroidFirebaseRemoteConfig>(FirebaseRemoteConfigWrapper::FirebaseRemoteConfig());
+    remote = std::dynamic_pointer_cast<Android::AndroidFirebaseRemoteConfig>(
+        FirebaseRemoteConfigWrapper::FirebaseRemoteConfig());
     remote->Initialize();
     ASSERT_TRUE(Settle([this] { return remote->IsInitialized(); }));
     EXPECT_EQ(log.Count("RemoteConfigEngineBehaviourHost: OnInitializeSucceeded"), 1);
@@ -408,7 +422,8 @@ TEST_F(FirebaseRemoteConfigTest, BeforeTheSdksHostRunsAnswersGoThroughTheFallbac
         threads.emplace_back([&runs, &go, t] {
             while (!go.load()) std::this_thread::yield();
             for (int i = 0; i < PerThread; ++i)
-                RemoteConfigEngineBehaviourHostHandler::InvokeOnMainThread([&runs, t, i] { ++runs[static_cast<std::size_t>(t * PerThread + i)]; });
+                RemoteConfigEngineBehaviourHostHandler::InvokeOnMainThread(
+                    [&runs, t, i] { ++runs[static_cast<std::size_t>(t * PerThread + i)]; });
         });
     go = true;
     hostService->Initialize();
@@ -444,16 +459,20 @@ protected:
     // Runs the handler until it calls back; false when it never does.
     bool RunHandler() {
         // Before Core has made its services the answers come through the fallback host.
-        if (!RemoteConfigEngineBehaviourHostHandler::HasFallbackHost()) RemoteConfigEngineBehaviourHostHandler::CreateRemoteConfigEngineBehaviourHost();
+        if (!RemoteConfigEngineBehaviourHostHandler::HasFallbackHost())
+            RemoteConfigEngineBehaviourHostHandler::CreateRemoteConfigEngineBehaviourHost();
         FirebaseRemoteConfigHandler handler;
         bool calledBack = false;
         handler.Initialize([&calledBack] { calledBack = true; });
         Settle([&calledBack] { return calledBack; });
-        remote = std::dynamic_pointer_cast<Android::AndroidFirebaseRemoteConfig>(FirebaseRemoteConfigWrapper::FirebaseRemoteConfig());
+        remote = std::dynamic_pointer_cast<Android::AndroidFirebaseRemoteConfig>(
+            FirebaseRemoteConfigWrapper::FirebaseRemoteConfig());
         return calledBack;
     }
     static bool LiveForceFlag() {
-        return Core::Config()->GetConfigNode<Configuration::FirebaseRemoteConfigConfigNode>("core_firebaseRemoteConfig")->forceFetchAfterApplicationUpdate;
+        return Core::Config()
+            ->GetConfigNode<Configuration::FirebaseRemoteConfigConfigNode>("core_firebaseRemoteConfig")
+            ->forceFetchAfterApplicationUpdate;
     }
 };
 
@@ -465,7 +484,8 @@ TEST_F(FirebaseRemoteConfigHandlerTest, TheFetchedDiffPatchesTheConfigurationAnd
         bool patched;
     };
     const std::vector<Case> cases{
-        {"empty diff", Values{{"CORE_CONFIG_DIFF", ""}}, "Core Config patched with remote diff from Firebase Remote Config.", false},
+        {"empty diff", Values{{"CORE_CONFIG_DIFF", ""}},
+         "Core Config patched with remote diff from Firebase Remote Config.", false},
         {"no diff key", Values{{"other", "1"}},
          "Cannot apply remote diff from Firebase Remote Config. No Core Config diff with key: CORE_CONFIG_DIFF", false},
         {"malformed diff", Values{{"CORE_CONFIG_DIFF", R"({"core_firebaseRemoteConfig":{"forceFetch)"}},
@@ -480,7 +500,8 @@ TEST_F(FirebaseRemoteConfigHandlerTest, TheFetchedDiffPatchesTheConfigurationAnd
         ResetShared();
         SimulatedClasses::Reset();
         log.Clear();
-        const auto liveNode = Core::Config()->GetConfigNode<Configuration::FirebaseRemoteConfigConfigNode>("core_firebaseRemoteConfig");
+        const auto liveNode =
+            Core::Config()->GetConfigNode<Configuration::FirebaseRemoteConfigConfigNode>("core_firebaseRemoteConfig");
         if (c.remoteValues)
             SimulatedFirebaseRemoteConfig::SetValues(*c.remoteValues);
         else
@@ -503,10 +524,12 @@ TEST_F(FirebaseRemoteConfigHandlerTest, ConsentDelayAndAMissingKeyDecideHowTheHa
     Core::SetConfig(ConfigTools::LoadConfig(R"({"core_firebaseRemoteConfig":{}})"));
     EXPECT_TRUE(FirebaseRemoteConfigHandler().IsAwaitable());
 
-    const std::string message = "Core remote config key is empty in Firebase Remote Config Config Node. Cannot download remote diff.";
+    const std::string message =
+        "Core remote config key is empty in Firebase Remote Config Config Node. Cannot download remote diff.";
     {
         SCOPED_TRACE("empty key, start waits");
-        Core::SetConfig(ConfigTools::LoadConfig(R"({"servicesFacade":{"waitForRemoteConfig":true},"core_firebaseRemoteConfig":{"coreDiffKey":""}})"));
+        Core::SetConfig(ConfigTools::LoadConfig(
+            R"({"servicesFacade":{"waitForRemoteConfig":true},"core_firebaseRemoteConfig":{"coreDiffKey":""}})"));
         FirebaseRemoteConfigHandler handler;
         try {
             handler.Initialize([] {});

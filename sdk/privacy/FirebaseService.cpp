@@ -19,7 +19,9 @@ std::shared_ptr<IFirebase>& Instance() {
 
 // ---- the shared implementation ----
 
-std::shared_ptr<IFirebase> FirebaseWrapper::Firebase() { return SharedImplementation(Instance(), "No Firebase implementation found."); }
+std::shared_ptr<IFirebase> FirebaseWrapper::Firebase() {
+    return SharedImplementation(Instance(), "No Firebase implementation found.");
+}
 
 void FirebaseWrapper::ResetForTests() { Instance().reset(); }
 
@@ -41,7 +43,9 @@ void FirebaseService::SetUserPropertyString(const std::string& name, const std::
     firebase->SetUserPropertyString(name, TruncateIfNecessary(name, propertyString));
 }
 std::optional<std::string> FirebaseService::AppInstanceId() const { return firebase->AppInstanceId(); }
-void FirebaseService::SetAppInstanceId(std::optional<std::string> appInstanceId) { firebase->SetAppInstanceId(std::move(appInstanceId)); }
+void FirebaseService::SetAppInstanceId(std::optional<std::string> appInstanceId) {
+    firebase->SetAppInstanceId(std::move(appInstanceId));
+}
 void FirebaseService::SetSessionTimeoutDuration(std::int64_t seconds) { firebase->SetSessionTimeoutDuration(seconds); }
 
 Privacy::IConsentConsumer& FirebaseService::Consumer() const {
@@ -54,9 +58,11 @@ bool FirebaseService::HasConsent() const { return Consumer().HasConsent(); }
 bool FirebaseService::HasAskedForConsent() const { return Consumer().HasAskedForConsent(); }
 ::Engine::Event<bool>& FirebaseService::HasConsentChanged() { return Consumer().HasConsentChanged(); }
 
-std::optional<std::string> FirebaseService::TruncateIfNecessary(const std::string& name, const std::optional<std::string>& value) {
+std::optional<std::string> FirebaseService::TruncateIfNecessary(const std::string& name,
+                                                                const std::optional<std::string>& value) {
     if (!value) {
-        Log::WarningFormat("User-property '{0}' received a null value \xE2\x80\x93 passing null (clears property).", name);
+        Log::WarningFormat("User-property '{0}' received a null value \xE2\x80\x93 passing null (clears property).",
+                           name);
         return std::nullopt;
     }
     // Firebase counts characters, not bytes.

@@ -44,7 +44,8 @@ public:
     bool HasAskedForConsent() const override;
     ::Engine::Event<bool>& HasConsentChanged() override;
 
-    static std::optional<std::string> TruncateIfNecessary(const std::string& name, const std::optional<std::string>& value);
+    static std::optional<std::string> TruncateIfNecessary(const std::string& name,
+                                                          const std::optional<std::string>& value);
 
 protected:
     void InitializeService() override;

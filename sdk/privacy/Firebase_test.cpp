@@ -66,7 +66,9 @@ public:
         const auto found = statuses.find(id);
         return found == statuses.end() ? ConsentStatus::Unknown : found->second;
     }
-    bool DidAskForConsent(ConsentType types) const override { return types != ConsentType::None && Privacy::Contains(asked, types); }
+    bool DidAskForConsent(ConsentType types) const override {
+        return types != ConsentType::None && Privacy::Contains(asked, types);
+    }
     ::Engine::Task<Privacy::ConsentViewResult> AskForConsentAsync(ConsentType) override { return Unused(); }
     ::Engine::Task<Privacy::ConsentViewResult> OpenConsentManagementAsync() override { return Unused(); }
 
@@ -105,7 +107,9 @@ protected:
         Core::InitializationSucceeded().Raise();
         return firebase;
     }
-    static std::vector<JavaCall> Analytics(const char* method) { return SimulatedClasses::CallsTo(SimulatedFirebaseAnalytics::ClassName, method); }
+    static std::vector<JavaCall> Analytics(const char* method) {
+        return SimulatedClasses::CallsTo(SimulatedFirebaseAnalytics::ClassName, method);
+    }
     static std::vector<std::string> Args(const std::vector<JavaCall>& calls) {
         std::vector<std::string> texts;
         for (const auto& call : calls) {
@@ -132,12 +136,16 @@ TEST_F(FirebaseTest, UserPropertiesUpTo36CharactersPassUnchangedLongerOnesAreCut
     service->SetUserPropertyString("p", fits);
     service->SetUserPropertyString("p", tooLong);
     service->SetUserPropertyString("p", std::nullopt);
-    EXPECT_EQ(Args(Analytics("setUserProperty")),
-              (std::vector<std::string>{"String \"p\", String \"" + fits + "\"", "String \"p\", String \"" + std::string(36, 'b') + "\"",
-                                        "String \"p\", null"}));
-    EXPECT_EQ(log.Count("Length of the value for 'p' User Property exceeded 36 characters and will be truncated before sending to "
-                        "Firebase. Original value: '" + tooLong + "', Truncated value: '" + std::string(36, 'b') + "'."),
-              1);
+    EXPECT_EQ(
+        Args(Analytics("setUserProperty")),
+        (std::vector<std::string>{"String \"p\", String \"" + fits + "\"",
+                                  "String \"p\", String \"" + std::string(36, 'b') + "\"", "String \"p\", null"}));
+    EXPECT_EQ(
+        log.Count(
+            "Length of the value for 'p' User Property exceeded 36 characters and will be truncated before sending to "
+            "Firebase. Original value: '" +
+            tooLong + "', Truncated value: '" + std::string(36, 'b') + "'."),
+        1);
     EXPECT_EQ(log.Count("User-property 'p' received a null value \xE2\x80\x93 passing null (clears property)."), 1);
     service->Deinitialize();
 }
@@ -157,24 +165,61 @@ TEST_F(FirebaseTest, TheAnalyticsConsentFollowsTheFirebaseTemplateAndTheAgeRecor
         std::map<std::string, ConsentStatus> statuses;
         std::vector<Consent> age;
         ConsentType asked;
-        std::vector<std::string> setConsent;      // the calls made
+        std::vector<std::string> setConsent;       // the calls made
         std::vector<std::string> personalisedAds;  // "allow_personalized_ads" values set
         bool hasConsent;
         bool hasAsked;
     };
     const auto granted = ConsentStatus::Granted;
     const std::vector<Case> cases{
-        {"non-strict age denial", {{"diWdt4yLB", granted}, {"GqhZxB-iiydzEk", granted}},
-         {Consent(ConsentType::AgeCompliance, ConsentStatus::Denied, ConsentContextFlags::NoStrictAgeSignal)}, ConsentType::None,
-         {"boolean true"}, {"String \"false\""}, true, true},
-        {"age unavailable", {{"diWdt4yLB", granted}, {"GqhZxB-iiydzEk", granted}},
-         {Consent(ConsentType::AgeCompliance, ConsentStatus::Unavailable)}, ConsentType::None, {"boolean true"}, {"String \"true\""}, true, true},
-        {"strict age denial", {{"diWdt4yLB", granted}, {"GqhZxB-iiydzEk", granted}},
-         {Consent(ConsentType::AgeCompliance, ConsentStatus::Denied)}, ConsentType::None, {"boolean false"}, {"String \"false\""}, false, true},
-        {"templates unknown, legal not asked", {}, {Consent(ConsentType::AgeCompliance, granted)}, ConsentType::None, {}, {}, false, false},
-        {"legal asked, Firebase template unknown", {{"GqhZxB-iiydzEk", granted}}, {Consent(ConsentType::AgeCompliance, granted)},
-         ConsentType::Legal, {"boolean false"}, {"String \"true\""}, false, true},
-        {"age not known nor asked", {{"diWdt4yLB", granted}, {"GqhZxB-iiydzEk", granted}}, {}, ConsentType::Legal, {}, {}, false, false},
+        {"non-strict age denial",
+         {{"diWdt4yLB", granted}, {"GqhZxB-iiydzEk", granted}},
+         {Consent(ConsentType::AgeCompliance, ConsentStatus::Denied, ConsentContextFlags::NoStrictAgeSignal)},
+         ConsentType::None,
+         {"boolean true"},
+         {"String \"false\""},
+         true,
+         true},
+        {"age unavailable",
+         {{"diWdt4yLB", granted}, {"GqhZxB-iiydzEk", granted}},
+         {Consent(ConsentType::AgeCompliance, ConsentStatus::Unavailable)},
+         ConsentType::None,
+         {"boolean true"},
+         {"String \"true\""},
+         true,
+         true},
+        {"strict age denial",
+         {{"diWdt4yLB", granted}, {"GqhZxB-iiydzEk", granted}},
+         {Consent(ConsentType::AgeCompliance, ConsentStatus::Denied)},
+         ConsentType::None,
+         {"boolean false"},
+         {"String \"false\""},
+         false,
+         true},
+        {"templates unknown, legal not asked",
+         {},
+         {Consent(ConsentType::AgeCompliance, granted)},
+         ConsentType::None,
+         {},
+         {},
+         false,
+         false},
+        {"legal asked, Firebase template unknown",
+         {{"GqhZxB-iiydzEk", granted}},
+         {Consent(ConsentType::AgeCompliance, granted)},
+         ConsentType::Legal,
+         {"boolean false"},
+         {"String \"true\""},
+         false,
+         true},
+        {"age not known nor asked",
+         {{"diWdt4yLB", granted}, {"GqhZxB-iiydzEk", granted}},
+         {},
+         ConsentType::Legal,
+         {},
+         {},
+         false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,7 +255,8 @@ TEST_F(FirebaseTest, ConsentIsCheckedAgainOnLegalOrAgeChangesAndFailuresButNotOn
     // The same value again: no event, but the Android side is told all the same.
     firebase->SetConsent(false);
     EXPECT_EQ(raised, (std::vector<bool>{true, false}));
-    EXPECT_EQ(Args(Analytics("setConsent")), (std::vector<std::string>{"boolean true", "boolean false", "boolean false"}));
+    EXPECT_EQ(Args(Analytics("setConsent")),
+              (std::vector<std::string>{"boolean true", "boolean false", "boolean false"}));
     firebase->Deinitialize();
     consent->changed.Raise(ConsentType::Legal);
     EXPECT_EQ(Analytics("setConsent").size(), 3u);
@@ -231,10 +277,11 @@ TEST_F(FirebaseTest, ConsentHandlingWaitsForCoreWhenTheImplementationStartsFirst
 TEST_F(FirebaseTest, AnEventLoggedOnceIsSentOnceAlsoAcrossARestartAndMarkedBeforeItIsSent) {
     auto firebase = StartFirebase();
     bool markedBeforeSending = false;
-    SimulatedClasses::RegisterStatic(SimulatedFirebaseAnalytics::ClassName, "logEvent", [&markedBeforeSending](const std::vector<JavaValue>&) {
-        markedBeforeSending = ::Engine::Storage::Preferences::GetInt("event_x_tracked") == 1;
-        return JavaValue();
-    });
+    SimulatedClasses::RegisterStatic(
+        SimulatedFirebaseAnalytics::ClassName, "logEvent", [&markedBeforeSending](const std::vector<JavaValue>&) {
+            markedBeforeSending = ::Engine::Storage::Preferences::GetInt("event_x_tracked") == 1;
+            return JavaValue();
+        });
     ::Engine::Testing::LogCapture log;
     firebase->LogEventOnce("x");
     firebase->LogEventOnce("x");
@@ -276,9 +323,11 @@ TEST_F(FirebaseTest, EventParametersKeepTheirKindsAndUnsupportedOnesAreLeftOut) 
     const auto bundle = std::dynamic_pointer_cast<SimulatedBundle>(calls[0].args.at(1).AsObject());
     ASSERT_TRUE(bundle);
     std::vector<std::string> entries;
-    for (const auto& entry : bundle->Entries()) entries.push_back(entry.key + " " + ::Engine::Android::ToString(entry.kind) + " " + entry.value.ToString());
-    EXPECT_EQ(entries, (std::vector<std::string>{"keyA float 1.0", "keyB String val2", "keyC int 15", "keyE String null",
-                                                 "keyF long 7", "keyG double 2.5", "keyH boolean true"}));
+    for (const auto& entry : bundle->Entries())
+        entries.push_back(entry.key + " " + ::Engine::Android::ToString(entry.kind) + " " + entry.value.ToString());
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"keyA float 1.0", "keyB String val2", "keyC int 15", "keyE String null",
+                                        "keyF long 7", "keyG double 2.5", "keyH boolean true"}));
     firebase->Deinitialize();
 }
 
@@ -302,7 +351,10 @@ TEST_F(FirebaseTest, TheAppInstanceIdArrivesOnThePlatformThreadAndIsSetOnTheMain
 
 TEST_F(FirebaseTest, CrashCollectionFollowsTheCrashReportingTemplate) {
     using Android::AndroidFirebaseCrashlyticsService;
-    const auto collection = [] { return Args(SimulatedClasses::CallsTo(SimulatedFirebaseCrashlytics::ClassName, "setCrashlyticsCollectionEnabled")); };
+    const auto collection = [] {
+        return Args(
+            SimulatedClasses::CallsTo(SimulatedFirebaseCrashlytics::ClassName, "setCrashlyticsCollectionEnabled"));
+    };
     {
         SCOPED_TRACE("unknown at start, then denied by a legal change");
         AndroidFirebaseCrashlyticsService service;
@@ -343,9 +395,12 @@ TEST_F(FirebaseTest, CrashReportingPassesValuesWithTheirKindsAndTheObsoleteExcep
     crashes.LogException(std::string("boom"));
     ::Engine::Testing::LogCapture log;
     service.LogException(std::runtime_error("old"));
-    const auto calls = [](const char* method) { return Args(SimulatedClasses::CallsTo(SimulatedFirebaseCrashlytics::ClassName, method)); };
-    EXPECT_EQ(calls("setCustomKey"), (std::vector<std::string>{"String \"s\", String \"text\"", "String \"i\", int 4", "String \"f\", float 0.5",
-                                                               "String \"b\", boolean true"}));
+    const auto calls = [](const char* method) {
+        return Args(SimulatedClasses::CallsTo(SimulatedFirebaseCrashlytics::ClassName, method));
+    };
+    EXPECT_EQ(calls("setCustomKey"),
+              (std::vector<std::string>{"String \"s\", String \"text\"", "String \"i\", int 4",
+                                        "String \"f\", float 0.5", "String \"b\", boolean true"}));
     EXPECT_EQ(calls("logMessage"), std::vector<std::string>{"String \"m\""});
     EXPECT_EQ(calls("setUserId"), std::vector<std::string>{"String \"u\""});
     EXPECT_EQ(calls("reportException"), std::vector<std::string>{"String \"boom\""});
@@ -360,7 +415,8 @@ TEST_F(FirebaseTest, TheRemoteConfigNodeReadsItsSectionAndOverridesNeedTheStored
     Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(
         R"({"core_firebaseRemoteConfig":{"delayFetchUntilConsent":true,"coreDiffKey":"K","remoteConfigEditorMode":"UseAndroidConfiguration",)"
         R"("overrideValues":[{"key":"a","value":"1"},{"key":"","value":"x"},{"key":"k","value":"v","enabled":false}]}})")));
-    const auto node = Core::Config()->GetConfigNode<FirebaseRemoteConfigConfigNode>(FirebaseRemoteConfigConfigNode::ConfigKey);
+    const auto node =
+        Core::Config()->GetConfigNode<FirebaseRemoteConfigConfigNode>(FirebaseRemoteConfigConfigNode::ConfigKey);
     ASSERT_TRUE(node);
     EXPECT_TRUE(node->delayFetchUntilConsent);
     EXPECT_EQ(node->coreDiffKey, "K");
@@ -384,7 +440,8 @@ TEST_F(FirebaseTest, TheShippedRemoteConfigSectionHoldsTheDefaults) {
     const auto text = ConfigTools::LoadConfigText(false);
     ASSERT_TRUE(text);
     Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(*text)));
-    const auto node = Core::Config()->GetConfigNode<Configuration::FirebaseRemoteConfigConfigNode>("core_firebaseRemoteConfig");
+    const auto node =
+        Core::Config()->GetConfigNode<Configuration::FirebaseRemoteConfigConfigNode>("core_firebaseRemoteConfig");
     ASSERT_TRUE(Core::Config()->ContainsPropertyTreeKey("core_firebaseRemoteConfig"));
     EXPECT_FALSE(node->delayFetchUntilConsent);
     EXPECT_EQ(node->coreDiffKey, "CORE_CONFIG_DIFF");

@@ -75,7 +75,8 @@ void GameServicesFoldout::BuildLogin(IElementFactory& login, const std::shared_p
     service->GetAchievements();
 }
 
-void GameServicesFoldout::BuildAchievements(const std::shared_ptr<IElementFactory>& section, const std::weak_ptr<IGameServicesService>& service,
+void GameServicesFoldout::BuildAchievements(const std::shared_ptr<IElementFactory>& section,
+                                            const std::weak_ptr<IGameServicesService>& service,
                                             const std::vector<GameServicesDataContainer>& entries) {
     const auto held = service.lock();
     if (!held) return;
@@ -97,12 +98,16 @@ void GameServicesFoldout::BuildAchievements(const std::shared_ptr<IElementFactor
         };
     };
     for (const auto& entry : entries) {
-        AddLabel(*section, entry.Name.empty() ? std::string("Null key.")
-                                              : entry.Name + " Reached: " + (held->IsAchievementReached(entry.Name) ? "True" : "False"));
+        AddLabel(*section,
+                 entry.Name.empty()
+                     ? std::string("Null key.")
+                     : entry.Name + " Reached: " + (held->IsAchievementReached(entry.Name) ? "True" : "False"));
         auto row = AddRow(*section);
         const std::string name = entry.Name;
-        AddButton(*row, "Set 0", reportAndRebuild([name](IGameServicesService& s) { s.ReportAchievement(name, 0.0f); }));
-        AddButton(*row, "Set 100", reportAndRebuild([name](IGameServicesService& s) { s.ReportAchievement(name, 100.0f); }));
+        AddButton(*row, "Set 0",
+                  reportAndRebuild([name](IGameServicesService& s) { s.ReportAchievement(name, 0.0f); }));
+        AddButton(*row, "Set 100",
+                  reportAndRebuild([name](IGameServicesService& s) { s.ReportAchievement(name, 100.0f); }));
     }
     AddButton(*section, "ShowAchievements", [service] {
         if (const auto current = service.lock()) current->ShowAchievements();

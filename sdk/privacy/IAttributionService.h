@@ -13,7 +13,15 @@ namespace Vantorin::Attribution {
 
 enum class ConversionStatus : std::int32_t { Unspecified = 0, Received = 1, Failed = 2 };
 enum class DeepLinkStatus : std::int32_t { Unspecified = 0, Found = 1, NotFound = 2, Error = 3 };
-enum class AdRevenueMediation : std::int32_t { LevelPlay = 0, AppLovinMax = 1, Custom = 2, Direct = 3, Other = 4, AdMob = 5, CloudX = 6 };
+enum class AdRevenueMediation : std::int32_t {
+    LevelPlay = 0,
+    AppLovinMax = 1,
+    Custom = 2,
+    Direct = 3,
+    Other = 4,
+    AdMob = 5,
+    CloudX = 6
+};
 enum class AppsFlyerCustomerUserIdSource : std::int32_t { GameServices = 0, DeveloperProvided = 1 };
 
 // Conversion and deep-link data as the provider hands them out; values keep their kind.
@@ -46,9 +54,10 @@ public:
     virtual void SendEvent(const std::string& eventName, const AttributionParameters& parameters) = 0;
     virtual void LogAdRevenue(const std::string& monetizationNetwork, AdRevenueMediation mediation, double revenue,
                               const std::string& revenueCurrency, const AttributionParameters& revenueParameters) = 0;
-    [[deprecated("Using SetAdditionalData may result in unreliable attribution data. Implement IAttributionAdditionalDataSource "
-                 "interface instead.")]]
-    virtual void SetAdditionalData(const AttributionParameters& additionalData) = 0;
+    [[deprecated(
+        "Using SetAdditionalData may result in unreliable attribution data. Implement IAttributionAdditionalDataSource "
+        "interface instead.")]] virtual void
+    SetAdditionalData(const AttributionParameters& additionalData) = 0;
 };
 
 }  // namespace Vantorin::Attribution

@@ -83,7 +83,8 @@ public:
     virtual bool IsLoggedIn() const = 0;
     virtual void InitializeSdk() = 0;
 
-    virtual void FacebookLogin(const std::vector<std::string>& permissions, std::function<void(const ILoginResult&)> callback) = 0;
+    virtual void FacebookLogin(const std::vector<std::string>& permissions,
+                               std::function<void(const ILoginResult&)> callback) = 0;
     virtual void FacebookLogin(const std::vector<std::string>& permissions, bool readPermission,
                                std::function<void(const ILoginResult&)> callback) = 0;
     virtual void FacebookLogout() = 0;
@@ -93,11 +94,13 @@ public:
                           const std::optional<EventParameters>& parameters) = 0;
     virtual void LogLevelEvent(int level) = 0;
     virtual void LogCompletedTutorial(const std::string& contentId, bool success) = 0;
-    virtual void LogSpentCreditsEvent(const std::string& contentId, const std::string& contentType, float totalValue) = 0;
+    virtual void LogSpentCreditsEvent(const std::string& contentId, const std::string& contentType,
+                                      float totalValue) = 0;
 
     virtual void GraphApiCall(const std::string& query, Plugins::Social::HttpMethod httpMethod,
                               std::function<void(const IGraphApiResult&)> callback) = 0;
-    virtual void GraphApiCall(const std::string& query, Plugins::Social::HttpMethod httpMethod, const ::Engine::Net::WebForm& formData,
+    virtual void GraphApiCall(const std::string& query, Plugins::Social::HttpMethod httpMethod,
+                              const ::Engine::Net::WebForm& formData,
                               std::function<void(const IGraphApiResult&)> callback) = 0;
     virtual void GraphApiCall(const std::string& query, Plugins::Social::HttpMethod httpMethod,
                               const std::map<std::string, std::string>& formData,

@@ -23,7 +23,8 @@ public:
     virtual bool IsFetching() const = 0;
     virtual const RemoteConfigValues& RemoteConfig() const = 0;
     virtual void FetchRemoteConfig() = 0;
-    virtual void FetchRemoteConfig(RemoteConfigSuccessCallback successCallback, RemoteConfigFailCallback failCallback) = 0;
+    virtual void FetchRemoteConfig(RemoteConfigSuccessCallback successCallback,
+                                   RemoteConfigFailCallback failCallback) = 0;
     virtual ::Engine::Task<std::shared_ptr<const RemoteConfigValues>> FetchRemoteConfigAsync() = 0;
     virtual void Initialize() = 0;
     virtual void Deinitialize() = 0;

@@ -52,7 +52,8 @@ public:
     virtual bool SdkInitialized() const = 0;
     virtual void TrackCustomEvent(const std::string& eventName) = 0;
     virtual void TrackCustomEvent(const std::string& eventName, const std::string& eventId) = 0;
-    virtual void TrackCustomEvent(const std::string& eventName, const std::string& eventId, const TikTokEventParameters* parameters) = 0;
+    virtual void TrackCustomEvent(const std::string& eventName, const std::string& eventId,
+                                  const TikTokEventParameters* parameters) = 0;
     virtual void TrackStandardEvent(TikTokStandardEventName eventName) = 0;
     virtual void TrackStandardEvent(TikTokStandardEventName eventName, const std::string& eventId) = 0;
 };

@@ -35,14 +35,17 @@ class NativeFirebaseRemoteConfig : public IFirebaseRemoteConfig,
 public:
     using Config = std::shared_ptr<const RemoteConfigValues>;
     static constexpr const char* PreLog = "[FirebaseRemoteConfig]";
-    static constexpr const char* LastForcedFetchApplicationVersionPrefsKey = "firebaseRemoteConfig_lastForcedFetchApplicationVersion";
+    static constexpr const char* LastForcedFetchApplicationVersionPrefsKey =
+        "firebaseRemoteConfig_lastForcedFetchApplicationVersion";
 
     ~NativeFirebaseRemoteConfig() override { Unsubscribe(); }
 
     ::Engine::Event<>& FirebaseRemoteConfigInitializedSuccessful() override { return initializedSuccessful; }
     ::Engine::Event<const RemoteConfigValues&>& RemoteConfigLoadingSucceeded() override { return loadingSucceeded; }
     ::Engine::Event<>& RemoteConfigLoadingFailed() override { return loadingFailed; }
-    ::Engine::Event<const RemoteConfigValues&, const std::vector<std::string>&>& RemoteConfigUpdated() override { return updated; }
+    ::Engine::Event<const RemoteConfigValues&, const std::vector<std::string>&>& RemoteConfigUpdated() override {
+        return updated;
+    }
 
     bool IsRemoteConfigInitialized() const override { return isRemoteConfigInitialized; }
     bool IsRemoteConfigLoaded() const override { return !remoteConfig->empty(); }
@@ -71,7 +74,8 @@ public:
 
     void Deinitialize() override {
         CancelFetchOperation();
-        if (const auto host = quitHost.lock()) host->ApplicationQuit().Remove(this, &NativeFirebaseRemoteConfig::CancelFetchOperation);
+        if (const auto host = quitHost.lock())
+            host->ApplicationQuit().Remove(this, &NativeFirebaseRemoteConfig::CancelFetchOperation);
         quitHost.reset();
         isRemoteConfigInitialized = false;
         isInitialized = false;
@@ -95,8 +99,9 @@ public:
     void FetchRemoteConfig() override {
         Log::InfoFormat("{0} {1}.", std::string(PreLog), std::string("FetchRemoteConfig"));
         if (InEditorWithFetchDisabled()) {
-            Log::WarningFormat("{0} {1} Remote config is disabled in the editor. Will return override values only (if enabled).",
-                               std::string(PreLog), std::string("FetchRemoteConfig"));
+            Log::WarningFormat(
+                "{0} {1} Remote config is disabled in the editor. Will return override values only (if enabled).",
+                std::string(PreLog), std::string("FetchRemoteConfig"));
             ChekUseOverrideValues();
             loadingSucceeded.Raise(*remoteConfig);
             updated.Raise(*remoteConfig, {});
@@ -105,10 +110,13 @@ public:
         FinishObsoleteFetch(this->weak_from_this(), FetchRemoteConfigAsync()).Forget();
     }
 
-    void FetchRemoteConfig(RemoteConfigSuccessCallback successCallback, RemoteConfigFailCallback failCallback) override {
+    void FetchRemoteConfig(RemoteConfigSuccessCallback successCallback,
+                           RemoteConfigFailCallback failCallback) override {
         if (InEditorWithFetchDisabled()) {
-            Log::InfoFormat("{0} {1} returning an empty dictionary immediately as we are in editor and remote config fetch is disabled",
-                            std::string(PreLog), std::string("FetchRemoteConfig"));
+            Log::InfoFormat(
+                "{0} {1} returning an empty dictionary immediately as we are in editor and remote config fetch is "
+                "disabled",
+                std::string(PreLog), std::string("FetchRemoteConfig"));
             ChekUseOverrideValues();
             if (successCallback) successCallback(*remoteConfig);
             return;
@@ -125,7 +133,8 @@ public:
     ::Engine::Task<Config> FetchRemoteConfigAsync() override {
         std::shared_ptr<FirebaseAsyncFetchOperation> operation;
         try {
-            if (InEditorWithFetchDisabled()) return ::Engine::Tasks::FromResult(Config(std::make_shared<const RemoteConfigValues>()));
+            if (InEditorWithFetchDisabled())
+                return ::Engine::Tasks::FromResult(Config(std::make_shared<const RemoteConfigValues>()));
             operation = PrepareFetchOperation();
             if (operation->IsRunning()) return operation->Task();
             Log::InfoFormat("{0} Called {1}.", std::string(PreLog), std::string("FetchRemoteConfigAsync"));
@@ -214,7 +223,8 @@ private:
     void SubscribeToApplicationQuit() {
         const auto host = Core::GetService<Engine::IEngineBehaviourHostService>();
         if (!host || !host->IsInitialized()) return;
-        if (const auto previous = quitHost.lock()) previous->ApplicationQuit().Remove(this, &Self::CancelFetchOperation);
+        if (const auto previous = quitHost.lock())
+            previous->ApplicationQuit().Remove(this, &Self::CancelFetchOperation);
         host->ApplicationQuit().Add(this, &Self::CancelFetchOperation);
         quitHost = host;
     }
@@ -234,12 +244,15 @@ private:
         if (InEditor() || !ConfigNode()->forceFetchAfterApplicationUpdate) return false;
         const std::string version = ::Engine::Application::version();
         if (version.empty()) {
-            Log::WarningFormat("{0} Cannot force fetch after application update because the current application version is empty.",
-                               std::string(PreLog));
+            Log::WarningFormat(
+                "{0} Cannot force fetch after application update because the current application version is empty.",
+                std::string(PreLog));
             return false;
         }
-        if (::Engine::Storage::Preferences::GetString(LastForcedFetchApplicationVersionPrefsKey, "") == version) return false;
-        Log::InfoFormat("{0} Ignoring cached Remote Config values for application version '{1}'.", std::string(PreLog), version);
+        if (::Engine::Storage::Preferences::GetString(LastForcedFetchApplicationVersionPrefsKey, "") == version)
+            return false;
+        Log::InfoFormat("{0} Ignoring cached Remote Config values for application version '{1}'.", std::string(PreLog),
+                        version);
         return true;
     }
 
@@ -247,7 +260,8 @@ private:
         const std::string version = ::Engine::Application::version();
         ::Engine::Storage::Preferences::SetString(LastForcedFetchApplicationVersionPrefsKey, version);
         if (auto status = ::Engine::Storage::Preferences::Save(); !status)
-            Log::WarningFormat("{0} Could not store the forced fetch's version: {1}", std::string(PreLog), status.Error());
+            Log::WarningFormat("{0} Could not store the forced fetch's version: {1}", std::string(PreLog),
+                               status.Error());
         ignoreCacheForCurrentFetch = false;
         Log::InfoFormat("{0} Forced fetch completed for application version '{1}'.", std::string(PreLog), version);
     }
@@ -257,7 +271,8 @@ private:
     // The Firebase analytics service once Core has made it. Before that the shared analytics
     // implementation stands in: the service's consent flag and event are that implementation's.
     std::shared_ptr<Privacy::IConsentConsumer> ConsentSource() {
-        if (auto fromService = std::dynamic_pointer_cast<Privacy::IConsentConsumer>(Core::GetService<IFirebaseService>())) {
+        if (auto fromService =
+                std::dynamic_pointer_cast<Privacy::IConsentConsumer>(Core::GetService<IFirebaseService>())) {
             firebaseConsentConsumer = fromService;
             return fromService;
         }
@@ -285,7 +300,8 @@ private:
                 consentWaitSource = source;
                 source->HasConsentChanged().Add(this, &Self::StartFetchOperationOnHasConsentChanged);
             }
-            Log::WarningFormat("{0} Waiting for consent. Fetch will be started when consent is granted.", std::string(PreLog));
+            Log::WarningFormat("{0} Waiting for consent. Fetch will be started when consent is granted.",
+                               std::string(PreLog));
         }
         return consentTaskCompletionSource->Task();
     }
@@ -303,12 +319,14 @@ private:
     void Unsubscribe() {
         Core::InitializationSucceeded().Remove(this, &Self::OnCoreInitializationSucceeded);
         if (const auto host = quitHost.lock()) host->ApplicationQuit().Remove(this, &Self::CancelFetchOperation);
-        if (const auto source = consentWaitSource.lock()) source->HasConsentChanged().Remove(this, &Self::StartFetchOperationOnHasConsentChanged);
+        if (const auto source = consentWaitSource.lock())
+            source->HasConsentChanged().Remove(this, &Self::StartFetchOperationOnHasConsentChanged);
     }
 
     // ---- asynchronous steps ----
 
-    static ::Engine::Task<Config> StartAfterConsent(std::weak_ptr<Self> weak, std::shared_ptr<FirebaseAsyncFetchOperation> operation,
+    static ::Engine::Task<Config> StartAfterConsent(std::weak_ptr<Self> weak,
+                                                    std::shared_ptr<FirebaseAsyncFetchOperation> operation,
                                                     ::Engine::Task<bool> consent) {
         (void)co_await consent;
         if (weak.expired()) co_return nullptr;
@@ -324,7 +342,8 @@ private:
 
     // The callback form: a fault ends the fetch as failed, so its fail callbacks run and the next
     // fetch starts afresh instead of joining one that never ends.
-    static ::Engine::Task<> FetchForCallbacks(std::weak_ptr<Self> weak, std::shared_ptr<FirebaseAsyncFetchOperation> operation) {
+    static ::Engine::Task<> FetchForCallbacks(std::weak_ptr<Self> weak,
+                                              std::shared_ptr<FirebaseAsyncFetchOperation> operation) {
         std::exception_ptr failure;
         try {
             const auto self = weak.lock();
@@ -338,7 +357,8 @@ private:
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
-            Log::ErrorFormat("{0} {1} failed: {2}", std::string(PreLog), std::string("FetchRemoteConfig"), std::string(e.what()));
+            Log::ErrorFormat("{0} {1} failed: {2}", std::string(PreLog), std::string("FetchRemoteConfig"),
+                             std::string(e.what()));
         }
         operation->SignalFail();
     }
@@ -348,7 +368,8 @@ private:
         try {
             config = co_await fetch;
         } catch (const std::exception& e) {
-            Log::ErrorFormat("{0} {1} failed: {2}", std::string(PreLog), std::string("FetchRemoteConfig"), std::string(e.what()));
+            Log::ErrorFormat("{0} {1} failed: {2}", std::string(PreLog), std::string("FetchRemoteConfig"),
+                             std::string(e.what()));
         }
         const auto self = weak.lock();
         if (!self) co_return;

@@ -63,10 +63,11 @@ void RegisterAttributionTypes(::Engine::TypeRegistry::Unit& unit) {
     unit.Class<AppsFlyer::AppsFlyerService>("Vantorin.Attribution.AppsFlyer.AppsFlyerService")
         .Base<CoreService>()
         .Implements<IAttributionService>()
-        .With(RequiredServicesAttribute{registry.Of<IConsentService>(), registry.Of<AdvertisingId::IAdvertisingIdService>(),
-                                        registry.Of<IApplicationMetadataService>(),
-                                        registry.Of<Vantorin::Engine::IEngineBehaviourHostService>()})
-        .With(InitializeAfterServicesAttribute{registry.Of<Firebase::IFirebaseService>(), registry.Of<Firebase::IFirebaseMessagingService>(),
+        .With(RequiredServicesAttribute{
+            registry.Of<IConsentService>(), registry.Of<AdvertisingId::IAdvertisingIdService>(),
+            registry.Of<IApplicationMetadataService>(), registry.Of<Vantorin::Engine::IEngineBehaviourHostService>()})
+        .With(InitializeAfterServicesAttribute{registry.Of<Firebase::IFirebaseService>(),
+                                               registry.Of<Firebase::IFirebaseMessagingService>(),
                                                registry.Of<GameServices::IGameServicesService>()});
 }
 
@@ -113,12 +114,15 @@ void RegisterGameServicesTypes(::Engine::TypeRegistry::Unit& unit) {
         .Base<CoreService>()
         .Implements<IGameServicesService>()
         .With(RequiredServicesAttribute{registry.Of<Vantorin::Engine::IEngineBehaviourHostService>()});
-    unit.Class<GameServicesFoldout>("Vantorin.GameServices.GameServicesFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
+    unit.Class<GameServicesFoldout>("Vantorin.GameServices.GameServicesFoldout")
+        .Implements<TesterGUI::ITesterGUIFoldout>();
 }
 
 void RegisterRateMeTypes(::Engine::TypeRegistry::Unit& unit) {
     using namespace RateMe::Android;
-    unit.Class<AndroidRateMeService>("Vantorin.RateMe.Android.AndroidRateMeService").Base<CoreService>().Implements<RateMe::IRateMeService>();
+    unit.Class<AndroidRateMeService>("Vantorin.RateMe.Android.AndroidRateMeService")
+        .Base<CoreService>()
+        .Implements<RateMe::IRateMeService>();
     unit.Class<RateMeFoldout>("Vantorin.RateMe.RateMeFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
 }
 
@@ -127,8 +131,10 @@ void RegisterPermissionTypes(::Engine::TypeRegistry::Unit& unit) {
     unit.Enum<PermissionStatus>("Vantorin.NativePermissions.PermissionStatus")
         .Value("Granted", PermissionStatus::Granted)
         .Value("Denied", PermissionStatus::Denied);
-    unit.Interface<INativePermissionsService>("Vantorin.NativePermissions.INativePermissionsService").Implements<ICoreService>();
-    unit.Class<Android::AndroidNativePermissionsService>("Vantorin.NativePermissions.Android.AndroidNativePermissionsService")
+    unit.Interface<INativePermissionsService>("Vantorin.NativePermissions.INativePermissionsService")
+        .Implements<ICoreService>();
+    unit.Class<Android::AndroidNativePermissionsService>(
+            "Vantorin.NativePermissions.Android.AndroidNativePermissionsService")
         .Implements<INativePermissionsService>();
 }
 
@@ -139,7 +145,9 @@ void RegisterFacebookTypes(::Engine::TypeRegistry::Unit& unit) {
         .Value("Get", Plugins::Social::HttpMethod::Get)
         .Value("Post", Plugins::Social::HttpMethod::Post)
         .Value("Delete", Plugins::Social::HttpMethod::Delete);
-    unit.Interface<IFacebookService>("Vantorin.Facebook.IFacebookService").Implements<ICoreService>().With(ServiceIdentifyingTypeAttribute{});
+    unit.Interface<IFacebookService>("Vantorin.Facebook.IFacebookService")
+        .Implements<ICoreService>()
+        .With(ServiceIdentifyingTypeAttribute{});
     unit.Class<FacebookConfigNode>("Vantorin.Facebook.FacebookConfigNode")
         .Base<ConfigNode>()
         .Field("appId", &FacebookConfigNode::appId)
@@ -153,7 +161,8 @@ void RegisterFacebookTypes(::Engine::TypeRegistry::Unit& unit) {
     unit.Class<FacebookService>("Vantorin.Facebook.FacebookService")
         .Base<CoreService>()
         .Implements<IFacebookService>()
-        .With(InitializeAfterServicesAttribute{registry.Of<IConsentService>(), registry.Of<AdvertisingId::IAdvertisingIdService>()});
+        .With(InitializeAfterServicesAttribute{registry.Of<IConsentService>(),
+                                               registry.Of<AdvertisingId::IAdvertisingIdService>()});
     unit.Class<FacebookFoldout>("Vantorin.Facebook.FacebookFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
 }
 
@@ -196,9 +205,11 @@ void RegisterTikTokTypes(::Engine::TypeRegistry::Unit& unit) {
     unit.Class<Android::AndroidTikTokAppEventsService>("Vantorin.TikTokAppEvents.Android.AndroidTikTokAppEventsService")
         .Base<CoreService>()
         .Implements<ITikTokAppEventsService>()
-        .With(RequiredServicesAttribute{registry.Of<IConsentService>(), registry.Of<Attribution::IAttributionService>()})
+        .With(
+            RequiredServicesAttribute{registry.Of<IConsentService>(), registry.Of<Attribution::IAttributionService>()})
         .With(InitializeAfterServicesAttribute{registry.Of<Firebase::IFirebaseRemoteConfigService>()});
-    unit.Class<Android::TikTokAppEventsFoldout>("Vantorin.TikTokAppEvents.TikTokAppEventsFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
+    unit.Class<Android::TikTokAppEventsFoldout>("Vantorin.TikTokAppEvents.TikTokAppEventsFoldout")
+        .Implements<TesterGUI::ITesterGUIFoldout>();
 }
 
 }  // namespace

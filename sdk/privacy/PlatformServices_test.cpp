@@ -64,7 +64,9 @@ protected:
         ThreadUtility::ResetForTests();
     }
 
-    static void Configure(const std::string& json) { Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(json))); }
+    static void Configure(const std::string& json) {
+        Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(json)));
+    }
     // Frames in which the platform thread delivers what is due and the main-thread queue is drained.
     void Frames(int count = 3) {
         for (int i = 0; i < count; ++i) {
@@ -112,7 +114,8 @@ TEST_F(PushMessagingTest, ALaunchNotificationIsDeliveredOnceWithOnlyItsPrellixEn
     EXPECT_EQ(service->LastMessageData(), MessageData(Data{{"prellix.offer", "x"}}));
     service->FetchMessages();
     EXPECT_EQ(received.size(), 1u);
-    EXPECT_EQ(::Engine::Android::JavaObject::LiveHandles(), handles + 1) << "only the service's class handle stays open";
+    EXPECT_EQ(::Engine::Android::JavaObject::LiveHandles(), handles + 1)
+        << "only the service's class handle stays open";
     service->Deinitialize();
 }
 
@@ -121,7 +124,8 @@ TEST_F(PushMessagingTest, LaunchExtrasWithoutAMessageIdOrWithoutEntriesRaiseNoth
         const char* name;
         std::shared_ptr<SimulatedBundle> extras;
     };
-    for (const Case& c : {Case{"no message id", Extras({{"prellix.offer", "x"}})}, Case{"empty", Extras({})}, Case{"null", nullptr}}) {
+    for (const Case& c :
+         {Case{"no message id", Extras({{"prellix.offer", "x"}})}, Case{"empty", Extras({})}, Case{"null", nullptr}}) {
         SCOPED_TRACE(c.name);
         received.clear();
         SimulatedDevice::SetIntentExtras(c.extras);
@@ -158,7 +162,9 @@ TEST_F(PushMessagingTest, ARunningMessageDeliversItsPrellixDataAsTextAndAnUnread
         ASSERT_EQ(received.size(), 1u);
         EXPECT_EQ(received[0], c.expected);
         EXPECT_EQ(service->LastMessageData(), c.expected);
-        EXPECT_EQ(log.Contains(::Engine::LogType::Error, "AndroidFirebaseMessagingNativeProxy Error while loading json\n"), !c.expected);
+        EXPECT_EQ(
+            log.Contains(::Engine::LogType::Error, "AndroidFirebaseMessagingNativeProxy Error while loading json\n"),
+            !c.expected);
     }
     EXPECT_TRUE(allOnMainThread);
     service->Deinitialize();
@@ -181,7 +187,8 @@ TEST_F(PushMessagingTest, TheTokenArrivesOnTheMainThreadAndAFailedRequestKeepsIt
     EXPECT_EQ(succeeded, 1);
 
     // A later failed request, as the platform would answer a refresh.
-    const auto listener = SimulatedClasses::CallsTo(SimulatedFirebaseMessaging::ClassName, "setProxy").at(0).args.at(0).AsObject();
+    const auto listener =
+        SimulatedClasses::CallsTo(SimulatedFirebaseMessaging::ClassName, "setProxy").at(0).args.at(0).AsObject();
     PlatformThread::CallListener(listener, "TokenFetchFailed", {JavaValue("SERVICE_NOT_AVAILABLE")});
     Frames(1);
     EXPECT_EQ(failed, 1);
@@ -191,7 +198,8 @@ TEST_F(PushMessagingTest, TheTokenArrivesOnTheMainThreadAndAFailedRequestKeepsIt
     service->ClearMessages();
     service->ManualRegisterNotification();
     EXPECT_EQ(SimulatedClasses::CallsTo(SimulatedFirebaseMessaging::ClassName, "clearNotifications").size(), 1u);
-    EXPECT_EQ(SimulatedClasses::CallsTo(SimulatedFirebaseMessaging::ClassName, "manualRegisterNotification").size(), 1u);
+    EXPECT_EQ(SimulatedClasses::CallsTo(SimulatedFirebaseMessaging::ClassName, "manualRegisterNotification").size(),
+              1u);
     service->Deinitialize();
 }
 
@@ -236,12 +244,15 @@ protected:
         service->Initialize();
         return service;
     }
-    static std::vector<std::string> Calls(const char* method, const char* className = SimulatedGameServices::DefaultClassName) {
+    static std::vector<std::string> Calls(const char* method,
+                                          const char* className = SimulatedGameServices::DefaultClassName) {
         std::vector<std::string> texts;
         for (const auto& call : SimulatedClasses::CallsTo(className, method)) texts.push_back(call.ToString());
         return texts;
     }
-    static std::string Call(const std::string& text) { return std::string(SimulatedGameServices::DefaultClassName) + "." + text; }
+    static std::string Call(const std::string& text) {
+        return std::string(SimulatedGameServices::DefaultClassName) + "." + text;
+    }
 
     std::vector<std::string> events;
 };
@@ -257,14 +268,16 @@ TEST_F(GameServicesTest, NamesMapToTheFirstEntrysIdAndUnconfiguredOrEmptyIdsDoNo
         service->GetWorldRank(name);
         EXPECT_FALSE(service->IsAchievementReached(name));
     }
-    for (const char* method : {"ReportAchievement", "ReportScore", "ShowLeaderboard", "GetWorldRank"}) EXPECT_TRUE(Calls(method).empty()) << method;
+    for (const char* method : {"ReportAchievement", "ReportScore", "ShowLeaderboard", "GetWorldRank"})
+        EXPECT_TRUE(Calls(method).empty()) << method;
 
     service->ReportAchievement("A", 50.0f);
     service->ReportScore(7, "Board");
     service->ShowLeaderboard("Board");
     service->GetWorldRank("Board");
     service->ShowLeaderboards(GameServices::TimeScope::Week);
-    EXPECT_EQ(Calls("ReportAchievement"), std::vector<std::string>{Call("ReportAchievement(String \"idA\", float 50.0)")});
+    EXPECT_EQ(Calls("ReportAchievement"),
+              std::vector<std::string>{Call("ReportAchievement(String \"idA\", float 50.0)")});
     EXPECT_EQ(Calls("ReportScore"), std::vector<std::string>{Call("ReportScore(int 7, String \"lb1\")")});
     EXPECT_EQ(Calls("ShowLeaderboard"), std::vector<std::string>{Call("ShowLeaderboard(String \"lb1\")")});
     EXPECT_EQ(Calls("GetWorldRank"), std::vector<std::string>{Call("GetWorldRank(String \"lb1\")")});
@@ -329,12 +342,14 @@ TEST_F(GameServicesTest, SignedOutTheServiceAnswersAtOnceWithItsDefaultsAndStart
     service->LogIn();
     Frames();
     EXPECT_EQ(events, std::vector<std::string>{"LogInSuccessful"});
-    EXPECT_EQ(Calls("Authenticate").at(0).substr(0, Call("Authenticate(boolean true").size()), Call("Authenticate(boolean true"));
+    EXPECT_EQ(Calls("Authenticate").at(0).substr(0, Call("Authenticate(boolean true").size()),
+              Call("Authenticate(boolean true"));
     EXPECT_EQ(service->DisplayName(), SimulatedGameServices::DesktopPlayerName);
     EXPECT_EQ(service->PlayerID(), SimulatedGameServices::DesktopPlayerId);
-    EXPECT_EQ(log.Count(std::string("AndroidGameServicesService OnGameServiceLogin success:True displayName:") +
-                        SimulatedGameServices::DesktopPlayerName + " playerId:" + SimulatedGameServices::DesktopPlayerId),
-              1);
+    EXPECT_EQ(
+        log.Count(std::string("AndroidGameServicesService OnGameServiceLogin success:True displayName:") +
+                  SimulatedGameServices::DesktopPlayerName + " playerId:" + SimulatedGameServices::DesktopPlayerId),
+        1);
 
     SimulatedGameServices::SetPlayer(std::nullopt, "");
     EXPECT_EQ(service->DisplayName(), "no_name");
@@ -359,9 +374,11 @@ TEST_F(GameServicesTest, SignInOutcomesRaiseTheirEventAndAThrowingInteractiveSig
         service->LogIn();
         Frames();
         EXPECT_EQ(events, c.events);
-        EXPECT_EQ(log.Contains(::Engine::LogType::Warning,
-                               "AndroidGameServicesService Login Error: java.lang.IllegalStateException: sign-in is not available"),
-                  c.outcome == SignIn::Throw);
+        EXPECT_EQ(
+            log.Contains(
+                ::Engine::LogType::Warning,
+                "AndroidGameServicesService Login Error: java.lang.IllegalStateException: sign-in is not available"),
+            c.outcome == SignIn::Throw);
         service->Deinitialize();
     }
 }
@@ -391,7 +408,8 @@ TEST_F(GameServicesTest, TheBridgeFindsTheFallbackClassAndReportsEachMissingPiec
         const auto lines = log.messages(::Engine::LogType::Error);
         const std::string missing =
             "GS bridge native class missing from APK/AAB. Tried: com.vantorin.gameServices.ZqmGameServices, "
-            "com.vantorin.gameservices.ZqmGameServices\njava.lang.ClassNotFoundException: com.vantorin.gameservices.ZqmGameServices";
+            "com.vantorin.gameservices.ZqmGameServices\njava.lang.ClassNotFoundException: "
+            "com.vantorin.gameservices.ZqmGameServices";
         EXPECT_EQ(std::count(lines.begin(), lines.end(), missing), 1);
         service->Deinitialize();
     }
@@ -425,7 +443,10 @@ TEST_F(GameServicesTest, TheBridgeFindsTheFallbackClassAndReportsEachMissingPiec
         const auto lines = log.messages(::Engine::LogType::Error);
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [](const std::string& line) {
-                                    return line.rfind("GS bridge proxy class missing from APK/AAB: com.vantorin.gameServices.ZqmGameServicesProxy\n", 0) == 0;
+                                    return line.rfind(
+                                               "GS bridge proxy class missing from APK/AAB: "
+                                               "com.vantorin.gameServices.ZqmGameServicesProxy\n",
+                                               0) == 0;
                                 }),
                   1);
         service->Deinitialize();
@@ -449,9 +470,11 @@ TEST_F(GameServicesTest, ThePanelFollowsSignInAndSetsAchievements) {
         return *last;
     };
     using Lines = std::vector<std::string>;
-    EXPECT_EQ(TesterGUI::RecordingElementFactory::LinesOf(section("Login")), (Lines{"Button: Login", "Label: Logged out"}));
+    EXPECT_EQ(TesterGUI::RecordingElementFactory::LinesOf(section("Login")),
+              (Lines{"Button: Login", "Label: Logged out"}));
     EXPECT_EQ(TesterGUI::RecordingElementFactory::LinesOf(section("Achievements")), (Lines{"Button: Achievements"}));
-    EXPECT_EQ(TesterGUI::RecordingElementFactory::LinesOf(section("Rankings")), (Lines{"Button: Open Board", "Button: Open NoId"}));
+    EXPECT_EQ(TesterGUI::RecordingElementFactory::LinesOf(section("Rankings")),
+              (Lines{"Button: Open Board", "Button: Open NoId"}));
 
     section("Login").FindFirst<::Engine::UI::ButtonElement>()->clicked.Raise();
     Frames();
@@ -469,14 +492,19 @@ TEST_F(GameServicesTest, ThePanelFollowsSignInAndSetsAchievements) {
             if (foldout->text() == "Achievements") found = foldout;
         return found;
     }();
-    const Lines labelsBefore{"Label: A Reached: False", "Label: A Reached: False", "Label: Empty Reached: False", "Label: Empty Reached: False",
-                             "Label: B Reached: False", "Button: ShowAchievements", "Button: Reset"};
+    const Lines labelsBefore{"Label: A Reached: False",
+                             "Label: A Reached: False",
+                             "Label: Empty Reached: False",
+                             "Label: Empty Reached: False",
+                             "Label: B Reached: False",
+                             "Button: ShowAchievements",
+                             "Button: Reset"};
     EXPECT_EQ(TesterGUI::RecordingElementFactory::LinesOf(achievements), labelsBefore);
     auto buttons = achievements.FindAll<::Engine::UI::ButtonElement>();
     ASSERT_EQ(buttons.size(), 12u);
     EXPECT_EQ(buttons[9]->text, "Set 100");
     const auto held = buttons[9]->SharedFromThis();  // the rebuild takes the button out of the section
-    buttons[9]->clicked.Raise();  // B's "Set 100"
+    buttons[9]->clicked.Raise();                     // B's "Set 100"
     EXPECT_TRUE(service->IsAchievementReached("B"));
     EXPECT_EQ(TesterGUI::RecordingElementFactory::LinesOf(achievements).at(4), "Label: B Reached: True");
     service->Deinitialize();
@@ -495,7 +523,8 @@ TEST_F(PlatformServicesTest, ReviewCallbacksRunOnceAtTheNextEndAfterEarlierSubsc
     service.LaunchReviewFlow(nullptr);
     service.LaunchReviewFlow();
     Frames(2);  // four ends, one per launch
-    EXPECT_EQ(order, (std::vector<std::string>{"subscriber", "first", "second", "subscriber", "subscriber", "subscriber"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"subscriber", "first", "second", "subscriber", "subscriber", "subscriber"}));
     EXPECT_EQ(service.ReviewFlowFinished().Count(), 1u) << "no one-shot handler is left behind";
 
     order.clear();
@@ -551,8 +580,10 @@ TEST_F(PlatformServicesTest, TheRequesterGetsThePackageNameAndEachRequestIsAnswe
     EXPECT_EQ(::Engine::Android::JavaObject::LiveHandles(), handles);
     EXPECT_EQ(SimulatedPermissionRequester::LastPackageName().value_or(""), "com.example.parcels");
     Frames(8);
-    EXPECT_EQ(RuntimePermissions::Requests(), (std::vector<std::string>{"p.Granted", "p.Dismissed", "p.Forever", "p.Denied"}));
-    EXPECT_EQ(answers, (std::vector<std::string>{"p.Dismissed denied", "p.Forever denied", "p.Denied denied", "p.Granted granted"}));
+    EXPECT_EQ(RuntimePermissions::Requests(),
+              (std::vector<std::string>{"p.Granted", "p.Dismissed", "p.Forever", "p.Denied"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"p.Dismissed denied", "p.Forever denied", "p.Denied denied",
+                                                 "p.Granted granted"}));
     EXPECT_TRUE(service.IsPermissionGranted("p.Granted"));
 }
 
@@ -563,11 +594,14 @@ TEST_F(PlatformServicesTest, BeforeInitializeARequestOnlyWarnsAndAnEarlierSubscr
     EXPECT_TRUE(service.IsPermissionGranted("p.Camera"));
     EXPECT_FALSE(service.IsPermissionGranted("p.Other"));
     std::vector<std::string> answers;
-    service.PermissionRequestCompleted().Add([&answers](const NativePermission& permission) { answers.push_back(permission.Name); });
+    service.PermissionRequestCompleted().Add(
+        [&answers](const NativePermission& permission) { answers.push_back(permission.Name); });
     service.RequestRuntimePermission("p.Early");
     Frames();
     EXPECT_TRUE(RuntimePermissions::Requests().empty());
-    EXPECT_EQ(log.Count("AndroidNativePermissionsService :: RequestRuntimePermission :: not initialized, 'p.Early' was not requested."), 1);
+    EXPECT_EQ(log.Count("AndroidNativePermissionsService :: RequestRuntimePermission :: not initialized, 'p.Early' was "
+                        "not requested."),
+              1);
 
     service.Initialize();
     service.RequestRuntimePermission("p.Late");
@@ -581,7 +615,8 @@ TEST_F(PlatformServicesTest, APermissionAnswerWithNoSubscriberIsDropped) {
     service.Initialize();
     Frames(4);
     std::vector<std::string> answers;
-    service.PermissionRequestCompleted().Add([&answers](const NativePermission& permission) { answers.push_back(permission.Name); });
+    service.PermissionRequestCompleted().Add(
+        [&answers](const NativePermission& permission) { answers.push_back(permission.Name); });
     Frames(4);
     EXPECT_EQ(RuntimePermissions::Requests(), std::vector<std::string>{"p.Once"});
     EXPECT_TRUE(answers.empty());

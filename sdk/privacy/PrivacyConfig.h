@@ -25,7 +25,8 @@ std::shared_ptr<Node> ReadConfigNode(std::string_view key) {
 // naming Base when there is none.
 template <class Base>
 std::shared_ptr<Base> CreateFirstImplementation(const char* baseName) {
-    const auto types = Utility::ReflectionUtility::GetInheritingTypes(::Engine::TypeRegistry::Instance().Describe<Base>());
+    const auto types =
+        Utility::ReflectionUtility::GetInheritingTypes(::Engine::TypeRegistry::Instance().Describe<Base>());
     auto made = types.empty() ? nullptr : Utility::ReflectionUtility::CreateInstance<Base>(types.front());
     if (!made) throw std::runtime_error(std::string("No implementation of '") + baseName + "' could be created.");
     return made;

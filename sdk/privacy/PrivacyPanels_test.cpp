@@ -84,17 +84,21 @@ protected:
         Core::ResetForTests();
         Utility::ThreadUtility::ResetForTests();
     }
-    static void Configure(const std::string& json) { Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(json))); }
+    static void Configure(const std::string& json) {
+        Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(json)));
+    }
     UI::VisualElement& Fill(ITesterGUIFoldout& panel) {
         sections.push_back(std::make_shared<FoldoutFactory>(panel));
         panel.FillContent(*sections.back());
         return *sections.back()->Content();
     }
     void Settle() {
-        host.StepUntil([] {
-            PlatformThread::Flush();
-            return false;
-        }, 5);
+        host.StepUntil(
+            [] {
+                PlatformThread::Flush();
+                return false;
+            },
+            5);
     }
 
     ::Engine::Testing::TestHost host;
@@ -123,7 +127,8 @@ TEST(ConsentServiceMap, OnlyLinesPairingTwoNonEmptySidesCount) {
 }
 
 TEST_F(ConsentPanelTest, LegalLinesNameMappedServicesAndTheCopyListsTheUnnamedOnes) {
-    consent->records = {Consent(ConsentType::Legal, "xyz", ConsentStatus::Denied), Consent(ConsentType::Legal, "abc", ConsentStatus::Granted)};
+    consent->records = {Consent(ConsentType::Legal, "xyz", ConsentStatus::Denied),
+                        Consent(ConsentType::Legal, "abc", ConsentStatus::Granted)};
     auto& content = Fill(panel);
     Button(content, "Copy Legal list").clicked.Raise();
     EXPECT_NE(FindLabel(content, "Expand 'Consents' first to copy the Legal list."), nullptr);
@@ -142,8 +147,9 @@ TEST_F(ConsentPanelTest, LegalLinesNameMappedServicesAndTheCopyListsTheUnnamedOn
     Button(content, "Copy Legal list").clicked.Raise();
     const std::string copied = ::Engine::Clipboard::GetText();
     EXPECT_TRUE(copied.starts_with("Legal consents (2) @ ")) << copied;
-    EXPECT_TRUE(copied.ends_with("\nAnalytics (abc) => Granted (contextFlags: None)\nNOT PROVIDED (xyz) => Denied (contextFlags: None)"
-                                 "\n\nNOT PROVIDED ids:\n- xyz"))
+    EXPECT_TRUE(copied.ends_with(
+        "\nAnalytics (abc) => Granted (contextFlags: None)\nNOT PROVIDED (xyz) => Denied (contextFlags: None)"
+        "\n\nNOT PROVIDED ids:\n- xyz"))
         << copied;
     EXPECT_TRUE(HasLabelStartingWith(content, "Copied Legal list: "));
 
@@ -159,7 +165,8 @@ TEST_F(ConsentPanelTest, TheRuleSetLineFollowsTheAgeStatusAndTheConfiguration) {
         std::optional<ConsentStatus> age;
         const char* line;
     };
-    for (const Case c : {Case{std::nullopt, "Usercentrics active ruleset: —"}, Case{ConsentStatus::Unknown, "Usercentrics active ruleset: Default / pending age (kids)"},
+    for (const Case c : {Case{std::nullopt, "Usercentrics active ruleset: —"},
+                         Case{ConsentStatus::Unknown, "Usercentrics active ruleset: Default / pending age (kids)"},
                          Case{ConsentStatus::Denied, "Usercentrics active ruleset: Age restricted (kids)"},
                          Case{ConsentStatus::Granted, "Usercentrics active ruleset: General (gen)"}}) {
         SCOPED_TRACE(c.line);
@@ -213,7 +220,8 @@ TEST_F(PrivacyPanelTest, AChosenPopupLayoutIsForcedOnTheNextFirstLayerForTheRest
 class FirebasePanelTest : public PrivacyPanelTest {
 protected:
     FirebasePanelTest() { Core::SetServices({remote}); }
-    std::shared_ptr<Firebase::Testing::ScriptedRemoteConfigService> remote = std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
+    std::shared_ptr<Firebase::Testing::ScriptedRemoteConfigService> remote =
+        std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
     Firebase::FirebaseRemoteConfigFoldout panel;
 };
 
@@ -226,7 +234,8 @@ TEST_F(FirebasePanelTest, WithoutOverridesOnlyTheValuesAndTheFetchShow) {
 
 TEST_F(FirebasePanelTest, OverridesStartOffUntilTheToggleStoresTheSwitch) {
     ::Engine::Application::SetPlatform(::Engine::DevicePlatform::Android);
-    Configure(R"({"core_firebaseRemoteConfig": {"overrideValues": [{"key": "speed", "value": "9"}, {"key": "off", "value": "1", "enabled": false}]}})");
+    Configure(
+        R"({"core_firebaseRemoteConfig": {"overrideValues": [{"key": "speed", "value": "9"}, {"key": "off", "value": "1", "enabled": false}]}})");
     auto& content = Fill(panel);
     auto* toggle = content.FindAll<UI::ToggleElement>().front();
     EXPECT_EQ(toggle->label, "Use 1 overrides");

@@ -83,10 +83,12 @@ void RegisterAdvertisingIdTypes(::Engine::TypeRegistry::Unit& unit) {
     using Configuration::AdvertisingIdConfigNode;
     unit.Class<AdvertisingIdConfigNode>("Vantorin.AdvertisingId.Configuration.AdvertisingIdConfigNode")
         .Base<ConfigNode>()
-        .Field("maskAdvertisingIdConsentValueWhenNotRequired", &AdvertisingIdConfigNode::maskAdvertisingIdConsentValueWhenNotRequired)
+        .Field("maskAdvertisingIdConsentValueWhenNotRequired",
+               &AdvertisingIdConfigNode::maskAdvertisingIdConsentValueWhenNotRequired)
         .Field("editorAdvertisingIdConsentStatus", &AdvertisingIdConfigNode::editorAdvertisingIdConsentStatus)
         .Field("editorAdvertisingId", &AdvertisingIdConfigNode::editorAdvertisingId, DontSerializeToConfig());
-    unit.Class<AdvertisingIdentifierConsentView>("Vantorin.Privacy.AdvertisingIdentifierConsentView").Implements<IConsentView>();
+    unit.Class<AdvertisingIdentifierConsentView>("Vantorin.Privacy.AdvertisingIdentifierConsentView")
+        .Implements<IConsentView>();
 }
 
 void RegisterUsercentricsTypes(::Engine::TypeRegistry::Unit& unit) {
@@ -125,10 +127,13 @@ void RegisterUsercentricsTypes(::Engine::TypeRegistry::Unit& unit) {
         .Field("consents", &UsercentricsConsentResult::consents)
         .Field("shouldCollectConsent", &UsercentricsConsentResult::shouldCollectConsent);
     // The first implementation registered is the one the views use.
-    unit.Class<UsercentricsNativeProxyWrapper>("Vantorin.Privacy.Usercentrics.UsercentricsNativeProxyWrapper").Abstract();
-    unit.Class<Android::AndroidUsercentricsNativeProxyWrapper>("Vantorin.Privacy.Usercentrics.Android.AndroidUsercentricsNativeProxyWrapper")
+    unit.Class<UsercentricsNativeProxyWrapper>("Vantorin.Privacy.Usercentrics.UsercentricsNativeProxyWrapper")
+        .Abstract();
+    unit.Class<Android::AndroidUsercentricsNativeProxyWrapper>(
+            "Vantorin.Privacy.Usercentrics.Android.AndroidUsercentricsNativeProxyWrapper")
         .Base<UsercentricsNativeProxyWrapper>();
-    unit.Class<UsercentricsConsentView>("Vantorin.Privacy.Usercentrics.UsercentricsConsentView").Implements<IConsentView>();
+    unit.Class<UsercentricsConsentView>("Vantorin.Privacy.Usercentrics.UsercentricsConsentView")
+        .Implements<IConsentView>();
 }
 
 void RegisterUserAgeRangeTypes(::Engine::TypeRegistry::Unit& unit) {
@@ -151,10 +156,13 @@ void RegisterUserAgeRangeTypes(::Engine::TypeRegistry::Unit& unit) {
         .Field("usePredefinedSetup", &UserAgeRangeConfigNode::usePredefinedSetup)
         .Field("useFakeAgeSignalsManager", &UserAgeRangeConfigNode::useFakeAgeSignalsManager)
         .Field("regulations", &UserAgeRangeConfigNode::regulations);
-    unit.Class<UserAgeRangeNativeProxyWrapper>("Vantorin.Privacy.UserAgeRange.UserAgeRangeNativeProxyWrapper").Abstract();
-    unit.Class<Android::AndroidUserAgeRangeNativeProxyWrapper>("Vantorin.Privacy.UserAgeRange.Android.AndroidUserAgeRangeNativeProxyWrapper")
+    unit.Class<UserAgeRangeNativeProxyWrapper>("Vantorin.Privacy.UserAgeRange.UserAgeRangeNativeProxyWrapper")
+        .Abstract();
+    unit.Class<Android::AndroidUserAgeRangeNativeProxyWrapper>(
+            "Vantorin.Privacy.UserAgeRange.Android.AndroidUserAgeRangeNativeProxyWrapper")
         .Base<UserAgeRangeNativeProxyWrapper>();
-    unit.Class<UserAgeRangeConsentView>("Vantorin.Privacy.UserAgeRange.UserAgeRangeConsentView").Implements<IConsentView>();
+    unit.Class<UserAgeRangeConsentView>("Vantorin.Privacy.UserAgeRange.UserAgeRangeConsentView")
+        .Implements<IConsentView>();
 }
 
 void RegisterFirebaseTypes(::Engine::TypeRegistry::Unit& unit) {
@@ -162,7 +170,9 @@ void RegisterFirebaseTypes(::Engine::TypeRegistry::Unit& unit) {
     auto& registry = ::Engine::TypeRegistry::Instance();
     // The first implementation registered is the one the service and the patch handler share.
     unit.Interface<IFirebase>("Vantorin.Firebase.IFirebase");
-    unit.Class<Android::AndroidFirebase>("Vantorin.Firebase.Android.AndroidFirebase").Implements<IFirebase>().Implements<IConsentConsumer>();
+    unit.Class<Android::AndroidFirebase>("Vantorin.Firebase.Android.AndroidFirebase")
+        .Implements<IFirebase>()
+        .Implements<IConsentConsumer>();
     unit.Class<FirebaseService>("Vantorin.Firebase.FirebaseService")
         .Base<CoreService>()
         .Implements<IFirebaseService>()
@@ -173,7 +183,8 @@ void RegisterFirebaseTypes(::Engine::TypeRegistry::Unit& unit) {
         .Implements<ICoreService>()
         .With(ServiceIdentifyingTypeAttribute{})
         .With(ServiceInitializationConfigurationAttribute{true});
-    unit.Class<Android::AndroidFirebaseCrashlyticsService>("Vantorin.Firebase.Android.AndroidFirebaseCrashlyticsService")
+    unit.Class<Android::AndroidFirebaseCrashlyticsService>(
+            "Vantorin.Firebase.Android.AndroidFirebaseCrashlyticsService")
         .Base<CoreService>()
         .Implements<IFirebaseCrashlyticsService>()
         .With(RequiredServicesAttribute{registry.Of<IFirebaseService>()});
@@ -211,8 +222,10 @@ void RegisterFirebaseRemoteConfigTypes(::Engine::TypeRegistry::Unit& unit) {
     unit.Class<FirebaseRemoteConfigService>("Vantorin.Firebase.FirebaseRemoteConfigService")
         .Base<CoreService>()
         .Implements<IFirebaseRemoteConfigService>()
-        .With(RequiredServicesAttribute{registry.Of<IFirebaseService>(), registry.Of<Engine::IEngineBehaviourHostService>()});
-    unit.Class<FirebaseRemoteConfigHandler>("Vantorin.Firebase.FirebaseRemoteConfigHandler").Implements<Initialization::IRemoteConfigHandler>();
+        .With(RequiredServicesAttribute{registry.Of<IFirebaseService>(),
+                                        registry.Of<Engine::IEngineBehaviourHostService>()});
+    unit.Class<FirebaseRemoteConfigHandler>("Vantorin.Firebase.FirebaseRemoteConfigHandler")
+        .Implements<Initialization::IRemoteConfigHandler>();
 }
 
 }  // namespace
@@ -220,12 +233,16 @@ void RegisterFirebaseRemoteConfigTypes(::Engine::TypeRegistry::Unit& unit) {
 // The consent and Firebase tester panels.
 void RegisterPrivacyFoldoutTypes(::Engine::TypeRegistry::Unit& unit) {
     using TesterGUI::ITesterGUIFoldout;
-    unit.Class<TesterGUIFoldouts::ConsentFoldout>("Vantorin.Privacy.TesterGUIFoldouts.ConsentFoldout").Implements<ITesterGUIFoldout>();
-    unit.Class<Usercentrics::TesterGUIFoldouts::UsercentricsFoldout>("Vantorin.Privacy.Usercentrics.TesterGUIFoldouts.UsercentricsFoldout")
+    unit.Class<TesterGUIFoldouts::ConsentFoldout>("Vantorin.Privacy.TesterGUIFoldouts.ConsentFoldout")
         .Implements<ITesterGUIFoldout>();
-    unit.Class<Firebase::FirebaseRemoteConfigFoldout>("Vantorin.Firebase.FirebaseRemoteConfigFoldout").Implements<ITesterGUIFoldout>();
+    unit.Class<Usercentrics::TesterGUIFoldouts::UsercentricsFoldout>(
+            "Vantorin.Privacy.Usercentrics.TesterGUIFoldouts.UsercentricsFoldout")
+        .Implements<ITesterGUIFoldout>();
+    unit.Class<Firebase::FirebaseRemoteConfigFoldout>("Vantorin.Firebase.FirebaseRemoteConfigFoldout")
+        .Implements<ITesterGUIFoldout>();
     unit.Class<Firebase::FirebaseSDKFoldout>("Vantorin.Firebase.FirebaseSDKFoldout").Implements<ITesterGUIFoldout>();
-    unit.Class<Firebase::FirebaseCrashlyticsFoldout>("Vantorin.Firebase.FirebaseCrashlyticsFoldout").Implements<ITesterGUIFoldout>();
+    unit.Class<Firebase::FirebaseCrashlyticsFoldout>("Vantorin.Firebase.FirebaseCrashlyticsFoldout")
+        .Implements<ITesterGUIFoldout>();
 }
 
 void RegisterPrivacyTypes() {

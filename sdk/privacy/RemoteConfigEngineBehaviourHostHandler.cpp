@@ -75,7 +75,8 @@ void RemoteConfigEngineBehaviourHostHandler::RunPending() {
         try {
             entry.callback();
         } catch (const std::exception& e) {
-            Log::ErrorFormat("{0}: exception in {1}: {2}", std::string(HostObjectName), entry.name, std::string(e.what()));
+            Log::ErrorFormat("{0}: exception in {1}: {2}", std::string(HostObjectName), entry.name,
+                             std::string(e.what()));
         }
     }
 }
@@ -93,7 +94,8 @@ void RemoteConfigEngineBehaviourHostHandler::InvokeOnMainThread(std::function<vo
     if (!state.handedOver.load() && SdkHostRuns()) {
         bool expected = false;
         // What the fallback still holds came first, so it runs first.
-        if (state.handedOver.compare_exchange_strong(expected, true)) Utility::ThreadUtility::ExecuteOnMainThread(&HandOver);
+        if (state.handedOver.compare_exchange_strong(expected, true))
+            Utility::ThreadUtility::ExecuteOnMainThread(&HandOver);
     }
     if (state.handedOver.load()) {
         Utility::ThreadUtility::ExecuteOnMainThread(std::move(callback));
@@ -124,7 +126,8 @@ void RemoteConfigEngineBehaviourHostHandler::RegisterLoadHook() {
     state.loadHook = 0;
     // Too late for the hook: whoever starts the remote config after the first scene makes the host.
     if (SceneManager::isFirstSceneLoaded()) return;
-    state.loadHook = SceneManager::AddLoadHook(::Engine::LoadHookPoint::BeforeFirstScene, [] { CreateRemoteConfigEngineBehaviourHost(); });
+    state.loadHook = SceneManager::AddLoadHook(::Engine::LoadHookPoint::BeforeFirstScene,
+                                               [] { CreateRemoteConfigEngineBehaviourHost(); });
 }
 
 bool RemoteConfigEngineBehaviourHostHandler::HasFallbackHost() { return State().host.get() != nullptr; }

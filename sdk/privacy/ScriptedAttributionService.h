@@ -55,7 +55,8 @@ public:
     void SetCustomUserId(const std::string&) override {}
     void SendEvent(const std::string& eventName) override { events.push_back(eventName); }
     void SendEvent(const std::string& eventName, const AttributionParameters&) override { events.push_back(eventName); }
-    void LogAdRevenue(const std::string&, AdRevenueMediation, double, const std::string&, const AttributionParameters&) override {}
+    void LogAdRevenue(const std::string&, AdRevenueMediation, double, const std::string&,
+                      const AttributionParameters&) override {}
     void SetAdditionalData(const AttributionParameters&) override {}
 
 private:

@@ -9,7 +9,8 @@
 #include <vector>
 
 // A consent service that a test answers: the asked flag, the consent records and the legal statuses are
-// set by the test, and each opened consent management waits until the test answers it. Tests put it into the SDK core with Core::SetServices.
+// set by the test, and each opened consent management waits until the test answers it. Tests put it into the SDK core
+// with Core::SetServices.
 namespace Vantorin::Privacy::Testing {
 
 class ScriptedConsentService final : public IConsentService {

@@ -41,11 +41,15 @@ public:
     std::string DisplayName() const override { return loggedIn ? "player" : "no_name"; }
     std::string PlayerID() const override { return loggedIn ? playerId : "no_id"; }
 
-    bool IsAchievementReached(const std::string& achievementId) const override { return reached.count(achievementId) > 0; }
+    bool IsAchievementReached(const std::string& achievementId) const override {
+        return reached.count(achievementId) > 0;
+    }
     void ReportAchievement(const std::string& achievementId, float percent) override {
         reports.emplace_back(achievementId, percent);
-        if (percent >= 100.0f) reached.insert(achievementId);
-        else reached.erase(achievementId);
+        if (percent >= 100.0f)
+            reached.insert(achievementId);
+        else
+            reached.erase(achievementId);
     }
     void ResetAchievements() override { reached.clear(); }
     void ShowAchievements() override {

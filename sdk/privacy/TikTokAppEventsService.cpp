@@ -10,10 +10,26 @@ using Privacy::ConsentStatus;
 using Privacy::ConsentType;
 
 const char* ToString(TikTokStandardEventName eventName) {
-    static const char* const names[] = {"ACHIEVE_LEVEL", "ADD_PAYMENT_INFO", "COMPLETE_TUTORIAL", "CREATE_GROUP", "CREATE_ROLE",
-                                        "GENERATE_LEAD", "IN_APP_AD_CLICK", "IN_APP_AD_IMPR", "INSTALL_APP", "JOIN_GROUP",
-                                        "LAUNCH_APP", "LOGIN", "RATE", "REGISTRATION", "SEARCH",
-                                        "SPEND_CREDITS", "START_TRIAL", "SUBSCRIBE", "IMPRESSION_LEVEL_AD_REVENUE", "UNLOCK_ACHIEVEMENT"};
+    static const char* const names[] = {"ACHIEVE_LEVEL",
+                                        "ADD_PAYMENT_INFO",
+                                        "COMPLETE_TUTORIAL",
+                                        "CREATE_GROUP",
+                                        "CREATE_ROLE",
+                                        "GENERATE_LEAD",
+                                        "IN_APP_AD_CLICK",
+                                        "IN_APP_AD_IMPR",
+                                        "INSTALL_APP",
+                                        "JOIN_GROUP",
+                                        "LAUNCH_APP",
+                                        "LOGIN",
+                                        "RATE",
+                                        "REGISTRATION",
+                                        "SEARCH",
+                                        "SPEND_CREDITS",
+                                        "START_TRIAL",
+                                        "SUBSCRIBE",
+                                        "IMPRESSION_LEVEL_AD_REVENUE",
+                                        "UNLOCK_ACHIEVEMENT"};
     const auto index = static_cast<std::size_t>(eventName);
     return index < std::size(names) ? names[index] : "UNKNOWN";
 }
@@ -44,7 +60,8 @@ void TikTokAppEventsService::InitializeService() {
     const std::weak_ptr<Life> weak = life;
     remoteConfig->FetchRemoteConfig(
         [weak](const Firebase::RemoteConfigValues& values) {
-            if (const auto held = weak.lock(); held && held->service) held->service->RemoteConfigFetchSucceededCallback(values);
+            if (const auto held = weak.lock(); held && held->service)
+                held->service->RemoteConfigFetchSucceededCallback(values);
         },
         [weak] {
             if (const auto held = weak.lock(); held && held->service) held->service->RemoteConfigFetchFailedCallback();
@@ -66,25 +83,29 @@ void TikTokAppEventsService::RemoteConfigFetchSucceededCallback(const Firebase::
         const std::string* fromNode;
     };
     Field fields[] = {
-        {&androidTikTokAppId, "androidTikTokAppId", AndroidAppIdKey, valueOf(AndroidAppIdKey), &configNode->androidTiktokAppId},
-        {&androidAccessToken, "androidAccessToken", AndroidAccessTokenKey, valueOf(AndroidAccessTokenKey), &configNode->androidAccessToken},
+        {&androidTikTokAppId, "androidTikTokAppId", AndroidAppIdKey, valueOf(AndroidAppIdKey),
+         &configNode->androidTiktokAppId},
+        {&androidAccessToken, "androidAccessToken", AndroidAccessTokenKey, valueOf(AndroidAccessTokenKey),
+         &configNode->androidAccessToken},
         {&iosTikTokAppId, "iosTikTokAppId", IosAppIdKey, valueOf(IosAppIdKey), &configNode->iosTiktokAppId},
         {&iosAccessToken, "iosAccessToken", IosAccessTokenKey, valueOf(IosAccessTokenKey), &configNode->iosAccessToken},
     };
     bool allEmpty = true;
     for (const auto& field : fields) allEmpty = allEmpty && field.remote.empty();
     if (allEmpty) {
-        Log::WarningFormat("{0} :: All TikTok remote config values are null or empty. Using values from Config Node.", name);
+        Log::WarningFormat("{0} :: All TikTok remote config values are null or empty. Using values from Config Node.",
+                           name);
         TakeIdsFromConfigNode();
     } else {
         for (auto& field : fields) {
             if (!field.remote.empty()) {
                 *field.target = field.remote;
-                Log::InfoFormat("{0} :: {1} taken from Remote Config under key '{2}'.", name, field.fieldName, field.key);
+                Log::InfoFormat("{0} :: {1} taken from Remote Config under key '{2}'.", name, field.fieldName,
+                                field.key);
             } else {
                 *field.target = *field.fromNode;
-                Log::InfoFormat("{0} :: {1} missing in Remote Config under key '{2}'. Using value from Config Node.", name, field.fieldName,
-                                field.key);
+                Log::InfoFormat("{0} :: {1} missing in Remote Config under key '{2}'. Using value from Config Node.",
+                                name, field.fieldName, field.key);
             }
         }
     }
@@ -108,8 +129,8 @@ void TikTokAppEventsService::TakeIdsFromConfigNode() {
 }
 
 void TikTokAppEventsService::ConfigureAndStartSdk() {
-    CreateTikTokConfig(TikTokConfigData{androidAppId, androidAccessToken, androidTikTokAppId, iosAppId, iosAccessToken, iosTikTokAppId,
-                                        configNode->enableDebugMode});
+    CreateTikTokConfig(TikTokConfigData{androidAppId, androidAccessToken, androidTikTokAppId, iosAppId, iosAccessToken,
+                                        iosTikTokAppId, configNode->enableDebugMode});
     InitializeSdkWhenReady();
     if (const auto consent = consentService.lock(); consent && !subscribedToConsent) {
         consent->AskForConsentFailed().Add(this, &TikTokAppEventsService::OnConsentFailed);
@@ -147,18 +168,22 @@ void TikTokAppEventsService::OnAttributionProviderStarted() {
 bool TikTokAppEventsService::IsIdfaConsentResolvable() const {
     const std::string name = LogName();
     const auto consent = consentService.lock();
-    const auto records = consent ? consent->GetConsents(ConsentType::AdvertisingIdentifier) : std::vector<Privacy::Consent>{};
+    const auto records =
+        consent ? consent->GetConsents(ConsentType::AdvertisingIdentifier) : std::vector<Privacy::Consent>{};
     const ConsentStatus status = records.empty() ? ConsentStatus::Unknown : records.front().Status();
     if (status == ConsentStatus::Unknown) {
         Log::InfoFormat("{0} :: {1} :: {2}", name, "IsIdfaConsentResolvable",
-                        "Advertising ID consent status is Unknown. Waiting for user consent to be resolved before initializing TikTok SDK.");
+                        "Advertising ID consent status is Unknown. Waiting for user consent to be resolved before "
+                        "initializing TikTok SDK.");
         return false;
     }
     if (status == ConsentStatus::Unavailable)
         Log::WarningFormat("{0} :: {1} :: {2}", name, "IsIdfaConsentResolvable",
-                           "Advertising ID consent is Unavailable. Check Consent Service configuration. TikTok SDK requires Advertising ID "
+                           "Advertising ID consent is Unavailable. Check Consent Service configuration. TikTok SDK "
+                           "requires Advertising ID "
                            "consent to work properly.");
-    Log::InfoFormat("{0} :: {1} :: IDFA Consent Status: {2}", name, "IsIdfaConsentResolvable", Privacy::ToString(status));
+    Log::InfoFormat("{0} :: {1} :: IDFA Consent Status: {2}", name, "IsIdfaConsentResolvable",
+                    Privacy::ToString(status));
     return true;
 }
 
@@ -187,7 +212,8 @@ void TikTokAppEventsService::OnSDKInitializationSucceeded() {
     }
     const auto consent = consentService.lock();
     legalConsentStatus = consent ? consent->GetConsentStatus(UsercentricsServiceId) : ConsentStatus::Unknown;
-    Log::InfoFormat("{0} :: Consent status for service id: '{1}' is: {2}", name, UsercentricsServiceId, Privacy::ToString(legalConsentStatus));
+    Log::InfoFormat("{0} :: Consent status for service id: '{1}' is: {2}", name, UsercentricsServiceId,
+                    Privacy::ToString(legalConsentStatus));
     SetLegalConsentStatus(legalConsentStatus);
 }
 
@@ -228,7 +254,8 @@ void TikTokAppEventsService::ActivateTracking() {
 void TikTokAppEventsService::DisableTracking() {
     const std::string name = LogName();
     if (!sdkInitialized) {
-        Log::ErrorFormat("{0} :: {1} {2}", name, "TikTok App Events SDK is not initialized.", "Can't disable tracking.");
+        Log::ErrorFormat("{0} :: {1} {2}", name, "TikTok App Events SDK is not initialized.",
+                         "Can't disable tracking.");
         return;
     }
     Log::InfoFormat("{0} :: {1}", name, "DisableTracking");
@@ -242,14 +269,16 @@ void TikTokAppEventsService::OnConsentChanged(ConsentType consentType) {
         if (sdkInitialized || !IsIdfaConsentResolvable()) return;
         const auto attribution = attributionService.lock();
         if (!attribution || !attribution->IsAttributionProviderStarted()) return;
-        Log::InfoFormat("{0} :: {1} :: consentType = {2} :: {3} and IsAttributionProviderStarted is true :: Will initialize SDK.", LogName(),
-                        "OnConsentChanged", Privacy::ToString(consentType), "IsIdfaConsentResolvable");
+        Log::InfoFormat(
+            "{0} :: {1} :: consentType = {2} :: {3} and IsAttributionProviderStarted is true :: Will initialize SDK.",
+            LogName(), "OnConsentChanged", Privacy::ToString(consentType), "IsIdfaConsentResolvable");
         InitializeSDK();
         return;
     }
     if (consentType == ConsentType::Legal) {
         const auto consent = consentService.lock();
-        const ConsentStatus status = consent ? consent->GetConsentStatus(UsercentricsServiceId) : ConsentStatus::Unknown;
+        const ConsentStatus status =
+            consent ? consent->GetConsentStatus(UsercentricsServiceId) : ConsentStatus::Unknown;
         if (status == legalConsentStatus) return;
         legalConsentStatus = status;
         SetLegalConsentStatus(status);

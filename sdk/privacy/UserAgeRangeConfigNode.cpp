@@ -8,9 +8,7 @@ namespace Vantorin::Privacy::UserAgeRange::Configuration {
 
 namespace {
 
-bool IsBlank(const std::string& text) {
-    return text.find_first_not_of(" \t\n\r\v\f") == std::string::npos;
-}
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\n\r\v\f") == std::string::npos; }
 
 std::string Trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\n\r\v\f");
@@ -28,12 +26,13 @@ bool UserAgeRangeConfigNode::Validate() {
         if (!IsBlank(rule.regionCode)) rule.regionCode = ::Engine::TextInfo::ToUpperInvariant(Trimmed(rule.regionCode));
     }
     if (!usePredefinedSetup)
-        std::stable_sort(regulations.begin(), regulations.end(), [](const UserAgeRangeRegulation& a, const UserAgeRangeRegulation& b) {
-            if (a.countryCode != b.countryCode) return a.countryCode < b.countryCode;
-            const bool aRegional = !a.regionCode.empty(), bRegional = !b.regionCode.empty();
-            if (aRegional != bRegional) return aRegional;
-            return a.regionCode < b.regionCode;
-        });
+        std::stable_sort(regulations.begin(), regulations.end(),
+                         [](const UserAgeRangeRegulation& a, const UserAgeRangeRegulation& b) {
+                             if (a.countryCode != b.countryCode) return a.countryCode < b.countryCode;
+                             const bool aRegional = !a.regionCode.empty(), bRegional = !b.regionCode.empty();
+                             if (aRegional != bRegional) return aRegional;
+                             return a.regionCode < b.regionCode;
+                         });
     return ConfigNode::Validate();
 }
 

@@ -26,7 +26,9 @@ struct UserAgeRangeRegulation {
         : UserAgeRangeRegulation(std::move(countryCode), std::string(), requiredAge, treatment) {}
     UserAgeRangeRegulation(std::string countryCode, std::string regionCode, std::int32_t requiredAge,
                            NonStrictAgeResultTreatment treatment = NonStrictAgeResultTreatment::TreatAsUnderRequiredAge)
-        : countryCode(std::move(countryCode)), regionCode(std::move(regionCode)), requiredAge(requiredAge),
+        : countryCode(std::move(countryCode)),
+          regionCode(std::move(regionCode)),
+          requiredAge(requiredAge),
           nonStrictAgeResultTreatment(treatment) {}
 };
 

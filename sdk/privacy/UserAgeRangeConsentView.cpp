@@ -31,9 +31,10 @@ std::optional<::Engine::TaskCompletionSource<Consent>>& PendingCheck() {
 std::optional<UserAgeRangeRegulation> FindRegulation(const UserAgeRangeConfigNode& node, const std::string& country,
                                                      const std::string& region) {
     if (country.empty()) return std::nullopt;
-    const auto found = std::find_if(node.regulations.begin(), node.regulations.end(), [&](const UserAgeRangeRegulation& rule) {
-        return rule.countryCode == country && (rule.regionCode.empty() || rule.regionCode == region);
-    });
+    const auto found =
+        std::find_if(node.regulations.begin(), node.regulations.end(), [&](const UserAgeRangeRegulation& rule) {
+            return rule.countryCode == country && (rule.regionCode.empty() || rule.regionCode == region);
+        });
     if (found == node.regulations.end()) return std::nullopt;
     return *found;
 }
@@ -44,7 +45,8 @@ Consent ConsentFrom(const UserAgeRangeResult& answer, NonStrictAgeResultTreatmen
         case UserAgeRangeStatus::Denied: return Consent(ConsentType::AgeCompliance, ConsentStatus::Denied);
         case UserAgeRangeStatus::Declined: break;
     }
-    if (treatment == NonStrictAgeResultTreatment::TreatAsGeneralAudience) return Consent(ConsentType::AgeCompliance, ConsentStatus::Granted);
+    if (treatment == NonStrictAgeResultTreatment::TreatAsGeneralAudience)
+        return Consent(ConsentType::AgeCompliance, ConsentStatus::Granted);
     return Consent(ConsentType::AgeCompliance, ConsentStatus::Denied, ConsentContextFlags::NoStrictAgeSignal);
 }
 
@@ -65,14 +67,15 @@ UserAgeRangeNativeProxyWrapper& UserAgeRangeConsentView::Wrapper() {
 }
 
 void UserAgeRangeConsentView::SetUserUnderChildProtection(bool isUnderChildProtection) {
-    Log::InfoFormat("{0} {1} User is under child protection: {2}", ViewName, "SetUserUnderChildProtection", isUnderChildProtection);
+    Log::InfoFormat("{0} {1} User is under child protection: {2}", ViewName, "SetUserUnderChildProtection",
+                    isUnderChildProtection);
 }
 
 ::Engine::Task<ConsentViewResult> UserAgeRangeConsentView::Show() { return Check(shared_from_this()); }
 
 ::Engine::Task<ConsentViewResult> UserAgeRangeConsentView::ShowLegalConsentManagement() {
-    return ::Engine::Tasks::FromException<ConsentViewResult>(
-        std::make_exception_ptr(::Engine::NotImplementedException("UserAgeRangeConsentView has no consent management.")));
+    return ::Engine::Tasks::FromException<ConsentViewResult>(std::make_exception_ptr(
+        ::Engine::NotImplementedException("UserAgeRangeConsentView has no consent management.")));
 }
 
 bool UserAgeRangeConsentView::IsChecking() { return PendingCheck().has_value(); }
@@ -84,7 +87,8 @@ void UserAgeRangeConsentView::ResetForTests() { PendingCheck().reset(); }
     auto locating = Usercentrics::UsercentricsLocalization::GetCountryAndRegion();
     const Usercentrics::UsercentricsLocalizationResult location = co_await locating;
     if (location.HasError()) {
-        Log::InfoFormat("{0} {1} Consent not granted. Error while getting localization: {2}", ViewName, "Show", location.error);
+        Log::InfoFormat("{0} {1} Consent not granted. Error while getting localization: {2}", ViewName, "Show",
+                        location.error);
         co_return ConsentViewResult(location.error);
     }
     const auto node = ReadConfigNode<UserAgeRangeConfigNode>(UserAgeRangeConfigNode::ConfigKey);
@@ -92,13 +96,14 @@ void UserAgeRangeConsentView::ResetForTests() { PendingCheck().reset(); }
     const std::string region = ::Engine::TextInfo::ToUpperInvariant(location.regionCode);
     const auto regulation = FindRegulation(*node, country, region);
     if (!regulation) {
-        Log::InfoFormat("{0} {1} Consent granted. Outside configured age regulations. country={2}, region={3}", ViewName, "Show",
-                        location.countryCode, location.regionCode);
+        Log::InfoFormat("{0} {1} Consent granted. Outside configured age regulations. country={2}, region={3}",
+                        ViewName, "Show", location.countryCode, location.regionCode);
         co_return ConsentViewResult(Consent(ConsentType::AgeCompliance, ConsentStatus::Granted));
     }
     if (!self->Wrapper().IsAgeVerificationRequired()) {
-        Log::InfoFormat("{0} {1} Consent granted. Age verification is not required. country={2}, region={3}, requiredAge={4}", ViewName,
-                        "Show", location.countryCode, location.regionCode, regulation->requiredAge);
+        Log::InfoFormat(
+            "{0} {1} Consent granted. Age verification is not required. country={2}, region={3}, requiredAge={4}",
+            ViewName, "Show", location.countryCode, location.regionCode, regulation->requiredAge);
         co_return ConsentViewResult(Consent(ConsentType::AgeCompliance, ConsentStatus::Granted));
     }
     // Another check may have started while the location was coming.
@@ -107,18 +112,20 @@ void UserAgeRangeConsentView::ResetForTests() { PendingCheck().reset(); }
     auto& pending = PendingCheck().emplace();
     const auto answer = pending.Task();
     try {
-        self->Wrapper().CheckAgeRangeResult(regulation->requiredAge,
-                                            [pending, treatment = regulation->nonStrictAgeResultTreatment](UserAgeRangeResult result) mutable {
-                                                pending.TrySetResult(ConsentFrom(result, treatment));
-                                            });
+        self->Wrapper().CheckAgeRangeResult(
+            regulation->requiredAge,
+            [pending, treatment = regulation->nonStrictAgeResultTreatment](UserAgeRangeResult result) mutable {
+                pending.TrySetResult(ConsentFrom(result, treatment));
+            });
     } catch (...) {
         PendingCheck().reset();
         throw;
     }
     const Consent consent = co_await answer;
     if (PendingCheck() && PendingCheck()->Task() == answer) PendingCheck().reset();
-    Log::InfoFormat("{0} {1} Status of Consent in regulated country => {2}, country={3}, region={4}, requiredAge={5}", ViewName, "Show",
-                    ToString(consent.Status()), location.countryCode, location.regionCode, regulation->requiredAge);
+    Log::InfoFormat("{0} {1} Status of Consent in regulated country => {2}, country={3}, region={4}, requiredAge={5}",
+                    ViewName, "Show", ToString(consent.Status()), location.countryCode, location.regionCode,
+                    regulation->requiredAge);
     co_return ConsentViewResult(consent);
 }
 

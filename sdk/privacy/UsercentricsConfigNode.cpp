@@ -12,9 +12,10 @@ std::vector<ValidationResult> UsercentricsConfigNode::ValidatePrebuild() {
     std::vector<ValidationResult> results;
     if (ruleSetId.empty()) results.emplace_back(ValidationSeverity::Warning, "Rule set ID is not set.");
     if (useGeneralRuleSetRegardlessOfAge != CoreModuleInfo::HasKey(AdMobMediationModuleId))
-        results.emplace_back(ValidationSeverity::BuildBlockingError,
-                             "Use General Rule Set Regardless Of Age must be enabled when AdMob Mediation is installed and disabled "
-                             "when AdMob Mediation is not installed.");
+        results.emplace_back(
+            ValidationSeverity::BuildBlockingError,
+            "Use General Rule Set Regardless Of Age must be enabled when AdMob Mediation is installed and disabled "
+            "when AdMob Mediation is not installed.");
     return results;
 }
 

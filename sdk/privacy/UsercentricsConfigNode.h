@@ -9,7 +9,13 @@
 
 namespace Vantorin::Privacy::Usercentrics::Configuration {
 
-enum class UsercentricsPopupLayout : std::int32_t { Default = 0, Sheet = 1, BottomPopup = 2, CenterPopup = 3, Fullscreen = 4 };
+enum class UsercentricsPopupLayout : std::int32_t {
+    Default = 0,
+    Sheet = 1,
+    BottomPopup = 2,
+    CenterPopup = 3,
+    Fullscreen = 4
+};
 enum class UsercentricsLoggerLevel : std::int32_t { None = 0, Error = 1, Warning = 2, Debug = 3 };
 
 // The "usercentrics" section: the consent-management platform's rule sets and how its screens show.

@@ -28,7 +28,8 @@ UsercentricsNativeProxyWrapper& UsercentricsConsentView::Wrapper() {
 }
 
 void UsercentricsConsentView::SetUserUnderChildProtection(bool isUnderChildProtection) {
-    const auto node = ReadConfigNode<Configuration::UsercentricsConfigNode>(Configuration::UsercentricsConfigNode::ConfigKey);
+    const auto node =
+        ReadConfigNode<Configuration::UsercentricsConfigNode>(Configuration::UsercentricsConfigNode::ConfigKey);
     try {
         if (!isUnderChildProtection && !node->useGeneralRuleSetRegardlessOfAge)
             ReinitializeConsent(node->generalRuleSetId);
@@ -56,21 +57,29 @@ void UsercentricsConsentView::ResetRuleSet() {
     Wrapper().ResetRuleSet();
 }
 
-::Engine::Task<ConsentViewResult> UsercentricsConsentView::Show() { return ShowLayer(shared_from_this(), Layer::First); }
+::Engine::Task<ConsentViewResult> UsercentricsConsentView::Show() {
+    return ShowLayer(shared_from_this(), Layer::First);
+}
 
 ::Engine::Task<ConsentViewResult> UsercentricsConsentView::ShowLegalConsentManagement() {
     return ShowLayer(shared_from_this(), Layer::Second);
 }
 
-::Engine::Task<ConsentViewResult> UsercentricsConsentView::ShowLayer(std::shared_ptr<UsercentricsConsentView> self, Layer layer) {
+::Engine::Task<ConsentViewResult> UsercentricsConsentView::ShowLayer(std::shared_ptr<UsercentricsConsentView> self,
+                                                                     Layer layer) {
     const bool first = layer == Layer::First;
     Log::InfoFormat(first ? "{0}::Show" : "{0}::ShowConsentManagement", ViewName);
     if (self->pendingRequest) {
         if (first) {
-            Log::Error("UsercentricsConsentView is unable to show consent view, this instance is already busy showing another view.");
-            co_return ConsentViewResult(std::string("Unable to show Usercentrics consent view: another view is already showing."));
+            Log::Error(
+                "UsercentricsConsentView is unable to show consent view, this instance is already busy showing another "
+                "view.");
+            co_return ConsentViewResult(
+                std::string("Unable to show Usercentrics consent view: another view is already showing."));
         }
-        Log::Error("UsercentricsConsentView is unable to show consent management view, this instance is already busy showing another view.");
+        Log::Error(
+            "UsercentricsConsentView is unable to show consent management view, this instance is already busy showing "
+            "another view.");
         co_return ConsentViewResult(std::string());
     }
     ::Engine::Task<ConsentViewResult> answer;
@@ -119,16 +128,19 @@ LocalizationState& Localization() {
     auto& state = Localization();
     if (state.cachedResult) return ::Engine::Tasks::FromResult(*state.cachedResult);
     if (state.pendingRequest) {
-        Log::Error("GetCountryAndRegion is unable to Usercentrics status, this instance is already busy obtaining status.");
-        return ::Engine::Tasks::FromResult(
-            UsercentricsLocalizationResult(std::string("Unable to get Usercentrics status: another method is already obtaining status.")));
+        Log::Error(
+            "GetCountryAndRegion is unable to Usercentrics status, this instance is already busy obtaining status.");
+        return ::Engine::Tasks::FromResult(UsercentricsLocalizationResult(
+            std::string("Unable to get Usercentrics status: another method is already obtaining status.")));
     }
     state.pendingRequest.emplace();
     const auto answer = state.pendingRequest->Task();
     try {
         if (!state.wrapper) state.wrapper = UsercentricsNativeProxyWrapper::Create();
         state.wrapper->CheckCountryAndRegion(
-            [pending = *state.pendingRequest](UsercentricsLocalizationResult result) mutable { pending.TrySetResult(std::move(result)); });
+            [pending = *state.pendingRequest](UsercentricsLocalizationResult result) mutable {
+                pending.TrySetResult(std::move(result));
+            });
     } catch (...) {
         state.pendingRequest.reset();
         throw;
@@ -136,7 +148,8 @@ LocalizationState& Localization() {
     return AwaitAnswer(answer);
 }
 
-::Engine::Task<UsercentricsLocalizationResult> UsercentricsLocalization::AwaitAnswer(::Engine::Task<UsercentricsLocalizationResult> answer) {
+::Engine::Task<UsercentricsLocalizationResult> UsercentricsLocalization::AwaitAnswer(
+    ::Engine::Task<UsercentricsLocalizationResult> answer) {
     UsercentricsLocalizationResult result = co_await answer;
     auto& state = Localization();
     // After a test reset the answer belongs to a request that is no longer there.

@@ -46,7 +46,8 @@ public:
     static void ResetForTests();
 
 private:
-    static ::Engine::Task<UsercentricsLocalizationResult> AwaitAnswer(::Engine::Task<UsercentricsLocalizationResult> answer);
+    static ::Engine::Task<UsercentricsLocalizationResult> AwaitAnswer(
+        ::Engine::Task<UsercentricsLocalizationResult> answer);
 };
 
 }  // namespace Vantorin::Privacy::Usercentrics

@@ -126,8 +126,10 @@ void AdsManager::RewardedFailed() {
 }
 
 void AdsManager::OnFullscreenAdShown(bool shown) {
-    if (shown) WaitingScreenLink::Show(this);
-    else WaitingScreenLink::Hide(this);
+    if (shown)
+        WaitingScreenLink::Show(this);
+    else
+        WaitingScreenLink::Hide(this);
 }
 
 bool AdsManager::ShowBanner() {

@@ -32,8 +32,9 @@ class AdsFacadeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         waitingCalls.clear();
-        WaitingScreenLink::Bind([](const void* holder) { waitingCalls.push_back(holder == facadeHolder ? "show" : "show?"); },
-                                [](const void* holder) { waitingCalls.push_back(holder == facadeHolder ? "hide" : "hide?"); });
+        WaitingScreenLink::Bind(
+            [](const void* holder) { waitingCalls.push_back(holder == facadeHolder ? "show" : "show?"); },
+            [](const void* holder) { waitingCalls.push_back(holder == facadeHolder ? "hide" : "hide?"); });
         Vantorin::Core::SetServices({service});
         ads = &host.CreateObject("Ads").AddComponent<AdsManager>();
         facadeHolder = ads;
@@ -196,16 +197,19 @@ TEST(AdsContracts, UnitsAreFoundByTheirResultInterfaceAndOnlyAsTheirOwnContract)
         EXPECT_TRUE(registry.Of<Ads::IAdResult>()->IsAssignableFrom(type));
     }
     // The text forms of the logs.
-    EXPECT_EQ(result.ToString(), "Result: WasSuccess: False WasRewarded: False Type: RewardedAdResult Provider: null  ");
+    EXPECT_EQ(result.ToString(),
+              "Result: WasSuccess: False WasRewarded: False Type: RewardedAdResult Provider: null  ");
     Ads::InterstitialAdResult interstitial("shop");
     EXPECT_EQ(interstitial.ToString(), "Result: WasSuccess: False Type: InterstitialAdResult Provider: null  ");
     interstitial.SetWasSuccess(true);
     interstitial.SetErrorDescription("no fill");
     interstitial.SetProviderType(registry.Of<Ads::IBannerAdResult>());  // any registered class name will do
-    EXPECT_EQ(interstitial.ToString(), "Result: WasSuccess: True Type: InterstitialAdResult Provider: IBannerAdResult Error: no fill ");
+    EXPECT_EQ(interstitial.ToString(),
+              "Result: WasSuccess: True Type: InterstitialAdResult Provider: IBannerAdResult Error: no fill ");
 
     ASSERT_NE(registry.Of<Ads::IAdvertisementsService>(), nullptr);
-    EXPECT_NE(registry.Of<Ads::IAdvertisementsService>()->GetAttribute<Vantorin::ServiceIdentifyingTypeAttribute>(), nullptr);
+    EXPECT_NE(registry.Of<Ads::IAdvertisementsService>()->GetAttribute<Vantorin::ServiceIdentifyingTypeAttribute>(),
+              nullptr);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ using Fennet::FennetAdsManager;
 using Fennet::Ads::AdsNetworkApplovinMaxSdk;
 using Fennet::Ads::AdsUnits;
 
-FennetAdsProvider::~FennetAdsProvider() { Fennet::OnInitializationCompleted.Remove(this, &FennetAdsProvider::OnFennetInitialized); }
+FennetAdsProvider::~FennetAdsProvider() {
+    Fennet::OnInitializationCompleted.Remove(this, &FennetAdsProvider::OnFennetInitialized);
+}
 
 void FennetAdsProvider::Init(Action onComplete) {
     onInitialization = std::move(onComplete);
@@ -23,8 +25,8 @@ void FennetAdsProvider::Init(Action onComplete) {
         AdsNetworkApplovinMaxSdk::SetIdForAdUnit(AdsUnits::Rewarded, androidApplovinMaxSdkRewardedId);
         AdsNetworkApplovinMaxSdk::SetIdForAdUnit(AdsUnits::Banner, androidApplovinMaxSdkBannerId);
         Fennet::Ads::RegisterAdsNetworkTypes();
-        FennetAdsManager::SetIdForAd("applovin_maxsdk",
-                                     Engine::TypeRegistry::Instance().FindByFullName(AdsNetworkApplovinMaxSdk::FullTypeName));
+        FennetAdsManager::SetIdForAd(
+            "applovin_maxsdk", Engine::TypeRegistry::Instance().FindByFullName(AdsNetworkApplovinMaxSdk::FullTypeName));
     }
     Fennet::Initialize(androidFennetKey, false);
 }

@@ -7,7 +7,8 @@ namespace VorlGames::VorlAds::Runtime {
 
 void RegisterSceneTypes() {
     Engine::ComponentRegistry::Register<AdsManager>("AdsManager", [](auto& f) {
-        f.Field("initializeOnStart", &AdsManager::initializeOnStart).Field("bannersEnabled", &AdsManager::bannersEnabled)
+        f.Field("initializeOnStart", &AdsManager::initializeOnStart)
+            .Field("bannersEnabled", &AdsManager::bannersEnabled)
             .Field("developmentRunShortcut", &AdsManager::developmentRunShortcut);
     });
 }

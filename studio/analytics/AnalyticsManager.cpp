@@ -32,7 +32,8 @@ void AnalyticsManager::Initialize() {
         if (!names.empty()) names += '\n';
         names += logger->TypeName();
     }
-    Logger::Log(Engine::Format("Found {0} loggers.\n", static_cast<int>(analyticsLoggers.size())) + names, debugType, this);
+    Logger::Log(Engine::Format("Found {0} loggers.\n", static_cast<int>(analyticsLoggers.size())) + names, debugType,
+                this);
     for (auto it = analyticsLoggers.begin(); it != analyticsLoggers.end();) {
         bool started = false;
         Guarded(it->get(), [&] {
@@ -59,7 +60,8 @@ void AnalyticsManager::Guarded(const AnalyticsLogger* plugin, Call call) {
     try {
         call();
     } catch (...) {
-        Logger::LogError(this, Engine::Format("Analytics plug-in {0} failed: {1}", plugin ? plugin->TypeName() : std::string("unknown"),
+        Logger::LogError(this, Engine::Format("Analytics plug-in {0} failed: {1}",
+                                              plugin ? plugin->TypeName() : std::string("unknown"),
                                               Common::DescribeException(std::current_exception())));
     }
 }
@@ -98,20 +100,24 @@ void AnalyticsManager::ForEachAds(const char* line, const std::string& source, C
 }
 
 void AnalyticsManager::LogRewardedAdShowFailureEvent(const std::string& source) {
-    ForEachAds("Log Rewarded Video Failure: ", source, [&](IAdsAnalyticsLogger& l) { l.LogRewardedAdShowFailure(source); });
+    ForEachAds("Log Rewarded Video Failure: ", source,
+               [&](IAdsAnalyticsLogger& l) { l.LogRewardedAdShowFailure(source); });
 }
 void AnalyticsManager::LogRewardedAdShowSuccessEvent(const std::string& source) {
-    ForEachAds("Log Rewarded Video Success: ", source, [&](IAdsAnalyticsLogger& l) { l.LogRewardedAdShowSuccess(source); });
+    ForEachAds("Log Rewarded Video Success: ", source,
+               [&](IAdsAnalyticsLogger& l) { l.LogRewardedAdShowSuccess(source); });
 }
 void AnalyticsManager::LogRewardedAdRewardReceivedEvent(const std::string& source) {
     ForEachAds("Log Rewarded Video Reward Received: ", source,
                [&](IAdsAnalyticsLogger& l) { l.LogRewardedAdRewardReceived(source); });
 }
 void AnalyticsManager::LogInterstitialAdShowFailureEvent(const std::string& source) {
-    ForEachAds("Log Interstitial Failure: ", source, [&](IAdsAnalyticsLogger& l) { l.LogInterstitialAdShowFailure(source); });
+    ForEachAds("Log Interstitial Failure: ", source,
+               [&](IAdsAnalyticsLogger& l) { l.LogInterstitialAdShowFailure(source); });
 }
 void AnalyticsManager::LogInterstitialShowSuccessEvent(const std::string& source) {
-    ForEachAds("Log Interstitial Success: ", source, [&](IAdsAnalyticsLogger& l) { l.LogInterstitialShowSuccess(source); });
+    ForEachAds("Log Interstitial Success: ", source,
+               [&](IAdsAnalyticsLogger& l) { l.LogInterstitialShowSuccess(source); });
 }
 
 void AnalyticsManager::ReportTenjinCVOnFirstGameRun() {

@@ -45,7 +45,9 @@ public:
 
 class RecordingSettings : public AnalyticsLoggerSettings {
 public:
-    RecordingSettings(std::string id, bool throws = false) : id(std::move(id)), throws(throws) { CommonEventsLog = true; }
+    RecordingSettings(std::string id, bool throws = false) : id(std::move(id)), throws(throws) {
+        CommonEventsLog = true;
+    }
     std::unique_ptr<AnalyticsLogger> CreateLogger() override {
         return std::make_unique<RecordingLogger>(shared_from_this(), id, throws);
     }
@@ -84,7 +86,6 @@ TEST(AnalyticsManager, OneLoggerPerDistinctPluginAndAThrowingOneIsSkipped) {
     EXPECT_THAT(manager.plugins, ElementsAre(a, nullptr, broken, b));
 }
 
-
 // ---- the four plug-ins over the service stand-ins ----
 
 namespace Services = Engine::Services;
@@ -94,15 +95,16 @@ using VorlGames::VorlAnalytics::Sample::AnalyticsTester;
 class PluginsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (auto* record : {&Services::GameAnalyticsPlugin::Record(), &Services::EngineAnalyticsPlugin::Record()}) record->Clear();
+        for (auto* record : {&Services::GameAnalyticsPlugin::Record(), &Services::EngineAnalyticsPlugin::Record()})
+            record->Clear();
         Services::FacebookPlugin::Reset();
         Services::TenjinPlugin::Reset();
         Engine::Application::SetPlatform(Engine::DevicePlatform::Android);
         tenjin->AndroidSdkKey = "android-key";
         tenjin->IosSdkKey = "ios-key";
         for (VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings* s :
-             std::initializer_list<VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings*>{ga.get(), facebook.get(), engine.get(),
-                                                                                               tenjin.get()}) {
+             std::initializer_list<VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings*>{
+                 ga.get(), facebook.get(), engine.get(), tenjin.get()}) {
             s->CommonEventsLog = true;
             s->AdsEventsLog = true;
         }
@@ -141,18 +143,19 @@ TEST_F(PluginsTest, EventsReachEachServiceInItsOwnFormAndAdEventsOnlyGameAnalyti
     EXPECT_THAT(Services::GameAnalyticsPlugin::Record().Calls(),
                 ElementsAre("Initialize", "SetEnabledEventSubmission True", "NewDesignEvent plain",
                             "NewDesignEvent with {a=1, b=2} merge False", "NewDesignEvent empty {} merge False",
-                            "NewAdEvent FailedShow RewardedVideo N/A SHIPMENT_DOUBLE_REWARD", "NewAdEvent Show RewardedVideo N/A s2",
-                            "NewAdEvent RewardReceived RewardedVideo N/A s3", "NewAdEvent FailedShow Interstitial N/A s4",
-                            "NewAdEvent Show Interstitial N/A s5"));
+                            "NewAdEvent FailedShow RewardedVideo N/A SHIPMENT_DOUBLE_REWARD",
+                            "NewAdEvent Show RewardedVideo N/A s2", "NewAdEvent RewardReceived RewardedVideo N/A s3",
+                            "NewAdEvent FailedShow Interstitial N/A s4", "NewAdEvent Show Interstitial N/A s5"));
     // Initialised at once, so the consent call only activates the app again.
     EXPECT_THAT(Services::FacebookPlugin::Record().Calls(),
                 ElementsAre("Init", "ActivateApp", "ActivateApp", "LogAppEvent plain value none {}",
                             "LogAppEvent with value 1 {a=1, b=2}", "LogAppEvent empty value 1 {}"));
     EXPECT_THAT(Services::EngineAnalyticsPlugin::Record().Calls(),
-                ElementsAre("LimitUserTracking False", "CustomEvent plain", "CustomEvent with {a=1, b=2}", "CustomEvent empty {}"));
+                ElementsAre("LimitUserTracking False", "CustomEvent plain", "CustomEvent with {a=1, b=2}",
+                            "CustomEvent empty {}"));
     // Consent true right after construction changes nothing for Tenjin: one connect only.
-    EXPECT_THAT(Tenjin(), ElementsAre("OptIn", "SetAppStoreType googleplay", "OptOutParams imei", "Connect", "SendEvent plain",
-                                      "SendEvent with [a, 1]", "SendEvent empty"));
+    EXPECT_THAT(Tenjin(), ElementsAre("OptIn", "SetAppStoreType googleplay", "OptOutParams imei", "Connect",
+                                      "SendEvent plain", "SendEvent with [a, 1]", "SendEvent empty"));
 }
 
 TEST_F(PluginsTest, APluginWithAdEventsOnlyGetsNoNamedEvents) {
@@ -201,7 +204,9 @@ TEST_F(PluginsTest, APluginThatThrowsInAnyCallCostsTheOthersNothing) {
     };
     class ThrowingSettings : public VorlGames::VorlAnalytics::Scripts::AnalyticsLoggerSettings {
     public:
-        std::unique_ptr<AnalyticsLogger> CreateLogger() override { return std::make_unique<ThrowingLogger>(shared_from_this()); }
+        std::unique_ptr<AnalyticsLogger> CreateLogger() override {
+            return std::make_unique<ThrowingLogger>(shared_from_this());
+        }
     };
     manager->plugins = {std::make_shared<ThrowingSettings>(), ga, engine, tenjin};
     manager->Initialize();
@@ -216,7 +221,8 @@ TEST_F(PluginsTest, APluginThatThrowsInAnyCallCostsTheOthersNothing) {
     EXPECT_EQ(log.Count(Engine::LogType::Error), 5) << "consent, pause, resume, the event and the ad event";
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Analytics plug-in ThrowingLogger failed: "));
     EXPECT_THAT(Services::GameAnalyticsPlugin::Record().Calls(),
-                ElementsAre("Initialize", "SetEnabledEventSubmission True", "NewDesignEvent plain", "NewAdEvent Show Interstitial N/A s"));
+                ElementsAre("Initialize", "SetEnabledEventSubmission True", "NewDesignEvent plain",
+                            "NewAdEvent Show Interstitial N/A s"));
     EXPECT_EQ(Services::EngineAnalyticsPlugin::Record().Calls().back(), "CustomEvent plain");
     EXPECT_THAT(Tenjin(), ::testing::Contains("SendEvent plain"));
     EXPECT_TRUE(log.Contains("Updated conversion value: 1 low")) << "the conversion values still go out";
@@ -230,8 +236,8 @@ TEST_F(PluginsTest, FacebookConsentBeforeItsInitialisationCompletedInitialisesAg
     Engine::Application::SetPaused(true);
     Engine::Application::SetPaused(false);
     EXPECT_THAT(Services::FacebookPlugin::Record().Calls(),
-                ElementsAre("Init", "Init", "ActivateApp", "ActivateApp", "LimitEventUsage False", "AdvertiserTrackingEnabled True",
-                            "ActivateApp"));
+                ElementsAre("Init", "Init", "ActivateApp", "ActivateApp", "LimitEventUsage False",
+                            "AdvertiserTrackingEnabled True", "ActivateApp"));
 }
 
 TEST_F(PluginsTest, TenjinConnectsOnEachConsentChangeAndResumeWithTheStoreOfThePlatform) {
@@ -241,7 +247,7 @@ TEST_F(PluginsTest, TenjinConnectsOnEachConsentChangeAndResumeWithTheStoreOfTheP
     manager->UpdateConsent(false);
     Engine::Application::SetPaused(true);
     Engine::Application::SetPaused(false);
-    EXPECT_THAT(Tenjin(), ElementsAre("OptIn", "SetAppStoreType other", "OptOutParams imei", "Connect",  //
+    EXPECT_THAT(Tenjin(), ElementsAre("OptIn", "SetAppStoreType other", "OptOutParams imei", "Connect",   //
                                       "OptOut", "SetAppStoreType other", "OptOutParams imei", "Connect",  //
                                       "OptOut", "SetAppStoreType other", "OptOutParams imei", "Connect"));
 
@@ -262,7 +268,10 @@ TEST_F(PluginsTest, ConversionValuesFollowTheStoredValue) {
     EXPECT_TRUE(log.Contains("Updated conversion value: 0 low"));
     EXPECT_TRUE(log.Contains("Updated conversion value: 1 low"));
 
-    struct Case { int stored; bool reported; };
+    struct Case {
+        int stored;
+        bool reported;
+    };
     for (auto [stored, reported] : {Case{1, true}, Case{0, true}, Case{2, false}, Case{7, false}}) {
         Tenjin::TenjinAnalytics::SetCV(stored);
         Services::TenjinPlugin::Record().Clear();
@@ -274,7 +283,10 @@ TEST_F(PluginsTest, ConversionValuesFollowTheStoredValue) {
         EXPECT_EQ(Tenjin::TenjinAnalytics::GetCV(), stored);
     }
 
-    struct Coarse { int value; Tenjin::CoarseValueType type; };
+    struct Coarse {
+        int value;
+        Tenjin::CoarseValueType type;
+    };
     for (auto [value, type] : {Coarse{0, Tenjin::CoarseValueType::LOW}, Coarse{15, Tenjin::CoarseValueType::LOW},
                                Coarse{16, Tenjin::CoarseValueType::MEDIUM}, Coarse{29, Tenjin::CoarseValueType::MEDIUM},
                                Coarse{30, Tenjin::CoarseValueType::HIGH}})
@@ -304,11 +316,14 @@ TEST_F(PluginsTest, TheSampleSendsByKeyInTableOrderAndByItsButtons) {
     Engine::Input::InputInjection::Key("2", true);
     Engine::Input::InputInjection::Key("1", true);
     host.Step();
-    EXPECT_THAT(Services::EngineAnalyticsPlugin::Record().Calls(),
-                ElementsAre("CustomEvent This is test event",
-                            "CustomEvent This is test event with parameters {intValue=1, floatValue=1.11, stringValue=parameter, "
-                            "something default=}"));
-    EXPECT_THAT(Tenjin(), ElementsAre("SendEvent This is test event", "SendEvent This is test event with parameters [intValue, 1]"));
+    EXPECT_THAT(
+        Services::EngineAnalyticsPlugin::Record().Calls(),
+        ElementsAre(
+            "CustomEvent This is test event",
+            "CustomEvent This is test event with parameters {intValue=1, floatValue=1.11, stringValue=parameter, "
+            "something default=}"));
+    EXPECT_THAT(Tenjin(), ElementsAre("SendEvent This is test event",
+                                      "SendEvent This is test event with parameters [intValue, 1]"));
 
     const auto buttons = Engine::UI::ImmediateGui::RecordOf(Engine::UI::GuiElementKind::Button);
     ASSERT_EQ(buttons.size(), 7u);

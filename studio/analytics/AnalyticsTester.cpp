@@ -58,19 +58,24 @@ void AnalyticsTester::LogParametersEvent() {
                                                                       {"something default", std::monostate{}}});
 }
 void AnalyticsTester::LogInterstitialAdShowFailure() {
-    if (analyticsManager) analyticsManager->LogInterstitialAdShowFailureEvent("This is test interstitial show ad failure event");
+    if (analyticsManager)
+        analyticsManager->LogInterstitialAdShowFailureEvent("This is test interstitial show ad failure event");
 }
 void AnalyticsTester::LogInterstitialShowSuccess() {
-    if (analyticsManager) analyticsManager->LogInterstitialShowSuccessEvent("This is test interstitial show ad success event");
+    if (analyticsManager)
+        analyticsManager->LogInterstitialShowSuccessEvent("This is test interstitial show ad success event");
 }
 void AnalyticsTester::LogRewardedAdShowFailure() {
-    if (analyticsManager) analyticsManager->LogRewardedAdShowFailureEvent("This is test rewarded show ad failure event");
+    if (analyticsManager)
+        analyticsManager->LogRewardedAdShowFailureEvent("This is test rewarded show ad failure event");
 }
 void AnalyticsTester::LogRewardedAdShowSuccess() {
-    if (analyticsManager) analyticsManager->LogRewardedAdShowSuccessEvent("This is test rewarded show ad success event");
+    if (analyticsManager)
+        analyticsManager->LogRewardedAdShowSuccessEvent("This is test rewarded show ad success event");
 }
 void AnalyticsTester::LogRewardedAdRewardReceived() {
-    if (analyticsManager) analyticsManager->LogRewardedAdRewardReceivedEvent("This is test rewarded ad reward received event");
+    if (analyticsManager)
+        analyticsManager->LogRewardedAdRewardReceivedEvent("This is test rewarded ad reward received event");
 }
 
 }  // namespace VorlGames::VorlAnalytics::Sample

@@ -22,7 +22,9 @@ using Services::GameAnalyticsPlugin;
 constexpr const char* NoAdSdk = "N/A";
 
 void GameAnalyticsAnalytics::Initialize() { GameAnalyticsPlugin::Initialize(); }
-void GameAnalyticsAnalytics::UpdateConsent(bool isConsent) { GameAnalyticsPlugin::SetEnabledEventSubmission(isConsent); }
+void GameAnalyticsAnalytics::UpdateConsent(bool isConsent) {
+    GameAnalyticsPlugin::SetEnabledEventSubmission(isConsent);
+}
 void GameAnalyticsAnalytics::Log(const std::string& eventName) { GameAnalyticsPlugin::NewDesignEvent(eventName); }
 void GameAnalyticsAnalytics::Log(const std::string& eventName, const EventParameters& parameters) {
     GameAnalyticsPlugin::NewDesignEvent(eventName, parameters, false);
@@ -51,8 +53,10 @@ namespace Facebook {
 using Services::FacebookPlugin;
 
 void FacebookAnalytics::Initialize() {
-    if (FacebookPlugin::IsInitialized()) FacebookPlugin::ActivateApp();
-    else FacebookPlugin::Init([] { FacebookPlugin::ActivateApp(); });
+    if (FacebookPlugin::IsInitialized())
+        FacebookPlugin::ActivateApp();
+    else
+        FacebookPlugin::Init([] { FacebookPlugin::ActivateApp(); });
 }
 void FacebookAnalytics::UpdateConsent(bool isConsent) {
     if (FacebookPlugin::IsInitialized()) {
@@ -73,7 +77,9 @@ void FacebookAnalytics::Log(const std::string& eventName, const EventParameters&
     const float value = 1;
     FacebookPlugin::LogAppEvent(eventName, &value, parameters);
 }
-std::unique_ptr<AnalyticsLogger> FacebookSettings::CreateLogger() { return std::make_unique<FacebookAnalytics>(shared_from_this()); }
+std::unique_ptr<AnalyticsLogger> FacebookSettings::CreateLogger() {
+    return std::make_unique<FacebookAnalytics>(shared_from_this());
+}
 }  // namespace Facebook
 
 namespace EngineService {
@@ -84,7 +90,9 @@ void EngineAnalytics::Log(const std::string& eventName) { EngineAnalyticsPlugin:
 void EngineAnalytics::Log(const std::string& eventName, const EventParameters& parameters) {
     EngineAnalyticsPlugin::CustomEvent(eventName, parameters);
 }
-std::unique_ptr<AnalyticsLogger> EngineSettings::CreateLogger() { return std::make_unique<EngineAnalytics>(shared_from_this()); }
+std::unique_ptr<AnalyticsLogger> EngineSettings::CreateLogger() {
+    return std::make_unique<EngineAnalytics>(shared_from_this());
+}
 }  // namespace EngineService
 
 namespace Tenjin {
@@ -92,8 +100,12 @@ namespace Tenjin {
 const std::string& TenjinSettings::GetSdkKey() const {
     return Engine::Application::platform() == Engine::DevicePlatform::iOS ? IosSdkKey : AndroidSdkKey;
 }
-Services::TenjinInstance* TenjinSettings::GetInstance() const { return Services::TenjinPlugin::getInstance(GetSdkKey()); }
-std::unique_ptr<AnalyticsLogger> TenjinSettings::CreateLogger() { return std::make_unique<TenjinAnalytics>(shared_from_this()); }
+Services::TenjinInstance* TenjinSettings::GetInstance() const {
+    return Services::TenjinPlugin::getInstance(GetSdkKey());
+}
+std::unique_ptr<AnalyticsLogger> TenjinSettings::CreateLogger() {
+    return std::make_unique<TenjinAnalytics>(shared_from_this());
+}
 
 const TenjinSettings* TenjinAnalytics::GetSettings() {
     if (!settingsTaken) {
@@ -123,8 +135,10 @@ void TenjinAnalytics::Connect(bool consent) {
         Logger::LogWarning("Failed to connect Tenjin");
         return;
     }
-    if (consent) instance->OptIn();
-    else instance->OptOut();
+    if (consent)
+        instance->OptIn();
+    else
+        instance->OptOut();
     instance->SetAppStoreType(Engine::Application::platform() == Engine::DevicePlatform::iOS
                                   ? Services::TenjinAppStoreType::other
                                   : Services::TenjinAppStoreType::googleplay);

@@ -18,7 +18,8 @@ bool AudioManager::TryGetChannel(const AudioCategory* category, AudioChannel*& c
     channel = nullptr;
     auto found = channelLookup.find(category);
     if (found == channelLookup.end()) {
-        Engine::Debug::LogWarning("Not found existing audio channel for category " + (category ? category->name() : std::string()));
+        Engine::Debug::LogWarning("Not found existing audio channel for category " +
+                                  (category ? category->name() : std::string()));
         return false;
     }
     channel = &channels[found->second];
@@ -67,7 +68,9 @@ void AudioManager::SetPauseMusic(bool value, const AudioCategory* category) {
     if (TryGetChannel(category ? category : defaultMusicCategory, channel)) channel->SetPause(value);
 }
 
-void AudioManager::StopMusic(const AudioCategory* category) { StopCategory(category ? category : defaultMusicCategory); }
+void AudioManager::StopMusic(const AudioCategory* category) {
+    StopCategory(category ? category : defaultMusicCategory);
+}
 
 void AudioManager::StopCategory(const AudioCategory* audioCategory) {
     AudioChannel* channel;

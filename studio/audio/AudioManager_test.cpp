@@ -210,7 +210,9 @@ TEST_F(AudioManagerTest, TheShippedSoundsAreWavClipsThatDecode) {
         ASSERT_NE(clip, nullptr) << path;
         EXPECT_GT(clip->frameCount(), 1000u) << path;
         EXPECT_GT(clip->length(), 0.1f) << path;
-        EXPECT_TRUE(std::any_of(clip->samples().begin(), clip->samples().end(), [](float v) { return std::fabs(v) > 0.1f; })) << path;
+        EXPECT_TRUE(std::any_of(clip->samples().begin(), clip->samples().end(), [](float v) {
+            return std::fabs(v) > 0.1f;
+        })) << path;
     }
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0);
     Engine::Storage::Resources::SetRoot(previousRoot);

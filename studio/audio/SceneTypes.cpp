@@ -19,9 +19,10 @@ std::shared_ptr<const AudioCategory> ReadCategory(const Engine::SceneValue& valu
 void RegisterSceneTypes() {
     using Engine::ComponentRegistry;
     using Common::GetAssetMethod;
-    ComponentRegistry::RegisterEnum<GetAssetMethod>("GetAssetMethod", {{"DirectReference", GetAssetMethod::DirectReference},
-                                                                       {"ByResources", GetAssetMethod::ByResources},
-                                                                       {"ByAddressable", GetAssetMethod::ByAddressable}});
+    ComponentRegistry::RegisterEnum<GetAssetMethod>("GetAssetMethod",
+                                                    {{"DirectReference", GetAssetMethod::DirectReference},
+                                                     {"ByResources", GetAssetMethod::ByResources},
+                                                     {"ByAddressable", GetAssetMethod::ByAddressable}});
     ComponentRegistry::RegisterStruct<Common::GetAsset<AudioClip>>("AudioClipGetAsset", [](auto& f) {
         using G = Common::GetAsset<AudioClip>;
         f.Field("getAssetMethod", &G::getAssetMethod).Field("assetPath", &G::assetPath);
@@ -41,7 +42,8 @@ void RegisterSceneTypes() {
                 s.audioCategoryAsset = std::move(category);
             });
     });
-    ComponentRegistry::RegisterStruct<AudioClipFile>("AudioClipFile", [](auto& f) { f.Field("length", &AudioClipFile::length); });
+    ComponentRegistry::RegisterStruct<AudioClipFile>("AudioClipFile",
+                                                     [](auto& f) { f.Field("length", &AudioClipFile::length); });
     ComponentRegistry::RegisterStruct<AudioChannel>("AudioChannel", [](auto& f) {
         f.Custom("category", [](AudioChannel& c, const Engine::SceneValue& v, Engine::FieldReader& r) {
              c.categoryAsset = ReadCategory(v, r);
@@ -49,8 +51,10 @@ void RegisterSceneTypes() {
          }).Field("volume", &AudioChannel::volume);
     });
     ComponentRegistry::Register<AudioManager>("AudioManager", [](auto& f) {
-        f.Custom("defaultMusicCategory", CategoryField(&AudioManager::defaultMusicCategory, &AudioManager::categoryAssets))
-            .Custom("defaultOneShotSfxCategory", CategoryField(&AudioManager::defaultOneShotSfxCategory, &AudioManager::categoryAssets))
+        f.Custom("defaultMusicCategory",
+                 CategoryField(&AudioManager::defaultMusicCategory, &AudioManager::categoryAssets))
+            .Custom("defaultOneShotSfxCategory",
+                    CategoryField(&AudioManager::defaultOneShotSfxCategory, &AudioManager::categoryAssets))
             .Field("channels", &AudioManager::channels);
     });
     using Components::MusicPlayer;

@@ -19,7 +19,8 @@ void RegisterSceneTypes();
 
 // A category field of scene data (the categories are held as plain pointers): the category asset by
 // resource name, which the caller keeps alive; null for none or after an error line.
-std::shared_ptr<const Runtime::Scripts::AudioCategory> ReadCategory(const Engine::SceneValue& value, Engine::FieldReader& reader);
+std::shared_ptr<const Runtime::Scripts::AudioCategory> ReadCategory(const Engine::SceneValue& value,
+                                                                    Engine::FieldReader& reader);
 
 // The reader of a component's category field, for FieldList::Custom: the pointer in `member`, the
 // asset kept in the `held` list.

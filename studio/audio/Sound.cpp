@@ -11,7 +11,8 @@ std::shared_ptr<AudioClip> AudioClip::FromText(std::string_view text, std::strin
     // A WAV file brings its samples; a clip description only a length.
     if (text.starts_with("RIFF")) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-        auto decoded = Engine::Audio::AudioClip::FromWav(std::string(name), std::span<const std::uint8_t>(bytes, text.size()));
+        auto decoded =
+            Engine::Audio::AudioClip::FromWav(std::string(name), std::span<const std::uint8_t>(bytes, text.size()));
         auto clip = std::make_shared<AudioClip>(std::string(name), 0.0f);
         if (decoded) clip->SetSamples(decoded->samples(), decoded->channels(), decoded->frequency());
         return clip;

@@ -146,7 +146,8 @@ TEST_F(AssetTest, AsynchronousResourcesLoadsLogAResourceOfAnotherKindAndYieldNon
     auto missingTask = missing.GetAsync();
     auto otherTask = other.GetAsync();
     auto goodTask = good.GetAsync();
-    ASSERT_TRUE(missingTask.IsCompletedSuccessfully() && otherTask.IsCompletedSuccessfully() && goodTask.IsCompletedSuccessfully());
+    ASSERT_TRUE(missingTask.IsCompletedSuccessfully() && otherTask.IsCompletedSuccessfully() &&
+                goodTask.IsCompletedSuccessfully());
     EXPECT_EQ(missingTask.Result(), nullptr);
     EXPECT_EQ(otherTask.Result(), nullptr);
     ASSERT_NE(goodTask.Result(), nullptr);
@@ -214,7 +215,8 @@ std::vector<std::string> initialized;
 
 class Manager : public Engine::SceneBehaviour, public IInitializable {
 public:
-    Manager(std::string label, int order, bool throws = false) : label(std::move(label)), order(order), throws(throws) {}
+    Manager(std::string label, int order, bool throws = false)
+        : label(std::move(label)), order(order), throws(throws) {}
     int InitializeOrder() const override { return order; }
     void Initialize() override {
         initialized.push_back(label);
@@ -228,7 +230,8 @@ public:
 
 class AsyncManager : public Engine::SceneBehaviour, public IInitializableAsync {
 public:
-    AsyncManager(std::string label, int order, double seconds) : label(std::move(label)), order(order), seconds(seconds) {}
+    AsyncManager(std::string label, int order, double seconds)
+        : label(std::move(label)), order(order), seconds(seconds) {}
     int InitializeOrder() const override { return order; }
     Engine::Task<> Init() override { return Run(label, seconds); }
 

@@ -71,7 +71,8 @@ Engine::Task<> GameInitialization::InitializeAsync() {
     tasks.reserve(ordered.size());
     for (auto* item : ordered) tasks.push_back(item->Init());
     if (!tasks.empty()) co_await Engine::Tasks::WhenAll(tasks);
-    Engine::Debug::Log(Engine::Format("Initialized {0} async initializable objects!", static_cast<int>(ordered.size())));
+    Engine::Debug::Log(
+        Engine::Format("Initialized {0} async initializable objects!", static_cast<int>(ordered.size())));
 }
 
 int GameInitialization::InitializableCount() {

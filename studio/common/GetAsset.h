@@ -82,7 +82,8 @@ public:
                 case GetAssetMethod::ByAddressable: {
                     auto loaded = assetReference.LoadAsset<T>();
                     handle = assetReference.OperationHandle();
-                    if (handle.Status() == Engine::Storage::AsyncOperationStatus::Succeeded && loaded) cachedAsset = loaded;
+                    if (handle.Status() == Engine::Storage::AsyncOperationStatus::Succeeded && loaded)
+                        cachedAsset = loaded;
                     break;
                 }
             }

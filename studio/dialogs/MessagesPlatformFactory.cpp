@@ -4,6 +4,8 @@
 
 namespace NativeMessages {
 
-std::unique_ptr<IMessagesPlatform> MessagesPlatformFactory::Create() { return std::make_unique<MessagesPlatformNull>(); }
+std::unique_ptr<IMessagesPlatform> MessagesPlatformFactory::Create() {
+    return std::make_unique<MessagesPlatformNull>();
+}
 
 }  // namespace NativeMessages

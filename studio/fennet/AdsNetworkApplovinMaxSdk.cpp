@@ -85,7 +85,9 @@ void AdsNetworkApplovinMaxSdk::PreloadInterstitial() {
     MaxSdk::LoadInterstitial(S()._interstitialAdUnitIdentifier);
 }
 
-bool AdsNetworkApplovinMaxSdk::HasInterstitial() { return MaxSdk::IsInterstitialReady(S()._interstitialAdUnitIdentifier); }
+bool AdsNetworkApplovinMaxSdk::HasInterstitial() {
+    return MaxSdk::IsInterstitialReady(S()._interstitialAdUnitIdentifier);
+}
 
 bool AdsNetworkApplovinMaxSdk::ShowRewardedVideo(AdCallback onCompleted, AdCallback onFailed) {
     if (HasRewardedVideo()) {
@@ -136,7 +138,8 @@ void AdsNetworkApplovinMaxSdk::OnInterstitialAdLoadFailed(const std::string&, co
     Debug::LogError("[AppLovin] Couldn't load interstitial ad. Error Code: " + errorInfo.Message);
 }
 
-void AdsNetworkApplovinMaxSdk::OnInterstitialAdDisplayFailed(const std::string&, const ErrorInfo& errorInfo, const AdInfo&) {
+void AdsNetworkApplovinMaxSdk::OnInterstitialAdDisplayFailed(const std::string&, const ErrorInfo& errorInfo,
+                                                             const AdInfo&) {
     PreloadInterstitial();
     Take(_onFailed);
     Debug::LogError("[AppLovin] Couldn't display interstitial ad. Error Code: " + errorInfo.Message);
@@ -148,14 +151,17 @@ void AdsNetworkApplovinMaxSdk::OnInterstitialAdHidden(const std::string&, const 
     Debug::Log("[AppLovin] Interstitial ad hidden.");
 }
 
-void AdsNetworkApplovinMaxSdk::OnRewardedAdLoaded(const std::string&, const AdInfo&) { Debug::Log("[AppLovin] Rewarded ad loaded."); }
+void AdsNetworkApplovinMaxSdk::OnRewardedAdLoaded(const std::string&, const AdInfo&) {
+    Debug::Log("[AppLovin] Rewarded ad loaded.");
+}
 
 void AdsNetworkApplovinMaxSdk::OnRewardedAdLoadFailed(const std::string&, const ErrorInfo& errorInfo) {
     PreloadRewardedVideos();
     Debug::LogError("[AppLovin] Couldn't load rewarded ad. Error Code: " + errorInfo.Message);
 }
 
-void AdsNetworkApplovinMaxSdk::OnRewardedAdDisplayFailed(const std::string&, const ErrorInfo& errorInfo, const AdInfo&) {
+void AdsNetworkApplovinMaxSdk::OnRewardedAdDisplayFailed(const std::string&, const ErrorInfo& errorInfo,
+                                                         const AdInfo&) {
     PreloadRewardedVideos();
     Take(_onFailed);
     Debug::LogError("[AppLovin] Couldn't display a rewarded ad. Error Code: " + errorInfo.Message);
@@ -167,7 +173,8 @@ void AdsNetworkApplovinMaxSdk::OnRewardedAdHidden(const std::string&, const AdIn
     Debug::Log("[AppLovin] Rewarded ad hidden.");
 }
 
-void AdsNetworkApplovinMaxSdk::OnRewardedAdReceivedReward(const std::string&, const Engine::Services::MaxReward&, const AdInfo&) {
+void AdsNetworkApplovinMaxSdk::OnRewardedAdReceivedReward(const std::string&, const Engine::Services::MaxReward&,
+                                                          const AdInfo&) {
     Take(_onCompleted);
     Debug::Log("[AppLovin] Rewarded ad receive success.");
 }

@@ -14,7 +14,10 @@ enum class AdsUnits : std::int32_t { Interstitial = 0, Rewarded = 1, Banner = 2 
 // The AppLovin MAX mediation network. After the service reports it is ready, it keeps one
 // interstitial and one rewarded ad loaded: a new load after every close, display failure and load
 // failure. Its lines go straight to the engine console.
-class AdsNetworkApplovinMaxSdk : public IAdsNetwork, public IHasInterstitial, public IHasRewardedVideo, public IHasBanner {
+class AdsNetworkApplovinMaxSdk : public IAdsNetwork,
+                                 public IHasInterstitial,
+                                 public IHasRewardedVideo,
+                                 public IHasBanner {
 public:
     static constexpr const char* FullTypeName = "Fennet.Ads.AdsNetworkApplovinMaxSdk";
 
@@ -55,7 +58,8 @@ private:
     void OnRewardedAdLoadFailed(const std::string& adUnitId, const ErrorInfo& errorInfo);
     void OnRewardedAdDisplayFailed(const std::string& adUnitId, const ErrorInfo& errorInfo, const AdInfo& adInfo);
     void OnRewardedAdHidden(const std::string& adUnitId, const AdInfo& adInfo);
-    void OnRewardedAdReceivedReward(const std::string& adUnitId, const Engine::Services::MaxReward& reward, const AdInfo& adInfo);
+    void OnRewardedAdReceivedReward(const std::string& adUnitId, const Engine::Services::MaxReward& reward,
+                                    const AdInfo& adInfo);
     void Unsubscribe();
 
     static void Take(AdCallback& callback);

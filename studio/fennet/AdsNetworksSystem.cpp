@@ -23,11 +23,13 @@ void LogUnknownType(std::string_view adTypeName) {
 }  // namespace
 
 void AdsNetworksGroup::ReportNetworkSuccess(std::string_view networkName) const {
-    if (const AdsNetworkInfo* network = FindNetwork(*Networks, networkName)) _showBehaviour->ReportNetworkSuccess(*network);
+    if (const AdsNetworkInfo* network = FindNetwork(*Networks, networkName))
+        _showBehaviour->ReportNetworkSuccess(*network);
 }
 
 void AdsNetworksGroup::ReportNetworkFail(std::string_view networkName) const {
-    if (const AdsNetworkInfo* network = FindNetwork(*Networks, networkName)) _showBehaviour->ReportNetworkFail(*network);
+    if (const AdsNetworkInfo* network = FindNetwork(*Networks, networkName))
+        _showBehaviour->ReportNetworkFail(*network);
 }
 
 AdsNetworksSystem::AdsNetworksSystem(std::vector<AdsNetworkInfo> networks) {
@@ -46,7 +48,8 @@ AdsNetworksSystem::AdsNetworksSystem(std::vector<AdsNetworkInfo> networks) {
     }
     for (AdsNetworksGroup& group : _groups) {
         group._showBehaviour->Initialize(*group.Networks);
-        for (const AdsNetworkInfo& network : *group.Networks) group.CachedNetworks->push_back({network.Id, network.NetworkName});
+        for (const AdsNetworkInfo& network : *group.Networks)
+            group.CachedNetworks->push_back({network.Id, network.NetworkName});
         _supportedAdsTypes.push_back({group.TypeId, group.TypeName});
     }
     _allNetworks = std::move(networks);

@@ -103,7 +103,9 @@ void AdsShowBehaviourWeightIsPriorityAndForce::ReportNetworkFail(const AdsNetwor
     GenerateStackIfNeed();
 }
 
-void AdsShowBehaviourWeightIsPriorityAndForce::ReportNetworkSuccess(const AdsNetworkInfo&) { GenerateStackIfNeed(true); }
+void AdsShowBehaviourWeightIsPriorityAndForce::ReportNetworkSuccess(const AdsNetworkInfo&) {
+    GenerateStackIfNeed(true);
+}
 
 std::unique_ptr<IAdsShowBehaviour> AdsShowBehaviourFactory::Create() {
     const std::string key(FennetSettings::AdsBehaviourKey);

@@ -5,8 +5,12 @@
 
 namespace Fennet {
 
-void ConfigurationBackup::SubmitConfig(std::string_view json) { Engine::Storage::Preferences::SetString(FennetSettings::ConfigPrefsKey, json); }
+void ConfigurationBackup::SubmitConfig(std::string_view json) {
+    Engine::Storage::Preferences::SetString(FennetSettings::ConfigPrefsKey, json);
+}
 
-std::string ConfigurationBackup::GetLastSavedConfig() { return Engine::Storage::Preferences::GetString(FennetSettings::ConfigPrefsKey); }
+std::string ConfigurationBackup::GetLastSavedConfig() {
+    return Engine::Storage::Preferences::GetString(FennetSettings::ConfigPrefsKey);
+}
 
 }  // namespace Fennet

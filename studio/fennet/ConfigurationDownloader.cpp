@@ -23,9 +23,7 @@ std::vector<Engine::EventToken> subscriptions;
 
 Engine::Event<const DownloadConfigResult&> ConfigurationDownloader::OnDownloadConfigCompleted;
 
-void ConfigurationDownloader::Download(const std::string& appKey) {
-    DownloadFromUrl(Fennet::GetConfigUrl(appKey));
-}
+void ConfigurationDownloader::Download(const std::string& appKey) { DownloadFromUrl(Fennet::GetConfigUrl(appKey)); }
 
 void ConfigurationDownloader::DownloadFromUrl(const std::string& url) {
     auto& downloader = DataDownloader();
@@ -41,7 +39,8 @@ void ConfigurationDownloader::OnDownloadCompleted(const EngineBehaviours::Downlo
     bool loaded = false;
     if (downloadedData.Success && downloadedData.Data) {
         const std::string text(downloadedData.Data->begin(), downloadedData.Data->end());
-        loaded = LoadJson(text, result.ConfigurationJson, true) && ConfigurationParser::Parses(result.ConfigurationJson);
+        loaded =
+            LoadJson(text, result.ConfigurationJson, true) && ConfigurationParser::Parses(result.ConfigurationJson);
         // An answer that cannot run the SDK is as good as no answer: the last good backup serves instead.
         if (!loaded) Logger::Info("Downloaded config file is unusable, trying to reach a backup");
     } else {
@@ -57,7 +56,8 @@ void ConfigurationDownloader::OnDownloadCompleted(const EngineBehaviours::Downlo
     }
 }
 
-bool ConfigurationDownloader::LoadJson(const std::optional<std::string>& json, ConfigurationJson& configJson, bool doBackup) {
+bool ConfigurationDownloader::LoadJson(const std::optional<std::string>& json, ConfigurationJson& configJson,
+                                       bool doBackup) {
     if (!json || json->empty()) return false;
     std::string error;
     if (!ReadConfigurationJson(*json, configJson, error)) {

@@ -19,7 +19,8 @@ const std::string& Required(const std::optional<std::string>& text) {
 
 template <class T>
 T ParseInteger(const std::optional<std::string>& text) {
-    return Engine::Number::Parse<T>(Required(text), Engine::NumberStyles::Integer, Engine::CultureInfo::InvariantCulture());
+    return Engine::Number::Parse<T>(Required(text), Engine::NumberStyles::Integer,
+                                    Engine::CultureInfo::InvariantCulture());
 }
 
 // The file is the server's, so its decimals never follow the device's culture, and a group separator
@@ -27,7 +28,8 @@ T ParseInteger(const std::optional<std::string>& text) {
 // single precision holds) is no weight at all.
 std::optional<double> ReadWeight(const std::optional<std::string>& text) {
     double weight = 0;
-    if (!text || !Engine::Number::TryParse(*text, Engine::NumberStyles::Float, Engine::CultureInfo::InvariantCulture(), weight))
+    if (!text ||
+        !Engine::Number::TryParse(*text, Engine::NumberStyles::Float, Engine::CultureInfo::InvariantCulture(), weight))
         return std::nullopt;
     if (!std::isfinite(weight) || weight < 0 || weight > std::numeric_limits<float>::max()) return std::nullopt;
     return weight;
@@ -69,8 +71,9 @@ bool ConfigurationParser::ParseInto(const ConfigurationJson& json, Configuration
                 const auto weight = ReadWeight(n.weight);
                 if (!weight) {
                     if (log)
-                        Logger::Error(Engine::Format("ads network {0} is not used: its weight '{1}' is not a finite number of at least 0",
-                                                     info.NetworkName, n.weight.value_or("")));
+                        Logger::Error(Engine::Format(
+                            "ads network {0} is not used: its weight '{1}' is not a finite number of at least 0",
+                            info.NetworkName, n.weight.value_or("")));
                     continue;
                 }
                 info.Weight = *weight;

@@ -150,7 +150,8 @@ void ReadAssetMembers(Reader& r) {
     for (const Member& m : AssetMembers) r.ExpectText(m.name, "member name of a record");
     for (const Member& m : AssetMembers) r.Expect(m.binaryType, "member type of a record");
     for (const Member& m : AssetMembers)
-        if (m.binaryType == Primitive || m.binaryType == PrimitiveArray) r.Expect(m.primitive, "member type of a record");
+        if (m.binaryType == Primitive || m.binaryType == PrimitiveArray)
+            r.Expect(m.primitive, "member type of a record");
     r.Expect(LibraryId, "library of a record");
 }
 
@@ -295,7 +296,8 @@ ContentAssetListFile::ReadResult ContentAssetListFile::Read(std::span<const std:
         // Every record takes at least this many bytes, so a count the file cannot hold is refused
         // before anything is reserved for it.
         constexpr std::size_t SmallestRecord = 1 + 8 + 6 * 3 + 4 + 1 + 8 + 8 + 4 + 8;
-        if (static_cast<std::size_t>(count) > r.Left() / SmallestRecord) throw Unreadable("the list is longer than the file");
+        if (static_cast<std::size_t>(count) > r.Left() / SmallestRecord)
+            throw Unreadable("the list is longer than the file");
 
         std::int32_t nextId = FirstAssetId + count;
         std::map<std::int32_t, std::size_t> pendingBytes;  // byte array id -> record index
@@ -319,7 +321,8 @@ ContentAssetListFile::ReadResult ContentAssetListFile::Read(std::span<const std:
             ContentAsset& a = result.assets.emplace_back();
             a.Id = text();
             const std::int32_t type = r.I32();
-            if (type < static_cast<std::int32_t>(ContentType::Unknown) || type > static_cast<std::int32_t>(ContentType::Video))
+            if (type < static_cast<std::int32_t>(ContentType::Unknown) ||
+                type > static_cast<std::int32_t>(ContentType::Video))
                 throw Unreadable("an unknown content type");
             a.Type = static_cast<ContentType>(type);
             a.FilePath = text();

@@ -15,12 +15,13 @@ ContentDownloader::ContentDownloader() : dataDownloader(&Fennet::DataDownloader(
 }
 
 ContentDownloader::~ContentDownloader() {
-    if (dataDownloader) dataDownloader->OnDataDownloadCompleted.Remove(this, &ContentDownloader::OnDataDownloadCompleted);
+    if (dataDownloader)
+        dataDownloader->OnDataDownloadCompleted.Remove(this, &ContentDownloader::OnDataDownloadCompleted);
 }
 
 ContentAsset ContentDownloader::RecordFrom(const ContentEntry& entry, std::optional<std::vector<std::uint8_t>> bytes) {
-    return ContentAsset{entry.Name,          entry.Type,      entry.FilePath, std::move(bytes), entry.FileTimestamp,
-                        entry.MetaTimestamp, entry.Url,       entry.Limit,    entry.ValidTo};
+    return ContentAsset{entry.Name,          entry.Type, entry.FilePath, std::move(bytes), entry.FileTimestamp,
+                        entry.MetaTimestamp, entry.Url,  entry.Limit,    entry.ValidTo};
 }
 
 void ContentDownloader::DownloadAsset(const ContentEntry& entry) {

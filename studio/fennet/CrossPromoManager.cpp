@@ -18,7 +18,9 @@ std::int64_t ReadTimestamp(const std::string& key) {
     return Engine::Number::TryParse(text, value) ? value : 0;
 }
 
-bool StartsWith(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 }  // namespace
 
 std::shared_ptr<Engine::Render::Texture2D> DecodeTexture(const ContentAsset& asset) {
@@ -33,8 +35,8 @@ std::shared_ptr<Engine::Render::Texture2D> DecodeTexture(const ContentAsset& ass
 CrossPromoData::CrossPromoData(ContentAsset videoAsset) : VideoAsset(std::move(videoAsset)) {
     const std::int64_t storedFile = FileTimestamp();
     const std::int64_t storedMeta = MetaTimestamp();
-    const bool current = storedFile >= VideoAsset.FileTimestamp && storedMeta >= VideoAsset.MetaTimestamp && storedFile != 0 &&
-                         storedMeta != 0;
+    const bool current = storedFile >= VideoAsset.FileTimestamp && storedMeta >= VideoAsset.MetaTimestamp &&
+                         storedFile != 0 && storedMeta != 0;
     if (current) return;
     SetShowCounter(VideoAsset.ShowLimit);
     SetFileTimestamp(VideoAsset.FileTimestamp);
@@ -44,13 +46,19 @@ CrossPromoData::CrossPromoData(ContentAsset videoAsset) : VideoAsset(std::move(v
 std::int32_t CrossPromoData::ShowCounter() const { return Preferences::GetInt("ShowCounter_" + PrefId(), 0); }
 void CrossPromoData::SetShowCounter(std::int32_t value) { Preferences::SetInt("ShowCounter_" + PrefId(), value); }
 std::int64_t CrossPromoData::FileTimestamp() const { return ReadTimestamp("FileTimestamp_" + PrefId()); }
-void CrossPromoData::SetFileTimestamp(std::int64_t value) { Preferences::SetString("FileTimestamp_" + PrefId(), std::to_string(value)); }
+void CrossPromoData::SetFileTimestamp(std::int64_t value) {
+    Preferences::SetString("FileTimestamp_" + PrefId(), std::to_string(value));
+}
 std::int64_t CrossPromoData::MetaTimestamp() const { return ReadTimestamp("MetaTimestamp_" + PrefId()); }
-void CrossPromoData::SetMetaTimestamp(std::int64_t value) { Preferences::SetString("MetaTimestamp_" + PrefId(), std::to_string(value)); }
+void CrossPromoData::SetMetaTimestamp(std::int64_t value) {
+    Preferences::SetString("MetaTimestamp_" + PrefId(), std::to_string(value));
+}
 
 // --- CrossPromoDataParser -------------------------------------------------------------------------
 
-CrossPromoDataParser::CrossPromoDataParser() { OnFinishedParsing.Add([](const std::shared_ptr<CrossPromoData>&) {}); }
+CrossPromoDataParser::CrossPromoDataParser() {
+    OnFinishedParsing.Add([](const std::shared_ptr<CrossPromoData>&) {});
+}
 
 void CrossPromoDataParser::Parse(const ContentAsset& asset) {
     std::shared_ptr<CrossPromoData> result;
@@ -71,7 +79,9 @@ void CrossPromoDataParser::Parse(const ContentAsset& asset) {
 
 // --- CrossPromoManager ----------------------------------------------------------------------------
 
-CrossPromoManager::CrossPromoManager() { OnInitialized.Add([] {}); }
+CrossPromoManager::CrossPromoManager() {
+    OnInitialized.Add([] {});
+}
 
 void CrossPromoManager::FeedWithAssets(const std::vector<ContentAsset>& assets) {
     std::vector<const ContentAsset*> candidates;

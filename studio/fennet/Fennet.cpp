@@ -69,7 +69,8 @@ const std::vector<MetadataEntry>* Metadata() {
 }
 
 void FeedCrossPromotion() {
-    if (S()._crossPromoManager && S()._contentManager) S()._crossPromoManager->FeedWithAssets(S()._contentManager->GetAllAssets());
+    if (S()._crossPromoManager && S()._contentManager)
+        S()._crossPromoManager->FeedWithAssets(S()._contentManager->GetAllAssets());
 }
 
 // The privacy dialog's button handler; one object, so each call of ShowGdprWindow subscribes it once more.
@@ -107,7 +108,8 @@ void OnDownloadConfigCompleted(const DownloadConfigResult& result) {
     Logger::Info(WriteConfigurationJson(result.ConfigurationJson));
     const bool parsed = ConfigurationParser::Parse(result.ConfigurationJson, *s._configuration);
     if (parsed) {
-        s._adsNetworksSystem = std::make_unique<Ads::AdsNetworksSystem>(s._configuration->AdsNetworks.value_or(std::vector<AdsNetworkInfo>{}));
+        s._adsNetworksSystem = std::make_unique<Ads::AdsNetworksSystem>(
+            s._configuration->AdsNetworks.value_or(std::vector<AdsNetworkInfo>{}));
         s._contentManager = std::make_unique<ContentManager>(s._configuration->Content);
         s._contentManager->OnContentDownloaded.Add([] { OnContentDownloaded.Raise(); });
         s._crossPromoManager = std::make_shared<CrossPromoManager>();
@@ -140,7 +142,9 @@ std::optional<std::string> AppKey() {
 bool IsContentManagerReady() { return static_cast<bool>(S()._contentManager); }
 bool CrossPromoInitialized() { return S()._crossPromoManager && S()._crossPromoManager->Ready(); }
 
-EngineBehaviours::FennetDataDownloader& DataDownloader() { return MadeOnDemand(S()._dataDownloader, "[FennetDataDownloader]"); }
+EngineBehaviours::FennetDataDownloader& DataDownloader() {
+    return MadeOnDemand(S()._dataDownloader, "[FennetDataDownloader]");
+}
 
 EngineBehaviours::FennetCoroutineRunner& CoroutineRunner() {
     return MadeOnDemand(S()._coroutineRunner, "[FennetCoroutineRunner]");
@@ -148,7 +152,8 @@ EngineBehaviours::FennetCoroutineRunner& CoroutineRunner() {
 
 bool HasMetadataKey(const std::string& key) {
     const auto* metadata = Metadata();
-    return metadata && std::any_of(metadata->begin(), metadata->end(), [&](const MetadataEntry& e) { return e.Key == key; });
+    return metadata &&
+           std::any_of(metadata->begin(), metadata->end(), [&](const MetadataEntry& e) { return e.Key == key; });
 }
 
 std::optional<std::string> GetMetadataValueRaw(const std::string& key) {
@@ -174,7 +179,8 @@ std::vector<Ads::SupportedAdsType> SupportedAdsTypes() {
 }
 
 std::vector<Ads::SupportedAdsNetwork> SupportedAdsNetworks() {
-    return S()._adsNetworksSystem ? S()._adsNetworksSystem->SupportedAdsNetworks() : std::vector<Ads::SupportedAdsNetwork>{};
+    return S()._adsNetworksSystem ? S()._adsNetworksSystem->SupportedAdsNetworks()
+                                  : std::vector<Ads::SupportedAdsNetwork>{};
 }
 
 std::vector<Ads::SupportedAdsNetwork> GetSupportedAdsNetworksForType(const std::string& adType) {
@@ -201,7 +207,8 @@ void ReportAdNetworkFail(const std::string& adTypeName, const std::string& netwo
 
 bool IsAdTypeSupported(const std::string& adTypeName) {
     const auto types = SupportedAdsTypes();
-    return std::any_of(types.begin(), types.end(), [&](const Ads::SupportedAdsType& t) { return t.TypeName == adTypeName; });
+    return std::any_of(types.begin(), types.end(),
+                       [&](const Ads::SupportedAdsType& t) { return t.TypeName == adTypeName; });
 }
 
 bool IsAdNetworkSupported(const std::string& networkName) {
@@ -217,8 +224,9 @@ bool GetAsset(const std::string& id, ContentAsset& asset) {
 
 std::string GetUrlFromFilePath(const std::string& filePath) {
     if (const auto& pathTemplate = Endpoints().contentPathTemplate) return Engine::Format(*pathTemplate, filePath);
-    return Engine::Format(S().DebugMode ? FennetSettings::TestServerPathTemplate : FennetSettings::ProductionServerPathTemplate,
-                          filePath);
+    return Engine::Format(
+        S().DebugMode ? FennetSettings::TestServerPathTemplate : FennetSettings::ProductionServerPathTemplate,
+        filePath);
 }
 
 std::shared_ptr<CrossPromoData> GetPromoData() {
@@ -239,7 +247,8 @@ void CrossPromoAdClicked(const std::shared_ptr<CrossPromoData>& data) {
 
 bool ShowGdprWindow() {
     NativeMessages::NativeMessagesEvents::OnDialogPopUpButtonPressed.Add(&OnGdprButtonPressed);
-    NativeMessages::Messages::Instance().ShowDialog("Important", std::string(FennetSettings::GDPRMessage), "Privacy Policy", "Ok");
+    NativeMessages::Messages::Instance().ShowDialog("Important", std::string(FennetSettings::GDPRMessage),
+                                                    "Privacy Policy", "Ok");
     return true;
 }
 
@@ -248,7 +257,8 @@ std::string GetConfigUrl(const std::string& appKey) {
     return Engine::Format(FennetSettings::ConfigUrlTemplate, appKey);
 }
 
-void SetEndpointsForTests(std::optional<std::string> configUrlTemplate, std::optional<std::string> contentPathTemplate) {
+void SetEndpointsForTests(std::optional<std::string> configUrlTemplate,
+                          std::optional<std::string> contentPathTemplate) {
     Endpoints() = {std::move(configUrlTemplate), std::move(contentPathTemplate)};
 }
 

@@ -69,7 +69,8 @@ T GetMetadataValue(const std::string& key, T defaultValue) {
             if (lower == "false") return false;
             throw Engine::FormatException("String '" + *raw + "' was not recognized as a valid Boolean.");
         } else
-            return Engine::Number::Parse<T>(*raw, Engine::Number::DefaultStyles<T>(), Engine::CultureInfo::CurrentCulture());
+            return Engine::Number::Parse<T>(*raw, Engine::Number::DefaultStyles<T>(),
+                                            Engine::CultureInfo::CurrentCulture());
     } catch (const std::exception& e) {
         Detail::LogMetadataConvertingError(e);
         return defaultValue;

@@ -54,7 +54,8 @@ std::shared_ptr<Network> FindByName(const std::vector<std::shared_ptr<Network>>*
 }
 
 void LogNotReady(const std::string& location, float entry) {
-    Logger::Info("Interstitial " + location + " is not ready! " + Engine::Number::ToString(entry - Now()) + "s to display ad");
+    Logger::Info("Interstitial " + location + " is not ready! " + Engine::Number::ToString(entry - Now()) +
+                 "s to display ad");
 }
 
 // Up to MaxShowAttempts networks in the order the networks system hands them out, each attempt reported back.
@@ -104,7 +105,8 @@ void FennetAdsManager::SetIdForAd(const std::string& id, const Engine::TypeInfo*
 std::int32_t FennetAdsManager::GetInterstitialDelay(const std::string& location) {
     const std::string locationKey = Engine::Format(FennetSettings::InterstitialDelayKeyLocationTemplate, location);
     if (Fennet::HasMetadataKey(locationKey)) return Fennet::GetMetadataValue<std::int32_t>(locationKey, 0);
-    return MetadataInt(FennetSettings::InterstitialDelayKey, static_cast<std::int32_t>(FennetSettings::DefaultInterstitialDelay));
+    return MetadataInt(FennetSettings::InterstitialDelayKey,
+                       static_cast<std::int32_t>(FennetSettings::DefaultInterstitialDelay));
 }
 
 float FennetAdsManager::CalculateNextInterstitialTimeForLocation(const std::string& location) {
@@ -116,9 +118,10 @@ bool FennetAdsManager::CanShowInterstitial(const std::string& location) {
     auto it = S().NextInterstitialsTimesMap.find(location);
     if (it == S().NextInterstitialsTimesMap.end()) {
         // The first boot counts from the app's start, not from this query.
-        const float first = GetInterstitialDelay(location) < 0
-                                ? -1.0f
-                                : static_cast<float>(MetadataInt(FennetSettings::InterstitialFirstBootKey, DefaultFirstBoot));
+        const float first =
+            GetInterstitialDelay(location) < 0
+                ? -1.0f
+                : static_cast<float>(MetadataInt(FennetSettings::InterstitialFirstBootKey, DefaultFirstBoot));
         it = S().NextInterstitialsTimesMap.emplace(location, first).first;
     }
     return Now() >= it->second && it->second >= 0;
@@ -162,7 +165,8 @@ bool FennetAdsManager::ShowInterstitial(AdCallback onCompleted, AdCallback onFai
     return false;
 }
 
-bool FennetAdsManager::ShowDefaultInterstitial(AdCallback onCompleted, AdCallback onFailed, const std::string& location) {
+bool FennetAdsManager::ShowDefaultInterstitial(AdCallback onCompleted, AdCallback onFailed,
+                                               const std::string& location) {
     if (CanShowInterstitial(location)) {
         S().NextInterstitialsTimesMap.insert_or_assign(location, CalculateNextInterstitialTimeForLocation(location));
         return Ads::AdsManager::ShowInterstitial(std::move(onCompleted), std::move(onFailed));
@@ -198,16 +202,20 @@ bool FennetAdsManager::HasInterstitial(const std::string& location) {
         LogNotReady(location, Entry(location));
         return false;
     }
-    for (const auto& supported : Fennet::GetSupportedAdsNetworksForType(std::string(FennetSettings::InterstitialAdTypeString)))
-        if (const auto network = GetInterstitialNetworkByName(supported.NetworkName); network && network->HasInterstitial())
+    for (const auto& supported :
+         Fennet::GetSupportedAdsNetworksForType(std::string(FennetSettings::InterstitialAdTypeString)))
+        if (const auto network = GetInterstitialNetworkByName(supported.NetworkName);
+            network && network->HasInterstitial())
             return true;
     return false;
 }
 
 bool FennetAdsManager::HasRewardedVideo() {
     if (!S().Initialized) return Ads::AdsManager::HasRewardedVideo();
-    for (const auto& supported : Fennet::GetSupportedAdsNetworksForType(std::string(FennetSettings::RewardedAdTypeString)))
-        if (const auto network = GetRewardedNetworkByName(supported.NetworkName); network && network->HasRewardedVideo())
+    for (const auto& supported :
+         Fennet::GetSupportedAdsNetworksForType(std::string(FennetSettings::RewardedAdTypeString)))
+        if (const auto network = GetRewardedNetworkByName(supported.NetworkName);
+            network && network->HasRewardedVideo())
             return true;
     return false;
 }

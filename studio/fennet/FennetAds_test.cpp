@@ -33,7 +33,10 @@ struct NetworkScript {
 };
 
 template <int N>
-class TestNetwork : public Ads::IAdsNetwork, public Ads::IHasInterstitial, public Ads::IHasRewardedVideo, public Ads::IHasBanner {
+class TestNetwork : public Ads::IAdsNetwork,
+                    public Ads::IHasInterstitial,
+                    public Ads::IHasRewardedVideo,
+                    public Ads::IHasBanner {
 public:
     static NetworkScript script;
 
@@ -69,8 +72,10 @@ void RegisterTestNetworks() {
     static const bool registered = [] {
         Ads::RegisterAdsNetworkTypes();
         Engine::TypeRegistry::Instance().RegisterAssembly("Fennet.Tests", [](Engine::TypeRegistry::Unit& unit) {
-            unit.Class<FirstNetwork>(FirstName).Implements<Ads::IAdsNetwork, Ads::IHasInterstitial, Ads::IHasRewardedVideo, Ads::IHasBanner>();
-            unit.Class<SecondNetwork>(SecondName).Implements<Ads::IAdsNetwork, Ads::IHasInterstitial, Ads::IHasRewardedVideo, Ads::IHasBanner>();
+            unit.Class<FirstNetwork>(FirstName)
+                .Implements<Ads::IAdsNetwork, Ads::IHasInterstitial, Ads::IHasRewardedVideo, Ads::IHasBanner>();
+            unit.Class<SecondNetwork>(SecondName)
+                .Implements<Ads::IAdsNetwork, Ads::IHasInterstitial, Ads::IHasRewardedVideo, Ads::IHasBanner>();
         });
         return true;
     }();
@@ -78,8 +83,9 @@ void RegisterTestNetworks() {
 }
 
 std::string Network(int id, int typeId, std::string_view name, std::string_view type, std::string_view weight) {
-    return "{\"network_id\": \"" + std::to_string(id) + "\", \"type_id\": \"" + std::to_string(typeId) + "\", \"network_iid\": \"" +
-           std::string(name) + "\", \"type_iid\": \"" + std::string(type) + "\", \"weight\": \"" + std::string(weight) + "\"}";
+    return "{\"network_id\": \"" + std::to_string(id) + "\", \"type_id\": \"" + std::to_string(typeId) +
+           "\", \"network_iid\": \"" + std::string(name) + "\", \"type_iid\": \"" + std::string(type) +
+           "\", \"weight\": \"" + std::string(weight) + "\"}";
 }
 
 std::string Meta(std::string_view key, std::string_view value) {
@@ -93,8 +99,8 @@ std::string Join(const std::vector<std::string>& items) {
 }
 
 std::string Config(const std::vector<std::string>& networks, const std::vector<std::string>& meta = {}) {
-    return R"({"app_id": "ads", "config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1", "networks": [)" + Join(networks) +
-           "], \"meta\": [" + Join(meta) + "]}";
+    return R"({"app_id": "ads", "config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1", "networks": [)" +
+           Join(networks) + "], \"meta\": [" + Join(meta) + "]}";
 }
 
 class FennetAdsTest : public FennetTest {
@@ -152,8 +158,9 @@ TEST_F(FennetAdsTest, GroupsFollowTypeIdsAndTakeTheFirstNetworksTypeName) {
     EXPECT_EQ(NextAdNetworkForType(30), (Ads::SupportedAdsNetwork{1, "a"}));
 
     // One network id under two types is in both groups and listed once.
-    EXPECT_THAT(SupportedAdsNetworks(), ElementsAre(Ads::SupportedAdsNetwork{1, "a"}, Ads::SupportedAdsNetwork{2, "b"},
-                                                    Ads::SupportedAdsNetwork{3, "c"}, Ads::SupportedAdsNetwork{4, "d"}));
+    EXPECT_THAT(SupportedAdsNetworks(),
+                ElementsAre(Ads::SupportedAdsNetwork{1, "a"}, Ads::SupportedAdsNetwork{2, "b"},
+                            Ads::SupportedAdsNetwork{3, "c"}, Ads::SupportedAdsNetwork{4, "d"}));
     EXPECT_TRUE(IsAdNetworkSupported("d"));
     EXPECT_FALSE(IsAdTypeSupported("Video"));
 }
@@ -164,15 +171,17 @@ TEST_F(FennetAdsTest, UnknownOrUnreadableShowTypesGiveTheRandomPolicy) {
         Fennet::ResetForTests();
         std::vector<std::string> meta;
         if (showType) meta.push_back(Meta("show_type", showType));
-        ASSERT_TRUE(StartWith(Config({Network(1, 10, "light", "interstitial", "1"), Network(2, 10, "heavy", "interstitial", "3")}, meta)));
+        ASSERT_TRUE(StartWith(Config(
+            {Network(1, 10, "light", "interstitial", "1"), Network(2, 10, "heavy", "interstitial", "3")}, meta)));
         random->PushFloat(0.5f);
         EXPECT_EQ(NextAdNetworkForType("interstitial").NetworkName, "light") << (showType ? showType : "no key");
     }
 }
 
 TEST_F(FennetAdsTest, RandomPolicyWalksTheWeightsInFileOrder) {
-    ASSERT_TRUE(StartWith(Config({Network(1, 10, "one", "interstitial", "1"), Network(2, 10, "three", "interstitial", "3")},
-                                 {Meta("show_type", "0")})));
+    ASSERT_TRUE(
+        StartWith(Config({Network(1, 10, "one", "interstitial", "1"), Network(2, 10, "three", "interstitial", "3")},
+                         {Meta("show_type", "0")})));
     random->PushFloat(0.0f).PushFloat(0.99f).PushFloat(1.0f).PushFloat(3.9f);
     EXPECT_THAT(Picks(4), ElementsAre("one", "one", "three", "three"));
 
@@ -183,17 +192,19 @@ TEST_F(FennetAdsTest, RandomPolicyWalksTheWeightsInFileOrder) {
 }
 
 TEST_F(FennetAdsTest, InTurnPolicyCyclesFromTheHeaviestKeepingFileOrderForEqualWeights) {
-    ASSERT_TRUE(StartWith(Config({Network(1, 10, "five", "interstitial", "5"), Network(2, 10, "ten-a", "interstitial", "10"),
-                                  Network(3, 10, "ten-b", "interstitial", "10")},
-                                 {Meta("show_type", "1")})));
+    ASSERT_TRUE(
+        StartWith(Config({Network(1, 10, "five", "interstitial", "5"), Network(2, 10, "ten-a", "interstitial", "10"),
+                          Network(3, 10, "ten-b", "interstitial", "10")},
+                         {Meta("show_type", "1")})));
     EXPECT_THAT(Picks(4), ElementsAre("ten-a", "ten-b", "five", "ten-a"));
     ReportAdNetworkFail("interstitial", "ten-b");
     EXPECT_THAT(Picks(1), ElementsAre("ten-b")) << "reports are ignored";
 }
 
 TEST_F(FennetAdsTest, ConfiguredCountsHandOutTheLightestItsCountThenMoveOn) {
-    const std::string config = Config({Network(1, 10, "ten", "interstitial", "10"), Network(2, 10, "five", "interstitial", "5")},
-                                      {Meta("show_type", "2"), Meta("five", "2")});
+    const std::string config =
+        Config({Network(1, 10, "ten", "interstitial", "10"), Network(2, 10, "five", "interstitial", "5")},
+               {Meta("show_type", "2"), Meta("five", "2")});
     ASSERT_TRUE(StartWith(config));
     EXPECT_THAT(Picks(6), ElementsAre("five", "five", "ten", "five", "five", "ten"));
 
@@ -205,16 +216,18 @@ TEST_F(FennetAdsTest, ConfiguredCountsHandOutTheLightestItsCountThenMoveOn) {
 }
 
 TEST_F(FennetAdsTest, ConfiguredCountsAllBelowOneEndWithTheEmptyPick) {
-    ASSERT_TRUE(StartWith(Config({Network(1, 10, "ten", "interstitial", "10"), Network(2, 10, "five", "interstitial", "5")},
-                                 {Meta("show_type", "2"), Meta("five", "0"), Meta("ten", "-3")})));
+    ASSERT_TRUE(
+        StartWith(Config({Network(1, 10, "ten", "interstitial", "10"), Network(2, 10, "five", "interstitial", "5")},
+                         {Meta("show_type", "2"), Meta("five", "0"), Meta("ten", "-3")})));
     logs.Clear();
     EXPECT_EQ(NextAdNetworkForType("interstitial"), (Ads::SupportedAdsNetwork{-1, ""}));
     EXPECT_THAT(logs.messages(LogType::Error), ElementsAre(Line("couldn't find ad type by id.")));
 }
 
 TEST_F(FennetAdsTest, SameNetworkPolicyKeepsTheLightestUntilItFails) {
-    ASSERT_TRUE(StartWith(Config({Network(1, 10, "ten", "interstitial", "10"), Network(2, 10, "five", "interstitial", "5")},
-                                 {Meta("show_type", "3")})));
+    ASSERT_TRUE(
+        StartWith(Config({Network(1, 10, "ten", "interstitial", "10"), Network(2, 10, "five", "interstitial", "5")},
+                         {Meta("show_type", "3")})));
     EXPECT_THAT(Picks(3), ElementsAre("five", "five", "five"));
     ReportAdNetworkFail("interstitial", "elsewhere");  // not in the group: nothing changes
     ReportAdNetworkFail("video", "five");              // no such type: nothing changes
@@ -231,7 +244,8 @@ TEST_F(FennetAdsTest, SameNetworkPolicyKeepsTheLightestUntilItFails) {
 // --- Ads manager: pacing --------------------------------------------------------------------------
 
 TEST_F(FennetAdsTest, TheFirstBootHoldsEveryLocationUntilItsTimeAfterStart) {
-    ASSERT_TRUE(StartWith(Config({Network(1, 10, FirstName, "interstitial", "1")}, {Meta("interstitial_first_boot", "120")})));
+    ASSERT_TRUE(
+        StartWith(Config({Network(1, 10, FirstName, "interstitial", "1")}, {Meta("interstitial_first_boot", "120")})));
     logs.Clear();
     EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "menu"));
     EXPECT_EQ(failed, 1);
@@ -258,7 +272,8 @@ TEST_F(FennetAdsTest, EachLocationKeepsItsOwnDelayAndTimer) {
     EXPECT_EQ(FennetAdsManager::GetInterstitialDelay("other"), 30);
 
     EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "other"));
-    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "fast")) << "another location keeps its own timer";
+    EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "fast"))
+        << "another location keeps its own timer";
     EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "other"));
     host.StepSeconds(10.5f, 0.25f);
     EXPECT_TRUE(FennetAdsManager::CanShowInterstitial("fast"));
@@ -271,7 +286,8 @@ TEST_F(FennetAdsTest, EachLocationKeepsItsOwnDelayAndTimer) {
 
     // Without any delay setting a location waits 60 s.
     Fennet::ResetForTests();
-    ASSERT_TRUE(StartWith(Config({Network(1, 10, FirstName, "interstitial", "1")}, {Meta("interstitial_first_boot", "0")})));
+    ASSERT_TRUE(
+        StartWith(Config({Network(1, 10, FirstName, "interstitial", "1")}, {Meta("interstitial_first_boot", "0")})));
     EXPECT_EQ(FennetAdsManager::GetInterstitialDelay("menu"), 60);
 }
 
@@ -312,8 +328,9 @@ TEST_F(FennetAdsTest, WithoutTheAdTypeNothingIsShown) {
 }
 
 TEST_F(FennetAdsTest, ANameThatMatchesNoNetworkFailsTenAttempts) {
-    ASSERT_TRUE(StartWith(Config({Network(1, 10, "nobody", "interstitial", "1"), Network(1, 20, "nobody", "video", "1")},
-                                 {Meta("interstitial_first_boot", "0")})));
+    ASSERT_TRUE(
+        StartWith(Config({Network(1, 10, "nobody", "interstitial", "1"), Network(1, 20, "nobody", "video", "1")},
+                         {Meta("interstitial_first_boot", "0")})));
     logs.Clear();
     EXPECT_FALSE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "menu"));
     EXPECT_EQ(logs.Count(Line("Cant show nobody")), 10);
@@ -340,8 +357,9 @@ TEST_F(FennetAdsTest, AliasesFindTheirExactTypeAndOtherNamesMatchFullTypeNames) 
     EXPECT_THAT(logs.messages(LogType::Error), ElementsAre(Line("alias is already set!")));
     EXPECT_EQ(FennetAdsManager::IdMap().at("alias"), second);
 
-    ASSERT_TRUE(StartWith(Config({Network(1, 10, "alias", "interstitial", "1"), Network(2, 20, FirstName, "video", "1")},
-                                 {Meta("interstitial_first_boot", "0")})));
+    ASSERT_TRUE(
+        StartWith(Config({Network(1, 10, "alias", "interstitial", "1"), Network(2, 20, FirstName, "video", "1")},
+                         {Meta("interstitial_first_boot", "0")})));
     EXPECT_TRUE(FennetAdsManager::ShowInterstitial(onCompleted, onFailed, "menu"));
     EXPECT_EQ(SecondNetwork::script.interstitials, 1);
     EXPECT_EQ(FirstNetwork::script.interstitials, 0);
@@ -349,7 +367,8 @@ TEST_F(FennetAdsTest, AliasesFindTheirExactTypeAndOtherNamesMatchFullTypeNames) 
     EXPECT_EQ(FirstNetwork::script.rewarded, 1);
     EXPECT_EQ(completed, 2);
     EXPECT_TRUE(FennetAdsManager::HasRewardedVideo());
-    EXPECT_EQ(FennetAdsManager::GetInterstitialNetworkByName(SecondName), FennetAdsManager::GetInterstitialNetworkByName("alias"));
+    EXPECT_EQ(FennetAdsManager::GetInterstitialNetworkByName(SecondName),
+              FennetAdsManager::GetInterstitialNetworkByName("alias"));
     EXPECT_EQ(FennetAdsManager::GetInterstitialNetworkByName("Fennet.Tests"), nullptr);
 }
 
@@ -357,7 +376,8 @@ TEST_F(FennetAdsTest, TheConfigurationFreeManagerRefusesUntilInitializedThenTrie
     logs.Clear();
     EXPECT_FALSE(Ads::AdsManager::ShowInterstitial(onCompleted, onFailed));
     EXPECT_FALSE(Ads::AdsManager::ShowRewardedVideo(onCompleted, onFailed));
-    EXPECT_THAT(logs.messages(LogType::Error), ElementsAre("Ads Manager is not initialized!", Line("Ads Manager is not initialized!")));
+    EXPECT_THAT(logs.messages(LogType::Error),
+                ElementsAre("Ads Manager is not initialized!", Line("Ads Manager is not initialized!")));
     EXPECT_EQ(failed + completed, 0);
     EXPECT_FALSE(Ads::AdsManager::HasInterstitial());
 
@@ -418,18 +438,20 @@ TEST_F(MaxAdapterTest, TheInitialisedServiceLoadsOneAdOfEachKindAndSubscribesThe
     EXPECT_EQ(MaxSdk::CountCalls("InitializeSdk"), 1);
     EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), 1);
     EXPECT_EQ(MaxSdk::CountCalls("LoadRewardedAd(_rewarded_unit_)"), 1);
-    for (std::size_t count : {MaxSdk::OnInterstitialLoadedEvent.Count(), MaxSdk::OnInterstitialLoadFailedEvent.Count(),
-                              MaxSdk::OnInterstitialAdFailedToDisplayEvent.Count(), MaxSdk::OnInterstitialHiddenEvent.Count(),
-                              MaxSdk::OnRewardedAdLoadedEvent.Count(), MaxSdk::OnRewardedAdLoadFailedEvent.Count(),
-                              MaxSdk::OnRewardedAdFailedToDisplayEvent.Count(), MaxSdk::OnRewardedAdHiddenEvent.Count(),
-                              MaxSdk::OnRewardedAdReceivedRewardEvent.Count()})
+    for (std::size_t count :
+         {MaxSdk::OnInterstitialLoadedEvent.Count(), MaxSdk::OnInterstitialLoadFailedEvent.Count(),
+          MaxSdk::OnInterstitialAdFailedToDisplayEvent.Count(), MaxSdk::OnInterstitialHiddenEvent.Count(),
+          MaxSdk::OnRewardedAdLoadedEvent.Count(), MaxSdk::OnRewardedAdLoadFailedEvent.Count(),
+          MaxSdk::OnRewardedAdFailedToDisplayEvent.Count(), MaxSdk::OnRewardedAdHiddenEvent.Count(),
+          MaxSdk::OnRewardedAdReceivedRewardEvent.Count()})
         EXPECT_EQ(count, 1u);
     const auto lines = logs.messages(LogType::Log);
     ASSERT_GE(lines.size(), 5u);
     EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 5),
-                ElementsAre("MaxSDK initialized, preloading ads", "MaxSdk preloading interstitial, ad unit: _interstitial_unit_",
-                            "MaxSdk preloading rewarded video, ad unit: _rewarded_unit_", "[AppLovin] Interstitial ad loaded.",
-                            "[AppLovin] Rewarded ad loaded."))
+                ElementsAre("MaxSDK initialized, preloading ads",
+                            "MaxSdk preloading interstitial, ad unit: _interstitial_unit_",
+                            "MaxSdk preloading rewarded video, ad unit: _rewarded_unit_",
+                            "[AppLovin] Interstitial ad loaded.", "[AppLovin] Rewarded ad loaded."))
         << "straight to the engine console, without the SDK's prefix";
 }
 
@@ -458,7 +480,8 @@ TEST_F(MaxAdapterTest, ARewardedAdEndsInExactlyOneCallback) {
     host.Step();
     EXPECT_EQ(failed, 2);
     EXPECT_EQ(completed, 1);
-    EXPECT_TRUE(logs.Contains(LogType::Error, "[AppLovin] Couldn't display a rewarded ad. Error Code: Simulated display failure"));
+    EXPECT_TRUE(logs.Contains(LogType::Error,
+                              "[AppLovin] Couldn't display a rewarded ad. Error Code: Simulated display failure"));
     EXPECT_EQ(MaxSdk::CountCalls("LoadRewardedAd(_rewarded_unit_)"), 4) << "reloaded after the display failure";
 }
 
@@ -475,7 +498,8 @@ TEST_F(MaxAdapterTest, AnInterstitialCompletesWhenClosedAndFailsWhenItCannotBeDi
     host.Step();
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(completed, 1);
-    EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), 3) << "loaded at start, after the close and the failure";
+    EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), 3)
+        << "loaded at start, after the close and the failure";
     EXPECT_EQ(logs.Count(LogType::Error), 1);
 }
 
@@ -484,8 +508,9 @@ TEST_F(MaxAdapterTest, NothingReadyRefusesWithoutCallbacksAndAsksForALoad) {
     MaxSdk::ClearCalls();
     EXPECT_FALSE(max.ShowInterstitial(onCompleted, onFailed));
     EXPECT_FALSE(max.ShowRewardedVideo(onCompleted, onFailed));
-    EXPECT_THAT(MaxSdk::Calls(), ElementsAre("IsInterstitialReady(_interstitial_unit_)", "LoadInterstitial(_interstitial_unit_)",
-                                             "IsRewardedAdReady(_rewarded_unit_)", "LoadRewardedAd(_rewarded_unit_)"));
+    EXPECT_THAT(MaxSdk::Calls(),
+                ElementsAre("IsInterstitialReady(_interstitial_unit_)", "LoadInterstitial(_interstitial_unit_)",
+                            "IsRewardedAdReady(_rewarded_unit_)", "LoadRewardedAd(_rewarded_unit_)"));
     EXPECT_TRUE(logs.Contains(LogType::Log, "MaxSdk Interstitial is not ready"));
     EXPECT_TRUE(logs.Contains(LogType::Log, "MaxSDK Rewarded Video is not ready"));
     EXPECT_EQ(completed + failed, 0);
@@ -511,9 +536,12 @@ TEST_F(MaxAdapterTest, ALoadFailureAsksForANewLoadAtOnceWithoutRecursing) {
     host.Step(2);  // initialised, first loads asked
     const int interstitialLoads = MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)");
     host.Step();
-    EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), interstitialLoads + 1) << "one reload per failure and frame";
-    EXPECT_TRUE(logs.Contains(LogType::Error, "[AppLovin] Couldn't load rewarded ad. Error Code: Simulated load failure"));
-    EXPECT_TRUE(logs.Contains(LogType::Error, "[AppLovin] Couldn't load interstitial ad. Error Code: Simulated load failure"));
+    EXPECT_EQ(MaxSdk::CountCalls("LoadInterstitial(_interstitial_unit_)"), interstitialLoads + 1)
+        << "one reload per failure and frame";
+    EXPECT_TRUE(
+        logs.Contains(LogType::Error, "[AppLovin] Couldn't load rewarded ad. Error Code: Simulated load failure"));
+    EXPECT_TRUE(
+        logs.Contains(LogType::Error, "[AppLovin] Couldn't load interstitial ad. Error Code: Simulated load failure"));
 
     MaxSdk::Simulation().failLoads = false;
     host.Step(2);
@@ -555,9 +583,9 @@ TEST_F(MaxAdapterTest, HidingDestroysTheBannerAndTheNextShowCreatesItAgainAtTheB
     EXPECT_EQ(banner.position, Engine::Services::MaxBannerPosition::BottomCenter);
     EXPECT_EQ(banner.background, Engine::Color(0, 0, 0, 1));
     EXPECT_THAT(MaxSdk::Calls(), ElementsAre("CreateBanner(_banner_unit_)", "SetBannerBackgroundColor(_banner_unit_)",
-                                             "ShowBanner(_banner_unit_)", "HideBanner(_banner_unit_)", "DestroyBanner(_banner_unit_)",
-                                             "CreateBanner(_banner_unit_)", "SetBannerBackgroundColor(_banner_unit_)",
-                                             "ShowBanner(_banner_unit_)"));
+                                             "ShowBanner(_banner_unit_)", "HideBanner(_banner_unit_)",
+                                             "DestroyBanner(_banner_unit_)", "CreateBanner(_banner_unit_)",
+                                             "SetBannerBackgroundColor(_banner_unit_)", "ShowBanner(_banner_unit_)"));
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ ContentEntry Entry(std::string name, ContentType type, std::int64_t filets = 1, 
     return e;
 }
 
-std::string Text(const std::optional<Bytes>& bytes) { return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>"; }
+std::string Text(const std::optional<Bytes>& bytes) {
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>";
+}
 
 // Content served from a local server; every request is counted, and listed files fail.
 class ContentTest : public FennetTest {
@@ -201,11 +203,13 @@ TEST_F(ContentTest, AFailedDownloadIsNotStoredAndStillCountsAsAnswered) {
     Serve("a", "A");
     Serve("c", "C");
     failing.insert("b");
-    ContentManager manager(std::vector{Entry("a", ContentType::Image), Entry("b", ContentType::Image), Entry("c", ContentType::Gif)});
+    ContentManager manager(
+        std::vector{Entry("a", ContentType::Image), Entry("b", ContentType::Image), Entry("c", ContentType::Gif)});
     int raised = 0;
     manager.OnContentDownloaded.Add([&raised] { ++raised; });
     manager.Process();
-    ASSERT_TRUE(StepUntil(host, [&] { return Requests("a") + Requests("b") + Requests("c") == 3 && manager.IsReady(); }));
+    ASSERT_TRUE(
+        StepUntil(host, [&] { return Requests("a") + Requests("b") + Requests("c") == 3 && manager.IsReady(); }));
     host.Step(3);
     EXPECT_EQ(raised, 1) << "once, after the third answer";
     const auto assets = manager.GetAllAssets();
@@ -214,7 +218,8 @@ TEST_F(ContentTest, AFailedDownloadIsNotStoredAndStillCountsAsAnswered) {
 
     failing.clear();
     Serve("b", "B");
-    auto next = Run(std::vector{Entry("a", ContentType::Image), Entry("b", ContentType::Image), Entry("c", ContentType::Gif)});
+    auto next =
+        Run(std::vector{Entry("a", ContentType::Image), Entry("b", ContentType::Image), Entry("c", ContentType::Gif)});
     EXPECT_EQ(Requests("b"), 2) << "tried again at the next start-up";
     EXPECT_EQ(Requests("a"), 1);
     EXPECT_EQ(next->GetAllAssets().size(), 3u);
@@ -223,8 +228,15 @@ TEST_F(ContentTest, AFailedDownloadIsNotStoredAndStillCountsAsAnswered) {
 // --- The cache file across a restart ------------------------------------------------------------
 
 TEST_F(ContentTest, TheCacheReadsBackUnchangedAndLogsEveryRecord) {
-    ContentAsset image{"crosspromostatic_x", ContentType::Image, "p/x.png", Bytes{0, 1, 2, 255}, 1700000000123, -5,
-                       "https://x.example/ü", 7, 4102444800};
+    ContentAsset image{"crosspromostatic_x",
+                       ContentType::Image,
+                       "p/x.png",
+                       Bytes{0, 1, 2, 255},
+                       1700000000123,
+                       -5,
+                       "https://x.example/ü",
+                       7,
+                       4102444800};
     ContentAsset video{"crosspromo_x", ContentType::Video, "p/x.mp4", std::nullopt, 1, 2, "", 0, 0};
     ContentAsset empty{"", ContentType::Unknown, "", Bytes{}, 0, 0, std::string(300, 'l'), -1, -1};
     {
@@ -253,10 +265,11 @@ TEST_F(ContentTest, TheCacheReadsBackUnchangedAndLogsEveryRecord) {
     }
     const auto lines = logs.messages(LogType::Log);
     ASSERT_EQ(lines.size(), 1u + 3 * 7);
-    EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.begin() + 8),
-                ElementsAre(Line("Asset id: crosspromostatic_x"), Line("Asset type: Image"), Line("Asset file path: p/x.png"),
-                            Line("Asset bytes count: 4"), Line("Asset timestamp: 1700000000123"),
-                            Line("Asset target url: https://x.example/ü"), Line("Asset show limit: 7")));
+    EXPECT_THAT(
+        std::vector<std::string>(lines.begin() + 1, lines.begin() + 8),
+        ElementsAre(Line("Asset id: crosspromostatic_x"), Line("Asset type: Image"), Line("Asset file path: p/x.png"),
+                    Line("Asset bytes count: 4"), Line("Asset timestamp: 1700000000123"),
+                    Line("Asset target url: https://x.example/ü"), Line("Asset show limit: 7")));
     EXPECT_EQ(lines[8 + 3], Line("Asset bytes count: 0")) << "a video has no bytes";
 }
 
@@ -284,16 +297,33 @@ TEST_F(ContentTest, ADamagedOrForeignCacheFileIsUnreadableAndEverythingIsDownloa
     const auto good = FileSystem::ReadBytes(CacheFile()).Value();
 
     const std::vector<Damage> damages{
-        {"cut in the middle", [](Bytes b) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(b.size() / 2)); },
+        {"cut in the middle",
+         [](Bytes b) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(b.size() / 2)); },
          "Couldn't deserialize local content: "},
-        {"cut before the end record", [](Bytes b) { return Bytes(b.begin(), b.end() - 1); }, "Couldn't deserialize local content: "},
+        {"cut before the end record", [](Bytes b) { return Bytes(b.begin(), b.end() - 1); },
+         "Couldn't deserialize local content: "},
         {"garbage", [](Bytes) { return Bytes{'n', 'o', 't', ' ', 'a', ' ', 'c', 'a', 'c', 'h', 'e'}; },
          "Couldn't deserialize local content: "},
-        {"another root type", [](Bytes b) { return Replace(b, "System.Collections.Generic.List`1", "System.Collections.Generic.Set`1"); },
+        {"another root type",
+         [](Bytes b) { return Replace(b, "System.Collections.Generic.List`1", "System.Collections.Generic.Set`1"); },
          "Couldn't load assets from "},
-        {"another record type name", [](Bytes b) { return Replace(b, "\x13" "Fennet.ContentAsset\x09", "\x13" "Fennet.ContentAssxt\x09"); },
+        {"another record type name",
+         [](Bytes b) {
+             return Replace(b,
+                            "\x13"
+                            "Fennet.ContentAsset\x09",
+                            "\x13"
+                            "Fennet.ContentAssxt\x09");
+         },
          "Couldn't deserialize local content: "},
-        {"another member layout", [](Bytes b) { return Replace(b, "\x09" "ShowLimit", "\x09" "ShowLimiT"); },
+        {"another member layout",
+         [](Bytes b) {
+             return Replace(b,
+                            "\x09"
+                            "ShowLimit",
+                            "\x09"
+                            "ShowLimiT");
+         },
          "Couldn't deserialize local content: "},
         {"a byte count beyond the end",
          [](Bytes b) {
@@ -358,8 +388,15 @@ TEST_F(ContentTest, ACacheThatCannotBeWrittenStillServesTheItemsForTheRun) {
 // --- Cross-promotion ----------------------------------------------------------------------------
 
 ContentAsset Video(std::string id, std::int32_t limit = 3, std::int64_t validTo = 0, std::string url = {}) {
-    return ContentAsset{id, ContentType::Video, id + ".mp4", std::nullopt, 10, 10,
-                        url.empty() ? "https://promo.example/" + id : url, limit, validTo};
+    return ContentAsset{id,
+                        ContentType::Video,
+                        id + ".mp4",
+                        std::nullopt,
+                        10,
+                        10,
+                        url.empty() ? "https://promo.example/" + id : url,
+                        limit,
+                        validTo};
 }
 ContentAsset Still(std::string id, ContentType type, Bytes bytes) {
     return ContentAsset{id, type, id + ".png", std::move(bytes), 1, 1, "", 0, 0};
@@ -475,7 +512,10 @@ TEST_F(CrossPromoTest, TheStillImageIsDecodedOnlyFromAnImageRecord) {
         {"none", {}, false},
         {"gif", {Still("crosspromostatic_x", ContentType::Gif, Png(3, 2))}, false},
         {"not decodable", {Still("crosspromostatic_x", ContentType::Image, Bytes{1, 2, 3})}, false},
-        {"first of two", {Still("crosspromostatic_x", ContentType::Gif, Png(3, 2)), Still("crosspromostatic_x", ContentType::Image, Png(3, 2))}, false},
+        {"first of two",
+         {Still("crosspromostatic_x", ContentType::Gif, Png(3, 2)),
+          Still("crosspromostatic_x", ContentType::Image, Png(3, 2))},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,14 +5,17 @@
 
 namespace Fennet::EngineBehaviours {
 
-void FennetDataDownloader::Download(std::string dataId, std::string url) { StartRoutine(GetData(std::move(dataId), std::move(url))); }
+void FennetDataDownloader::Download(std::string dataId, std::string url) {
+    StartRoutine(GetData(std::move(dataId), std::move(url)));
+}
 
 Engine::Routine FennetDataDownloader::GetData(std::string dataId, std::string url) {
     Utils::Logger::Info("Downloading from: " + url);
     Engine::Net::EngineWebRequest request(url);
     co_await request.SendWebRequest();
     const auto result = request.result();
-    if (result == Engine::Net::WebRequestResult::ConnectionError || result == Engine::Net::WebRequestResult::ProtocolError) {
+    if (result == Engine::Net::WebRequestResult::ConnectionError ||
+        result == Engine::Net::WebRequestResult::ProtocolError) {
         Utils::Logger::Error("error occurred while downloading: " + request.error());
         OnDataDownloadCompleted.Raise(DownloadedData{dataId, std::nullopt, false});
         co_return;

@@ -25,7 +25,8 @@ struct FennetSettings {
         "You can opt-out ads tracking and disable analytics from settings. By pressing OK you agree that this usage "
         "data may be used for some analysis and improvements of this application.";
     // The AppLovin MAX SDK key (86 letters, digits, '-' or '_'); a placeholder until the app is registered.
-    static constexpr std::string_view ApplovinMaxSdkKey = "placeholder-max-sdk-key_012345678901234567890123456789012345678901234567890123456789ab";
+    static constexpr std::string_view ApplovinMaxSdkKey =
+        "placeholder-max-sdk-key_012345678901234567890123456789012345678901234567890123456789ab";
     static constexpr std::string_view PrivacyPolicyURL = "https://fennet.example/privacy-policy";
 };
 

@@ -22,7 +22,9 @@
 namespace Fennet::Testing {
 
 // A line as the SDK's logger writes it.
-inline std::string Line(std::string_view message) { return std::string(FennetSettings::LoggerPrefix) + " " + std::string(message); }
+inline std::string Line(std::string_view message) {
+    return std::string(FennetSettings::LoggerPrefix) + " " + std::string(message);
+}
 
 // Frames until the transfer threads have answered; the wait is for the local server, not the clock.
 inline bool StepUntil(Engine::Testing::TestHost& host, const std::function<bool()>& done) {

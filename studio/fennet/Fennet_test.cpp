@@ -68,7 +68,6 @@ bool ParseText(std::string_view text, Configuration& configuration) {
     return ConfigurationParser::Parse(json, configuration);
 }
 
-
 class FennetServerTest : public FennetTest {
 protected:
     void SetUp() override {
@@ -81,8 +80,12 @@ protected:
             }
             res.set_content(configText, "application/json");
         });
-        http.Get("/file", [](const httplib::Request&, httplib::Response& res) { res.set_content("bytes", "application/octet-stream"); });
-        http.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "application/octet-stream"); });
+        http.Get("/file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("bytes", "application/octet-stream");
+        });
+        http.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("", "application/octet-stream");
+        });
         http.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
         Engine::Testing::AddTrickle(server, "/slow", gate);
         server.Start();
@@ -143,7 +146,8 @@ TEST_F(FennetServerTest, AnErrorStatusOrNoConnectionLogsTheErrorAndGivesNoData) 
     ASSERT_EQ(errors.size(), 2u);
     for (const auto& error : errors) {
         EXPECT_THAT(error, ::testing::StartsWith(Line("error occurred while downloading: ")));
-        EXPECT_GT(error.size(), Line("error occurred while downloading: ").size()) << "the request's error text follows";
+        EXPECT_GT(error.size(), Line("error occurred while downloading: ").size())
+            << "the request's error text follows";
     }
 }
 
@@ -200,7 +204,8 @@ TEST_F(FennetTest, TheLoggerPrefixesItsLinesAndItsSwitchesSilenceOnlyItsOwnLines
     Engine::Debug::LogError("straight to the console");
     Fennet::Ads::AdsManager::ShowInterstitial(nullptr, nullptr);  // writes to the console itself
     Utils::Logger::Info("still on");
-    EXPECT_THAT(logs.messages(LogType::Error), ElementsAre("straight to the console", "Ads Manager is not initialized!"));
+    EXPECT_THAT(logs.messages(LogType::Error),
+                ElementsAre("straight to the console", "Ads Manager is not initialized!"));
     EXPECT_THAT(logs.messages(LogType::Log), ElementsAre(Line("still on")));
 
     SetEnableInfoLogs(false);
@@ -247,12 +252,13 @@ TEST_F(FennetTest, ThePrivacyDialogIsRefusedHereAndItsFirstButtonOpensThePolicyO
 }
 
 TEST(FennetSettingsTest, ThePrivacyMessageIsTheDialogTextWithItsLineBreak) {
-    EXPECT_EQ(FennetSettings::GDPRMessage,
-              "We don\xE2\x80\x99t collect your personal data, however our ads suppliers may use them to personalise ads "
-              "for you. Our analytics partners may collect some of the usage data to enable us improving the "
-              "application. You\xE2\x80\x99ll find links to our partners\xE2\x80\x99 privacy policies in our Privacy "
-              "Policy.\nYou can opt-out ads tracking and disable analytics from settings. By pressing OK you agree that "
-              "this usage data may be used for some analysis and improvements of this application.");
+    EXPECT_EQ(
+        FennetSettings::GDPRMessage,
+        "We don\xE2\x80\x99t collect your personal data, however our ads suppliers may use them to personalise ads "
+        "for you. Our analytics partners may collect some of the usage data to enable us improving the "
+        "application. You\xE2\x80\x99ll find links to our partners\xE2\x80\x99 privacy policies in our Privacy "
+        "Policy.\nYou can opt-out ads tracking and disable analytics from settings. By pressing OK you agree that "
+        "this usage data may be used for some analysis and improvements of this application.");
 }
 
 // --- Configuration parsing ----------------------------------------------------------------------
@@ -320,14 +326,24 @@ TEST_F(FennetTest, OnlyAFiniteWeightOfAtLeastZeroInInvariantTextMakesANetworkUsa
         const char* weight;
         std::optional<double> read;
     } cases[] = {
-        {"1", 1.0},        {"0", 0.0},         {"1.5", 1.5},           {"NaN", std::nullopt}, {"Infinity", std::nullopt},
-        {"-Infinity", std::nullopt}, {"-1", std::nullopt}, {"1e39", std::nullopt}, {"1,5", std::nullopt}, {"", std::nullopt},
+        {"1", 1.0},
+        {"0", 0.0},
+        {"1.5", 1.5},
+        {"NaN", std::nullopt},
+        {"Infinity", std::nullopt},
+        {"-Infinity", std::nullopt},
+        {"-1", std::nullopt},
+        {"1e39", std::nullopt},
+        {"1,5", std::nullopt},
+        {"", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.weight);
         logs.Clear();
-        const std::string text = std::string(R"({"config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1", "networks": [
-            {"network_id": "1", "type_id": "10", "network_iid": "tested", "type_iid": "video", "weight": ")") + c.weight + R"("},
+        const std::string text =
+            std::string(R"({"config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1", "networks": [
+            {"network_id": "1", "type_id": "10", "network_iid": "tested", "type_iid": "video", "weight": ")") +
+            c.weight + R"("},
             {"network_id": "2", "type_id": "10", "network_iid": "steady", "type_iid": "video", "weight": "1"}]})";
         Configuration configuration;
         ASSERT_TRUE(ParseText(text, configuration)) << "one unusable network leaves the others";
@@ -347,8 +363,10 @@ TEST_F(FennetTest, OnlyAFiniteWeightOfAtLeastZeroInInvariantTextMakesANetworkUsa
 TEST_F(FennetTest, AConfigurationWhoseNetworksAreAllUnusableDoesNotParse) {
     Configuration c;
     EXPECT_FALSE(ParseText(R"({"config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1", "networks": [
-        {"network_id": "1", "type_id": "10", "network_iid": "a", "type_iid": "video", "weight": "NaN"}]})", c));
-    EXPECT_TRUE(logs.Contains(LogType::Error, Line("ads network parser error: the configuration has no usable ads network")));
+        {"network_id": "1", "type_id": "10", "network_iid": "a", "type_iid": "video", "weight": "NaN"}]})",
+                           c));
+    EXPECT_TRUE(
+        logs.Contains(LogType::Error, Line("ads network parser error: the configuration has no usable ads network")));
 }
 
 TEST_F(FennetTest, OneBadNetworkFailsTheWholeParseAndAdsTakeTheDefaultPath) {
@@ -439,9 +457,12 @@ TEST_F(FennetServerTest, AnAnswerThatCannotBeUsedKeepsTheBackupAndStartsFromIt) 
     } cases[] = {
         {"an HTML page", "<html><body>Service unavailable</body></html>"},
         {"an empty body", ""},
-        {"a cut text", R"({"app_id": "cut", "config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1", "networks": [)"},
-        {"a text that reads but does not parse", R"({"config_ts": "never", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1"})"},
-        {"only networks with unusable weights", R"({"app_id": "weightless", "config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1",
+        {"a cut text",
+         R"({"app_id": "cut", "config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1", "networks": [)"},
+        {"a text that reads but does not parse",
+         R"({"config_ts": "never", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1"})"},
+        {"only networks with unusable weights",
+         R"({"app_id": "weightless", "config_ts": "1", "adn_ts": "1", "cdn_ts": "1", "meta_ts": "1",
             "networks": [{"network_id": "1", "type_id": "10", "network_iid": "a", "type_iid": "video", "weight": "NaN"},
                          {"network_id": "2", "type_id": "10", "network_iid": "b", "type_iid": "video", "weight": "-1"}]})"},
     };
@@ -522,7 +543,8 @@ TEST_F(FennetTest, WithoutANetworksSystemTheFacadeGivesEmptyAnswers) {
     EXPECT_FALSE(GetAsset("a", asset));
     EXPECT_FALSE(CrossPromoInitialized());
     EXPECT_EQ(GetPromoData(), nullptr);
-    EXPECT_TRUE(logs.Contains(LogType::Error, Line("Couldn't access CrossPromoManager, probably Fennet is not initialized!")));
+    EXPECT_TRUE(
+        logs.Contains(LogType::Error, Line("Couldn't access CrossPromoManager, probably Fennet is not initialized!")));
 }
 
 }  // namespace

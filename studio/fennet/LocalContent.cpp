@@ -52,13 +52,16 @@ void LocalContent::Load() {
             Logger::Info(Engine::Format("Loaded {0} assets from {1}", _assets.size(), filePath));
             break;
         case ContentAssetListFile::Outcome::OtherGraph: Logger::Error("Couldn't load assets from " + filePath); break;
-        case ContentAssetListFile::Outcome::Unreadable: Logger::Error("Couldn't deserialize local content: " + result.error); break;
+        case ContentAssetListFile::Outcome::Unreadable:
+            Logger::Error("Couldn't deserialize local content: " + result.error);
+            break;
     }
 }
 
 void LocalContent::Write() {
     const auto status = Engine::Storage::FileSystem::WriteBytes(filePath, ContentAssetListFile::Write(_assets));
-    if (!status) Logger::Error("Couldn't save local content to " + filePath + ", keeping it for this run: " + status.Error());
+    if (!status)
+        Logger::Error("Couldn't save local content to " + filePath + ", keeping it for this run: " + status.Error());
 }
 
 void LocalContent::SaveAsset(const ContentAsset& asset) {

@@ -33,7 +33,8 @@ std::string LocalizationManager::GetLocalizedString(std::string_view key) {
     return handle ? handle->GetLocalizedString() : std::string(key);
 }
 
-std::string LocalizationManager::GetLocalizedStringParams(std::string_view key, std::span<const Engine::FormatArg> paramVal) {
+std::string LocalizationManager::GetLocalizedStringParams(std::string_view key,
+                                                          std::span<const Engine::FormatArg> paramVal) {
     auto handle = FindLocalizedString(key);
     return handle ? handle->GetLocalizedString(paramVal) : std::string(key);
 }
@@ -42,11 +43,14 @@ const Locale* LocalizationManager::GetSelectedLocale(std::shared_ptr<LocaleData>
     const Locale* locale = Settings::SelectedLocale();
     data = nullptr;
     if (locale)
-        if (auto found = localeDataPerLocaleId.find(locale->code); found != localeDataPerLocaleId.end()) data = found->second;
+        if (auto found = localeDataPerLocaleId.find(locale->code); found != localeDataPerLocaleId.end())
+            data = found->second;
     return locale;
 }
 
-const std::vector<std::shared_ptr<Locale>>& LocalizationManager::GetAllLocales() const { return Settings::AvailableLocales(); }
+const std::vector<std::shared_ptr<Locale>>& LocalizationManager::GetAllLocales() const {
+    return Settings::AvailableLocales();
+}
 
 int LocalizationManager::GetAllLocalesCount() const { return static_cast<int>(Settings::AvailableLocales().size()); }
 
@@ -85,8 +89,9 @@ Engine::Routine LocalizationManager::FillLocaleData() {
     for (std::size_t i = 0; i < locales.size(); ++i) {
         const Locale* locale = locales[i].get();
         if (!locale) continue;
-        auto match = std::find_if(localeData.begin(), localeData.end(),
-                                  [locale](const std::shared_ptr<LocaleData>& data) { return data && data->localeCode == locale->code; });
+        auto match = std::find_if(
+            localeData.begin(), localeData.end(),
+            [locale](const std::shared_ptr<LocaleData>& data) { return data && data->localeCode == locale->code; });
         if (match != localeData.end()) localeDataPerLocaleId.emplace(locale->code, *match);
     }
     if (!Tollmere::GameText::IsReady()) {

@@ -39,7 +39,8 @@ public:
     std::vector<std::shared_ptr<LocaleData>> localeData;
 
     // The package's own event: a handler added here is added there.
-    static inline Engine::Event<const Locale*>& LanguageChanged = Engine::Localization::LocalizationSettings::SelectedLocaleChanged;
+    static inline Engine::Event<const Locale*>& LanguageChanged =
+        Engine::Localization::LocalizationSettings::SelectedLocaleChanged;
 
     static std::string GetLocalizedString(std::string_view key);
     static std::string GetLocalizedStringParams(std::string_view key, std::span<const Engine::FormatArg> paramVal);

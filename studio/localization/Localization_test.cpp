@@ -36,10 +36,13 @@ std::shared_ptr<LocaleData> MakeData(std::string code, std::string nameKey) {
 class LocalizationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LocalizationSettings::Initialize({"en", "de", "ar"},
-                                         {StringTable{"Strings", "en", {{"HELLO", "Hello"}, {"PAIR", "{0} and {1}"}, {"NAME_EN", "English"}, {"NAME_AR", "Arabic"}}},
-                                          StringTable{"Strings", "de", {{"HELLO", "Hallo"}, {"PAIR", "{0} und {1}"}}},
-                                          StringTable{"Strings", "ar", {{"HELLO", "مرحبا"}, {"NAME_AR", "Arabic"}}}});
+        LocalizationSettings::Initialize(
+            {"en", "de", "ar"},
+            {StringTable{"Strings",
+                         "en",
+                         {{"HELLO", "Hello"}, {"PAIR", "{0} and {1}"}, {"NAME_EN", "English"}, {"NAME_AR", "Arabic"}}},
+             StringTable{"Strings", "de", {{"HELLO", "Hallo"}, {"PAIR", "{0} und {1}"}}},
+             StringTable{"Strings", "ar", {{"HELLO", "مرحبا"}, {"NAME_AR", "Arabic"}}}});
         LocalizationSettings::SetSelectedLocale(LocalizationSettings::FindLocale("en"));
     }
     void TearDown() override { LocalizationSettings::Reset(); }
@@ -52,7 +55,9 @@ protected:
         return manager;
     }
 
-    static void Select(std::string_view code) { LocalizationSettings::SetSelectedLocale(LocalizationSettings::FindLocale(code)); }
+    static void Select(std::string_view code) {
+        LocalizationSettings::SetSelectedLocale(LocalizationSettings::FindLocale(code));
+    }
     static std::string Selected() { return LocalizationSettings::SelectedLocale()->code; }
 
     Engine::Testing::TestHost host;
@@ -79,7 +84,8 @@ TEST_F(LocalizationTest, NextAndPreviousWrapAroundTheLocaleOrder) {
 
 TEST_F(LocalizationTest, TheChosenLocaleIsTheNextStartsAndTheDeviceLanguageOnlyServesWhenNoneWasChosen) {
     const std::vector<std::string> codes{"en", "de", "ar"};
-    const std::vector<StringTable> tables{StringTable{"Strings", "en", {}}, StringTable{"Strings", "de", {}}, StringTable{"Strings", "ar", {}}};
+    const std::vector<StringTable> tables{StringTable{"Strings", "en", {}}, StringTable{"Strings", "de", {}},
+                                          StringTable{"Strings", "ar", {}}};
     Select("ar");
     ASSERT_TRUE(Engine::Storage::Preferences::Save().Ok());
     Engine::Storage::Preferences::Reload();  // as the next run reads them
@@ -162,8 +168,12 @@ TEST_F(LocalizationTest, LanguageRowsRenderByTheirFlagsAndTheSelectedOneOnEveryC
     MakeManager({english, arabic});
     host.Step(2);
 
-    struct Case { bool onEnable, onStart; std::string afterEnable, afterStart; };
-    for (const Case& c : {Case{true, false, "English", "English"}, Case{false, true, "", "English"}, Case{false, false, "", ""}}) {
+    struct Case {
+        bool onEnable, onStart;
+        std::string afterEnable, afterStart;
+    };
+    for (const Case& c :
+         {Case{true, false, "English", "English"}, Case{false, true, "", "English"}, Case{false, false, "", ""}}) {
         auto& object = host.CreateObject("Row");
         auto& label = object.AddComponent<Engine::UI::Text>();
         auto& icon = object.AddComponent<Engine::UI::Image>();
@@ -210,7 +220,8 @@ TEST(LocalizationContent, EveryKeyTheCodeNamesIsInEveryShippedTable) {
             std::stringstream text;
             text << in.rdbuf();
             const std::string content = text.str();
-            for (std::sregex_iterator it(content.begin(), content.end(), keyPattern), end; it != end; ++it) keys.insert((*it)[1]);
+            for (std::sregex_iterator it(content.begin(), content.end(), keyPattern), end; it != end; ++it)
+                keys.insert((*it)[1]);
         }
     }
     for (int day = 1; day <= 7; ++day) keys.insert("DAY_" + std::to_string(day));

@@ -19,15 +19,18 @@ void RegisterSceneTypes() {
             .Custom("displayName",
                     [](LocaleData& data, const SceneValue& v, FieldReader& r) {
                         std::string key;
-                        if (Engine::SceneFields::ReadValue(v, key, r)) data.displayName = Engine::Localization::LocalizedString("Strings", key);
+                        if (Engine::SceneFields::ReadValue(v, key, r))
+                            data.displayName = Engine::Localization::LocalizedString("Strings", key);
                     })
             .Custom("displayIcon", [](LocaleData& data, const SceneValue& v, FieldReader& r) {
                 std::string name;
-                if (Engine::SceneFields::ReadValue(v, name, r)) data.displayIcon = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
+                if (Engine::SceneFields::ReadValue(v, name, r))
+                    data.displayIcon = name.empty() ? nullptr : Engine::Render::Sprite::Load(name);
             });
     });
     ComponentRegistry::Register<LocalizationManager>("LocalizationManager", [](auto& f) {
-        f.Field("localizationTable", &LocalizationManager::localizationTable).Field("localeData", &LocalizationManager::localeData);
+        f.Field("localizationTable", &LocalizationManager::localizationTable)
+            .Field("localeData", &LocalizationManager::localeData);
     });
 }
 

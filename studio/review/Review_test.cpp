@@ -90,15 +90,22 @@ TEST_F(ReviewTest, AThrowingLaunchOrAFailedRequestReachesTheExceptionOutput) {
 }
 
 TEST(ReviewProviders, EditorAndIosWriteTheirLinesAndNeverCompleteInit) {
-    struct Case { bool ios; const char* init; const char* review; };
+    struct Case {
+        bool ios;
+        const char* init;
+        const char* review;
+    };
     for (auto [ios, initLine, reviewLine] :
-         {Case{false, "Editor review provider initialize, in editor this is ignored", "Try show review, what is ignored in editor"},
+         {Case{false, "Editor review provider initialize, in editor this is ignored",
+               "Try show review, what is ignored in editor"},
           Case{true, "Start IOS review provider initialize", "Try show review IOS"}}) {
         TestHost host;
         auto& object = host.CreateObject("Review");
         auto& manager = object.AddComponent<Runtime::ReviewManager>();
-        if (ios) manager.reviewProvider = &object.AddComponent<Providers::IosReviewProvider>();
-        else manager.reviewProvider = &object.AddComponent<Providers::EditorReviewProvider>();
+        if (ios)
+            manager.reviewProvider = &object.AddComponent<Providers::IosReviewProvider>();
+        else
+            manager.reviewProvider = &object.AddComponent<Providers::EditorReviewProvider>();
         LogCapture log;
         manager.Init();
         manager.ShowReview();

@@ -10,7 +10,15 @@ enum class ReferenceValue {
 };
 
 // One parent-size step off a side, or a position.
-enum class MoveDirection { Left = 0, Top = 1, Right = 2, Bottom = 3, CustomPosition = 4, StartPosition = 5, CurrentPosition = 6 };
+enum class MoveDirection {
+    Left = 0,
+    Top = 1,
+    Right = 2,
+    Bottom = 3,
+    CustomPosition = 4,
+    StartPosition = 5,
+    CurrentPosition = 6
+};
 
 // Its zero value is Visible: a panel never shown or hidden reports Visible.
 enum class VisibilityState { Visible = 0, NotVisible = 1, Hiding = 2, Showing = 3 };

@@ -66,7 +66,9 @@ class StartCaller : public Engine::Behaviour {
 public:
     Engine::Ref<UIMasterCanvas> canvas;
     UIView* shown = nullptr;
-    void Start() override { shown = canvas->ShowView(Engine::ResourceAssets::Load<Misc::UIPanelIdentifier>("Ids/Menu"), true); }
+    void Start() override {
+        shown = canvas->ShowView(Engine::ResourceAssets::Load<Misc::UIPanelIdentifier>("Ids/Menu"), true);
+    }
 };
 
 class TracingView : public UIView {
@@ -81,8 +83,8 @@ const std::string kStretch =
     R"("transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})";
 
 // A panel of `type` filling its parent, drawn by an image that takes taps.
-std::string Panel(const std::string& name, const std::string& type, const std::string& fields, const std::string& children = "",
-                  const std::string& more = "") {
+std::string Panel(const std::string& name, const std::string& type, const std::string& fields,
+                  const std::string& children = "", const std::string& more = "") {
     return R"({"name": ")" + name + R"(", )" + kStretch +
            R"(, "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}, {"type": "CanvasGroup"}, {"type": "Image"},
                 {"type": "TapProbe"}, {"type": ")" +
@@ -90,7 +92,8 @@ std::string Panel(const std::string& name, const std::string& type, const std::s
 }
 
 // An animated element; `show` and `hide` are transition records.
-std::string Element(const std::string& name, const std::string& show, const std::string& hide = "{}", const std::string& more = "") {
+std::string Element(const std::string& name, const std::string& show, const std::string& hide = "{}",
+                    const std::string& more = "") {
     return R"({"name": ")" + name +
            R"(", "transform": {"type": "RectTransform", "sizeDelta": [200, 100]},
               "components": [{"type": "CanvasGroup"}, {"type": "UIAnimator", "fields": {"showTransition": )" +
@@ -108,13 +111,17 @@ std::string MasterCanvas(const std::string& name, const std::string& children) {
            children + "]}";
 }
 
-std::string PopupTemplate(const std::string& name, const std::string& id, const std::string& fields = "", const std::string& children = "") {
-    return R"({"objects": [)" + Panel(name, "UIPopup", R"("_identifier": ")" + id + R"(")" + (fields.empty() ? "" : ", " + fields), children) + "]}";
+std::string PopupTemplate(const std::string& name, const std::string& id, const std::string& fields = "",
+                          const std::string& children = "") {
+    return R"({"objects": [)" +
+           Panel(name, "UIPopup", R"("_identifier": ")" + id + R"(")" + (fields.empty() ? "" : ", " + fields),
+                 children) +
+           "]}";
 }
 
 std::string PopupId(const std::string& templateName, bool release = false) {
-    return R"({"prefabGetAsset": {"getAssetMethod": "ByResources", "assetPath": "VorlGames/VorlUI/Popups/)" + templateName +
-           R"("}, "releaseAsset": )" + (release ? "true" : "false") + "}";
+    return R"({"prefabGetAsset": {"getAssetMethod": "ByResources", "assetPath": "VorlGames/VorlUI/Popups/)" +
+           templateName + R"("}, "releaseAsset": )" + (release ? "true" : "false") + "}";
 }
 
 class UIFrameworkTest : public ::testing::Test {
@@ -125,16 +132,20 @@ protected:
         Engine::Input::RegisterSceneTypes();
         RegisterSceneTypes();
         Engine::ComponentRegistry::Register<TapProbe>("TapProbe");
-        Engine::ComponentRegistry::Register<CallProbe>(
-            "CallProbe", [](auto& f) { f.Operation("Started", &CallProbe::Started).Operation("Completed", &CallProbe::Completed); });
-        Engine::ComponentRegistry::Register<StartCaller>("StartCaller", [](auto& f) { f.Field("canvas", &StartCaller::canvas); });
-        Engine::ComponentRegistry::Register<TracingView>("TracingView", [](auto& f) { f.Field("_identifier", &TracingView::_identifier); });
-        for (const char* view : {"Menu", "TopBar", "Hud"}) content_.Write(std::string("Ids/") + view + ".panelid", "{}");
+        Engine::ComponentRegistry::Register<CallProbe>("CallProbe", [](auto& f) {
+            f.Operation("Started", &CallProbe::Started).Operation("Completed", &CallProbe::Completed);
+        });
+        Engine::ComponentRegistry::Register<StartCaller>("StartCaller",
+                                                         [](auto& f) { f.Field("canvas", &StartCaller::canvas); });
+        Engine::ComponentRegistry::Register<TracingView>(
+            "TracingView", [](auto& f) { f.Field("_identifier", &TracingView::_identifier); });
+        for (const char* view : {"Menu", "TopBar", "Hud"})
+            content_.Write(std::string("Ids/") + view + ".panelid", "{}");
         content_.Write("Ids/Splash.popupid", PopupId("Splash"));
         content_.Write("VorlGames/VorlUI/Popups/Splash.json", PopupTemplate("Splash", "Ids/Splash"));
         content_.Write("Ids/Shop.popupid", PopupId("Shop", true));
         content_.Write("VorlGames/VorlUI/Popups/Shop.json",
-                      PopupTemplate("Shop", "Ids/Shop", R"("_hideBehaviour": "Destroy", "_destroyDelay": 1)"));
+                       PopupTemplate("Shop", "Ids/Shop", R"("_hideBehaviour": "Destroy", "_destroyDelay": 1)"));
         trace.clear();
         Reset();
     }
@@ -154,7 +165,8 @@ protected:
     }
     // The default scene: one canvas with a menu view.
     void LoadCanvas(const std::string& views = "") {
-        Load(MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu")") + (views.empty() ? "" : ", " + views)));
+        Load(MasterCanvas(
+            "Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu")") + (views.empty() ? "" : ", " + views)));
         host_.Step();
         canvas_ = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();
     }
@@ -222,7 +234,7 @@ TEST_F(UIFrameworkTest, GetPopupInstantiatesTheTemplateUnderTheCanvasOnceAndSpaw
 TEST_F(UIFrameworkTest, ShowingTwiceRestartsTheShowAndHidingANeverRequestedPopupSpawnsIt) {
     LoadCanvas();
     content_.Write("VorlGames/VorlUI/Popups/Splash.json",
-                  PopupTemplate("Splash", "Ids/Splash", "", Element("Window", Move(0.3f))));
+                   PopupTemplate("Splash", "Ids/Splash", "", Element("Window", Move(0.3f))));
     int shows = 0;
     UIPopup* popup = canvas_->ShowPopup(Id("Ids/Splash"));
     ASSERT_NE(popup, nullptr);
@@ -244,7 +256,8 @@ TEST_F(UIFrameworkTest, ShowingTwiceRestartsTheShowAndHidingANeverRequestedPopup
 TEST_F(UIFrameworkTest, APopupThatCannotBeMadeIsNotCachedAndTheNextRequestTriesAgain) {
     LoadCanvas();
     content_.Write("Ids/Plain.popupid", PopupId("Plain"));
-    content_.Write("VorlGames/VorlUI/Popups/Plain.json", R"({"objects": [{"name": "Plain", "components": [{"type": "Image"}]}]})");
+    content_.Write("VorlGames/VorlUI/Popups/Plain.json",
+                   R"({"objects": [{"name": "Plain", "components": [{"type": "Image"}]}]})");
     EXPECT_EQ(canvas_->ShowPopup(Id("Ids/Plain")), nullptr);  // no popup on it
     host_.Step();
     EXPECT_EQ(canvas_->transform().Find("Plain"), nullptr);
@@ -294,7 +307,8 @@ TEST_F(UIFrameworkTest, ADestroyPopupLeavesTheCacheAndGoesAfterItsDelayInScaledT
 
     // A Stay popup stays cached and inactive; a Destroy one without release keeps its template.
     content_.Write("Ids/Kept.popupid", PopupId("Kept"));
-    content_.Write("VorlGames/VorlUI/Popups/Kept.json", PopupTemplate("Kept", "Ids/Kept", R"("_hideBehaviour": "Destroy")"));
+    content_.Write("VorlGames/VorlUI/Popups/Kept.json",
+                   PopupTemplate("Kept", "Ids/Kept", R"("_hideBehaviour": "Destroy")"));
     auto keptId = Engine::ResourceAssets::Load<Misc::UIPopupIdentifier>("Ids/Kept");
     canvas_->ShowPopup(keptId, true);
     canvas_->HidePopup(keptId, true);
@@ -307,7 +321,8 @@ TEST_F(UIFrameworkTest, ADestroyPopupLeavesTheCacheAndGoesAfterItsDelayInScaledT
 }
 
 TEST_F(UIFrameworkTest, APopupMovedOnTopTakesTheTapItSharesWithTheViewBelow) {
-    content_.Write("VorlGames/VorlUI/Popups/Shop.json", PopupTemplate("Shop", "Ids/Shop", R"("_moveToTopOnShow": false)"));
+    content_.Write("VorlGames/VorlUI/Popups/Shop.json",
+                   PopupTemplate("Shop", "Ids/Shop", R"("_moveToTopOnShow": false)"));
     LoadCanvas();
     UIPopup* splash = canvas_->ShowPopup(Id("Ids/Splash"), true);
     UIPopup* shop = canvas_->ShowPopup(Id("Ids/Shop"), true);
@@ -325,12 +340,14 @@ TEST_F(UIFrameworkTest, APopupMovedOnTopTakesTheTapItSharesWithTheViewBelow) {
 // ---- views at scene start ----
 
 TEST_F(UIFrameworkTest, ViewsActOnTheirStartBehaviourAndOnlyPopupsResetAtCreation) {
-    Load(MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu", "_startBehaviour": "PlayShow")",
-                                      Element("Window", Move(0.3f))) +
-                                    ", " + Panel("TopBar", "UIView", R"("_identifier": "Ids/TopBar", "_startBehaviour": "InstantHide")") +
-                                    ", " +
-                                    Panel("Hud", "UIView", R"("_identifier": "Ids/Hud", "_customStartPosition": [5, 5, 0])", "",
-                                          R"(, "transform": {"type": "RectTransform", "anchoredPosition": [50, 50]})")));
+    Load(MasterCanvas(
+        "Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu", "_startBehaviour": "PlayShow")",
+                        Element("Window", Move(0.3f))) +
+                      ", " +
+                      Panel("TopBar", "UIView", R"("_identifier": "Ids/TopBar", "_startBehaviour": "InstantHide")") +
+                      ", " +
+                      Panel("Hud", "UIView", R"("_identifier": "Ids/Hud", "_customStartPosition": [5, 5, 0])", "",
+                            R"(, "transform": {"type": "RectTransform", "anchoredPosition": [50, 50]})")));
     auto* hud = PanelAt("Hud");
     EXPECT_EQ(hud->rectTransform()->anchoredPosition(), Engine::Vector2(50, 50));  // awake, not reset
     host_.Step();
@@ -351,7 +368,8 @@ TEST_F(UIFrameworkTest, ViewsActOnTheirStartBehaviourAndOnlyPopupsResetAtCreatio
 
 TEST_F(UIFrameworkTest, TheCanvasStartsBeforePanelsAndOrdinaryComponents) {
     Load(R"({"name": "Caller", "components": [{"type": "StartCaller", "fields": {"canvas": "/Canvas"}}]}, )" +
-         MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu", "_startBehaviour": "InstantHide")")));
+         MasterCanvas("Canvas",
+                      Panel("Menu", "UIView", R"("_identifier": "Ids/Menu", "_startBehaviour": "InstantHide")")));
     host_.Step();
     auto* caller = SceneObject::Find("Caller")->GetComponent<StartCaller>();
     ASSERT_NE(caller->shown, nullptr);
@@ -362,10 +380,10 @@ TEST_F(UIFrameworkTest, TheCanvasStartsBeforePanelsAndOrdinaryComponents) {
 
 TEST_F(UIFrameworkTest, APopupResetsAtCreation) {
     content_.Write("VorlGames/VorlUI/Popups/Splash.json",
-                  R"({"objects": [)" +
-                      Panel("Splash", "UIPopup", R"("_identifier": "Ids/Splash", "_customStartPosition": [7, 8, 0])", "",
-                            R"(, "transform": {"type": "RectTransform", "anchoredPosition": [50, 50]})") +
-                      "]}");
+                   R"({"objects": [)" +
+                       Panel("Splash", "UIPopup", R"("_identifier": "Ids/Splash", "_customStartPosition": [7, 8, 0])",
+                             "", R"(, "transform": {"type": "RectTransform", "anchoredPosition": [50, 50]})") +
+                       "]}");
     LoadCanvas();
     EXPECT_EQ(canvas_->GetPopup(Id("Ids/Splash"))->rectTransform()->anchoredPosition(), Engine::Vector2(7, 8));
 }
@@ -380,13 +398,15 @@ TEST_F(UIFrameworkTest, InstantAndAnimatedShowsAndTheirOrderOfEvents) {
     hud->OnShowStart.Add([] { trace.push_back("OnShowStart"); });
     hud->OnShowEnd.Add([] { trace.push_back("OnShowEnd"); });
     hud->OnHideStart.Add([] { trace.push_back("OnHideStart"); });
-    hud->OnHideEnd.Add([hud] { trace.push_back(std::string("OnHideEnd canvas ") + (hud->canvas()->enabled() ? "on" : "off")); });
+    hud->OnHideEnd.Add(
+        [hud] { trace.push_back(std::string("OnHideEnd canvas ") + (hud->canvas()->enabled() ? "on" : "off")); });
 
     hud->Show(true);
     EXPECT_EQ(hud->Visibility, VisibilityState::Visible);
     EXPECT_TRUE(UIPanel::IsVisible(hud));
     EXPECT_EQ(hud->rectTransform()->anchoredPosition(), Engine::Vector2(3, 4));
-    EXPECT_EQ(trace, (std::vector<std::string>{"OnShowEnumeratorStart", "OnShowStart", "OnShowEnumeratorEnd", "OnShowEnd"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"OnShowEnumeratorStart", "OnShowStart", "OnShowEnumeratorEnd", "OnShowEnd"}));
 
     trace.clear();
     hud->Hide();
@@ -397,7 +417,8 @@ TEST_F(UIFrameworkTest, InstantAndAnimatedShowsAndTheirOrderOfEvents) {
     Tap(960, 540);  // the hide's one frame passes meanwhile
     EXPECT_EQ(hud->GetComponent<TapProbe>()->clicks, 0);
     EXPECT_EQ(PanelAt("Menu")->GetComponent<TapProbe>()->clicks, 1);  // the view below takes it
-    EXPECT_EQ(trace, (std::vector<std::string>{"OnHideEnumeratorStart", "OnHideStart", "OnHideEnumeratorEnd", "OnHideEnd canvas on"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"OnHideEnumeratorStart", "OnHideStart", "OnHideEnumeratorEnd",
+                                               "OnHideEnd canvas on"}));
     EXPECT_FALSE(hud->canvas()->enabled());
     EXPECT_FALSE(hud->graphicRaycaster()->enabled());
     EXPECT_FALSE(hud->sceneObject().activeSelf());
@@ -453,10 +474,11 @@ TEST_F(UIFrameworkTest, HidingANeverShownPanelAndIdentifiersSharedAcrossCanvases
 }
 
 TEST_F(UIFrameworkTest, AShowWaitsInRealTimeForItsLongestElement) {
-    LoadCanvas(Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")",
-                     Element("A", Move(0.3f)) + ", " + Element("B", Move(0.3f, 0.15f)) + ", " +
-                         Element("Ignored", R"({"ignoredByPanel": true, "moveAnimation": {"Enabled": true, "duration": 5}})") + ", " +
-                         Element("Off", Move(5.0f), "{}", R"(, "active": false)")));
+    LoadCanvas(
+        Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")",
+              Element("A", Move(0.3f)) + ", " + Element("B", Move(0.3f, 0.15f)) + ", " +
+                  Element("Ignored", R"({"ignoredByPanel": true, "moveAnimation": {"Enabled": true, "duration": 5}})") +
+                  ", " + Element("Off", Move(5.0f), "{}", R"(, "active": false)")));
     auto* hud = PanelAt("Hud");
     Engine::Time::SetTimeScale(0.0f);
     hud->Show();
@@ -473,7 +495,8 @@ TEST_F(UIFrameworkTest, AShowWaitsInRealTimeForItsLongestElement) {
     EXPECT_EQ(PanelAt<UIAnimator>("Hud/Off")->rectTransform()->anchoredPosition().x, 0.0f);
     hud->Show();
     EXPECT_LT(PanelAt<UIAnimator>("Hud/A")->rectTransform()->anchoredPosition().x, 0.0f);
-    EXPECT_EQ(PanelAt<UIAnimator>("Hud/Off")->rectTransform()->anchoredPosition().x, 0.0f);  // inactive at the first show
+    EXPECT_EQ(PanelAt<UIAnimator>("Hud/Off")->rectTransform()->anchoredPosition().x,
+              0.0f);  // inactive at the first show
 }
 
 // ---- animations ----
@@ -491,8 +514,11 @@ protected:
 
 TEST_F(UIAnimationTest, ATransitionWithNothingEnabledDoesNothing) {
     Load(R"({"name": "Probe", "components": [{"type": "CallProbe"}]}, )" +
-         MasterCanvas("Canvas", Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")",
-                                      Element("Window", R"({"onStart": [{"target": "/Probe", "component": "CallProbe", "operation": "Started"}],
+         MasterCanvas(
+             "Canvas",
+             Panel("Hud", "UIView", R"("_identifier": "Ids/Hud")",
+                   Element("Window",
+                           R"({"onStart": [{"target": "/Probe", "component": "CallProbe", "operation": "Started"}],
                                         "onComplete": [{"target": "/Probe", "component": "CallProbe", "operation": "Completed"}]})"))));
     host_.Step();
     auto* probe = SceneObject::Find("Probe")->GetComponent<CallProbe>();
@@ -557,8 +583,10 @@ TEST_F(UIAnimationTest, FadesAreClampedAndADefaultRotationTurnsToTheStart) {
 TEST(UIUtility, OppositesAndErrors) {
     using Enums::MoveDirection;
     const std::pair<MoveDirection, MoveDirection> cases[] = {
-        {MoveDirection::Left, MoveDirection::Right},           {MoveDirection::Top, MoveDirection::Bottom},
-        {MoveDirection::Right, MoveDirection::Left},           {MoveDirection::Bottom, MoveDirection::Top},
+        {MoveDirection::Left, MoveDirection::Right},
+        {MoveDirection::Top, MoveDirection::Bottom},
+        {MoveDirection::Right, MoveDirection::Left},
+        {MoveDirection::Bottom, MoveDirection::Top},
         {MoveDirection::CustomPosition, MoveDirection::CustomPosition},
         {MoveDirection::StartPosition, MoveDirection::StartPosition},
         {MoveDirection::CurrentPosition, MoveDirection::CurrentPosition}};
@@ -607,22 +635,39 @@ protected:
 
 TEST_F(ShippedUIContentTest, EveryNamedPanelHasItsIdentifierAndTheSplashTemplateShowsAndGoes) {
     const std::string folder = "VorlGames/VorlUI/Identifiers/Panels/";
-    for (const char* view : {"PlayerMovementInputs", "PlayerVehicleInputs", "PlayerActions", "TopBar", "Menu", "Tutorial",
-                             "QuickInfoView", "WaitingView"}) {
+    for (const char* view : {"PlayerMovementInputs", "PlayerVehicleInputs", "PlayerActions", "TopBar", "Menu",
+                             "Tutorial", "QuickInfoView", "WaitingView"}) {
         auto id = Engine::ResourceAssets::Load<Misc::UIPanelIdentifier>(folder + view);
         ASSERT_NE(id, nullptr) << view;
         EXPECT_EQ(std::dynamic_pointer_cast<Misc::UIPopupIdentifier>(id), nullptr) << view;
     }
-    for (const char* popup : {"NightBackground", "SplashScreen", "ControlsTutorialPopup", "PackagesStoragePopup", "FuelingPopup",
-                              "SettingsPopup", "DialogPopup", "DeliveryTruckShipment", "DeliveryTruckUnloadAutomatically",
-                              "Upgrade", "ResetCar", "BuyFuelEmergency", "EndDay", "PackagesProlongPriority",
-                              "DeliveryContractUpgradeBuy", "ContextMenu", "BuyCarRepairEmergency", "BuyCarRepair",
-                              "BuyAutoGpsConfirm", "BuyDeliveryTruckSummon", "RateUsPopup"}) {
+    for (const char* popup : {"NightBackground",
+                              "SplashScreen",
+                              "ControlsTutorialPopup",
+                              "PackagesStoragePopup",
+                              "FuelingPopup",
+                              "SettingsPopup",
+                              "DialogPopup",
+                              "DeliveryTruckShipment",
+                              "DeliveryTruckUnloadAutomatically",
+                              "Upgrade",
+                              "ResetCar",
+                              "BuyFuelEmergency",
+                              "EndDay",
+                              "PackagesProlongPriority",
+                              "DeliveryContractUpgradeBuy",
+                              "ContextMenu",
+                              "BuyCarRepairEmergency",
+                              "BuyCarRepair",
+                              "BuyAutoGpsConfirm",
+                              "BuyDeliveryTruckSummon",
+                              "RateUsPopup"}) {
         auto id = Engine::ResourceAssets::Load<Misc::UIPopupIdentifier>(folder + popup);
         ASSERT_NE(id, nullptr) << popup;
         EXPECT_EQ(id->PrefabGetAsset().assetPath, std::string("VorlGames/VorlUI/Popups/") + popup);
     }
-    EXPECT_EQ(Misc::Settings::Instance()->PanelsIdentifiersFolderPath, "Assets/Resources/VorlGames/VorlUI/Identifiers/Panels");
+    EXPECT_EQ(Misc::Settings::Instance()->PanelsIdentifiersFolderPath,
+              "Assets/Resources/VorlGames/VorlUI/Identifiers/Panels");
 
     // Setup points an identifier at a template by the template's name.
     Misc::UIPopupIdentifier fresh;
@@ -659,7 +704,8 @@ using Engine::UI::SelectionState;
 
 std::string Fade(float from, float to, float duration) {
     return R"({"fadeAnimation": {"Enabled": true, "from": "CustomValue", "customFromValue": )" + std::to_string(from) +
-           R"(, "to": "CustomValue", "customToValue": )" + std::to_string(to) + R"(, "duration": )" + std::to_string(duration) + "}}";
+           R"(, "to": "CustomValue", "customToValue": )" + std::to_string(to) + R"(, "duration": )" +
+           std::to_string(duration) + "}}";
 }
 
 // A canvas with one control of `type` in its middle, an event system and an audio manager whose
@@ -671,8 +717,10 @@ protected:
         if (!animator.empty()) components += R"(, {"type": "UISelectableAnimator", "fields": )" + animator + "}";
         components += R"(, {"type": ")" + type + R"(", "fields": {)" + fields + "}}";
         Load(R"({"name": "Events", "components": [{"type": "EventSystem"}, {"type": "InputModule"}]}, )" +
-             MasterCanvas("Canvas", R"({"name": "Control", "transform": {"type": "RectTransform", "sizeDelta": [200, 100]},
-                                        "components": [)" + components + "]}"));
+             MasterCanvas("Canvas",
+                          R"({"name": "Control", "transform": {"type": "RectTransform", "sizeDelta": [200, 100]},
+                                        "components": [)" +
+                              components + "]}"));
         {
             Engine::ObjectBuildScope scope;
             auto& audio = host_.CreateObject("Audio");
@@ -687,7 +735,8 @@ protected:
         host_.Step();
         control_ = SceneObject::Find("Canvas")->transform().Find("Control")->GetComponent<UISelectable>();
         pressSound_ = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::Sound>();
-        pressSound_->audioClipGetAsset.directAsset = std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::AudioClip>("ButtonPress", 10.0f);
+        pressSound_->audioClipGetAsset.directAsset =
+            std::make_shared<VorlGames::VorlAudio::Runtime::Scripts::AudioClip>("ButtonPress", 10.0f);
         control_->GetComponent<UIButtonPlaySound>()->onPressSound = pressSound_;
     }
     void Click(PointerButton button = PointerButton::Primary) {
@@ -702,7 +751,9 @@ protected:
         InputInjection::Key("enter", false);
     }
     std::size_t Presses() const { return sfxSource_ ? sfxSource_->oneShots().size() : 0; }
-    Engine::Input::EventSystem* Events() { return SceneObject::Find("Events")->GetComponent<Engine::Input::EventSystem>(); }
+    Engine::Input::EventSystem* Events() {
+        return SceneObject::Find("Events")->GetComponent<Engine::Input::EventSystem>();
+    }
 
     VorlGames::VorlAudio::Runtime::Scripts::AudioCategory music_{"Music"}, sfx_{"Sfx"};
     Engine::Ref<Engine::Audio::AudioSource> sfxSource_;
@@ -767,7 +818,9 @@ TEST_F(SelectableTest, TogglesRaiseTheirOnOffEventsAlwaysAndValueChangedOnlyWhen
     toggle->onToggleOn.AddListener([&] { order_.push_back("on"); });
     toggle->onToggleOff.AddListener([&] { order_.push_back("off"); });
     toggle->onInstantToggleOn.AddListener([&] { order_.push_back("instant on"); });
-    toggle->onValueChanged.Add([&](bool v) { order_.push_back(std::string("changed:") + (v ? "true" : "false") + ":" + std::to_string(Presses())); });
+    toggle->onValueChanged.Add([&](bool v) {
+        order_.push_back(std::string("changed:") + (v ? "true" : "false") + ":" + std::to_string(Presses()));
+    });
 
     toggle->SetIsOnWithoutNotify(true);
     EXPECT_EQ(order_, std::vector<std::string>{"on"});
@@ -785,7 +838,9 @@ TEST_F(SelectableTest, TogglesRaiseTheirOnOffEventsAlwaysAndValueChangedOnlyWhen
 }
 
 TEST_F(SelectableTest, StatesRaiseTheirEventThenPlayTheirTransitionAndEmptyTransitionsStopNothing) {
-    LoadControl("UIButton", "", R"({"highlightedTransition": )" + Fade(0, 1, 1) + R"(, "pressedTransition": )" + Fade(0.2f, 0.2f, 0) + "}");
+    LoadControl(
+        "UIButton", "",
+        R"({"highlightedTransition": )" + Fade(0, 1, 1) + R"(, "pressedTransition": )" + Fade(0.2f, 0.2f, 0) + "}");
     auto* animator = control_->GetComponent<UISelectableAnimator>();
     ASSERT_EQ(control_->selectableAnimator.get(), animator);
     auto* group = control_->GetComponent<Engine::UI::CanvasGroup>();
@@ -842,11 +897,14 @@ TEST_F(SelectableTest, AnAnimatorsTweensStopWhenItIsDestroyed) {
 
 TEST(UISelectionStates, MapByValueAndAboveDisabledIsOutOfRange) {
     const std::pair<SelectionState, UISelectionState> cases[] = {
-        {SelectionState::Normal, UISelectionState::Normal},     {SelectionState::Highlighted, UISelectionState::Highlighted},
-        {SelectionState::Pressed, UISelectionState::Pressed},   {SelectionState::Selected, UISelectionState::Selected},
+        {SelectionState::Normal, UISelectionState::Normal},
+        {SelectionState::Highlighted, UISelectionState::Highlighted},
+        {SelectionState::Pressed, UISelectionState::Pressed},
+        {SelectionState::Selected, UISelectionState::Selected},
         {SelectionState::Disabled, UISelectionState::Disabled}};
     for (auto [engine, ui] : cases) EXPECT_EQ(UISelectable::GetUISelectionState(engine), ui);
-    EXPECT_THROW(UISelectable::GetUISelectionState(static_cast<SelectionState>(5)), Engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(UISelectable::GetUISelectionState(static_cast<SelectionState>(5)),
+                 Engine::ArgumentOutOfRangeException);
 }
 
 // ---- back key ----
@@ -859,7 +917,8 @@ protected:
         const std::string back = R"("_useBackInputFeature": true)";
         Load(R"({"name": "Back", "components": [{"type": "UIBackInput", "fields": {"cooldown": 0.1}}]}, )" +
              MasterCanvas("Canvas", Panel("Menu", "UIView", R"("_identifier": "Ids/Menu", )" + back) + ", " +
-                                        Panel("TopBar", "UIView", R"("_identifier": "Ids/TopBar", )" + back, Element("Bar", Move(0.3f))) +
+                                        Panel("TopBar", "UIView", R"("_identifier": "Ids/TopBar", )" + back,
+                                              Element("Bar", Move(0.3f))) +
                                         ", " + Panel("Hud", "UIView", R"("_identifier": "Ids/Hud", )" + back)));
         host_.StepSeconds(1.0f);
         canvas_ = SceneObject::Find("Canvas")->GetComponent<UIMasterCanvas>();

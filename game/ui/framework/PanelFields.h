@@ -27,7 +27,9 @@ void ViewFields(F& f) {
 template <class P, class F>
 void PopupFields(F& f) {
     PanelFields<P>(f);
-    f.Field("_hideBehaviour", &P::_hideBehaviour).Field("_destroyDelay", &P::_destroyDelay).Field("_moveToTopOnShow", &P::_moveToTopOnShow);
+    f.Field("_hideBehaviour", &P::_hideBehaviour)
+        .Field("_destroyDelay", &P::_destroyDelay)
+        .Field("_moveToTopOnShow", &P::_moveToTopOnShow);
 }
 
 }  // namespace VorlGames::VorlUI::Runtime::Scripts

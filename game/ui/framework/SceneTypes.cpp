@@ -81,35 +81,45 @@ void RegisterEnums() {
     ComponentRegistry::RegisterEnum<ReferenceValue>("ReferenceValue", {{"StartValue", ReferenceValue::StartValue},
                                                                        {"CustomValue", ReferenceValue::CustomValue},
                                                                        {"CurrentValue", ReferenceValue::CurrentValue}});
-    ComponentRegistry::RegisterEnum<MoveDirection>(
-        "MoveDirection", {{"Left", MoveDirection::Left}, {"Top", MoveDirection::Top}, {"Right", MoveDirection::Right},
-                          {"Bottom", MoveDirection::Bottom}, {"CustomPosition", MoveDirection::CustomPosition},
-                          {"StartPosition", MoveDirection::StartPosition}, {"CurrentPosition", MoveDirection::CurrentPosition}});
-    ComponentRegistry::RegisterEnum<UIViewStartBehavior>("UIViewStartBehavior", {{"DoNothing", UIViewStartBehavior::DoNothing},
-                                                                                 {"InstantHide", UIViewStartBehavior::InstantHide},
-                                                                                 {"PlayShow", UIViewStartBehavior::PlayShow}});
+    ComponentRegistry::RegisterEnum<MoveDirection>("MoveDirection",
+                                                   {{"Left", MoveDirection::Left},
+                                                    {"Top", MoveDirection::Top},
+                                                    {"Right", MoveDirection::Right},
+                                                    {"Bottom", MoveDirection::Bottom},
+                                                    {"CustomPosition", MoveDirection::CustomPosition},
+                                                    {"StartPosition", MoveDirection::StartPosition},
+                                                    {"CurrentPosition", MoveDirection::CurrentPosition}});
+    ComponentRegistry::RegisterEnum<UIViewStartBehavior>("UIViewStartBehavior",
+                                                         {{"DoNothing", UIViewStartBehavior::DoNothing},
+                                                          {"InstantHide", UIViewStartBehavior::InstantHide},
+                                                          {"PlayShow", UIViewStartBehavior::PlayShow}});
     ComponentRegistry::RegisterEnum<UIPopupHideBehaviour>(
         "UIPopupHideBehaviour", {{"Stay", UIPopupHideBehaviour::Stay}, {"Destroy", UIPopupHideBehaviour::Destroy}});
-    ComponentRegistry::RegisterEnum<Common::GetAssetMethod>("GetAssetMethod",
-                                                            {{"DirectReference", Common::GetAssetMethod::DirectReference},
-                                                             {"ByResources", Common::GetAssetMethod::ByResources},
-                                                             {"ByAddressable", Common::GetAssetMethod::ByAddressable}});
+    ComponentRegistry::RegisterEnum<Common::GetAssetMethod>(
+        "GetAssetMethod", {{"DirectReference", Common::GetAssetMethod::DirectReference},
+                           {"ByResources", Common::GetAssetMethod::ByResources},
+                           {"ByAddressable", Common::GetAssetMethod::ByAddressable}});
     using Engine::Tweening::Ease;
-    ComponentRegistry::RegisterEnum<Ease>(
-        "Ease", {{"Unset", Ease::Unset},         {"Linear", Ease::Linear},         {"InSine", Ease::InSine},
-                 {"OutSine", Ease::OutSine},     {"InOutSine", Ease::InOutSine},   {"InQuad", Ease::InQuad},
-                 {"OutQuad", Ease::OutQuad},     {"InOutQuad", Ease::InOutQuad},   {"InCubic", Ease::InCubic},
-                 {"OutCubic", Ease::OutCubic},   {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},
-                 {"OutQuart", Ease::OutQuart},   {"InOutQuart", Ease::InOutQuart}, {"InQuint", Ease::InQuint},
-                 {"OutQuint", Ease::OutQuint},   {"InOutQuint", Ease::InOutQuint}, {"InExpo", Ease::InExpo},
-                 {"OutExpo", Ease::OutExpo},     {"InOutExpo", Ease::InOutExpo},   {"InCirc", Ease::InCirc},
-                 {"OutCirc", Ease::OutCirc},     {"InOutCirc", Ease::InOutCirc},   {"InElastic", Ease::InElastic},
-                 {"OutElastic", Ease::OutElastic}, {"InOutElastic", Ease::InOutElastic}, {"InBack", Ease::InBack},
-                 {"OutBack", Ease::OutBack},     {"InOutBack", Ease::InOutBack},   {"InBounce", Ease::InBounce},
-                 {"OutBounce", Ease::OutBounce}, {"InOutBounce", Ease::InOutBounce}});
+    ComponentRegistry::RegisterEnum<Ease>("Ease",
+                                          {{"Unset", Ease::Unset},           {"Linear", Ease::Linear},
+                                           {"InSine", Ease::InSine},         {"OutSine", Ease::OutSine},
+                                           {"InOutSine", Ease::InOutSine},   {"InQuad", Ease::InQuad},
+                                           {"OutQuad", Ease::OutQuad},       {"InOutQuad", Ease::InOutQuad},
+                                           {"InCubic", Ease::InCubic},       {"OutCubic", Ease::OutCubic},
+                                           {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},
+                                           {"OutQuart", Ease::OutQuart},     {"InOutQuart", Ease::InOutQuart},
+                                           {"InQuint", Ease::InQuint},       {"OutQuint", Ease::OutQuint},
+                                           {"InOutQuint", Ease::InOutQuint}, {"InExpo", Ease::InExpo},
+                                           {"OutExpo", Ease::OutExpo},       {"InOutExpo", Ease::InOutExpo},
+                                           {"InCirc", Ease::InCirc},         {"OutCirc", Ease::OutCirc},
+                                           {"InOutCirc", Ease::InOutCirc},   {"InElastic", Ease::InElastic},
+                                           {"OutElastic", Ease::OutElastic}, {"InOutElastic", Ease::InOutElastic},
+                                           {"InBack", Ease::InBack},         {"OutBack", Ease::OutBack},
+                                           {"InOutBack", Ease::InOutBack},   {"InBounce", Ease::InBounce},
+                                           {"OutBounce", Ease::OutBounce},   {"InOutBounce", Ease::InOutBounce}});
     using Engine::Tweening::RotateMode;
-    ComponentRegistry::RegisterEnum<RotateMode>("RotateMode",
-                                                {{"Fast", RotateMode::Fast}, {"FastBeyond360", RotateMode::FastBeyond360}});
+    ComponentRegistry::RegisterEnum<RotateMode>(
+        "RotateMode", {{"Fast", RotateMode::Fast}, {"FastBeyond360", RotateMode::FastBeyond360}});
 }
 
 void RegisterRecords() {
@@ -121,23 +131,28 @@ void RegisterRecords() {
         f.Field("prefabGetAsset", &Misc::UIPopupIdentifier::prefabGetAsset)
             .Field("releaseAsset", &Misc::UIPopupIdentifier::releaseAsset);
     });
-    ComponentRegistry::RegisterStruct<UIMoveShowAnimation>("UIMoveShowAnimation", [](auto& f) { MoveFields<UIMoveShowAnimation>(f); });
-    ComponentRegistry::RegisterStruct<UIMoveHideAnimation>("UIMoveHideAnimation", [](auto& f) { MoveFields<UIMoveHideAnimation>(f); });
+    ComponentRegistry::RegisterStruct<UIMoveShowAnimation>("UIMoveShowAnimation",
+                                                           [](auto& f) { MoveFields<UIMoveShowAnimation>(f); });
+    ComponentRegistry::RegisterStruct<UIMoveHideAnimation>("UIMoveHideAnimation",
+                                                           [](auto& f) { MoveFields<UIMoveHideAnimation>(f); });
     ComponentRegistry::RegisterStruct<UIRotateAnimation>("UIRotateAnimation", [](auto& f) {
         ValueFields<UIRotateAnimation>(f);
         f.Field("mode", &UIRotateAnimation::mode);
     });
-    ComponentRegistry::RegisterStruct<UIScaleAnimation>("UIScaleAnimation", [](auto& f) { ValueFields<UIScaleAnimation>(f); });
-    ComponentRegistry::RegisterStruct<UIFadeAnimation>("UIFadeAnimation", [](auto& f) { ValueFields<UIFadeAnimation>(f); });
+    ComponentRegistry::RegisterStruct<UIScaleAnimation>("UIScaleAnimation",
+                                                        [](auto& f) { ValueFields<UIScaleAnimation>(f); });
+    ComponentRegistry::RegisterStruct<UIFadeAnimation>("UIFadeAnimation",
+                                                       [](auto& f) { ValueFields<UIFadeAnimation>(f); });
     ComponentRegistry::RegisterStruct<UITransition>("UITransition", [](auto& f) {
         f.Field("ignoredByPanel", &UITransition::ignoredByPanel)
-            .Custom("moveAnimation", [](UITransition& t, const SceneValue& value, FieldReader& reader) {
-                // The kind of the transition decides which move it holds.
-                if (auto* show = dynamic_cast<UIMoveShowAnimation*>(t.moveAnimation.get()))
-                    Engine::SceneFields::ReadValue(value, *show, reader);
-                else if (auto* hide = dynamic_cast<UIMoveHideAnimation*>(t.moveAnimation.get()))
-                    Engine::SceneFields::ReadValue(value, *hide, reader);
-            })
+            .Custom("moveAnimation",
+                    [](UITransition& t, const SceneValue& value, FieldReader& reader) {
+                        // The kind of the transition decides which move it holds.
+                        if (auto* show = dynamic_cast<UIMoveShowAnimation*>(t.moveAnimation.get()))
+                            Engine::SceneFields::ReadValue(value, *show, reader);
+                        else if (auto* hide = dynamic_cast<UIMoveHideAnimation*>(t.moveAnimation.get()))
+                            Engine::SceneFields::ReadValue(value, *hide, reader);
+                    })
             .Custom("rotateAnimation", InPlace(&UITransition::rotateAnimation))
             .Custom("scaleAnimation", InPlace(&UITransition::scaleAnimation))
             .Custom("fadeAnimation", InPlace(&UITransition::fadeAnimation))
@@ -151,9 +166,11 @@ void RegisterComponents() {
     ComponentRegistry::Register<UIView>("UIView", [](auto& f) { ViewFields<UIView>(f); });
     ComponentRegistry::Register<UIPopup>("UIPopup", [](auto& f) { PopupFields<UIPopup>(f); });
     ComponentRegistry::Register<UIAnimator>("UIAnimator", [](auto& f) {
-        f.Custom("showTransition", InPlace(&UIAnimator::showTransition)).Custom("hideTransition", InPlace(&UIAnimator::hideTransition));
+        f.Custom("showTransition", InPlace(&UIAnimator::showTransition))
+            .Custom("hideTransition", InPlace(&UIAnimator::hideTransition));
     });
-    ComponentRegistry::Register<Misc::UIBackInput>("UIBackInput", [](auto& f) { f.Field("cooldown", &Misc::UIBackInput::cooldown); });
+    ComponentRegistry::Register<Misc::UIBackInput>("UIBackInput",
+                                                   [](auto& f) { f.Field("cooldown", &Misc::UIBackInput::cooldown); });
     ComponentRegistry::Register<UISelectableAnimator>("UISelectableAnimator", [](auto& f) {
         f.Field("normalTransition", &UISelectableAnimator::normalTransition)
             .Field("highlightedTransition", &UISelectableAnimator::highlightedTransition)
@@ -161,7 +178,8 @@ void RegisterComponents() {
             .Field("selectedTransition", &UISelectableAnimator::selectedTransition)
             .Field("disabledTransition", &UISelectableAnimator::disabledTransition);
     });
-    ComponentRegistry::Register<UIButtonPlaySound>("UIButtonPlaySound", [](auto& f) { f.Field("onPressSound", &UIButtonPlaySound::onPressSound); });
+    ComponentRegistry::Register<UIButtonPlaySound>(
+        "UIButtonPlaySound", [](auto& f) { f.Field("onPressSound", &UIButtonPlaySound::onPressSound); });
     ComponentRegistry::Register<UIButton>("UIButton", [](auto& f) {
         SelectableFields<UIButton>(f);
         f.Field("m_OnClick", &UIButton::m_OnClick);

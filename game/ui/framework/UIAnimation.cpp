@@ -12,7 +12,8 @@ using Engine::Vector3;
 using Enums::ReferenceValue;
 
 [[noreturn]] void OutOfRange(const char* argument, Enums::MoveDirection direction) {
-    throw Engine::ArgumentOutOfRangeException(argument, std::to_string(static_cast<int>(direction)) + " is not a MoveDirection");
+    throw Engine::ArgumentOutOfRangeException(argument,
+                                              std::to_string(static_cast<int>(direction)) + " is not a MoveDirection");
 }
 
 float ClampAlpha(float value) { return std::clamp(value, Misc::Constants::MinAlpha, Misc::Constants::MaxAlpha); }
@@ -81,7 +82,9 @@ Tween UIRotateAnimation::GetTween(UIBehaviour& target) {
     return Engine::Tweening::Tweens::LocalRotate(target.transform(), GetEndValue(target), duration, mode);
 }
 
-void UIRotateAnimation::Write(UIBehaviour& target, const Vector3& value) { target.transform().SetLocalEulerAngles(value); }
+void UIRotateAnimation::Write(UIBehaviour& target, const Vector3& value) {
+    target.transform().SetLocalEulerAngles(value);
+}
 
 // ---- scale ----
 

@@ -24,7 +24,8 @@ V Referenced(Enums::ReferenceValue reference, const V& start, const V& custom, c
         case Enums::ReferenceValue::CustomValue: return custom;
         case Enums::ReferenceValue::CurrentValue: return current;
     }
-    throw Engine::ArgumentOutOfRangeException(argument, std::to_string(static_cast<int>(reference)) + " is not a ReferenceValue");
+    throw Engine::ArgumentOutOfRangeException(argument,
+                                              std::to_string(static_cast<int>(reference)) + " is not a ReferenceValue");
 }
 
 // One animated property of a UI element, set in data; it makes one tween on demand, on the unscaled
@@ -38,7 +39,7 @@ public:
     float duration = 0.3f;
     float delay = 0.0f;
     Engine::Tweening::Ease ease = Engine::Tweening::Ease::Unset;  // the library's default
-    Tween tween;  // the last one made
+    Tween tween;                                                  // the last one made
 
     virtual Tween Play(UIBehaviour& target) {
         ResetToCustomStartValue(target);
@@ -70,8 +71,9 @@ protected:
     // One parent-size step from `from` towards `direction`, or one of the positions.
     static Engine::Vector3 Stepped(UIBehaviour& target, Enums::MoveDirection direction, const Engine::Vector3& from,
                                    const Engine::Vector3& custom, const Engine::Vector3& offset, const char* argument);
-    static Engine::Vector3 Referenced(UIBehaviour& target, Enums::ReferenceValue reference, const Engine::Vector3& custom,
-                                      const Engine::Vector3& offset, const char* argument);
+    static Engine::Vector3 Referenced(UIBehaviour& target, Enums::ReferenceValue reference,
+                                      const Engine::Vector3& custom, const Engine::Vector3& offset,
+                                      const char* argument);
 };
 
 // Slides in from one parent-size off a side (or from a position) to its end.

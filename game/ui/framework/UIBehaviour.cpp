@@ -4,7 +4,8 @@ namespace VorlGames::VorlUI::Runtime::Scripts::Components {
 
 // Looked up until found, then remembered: a component added after this one is still seen.
 Engine::UI::RectTransform* UIBehaviour::rectTransform() {
-    if (!_rectTransform) _rectTransform = Engine::Ref<Engine::UI::RectTransform>(dynamic_cast<Engine::UI::RectTransform*>(&transform()));
+    if (!_rectTransform)
+        _rectTransform = Engine::Ref<Engine::UI::RectTransform>(dynamic_cast<Engine::UI::RectTransform*>(&transform()));
     return _rectTransform.get();
 }
 
@@ -23,7 +24,8 @@ void UIBehaviour::UpdateStartValues() {
 }
 
 void UIBehaviour::UpdateStartPosition() {
-    if (auto* rt = rectTransform()) StartPosition = Engine::Vector3(rt->anchoredPosition().x, rt->anchoredPosition().y, 0.0f);
+    if (auto* rt = rectTransform())
+        StartPosition = Engine::Vector3(rt->anchoredPosition().x, rt->anchoredPosition().y, 0.0f);
 }
 
 void UIBehaviour::UpdateStartRotation() { StartRotation = transform().localEulerAngles(); }

@@ -21,7 +21,8 @@ void UIMasterCanvas::Start() {
     // Groups in the order their first view was met.
     std::vector<std::pair<Identifier, std::size_t>> groups;
     for (UIView* view : views) {
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == view->Identifier(); });
+        auto it =
+            std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == view->Identifier(); });
         if (it == groups.end())
             groups.emplace_back(view->Identifier(), 1);
         else
@@ -29,14 +30,15 @@ void UIMasterCanvas::Start() {
     }
     for (const auto& [identifier, count] : groups)
         if (count > 1) {
-            Engine::Debug::LogError("Found " + std::to_string(count) + " UIPanel duplicates with id " +
-                                        Misc::ToString(identifier) + ".",
-                                    this);
+            Engine::Debug::LogError(
+                "Found " + std::to_string(count) + " UIPanel duplicates with id " + Misc::ToString(identifier) + ".",
+                this);
             return;
         }
     for (UIView* view : views) {
         if (!view->Identifier()) {
-            Engine::Debug::LogError("UIView '" + view->sceneObject().name() + "' has no identifier; no request can reach it", view);
+            Engine::Debug::LogError(
+                "UIView '" + view->sceneObject().name() + "' has no identifier; no request can reach it", view);
             continue;
         }
         _uiViews.emplace(view->Identifier(), Engine::Ref<UIView>(view));
@@ -54,9 +56,13 @@ bool UIMasterCanvas::TryFindView(const Identifier& identifier, UIView*& view) {
     return true;
 }
 
-UIView* UIMasterCanvas::ShowView(const Identifier& identifier, bool instant) { return ShowOrHideView(identifier, true, instant); }
+UIView* UIMasterCanvas::ShowView(const Identifier& identifier, bool instant) {
+    return ShowOrHideView(identifier, true, instant);
+}
 
-UIView* UIMasterCanvas::HideView(const Identifier& identifier, bool instant) { return ShowOrHideView(identifier, false, instant); }
+UIView* UIMasterCanvas::HideView(const Identifier& identifier, bool instant) {
+    return ShowOrHideView(identifier, false, instant);
+}
 
 UIView* UIMasterCanvas::ShowOrHideView(const Identifier& identifier, bool show, bool instant) {
     UIView* view = nullptr;
@@ -123,7 +129,8 @@ UIPopup* UIMasterCanvas::HidePopup(const Identifier& identifier, bool instant) {
     return popup;
 }
 
-Engine::Task<Engine::Ref<UIPopup>> UIMasterCanvas::SpawnPopupAsync(std::shared_ptr<Misc::UIPopupIdentifier> identifier) {
+Engine::Task<Engine::Ref<UIPopup>> UIMasterCanvas::SpawnPopupAsync(
+    std::shared_ptr<Misc::UIPopupIdentifier> identifier) {
     if (!identifier) co_return Engine::Ref<UIPopup>();
     std::shared_ptr<Common::TemplateAsset> prefab = co_await identifier->GetPrefabAsync();
     co_return Engine::Ref<UIPopup>(Instantiate(prefab));
@@ -173,7 +180,8 @@ Engine::Task<Engine::Ref<UIPopup>> UIMasterCanvas::ShowPopupAsync(Identifier ide
 
 void UIMasterCanvas::AddPopupToDestroy(UIPopup* popup) {
     if (!popup) return;
-    if (auto it = _uiPopups.find(popup->Identifier()); it != _uiPopups.end() && it->second.get() == popup) _uiPopups.erase(it);
+    if (auto it = _uiPopups.find(popup->Identifier()); it != _uiPopups.end() && it->second.get() == popup)
+        _uiPopups.erase(it);
     _toDestroyPopupsBuffer.emplace_back(popup);
 }
 

@@ -32,7 +32,8 @@ Engine::UI::GraphicRaycaster* UIPanel::graphicRaycaster() {
 }
 
 bool UIPanel::IsVisible(const UIPanel* panel) {
-    return panel && std::any_of(VisiblePanels.begin(), VisiblePanels.end(), [panel](const auto& p) { return p.get() == panel; });
+    return panel &&
+           std::any_of(VisiblePanels.begin(), VisiblePanels.end(), [panel](const auto& p) { return p.get() == panel; });
 }
 
 bool UIPanel::IsVisible(const std::shared_ptr<Misc::UIPanelIdentifier>& identifier) {

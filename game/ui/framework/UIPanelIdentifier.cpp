@@ -14,6 +14,8 @@ void UIPanelIdentifier::Setup(const std::shared_ptr<Common::Asset>&) {}
 
 std::string UIPanelIdentifier::ToString() const { return name() + " (" + TypeName() + ")"; }
 
-std::string ToString(const std::shared_ptr<UIPanelIdentifier>& identifier) { return identifier ? identifier->ToString() : "none"; }
+std::string ToString(const std::shared_ptr<UIPanelIdentifier>& identifier) {
+    return identifier ? identifier->ToString() : "none";
+}
 
 }  // namespace VorlGames::VorlUI::Runtime::Scripts::Misc

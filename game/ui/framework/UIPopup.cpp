@@ -21,7 +21,8 @@ void UIPopup::OnHideEnumeratorEnd() {
 }
 
 void UIPopup::ReleaseIdentifierAsset() {
-    if (auto popupIdentifier = std::dynamic_pointer_cast<Misc::UIPopupIdentifier>(Identifier())) popupIdentifier->ReleaseAsset();
+    if (auto popupIdentifier = std::dynamic_pointer_cast<Misc::UIPopupIdentifier>(Identifier()))
+        popupIdentifier->ReleaseAsset();
 }
 
 }  // namespace VorlGames::VorlUI::Runtime::Scripts::Components

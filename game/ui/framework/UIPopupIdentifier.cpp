@@ -14,8 +14,8 @@ std::shared_ptr<UIPopupIdentifier> UIPopupIdentifier::FromText(std::string_view 
 
 void UIPopupIdentifier::Setup(const std::shared_ptr<Common::Asset>& context) {
     if (!context) return;
-    prefabGetAsset = Common::GetAsset<Common::TemplateAsset>(Common::VorlSettings::Instance()->PopupsFolderInResourcesPath +
-                                                             "/" + context->name());
+    prefabGetAsset = Common::GetAsset<Common::TemplateAsset>(
+        Common::VorlSettings::Instance()->PopupsFolderInResourcesPath + "/" + context->name());
 }
 
 void UIPopupIdentifier::ReleaseAsset() {

@@ -14,7 +14,8 @@ using Engine::UI::SelectionState;
 
 void UISelectable::Awake() {
     Selectable::Awake();
-    if (!selectableAnimator) selectableAnimator = Engine::Ref<UISelectableAnimator>(GetComponent<UISelectableAnimator>());
+    if (!selectableAnimator)
+        selectableAnimator = Engine::Ref<UISelectableAnimator>(GetComponent<UISelectableAnimator>());
 }
 
 void UISelectable::TakeButtonPlaySound() {
@@ -34,7 +35,8 @@ void UISelectable::DoStateTransition(SelectionState state, bool instant) {
 }
 
 void UISelectable::SetState(UISelectionState state, bool instant) {
-    if (deselectAfterPress && state == UISelectionState::Selected && currentUISelectionState == UISelectionState::Pressed) {
+    if (deselectAfterPress && state == UISelectionState::Selected &&
+        currentUISelectionState == UISelectionState::Pressed) {
         if (Engine::Input::EventSystem* es = Engine::Input::EventSystem::current(); es && es->currentSelection()) {
             es->SetCurrentSelection(nullptr);
             // Losing the selection has already moved this control on to the state it is really in

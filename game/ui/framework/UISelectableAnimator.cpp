@@ -12,7 +12,8 @@ void UISelectableAnimator::PerformTransition(Transitions::UITransition& transiti
 }
 
 void UISelectableAnimator::StopAll() {
-    for (auto* t : {&normalTransition, &highlightedTransition, &pressedTransition, &selectedTransition, &disabledTransition})
+    for (auto* t :
+         {&normalTransition, &highlightedTransition, &pressedTransition, &selectedTransition, &disabledTransition})
         t->StopAll();
 }
 

@@ -13,8 +13,8 @@ UITransition::UITransition(Transition kind) {
         case Transition::Show: moveAnimation = std::make_unique<Animations::UIMoveShowAnimation>(); break;
         case Transition::Hide: moveAnimation = std::make_unique<Animations::UIMoveHideAnimation>(); break;
         default:
-            throw Engine::NotImplementedException("UITransition: the transition kind " + std::to_string(static_cast<int>(kind)) +
-                                                  " is not implemented");
+            throw Engine::NotImplementedException("UITransition: the transition kind " +
+                                                  std::to_string(static_cast<int>(kind)) + " is not implemented");
     }
     rotateAnimation = std::make_unique<Animations::UIRotateAnimation>();
     scaleAnimation = std::make_unique<Animations::UIScaleAnimation>();

@@ -17,7 +17,8 @@ Enums::MoveDirection Utility::GetOpposite(Enums::MoveDirection moveDirection) {
         case MoveDirection::StartPosition:
         case MoveDirection::CurrentPosition: return moveDirection;
     }
-    throw Engine::ArgumentOutOfRangeException("moveDirection", std::to_string(static_cast<int>(moveDirection)) + " is not a MoveDirection");
+    throw Engine::ArgumentOutOfRangeException(
+        "moveDirection", std::to_string(static_cast<int>(moveDirection)) + " is not a MoveDirection");
 }
 
 }  // namespace VorlGames::VorlUI::Runtime::Scripts::Misc

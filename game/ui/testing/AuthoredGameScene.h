@@ -56,7 +56,8 @@ inline void PrepareAuthoredGameScene() {
 // Call through ASSERT_NO_FATAL_FAILURE.
 inline void StartAuthoredGameScene(Engine::Testing::TestHost& host, float frame = 0.02f) {
     ASSERT_TRUE(Engine::SceneManager::LoadScene("Game"));
-    ASSERT_TRUE(host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, frame));
+    ASSERT_TRUE(
+        host.StepUntil([] { return GameManager::Instance() && GameManager::Instance()->IsInitialized(); }, 600, frame));
 }
 
 // A quick tap by finger 3, over frames of 50 fps.
@@ -86,7 +87,9 @@ inline Engine::Vector2 LookAroundDragTowards(PlayerController& player, const Eng
     const Engine::Vector3 to = target - eye;
     const Engine::Vector3 forward = player.cameraController->transform().forward();
     auto yaw = [](const Engine::Vector3& v) { return std::atan2(v.x, v.z) * Engine::FloatMath::Rad2Deg; };
-    auto down = [](const Engine::Vector3& v) { return std::atan2(-v.y, std::hypot(v.x, v.z)) * Engine::FloatMath::Rad2Deg; };
+    auto down = [](const Engine::Vector3& v) {
+        return std::atan2(-v.y, std::hypot(v.x, v.z)) * Engine::FloatMath::Rad2Deg;
+    };
     float turn = yaw(to) - yaw(forward);
     if (turn > 180.0f) turn -= 360.0f;
     if (turn < -180.0f) turn += 360.0f;

@@ -22,7 +22,8 @@ bool Contains(const std::vector<PointRef>& list, const NpcCityPoint& point) {
     return std::any_of(list.begin(), list.end(), [&](const PointRef& p) { return p.get() == &point; });
 }
 void Erase(std::vector<PointRef>& list, const NpcCityPoint& point) {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const PointRef& p) { return p.get() == &point; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const PointRef& p) { return p.get() == &point; }),
+               list.end());
 }
 
 void AddMinimapItemToHighlight(GameMinimapItem& item) {
@@ -35,7 +36,8 @@ void RemoveMinimapItemOfHighlight(GameMinimapItem& item) {
 
 void CityManager::Initialize() {
     for (const std::string& error : Validate()) Engine::Debug::LogError(error);
-    if (const std::string warning = CheckSpotsHoldTheDailyDemand(); !warning.empty()) Engine::Debug::LogWarning(warning);
+    if (const std::string warning = CheckSpotsHoldTheDailyDemand(); !warning.empty())
+        Engine::Debug::LogWarning(warning);
     for (auto& point : npcPoints)
         if (NpcCityPoint* spot = point.get()) spot->Init();
     freePoints.clear();
@@ -68,16 +70,19 @@ std::vector<std::string> CityManager::Validate() const {
             errors.push_back(Engine::Format("CityManager: the customer spot id {0} is used twice ('{1}')", spot->id,
                                             spot->sceneObject().name()));
         if (spot->id == -1)
-            errors.push_back(Engine::Format("CityManager: the customer spot '{0}' has the id -1, which no order can name",
-                                            spot->sceneObject().name()));
+            errors.push_back(
+                Engine::Format("CityManager: the customer spot '{0}' has the id -1, which no order can name",
+                               spot->sceneObject().name()));
         // A spot whose trigger reports no arrival never shows its customer.
         const TriggerPlayer* trigger = spot->triggerPlayer.get();
         if (!trigger || !trigger->useTriggerEnter || !trigger->useTriggerExit)
-            errors.push_back(Engine::Format("CityManager: the customer spot '{0}' has no player trigger reporting arrivals and departures",
-                                            spot->sceneObject().name()));
+            errors.push_back(Engine::Format(
+                "CityManager: the customer spot '{0}' has no player trigger reporting arrivals and departures",
+                spot->sceneObject().name()));
         if (!spot->LeavePoint())
-            errors.push_back(Engine::Format("CityManager: the customer spot '{0}' has no leave point; its customers vanish where they stand",
-                                            spot->sceneObject().name()));
+            errors.push_back(Engine::Format(
+                "CityManager: the customer spot '{0}' has no leave point; its customers vanish where they stand",
+                spot->sceneObject().name()));
     }
     return errors;
 }
@@ -160,8 +165,8 @@ void CityManager::FillNpcPointsIds() {
 
 // ---- load check ----
 
-CityManager::DailyDemand CityManager::LargestDailyDemand(const std::vector<std::shared_ptr<DeliveryContract>>& contracts,
-                                                         int pickupsPerDay) {
+CityManager::DailyDemand CityManager::LargestDailyDemand(
+    const std::vector<std::shared_ptr<DeliveryContract>>& contracts, int pickupsPerDay) {
     DailyDemand largest;
     largest.pickups = pickupsPerDay;
     for (int weekday = 0; weekday < 7; ++weekday) {
@@ -183,13 +188,17 @@ std::string CityManager::CheckSpotsHoldTheDailyDemand() const {
     const DeliveryContractsManager* contracts = DeliveryContractsManager::Instance();
     const PackagesManager* parcels = PackagesManager::Instance();
     if (!contracts) return {};
-    const int pickups = parcels ? parcels->newDayNewPickupPackagesCountRange.max + parcels->randomPickupPackagesCountRange.max : 0;
+    const int pickups =
+        parcels ? parcels->newDayNewPickupPackagesCountRange.max + parcels->randomPickupPackagesCountRange.max : 0;
     const DailyDemand demand = LargestDailyDemand(contracts->GetAllContracts(), pickups);
-    const auto spots = static_cast<int>(std::count_if(npcPoints.begin(), npcPoints.end(), [](const PointRef& p) { return p.get(); }));
+    const auto spots =
+        static_cast<int>(std::count_if(npcPoints.begin(), npcPoints.end(), [](const PointRef& p) { return p.get(); }));
     if (spots >= demand.Spots()) return {};
-    return Engine::Format("CityManager: {0} customer spots cannot hold the largest daily demand, {1} on {2} ({3} deliveries and {4} pick-ups); "
-                          "a truck that finds no free spot brings fewer parcels",
-                          spots, demand.Spots(), ToString(demand.day), demand.deliveries, demand.pickups);
+    return Engine::Format(
+        "CityManager: {0} customer spots cannot hold the largest daily demand, {1} on {2} ({3} deliveries and {4} "
+        "pick-ups); "
+        "a truck that finds no free spot brings fewer parcels",
+        spots, demand.Spots(), ToString(demand.day), demand.deliveries, demand.pickups);
 }
 
 }  // namespace Tollmere

@@ -56,7 +56,8 @@ public:
         int pickups = 0;
         int Spots() const { return deliveries + pickups; }
     };
-    static DailyDemand LargestDailyDemand(const std::vector<std::shared_ptr<DeliveryContract>>& contracts, int pickupsPerDay);
+    static DailyDemand LargestDailyDemand(const std::vector<std::shared_ptr<DeliveryContract>>& contracts,
+                                          int pickupsPerDay);
     // A warning when the spots cannot hold the largest daily demand of the shipped contracts;
     // empty when they can.
     std::string CheckSpotsHoldTheDailyDemand() const;

@@ -54,7 +54,9 @@ void WaitForDeliveryNpc::SetWaitForPackage(Package* package) {
     SetPackageTextActive(true);
 }
 
-void WaitForDeliveryNpc::SetPackageTextActive(bool on) { SetLabel(packageIdCanvas.get(), packageText.get(), waitForPackage.get(), on); }
+void WaitForDeliveryNpc::SetPackageTextActive(bool on) {
+    SetLabel(packageIdCanvas.get(), packageText.get(), waitForPackage.get(), on);
+}
 
 bool WaitForDeliveryNpc::CanInteract(InteractionInfo& info) {
     info = InteractionInfo{false, "", InteractionsIcons::None};
@@ -158,7 +160,9 @@ void WaitForPickupNpc::OnEnable() {
     if (package.get() && !pickupDone) PlayAnim(Animations::Idle_Carrying);
 }
 
-void WaitForPickupNpc::SetPackageTextActive(bool on) { SetLabel(packageIdCanvas.get(), packageText.get(), package.get(), on); }
+void WaitForPickupNpc::SetPackageTextActive(bool on) {
+    SetLabel(packageIdCanvas.get(), packageText.get(), package.get(), on);
+}
 
 bool WaitForPickupNpc::CanInteract(InteractionInfo& info) {
     info = InteractionInfo{false, "", InteractionsIcons::None};
@@ -170,7 +174,8 @@ bool WaitForPickupNpc::CanInteract(InteractionInfo& info) {
 bool WaitForPickupNpc::ShouldShowCantInteractInfo(InteractionInfo& info) {
     info = InteractionInfo{false, "", InteractionsIcons::Cant};
     if (pickupDone || !PlayerHasSomethingInHands() || !package.get()) return false;
-    info = InteractionInfo{false, GameText::Localize("UI_CANT_TAKE_PACKAGE_WITH_SOMETHING_IN_HANDS"), InteractionsIcons::Cant};
+    info = InteractionInfo{false, GameText::Localize("UI_CANT_TAKE_PACKAGE_WITH_SOMETHING_IN_HANDS"),
+                           InteractionsIcons::Cant};
     return true;
 }
 

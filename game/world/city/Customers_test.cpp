@@ -106,12 +106,16 @@ TEST_F(ParcelsTest, FigureTypesComeInPairsAndASpotPreparedTwiceHoldsTheLaterParc
     deaf.useTriggerEnter = true;
     city_->GetPoint(2)->triggerPlayer = Engine::Ref<TriggerPlayer>(deaf);
     // So does one without a leave point.
-    city_->GetPoint(1)->leavePoint = Engine::Ref<Engine::Transform>(SceneObject::Create("Leave", city_->GetPoint(1)->transform()).transform());
-    city_->GetPoint(2)->leavePoint = Engine::Ref<Engine::Transform>(SceneObject::Create("Leave", city_->GetPoint(2)->transform()).transform());
-    const char* deafLine = "CityManager: the customer spot 'Spot{0}' has no player trigger reporting arrivals and departures";
-    const char* stuckLine = "CityManager: the customer spot 'Spot{0}' has no leave point; its customers vanish where they stand";
+    city_->GetPoint(1)->leavePoint =
+        Engine::Ref<Engine::Transform>(SceneObject::Create("Leave", city_->GetPoint(1)->transform()).transform());
+    city_->GetPoint(2)->leavePoint =
+        Engine::Ref<Engine::Transform>(SceneObject::Create("Leave", city_->GetPoint(2)->transform()).transform());
+    const char* deafLine =
+        "CityManager: the customer spot 'Spot{0}' has no player trigger reporting arrivals and departures";
+    const char* stuckLine =
+        "CityManager: the customer spot 'Spot{0}' has no leave point; its customers vanish where they stand";
     EXPECT_EQ(city_->Validate(), (std::vector<std::string>{Engine::Format(deafLine, 2), Engine::Format(deafLine, 3),
-                                                          Engine::Format(stuckLine, 3)}));
+                                                           Engine::Format(stuckLine, 3)}));
 }
 
 TEST_F(ParcelsTest, OrdersGetFreeNumbersAndFreeSpotsAndEndWhenNoNumberIsLeft) {
@@ -160,7 +164,8 @@ TEST_F(ParcelsTest, OrdersGetFreeNumbersAndFreeSpotsAndEndWhenNoNumberIsLeft) {
 // A customer of figure type 1 at the spot of `package`, spawned as the spot does.
 template <class Customer>
 Customer* SpawnAt(CityManager& city, NpcManager& npcs, Package& package) {
-    npcs.npcData = {{1, "NpcWaitForDelivery_1", "NpcWaitForPickup_1"}, {2, "NpcWaitForDelivery_2", "NpcWaitForPickup_2"}};
+    npcs.npcData = {{1, "NpcWaitForDelivery_1", "NpcWaitForPickup_1"},
+                    {2, "NpcWaitForDelivery_2", "NpcWaitForPickup_2"}};
     city.PreparePointForPackage(package);
     NpcCityPoint* spot = city.GetPoint(package.DeliveryOrder->CityPointId);
     if (!spot) return nullptr;
@@ -169,8 +174,9 @@ Customer* SpawnAt(CityManager& city, NpcManager& npcs, Package& package) {
         leave.transform().SetLocalPosition({0, 0, 3});
         spot->leavePoint = Engine::Ref<Engine::Transform>(leave.transform());
     }
-    Npc* figure = package.DeliveryOrder->Type == DeliveryOrderType::PickupFromCity ? npcs.SpawnWaitForPickupNpc(*spot, package)
-                                                                                    : npcs.SpawnWaitForDeliveryNpc(*spot, package);
+    Npc* figure = package.DeliveryOrder->Type == DeliveryOrderType::PickupFromCity
+                      ? npcs.SpawnWaitForPickupNpc(*spot, package)
+                      : npcs.SpawnWaitForDeliveryNpc(*spot, package);
     spot->npc = Engine::Ref<Npc>(figure);
     return dynamic_cast<Customer*>(figure);
 }
@@ -329,7 +335,8 @@ TEST_F(ParcelsTest, ASpotsNextOrderGetsACustomerOfItsOwnKind) {
 
 TEST_F(ParcelsTest, FiguresWalkEvenNowhereAndKnowOnlyTheirFiveStates) {
     EXPECT_THROW(NpcModel::GetAnimationHash(static_cast<NpcModel::NpcAnimations>(5)), std::out_of_range);
-    EXPECT_EQ(NpcModel::GetAnimationHash(NpcModel::NpcAnimations::Give), Engine::Render::Animator::StringToHash("Give"));
+    EXPECT_EQ(NpcModel::GetAnimationHash(NpcModel::NpcAnimations::Give),
+              Engine::Render::Animator::StringToHash("Give"));
     auto& object = host_.CreateObject("Walker");
     auto& walker = object.AddComponent<Npc>();
     walker.moveSpeed = 0.5f;

@@ -29,22 +29,27 @@ void FastTravelManager::Travel(std::function<void()> move, bool instant) {
     StartRoutine(FastTravelRoutine(std::move(move)));
 }
 
-void FastTravelManager::FastTravelTo(const Engine::Vector3& position, const Engine::Quaternion& rotation, bool withVehicle,
-                                     bool instant) {
+void FastTravelManager::FastTravelTo(const Engine::Vector3& position, const Engine::Quaternion& rotation,
+                                     bool withVehicle, bool instant) {
     Engine::Ref<FastTravelManager> self(this);
-    Travel([self, position, rotation, withVehicle] {
-        if (FastTravelManager* manager = self.get()) manager->MovePlayerOrVehicleTo(position, rotation, withVehicle);
-    }, instant);
+    Travel(
+        [self, position, rotation, withVehicle] {
+            if (FastTravelManager* manager = self.get())
+                manager->MovePlayerOrVehicleTo(position, rotation, withVehicle);
+        },
+        instant);
 }
 
 void FastTravelManager::FastTravelTo(FastTravelPoint& point, bool withVehicle, bool instant) {
     fastTravelPoint = Engine::Ref<FastTravelPoint>(point);
     Engine::Ref<FastTravelManager> self(this);
     Engine::Ref<FastTravelPoint> target(point);
-    Travel([self, target, withVehicle] {
-        FastTravelManager* manager = self.get();
-        if (FastTravelPoint* p = target.get(); manager && p) manager->MovePlayerOrVehicleTo(*p, withVehicle);
-    }, instant);
+    Travel(
+        [self, target, withVehicle] {
+            FastTravelManager* manager = self.get();
+            if (FastTravelPoint* p = target.get(); manager && p) manager->MovePlayerOrVehicleTo(*p, withVehicle);
+        },
+        instant);
 }
 
 void FastTravelManager::FastTravelTo(const Engine::Vector3& position, bool withVehicle, bool instant) {
@@ -63,7 +68,8 @@ Engine::Routine FastTravelManager::FastTravelRoutine(std::function<void()> moveA
     SetPlayerFree(true);
 }
 
-void FastTravelManager::MovePlayerOrVehicleTo(const Engine::Vector3& position, const Engine::Quaternion& rotation, bool withVehicle) {
+void FastTravelManager::MovePlayerOrVehicleTo(const Engine::Vector3& position, const Engine::Quaternion& rotation,
+                                              bool withVehicle) {
     PlayerController* player = Player();
     auto* vehicles = VehiclesManager::Instance();
     DeliveryCarVehicle* van = vehicles ? vehicles->GetDeliveryCar() : nullptr;
@@ -91,7 +97,8 @@ void FastTravelManager::MovePlayerOrVehicleTo(FastTravelPoint& point, bool withV
         return;
     }
     if (withVehicle && van && vehiclePoint) vehicles->MoveVehicleTo(*van, *vehiclePoint);
-    if (Engine::Transform* playerPoint = point.playerPoint.get(); player && playerPoint) player->MoveToPoint(*playerPoint, false);
+    if (Engine::Transform* playerPoint = point.playerPoint.get(); player && playerPoint)
+        player->MoveToPoint(*playerPoint, false);
 }
 
 bool FastTravelManager::CanUseFastTravel() const {

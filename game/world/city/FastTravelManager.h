@@ -24,7 +24,8 @@ class FastTravelManager final : public VorlGames::Common::Singleton<FastTravelMa
 public:
     Engine::Ref<FastTravelPoint> fastTravelPoint;
 
-    void FastTravelTo(const Engine::Vector3& position, const Engine::Quaternion& rotation, bool withVehicle, bool instant);
+    void FastTravelTo(const Engine::Vector3& position, const Engine::Quaternion& rotation, bool withVehicle,
+                      bool instant);
     void FastTravelTo(FastTravelPoint& point, bool withVehicle, bool instant);
     void FastTravelTo(const Engine::Vector3& position, bool withVehicle, bool instant);
     void MovePlayerOrVehicleTo(FastTravelPoint& point, bool withVehicle);

@@ -40,9 +40,11 @@ void NpcModel::PlayAnim(NpcAnimations animation) {
 
 void NpcModel::Awake() {
     // A body without its own animator gets one with the figure's five states.
-    if (!animator.get()) animator = Engine::Ref<Engine::Render::Animator>(sceneObject().AddComponent<Engine::Render::Animator>());
+    if (!animator.get())
+        animator = Engine::Ref<Engine::Render::Animator>(sceneObject().AddComponent<Engine::Render::Animator>());
     if (auto* a = animator.get(); a && !a->runtimeAnimatorController())
-        a->SetController(Engine::Render::AnimatorController::Create("Npc", {"Idle", "Walk", "Idle_Carrying", "Walk_Carrying", "Give"}, "Idle"));
+        a->SetController(Engine::Render::AnimatorController::Create(
+            "Npc", {"Idle", "Walk", "Idle_Carrying", "Walk_Carrying", "Give"}, "Idle"));
     // Before the customer's own set-up, which may choose another state at once.
     PlayAnim(NpcAnimations::Idle);
 }
@@ -159,7 +161,8 @@ void CantShowNpcInfo::UpdateText() {
     const NpcManager* npcs = NpcManager::Instance();
     Engine::Render::WorldText* text = label.get();
     if (!npcs || !text) return;
-    text->SetText(GameText::LocalizeParams("UI_NOT_PROPER_TIME_TO_SHOW_NPC", {npcs->NpcStartShowText, npcs->NpcEndShowText}));
+    text->SetText(
+        GameText::LocalizeParams("UI_NOT_PROPER_TIME_TO_SHOW_NPC", {npcs->NpcStartShowText, npcs->NpcEndShowText}));
 }
 
 }  // namespace Tollmere

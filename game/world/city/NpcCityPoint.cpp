@@ -49,7 +49,8 @@ bool NpcCityPoint::IsNpcActive() const {
 }
 
 void NpcCityPoint::SetTriggersSubscribed(bool value) {
-    for (Trigger* trigger : {static_cast<Trigger*>(triggerPlayer.get()), static_cast<Trigger*>(triggerDeliveryCar.get())}) {
+    for (Trigger* trigger :
+         {static_cast<Trigger*>(triggerPlayer.get()), static_cast<Trigger*>(triggerDeliveryCar.get())}) {
         if (!trigger) continue;
         trigger->TriggerEnter.Remove(this, &NpcCityPoint::TriggerEnter);
         trigger->TriggerExit.Remove(this, &NpcCityPoint::TriggerExit);

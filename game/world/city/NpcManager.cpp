@@ -19,8 +19,8 @@ namespace Tollmere {
 namespace {
 template <class Customer>
 Customer* SpawnCustomer(NpcManager& manager, const std::string& templateName, NpcCityPoint& point) {
-    Engine::SceneObject* object =
-        Engine::Templates::Instantiate(templateName, point.transform().position(), point.transform().rotation(), &manager.transform());
+    Engine::SceneObject* object = Engine::Templates::Instantiate(templateName, point.transform().position(),
+                                                                 point.transform().rotation(), &manager.transform());
     if (!object) return nullptr;
     auto* customer = object->GetComponent<Customer>();
     if (!customer) {
@@ -73,16 +73,17 @@ void NpcManager::OnDestroy() {
 std::vector<std::string> NpcManager::Validate() const {
     std::vector<std::string> errors;
     std::set<int> ids;
-    for (const NpcData& data : npcData)
-    {
-        if (!ids.insert(data.id).second) errors.push_back(Engine::Format("NpcManager: the figure type id {0} is used twice", data.id));
+    for (const NpcData& data : npcData) {
+        if (!ids.insert(data.id).second)
+            errors.push_back(Engine::Format("NpcManager: the figure type id {0} is used twice", data.id));
         for (const std::string* name : {&data.waitForDeliveryTemplate, &data.waitForPickupTemplate})
             if (!name->empty() && !Engine::Templates::Exists(*name))
-                errors.push_back(Engine::Format("NpcManager: the figure type {0} names the missing template {1}", data.id, *name));
+                errors.push_back(
+                    Engine::Format("NpcManager: the figure type {0} names the missing template {1}", data.id, *name));
     }
     if (!(timeBetweenNpcShow.x < timeBetweenNpcShow.y))
-        errors.push_back(Engine::Format("NpcManager: the customer hours start at {0} and end at {1}", timeBetweenNpcShow.x,
-                                        timeBetweenNpcShow.y));
+        errors.push_back(Engine::Format("NpcManager: the customer hours start at {0} and end at {1}",
+                                        timeBetweenNpcShow.x, timeBetweenNpcShow.y));
     return errors;
 }
 
@@ -118,8 +119,8 @@ int NpcManager::GetRandomNpcId() {
         result = nextNpc.front();
         nextNpc.erase(nextNpc.begin());
     }
-    Engine::Debug::Log(Engine::Format("GetRandomNpcId returned: {0}\nnpcDataIds: {1}\nnextNpc: {2}", result, Joined(npcDataIds),
-                                      Joined(nextNpc)));
+    Engine::Debug::Log(Engine::Format("GetRandomNpcId returned: {0}\nnpcDataIds: {1}\nnextNpc: {2}", result,
+                                      Joined(npcDataIds), Joined(nextNpc)));
     return result;
 }
 
@@ -131,12 +132,14 @@ const NpcData* NpcManager::FindNpcData(int id) const {
 
 const NpcData* NpcManager::GetRandomNpc() const {
     if (npcData.empty()) return nullptr;
-    return &npcData[static_cast<std::size_t>(MyExtensions::RandomValue(IntRange{0, static_cast<int>(npcData.size()) - 1}))];
+    return &npcData[static_cast<std::size_t>(
+        MyExtensions::RandomValue(IntRange{0, static_cast<int>(npcData.size()) - 1}))];
 }
 
 Npc* NpcManager::SpawnWaitForDeliveryNpc(NpcCityPoint& point, Package& parcel) {
     const NpcData* data = parcel.DeliveryOrder ? FindNpcData(parcel.DeliveryOrder->NpcId) : nullptr;
-    auto* customer = data ? SpawnCustomer<WaitForDeliveryNpc>(*this, data->GetWaitForDeliveryTemplate(), point) : nullptr;
+    auto* customer =
+        data ? SpawnCustomer<WaitForDeliveryNpc>(*this, data->GetWaitForDeliveryTemplate(), point) : nullptr;
     if (customer) customer->SetWaitForPackage(&parcel);
     return customer;
 }

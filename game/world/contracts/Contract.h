@@ -61,7 +61,9 @@ public:
 
     int Level() const { return level; }
     int MaxLevel() const { return static_cast<int>(levels.size()) - 1; }
-    const T& CurrentLevel() const { return levels.at(static_cast<std::size_t>(std::clamp(level, 0, std::max(MaxLevel(), 0)))); }
+    const T& CurrentLevel() const {
+        return levels.at(static_cast<std::size_t>(std::clamp(level, 0, std::max(MaxLevel(), 0))));
+    }
     bool IsMaxLevel() const { return static_cast<int>(levels.size()) == level + 1; }
     void Upgrade() {
         if (!IsMaxLevel()) ++level;
@@ -95,9 +97,10 @@ public:
     }
 
 private:
-    const T& Row(int row) const { return levels.at(static_cast<std::size_t>(std::clamp(row, 0, std::max(MaxLevel(), 0)))); }
+    const T& Row(int row) const {
+        return levels.at(static_cast<std::size_t>(std::clamp(row, 0, std::max(MaxLevel(), 0))));
+    }
 };
-
 
 template <class T>
 const MyGameCurrencyType* ContractLevels<T>::GetUpgradeCurrency() const {

@@ -39,14 +39,30 @@ bool Apply(C& contract, float price, E& event, bool upgrade) {
 
 }  // namespace
 
-bool ContractManager::BuyUnlock(UpgradeContract& contract, BUY_ERROR& buyError) { return Buy(contract, buyError, false); }
-bool ContractManager::BuyUpgrade(UpgradeContract& contract, BUY_ERROR& buyError) { return Buy(contract, buyError, true); }
-bool ContractManager::BuyUnlock(DeliveryContract& contract, BUY_ERROR& buyError) { return Buy(contract, buyError, false); }
-bool ContractManager::BuyUpgrade(DeliveryContract& contract, BUY_ERROR& buyError) { return Buy(contract, buyError, true); }
+bool ContractManager::BuyUnlock(UpgradeContract& contract, BUY_ERROR& buyError) {
+    return Buy(contract, buyError, false);
+}
+bool ContractManager::BuyUpgrade(UpgradeContract& contract, BUY_ERROR& buyError) {
+    return Buy(contract, buyError, true);
+}
+bool ContractManager::BuyUnlock(DeliveryContract& contract, BUY_ERROR& buyError) {
+    return Buy(contract, buyError, false);
+}
+bool ContractManager::BuyUpgrade(DeliveryContract& contract, BUY_ERROR& buyError) {
+    return Buy(contract, buyError, true);
+}
 
-bool ContractManager::Unlock(UpgradeContract& contract, float price) { return Apply(contract, price, OnUnlockedUpgradeContract, false); }
-bool ContractManager::Upgrade(UpgradeContract& contract, float price) { return Apply(contract, price, OnUpgradeUpgradeContract, true); }
-bool ContractManager::Unlock(DeliveryContract& contract, float price) { return Apply(contract, price, OnUnlockedDeliveryContract, false); }
-bool ContractManager::Upgrade(DeliveryContract& contract, float price) { return Apply(contract, price, OnUpgradeDeliveryContract, true); }
+bool ContractManager::Unlock(UpgradeContract& contract, float price) {
+    return Apply(contract, price, OnUnlockedUpgradeContract, false);
+}
+bool ContractManager::Upgrade(UpgradeContract& contract, float price) {
+    return Apply(contract, price, OnUpgradeUpgradeContract, true);
+}
+bool ContractManager::Unlock(DeliveryContract& contract, float price) {
+    return Apply(contract, price, OnUnlockedDeliveryContract, false);
+}
+bool ContractManager::Upgrade(DeliveryContract& contract, float price) {
+    return Apply(contract, price, OnUpgradeDeliveryContract, true);
+}
 
 }  // namespace Tollmere

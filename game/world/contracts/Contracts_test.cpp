@@ -102,10 +102,14 @@ TEST_F(ParcelsTest, NextDeliveryDayWalksTheListInItsOrder) {
         D today, expected;
     };
     const Case cases[] = {
-        {{D::Tuesday, D::Friday}, D::Monday, D::Tuesday},   {{D::Tuesday, D::Friday}, D::Tuesday, D::Friday},
-        {{D::Tuesday, D::Friday}, D::Friday, D::Tuesday},   {{D::Tuesday, D::Friday}, D::Sunday, D::Tuesday},
-        {{D::Wednesday}, D::Monday, D::Wednesday},          {{D::Wednesday}, D::Wednesday, D::Wednesday},
-        {{D::Wednesday}, D::Sunday, D::Wednesday},          {{D::Friday, D::Tuesday}, D::Monday, D::Friday},
+        {{D::Tuesday, D::Friday}, D::Monday, D::Tuesday},
+        {{D::Tuesday, D::Friday}, D::Tuesday, D::Friday},
+        {{D::Tuesday, D::Friday}, D::Friday, D::Tuesday},
+        {{D::Tuesday, D::Friday}, D::Sunday, D::Tuesday},
+        {{D::Wednesday}, D::Monday, D::Wednesday},
+        {{D::Wednesday}, D::Wednesday, D::Wednesday},
+        {{D::Wednesday}, D::Sunday, D::Wednesday},
+        {{D::Friday, D::Tuesday}, D::Monday, D::Friday},
         {{}, D::Thursday, D::Monday},
     };
     for (const Case& c : cases) {
@@ -120,7 +124,7 @@ TEST_F(ParcelsTest, ContractsLoadOnlyListedRecordsAndClampALevelBeyondTheTable) 
     saver_->SetDeliveryContractsData({std::make_shared<ContractDatabox>("A", 7)}, false);
     // A record without its id in the unlocked list.
     saver_->database.SetRecord(saver_->contractsTableId, saver_->deliveryContractsEntryId, "DeliveryContract_B",
-                              std::make_shared<ContractDatabox>("B", 0));
+                               std::make_shared<ContractDatabox>("B", 0));
     LogCapture log;
     Start();
     EXPECT_TRUE(contractA_->IsUnlocked());

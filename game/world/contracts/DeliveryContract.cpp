@@ -16,12 +16,14 @@ int CurrentPlayerLevel() {
 }
 
 void WarnLevelClamped(const std::string& contractId, int savedLevel, int clampedLevel) {
-    Engine::Debug::LogWarning(Engine::Format("Contract '{0}': the saved level {1} is outside its table; level {2} is used",
-                                             contractId, savedLevel, clampedLevel));
+    Engine::Debug::LogWarning(
+        Engine::Format("Contract '{0}': the saved level {1} is outside its table; level {2} is used", contractId,
+                       savedLevel, clampedLevel));
 }
 
 const MyGameCurrencyType* CurrencyOf(ContractCurrency currency) {
-    return currency == ContractCurrency::Premium ? GameCurrencies::PremiumCurrency.get() : GameCurrencies::MoneyCurrency.get();
+    return currency == ContractCurrency::Premium ? GameCurrencies::PremiumCurrency.get()
+                                                 : GameCurrencies::MoneyCurrency.get();
 }
 
 void DeliveryContract::SetLetterText(std::string text) {
@@ -37,7 +39,9 @@ void DeliveryContract::OnAfterLoad() {
     for (auto& row : levels) rebuild(row.PackageBaseRewardPerSize);
 }
 
-std::string DeliveryContract::GetDisplayName() const { return GameText::Localize("UI_DELIVERY_CONTRACT") + " " + truckName; }
+std::string DeliveryContract::GetDisplayName() const {
+    return GameText::Localize("UI_DELIVERY_CONTRACT") + " " + truckName;
+}
 
 std::string DeliveryContract::GetDisplayDescription() const {
     std::string days;
@@ -58,8 +62,8 @@ std::pair<int, int> DeliveryContract::GetRandomNewDeliveryPackagesCount() const 
 float DeliveryContract::GetPackageBaseRewardForSize(PackageSize size, int row) const {
     const float* reward = levels.at(static_cast<std::size_t>(row)).PackageBaseRewardPerSize.Find(size);
     if (!reward) {
-        Engine::Debug::LogError(Engine::Format("DeliveryContract '{0}': level {1} has no base reward for size {2}", id, row,
-                                               static_cast<int>(size)));
+        Engine::Debug::LogError(Engine::Format("DeliveryContract '{0}': level {1} has no base reward for size {2}", id,
+                                               row, static_cast<int>(size)));
         return 0.0f;
     }
     return *reward;
@@ -99,7 +103,8 @@ std::vector<std::string> DeliveryContract::Validate() const {
     for (std::size_t row = 0; row < levels.size(); ++row)
         for (PackageSize size : {PackageSize::Small, PackageSize::Medium, PackageSize::Big})
             if (!levels[row].PackageBaseRewardPerSize.ContainsKey(size))
-                errors.push_back(Engine::Format("{0}: level {1} has no base reward for size {2}", name, row, static_cast<int>(size)));
+                errors.push_back(Engine::Format("{0}: level {1} has no base reward for size {2}", name, row,
+                                                static_cast<int>(size)));
     for (PackageSize size : {PackageSize::Small, PackageSize::Medium, PackageSize::Big})
         if (!PackageScanRewardPerSize.ContainsKey(size))
             errors.push_back(Engine::Format("{0}: no scan reward for size {1}", name, static_cast<int>(size)));

@@ -60,7 +60,9 @@ public:
     float GetPackageBaseRewardForSize(PackageSize size) const { return GetPackageBaseRewardForSize(size, level); }
     float GetPackageBaseRewardForSize(PackageSize size, int row) const;
     int GetMaxShipmentPackages() const { return CurrentLevel().maxShipmentPackagesCount; }
-    int GetMaxShipmentPackages(int row) const { return levels.at(static_cast<std::size_t>(row)).maxShipmentPackagesCount; }
+    int GetMaxShipmentPackages(int row) const {
+        return levels.at(static_cast<std::size_t>(row)).maxShipmentPackagesCount;
+    }
     // 1 when the size has no entry.
     float GetScanPackageReward(PackageSize size) const;
     bool NewPackagesComingOnDay(DayType day) const;

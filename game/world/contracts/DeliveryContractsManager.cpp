@@ -25,7 +25,8 @@ std::vector<std::string> DeliveryContractsManager::Validate() const {
             continue;
         }
         for (auto& line : contract->Validate()) errors.push_back(std::move(line));
-        if (!ids.insert(contract->id).second) errors.push_back("DeliveryContractsManager: the id '" + contract->id + "' is used twice");
+        if (!ids.insert(contract->id).second)
+            errors.push_back("DeliveryContractsManager: the id '" + contract->id + "' is used twice");
         if (!letters.insert(contract->letter).second)
             errors.push_back("DeliveryContractsManager: the letter " + LetterText(contract->letter) + " is used twice");
     }

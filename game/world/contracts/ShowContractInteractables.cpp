@@ -11,7 +11,8 @@ bool ShowDeliveryContractUpgradeInteractable::CanInteract(InteractionInfo& info)
 }
 
 void ShowDeliveryContractUpgradeInteractable::Interact() {
-    if (auto* ui = UIManager::Instance(); ui && deliveryContract) ui->ShowDeliveryContractUpgradeBuy(deliveryContract.get());
+    if (auto* ui = UIManager::Instance(); ui && deliveryContract)
+        ui->ShowDeliveryContractUpgradeBuy(deliveryContract.get());
 }
 
 bool ShowUpgradeInteractable::CanInteract(InteractionInfo& info) {

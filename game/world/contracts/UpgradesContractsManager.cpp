@@ -83,15 +83,18 @@ std::vector<std::string> UpgradesContractsManager::Validate() const {
             errors.push_back(std::string("UpgradesContractsManager: the upgrade ") + name + " is not set");
             continue;
         }
-        if ((*contract)->levels.empty()) errors.push_back("UpgradeContract '" + (*contract)->id + "': its level table is empty");
+        if ((*contract)->levels.empty())
+            errors.push_back("UpgradeContract '" + (*contract)->id + "': its level table is empty");
         if (std::find(contracts.begin(), contracts.end(), *contract) == contracts.end())
-            errors.push_back("UpgradesContractsManager: the upgrade '" + (*contract)->id + "' is missing from the list");
+            errors.push_back("UpgradesContractsManager: the upgrade '" + (*contract)->id +
+                             "' is missing from the list");
     }
     const auto* cargo = deliveryCarPackagesStorageCapacityLevels.get();
     if (deliveryCarPackagesStorageCapacityContract && cargo &&
         cargo->LevelCount() < static_cast<int>(deliveryCarPackagesStorageCapacityContract->levels.size()))
-        errors.push_back(Engine::Format("UpgradesContractsManager: the van's cargo table has {0} entries for {1} levels",
-                                        cargo->LevelCount(), deliveryCarPackagesStorageCapacityContract->levels.size()));
+        errors.push_back(
+            Engine::Format("UpgradesContractsManager: the van's cargo table has {0} entries for {1} levels",
+                           cargo->LevelCount(), deliveryCarPackagesStorageCapacityContract->levels.size()));
     return errors;
 }
 
@@ -103,14 +106,16 @@ void UpgradesContractsManager::CheckPlayerSpeedTable() {
     const PlayerMovementSpeedLevels* speeds = PlayerSpeedTable();
     if (!speeds || !moveSpeedContract) return;
     if (speeds->LevelCount() < static_cast<int>(moveSpeedContract->levels.size()))
-        Engine::Debug::LogError(Engine::Format("UpgradesContractsManager: the player's speed table has {0} entries for {1} levels",
-                                               speeds->LevelCount(), moveSpeedContract->levels.size()));
+        Engine::Debug::LogError(
+            Engine::Format("UpgradesContractsManager: the player's speed table has {0} entries for {1} levels",
+                           speeds->LevelCount(), moveSpeedContract->levels.size()));
 }
 
 void UpgradesContractsManager::UpdateUpgradesMinimapPointsActive() {
     const bool show = MinimapManager::UpgradesPointsRevealed();
-    for (const auto* item : {&moveSpeedContractGameMinimapItem, &deliveryCarFuelTankContractGameMinimapItem,
-                             &deliveryCarPackagesStorageCapacityContractGameMinimapItem, &playerBaseWarehouseContractMinimapItem})
+    for (const auto* item :
+         {&moveSpeedContractGameMinimapItem, &deliveryCarFuelTankContractGameMinimapItem,
+          &deliveryCarPackagesStorageCapacityContractGameMinimapItem, &playerBaseWarehouseContractMinimapItem})
         if (GameMinimapItem* marker = item->get()) marker->SetEnabled(show);
 }
 

@@ -24,7 +24,8 @@ void EnvironmentManager::Initialize() {
 
 void EnvironmentManager::OnDestroy() {
     if (subscribed_)
-        if (auto* clock = GameTimeManager::Instance()) clock->OnDayTimeChanged.Remove(this, &EnvironmentManager::DayTimeChanged);
+        if (auto* clock = GameTimeManager::Instance())
+            clock->OnDayTimeChanged.Remove(this, &EnvironmentManager::DayTimeChanged);
 }
 
 void EnvironmentManager::DayTimeChanged(float factor) { UpdateLights(factor, false); }
@@ -34,7 +35,8 @@ void EnvironmentManager::UpdateLights(float dayFactor, bool force) {
     lastUpdateLightsTime = dayFactor;
     // The first half of the day is fully lit; the light then fades to the night values.
     const float t = std::clamp((dayFactor - 0.5f) * 2.0f, 0.0f, 1.0f);
-    Apply(dayLightTemp + t * (nightLightTemp - dayLightTemp), dayLightIntense + t * (nightLightIntense - dayLightIntense),
+    Apply(dayLightTemp + t * (nightLightTemp - dayLightTemp),
+          dayLightIntense + t * (nightLightIntense - dayLightIntense),
           daySkyboxExposure + t * (nightSkyboxExposure - daySkyboxExposure));
 }
 

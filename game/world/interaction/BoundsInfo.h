@@ -10,7 +10,12 @@
 
 namespace Tollmere {
 
-enum class CalculateBoundsMethod { AutomaticRenderers = 0, AutomaticColliders = 1, CustomRenderers = 2, CustomColliders = 3 };
+enum class CalculateBoundsMethod {
+    AutomaticRenderers = 0,
+    AutomaticColliders = 1,
+    CustomRenderers = 2,
+    CustomColliders = 3
+};
 
 // The local box of an object (centre relative to its position, half-extents) that stacking uses.
 class BoundsInfo final : public Engine::SceneBehaviour {

@@ -94,7 +94,8 @@ void Grabbable::SetParent(Engine::Transform* socket) { transform().SetParent(soc
 void Grabbable::KillOwnTweens() { Tweens::Kill(*this); }
 
 void Grabbable::SetParentAndResetLocalPositionWithAnim(Engine::Transform& socket, const Vector3& localPosition,
-                                                       const Vector3& localEulerAngles, bool instant, Action onComplete) {
+                                                       const Vector3& localEulerAngles, bool instant,
+                                                       Action onComplete) {
     SetParent(&socket);
     Engine::Transform& t = transform();
     if (instant) {
@@ -193,11 +194,13 @@ void Grabbable::SetColliderEnabled(bool enabled) {
 }
 
 void Grabbable::SetColliderGrabbedLayer() {
-    if (Engine::Collider* shape = GetCollider()) shape->sceneObject().SetLayer(PlayerInteractionController::GrabbedLayer);
+    if (Engine::Collider* shape = GetCollider())
+        shape->sceneObject().SetLayer(PlayerInteractionController::GrabbedLayer);
 }
 
 void Grabbable::ResetColliderLayer() {
-    if (Engine::Collider* shape = GetCollider()) shape->sceneObject().SetLayer(PlayerInteractionController::InteractablesLayer);
+    if (Engine::Collider* shape = GetCollider())
+        shape->sceneObject().SetLayer(PlayerInteractionController::InteractablesLayer);
 }
 
 void Grabbable::ResetScale() { transform().SetLocalScale(Vector3::one()); }

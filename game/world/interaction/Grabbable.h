@@ -46,7 +46,8 @@ public:
 
     void SetParent(Engine::Transform* socket);
     void SetParentAndResetLocalPositionWithAnim(Engine::Transform& socket, const Engine::Vector3& localPosition,
-                                                const Engine::Vector3& localEulerAngles, bool instant, Action onComplete);
+                                                const Engine::Vector3& localEulerAngles, bool instant,
+                                                Action onComplete);
     void SetParentAndResetPositionWithAnim(Engine::Transform& socket, bool instant, Action onComplete);
     void SetParentAndLocalJumpTo(Engine::Transform& socket, const Engine::Vector3& localPosition, float duration,
                                  float jumpPower, Action onComplete);

@@ -28,7 +28,8 @@ void Interactable::SetOutlineVisible(bool visible) {
     if (!effect) return;
     if (visible) {
         effect->SetEnabled(true);
-        const auto& setting = customOutlineSetting ? customOutlineSetting : PlayerInteractionController::DefaultOutlineSetting;
+        const auto& setting =
+            customOutlineSetting ? customOutlineSetting : PlayerInteractionController::DefaultOutlineSetting;
         if (setting) {
             effect->SetOutlineColor(setting->Color);
             effect->SetOutlineWidth(setting->Width);

@@ -23,8 +23,12 @@ struct InteractionInfo {
     static const InteractionInfo Default;
     static const InteractionInfo DefaultCanInteract;
     static const InteractionInfo DefaultCannotInteract;
-    static InteractionInfo CanInteractInfo(std::string text) { return {true, std::move(text), InteractionsIcons::Hand}; }
-    static InteractionInfo CannotInteractInfo(std::string text) { return {false, std::move(text), InteractionsIcons::Cant}; }
+    static InteractionInfo CanInteractInfo(std::string text) {
+        return {true, std::move(text), InteractionsIcons::Hand};
+    }
+    static InteractionInfo CannotInteractInfo(std::string text) {
+        return {false, std::move(text), InteractionsIcons::Cant};
+    }
 };
 
 // Colour and width of the outline of a focused object.

@@ -13,7 +13,8 @@ namespace Tollmere {
 
 // The label near the crosshair: what a tap on the focused object would do, or why it cannot be used.
 // The label is a button too: a tap on it uses the focused object.
-class InteractionInfoUI final : public VorlGames::Common::Singleton<InteractionInfoUI>, public Engine::Input::IPointerClickHandler {
+class InteractionInfoUI final : public VorlGames::Common::Singleton<InteractionInfoUI>,
+                                public Engine::Input::IPointerClickHandler {
 public:
     static constexpr float PopDuration = 0.2f;
 

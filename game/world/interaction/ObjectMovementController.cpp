@@ -15,7 +15,8 @@ void ObjectMovementController::FixedUpdate() { UpdateMovement(); }
 void ObjectMovementController::UpdateMovement() { UpdateIsGrounded(); }
 
 void ObjectMovementController::UpdateIsGrounded() {
-    isGrounded = Engine::Physics::Raycast(transform().position(), Engine::Vector3::down(), isGroundedDetectionRayDistance);
+    isGrounded =
+        Engine::Physics::Raycast(transform().position(), Engine::Vector3::down(), isGroundedDetectionRayDistance);
 }
 
 }  // namespace Tollmere

@@ -5,13 +5,17 @@
 namespace Tollmere {
 
 void FullscreenMinimapVisibilityListener::Start() {
-    MinimapManager::FullScreenMinimapVisiblilityChanged.Add(this, &FullscreenMinimapVisibilityListener::OnVisibilityChanged);
+    MinimapManager::FullScreenMinimapVisiblilityChanged.Add(this,
+                                                            &FullscreenMinimapVisibilityListener::OnVisibilityChanged);
 }
 
 void FullscreenMinimapVisibilityListener::OnDestroy() {
-    MinimapManager::FullScreenMinimapVisiblilityChanged.Remove(this, &FullscreenMinimapVisibilityListener::OnVisibilityChanged);
+    MinimapManager::FullScreenMinimapVisiblilityChanged.Remove(
+        this, &FullscreenMinimapVisibilityListener::OnVisibilityChanged);
 }
 
-void FullscreenMinimapVisibilityListener::OnVisibilityChanged(bool visible) { (visible ? onVisible : onNotVisible).Invoke(); }
+void FullscreenMinimapVisibilityListener::OnVisibilityChanged(bool visible) {
+    (visible ? onVisible : onNotVisible).Invoke();
+}
 
 }  // namespace Tollmere

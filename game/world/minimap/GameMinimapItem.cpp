@@ -11,11 +11,13 @@ namespace Tollmere {
 
 void GameMinimapItem::Start() {
     MinimapItem::Start();
-    MinimapManager::FullScreenMinimapVisiblilityChanged.Add(this, &GameMinimapItem::FullScreenMinimapVisiblilityChanged);
+    MinimapManager::FullScreenMinimapVisiblilityChanged.Add(this,
+                                                            &GameMinimapItem::FullScreenMinimapVisiblilityChanged);
 }
 
 void GameMinimapItem::OnDestroy() {
-    MinimapManager::FullScreenMinimapVisiblilityChanged.Remove(this, &GameMinimapItem::FullScreenMinimapVisiblilityChanged);
+    MinimapManager::FullScreenMinimapVisiblilityChanged.Remove(this,
+                                                               &GameMinimapItem::FullScreenMinimapVisiblilityChanged);
     MinimapItem::OnDestroy();
 }
 

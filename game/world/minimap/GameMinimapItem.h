@@ -11,7 +11,15 @@ namespace Tollmere {
 class NpcCityPoint;
 class UpgradeContract;
 
-enum class GameMinimapItemTypes { None = 0, Player = 1, Delivery = 2, Pickup = 3, Home = 4, GasStation = 5, Upgrade = 6 };
+enum class GameMinimapItemTypes {
+    None = 0,
+    Player = 1,
+    Delivery = 2,
+    Pickup = 3,
+    Home = 4,
+    GasStation = 5,
+    Upgrade = 6
+};
 
 // A game object's marker on the map, with what it stands for: a customer spot, the warehouse, the gas
 // station, an upgrade shop or the player. Clickable markers can become route destinations; each is

@@ -72,7 +72,9 @@ std::string Describe(const std::vector<PlannedParcel>& list) {
 }
 }  // namespace
 
-IMinimapRouteServices* MinimapManager::RouteServices() { return Engine::Object::FindFirstComponent<IMinimapRouteServices>(); }
+IMinimapRouteServices* MinimapManager::RouteServices() {
+    return Engine::Object::FindFirstComponent<IMinimapRouteServices>();
+}
 
 void MinimapManager::Initialize() {
     routeDestinations.clear();
@@ -100,7 +102,8 @@ void MinimapManager::Initialize() {
         });
     if (TutorialObjective* objective = minTutorialStepToShowUpgradesPoints.get(); objective && !objective->Completed())
         objective->AddOnCompleteOnce(this, [] {
-            if (UpgradesContractsManager* upgrades = UpgradesContractsManager::Instance()) upgrades->UpdateUpgradesMinimapPointsActive();
+            if (UpgradesContractsManager* upgrades = UpgradesContractsManager::Instance())
+                upgrades->UpdateUpgradesMinimapPointsActive();
         });
 }
 
@@ -146,7 +149,8 @@ GameMinimapItem* MinimapManager::TryParseTarget(const std::string& key) const {
 
 bool MinimapManager::OnRouteDestinationMinimapClick(GameMinimapItem* item) {
     if (!item) return false;
-    auto it = std::find_if(routeDestinations.begin(), routeDestinations.end(), [item](const auto& i) { return i.get() == item; });
+    auto it = std::find_if(routeDestinations.begin(), routeDestinations.end(),
+                           [item](const auto& i) { return i.get() == item; });
     if (it != routeDestinations.end()) {
         routeDestinations.erase(it);
     } else {
@@ -161,7 +165,8 @@ bool MinimapManager::OnRouteDestinationMinimapClick(GameMinimapItem* item) {
 
 bool MinimapManager::RemoveRouteMinimapItem(GameMinimapItem* item) {
     if (!item) return false;
-    auto it = std::find_if(routeDestinations.begin(), routeDestinations.end(), [item](const auto& i) { return i.get() == item; });
+    auto it = std::find_if(routeDestinations.begin(), routeDestinations.end(),
+                           [item](const auto& i) { return i.get() == item; });
     if (it == routeDestinations.end()) return false;
     return OnRouteDestinationMinimapClick(item);
 }
@@ -223,7 +228,9 @@ float MinimapManager::GetAllRoutesDistance() const {
     return total;
 }
 
-float MinimapManager::GetAllRoutesEstimatedFuelUsage() const { return GetAllRoutesDistance() / estimatedDriveDistanceForOneFuelLitre; }
+float MinimapManager::GetAllRoutesEstimatedFuelUsage() const {
+    return GetAllRoutesDistance() / estimatedDriveDistanceForOneFuelLitre;
+}
 
 void MinimapManager::OnFullScreenMinimapShow() {
     if (auto* camera = fullScreenMinimapCamera.get()) camera->sceneObject().SetActive(true);
@@ -277,7 +284,9 @@ bool MinimapManager::PlanAutoGps() {
     if (hold)
         for (Package* package : hold->GetPackages()) {
             const auto& order = package->DeliveryOrder;
-            if (!order || order->Type != DeliveryOrderType::DeliveryToCity || order->State != DeliveryOrderState::WaitToBeDelivery) continue;
+            if (!order || order->Type != DeliveryOrderType::DeliveryToCity ||
+                order->State != DeliveryOrderState::WaitToBeDelivery)
+                continue;
             if (GameMinimapItem* item = EnabledPointItem(*package)) deliveries.push_back({package, item, true});
         }
     if (const PackagesManager* packages = PackagesManager::Instance())
@@ -312,7 +321,8 @@ bool MinimapManager::PlanAutoGps() {
             for (const PlannedParcel& candidate : candidates)
                 if (std::find(stops.begin(), stops.end(), candidate.item) == stops.end())
                     ranked.emplace_back(candidate, Vector3::Distance(position, candidate.item->transform().position()));
-            std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+            std::stable_sort(ranked.begin(), ranked.end(),
+                             [](const auto& a, const auto& b) { return a.second < b.second; });
             std::string distances;
             for (std::size_t i = 0; i < ranked.size(); ++i)
                 distances += (i ? ", " : "") + Format("{0} - {1}", ranked[i].first.package->Id, ranked[i].second);
@@ -321,7 +331,8 @@ bool MinimapManager::PlanAutoGps() {
             const PlannedParcel chosen = ranked.front().first;
             stops.push_back(chosen.item);
             auto& list = chosen.delivery ? deliveries : pickups;
-            list.erase(std::find_if(list.begin(), list.end(), [&](const PlannedParcel& p) { return p.package == chosen.package; }));
+            list.erase(std::find_if(list.begin(), list.end(),
+                                    [&](const PlannedParcel& p) { return p.package == chosen.package; }));
             if (chosen.delivery) {
                 --load;
                 notes.push_back("Package delivery " + chosen.package->Id);

@@ -26,7 +26,8 @@ public:
     virtual bool GetBestResetPoint(const Engine::Vector3& from, bool forVehicle, Engine::Vector3& position,
                                    Engine::Quaternion& rotation) = 0;
     // Moves the player (with the van when withCar) to the placement, at once or behind a fade.
-    virtual void FastTravelTo(const Engine::Vector3& position, const Engine::Quaternion& rotation, bool withCar, bool instant) = 0;
+    virtual void FastTravelTo(const Engine::Vector3& position, const Engine::Quaternion& rotation, bool withCar,
+                              bool instant) = 0;
 };
 
 }  // namespace Tollmere

@@ -14,13 +14,17 @@ bool RemoveRouteMinimapItem(GameMinimapItem* item) {
 }  // namespace
 
 void WaitForPlayerOrDeliveryCarPoint::Start() {
-    if (auto* trigger = triggerPlayer.get()) trigger->TriggerEnter.Add(this, &WaitForPlayerOrDeliveryCarPoint::OnReached);
-    if (auto* trigger = triggerDeliveryCar.get()) trigger->TriggerEnter.Add(this, &WaitForPlayerOrDeliveryCarPoint::OnReached);
+    if (auto* trigger = triggerPlayer.get())
+        trigger->TriggerEnter.Add(this, &WaitForPlayerOrDeliveryCarPoint::OnReached);
+    if (auto* trigger = triggerDeliveryCar.get())
+        trigger->TriggerEnter.Add(this, &WaitForPlayerOrDeliveryCarPoint::OnReached);
 }
 
 void WaitForPlayerOrDeliveryCarPoint::OnDestroy() {
-    if (auto* trigger = triggerPlayer.get()) trigger->TriggerEnter.Remove(this, &WaitForPlayerOrDeliveryCarPoint::OnReached);
-    if (auto* trigger = triggerDeliveryCar.get()) trigger->TriggerEnter.Remove(this, &WaitForPlayerOrDeliveryCarPoint::OnReached);
+    if (auto* trigger = triggerPlayer.get())
+        trigger->TriggerEnter.Remove(this, &WaitForPlayerOrDeliveryCarPoint::OnReached);
+    if (auto* trigger = triggerDeliveryCar.get())
+        trigger->TriggerEnter.Remove(this, &WaitForPlayerOrDeliveryCarPoint::OnReached);
 }
 
 void WaitForPlayerOrDeliveryCarPoint::OnReached(Engine::Collider&) {

@@ -35,7 +35,8 @@ bool WorldRouteServices::GetBestResetPoint(const Engine::Vector3& from, bool for
 
 void WorldRouteServices::FastTravelTo(const Engine::Vector3& position, const Engine::Quaternion& rotation, bool withCar,
                                       bool instant) {
-    if (FastTravelManager* travel = FastTravelManager::Instance()) travel->FastTravelTo(position, rotation, withCar, instant);
+    if (FastTravelManager* travel = FastTravelManager::Instance())
+        travel->FastTravelTo(position, rotation, withCar, instant);
 }
 
 }  // namespace Tollmere

@@ -14,7 +14,8 @@ public:
     void UpdateGasStationMinimapPointActive() override;
     bool GetBestResetPoint(const Engine::Vector3& from, bool forVehicle, Engine::Vector3& position,
                            Engine::Quaternion& rotation) override;
-    void FastTravelTo(const Engine::Vector3& position, const Engine::Quaternion& rotation, bool withCar, bool instant) override;
+    void FastTravelTo(const Engine::Vector3& position, const Engine::Quaternion& rotation, bool withCar,
+                      bool instant) override;
 };
 
 }  // namespace Tollmere

@@ -24,16 +24,32 @@ constexpr float PenaltyFactor = 0.5f;  // PackagesManager::PenaltyForExpiredPack
 DeliveryOrder::DeliveryOrder(char16_t letter, std::int32_t number, DeliveryOrderType type, std::int32_t size,
                              std::int32_t cityPointId, float baseReward, float extraReward, std::int32_t expireDay,
                              std::int32_t npcId, DeliveryOrderState state, bool scanned, std::string deliveryContractId)
-    : Letter(letter), Number(number), Size(size), Type(type), CityPointId(cityPointId), BaseReward(baseReward),
-      ExtraReward(extraReward), ExpireDay(expireDay), NpcId(npcId), State(state), Scanned(scanned),
+    : Letter(letter),
+      Number(number),
+      Size(size),
+      Type(type),
+      CityPointId(cityPointId),
+      BaseReward(baseReward),
+      ExtraReward(extraReward),
+      ExpireDay(expireDay),
+      NpcId(npcId),
+      State(state),
+      Scanned(scanned),
       DeliveryContractId(std::move(deliveryContractId)) {}
 
 DeliveryOrder::DeliveryOrder(const PackageDatabox& record)
     : Letter(record.Letter.empty() ? u'\0' : static_cast<char16_t>(static_cast<unsigned char>(record.Letter[0]))),
-      Number(record.Number), Size(record.Size), Type(static_cast<DeliveryOrderType>(record.Type)),
-      CityPointId(record.CityPointId), BaseReward(record.BaseReward), ExtraReward(record.ExtraReward),
-      ExpireDay(record.ExpireDay), NpcId(record.NpcId), State(static_cast<DeliveryOrderState>(record.State)),
-      Scanned(record.Scanned), DeliveryContractId(record.DeliveryContractId) {}
+      Number(record.Number),
+      Size(record.Size),
+      Type(static_cast<DeliveryOrderType>(record.Type)),
+      CityPointId(record.CityPointId),
+      BaseReward(record.BaseReward),
+      ExtraReward(record.ExtraReward),
+      ExpireDay(record.ExpireDay),
+      NpcId(record.NpcId),
+      State(static_cast<DeliveryOrderState>(record.State)),
+      Scanned(record.Scanned),
+      DeliveryContractId(record.DeliveryContractId) {}
 
 int CurrentGameDay() {
     const GameTimeManager* clock = GameTimeManager::Instance();
@@ -116,7 +132,8 @@ float Package::GetCompleteDeliveryOrderReward() const {
 
 std::shared_ptr<DeliveryContract> Package::GetDeliveryContract() {
     if (!deliveryContract && DeliveryOrder)
-        if (auto* manager = DeliveryContractsManager::Instance()) deliveryContract = manager->Find(DeliveryOrder->DeliveryContractId);
+        if (auto* manager = DeliveryContractsManager::Instance())
+            deliveryContract = manager->Find(DeliveryOrder->DeliveryContractId);
     return deliveryContract;
 }
 
@@ -131,8 +148,9 @@ void Package::UpdateStatusLabelsInstant() {
         return;
     }
     const auto& order = *DeliveryOrder;
-    const bool waiting = (order.Type == DeliveryOrderType::DeliveryToCity && !order.Scanned) ||
-                         (order.Type == DeliveryOrderType::PickupFromCity && order.State == DeliveryOrderState::WaitToBePickup);
+    const bool waiting =
+        (order.Type == DeliveryOrderType::DeliveryToCity && !order.Scanned) ||
+        (order.Type == DeliveryOrderType::PickupFromCity && order.State == DeliveryOrderState::WaitToBePickup);
     if (waiting) {
         HideStatusLabelsInstant();
         return;
@@ -229,8 +247,9 @@ void Package::MoveToPointAndHide(Engine::Transform& point, bool instant) {
 }
 
 std::vector<Package*> Package::OrderPackagesBiggestToSmallest(std::vector<Package*> packages) {
-    std::stable_sort(packages.begin(), packages.end(),
-                     [](const Package* a, const Package* b) { return static_cast<int>(a->size) > static_cast<int>(b->size); });
+    std::stable_sort(packages.begin(), packages.end(), [](const Package* a, const Package* b) {
+        return static_cast<int>(a->size) > static_cast<int>(b->size);
+    });
     return packages;
 }
 
@@ -245,10 +264,10 @@ bool Package::CanInteractWithTarget(GrabbedObjectTarget& target) {
 std::shared_ptr<PackageDatabox> Package::ToDatabox() const {
     const Engine::Transform& t = transform();
     const Tollmere::DeliveryOrder order = DeliveryOrder.value_or(Tollmere::DeliveryOrder{});
-    return std::make_shared<PackageDatabox>(t.position(), t.eulerAngles(), Letter, Number, static_cast<std::int32_t>(order.Type),
-                                            static_cast<std::int32_t>(size), order.CityPointId, order.BaseReward,
-                                            order.ExtraReward, order.ExpireDay, order.NpcId,
-                                            static_cast<std::int32_t>(order.State), order.Scanned, order.DeliveryContractId);
+    return std::make_shared<PackageDatabox>(
+        t.position(), t.eulerAngles(), Letter, Number, static_cast<std::int32_t>(order.Type),
+        static_cast<std::int32_t>(size), order.CityPointId, order.BaseReward, order.ExtraReward, order.ExpireDay,
+        order.NpcId, static_cast<std::int32_t>(order.State), order.Scanned, order.DeliveryContractId);
 }
 
 }  // namespace Tollmere

@@ -39,9 +39,9 @@ struct DeliveryOrder {
     std::string DeliveryContractId;
 
     DeliveryOrder() = default;
-    DeliveryOrder(char16_t letter, std::int32_t number, DeliveryOrderType type, std::int32_t size, std::int32_t cityPointId,
-                  float baseReward, float extraReward, std::int32_t expireDay, std::int32_t npcId, DeliveryOrderState state,
-                  bool scanned, std::string deliveryContractId);
+    DeliveryOrder(char16_t letter, std::int32_t number, DeliveryOrderType type, std::int32_t size,
+                  std::int32_t cityPointId, float baseReward, float extraReward, std::int32_t expireDay,
+                  std::int32_t npcId, DeliveryOrderState state, bool scanned, std::string deliveryContractId);
     explicit DeliveryOrder(const PackageDatabox& record);
 };
 

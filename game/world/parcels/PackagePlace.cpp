@@ -74,8 +74,8 @@ void PackagePlace::MovePackageToPoint(Package& parcel, Engine::Transform& point,
     });
 }
 
-void PackagePlace::MovePackageToPosition(Package& parcel, const Engine::Vector3& position, const Engine::Quaternion& rotation,
-                                         bool instant) {
+void PackagePlace::MovePackageToPosition(Package& parcel, const Engine::Vector3& position,
+                                         const Engine::Quaternion& rotation, bool instant) {
     PreparePackage(parcel);
     Engine::Transform* point = packagePoint.get();
     parcel.SetParent(point ? point->parent() : transform().parent());
@@ -94,14 +94,17 @@ bool PackagePlace::TryRemovePackage(Package*& parcel) {
 }
 
 bool PackagePlace::PassesRestrictions(const Package& parcel) const {
-    if (restrictPackageLetter &&
-        std::find(restrictedPackageLetters.begin(), restrictedPackageLetters.end(), parcel.Letter) == restrictedPackageLetters.end())
+    if (restrictPackageLetter && std::find(restrictedPackageLetters.begin(), restrictedPackageLetters.end(),
+                                           parcel.Letter) == restrictedPackageLetters.end())
         return false;
-    if (restrictPackageType && (!parcel.DeliveryOrder || parcel.DeliveryOrder->Type != restrictedPackageType)) return false;
+    if (restrictPackageType && (!parcel.DeliveryOrder || parcel.DeliveryOrder->Type != restrictedPackageType))
+        return false;
     return true;
 }
 
-bool PackagePlace::CanAddPackage(Package* parcel) const { return !HaveAnyPackage() && parcel && PassesRestrictions(*parcel); }
+bool PackagePlace::CanAddPackage(Package* parcel) const {
+    return !HaveAnyPackage() && parcel && PassesRestrictions(*parcel);
+}
 
 std::string PackagePlace::GetPackageId() const {
     const Package* held = package.get();
@@ -182,7 +185,8 @@ void PackagePlace::ScanTopPackage() {
 // ---- pile ----
 
 int PackagePlaceStack::Count() const {
-    return static_cast<int>(std::count_if(packages.begin(), packages.end(), [](const auto& p) { return p.get() != nullptr; }));
+    return static_cast<int>(
+        std::count_if(packages.begin(), packages.end(), [](const auto& p) { return p.get() != nullptr; }));
 }
 
 std::vector<Package*> PackagePlaceStack::GetPackages() const {

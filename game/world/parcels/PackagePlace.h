@@ -39,8 +39,8 @@ public:
     virtual void UpdateNoPackageGhostActive();
     virtual bool HaveAnyPackage() const { return package.get() != nullptr; }
     virtual bool TryAddPackage(Package& parcel, bool instant);
-    virtual void MovePackageToPosition(Package& parcel, const Engine::Vector3& position, const Engine::Quaternion& rotation,
-                                       bool instant);
+    virtual void MovePackageToPosition(Package& parcel, const Engine::Vector3& position,
+                                       const Engine::Quaternion& rotation, bool instant);
     virtual void MovePackageToPoint(Package& parcel, Engine::Transform& point, bool instant);
     virtual bool TryRemovePackage(Package*& parcel);
     virtual bool CanAddPackage(Package* parcel) const;

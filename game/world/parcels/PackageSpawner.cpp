@@ -14,7 +14,8 @@ Package* PackageSpawner::SpawnPackage(std::string_view templateName) {
 }
 
 Package* PackageSpawner::InstantiatePackage(std::string_view templateName, const Engine::Vector3& position) {
-    Engine::SceneObject* object = Engine::Templates::Instantiate(templateName, position, Engine::Quaternion::identity());
+    Engine::SceneObject* object =
+        Engine::Templates::Instantiate(templateName, position, Engine::Quaternion::identity());
     Package* package = object ? object->GetComponent<Package>() : nullptr;
     if (!package) {
         Engine::Debug::LogError("PackageSpawner: the template '" + std::string(templateName) + "' gives no parcel");

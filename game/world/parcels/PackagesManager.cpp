@@ -147,7 +147,8 @@ void PackagesManager::Initialize() {
 }
 
 void PackagesManager::OnDestroy() {
-    if (auto* clock = GameTimeManager::Instance()) clock->OnDayTimeChanged.Remove(this, &PackagesManager::CheckSchedule);
+    if (auto* clock = GameTimeManager::Instance())
+        clock->OnDayTimeChanged.Remove(this, &PackagesManager::CheckSchedule);
 }
 
 void PackagesManager::SaveData(bool force) {
@@ -242,7 +243,8 @@ void PackagesManager::AddNewPickupPackagesInCity(int count, std::shared_ptr<Deli
     for (int i = 0; i < count; ++i) {
         if (!city || city->GetFreePointsCount() == 0) continue;
         if (!contract)
-            if (auto* contracts = DeliveryContractsManager::Instance()) contract = contracts->GetRandomUnlockedContracts();
+            if (auto* contracts = DeliveryContractsManager::Instance())
+                contract = contracts->GetRandomUnlockedContracts();
         if (!contract) continue;
         AddAndSpawnNewRandomPickupOrderPackage(*contract);
     }
@@ -274,7 +276,8 @@ void PackagesManager::RegisterCompletedPackageScan(Package& package) {
         GameAnalyticsManager::ReportMoneyReward(GameAnalyticsManager::MoneyRewardSource::PACKAGE_SCAN, reward);
         if (saver) {
             saver->IncreaseEarnedMoneyFromDelivery(reward);
-            AchievementsManager::Update(AchievementConsts::Getting_rich, static_cast<int>(std::floor(saver->GetEarnedMoneyFromDelivery())));
+            AchievementsManager::Update(AchievementConsts::Getting_rich,
+                                        static_cast<int>(std::floor(saver->GetEarnedMoneyFromDelivery())));
         }
     }
     AddExp(ExpValues().ExpForScanPackage);
@@ -282,7 +285,8 @@ void PackagesManager::RegisterCompletedPackageScan(Package& package) {
     SaveData(true);
     std::string message;
     if (reward > 0) message = GameText::LocalizeParams("UI_PACKAGE_SCAN_INFO", {package.Id, MoneyText(reward)}) + "\n";
-    message += GameText::Localize(package.IsPriority() ? "UI_PACKAGE_SCAN_INFO_PRIORITY" : "UI_PACKAGE_SCAN_INFO_NO_PRIORITY");
+    message +=
+        GameText::Localize(package.IsPriority() ? "UI_PACKAGE_SCAN_INFO_PRIORITY" : "UI_PACKAGE_SCAN_INFO_NO_PRIORITY");
     ShowQuickInfo(message);
     PackageScanned.Raise();
 }
@@ -297,7 +301,8 @@ void PackagesManager::RegisterCompletedPackageDelivery(Package& package) {
         saver->IncreaseDeliveredPackagesCount();
         saver->IncreaseEarnedMoneyFromDelivery(reward);
         AchievementsManager::Update(AchievementConsts::Delivery, saver->GetDeliveredPackagesCount());
-        AchievementsManager::Update(AchievementConsts::Getting_rich, static_cast<int>(std::floor(saver->GetEarnedMoneyFromDelivery())));
+        AchievementsManager::Update(AchievementConsts::Getting_rich,
+                                    static_cast<int>(std::floor(saver->GetEarnedMoneyFromDelivery())));
     }
     std::string message = GameText::LocalizeParams("UI_DELIVERY_PACKAGE_NPC_INFO", {package.Id, MoneyText(reward)});
     if (package.IsExpired())
@@ -371,7 +376,8 @@ void PackagesManager::DisconnectPackageFromItsCityPoint(Package& package) {
 void PackagesManager::UpdatePickupPointsOnMinimapVisible() {
     auto* city = CityManager::Instance();
     if (!city) return;
-    for (Package* package : GetActivePickupPackagesInCity()) city->SetCityPointMinimapItemActiveForPackage(*package, MinimapManager::PickupPointsRevealed());
+    for (Package* package : GetActivePickupPackagesInCity())
+        city->SetCityPointMinimapItemActiveForPackage(*package, MinimapManager::PickupPointsRevealed());
 }
 
 Package* PackagesManager::FindPackage(std::string_view id) const {
@@ -390,7 +396,8 @@ std::vector<Package*> PackagesManager::FindPackages(std::span<const std::string>
 int PackagesManager::GetScannedPackagesCount() const {
     const auto all = GetPackages();
     return static_cast<int>(std::count_if(all.begin(), all.end(), [](const Package* p) {
-        return p->DeliveryOrder && p->DeliveryOrder->State == DeliveryOrderState::WaitToBeDelivery && p->DeliveryOrder->Scanned;
+        return p->DeliveryOrder && p->DeliveryOrder->State == DeliveryOrderState::WaitToBeDelivery &&
+               p->DeliveryOrder->Scanned;
     }));
 }
 
@@ -456,8 +463,10 @@ void PackagesManager::RemoveUncollectedPickups() {
 
 void PackagesManager::ReleaseFromHolders(Package& package) {
     if (Tollmere::PackagePlace* place = package.PackagePlace.get()) place->RemovePackage(package);
-    for (PackagePlaceStack* pile : Engine::Object::FindAllComponents<PackagePlaceStack>(true)) pile->RemovePackage(package);
-    for (PackagesStorage* storage : Engine::Object::FindAllComponents<PackagesStorage>(true)) storage->TryRemovePackage(package, false);
+    for (PackagePlaceStack* pile : Engine::Object::FindAllComponents<PackagePlaceStack>(true))
+        pile->RemovePackage(package);
+    for (PackagesStorage* storage : Engine::Object::FindAllComponents<PackagesStorage>(true))
+        storage->TryRemovePackage(package, false);
     if (PlayerGrabbingController::CurrentGrabbedObject() == &package) {
         auto* manager = PlayerManager::Instance();
         if (PlayerController* player = manager ? manager->Player() : nullptr)
@@ -499,7 +508,8 @@ void PackagesManager::CheckSchedule(float) {
     if (!clock) return;
     const float now = clock->CurrentTime;
     for (std::size_t k = 0; k < randomPickupPackagesToSpawnTimes.size(); ++k) {
-        if (static_cast<int>(k) < randomPickupPackagesSpawnedCount || now < static_cast<float>(randomPickupPackagesToSpawnTimes[k]))
+        if (static_cast<int>(k) < randomPickupPackagesSpawnedCount ||
+            now < static_cast<float>(randomPickupPackagesToSpawnTimes[k]))
             continue;
         TrySpawnNewRandomPickupPackage();
         ++randomPickupPackagesSpawnedCount;
@@ -519,7 +529,8 @@ bool PackagesManager::TrySpawnNewRandomPickupPackage() {
 
 // ---- order generation ----
 
-std::optional<std::pair<char16_t, int>> PackagesManager::GetRandomDeliveryOrderIds(const DeliveryContract& contract) const {
+std::optional<std::pair<char16_t, int>> PackagesManager::GetRandomDeliveryOrderIds(
+    const DeliveryContract& contract) const {
     const char16_t letter = contract.GetLetter();
     std::set<int> used;
     for (Package* package : GetPackages())
@@ -527,7 +538,8 @@ std::optional<std::pair<char16_t, int>> PackagesManager::GetRandomDeliveryOrderI
     int free = 0;
     for (int number = MinOrderNumber; number <= MaxOrderNumber; ++number) free += used.count(number) ? 0 : 1;
     if (free == 0) {
-        Debug::LogWarning("PackagesManager: every order number of letter " + LetterText(letter) + " is in use; no order is made");
+        Debug::LogWarning("PackagesManager: every order number of letter " + LetterText(letter) +
+                          " is in use; no order is made");
         return std::nullopt;
     }
     for (;;) {
@@ -548,16 +560,18 @@ float PackagesManager::GetBaseReward(const DeliveryContract& contract, PackageSi
 float PackagesManager::GetExtraReward() { return Utilities::RandomValue(5.0f, 15.0f); }
 
 int PackagesManager::GetRandomExpireDay(int nowDay, DeliveryOrderType type) {
-    return nowDay + (type == DeliveryOrderType::DeliveryToCity ? Utilities::RandomValue(0, 2) : Utilities::RandomValue(1, 3));
+    return nowDay +
+           (type == DeliveryOrderType::DeliveryToCity ? Utilities::RandomValue(0, 2) : Utilities::RandomValue(1, 3));
 }
 
 int PackagesManager::GetRandomNonPriorityDay(int nowDay, DeliveryOrderType type) {
-    return nowDay + (type == DeliveryOrderType::DeliveryToCity ? Utilities::RandomValue(1, 2) : Utilities::RandomValue(1, 3));
+    return nowDay +
+           (type == DeliveryOrderType::DeliveryToCity ? Utilities::RandomValue(1, 2) : Utilities::RandomValue(1, 3));
 }
 
-std::optional<DeliveryOrder> PackagesManager::MakeOrder(DeliveryOrderType type, int nowDay, const DeliveryContract& contract,
-                                                        bool scanned, std::optional<PackageSize> size,
-                                                        std::optional<bool> priority) {
+std::optional<DeliveryOrder> PackagesManager::MakeOrder(DeliveryOrderType type, int nowDay,
+                                                        const DeliveryContract& contract, bool scanned,
+                                                        std::optional<PackageSize> size, std::optional<bool> priority) {
     const auto ids = GetRandomDeliveryOrderIds(contract);
     if (!ids) return std::nullopt;
     const PackageSize orderSize = size ? *size : GetRandomPackageSize();
@@ -573,24 +587,26 @@ std::optional<DeliveryOrder> PackagesManager::MakeOrder(DeliveryOrderType type, 
         expireDay = *priority ? nowDay : GetRandomNonPriorityDay(nowDay, type);
     auto* npcs = NpcManager::Instance();
     const int npcId = npcs ? npcs->GetRandomNpcId() : 0;
-    const auto state = type == DeliveryOrderType::PickupFromCity ? DeliveryOrderState::WaitToBePickup : DeliveryOrderState::WaitToBeDelivery;
-    return DeliveryOrder(ids->first, ids->second, type, static_cast<std::int32_t>(orderSize), point->Id(), baseReward, extraReward,
-                         expireDay, npcId, state, scanned, contract.id);
+    const auto state = type == DeliveryOrderType::PickupFromCity ? DeliveryOrderState::WaitToBePickup
+                                                                 : DeliveryOrderState::WaitToBeDelivery;
+    return DeliveryOrder(ids->first, ids->second, type, static_cast<std::int32_t>(orderSize), point->Id(), baseReward,
+                         extraReward, expireDay, npcId, state, scanned, contract.id);
 }
 
-std::optional<DeliveryOrder> PackagesManager::CreateRandomOrder(DeliveryOrderType type, int nowDay, const DeliveryContract& contract,
-                                                                bool scanned) {
+std::optional<DeliveryOrder> PackagesManager::CreateRandomOrder(DeliveryOrderType type, int nowDay,
+                                                                const DeliveryContract& contract, bool scanned) {
     return MakeOrder(type, nowDay, contract, scanned, std::nullopt, std::nullopt);
 }
 
 std::optional<DeliveryOrder> PackagesManager::CreatePriorityOrNotOrder(DeliveryOrderType type, int nowDay,
-                                                                       const DeliveryContract& contract, bool scanned, bool priority,
-                                                                       PackageSize size) {
+                                                                       const DeliveryContract& contract, bool scanned,
+                                                                       bool priority, PackageSize size) {
     return MakeOrder(type, nowDay, contract, scanned, size, priority);
 }
 
 std::optional<DeliveryOrder> PackagesManager::CreatePriorityOrNotOrder(DeliveryOrderType type, int nowDay,
-                                                                       const DeliveryContract& contract, bool scanned, bool priority) {
+                                                                       const DeliveryContract& contract, bool scanned,
+                                                                       bool priority) {
     return MakeOrder(type, nowDay, contract, scanned, std::nullopt, priority);
 }
 
@@ -598,13 +614,15 @@ std::optional<DeliveryOrder> PackagesManager::CreateRandomDeliveryOrder(const De
     return CreateRandomOrder(DeliveryOrderType::DeliveryToCity, CurrentGameDay(), contract, false);
 }
 
-std::optional<DeliveryOrder> PackagesManager::CreateRandomDeliveryOrder(const DeliveryContract& contract, bool priority) {
+std::optional<DeliveryOrder> PackagesManager::CreateRandomDeliveryOrder(const DeliveryContract& contract,
+                                                                        bool priority) {
     return CreatePriorityOrNotOrder(DeliveryOrderType::DeliveryToCity, CurrentGameDay(), contract, false, priority);
 }
 
-std::optional<DeliveryOrder> PackagesManager::CreateRandomDeliveryOrder(const DeliveryContract& contract, PackageSize size,
-                                                                        bool priority) {
-    return CreatePriorityOrNotOrder(DeliveryOrderType::DeliveryToCity, CurrentGameDay(), contract, false, priority, size);
+std::optional<DeliveryOrder> PackagesManager::CreateRandomDeliveryOrder(const DeliveryContract& contract,
+                                                                        PackageSize size, bool priority) {
+    return CreatePriorityOrNotOrder(DeliveryOrderType::DeliveryToCity, CurrentGameDay(), contract, false, priority,
+                                    size);
 }
 
 std::optional<DeliveryOrder> PackagesManager::CreateRandomPickupOrder(const DeliveryContract& contract) {
@@ -620,8 +638,9 @@ void PackagesManager::SwapExpireDayForPackages(Package* package, int newExpiryDa
             other->DeliveryOrder->Type == package->DeliveryOrder->Type && !other->DeliveryOrder->Scanned)
             candidates.push_back(other);
     if (candidates.empty()) return;
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Package* a, const Package* b) { return a->DeliveryOrder->Size < b->DeliveryOrder->Size; });
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Package* a, const Package* b) {
+        return a->DeliveryOrder->Size < b->DeliveryOrder->Size;
+    });
     Package* partner = nullptr;
     for (Package* candidate : candidates)
         if (candidate->DeliveryOrder->Size == package->DeliveryOrder->Size) {

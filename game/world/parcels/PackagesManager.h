@@ -87,13 +87,16 @@ public:
     // ---- order generation ----
     std::optional<DeliveryOrder> CreateRandomOrder(DeliveryOrderType type, int nowDay, const DeliveryContract& contract,
                                                    bool scanned);
-    std::optional<DeliveryOrder> CreatePriorityOrNotOrder(DeliveryOrderType type, int nowDay, const DeliveryContract& contract,
-                                                          bool scanned, bool priority, PackageSize size);
-    std::optional<DeliveryOrder> CreatePriorityOrNotOrder(DeliveryOrderType type, int nowDay, const DeliveryContract& contract,
-                                                          bool scanned, bool priority);
+    std::optional<DeliveryOrder> CreatePriorityOrNotOrder(DeliveryOrderType type, int nowDay,
+                                                          const DeliveryContract& contract, bool scanned, bool priority,
+                                                          PackageSize size);
+    std::optional<DeliveryOrder> CreatePriorityOrNotOrder(DeliveryOrderType type, int nowDay,
+                                                          const DeliveryContract& contract, bool scanned,
+                                                          bool priority);
     std::optional<DeliveryOrder> CreateRandomDeliveryOrder(const DeliveryContract& contract);
     std::optional<DeliveryOrder> CreateRandomDeliveryOrder(const DeliveryContract& contract, bool priority);
-    std::optional<DeliveryOrder> CreateRandomDeliveryOrder(const DeliveryContract& contract, PackageSize size, bool priority);
+    std::optional<DeliveryOrder> CreateRandomDeliveryOrder(const DeliveryContract& contract, PackageSize size,
+                                                           bool priority);
     std::optional<DeliveryOrder> CreateRandomPickupOrder(const DeliveryContract& contract);
     // None (logged) when every number of the letter is in use.
     std::optional<std::pair<char16_t, int>> GetRandomDeliveryOrderIds(const DeliveryContract& contract) const;
@@ -111,8 +114,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    std::optional<DeliveryOrder> MakeOrder(DeliveryOrderType type, int nowDay, const DeliveryContract& contract, bool scanned,
-                                           std::optional<PackageSize> size, std::optional<bool> priority);
+    std::optional<DeliveryOrder> MakeOrder(DeliveryOrderType type, int nowDay, const DeliveryContract& contract,
+                                           bool scanned, std::optional<PackageSize> size, std::optional<bool> priority);
     Package* SpawnAndRegister(const std::optional<DeliveryOrder>& order);
     void CheckSchedule(float dayFraction);
     void RemoveLeftBehindPackages();

@@ -40,9 +40,8 @@ void PackagesPlacesContainer::SaveData() {
 }
 
 int PackagesPlacesContainer::GetFreePlacesCount() const {
-    return static_cast<int>(std::count_if(packagePlaces.begin(), packagePlaces.end(), [](const auto& slot) {
-        return slot.get() && !slot->HaveAnyPackage();
-    }));
+    return static_cast<int>(std::count_if(packagePlaces.begin(), packagePlaces.end(),
+                                          [](const auto& slot) { return slot.get() && !slot->HaveAnyPackage(); }));
 }
 
 PackagePlace* PackagesPlacesContainer::GetFirstFreePlace() const {
@@ -71,12 +70,14 @@ void PackagesPlacesContainer::LoadPackages(const std::shared_ptr<RackDatabox>& r
     if (!record || !record->PackagesStack || record->PackagesStack->PackagesInside.empty()) return;
     const auto& ids = record->PackagesStack->PackagesInside;
     if (ids.size() > packagePlaces.size())
-        Engine::Debug::LogWarning(Engine::Format("Rack {0}: its record lists {1} ids for {2} slots; the rest are not placed",
-                                                 id, ids.size(), packagePlaces.size()));
+        Engine::Debug::LogWarning(
+            Engine::Format("Rack {0}: its record lists {1} ids for {2} slots; the rest are not placed", id, ids.size(),
+                           packagePlaces.size()));
     auto* manager = PackagesManager::Instance();
     for (std::size_t i = 0; i < ids.size() && i < packagePlaces.size(); ++i) {
         const std::string& packageId = ids[i];
-        const bool blank = std::all_of(packageId.begin(), packageId.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+        const bool blank =
+            std::all_of(packageId.begin(), packageId.end(), [](unsigned char c) { return std::isspace(c) != 0; });
         if (blank || !manager) continue;
         Package* parcel = manager->FindPackage(packageId);
         PackagePlace* place = packagePlaces[i].get();
@@ -86,7 +87,8 @@ void PackagesPlacesContainer::LoadPackages(const std::shared_ptr<RackDatabox>& r
 
 void PackagesPlacesContainer::Reset() {
     packagePlaces.clear();
-    for (PackagePlace* place : sceneObject().GetComponentsInChildren<PackagePlace>(true)) packagePlaces.emplace_back(*place);
+    for (PackagePlace* place : sceneObject().GetComponentsInChildren<PackagePlace>(true))
+        packagePlaces.emplace_back(*place);
 }
 
 }  // namespace Tollmere

@@ -67,8 +67,8 @@ std::vector<Package*> PackagesStorage::RemovePackagesInstant() {
 int PackagesStorageCapacityLevels::GetCapacity(int level) const {
     if (levels.empty()) return 0;
     if (level < 0 || level >= LevelCount()) {
-        Engine::Debug::LogError(Engine::Format("PackagesStorageCapacityLevels: no capacity for level {0}; {1} levels", level,
-                                               LevelCount()));
+        Engine::Debug::LogError(Engine::Format("PackagesStorageCapacityLevels: no capacity for level {0}; {1} levels",
+                                               level, LevelCount()));
         return level < 0 ? levels.front() : levels.back();
     }
     return levels[static_cast<std::size_t>(level)];
@@ -77,9 +77,11 @@ int PackagesStorageCapacityLevels::GetCapacity(int level) const {
 bool PackagesStorageInteractable::CanPutInPackage(const Package& parcel) const {
     const Tollmere::PackagesStorage* storage = packagesStorage.get();
     if (!storage || storage->IsFull()) return false;
-    if (restrictPackagesType && (!restrictedPackagesType || !parcel.DeliveryOrder || parcel.DeliveryOrder->Type != *restrictedPackagesType))
+    if (restrictPackagesType &&
+        (!restrictedPackagesType || !parcel.DeliveryOrder || parcel.DeliveryOrder->Type != *restrictedPackagesType))
         return false;
-    if (restrictPackagesIdLetter && (!restrictedPackagesIdLetter || *restrictedPackagesIdLetter != parcel.Letter)) return false;
+    if (restrictPackagesIdLetter && (!restrictedPackagesIdLetter || *restrictedPackagesIdLetter != parcel.Letter))
+        return false;
     return true;
 }
 
@@ -115,8 +117,9 @@ bool PackagesStorageInteractable::ShouldShowCantInteractInfo(InteractionInfo& in
     if (!parcel || !parcel->DeliveryOrder) return false;
     auto contract = parcel->GetDeliveryContract();
     const std::string truckName = contract ? contract->GetTruckName() : std::string();
-    const char* key = parcel->DeliveryOrder->Type == DeliveryOrderType::PickupFromCity ? "UI_WRONG_DELIVERY_TRUCK_INFO"
-                                                                                        : "UI_DELIVER_PACKAGE_IN_THE_CITY";
+    const char* key = parcel->DeliveryOrder->Type == DeliveryOrderType::PickupFromCity
+                          ? "UI_WRONG_DELIVERY_TRUCK_INFO"
+                          : "UI_DELIVER_PACKAGE_IN_THE_CITY";
     info = InteractionInfo::CannotInteractInfo(GameText::LocalizeParams(key, {truckName}));
     return true;
 }

@@ -58,7 +58,9 @@ public:
     bool Contains(const Package& parcel) const;
     bool IsFull() const { return GetPackagesInsideCount() == maxStorage; }
     bool IsEmpty() const { return GetPackagesInsideCount() == 0; }
-    bool CanAddPackage(const Package& parcel) const { return GetPackagesInsideCount() < maxStorage || Contains(parcel); }
+    bool CanAddPackage(const Package& parcel) const {
+        return GetPackagesInsideCount() < maxStorage || Contains(parcel);
+    }
 };
 
 // Opens a storage's window, or takes the carried parcel into it.

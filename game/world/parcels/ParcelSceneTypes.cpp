@@ -46,9 +46,11 @@ void ContractFields(Engine::FieldList<T>& f) {
 }
 
 void RegisterContracts() {
-    ComponentRegistry::RegisterStruct<IntRange>("IntRange", [](auto& f) { f.Field("min", &IntRange::min).Field("max", &IntRange::max); });
+    ComponentRegistry::RegisterStruct<IntRange>(
+        "IntRange", [](auto& f) { f.Field("min", &IntRange::min).Field("max", &IntRange::max); });
     ComponentRegistry::RegisterStruct<PackageSizeFloatDictionary>("PackageSizeFloatDictionary", [](auto& f) {
-        f.Field("keyData", &PackageSizeFloatDictionary::keyData).Field("valueData", &PackageSizeFloatDictionary::valueData);
+        f.Field("keyData", &PackageSizeFloatDictionary::keyData)
+            .Field("valueData", &PackageSizeFloatDictionary::valueData);
     });
     ComponentRegistry::RegisterStruct<DeliveryContractLevel>("DeliveryContractLevel", [](auto& f) {
         using L = DeliveryContractLevel;
@@ -57,7 +59,8 @@ void RegisterContracts() {
             .Field("maxShipmentPackagesCount", &L::maxShipmentPackagesCount)
             .Field("EverydayNewDeliveryPackagesCountRange", &L::EverydayNewDeliveryPackagesCountRange)
             .Field("EverydayNewDeliveryPackagesPriorityCountRange", &L::EverydayNewDeliveryPackagesPriorityCountRange)
-            .Field("EverydayNewDeliveryPackagesNonPriorityCountRange", &L::EverydayNewDeliveryPackagesNonPriorityCountRange)
+            .Field("EverydayNewDeliveryPackagesNonPriorityCountRange",
+                   &L::EverydayNewDeliveryPackagesNonPriorityCountRange)
             .Field("PackageBaseRewardPerSize", &L::PackageBaseRewardPerSize);
     });
     ComponentRegistry::RegisterStruct<DeliveryContract>("DeliveryContract", [](auto& f) {
@@ -73,7 +76,8 @@ void RegisterContracts() {
             .Field("PackageScanRewardPerSize", &C::PackageScanRewardPerSize);
     });
     ComponentRegistry::RegisterStruct<UpgradeContractLevel>("UpgradeContractLevel", [](auto& f) {
-        f.Field("buyPrice", &UpgradeContractLevel::buyPrice).Field("minPlayerLevel", &UpgradeContractLevel::minPlayerLevel);
+        f.Field("buyPrice", &UpgradeContractLevel::buyPrice)
+            .Field("minPlayerLevel", &UpgradeContractLevel::minPlayerLevel);
     });
     ComponentRegistry::RegisterStruct<UpgradeContract>("UpgradeContract", [](auto& f) {
         using C = UpgradeContract;
@@ -83,8 +87,8 @@ void RegisterContracts() {
             .Field("upgradeLocalizedString", &C::upgradeLocalizedString);
     });
     ComponentRegistry::Register<ContractManager>("ContractManager");
-    ComponentRegistry::Register<DeliveryContractsManager>("DeliveryContractsManager",
-                                                          [](auto& f) { f.Field("contracts", &DeliveryContractsManager::contracts); });
+    ComponentRegistry::Register<DeliveryContractsManager>(
+        "DeliveryContractsManager", [](auto& f) { f.Field("contracts", &DeliveryContractsManager::contracts); });
     ComponentRegistry::Register<UpgradesContractsManager>("UpgradesContractsManager", [](auto& f) {
         using U = UpgradesContractsManager;
         f.Field("moveSpeedContract", &U::moveSpeedContract)
@@ -99,10 +103,11 @@ void RegisterContracts() {
             .Field("playerBaseWarehouseContractMinimapItem", &U::playerBaseWarehouseContractMinimapItem)
             .Field("deliveryCarPackagesStorageCapacityLevels", &U::deliveryCarPackagesStorageCapacityLevels);
     });
-    ComponentRegistry::Register<ShowDeliveryContractUpgradeInteractable>("ShowDeliveryContractUpgradeInteractable", [](auto& f) {
-        InteractableFields(f);
-        f.Field("deliveryContract", &ShowDeliveryContractUpgradeInteractable::deliveryContract);
-    });
+    ComponentRegistry::Register<ShowDeliveryContractUpgradeInteractable>(
+        "ShowDeliveryContractUpgradeInteractable", [](auto& f) {
+            InteractableFields(f);
+            f.Field("deliveryContract", &ShowDeliveryContractUpgradeInteractable::deliveryContract);
+        });
     ComponentRegistry::Register<ShowUpgradeInteractable>("ShowUpgradeInteractable", [](auto& f) {
         InteractableFields(f);
         f.Field("upgradeContract", &ShowUpgradeInteractable::upgradeContract);
@@ -153,9 +158,10 @@ void RegisterParcels() {
             .Field("restrictedPackagesType", &S::restrictedPackagesType)
             .Field("restrictPackagesIdLetter", &S::restrictPackagesIdLetter);
     });
-    ComponentRegistry::Register<PackagesStorageCapacityLevels>("PackagesStorageCapacityLevels",
-                                                               [](auto& f) { f.Field("levels", &PackagesStorageCapacityLevels::levels); });
-    ComponentRegistry::Register<PackageSpawner>("PackageSpawner", [](auto& f) { f.Field("spawnSphere", &PackageSpawner::spawnSphere); });
+    ComponentRegistry::Register<PackagesStorageCapacityLevels>(
+        "PackagesStorageCapacityLevels", [](auto& f) { f.Field("levels", &PackagesStorageCapacityLevels::levels); });
+    ComponentRegistry::Register<PackageSpawner>("PackageSpawner",
+                                                [](auto& f) { f.Field("spawnSphere", &PackageSpawner::spawnSphere); });
     ComponentRegistry::Register<PackagesManager>("PackagesManager", [](auto& f) {
         using M = PackagesManager;
         f.Field("packageSpawner", &M::packageSpawner)
@@ -175,7 +181,8 @@ void RegisterCustomers() {
     ComponentRegistry::Register<NpcModel>("NpcModel", [](auto& f) { f.Field("animator", &NpcModel::animator); });
     ComponentRegistry::Register<NpcMoneyInteractable>("NpcMoneyInteractable", [](auto& f) { InteractableFields(f); });
     ComponentRegistry::Register<LookAtPlayerNpc>("LookAtPlayerNpc", [](auto& f) {
-        f.Field("playerTrigger", &LookAtPlayerNpc::playerTrigger).Field("triggerCollider", &LookAtPlayerNpc::triggerCollider);
+        f.Field("playerTrigger", &LookAtPlayerNpc::playerTrigger)
+            .Field("triggerCollider", &LookAtPlayerNpc::triggerCollider);
     });
     ComponentRegistry::Register<WaitForDeliveryNpc>("WaitForDeliveryNpc", [](auto& f) {
         using W = WaitForDeliveryNpc;
@@ -208,8 +215,8 @@ void RegisterBase() {
             .Field("objectsToActiveOnNotOwn", &L::objectsToActiveOnNotOwn)
             .Field("objectsToInactiveOnNotOwn", &L::objectsToInactiveOnNotOwn);
     });
-    ComponentRegistry::Register<PlayerBaseWarehouseLevels>("PlayerBaseWarehouseLevels",
-                                                           [](auto& f) { f.Field("levels", &PlayerBaseWarehouseLevels::levels); });
+    ComponentRegistry::Register<PlayerBaseWarehouseLevels>(
+        "PlayerBaseWarehouseLevels", [](auto& f) { f.Field("levels", &PlayerBaseWarehouseLevels::levels); });
     ComponentRegistry::Register<PlayerBase>("PlayerBase", [](auto& f) {
         using B = PlayerBase;
         f.Field("gameMinimapItem", &B::gameMinimapItem)
@@ -248,7 +255,8 @@ void RegisterCity() {
             });
     });
     ComponentRegistry::Register<Engine::Minimap::TrafficSystem>("TrafficSystem");
-    ComponentRegistry::Register<CantShowNpcInfo>("CantShowNpcInfo", [](auto& f) { f.Field("label", &CantShowNpcInfo::label); });
+    ComponentRegistry::Register<CantShowNpcInfo>("CantShowNpcInfo",
+                                                 [](auto& f) { f.Field("label", &CantShowNpcInfo::label); });
     RegisterCustomers();
     ComponentRegistry::Register<NpcCityPoint>("NpcCityPoint", [](auto& f) {
         using P = NpcCityPoint;
@@ -287,8 +295,8 @@ void RegisterCity() {
 }  // namespace
 
 void RegisterParcelSceneTypes() {
-    ComponentRegistry::RegisterEnum<PackageSize>("PackageSize",
-                                                 {{"Small", PackageSize::Small}, {"Medium", PackageSize::Medium}, {"Big", PackageSize::Big}});
+    ComponentRegistry::RegisterEnum<PackageSize>(
+        "PackageSize", {{"Small", PackageSize::Small}, {"Medium", PackageSize::Medium}, {"Big", PackageSize::Big}});
     ComponentRegistry::RegisterEnum<DeliveryOrderType>(
         "DeliveryOrderType",
         {{"DeliveryToCity", DeliveryOrderType::DeliveryToCity}, {"PickupFromCity", DeliveryOrderType::PickupFromCity}});
@@ -299,15 +307,16 @@ void RegisterParcelSceneTypes() {
                                                          {"Friday", DayType::Friday},
                                                          {"Saturday", DayType::Saturday},
                                                          {"Sunday", DayType::Sunday}});
-    ComponentRegistry::RegisterEnum<ContractCurrency>("ContractCurrency",
-                                                      {{"Money", ContractCurrency::Money}, {"Premium", ContractCurrency::Premium}});
-    ComponentRegistry::RegisterEnum<GameMinimapItemTypes>("GameMinimapItemTypes", {{"None", GameMinimapItemTypes::None},
-                                                                                   {"Player", GameMinimapItemTypes::Player},
-                                                                                   {"Delivery", GameMinimapItemTypes::Delivery},
-                                                                                   {"Pickup", GameMinimapItemTypes::Pickup},
-                                                                                   {"Home", GameMinimapItemTypes::Home},
-                                                                                   {"GasStation", GameMinimapItemTypes::GasStation},
-                                                                                   {"Upgrade", GameMinimapItemTypes::Upgrade}});
+    ComponentRegistry::RegisterEnum<ContractCurrency>(
+        "ContractCurrency", {{"Money", ContractCurrency::Money}, {"Premium", ContractCurrency::Premium}});
+    ComponentRegistry::RegisterEnum<GameMinimapItemTypes>("GameMinimapItemTypes",
+                                                          {{"None", GameMinimapItemTypes::None},
+                                                           {"Player", GameMinimapItemTypes::Player},
+                                                           {"Delivery", GameMinimapItemTypes::Delivery},
+                                                           {"Pickup", GameMinimapItemTypes::Pickup},
+                                                           {"Home", GameMinimapItemTypes::Home},
+                                                           {"GasStation", GameMinimapItemTypes::GasStation},
+                                                           {"Upgrade", GameMinimapItemTypes::Upgrade}});
     RegisterContracts();
     RegisterParcels();
     RegisterCity();

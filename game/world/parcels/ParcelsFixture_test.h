@@ -118,11 +118,9 @@ inline bool PanelShown(const std::shared_ptr<VorlGames::VorlUI::Runtime::Scripts
     return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(id);
 }
 
-
-// The save store on the template save with the upgrades locked, the clock on day 10 at 10:00, currencies, the level, the UI
-// facade, a city of `spots` customer spots, two figure types, contracts A and B, the four upgrades,
-// the parcel manager with the shipped parcel templates and, when asked, the player of the shipped
-// template.
+// The save store on the template save with the upgrades locked, the clock on day 10 at 10:00, currencies, the level,
+// the UI facade, a city of `spots` customer spots, two figure types, contracts A and B, the four upgrades, the parcel
+// manager with the shipped parcel templates and, when asked, the player of the shipped template.
 class ParcelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,7 +161,8 @@ protected:
         upgrades_->deliveryCarPackagesStorageCapacityContract = MakeUpgrade("delivery_car_package_storage", {0, 10});
         upgrades_->playerBaseWarehouseContract = MakeUpgrade("base_warehouse", {0, 10});
         upgrades_->contracts = {upgrades_->moveSpeedContract, upgrades_->deliveryCarFuelTankContract,
-                               upgrades_->deliveryCarPackagesStorageCapacityContract, upgrades_->playerBaseWarehouseContract};
+                                upgrades_->deliveryCarPackagesStorageCapacityContract,
+                                upgrades_->playerBaseWarehouseContract};
         npcs_ = &host_.CreateObject("Npcs").AddComponent<NpcManager>();
         npcs_->npcData = {{1, "", ""}, {2, "", ""}};
         npcs_->timeBetweenNpcShow = {28800, 72000};
@@ -197,7 +196,8 @@ protected:
     void StartPlayer() {
         auto& cameraObject = host_.CreateObject("Main Camera");
         auto* camera = &cameraObject.AddComponent<Engine::Render::Camera>();
-        host_.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera);
+        host_.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera =
+            Engine::Ref<Engine::Render::Camera>(camera);
         host_.CreateObject("Input").AddComponent<PlayerInputSystem>();
         host_.CreateObject("Actions").AddComponent<ActionsManager>().ThrowAction = std::make_shared<ThrowAction>();
         auto& spawn = host_.CreateObject("Spawn");
@@ -210,16 +210,17 @@ protected:
     }
 
     // A registered parcel with an order of the given contract, due on `expireDay`.
-    Package& Make(PackageSize size, int number, int expireDay, DeliveryOrderType type = DeliveryOrderType::DeliveryToCity,
-                  bool scanned = false, char16_t letter = u'A', std::string contractId = "A") {
+    Package& Make(PackageSize size, int number, int expireDay,
+                  DeliveryOrderType type = DeliveryOrderType::DeliveryToCity, bool scanned = false,
+                  char16_t letter = u'A', std::string contractId = "A") {
         Package* package = packages_->SpawnPackage(size);
         EXPECT_NE(package, nullptr);
         const auto state = type == DeliveryOrderType::PickupFromCity ? DeliveryOrderState::WaitToBePickup
-                                                                    : DeliveryOrderState::WaitToBeDelivery;
+                                                                     : DeliveryOrderState::WaitToBeDelivery;
         const int spots = std::max(static_cast<int>(city_->npcPoints.size()), 1);
         const int spot = nextSpot_++ % spots + 1;
-        package->SetDeliveryOrder(DeliveryOrder(letter, number, type, static_cast<int>(size), spot, 10, 5, expireDay, 1, state,
-                                                scanned, std::move(contractId)));
+        package->SetDeliveryOrder(DeliveryOrder(letter, number, type, static_cast<int>(size), spot, 10, 5, expireDay, 1,
+                                                state, scanned, std::move(contractId)));
         packages_->RegisterPackage(*package, false);
         return *package;
     }
@@ -272,6 +273,5 @@ protected:
     PackagesManager* packages_ = nullptr;
     PlayerController* player_ = nullptr;
 };
-
 
 }  // namespace Tollmere

@@ -16,7 +16,7 @@ TEST_F(ParcelsTest, DueDaysDecideLabelAndRewardAndExpiredRewardsRoundHalfToEven)
         float reward;
     };
     const Case cases[] = {
-        {10, 10, 5, true, false, 15},   {9, 10, 5, false, true, 7.5f},     {11, 10, 5, false, false, 15},
+        {10, 10, 5, true, false, 15},       {9, 10, 5, false, true, 7.5f},       {11, 10, 5, false, false, 15},
         {9, 12.25f, 0, false, true, 6.12f}, {9, 10, 5.555f, false, true, 7.78f},
     };
     int number = 100;
@@ -86,11 +86,8 @@ TEST(PackageLetters, ReadAsUtf8Text) {
         const char* text;
     };
     const Case cases[] = {
-        {u'B', "B"},
-        {u'\u00C4', "\u00C4"},  // a letter saved from one byte of Latin-1
-        {u'\u0416', "\u0416"},
-        {u'\u20AC', "\u20AC"},
-        {u'\xD800', "\uFFFD"},  // half a surrogate pair is no character
+        {u'B', "B"},           {u'\u00C4', "\u00C4"},                         // a letter saved from one byte of Latin-1
+        {u'\u0416', "\u0416"}, {u'\u20AC', "\u20AC"}, {u'\xD800', "\uFFFD"},  // half a surrogate pair is no character
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<unsigned>(c.letter));
@@ -117,7 +114,9 @@ TEST_F(ParcelsTest, ASavedParcelComesBackWithItsOrder) {
 
 TEST_F(ParcelsTest, ASavedParcelWhoseTemplateIsMissingKeepsItsRecord) {
     Start();
-    Make(PackageSize::Big, 417, 12, DeliveryOrderType::DeliveryToCity, true, u'B', "B").transform().SetPosition({3, 1, 4});
+    Make(PackageSize::Big, 417, 12, DeliveryOrderType::DeliveryToCity, true, u'B', "B")
+        .transform()
+        .SetPosition({3, 1, 4});
     Make(PackageSize::Small, 120, 3, DeliveryOrderType::DeliveryToCity, false, u'A', "A");
     packages_->SaveData(false);
     const auto saved = saver_->GetPackages();
@@ -129,7 +128,8 @@ TEST_F(ParcelsTest, ASavedParcelWhoseTemplateIsMissingKeepsItsRecord) {
     LogCapture log;
     packages_->Initialize();
     EXPECT_EQ(packages_->GetPackages().size(), 1u);
-    EXPECT_TRUE(log.Contains(LogType::Error, "PackagesManager: the saved parcel B417 could not be made; its record is kept"))
+    EXPECT_TRUE(
+        log.Contains(LogType::Error, "PackagesManager: the saved parcel B417 could not be made; its record is kept"))
         << log.Text();
     packages_->SaveData(false);
     auto ids = *saver_->GetPackagesIds();
@@ -192,8 +192,9 @@ TEST_F(ParcelsTest, TheCityWarnsWhenItsSpotsCannotHoldTheBusiestDay) {
     {
         LogCapture log;
         Start(10);
-        EXPECT_TRUE(log.Contains("CityManager: 10 customer spots cannot hold the largest daily demand, 11 on Wednesday "
-                                 "(8 deliveries and 3 pick-ups)"));
+        EXPECT_TRUE(
+            log.Contains("CityManager: 10 customer spots cannot hold the largest daily demand, 11 on Wednesday "
+                         "(8 deliveries and 3 pick-ups)"));
     }
     auto& object = host_.CreateObject("Spot11");
     auto& spot = object.AddComponent<NpcCityPoint>();
@@ -418,13 +419,16 @@ TEST_F(ParcelsTest, TheStorageWindowTakesAParcelIntoTheHandsAndPopupsOpenFromThe
     EXPECT_TRUE(upgradeSpot.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_TAP_TO_UPGRADE");
     upgradeSpot.Interact();
-    EXPECT_EQ(Testing::ShownPopup<UpgradePopup>(gameUI_, ui_->upgrade)->upgradeContract, upgrades_->moveSpeedContract.get());
+    EXPECT_EQ(Testing::ShownPopup<UpgradePopup>(gameUI_, ui_->upgrade)->upgradeContract,
+              upgrades_->moveSpeedContract.get());
     auto& seller = host_.CreateObject("Seller").AddComponent<ShowDeliveryContractUpgradeInteractable>();
     seller.deliveryContract = contractB_;
     EXPECT_TRUE(seller.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_TAP_TO_BUY_DELIVERY_CONTRACT");
     seller.Interact();
-    EXPECT_EQ(Testing::ShownPopup<DeliveryContractUpgradeBuyPopup>(gameUI_, ui_->deliveryContractUpgradeBuy)->deliveryContract, contractB_.get());
+    EXPECT_EQ(Testing::ShownPopup<DeliveryContractUpgradeBuyPopup>(gameUI_, ui_->deliveryContractUpgradeBuy)
+                  ->deliveryContract,
+              contractB_.get());
 }
 
 // ---- the parcel manager ----
@@ -516,7 +520,8 @@ TEST_F(ParcelsTest, DeliveringPaysOnceAndEverythingSurvivesASaveAndALoad) {
     packages_->RegisterCompletedPackageDelivery(expired);
     GameText::SetLookup(nullptr);
     EXPECT_NEAR(currencies_->GetAmount(money_.get()) - before, 7.5, 1e-6);
-    EXPECT_NE(Testing::QuickInfoText(gameUI_).find("\nLate: -50%"), std::string::npos) << Testing::QuickInfoText(gameUI_);
+    EXPECT_NE(Testing::QuickInfoText(gameUI_).find("\nLate: -50%"), std::string::npos)
+        << Testing::QuickInfoText(gameUI_);
     packages_->RegisterCompletedPackageDelivery(expired);
     EXPECT_NEAR(currencies_->GetAmount(money_.get()) - before, 7.5, 1e-6);
     EXPECT_EQ(saver_->GetDeliveredPackagesCount(), 1);
@@ -603,7 +608,8 @@ TEST_F(ParcelsTest, TheWarehouseShowsItsOwnedLevelsCountsStockingAndFindsLoosePa
     }
     auto& base = baseObject.AddComponent<PlayerBase>();
     base.warehouseLevels = Engine::Ref<PlayerBaseWarehouseLevels>(levels);
-    for (PackagesPlacesContainer* rack : {&rack0, &rack1, &rack2, &rack3}) base.packagesPlacesContainer.emplace_back(*rack);
+    for (PackagesPlacesContainer* rack : {&rack0, &rack1, &rack2, &rack3})
+        base.packagesPlacesContainer.emplace_back(*rack);
     auto& box = host_.CreateObject("WarehouseBox").AddComponent<Engine::BoxCollider>();
     box.transform().SetPosition({0, 0, 0});
     box.SetSize({100, 20, 100});

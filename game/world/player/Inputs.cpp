@@ -12,7 +12,8 @@ using Engine::Input::InputActionAsset;
 Inputs::Inputs() {
     asset_ = InputActionAsset::LoadFromResources("input/PlayerInput");
     if (!asset_) {
-        Engine::Debug::LogError("Inputs: the input definition 'input/PlayerInput' did not load; the player has no input");
+        Engine::Debug::LogError(
+            "Inputs: the input definition 'input/PlayerInput' did not load; the player has no input");
         asset_ = std::make_unique<InputActionAsset>("Inputs");
     }
     player_ = asset_->FindActionMap("Player");
@@ -72,13 +73,15 @@ void Inputs::PlayerActions::Disable() {
 bool Inputs::PlayerActions::enabled() const { return wrapper_->player_ && wrapper_->player_->enabled(); }
 
 void Inputs::PlayerActions::AddCallbacks(IPlayerActions* instance) {
-    if (!instance || std::find(wrapper_->callbacks_.begin(), wrapper_->callbacks_.end(), instance) != wrapper_->callbacks_.end())
+    if (!instance ||
+        std::find(wrapper_->callbacks_.begin(), wrapper_->callbacks_.end(), instance) != wrapper_->callbacks_.end())
         return;
     wrapper_->callbacks_.push_back(instance);
     auto bind = [this, instance](InputAction* action, void (IPlayerActions::*handler)(const CallbackContext&)) {
         if (!action) return;
         auto call = [instance, handler](const CallbackContext& context) { (instance->*handler)(context); };
-        wrapper_->bindings_.push_back({instance, action, action->started.Add(call), action->performed.Add(call), action->canceled.Add(call)});
+        wrapper_->bindings_.push_back(
+            {instance, action, action->started.Add(call), action->performed.Add(call), action->canceled.Add(call)});
     };
     bind(wrapper_->move_, &IPlayerActions::OnMove);
     bind(wrapper_->rotate_, &IPlayerActions::OnRotate);

@@ -58,8 +58,8 @@ void JoystickControllerUI::PlaceKnob(const Engine::Vector2& pressPosition) {
     Engine::UI::RectTransform* stick = RectOf(joystick.get());
     if (!knob || !stick) return;
     // The stick's offset is in screen pixels; the knob moves in the stick's own units.
-    const Engine::Vector2 offset =
-        stick->ScreenPointToLocalPoint(pressPosition + knob->knobOffset()) - stick->ScreenPointToLocalPoint(pressPosition);
+    const Engine::Vector2 offset = stick->ScreenPointToLocalPoint(pressPosition + knob->knobOffset()) -
+                                   stick->ScreenPointToLocalPoint(pressPosition);
     knob->transform().SetLocalPosition({offset.x, offset.y, 0.0f});
 }
 

@@ -56,7 +56,8 @@ void PlayerBase::Initialize() {
 void PlayerBase::Start() {
     if (subscribed_) return;
     subscribed_ = true;
-    for (Trigger* trigger : {static_cast<Trigger*>(triggerPlayer.get()), static_cast<Trigger*>(triggerDeliveryCar.get())}) {
+    for (Trigger* trigger :
+         {static_cast<Trigger*>(triggerPlayer.get()), static_cast<Trigger*>(triggerDeliveryCar.get())}) {
         if (!trigger) continue;
         trigger->TriggerEnter.Add(this, &PlayerBase::OnEnterBase);
         trigger->TriggerExit.Add(this, &PlayerBase::OnExitBase);
@@ -64,7 +65,8 @@ void PlayerBase::Start() {
 }
 
 void PlayerBase::OnDestroy() {
-    for (Trigger* trigger : {static_cast<Trigger*>(triggerPlayer.get()), static_cast<Trigger*>(triggerDeliveryCar.get())}) {
+    for (Trigger* trigger :
+         {static_cast<Trigger*>(triggerPlayer.get()), static_cast<Trigger*>(triggerDeliveryCar.get())}) {
         if (!trigger) continue;
         trigger->TriggerEnter.Remove(this, &PlayerBase::OnEnterBase);
         trigger->TriggerExit.Remove(this, &PlayerBase::OnExitBase);
@@ -93,7 +95,8 @@ void PlayerBase::OnUpgradeUpgradeContract(UpgradeContract* contract, float) {
 std::vector<PackagesPlacesContainer*> PlayerBase::ActiveRacks() const {
     std::vector<PackagesPlacesContainer*> racks;
     for (const auto& ref : packagesPlacesContainer)
-        if (PackagesPlacesContainer* rack = ref.get(); rack && rack->sceneObject().activeInHierarchy()) racks.push_back(rack);
+        if (PackagesPlacesContainer* rack = ref.get(); rack && rack->sceneObject().activeInHierarchy())
+            racks.push_back(rack);
     return racks;
 }
 
@@ -122,7 +125,8 @@ std::vector<Package*> PlayerBase::GetPackagesInWarehouseBase() const {
     const Engine::BoxCollider* box = warehouseTrigger.get();
     if (!box) return found;
     const Engine::Vector3 center = box->transform().position() + box->center();
-    const auto colliders = Engine::Physics::OverlapBox(center, box->size() * 0.5f, PlayerInteractionController::InteractablesLayerMask);
+    const auto colliders =
+        Engine::Physics::OverlapBox(center, box->size() * 0.5f, PlayerInteractionController::InteractablesLayerMask);
     std::string names;
     for (std::size_t i = 0; i < colliders.size(); ++i) names += (i ? ", " : "") + colliders[i]->sceneObject().name();
     Engine::Debug::Log(Engine::Format("GetPackagesInWarehouseBase colliders {0}: {1}", colliders.size(), names));
@@ -136,13 +140,15 @@ void PackagesSpawner::Start() {
     if (!area || packageTemplates.empty()) return;
     const Engine::Bounds bounds = area->bounds();
     for (int i = 0; i < packagesAmount; ++i) {
-        const auto& name = packageTemplates[static_cast<std::size_t>(MyExtensions::RandomValue(IntRange{0, static_cast<int>(packageTemplates.size()) - 1}))];
+        const auto& name = packageTemplates[static_cast<std::size_t>(
+            MyExtensions::RandomValue(IntRange{0, static_cast<int>(packageTemplates.size()) - 1}))];
         const char16_t letter = static_cast<char16_t>(u'A' + MyExtensions::RandomValue(IntRange{0, 3}));
         const int number = MyExtensions::RandomValue(IntRange{1, 999});
         const Engine::Vector3 position{Engine::Random::Range(bounds.min().x, bounds.max().x), bounds.max().y,
                                        Engine::Random::Range(bounds.min().z, bounds.max().z)};
         Engine::SceneObject* object = Engine::Templates::Instantiate(name, position, Engine::Quaternion::identity());
-        if (Package* package = object ? object->GetComponent<Package>() : nullptr) package->SetLetterAndNumber(letter, number);
+        if (Package* package = object ? object->GetComponent<Package>() : nullptr)
+            package->SetLetterAndNumber(letter, number);
     }
 }
 

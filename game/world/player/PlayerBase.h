@@ -62,8 +62,12 @@ public:
     PlayerBaseWarehouseLevels* WarehouseLevels() const { return warehouseLevels.get(); }
     Tollmere::GameMinimapItem* GameMinimapItem() const { return gameMinimapItem.get(); }
     Engine::Minimap::MinimapItem* MinimapItem() const { return minimapItem.get(); }
-    Tollmere::PlayerBaseTrucksMoveSequence* PlayerBaseLeaveTruckSequence() const { return playerBaseLeaveTruckSequence.get(); }
-    Tollmere::PlayerBaseTrucksMoveSequence* PlayerBaseEnterTruckSequence() const { return playerBaseEnterTruckSequence.get(); }
+    Tollmere::PlayerBaseTrucksMoveSequence* PlayerBaseLeaveTruckSequence() const {
+        return playerBaseLeaveTruckSequence.get();
+    }
+    Tollmere::PlayerBaseTrucksMoveSequence* PlayerBaseEnterTruckSequence() const {
+        return playerBaseEnterTruckSequence.get();
+    }
 
     std::vector<Package*> GetPackagesInWarehouseBase() const;
     PackagesPlacesContainer* GetFirstPackagesPlaceContainerWithFreePlace() const;

@@ -66,7 +66,9 @@ Vehicle* PlayerController::ActiveVehicle() const {
 }
 
 bool PlayerController::InVehicleForklift() const { return dynamic_cast<ForkliftVehicle*>(ActiveVehicle()) != nullptr; }
-bool PlayerController::InVehicleDeliveryCar() const { return dynamic_cast<DeliveryCarVehicle*>(ActiveVehicle()) != nullptr; }
+bool PlayerController::InVehicleDeliveryCar() const {
+    return dynamic_cast<DeliveryCarVehicle*>(ActiveVehicle()) != nullptr;
+}
 
 bool PlayerController::IsCurrentTool(std::string_view playerToolId) const {
     PlayerTool* tool = CurrentTool();
@@ -225,7 +227,8 @@ bool PlayerController::TryGetPackageFrom(IPackageOutput& source, Package& packag
 bool PlayerController::TryPutInCurrentGrabbedPackageToCurrentFocusedPackagesStorage() {
     auto* interaction = interactionController.get();
     PackagesStorageInteractable* focused = nullptr;
-    if (!dynamic_cast<Package*>(PlayerGrabbingController::CurrentGrabbedObject()) || !interaction || !interaction->HaveFocused(focused))
+    if (!dynamic_cast<Package*>(PlayerGrabbingController::CurrentGrabbedObject()) || !interaction ||
+        !interaction->HaveFocused(focused))
         return false;
     PackagesStorage* storage = focused->PackagesStorage();
     return storage && TryGiveGrabbedPackageTo(*storage);
@@ -236,7 +239,9 @@ void PlayerController::ScanPackage(Package& package) {
     package.PlayScanSound();
 }
 
-void PlayerController::AddActions(const ActionList& actions) { PlayerInteractionController::AddCurrentActions(actions); }
+void PlayerController::AddActions(const ActionList& actions) {
+    PlayerInteractionController::AddCurrentActions(actions);
+}
 void PlayerController::RemoveActions(const ActionList& actions) { PlayerInteractionController::RemoveActions(actions); }
 void PlayerController::ClearActions() { PlayerInteractionController::ClearActions(); }
 

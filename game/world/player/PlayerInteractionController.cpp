@@ -63,7 +63,8 @@ void PlayerInteractionController::UpdateCurrentInteractable() {
     Vector3 direction = start->forward();
     direction = direction.magnitude() > 1e-5f ? direction.normalized() : Vector3::zero();
 
-    const auto hits = Physics::RaycastAll(origin, direction, maxDistance, interactableLayerMask, QueryTriggerInteraction::Collide);
+    const auto hits =
+        Physics::RaycastAll(origin, direction, maxDistance, interactableLayerMask, QueryTriggerInteraction::Collide);
     if (hits.empty()) {
         if (currentFocused) ClearCurrentInteractable();
         return;
@@ -91,7 +92,8 @@ void PlayerInteractionController::UpdateCurrentInteractable() {
     // Something solid in front of the object hides it, also when it is already focused.
     const float reference = best ? best->hit.distance : 0.0f;
     Engine::RaycastHit obstacle;
-    if (Physics::Raycast(origin, direction, obstacle, maxDistance, obstaclesLayerMask, QueryTriggerInteraction::Ignore) &&
+    if (Physics::Raycast(origin, direction, obstacle, maxDistance, obstaclesLayerMask,
+                         QueryTriggerInteraction::Ignore) &&
         obstacle.distance < reference)
         outcome = Outcome::Clear;
 
@@ -168,8 +170,8 @@ void PlayerInteractionController::HandleInteractionInput() {
     Engine::Render::Camera* camera = playerCamera.get();
     if (!camera) return;
     const auto ray = camera->ScreenPointToRay(screenPoint);
-    const auto hits =
-        Physics::RaycastAll(ray.origin, ray.direction, maxDistance, interactableLayerMask, QueryTriggerInteraction::Collide);
+    const auto hits = Physics::RaycastAll(ray.origin, ray.direction, maxDistance, interactableLayerMask,
+                                          QueryTriggerInteraction::Collide);
 
     if (isTouchingStart) {
         for (const auto& hit : hits) {

@@ -34,7 +34,8 @@ void PlayerManager::Initialize() {
     PlayerController* spawned = player_.get();
     if (!spawned) {
         // The rest of the game still starts; there is just nobody to play.
-        Engine::Debug::LogError("PlayerManager: the player template '" + playerObjectTemplate + "' gave no PlayerController");
+        Engine::Debug::LogError("PlayerManager: the player template '" + playerObjectTemplate +
+                                "' gave no PlayerController");
         return;
     }
     auto* cameras = CameraManager::Instance();

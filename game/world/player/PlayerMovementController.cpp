@@ -43,9 +43,10 @@ void PlayerMovementController::UpdateMoveSpeedFromLevel() {
         return;
     }
     if (level >= levels->LevelCount())
-        Engine::Debug::LogError(Engine::Format(
-            "PlayerMovementController: the player template's speed table has {0} entries, none for move-speed level {1}",
-            levels->LevelCount(), level));
+        Engine::Debug::LogError(
+            Engine::Format("PlayerMovementController: the player template's speed table has {0} entries, none for "
+                           "move-speed level {1}",
+                           levels->LevelCount(), level));
     moveSpeed = levels->GetSpeed(level) * 1000.0f / 3600.0f;
 }
 

@@ -152,7 +152,8 @@ protected:
         floor.AddComponent<Engine::BoxCollider>().SetSize({100, 1, 100});
         auto& cameraObject = host_.CreateObject("Main Camera");
         camera_ = &cameraObject.AddComponent<Engine::Render::Camera>();
-        host_.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera_);
+        host_.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera =
+            Engine::Ref<Engine::Render::Camera>(camera_);
         auto& labelObject = host_.CreateObject("Label");
         label_ = &labelObject.AddComponent<InteractionInfoUI>();
         auto& panel = SceneObject::Create("Panel", labelObject.transform());
@@ -238,7 +239,8 @@ TEST_F(WorldTest, AMissingPlayerTemplateIsReportedAndLeavesNoPlayer) {
     manager_->playerObjectTemplate = "NoSuchPlayer";
     manager_->Initialize();
     EXPECT_EQ(manager_->Player(), nullptr);
-    EXPECT_TRUE(log.Contains(Engine::LogType::Error, "PlayerManager: the player template 'NoSuchPlayer' gave no PlayerController"));
+    EXPECT_TRUE(log.Contains(Engine::LogType::Error,
+                             "PlayerManager: the player template 'NoSuchPlayer' gave no PlayerController"));
     manager_->SetPlayerInputAny(false);  // callers find no player and nothing happens
     EXPECT_FALSE(manager_->TryExitCurrentVehicle());
 }
@@ -383,7 +385,8 @@ protected:
         auto& canvas = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("Canvas");
         canvas.AddComponent<Engine::UI::Canvas>();
         canvas.AddComponent<Engine::UI::GraphicRaycaster>();
-        auto& area = Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("RotationArea", &canvas.transform());
+        auto& area =
+            Engine::SceneObject::CreateWithTransform<Engine::UI::RectTransform>("RotationArea", &canvas.transform());
         area.SetLayer(5);
         // Left edge only; the middle is world.
         auto& rect = static_cast<Engine::UI::RectTransform&>(area.transform());
@@ -535,8 +538,8 @@ TEST(PlayerCameraControllerTest, PitchIsClampedBetweenTheTwoLimits) {
     controller.maxCameraAngleDown = 70;
     const struct {
         float in, out;
-    } cases[] = {{330, 330}, {300, 300}, {250, 300}, {180, 300}, {179, 70}, {100, 70}, {70, 70}, {30, 30},
-                 {0, 0},     {-30, 330}, {-100, 300}, {400, 40}, {720, 360}};
+    } cases[] = {{330, 330}, {300, 300}, {250, 300}, {180, 300},  {179, 70}, {100, 70}, {70, 70},
+                 {30, 30},   {0, 0},     {-30, 330}, {-100, 300}, {400, 40}, {720, 360}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(controller.GetClampedCameraRotation(c.in), c.out) << c.in;
     controller.Rotate(50);
     controller.Rotate(50);
@@ -838,11 +841,15 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
          [&] { return Testing::ShownPopup<FuelingUIPopup>(gameUI_, ui_->fuelingPopup)->clickedGasPump == pump; },
          [&] { ui_->HideFueling(); }, ui_->fuelingPopup},
         {"shipment", [&] { ui_->ShowDeliveryTruckShipment(truck); },
-         [&] { return Testing::ShownPopup<DeliveryTruckShipmentPopup>(gameUI_, ui_->deliveryTruckShipment)->deliveryTruck == truck; },
+         [&] {
+             return Testing::ShownPopup<DeliveryTruckShipmentPopup>(gameUI_, ui_->deliveryTruckShipment)
+                        ->deliveryTruck == truck;
+         },
          [&] { ui_->HideDeliveryTruckShipment(); }, ui_->deliveryTruckShipment},
         {"unload", [&] { ui_->ShowDeliveryTruckUnloadAutomatically(truck); },
          [&] {
-             return Testing::ShownPopup<DeliveryTruckUnloadAutomaticallyPopup>(gameUI_, ui_->deliveryTruckUnloadAutomatically)
+             return Testing::ShownPopup<DeliveryTruckUnloadAutomaticallyPopup>(gameUI_,
+                                                                               ui_->deliveryTruckUnloadAutomatically)
                         ->deliveryTruck == truck;
          },
          [&] { ui_->HideDeliveryTruckUnloadAutomatically(); }, ui_->deliveryTruckUnloadAutomatically},
@@ -854,11 +861,14 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
          [&] { ui_->HideUpgradeContract(); }, ui_->upgrade},
         {"contract", [&] { ui_->ShowDeliveryContractUpgradeBuy(deliveryContract.get()); },
          [&] {
-             return Testing::ShownPopup<DeliveryContractUpgradeBuyPopup>(gameUI_, ui_->deliveryContractUpgradeBuy)->deliveryContract ==
-                    deliveryContract.get();
+             return Testing::ShownPopup<DeliveryContractUpgradeBuyPopup>(gameUI_, ui_->deliveryContractUpgradeBuy)
+                        ->deliveryContract == deliveryContract.get();
          },
          [&] { ui_->HideDeliveryContractUpgradeBuy(); }, ui_->deliveryContractUpgradeBuy},
-        {"context menu", [&] { ui_->ShowContextMenu({ButtonInfo{"UI_SHIP_TRUCK", nullptr}, ButtonInfo{"UI_UPGRADE_CONTRACT", nullptr}}); },
+        {"context menu",
+         [&] {
+             ui_->ShowContextMenu({ButtonInfo{"UI_SHIP_TRUCK", nullptr}, ButtonInfo{"UI_UPGRADE_CONTRACT", nullptr}});
+         },
          [&] {
              const auto& infos = Testing::ShownPopup<ContextMenuPopup>(gameUI_, ui_->contextMenu)->buttonInfos;
              return infos.size() == 2 && infos[1].LocalizationKey == "UI_UPGRADE_CONTRACT";
@@ -910,13 +920,16 @@ TEST_F(WorldTest, TheSevenScreenTakingPopupsHoldTheControlsUntilTheirHideAndTheO
     ui_->ShowBuyAutoGpsConfirm(7);
     EXPECT_EQ(Testing::ShownPopup<BuyAutoGPSConfirmPopup>(gameUI_, ui_->buyAutoGpsConfirm)->premiumCost, 7);
     ui_->ShowBuyDeliveryTruckSummon(summonTruck);
-    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI_, ui_->buyDeliveryTruckSummon)->deliveryTruck.get(), summonTruck);
+    EXPECT_EQ(
+        Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI_, ui_->buyDeliveryTruckSummon)->deliveryTruck.get(),
+        summonTruck);
     EXPECT_EQ(log.Count(Engine::LogType::Error), 0) << log.Text();
 
     // A popup the canvas cannot make: logged there, nothing handed over, and the controls stay on,
     // since no hide would ever give them back.
     ui_->fuelingPopup = VorlGames::VorlUI::Runtime::Scripts::Misc::UIPopupIdentifier::FromText(
-        R"({"prefabGetAsset": {"getAssetMethod": "ByResources", "assetPath": "VorlGames/VorlUI/Popups/Missing"}})", "Missing");
+        R"({"prefabGetAsset": {"getAssetMethod": "ByResources", "assetPath": "VorlGames/VorlUI/Popups/Missing"}})",
+        "Missing");
     ui_->ShowFueling(pump);
     EXPECT_TRUE(log.Contains(Engine::LogType::Error, "Not found popup with Id"));
     EXPECT_TRUE(movement_->AllowMove());

@@ -74,16 +74,19 @@ void OpenTruckMenu(DeliveryTruck* truck) {
     if (truck->AnyDeliveryToCityPackage())
         buttons.push_back({"UI_UNLOAD_TRUCK", [ref, close] {
                                close();
-                               if (auto* view = UIManager::Instance(); view && ref) view->ShowDeliveryTruckUnloadAutomatically(ref.get());
+                               if (auto* view = UIManager::Instance(); view && ref)
+                                   view->ShowDeliveryTruckUnloadAutomatically(ref.get());
                            }});
     else
         buttons.push_back({"UI_SHIP_TRUCK", [ref, close] {
                                close();
-                               if (auto* view = UIManager::Instance(); view && ref) view->ShowDeliveryTruckShipment(ref.get());
+                               if (auto* view = UIManager::Instance(); view && ref)
+                                   view->ShowDeliveryTruckShipment(ref.get());
                            }});
     buttons.push_back({"UI_UPGRADE_CONTRACT", [ref, close] {
                            close();
-                           if (auto* view = UIManager::Instance(); view && ref) view->ShowDeliveryContractUpgradeBuy(ref->DeliveryContract());
+                           if (auto* view = UIManager::Instance(); view && ref)
+                               view->ShowDeliveryContractUpgradeBuy(ref->DeliveryContract());
                        }});
     ui->ShowContextMenu(std::move(buttons));
 }
@@ -95,7 +98,8 @@ void OpenTruckMenu(DeliveryTruck* truck) {
 void DeliveryTruckInteractable::Start() {
     Interactable::Start();
     if (!deliveryTruck)
-        if (DeliveryTruck* truck = GetComponentInParent<DeliveryTruck>(true)) deliveryTruck = Engine::Ref<DeliveryTruck>(*truck);
+        if (DeliveryTruck* truck = GetComponentInParent<DeliveryTruck>(true))
+            deliveryTruck = Engine::Ref<DeliveryTruck>(*truck);
 }
 
 bool DeliveryTruckInteractable::CanInteract(InteractionInfo& info) {
@@ -123,7 +127,8 @@ void DeliveryTruckGhostInteractable::Interact() {
 
 void DeliveryTruckDriverNpc::ResetToDefaultPoint() {
     StopMove();
-    if (Engine::Transform* point = defaultPoint.get()) transform().SetPositionAndRotation(point->position(), point->rotation());
+    if (Engine::Transform* point = defaultPoint.get())
+        transform().SetPositionAndRotation(point->position(), point->rotation());
     sceneObject().SetActive(true);
     if (LookAtPlayerNpc* look = lookAtPlayerNpc.get()) look->SetEnabled(true);
 }
@@ -214,7 +219,8 @@ bool DeliveryTruck::IsComingNextDay() const {
 }
 
 bool DeliveryTruck::ShouldShowBoardBeforeContractSeller() const {
-    if (!deliveryContract || deliveryContract->IsUnlocked() || !deliveryContract->showBoardOneDayBeforeContractSeller) return false;
+    if (!deliveryContract || deliveryContract->IsUnlocked() || !deliveryContract->showBoardOneDayBeforeContractSeller)
+        return false;
     return CurrentGameDay() == deliveryContract->beginShowContractSellerDayNumber - 1;
 }
 
@@ -231,7 +237,8 @@ void DeliveryTruck::SetTruckObjectActiveOrGhost(bool value) {
     ghostActive = !value;
     UpdateActiveText();
     for (const auto& ref : nameLabels)
-        if (auto* label = ref.get()) label->SetText(deliveryContract ? deliveryContract->GetTruckName() : std::string());
+        if (auto* label = ref.get())
+            label->SetText(deliveryContract ? deliveryContract->GetTruckName() : std::string());
 }
 
 void DeliveryTruck::SetTruckObjectActiveTotal(bool value) {
@@ -246,7 +253,9 @@ void DeliveryTruck::ShowTruckTexts(bool value) {
         if (auto* label = ref.get()) label->sceneObject().SetActive(value);
 }
 
-void DeliveryTruck::SetBoardBeforeContractSellerActive(bool value) { SetObjectActive(boardBeforeContractSeller, value); }
+void DeliveryTruck::SetBoardBeforeContractSellerActive(bool value) {
+    SetObjectActive(boardBeforeContractSeller, value);
+}
 void DeliveryTruck::SetContractSellerActive(bool value) { SetObjectActive(contractSellerNpc, value); }
 
 void DeliveryTruck::SetContractDriverActive(bool value) {
@@ -301,12 +310,14 @@ void DeliveryTruck::InitAndLoadPackages(bool contractActive) {
                 const auto& saved = record->PackagesStacks[i];
                 if (!pile || !saved) continue;
                 for (const std::string& id : saved->PackagesInside)
-                    if (Package* parcel = id.empty() ? nullptr : parcels->FindPackage(id)) pile->TryAddPackage(*parcel, true);
+                    if (Package* parcel = id.empty() ? nullptr : parcels->FindPackage(id))
+                        pile->TryAddPackage(*parcel, true);
             }
             if (hold && parcels) hold->AddPackagesInstant(parcels->FindPackages(record->PackagesInside));
         }
     }
-    if (hold && deliveryContract && !deliveryContract->levels.empty()) hold->SetMaxStorage(deliveryContract->GetMaxShipmentPackages());
+    if (hold && deliveryContract && !deliveryContract->levels.empty())
+        hold->SetMaxStorage(deliveryContract->GetMaxShipmentPackages());
     if (!subscribed_) {
         subscribed_ = true;
         if (hold) hold->PackageAdded.Add(this, &DeliveryTruck::OnHoldPackageAdded);
@@ -325,7 +336,8 @@ void DeliveryTruck::InitAndLoadPackages(bool contractActive) {
 
 void DeliveryTruck::OnDestroy() {
     for (const auto& ref : packagesStacks)
-        if (PackagePlaceStack* pile = ref.get()) pile->PackagesChanged.Remove(this, &DeliveryTruck::OnPackagesStackChanged);
+        if (PackagePlaceStack* pile = ref.get())
+            pile->PackagesChanged.Remove(this, &DeliveryTruck::OnPackagesStackChanged);
     ContractManager::OnUpgradeDeliveryContract.Remove(this, &DeliveryTruck::OnUpgradeDeliveryContract);
     GameText::LanguageChanged.Remove(this, &DeliveryTruck::UpdateActiveText);
 }
@@ -356,8 +368,8 @@ void DeliveryTruck::UpdateStatus() {
     } else {
         if (holdDoor) {
             holdDoor->SetRestrictPackagesType(true, DeliveryOrderType::PickupFromCity);
-            holdDoor->SetRestrictPackagesIdLetter(true, deliveryContract ? std::optional<char16_t>(deliveryContract->GetLetter())
-                                                                          : std::nullopt);
+            holdDoor->SetRestrictPackagesIdLetter(
+                true, deliveryContract ? std::optional<char16_t>(deliveryContract->GetLetter()) : std::nullopt);
             if (PackagesStorage* storage = holdDoor->PackagesStorage()) {
                 storage->PackageAdded.Remove(this, &DeliveryTruck::OnHoldChanged);
                 storage->PackageRemoved.Remove(this, &DeliveryTruck::OnHoldChanged);
@@ -424,8 +436,8 @@ void DeliveryTruck::UpdateSaveData() {
         const PackagePlaceStack* pile = ref.get();
         piles.push_back(pile ? pile->GetPackagesIdsOnPackagesSlots() : IdList{});
     }
-    saver->SetDeliveryTruckData(GetId(), std::make_shared<DeliveryTruckDatabox>(piles, GetPackagesInsideIds(), Shipped, ComeToday,
-                                                                                Summoned));
+    saver->SetDeliveryTruckData(
+        GetId(), std::make_shared<DeliveryTruckDatabox>(piles, GetPackagesInsideIds(), Shipped, ComeToday, Summoned));
 }
 
 // ---- arrival parcels ----
@@ -437,8 +449,9 @@ void DeliveryTruck::SpawnOrdersOntoStacks(const std::vector<ArrivalOrder>& order
     std::vector<Package*> made;
     for (const ArrivalOrder& wanted : orders) {
         auto order = !wanted.priority ? parcels->CreateRandomDeliveryOrder(*deliveryContract)
-                     : wanted.size    ? parcels->CreateRandomDeliveryOrder(*deliveryContract, *wanted.size, *wanted.priority)
-                                      : parcels->CreateRandomDeliveryOrder(*deliveryContract, *wanted.priority);
+                     : wanted.size
+                         ? parcels->CreateRandomDeliveryOrder(*deliveryContract, *wanted.size, *wanted.priority)
+                         : parcels->CreateRandomDeliveryOrder(*deliveryContract, *wanted.priority);
         // Out of customer spots: what was made so far is still this truck's load and goes on its
         // piles below; left where it spawned, unscanned, no day change would ever clear it.
         if (!order) break;
@@ -449,8 +462,8 @@ void DeliveryTruck::SpawnOrdersOntoStacks(const std::vector<ArrivalOrder>& order
         if (wanted.priority) ++(*wanted.priority ? priorityDone : nonPriorityDone);
     }
     if (logCounts)
-        Debug::Log(Format("AddNewOrdersAndSpawnTheirPackages truck: {0}, priorityDone: {1}, nonPriorityDone: {2}", GetId(), priorityDone,
-                          nonPriorityDone));
+        Debug::Log(Format("AddNewOrdersAndSpawnTheirPackages truck: {0}, priorityDone: {1}, nonPriorityDone: {2}",
+                          GetId(), priorityDone, nonPriorityDone));
     SetPackagesOnStacks(made);
     UpdateStatus();
     UpdateSaveData();
@@ -522,7 +535,8 @@ void DeliveryTruck::ShowShipmentQuickInfo(float reward) const {
     std::string message;
     if (reward > 0) {
         const MyGameCurrencyType* money = GameCurrencies::MoneyCurrency.get();
-        message = GameText::LocalizeParams("UI_TRUCK_SHIPPED_INFO", {money ? money->GetText(reward, true, false) : Format("{0}", reward)});
+        message = GameText::LocalizeParams("UI_TRUCK_SHIPPED_INFO",
+                                           {money ? money->GetText(reward, true, false) : Format("{0}", reward)});
     } else {
         message = GameText::Localize("UI_TRUCK_EMPTY_SHIPPED_INFO");
     }
@@ -541,7 +555,8 @@ void DeliveryTruck::AcceptShipmentAndCloseTruck(float reward, int packagesCount)
         GameAnalyticsManager::ReportMoneyReward(GameAnalyticsManager::MoneyRewardSource::SHIPMENT, reward);
         if (saver) {
             saver->IncreaseEarnedMoneyFromDelivery(reward);
-            AchievementsManager::Update(AchievementConsts::Getting_rich, static_cast<int>(std::floor(saver->GetEarnedMoneyFromDelivery())));
+            AchievementsManager::Update(AchievementConsts::Getting_rich,
+                                        static_cast<int>(std::floor(saver->GetEarnedMoneyFromDelivery())));
         }
     }
     static const GameplaySetting::ExpValues defaults;
@@ -552,14 +567,16 @@ void DeliveryTruck::AcceptShipmentAndCloseTruck(float reward, int packagesCount)
         if (auto* levels = LevelManager::Instance()) levels->AddExp(amount);
     if (DeliveryTruckDriverNpc* driver = deliveryTruckDriverNpc.get()) driver->MoveToExitPoint();
     if (shipmentSound)
-        if (auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance()) audio->PlaySfx(shipmentSound);
+        if (auto* audio = VorlGames::VorlAudio::Runtime::Scripts::AudioManager::Instance())
+            audio->PlaySfx(shipmentSound);
     ClearPickupPackagesStorage();
     if (saver) {
         saver->IncreaseShippedDeliveryTrucksCount();
         UpdateSaveData();
         saver->SaveData();
     }
-    if (auto* game = GameManager::Instance()) game->ShowInterstitialAd(GameAnalyticsManager::InterstitialSource::CLOSE_AND_SHIP_TRUCK);
+    if (auto* game = GameManager::Instance())
+        game->ShowInterstitialAd(GameAnalyticsManager::InterstitialSource::CLOSE_AND_SHIP_TRUCK);
     PlayerShipTruck.Raise();
 }
 
@@ -609,7 +626,8 @@ void DeliveryTruck::FixPackages() {
         }
     }
     for (Package* parcel : scanned) parcels->MovePackageToRandomPositionInBase(*parcel);
-    Debug::Log(Format("FixPackages truck {0} issuePackagesWithDeliveryCar: {1} ({2}) ", GetId(), withCar.size(), JoinIds(withCar)) +
+    Debug::Log(Format("FixPackages truck {0} issuePackagesWithDeliveryCar: {1} ({2}) ", GetId(), withCar.size(),
+                      JoinIds(withCar)) +
                Format("issuePackagesWithScannedStatus: {0} ({1})", scanned.size(), JoinIds(scanned)));
     // A forced removal tells nobody: the record and the status follow here.
     if (!withCar.empty() || !scanned.empty()) {

@@ -52,7 +52,8 @@ void SetClockPaused(bool value) {
 // ---- the cinematic ----
 
 int PlayerBaseTrucksMoveSequence::Capacity() const {
-    return static_cast<int>(std::min({trucksStartPosition.size(), trucksEndPosition.size(), trucksMoveDuration.size(), trucks.size()}));
+    return static_cast<int>(
+        std::min({trucksStartPosition.size(), trucksEndPosition.size(), trucksMoveDuration.size(), trucks.size()}));
 }
 
 std::vector<std::string> PlayerBaseTrucksMoveSequence::Validate(int truckCount) const {
@@ -60,7 +61,8 @@ std::vector<std::string> PlayerBaseTrucksMoveSequence::Validate(int truckCount) 
     const std::string name = sceneObject().name();
     auto check = [&](const char* what, std::size_t length) {
         if (static_cast<int>(length) < truckCount)
-            errors.push_back(Format("PlayerBaseTrucksMoveSequence {0}: {1} has {2} entries for {3} trucks", name, what, length, truckCount));
+            errors.push_back(Format("PlayerBaseTrucksMoveSequence {0}: {1} has {2} entries for {3} trucks", name, what,
+                                    length, truckCount));
     };
     check("trucksStartPosition", trucksStartPosition.size());
     check("trucksEndPosition", trucksEndPosition.size());
@@ -85,8 +87,8 @@ void PlayerBaseTrucksMoveSequence::PrepareTrucks(int count) {
     }
     int index = count - 1;
     if (index >= capacity || index < 0) {
-        Debug::LogWarning(Format("PlayerBaseTrucksMoveSequence {0}: {1} trucks asked, {2} can be shown", sceneObject().name(), count,
-                                 capacity));
+        Debug::LogWarning(Format("PlayerBaseTrucksMoveSequence {0}: {1} trucks asked, {2} can be shown",
+                                 sceneObject().name(), count, capacity));
         index = std::clamp(index, 0, capacity - 1);
     }
     const auto i = static_cast<std::size_t>(index);
@@ -138,7 +140,8 @@ std::vector<std::string> DeliveryTrucksManager::Validate() const {
         if (!truck)
             errors.push_back(Format("DeliveryTrucksManager: truck {0} is missing", i));
         else if (!truck->deliveryContract)
-            errors.push_back(Format("DeliveryTrucksManager: truck {0} ({1}) has no contract", i, truck->sceneObject().name()));
+            errors.push_back(
+                Format("DeliveryTrucksManager: truck {0} ({1}) has no contract", i, truck->sceneObject().name()));
     }
     if (const auto* contracts = DeliveryContractsManager::Instance()) {
         const auto& all = contracts->GetAllContracts();
@@ -151,7 +154,8 @@ std::vector<std::string> DeliveryTrucksManager::Validate() const {
     }
     if (const PlayerBase* base = PlayerBase::Instance()) {
         const int count = static_cast<int>(deliveryTrucks.size());
-        for (const PlayerBaseTrucksMoveSequence* sequence : {base->PlayerBaseLeaveTruckSequence(), base->PlayerBaseEnterTruckSequence()}) {
+        for (const PlayerBaseTrucksMoveSequence* sequence :
+             {base->PlayerBaseLeaveTruckSequence(), base->PlayerBaseEnterTruckSequence()}) {
             if (!sequence) {
                 errors.push_back("DeliveryTrucksManager: the player base lacks a truck sequence");
                 continue;
@@ -245,8 +249,8 @@ void DeliveryTrucksManager::AddNewDeliveryTruckPackages() {
         }
         if (!truck->IsContractActive() || !truck->ShouldNewPackagesBeDeliveryToday() || !truck->IsEmpty()) continue;
         const auto [priority, nonPriority] = truck->GetRandomNewPackagesCount();
-        Debug::Log(Format("AddNewDeliveryTruckPackages truck: {0}, priority: {1}, nonPriority: {2}", truck->GetId(), priority,
-                          nonPriority));
+        Debug::Log(Format("AddNewDeliveryTruckPackages truck: {0}, priority: {1}, nonPriority: {2}", truck->GetId(),
+                          priority, nonPriority));
         truck->AddNewOrdersAndSpawnTheirPackages(priority, nonPriority);
         truck->SetTruckOpen(true, true);
     }
@@ -261,13 +265,15 @@ int DeliveryTrucksManager::TruckLeaveTodayCount() const {
 
 int DeliveryTrucksManager::TruckEnterNextDayCount() const {
     const auto trucks = Trucks();
-    return static_cast<int>(std::count_if(trucks.begin(), trucks.end(),
-                                          [](const DeliveryTruck* t) { return t->IsContractActive() && t->IsComingNextDay(); }));
+    return static_cast<int>(std::count_if(trucks.begin(), trucks.end(), [](const DeliveryTruck* t) {
+        return t->IsContractActive() && t->IsComingNextDay();
+    }));
 }
 
 bool DeliveryTrucksManager::AnyDeliveryPackageOnAnyDeliveryTruck() const {
     const auto trucks = Trucks();
-    return std::any_of(trucks.begin(), trucks.end(), [](const DeliveryTruck* t) { return t->AnyDeliveryToCityPackage(); });
+    return std::any_of(trucks.begin(), trucks.end(),
+                       [](const DeliveryTruck* t) { return t->AnyDeliveryToCityPackage(); });
 }
 
 bool DeliveryTrucksManager::AnyActiveAndNotShippedTruck() const {
@@ -280,7 +286,8 @@ bool DeliveryTrucksManager::AnyActiveAndNotShippedTruck() const {
 // ---- summon ----
 
 bool DeliveryTrucksManager::CanBeSummon(const DeliveryTruck& truck) const {
-    return truck.IsContractActive() && truck.IsGhostActive() && !truck.ShouldNewPackagesBeDeliveryToday() && !truck.Summoned;
+    return truck.IsContractActive() && truck.IsGhostActive() && !truck.ShouldNewPackagesBeDeliveryToday() &&
+           !truck.Summoned;
 }
 
 bool DeliveryTrucksManager::SummonDeliveryTruck(DeliveryTruck& truck) {
@@ -290,7 +297,8 @@ bool DeliveryTrucksManager::SummonDeliveryTruck(DeliveryTruck& truck) {
     truck.Shipped = false;
     if (HasFreeCustomerSpot()) {
         const auto [priority, nonPriority] = truck.GetRandomNewPackagesCount();
-        Debug::Log(Format("SummonDeliveryTruck truck: {0}, priority: {1}, nonPriority: {2}", truck.GetId(), priority, nonPriority));
+        Debug::Log(Format("SummonDeliveryTruck truck: {0}, priority: {1}, nonPriority: {2}", truck.GetId(), priority,
+                          nonPriority));
         truck.AddNewOrdersAndSpawnTheirPackages(priority, nonPriority);
     }
     truck.UpdateStatus();
@@ -356,7 +364,9 @@ void DeliveryTrucksManager::RegisterDeliveryContractUnlock(const DeliveryContrac
         }
 }
 
-int DeliveryTrucksManager::GetDailyDoubleRewards() const { return shipmentSettings ? shipmentSettings->MaxDailyAdDoubleRewards : 0; }
+int DeliveryTrucksManager::GetDailyDoubleRewards() const {
+    return shipmentSettings ? shipmentSettings->MaxDailyAdDoubleRewards : 0;
+}
 
 int DeliveryTrucksManager::GetDoubleRewardsLeft() const {
     auto* saver = GameDataSaver::Instance();

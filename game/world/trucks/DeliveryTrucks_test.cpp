@@ -30,7 +30,8 @@ protected:
         door.packagesStorage = Engine::Ref<PackagesStorage>(hold);
         truck.pickUpPackagesStorageInteractable = Engine::Ref<PackagesStorageInteractable>(door);
         for (int i = 0; i < 5; ++i) truck.fillStorageStates.emplace_back(child("Fill"));
-        truck.activeInfoText = Engine::Ref<Engine::Render::WorldText>(child("Info").AddComponent<Engine::Render::WorldText>());
+        truck.activeInfoText =
+            Engine::Ref<Engine::Render::WorldText>(child("Info").AddComponent<Engine::Render::WorldText>());
         truck.nameLabels.emplace_back(child("Name").AddComponent<Engine::Render::WorldText>());
         truck.activeTruckObject = Engine::Ref<SceneObject>(child("Active"));
         truck.ghostTruckObject = Engine::Ref<SceneObject>(child("Ghost"));
@@ -149,7 +150,9 @@ TEST_F(TrucksTest, ATruckComesOnItsDaysAGhostIsSummonedOnceAndStaysRealAfterARes
     EXPECT_TRUE(ghost.CanInteract(info));
     EXPECT_EQ(info.Text, "UI_SUMMON_TRUCK");
     ghost.Interact();
-    EXPECT_EQ(Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI_, ui_->buyDeliveryTruckSummon)->deliveryTruck.get(), &truck);
+    EXPECT_EQ(
+        Testing::ShownPopup<BuyDeliveryTruckSummonPopup>(gameUI_, ui_->buyDeliveryTruckSummon)->deliveryTruck.get(),
+        &truck);
 
     // The summon on the fake clock: frozen, clock paused, a night screen and the cinematic, then back.
     PlayerBaseTrucksMoveSequence* sequence = PlayerBase::Instance()->PlayerBaseEnterTruckSequence();
@@ -233,7 +236,8 @@ TEST_F(TrucksTest, ArrivalsStopAtTheLastFreeSpotAndKeepWhatWasMadeOnThePiles) {
         std::sort(ids.begin(), ids.end());
         return ids;
     };
-    EXPECT_EQ(sorted(truck.GetPackagesOnStacks()), sorted(packages_->GetPackages())) << "every parcel made lies on a pile";
+    EXPECT_EQ(sorted(truck.GetPackagesOnStacks()), sorted(packages_->GetPackages()))
+        << "every parcel made lies on a pile";
     EXPECT_TRUE(log.Contains("AddNewOrdersAndSpawnTheirPackages truck: A, priorityDone: 3, nonPriorityDone: 0"));
     EXPECT_EQ(truck.activeInfoText->GetText(), "UI_TRUCK_WAIT_UNLOADED");
     EXPECT_EQ(city_->GetFreePointsCount(), 0);
@@ -302,7 +306,8 @@ TEST_F(TrucksTest, UnloadingRacksTheParcelsScannedWithoutRewardAndTheMenuFollows
     MakeManager();
     SetDay(3);
     manager_->Initialize();
-    truck.AddNewOrdersAndSpawnTheirPackages({PackageSize::Big, PackageSize::Small}, {PackageSize::Medium, PackageSize::Small});
+    truck.AddNewOrdersAndSpawnTheirPackages({PackageSize::Big, PackageSize::Small},
+                                            {PackageSize::Medium, PackageSize::Small});
     ASSERT_EQ(truck.GetPackagesCountOnStacks(), 4);
     EXPECT_EQ(truck.activeInfoText->GetText(), "UI_TRUCK_WAIT_UNLOADED");
     EXPECT_FALSE(truck.pickUpPackagesStorageInteractable->sceneObject().activeSelf());
@@ -318,7 +323,8 @@ TEST_F(TrucksTest, UnloadingRacksTheParcelsScannedWithoutRewardAndTheMenuFollows
     EXPECT_FALSE(player_->MovementController()->AllowMove());
     MenuButtons()[0].Action();
     EXPECT_FALSE(PanelShown(ui_->contextMenu));
-    auto* unload = Testing::ShownPopup<DeliveryTruckUnloadAutomaticallyPopup>(gameUI_, ui_->deliveryTruckUnloadAutomatically);
+    auto* unload =
+        Testing::ShownPopup<DeliveryTruckUnloadAutomaticallyPopup>(gameUI_, ui_->deliveryTruckUnloadAutomatically);
     ASSERT_NE(unload, nullptr);
     EXPECT_EQ(unload->deliveryTruck, &truck);
 
@@ -410,7 +416,8 @@ TEST_F(TrucksTest, AShipmentPaysTheSettledRewardOnceEmptiesTheHoldAndSendsTheDri
         manager_->Initialize();
         std::vector<Engine::Ref<Package>> inHold;
         for (int i = 0; i < c.parcels; ++i) {
-            Package& parcel = Make(PackageSize::Small, 700 + i + static_cast<int>(c.reward), 11, DeliveryOrderType::PickupFromCity, true);
+            Package& parcel = Make(PackageSize::Small, 700 + i + static_cast<int>(c.reward), 11,
+                                   DeliveryOrderType::PickupFromCity, true);
             parcel.MarkAsPickedUp();
             ASSERT_TRUE(truck.pickUpPackagesStorage->TryAddPackage(parcel, false));
             inHold.emplace_back(parcel);
@@ -495,8 +502,8 @@ TEST_F(TrucksTest, TheStartUpRepairMovesScannedPileParcelsToTheBaseAndSkipsUnkno
     Package& scanned = Make(PackageSize::Small, 101, 11, DeliveryOrderType::DeliveryToCity, true);
     Package& waiting = Make(PackageSize::Small, 102, 11);
     saver_->SetDeliveryTruckData("A", std::make_shared<DeliveryTruckDatabox>(
-                                         std::vector<IdList>{{"A102", "A101", "", ""}, {"A999", "", "", ""}, {"A101"}}, IdList{},
-                                         false, false, false));
+                                          std::vector<IdList>{{"A102", "A101", "", ""}, {"A999", "", "", ""}, {"A101"}},
+                                          IdList{}, false, false, false));
     DeliveryTruck& truck = MakeTruck(contractA_);
     MakeManager();
     SetDay(3);
@@ -507,7 +514,8 @@ TEST_F(TrucksTest, TheStartUpRepairMovesScannedPileParcelsToTheBaseAndSkipsUnkno
     LogCapture log;
     manager_->FixTrucks();
     EXPECT_EQ(Ids(truck.GetPackagesOnStacks()), (std::vector<std::string>{"A102"}));
-    EXPECT_TRUE(log.Contains("FixPackages truck A issuePackagesWithDeliveryCar: 0 () issuePackagesWithScannedStatus: 1 (A101)"));
+    EXPECT_TRUE(log.Contains(
+        "FixPackages truck A issuePackagesWithDeliveryCar: 0 () issuePackagesWithScannedStatus: 1 (A101)"));
     EXPECT_EQ(scanned.transform().position(), packages_->packageSpawner->transform().position());
     EXPECT_EQ(saver_->GetDeliveryTruckData("A")->PackagesStacks[0]->PackagesInside,
               (std::vector<std::string>{"A102", "", "", ""}));
@@ -521,8 +529,9 @@ TEST_F(TrucksTest, ALockedTruckShowsTheBoardTheDayBeforeItsSellerAndNothingEarli
         int sellerDay;
         unsigned int day;
         bool shown, boardShown, sellerShown;
-    } cases[] = {{true, 5, 3, false, false, false}, {true, 5, 4, true, true, false}, {true, 5, 5, true, false, true},
-                 {true, 5, 9, true, false, true},   {false, 5, 4, false, false, false}, {false, 0, 0, true, false, true},
+    } cases[] = {{true, 5, 3, false, false, false},  {true, 5, 4, true, true, false},
+                 {true, 5, 5, true, false, true},    {true, 5, 9, true, false, true},
+                 {false, 5, 4, false, false, false}, {false, 0, 0, true, false, true},
                  {true, 0, 0, true, false, true}};
     DeliveryTruck& truck = MakeTruck(contractB_);
     MakeManager();

@@ -14,8 +14,9 @@ void RegisterTruckSceneTypes() {
             .Field("toOutline", &Interactable::toOutline)
             .Field("canInteract", &Interactable::canInteract);
     };
-    ComponentRegistry::RegisterStruct<ShipmentSettings>(
-        "ShipmentSettings", [](auto& f) { f.Field("MaxDailyAdDoubleRewards", &ShipmentSettings::MaxDailyAdDoubleRewards); });
+    ComponentRegistry::RegisterStruct<ShipmentSettings>("ShipmentSettings", [](auto& f) {
+        f.Field("MaxDailyAdDoubleRewards", &ShipmentSettings::MaxDailyAdDoubleRewards);
+    });
     ComponentRegistry::Register<DeliveryTruckInteractable>("DeliveryTruckInteractable", [usable](auto& f) {
         usable(f);
         f.Field("deliveryTruck", &DeliveryTruckInteractable::deliveryTruck);
@@ -76,7 +77,8 @@ void RegisterTruckSceneTypes() {
             .Field("trucks", &S::trucks);
     });
     ComponentRegistry::Register<DeliveryTrucksManager>("DeliveryTrucksManager", [](auto& f) {
-        f.Field("deliveryTrucks", &DeliveryTrucksManager::deliveryTrucks).Field("shipmentSettings", &DeliveryTrucksManager::shipmentSettings);
+        f.Field("deliveryTrucks", &DeliveryTrucksManager::deliveryTrucks)
+            .Field("shipmentSettings", &DeliveryTrucksManager::shipmentSettings);
     });
 }
 

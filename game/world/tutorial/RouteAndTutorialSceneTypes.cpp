@@ -25,15 +25,16 @@ void RegisterPlainObjective(std::string_view name) {
 void RegisterTutorialObjectiveKinds() {
     using Engine::ComponentRegistry;
     ComponentRegistry::RegisterEnum<EnterVehicleObjective::Vehicles>(
-        "EnterVehicleObjective.Vehicles",
-        {{"Forklift", EnterVehicleObjective::Vehicles::Forklift}, {"DeliveryCar", EnterVehicleObjective::Vehicles::DeliveryCar}});
+        "EnterVehicleObjective.Vehicles", {{"Forklift", EnterVehicleObjective::Vehicles::Forklift},
+                                           {"DeliveryCar", EnterVehicleObjective::Vehicles::DeliveryCar}});
     ComponentRegistry::Register<BuyUnlockDeliveryContractObjective>("BuyUnlockDeliveryContractObjective", [](auto& f) {
         TutorialObjectiveFields(f);
         f.Field("deliveryContract", &BuyUnlockDeliveryContractObjective::deliveryContract);
     });
     ComponentRegistry::Register<BuyUpgradeObjective>("BuyUpgradeObjective", [](auto& f) {
         TutorialObjectiveFields(f);
-        f.Field("upgradeContract", &BuyUpgradeObjective::upgradeContract).Field("requiredLevel", &BuyUpgradeObjective::requiredLevel);
+        f.Field("upgradeContract", &BuyUpgradeObjective::upgradeContract)
+            .Field("requiredLevel", &BuyUpgradeObjective::requiredLevel);
     });
     ComponentRegistry::Register<DeliverPackagesObjective>("DeliverPackagesObjective", [](auto& f) {
         TutorialObjectiveFields(f);
@@ -47,11 +48,12 @@ void RegisterTutorialObjectiveKinds() {
         TutorialObjectiveFields(f);
         f.Field("vehicleType", &EnterVehicleObjective::vehicleType);
     });
-    ComponentRegistry::Register<LoadPackagesIntoDeliveryTruckPackageStorage>("LoadPackagesIntoDeliveryTruckPackageStorage", [](auto& f) {
-        TutorialObjectiveFields(f);
-        f.Field("deliveryTruck", &LoadPackagesIntoDeliveryTruckPackageStorage::deliveryTruck)
-            .Field("requiredCount", &LoadPackagesIntoDeliveryTruckPackageStorage::requiredCount);
-    });
+    ComponentRegistry::Register<LoadPackagesIntoDeliveryTruckPackageStorage>(
+        "LoadPackagesIntoDeliveryTruckPackageStorage", [](auto& f) {
+            TutorialObjectiveFields(f);
+            f.Field("deliveryTruck", &LoadPackagesIntoDeliveryTruckPackageStorage::deliveryTruck)
+                .Field("requiredCount", &LoadPackagesIntoDeliveryTruckPackageStorage::requiredCount);
+        });
     ComponentRegistry::Register<PickupPackagesObjective>("PickupPackagesObjective", [](auto& f) {
         TutorialObjectiveFields(f);
         f.Field("requiredCount", &PickupPackagesObjective::requiredCount);
@@ -68,10 +70,11 @@ void RegisterTutorialObjectiveKinds() {
         TutorialObjectiveFields(f);
         f.Field("deliveryTruck", &WaitForEmptyDeliveryTruckCargo::deliveryTruck);
     });
-    ComponentRegistry::Register<PutInPackageIntoDeliveryCarStorageCount>("PutInPackageIntoDeliveryCarStorageCount", [](auto& f) {
-        TutorialObjectiveFields(f);
-        f.Field("requiredCount", &PutInPackageIntoDeliveryCarStorageCount::requiredCount);
-    });
+    ComponentRegistry::Register<PutInPackageIntoDeliveryCarStorageCount>(
+        "PutInPackageIntoDeliveryCarStorageCount", [](auto& f) {
+            TutorialObjectiveFields(f);
+            f.Field("requiredCount", &PutInPackageIntoDeliveryCarStorageCount::requiredCount);
+        });
     RegisterPlainObjective<ClickDeliveryMinimapItemObjective>("ClickDeliveryMinimapItemObjective");
     RegisterPlainObjective<ClickPickupMinimapItemObjective>("ClickPickupMinimapItemObjective");
     RegisterPlainObjective<GoSleepObjective>("GoSleepObjective");
@@ -80,7 +83,8 @@ void RegisterTutorialObjectiveKinds() {
     RegisterPlainObjective<PutInPackageIntoPlayerBaseRack>("PutInPackageIntoPlayerBaseRack");
     RegisterPlainObjective<RefuelDeliveryCarObjective>("RefuelDeliveryCarObjective");
     RegisterPlainObjective<ScanPackageObjective>("ScanPackageObjective");
-    RegisterPlainObjective<DriveToNpcCityPointAndCompleteDeliveryObjective>("DriveToNpcCityPointAndCompleteDeliveryObjective");
+    RegisterPlainObjective<DriveToNpcCityPointAndCompleteDeliveryObjective>(
+        "DriveToNpcCityPointAndCompleteDeliveryObjective");
 }
 }  // namespace
 
@@ -106,10 +110,11 @@ void RegisterRouteAndTutorialSceneTypes() {
             .Operation("SetDefaultMinimapRouteLineWidth", &M::SetDefaultMinimapRouteLineWidth)
             .Operation("SetFullscreenMinimapRouteLineWidth", &M::SetFullscreenMinimapRouteLineWidth);
     });
-    ComponentRegistry::Register<FullscreenMinimapVisibilityListener>("FullscreenMinimapVisibilityListener", [](auto& f) {
-        f.Field("onVisible", &FullscreenMinimapVisibilityListener::onVisible)
-            .Field("onNotVisible", &FullscreenMinimapVisibilityListener::onNotVisible);
-    });
+    ComponentRegistry::Register<FullscreenMinimapVisibilityListener>(
+        "FullscreenMinimapVisibilityListener", [](auto& f) {
+            f.Field("onVisible", &FullscreenMinimapVisibilityListener::onVisible)
+                .Field("onNotVisible", &FullscreenMinimapVisibilityListener::onNotVisible);
+        });
     ComponentRegistry::RegisterStruct<LocalizedTextReference>("LocalizedTextReference", [](auto& f) {
         f.Field("table", &LocalizedTextReference::table)
             .Field("entry", &LocalizedTextReference::entry)

@@ -164,10 +164,13 @@ protected:
         tutorial_->TryStartTutorial();
     }
     bool Reported(const std::string& name) const { return recorder_->Count(name) > 0; }
-    bool TutorialShown() const { return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(ui_->tutorial); }
+    bool TutorialShown() const {
+        return VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::IsVisible(ui_->tutorial);
+    }
 
     Engine::Testing::TestHost host_;
-    std::shared_ptr<Testing::RecordingAnalyticsSettings> recorder_ = std::make_shared<Testing::RecordingAnalyticsSettings>();
+    std::shared_ptr<Testing::RecordingAnalyticsSettings> recorder_ =
+        std::make_shared<Testing::RecordingAnalyticsSettings>();
     GameDataSaver* saver_ = nullptr;
     AnalyticsManager* analytics_ = nullptr;
     UIManager* ui_ = nullptr;
@@ -216,7 +219,8 @@ TEST_P(SavedStepOutsideTheList, RunsNoTutorialAndKeepsTheValue) {
     EXPECT_EQ(tutorial_->IsCompleted(), saved == TutorialManager::COMPLETED_TUTORIAL);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tutorial, SavedStepOutsideTheList, ::testing::Values(-5, 5, 9, TutorialManager::COMPLETED_TUTORIAL));
+INSTANTIATE_TEST_SUITE_P(Tutorial, SavedStepOutsideTheList,
+                         ::testing::Values(-5, 5, 9, TutorialManager::COMPLETED_TUTORIAL));
 
 TEST_F(TutorialTest, AResumedStepCountsTheEarlierOnesAsDoneAndTakesItsProgress) {
     auto steps = FiveSteps();
@@ -260,8 +264,8 @@ TEST_P(ResumedScanStep, CompletesAtOnceWhenAlreadyDone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tutorial, ResumedScanStep,
-                         ::testing::Values(ResumeCase{1, 1, 2}, ResumeCase{3, 2, 4}, ResumeCase{3, 1, 3}, ResumeCase{1, 0, 1},
-                                           ResumeCase{0, 2, 0}));
+                         ::testing::Values(ResumeCase{1, 1, 2}, ResumeCase{3, 2, 4}, ResumeCase{3, 1, 3},
+                                           ResumeCase{1, 0, 1}, ResumeCase{0, 2, 0}));
 
 TEST_F(TutorialTest, ProgressIsSavedOnEveryIncrementAndEachStepChangeWithProgressZero) {
     auto& first = AddObjective<CountingStandInObjective>("COUNT", 100);
@@ -429,7 +433,8 @@ TEST_F(TutorialTest, HintsAreShownWhileTheObjectiveIsCurrentAndGoWithIt) {
 }
 
 TEST_F(TutorialTest, AnObjectiveReadsItsSharedFieldsFromSceneData) {
-    Engine::ComponentRegistry::Register<StandInObjective>("StandInObjective", [](auto& f) { TutorialObjectiveFields(f); });
+    Engine::ComponentRegistry::Register<StandInObjective>("StandInObjective",
+                                                          [](auto& f) { TutorialObjectiveFields(f); });
     Engine::Testing::LogCapture log;
     auto result = Engine::SceneLoader::LoadText(R"({"objects": [
         {"name": "Van"},
@@ -475,13 +480,15 @@ public:
     PackagesStorage* GetDeliveryCarPackagesStorage() override { return hold.get(); }
     GameMinimapItem* GetGasStationMinimapItem() override { return gasStation.get(); }
     void UpdateGasStationMinimapPointActive() override { ++gasStationUpdates; }
-    bool GetBestResetPoint(const Vector3& from, bool forVehicle, Vector3& position, Engine::Quaternion& rotation) override {
+    bool GetBestResetPoint(const Vector3& from, bool forVehicle, Vector3& position,
+                           Engine::Quaternion& rotation) override {
         resetQueries.emplace_back(from, forVehicle);
         position = resetPosition;
         rotation = resetRotation;
         return hasResetPoint;
     }
-    void FastTravelTo(const Vector3& position, const Engine::Quaternion& rotation, bool withCar, bool instant) override {
+    void FastTravelTo(const Vector3& position, const Engine::Quaternion& rotation, bool withCar,
+                      bool instant) override {
         travels.push_back({position, rotation, withCar, instant});
     }
 };
@@ -522,8 +529,8 @@ TEST_P(PlainObjectiveKinds, CompleteOnTheirEventOnlyWhileCurrentAndReportTheirAc
     c.raise();
     EXPECT_TRUE(objective.Completed());
     EXPECT_EQ(tutorial_->TutorialStep(), 1);
-    const std::string report =
-        std::string("[ReportAchievement] GameServices is missing. achievementId=") + (c.achievement ? c.achievement : "") + " percent=100";
+    const std::string report = std::string("[ReportAchievement] GameServices is missing. achievementId=") +
+                               (c.achievement ? c.achievement : "") + " percent=100";
     EXPECT_EQ(log_.Count(report), c.achievement ? 1 : 0) << log_.Text();
     c.raise();  // inactive again: no second report
     EXPECT_EQ(log_.Count(report), c.achievement ? 1 : 0);
@@ -532,15 +539,22 @@ TEST_P(PlainObjectiveKinds, CompleteOnTheirEventOnlyWhileCurrentAndReportTheirAc
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PlainObjectiveKinds,
     ::testing::Values(
-        PlainKindCase{"Scan", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<ScanPackageObjective>(); },
+        PlainKindCase{"Scan",
+                      [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<ScanPackageObjective>(); },
                       [] { PackagesManager::PackageScanned.Raise(); }, nullptr},
-        PlainKindCase{"Rack", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<PutInPackageIntoPlayerBaseRack>(); },
-                      [] { PlayerBase::PackageAddedOnRack.Raise(); }, nullptr},
-        PlainKindCase{"Van", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<PutInPackageIntoDeliveryCarStorage>(); },
-                      [] { DeliveryCarVehicle::PackageAdded.Raise(); }, "Full_Van"},
-        PlainKindCase{"Refuel", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<RefuelDeliveryCarObjective>(); },
+        PlainKindCase{
+            "Rack",
+            [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<PutInPackageIntoPlayerBaseRack>(); },
+            [] { PlayerBase::PackageAddedOnRack.Raise(); }, nullptr},
+        PlainKindCase{
+            "Van",
+            [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<PutInPackageIntoDeliveryCarStorage>(); },
+            [] { DeliveryCarVehicle::PackageAdded.Raise(); }, "Full_Van"},
+        PlainKindCase{"Refuel",
+                      [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<RefuelDeliveryCarObjective>(); },
                       [] { FuelingUIPopup::OnRefuelComplete.Raise(); }, "Refuel"},
-        PlainKindCase{"Map", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<OpenMinimapObjective>(); },
+        PlainKindCase{"Map",
+                      [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<OpenMinimapObjective>(); },
                       [] { MenuViewMapScreen::Shown.Raise(); }, "GPS_Navigation"},
         PlainKindCase{"Sleep", [](ObjectiveKindsTest& t) -> TutorialObjective& { return t.Kind0<GoSleepObjective>(); },
                       [] { GameTimeManager::DayBegin.Raise(); }, "New_Day"}),
@@ -740,7 +754,6 @@ TEST_F(ObjectiveKindsTest, UnloadingCompletesWhenTheLastTruckParcelIsPutDownNotW
     EXPECT_TRUE(wait.Completed());
 }
 
-
 // A van with its hold, back door and doors, as the vehicle manager hands it out.
 class VanObjectivesTest : public ObjectiveKindsTest {
 protected:
@@ -761,7 +774,8 @@ protected:
     NpcCityPoint& Spot(DeliveryOrderType type, const std::string& id) {
         auto& spotObject = host_.CreateObject("Spot" + id);
         auto& spot = spotObject.AddComponent<NpcCityPoint>();
-        spot.gameMinimapItem = Engine::Ref<GameMinimapItem>(SceneObject::Create("Marker", spotObject.transform()).AddComponent<GameMinimapItem>());
+        spot.gameMinimapItem = Engine::Ref<GameMinimapItem>(
+            SceneObject::Create("Marker", spotObject.transform()).AddComponent<GameMinimapItem>());
         auto& parcel = host_.CreateObject("Parcel" + id).AddComponent<Package>();
         parcel.Id = id;
         DeliveryOrder order;
@@ -834,7 +848,6 @@ TEST_F(VanObjectivesTest, TheFirstDeliveryGoesThroughItsStagesAndIgnoresSpotsWho
     EXPECT_EQ(tutorial_->TutorialStep(), 2);
 }
 
-
 // The save store, the player of the shipped template at the origin, a city of customer spots (each
 // its own marker) in a row along x, the warehouse's marker, an upgrade "tank" with its marker, the
 // parcel manager, the driving side's stand-in with a van hold of 2, and the minimap manager with
@@ -851,7 +864,8 @@ protected:
         saver_->LoadData(true);
         auto& cameraObject = host_.CreateObject("Main Camera");
         auto* camera = &cameraObject.AddComponent<Engine::Render::Camera>();
-        host_.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera = Engine::Ref<Engine::Render::Camera>(camera);
+        host_.CreateObject("Cameras").AddComponent<CameraManager>().mainCamera =
+            Engine::Ref<Engine::Render::Camera>(camera);
         host_.CreateObject("UI").AddComponent<UIManager>();
         host_.CreateObject("Input").AddComponent<PlayerInputSystem>();
         host_.CreateObject("Actions").AddComponent<ActionsManager>().ThrowAction = std::make_shared<ThrowAction>();
@@ -916,12 +930,15 @@ protected:
         auto& object = host_.CreateObject("Minimap");
         minimap_ = &object.AddComponent<MinimapManager>();
         for (int i = 0; i < routes; ++i) {
-            auto& route = SceneObject::Create("Route" + std::to_string(i + 1), object.transform()).AddComponent<Engine::Minimap::MinimapRoute>();
+            auto& route = SceneObject::Create("Route" + std::to_string(i + 1), object.transform())
+                              .AddComponent<Engine::Minimap::MinimapRoute>();
             minimap_->minimapRoutes.emplace_back(route);
         }
         auto& cameraObject = SceneObject::Create("FullScreenCamera", object.transform());
-        minimap_->fullScreenMinimapCamera = Engine::Ref<Engine::Minimap::MinimapCamera>(cameraObject.AddComponent<Engine::Minimap::MinimapCamera>());
-        minimap_->minimapRenderer = Engine::Ref<Engine::Minimap::MinimapRenderer>(object.AddComponent<Engine::Minimap::MinimapRenderer>());
+        minimap_->fullScreenMinimapCamera =
+            Engine::Ref<Engine::Minimap::MinimapCamera>(cameraObject.AddComponent<Engine::Minimap::MinimapCamera>());
+        minimap_->minimapRenderer =
+            Engine::Ref<Engine::Minimap::MinimapRenderer>(object.AddComponent<Engine::Minimap::MinimapRenderer>());
         MinimapManager::RoutesChanged.Add(&object, [this] { ++routesChanged_; });
         MinimapManager::MapItemClicked.Add(&object, [this](GameMinimapItem* item) { clicked_.push_back(item); });
         minimap_->Initialize();
@@ -935,7 +952,8 @@ protected:
         order.Number = number;
         order.Type = type;
         order.CityPointId = spot;
-        order.State = type == DeliveryOrderType::PickupFromCity ? DeliveryOrderState::WaitToBePickup : DeliveryOrderState::WaitToBeDelivery;
+        order.State = type == DeliveryOrderType::PickupFromCity ? DeliveryOrderState::WaitToBePickup
+                                                                : DeliveryOrderState::WaitToBeDelivery;
         package.SetDeliveryOrder(order);
         packages_->packages.emplace_back(package);
         if (type == DeliveryOrderType::DeliveryToCity) van_->packages.emplace_back(package);
@@ -1007,8 +1025,8 @@ TEST_F(MinimapTest, TheChainHoldsOneDestinationLessThanThereAreRouteObjects) {
 
 TEST_F(MinimapTest, SavedKeysRestoreTheirItemsAndSkipWhatNoLongerResolves) {
     AddSpots({{10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}, {50, 0, 0}, {60, 0, 0}, {70, 0, 0}});
-    saver_->SetMinimapRouteTargets({"Home", "NpcPoint_7", "Upgrade", "Upgrade_tank", "NpcPoint_x", "NpcPoint", "NpcPoint_99", "Upgrade_none",
-                                   "GasStation", "Somewhere"});
+    saver_->SetMinimapRouteTargets({"Home", "NpcPoint_7", "Upgrade", "Upgrade_tank", "NpcPoint_x", "NpcPoint",
+                                    "NpcPoint_99", "Upgrade_none", "GasStation", "Somewhere"});
     StartMinimap(5);
     EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{home_, spots_[6], tankItem_}));
     EXPECT_EQ(routesChanged_, 3);  // rebuilt through the usual clicks
@@ -1017,7 +1035,8 @@ TEST_F(MinimapTest, SavedKeysRestoreTheirItemsAndSkipWhatNoLongerResolves) {
     EXPECT_TRUE(minimap_->OnRouteDestinationMinimapClick(spots_[0]));
     EXPECT_EQ(saver_->GetMinimapRouteTargets()->size(), 10u);
     minimap_->SaveData();
-    EXPECT_EQ(*saver_->GetMinimapRouteTargets(), (std::vector<std::string>{"Home", "NpcPoint_7", "Upgrade_tank", "NpcPoint_1"}));
+    EXPECT_EQ(*saver_->GetMinimapRouteTargets(),
+              (std::vector<std::string>{"Home", "NpcPoint_7", "Upgrade_tank", "NpcPoint_1"}));
 }
 
 TEST_F(MinimapTest, EveryMarkerKindHasItsRouteKey) {
@@ -1055,8 +1074,7 @@ TEST_F(MinimapTest, TheFullScreenMapSizesEveryMarkerAndTurnsFlaggedOnes) {
     EXPECT_FALSE(minimap_->FullScreenMinimapCamera()->sceneObject().activeSelf());
     minimap_->OnFullScreenMinimapShow();
     EXPECT_TRUE(minimap_->FullScreenMinimapCamera()->sceneObject().activeSelf());
-    for (GameMinimapItem* item : {spots_[0], spots_[1], home_, tankItem_})
-        EXPECT_EQ(item->size, Vector3(50, 0, 50));
+    for (GameMinimapItem* item : {spots_[0], spots_[1], home_, tankItem_}) EXPECT_EQ(item->size, Vector3(50, 0, 50));
     GameMinimapItem* marker = player_->GameMinimapItem();  // the player's template sizes its own, smaller
     EXPECT_EQ(marker->size, marker->onFullscreenMinimapItemSize);
     EXPECT_EQ(spots_[1]->rotationTarget(), nullptr);
@@ -1065,8 +1083,7 @@ TEST_F(MinimapTest, TheFullScreenMapSizesEveryMarkerAndTurnsFlaggedOnes) {
 
     minimap_->OnFullScreenMinimapHide();
     EXPECT_FALSE(minimap_->FullScreenMinimapCamera()->sceneObject().activeSelf());
-    for (GameMinimapItem* item : {spots_[0], spots_[1], home_, tankItem_})
-        EXPECT_EQ(item->size, Vector3(15, 0, 15));
+    for (GameMinimapItem* item : {spots_[0], spots_[1], home_, tankItem_}) EXPECT_EQ(item->size, Vector3(15, 0, 15));
     EXPECT_EQ(marker->size, marker->defaultMinimapItemSize);
     EXPECT_NE(marker->defaultMinimapItemSize, marker->onFullscreenMinimapItemSize);
     EXPECT_EQ(spots_[1]->rotationTarget(), &player_->transform());
@@ -1128,7 +1145,8 @@ TEST_F(MinimapTest, AFullVanPlansDeliveriesUntilOneFreesRoomForAPickUp) {
     EXPECT_EQ(Chain(), (std::vector<GameMinimapItem*>{spots_[0], spots_[2], spots_[1]}));
     EXPECT_TRUE(log.Contains("start storage state: 2/2"));
     EXPECT_TRUE(log.Contains("end storage state: 1/2"));
-    EXPECT_TRUE(log.Contains("Selected route with 3 items\nPackage delivery A101\nPackage pickup A103\nPackage delivery A102"));
+    EXPECT_TRUE(
+        log.Contains("Selected route with 3 items\nPackage delivery A101\nPackage pickup A103\nPackage delivery A102"));
     EXPECT_TRUE(log.Contains("break here 3"));
 }
 
@@ -1168,7 +1186,8 @@ TEST_F(MinimapTest, AutoGpsWithNothingToPlanFailsAndLeavesNoChain) {
     AddSpots(2);
     StartMinimap();
     minimap_->OnRouteDestinationMinimapClick(spots_[0]);
-    Parcel(DeliveryOrderType::DeliveryToCity, 2, 102).DeliveryOrder->State = DeliveryOrderState::WaitToBePickup;  // not waiting to go out
+    Parcel(DeliveryOrderType::DeliveryToCity, 2, 102).DeliveryOrder->State =
+        DeliveryOrderState::WaitToBePickup;  // not waiting to go out
     routesChanged_ = 0;
     clicked_.clear();
     Engine::Testing::LogCapture log;
@@ -1183,7 +1202,8 @@ TEST_F(MinimapTest, AutoGpsWithNothingToPlanFailsAndLeavesNoChain) {
 
 TEST_F(MinimapTest, BackToRouteLandsAboveTheGroundUnderTheRouteClampedToTheLimit) {
     // A road the player joins from the south, turning north at x 100.
-    SetRoads(R"({"nodes": [{"id": "a", "position": [0, 0, 0]}, {"id": "b", "position": [100, 0, 0]}, {"id": "c", "position": [100, 0, 100]}],
+    SetRoads(
+        R"({"nodes": [{"id": "a", "position": [0, 0, 0]}, {"id": "b", "position": [100, 0, 0]}, {"id": "c", "position": [100, 0, 100]}],
                  "edges": [{"from": "a", "to": "b"}, {"from": "b", "to": "c"}]})");
     AddSpots({{110, 0, 100}});
     player_->MoveToPosition({0, 0, -10}, false);
@@ -1252,7 +1272,8 @@ TEST_F(MinimapTest, TutorialObjectivesRevealTheirPointsOnceEach) {
     auto& pickupsStep = SceneObject::Create("Pickups", tutorialObject.transform()).AddComponent<StandInObjective>();
     auto& gasStep = SceneObject::Create("Gas", tutorialObject.transform()).AddComponent<StandInObjective>();
     auto& upgradesStep = SceneObject::Create("Upgrades", tutorialObject.transform()).AddComponent<StandInObjective>();
-    auto& deliveryCustomers = SceneObject::Create("Deliveries", tutorialObject.transform()).AddComponent<StandInObjective>();
+    auto& deliveryCustomers =
+        SceneObject::Create("Deliveries", tutorialObject.transform()).AddComponent<StandInObjective>();
     upgradesStep.MarkAsCompleted();
     auto& object = host_.CreateObject("Minimap");
     minimap_ = &object.AddComponent<MinimapManager>();

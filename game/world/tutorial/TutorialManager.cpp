@@ -39,7 +39,8 @@ TutorialView* TutorialBanner() {
 
 void TutorialManager::Initialize() {
     objectives.clear();
-    for (TutorialObjective* objective : sceneObject().GetComponentsInChildren<TutorialObjective>()) objectives.emplace_back(objective);
+    for (TutorialObjective* objective : sceneObject().GetComponentsInChildren<TutorialObjective>())
+        objectives.emplace_back(objective);
     currentStep = NOT_STARTED_TUTORIAL;
     currentStepProgress = 0.0f;
     if (GameDataSaver* saver = GameDataSaver::Instance()) {
@@ -47,7 +48,8 @@ void TutorialManager::Initialize() {
             currentStep = saver->GetTutorialStep();
             currentStepProgress = saver->GetTutorialStepProgress();
         } catch (const MissingSaveFieldException& error) {
-            Engine::Debug::LogError(std::string("TutorialManager: the saved tutorial step is unreadable, starting anew: ") + error.what());
+            Engine::Debug::LogError(
+                std::string("TutorialManager: the saved tutorial step is unreadable, starting anew: ") + error.what());
             currentStep = NOT_STARTED_TUTORIAL;
             currentStepProgress = 0.0f;
         }
@@ -75,7 +77,9 @@ void TutorialManager::TryStartTutorial() {
     if (TutorialView* view = TutorialBanner()) view->PlayTutorialSound();
 }
 
-TutorialObjective* TutorialManager::CurrentObjective() const { return StepInList() ? objectives[currentStep].get() : nullptr; }
+TutorialObjective* TutorialManager::CurrentObjective() const {
+    return StepInList() ? objectives[currentStep].get() : nullptr;
+}
 
 bool TutorialManager::IsFinishedStep(std::string_view key) const {
     for (int i = 0; i < ObjectivesCount(); ++i) {
@@ -95,7 +99,8 @@ bool TutorialManager::ShouldAutoCompleteTutorialStep() const {
     const PackagesManager* packages = PackagesManager::Instance();
     const int scanned = packages ? packages->GetScannedPackagesCount() : 0;
     const std::string key = objective->GetObjectiveKey();
-    return (key == TutorialDefines::ScanFirstPackage && scanned >= 1) || (key == TutorialDefines::ScanSecondPackage && scanned >= 2);
+    return (key == TutorialDefines::ScanFirstPackage && scanned >= 1) ||
+           (key == TutorialDefines::ScanSecondPackage && scanned >= 2);
 }
 
 void TutorialManager::ShowCurrentStep() {
@@ -184,22 +189,26 @@ Engine::Task<> TutorialManager::HideViewAfter(float delay) {
     if (UIManager* ui = UIManager::Instance()) ui->HideTutorialObjective();
 }
 
-Engine::SceneObject* TutorialManager::ShowWorldTutorialArrow(const Engine::Vector3& position, Engine::Transform* toFollow) {
-    Engine::SceneObject* arrow = Engine::Templates::Instantiate(worldTutorialArrowTemplate, position, Engine::Quaternion::identity());
+Engine::SceneObject* TutorialManager::ShowWorldTutorialArrow(const Engine::Vector3& position,
+                                                             Engine::Transform* toFollow) {
+    Engine::SceneObject* arrow =
+        Engine::Templates::Instantiate(worldTutorialArrowTemplate, position, Engine::Quaternion::identity());
     if (!arrow) return nullptr;
     if (auto* following = arrow->GetComponent<FollowingObject>())
         following->SetFollowed(toFollow);
     else
-        Engine::Debug::LogWarning("TutorialManager: the world arrow template " + worldTutorialArrowTemplate + " carries no FollowingObject");
+        Engine::Debug::LogWarning("TutorialManager: the world arrow template " + worldTutorialArrowTemplate +
+                                  " carries no FollowingObject");
     worldArrows.emplace_back(arrow);
     return arrow;
 }
 
 Engine::SceneObject* TutorialManager::ShowUITutorialHand(Engine::Transform* parent, const Engine::Vector3& offset,
-                                                        const Engine::Vector3& rotation) {
+                                                         const Engine::Vector3& rotation) {
     Engine::SceneObject* hand = Engine::Templates::Instantiate(uiTutorialArrowTemplate, parent);
     if (!hand) return nullptr;
-    if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&hand->transform())) rect->SetAnchoredPosition({offset.x, offset.y});
+    if (auto* rect = dynamic_cast<Engine::UI::RectTransform*>(&hand->transform()))
+        rect->SetAnchoredPosition({offset.x, offset.y});
     hand->transform().SetLocalEulerAngles(rotation);
     uiHands.emplace_back(hand);
     return hand;

@@ -56,7 +56,8 @@ public:
     bool ShouldAutoCompleteTutorialStep() const;
 
     Engine::SceneObject* ShowWorldTutorialArrow(const Engine::Vector3& position, Engine::Transform* toFollow);
-    Engine::SceneObject* ShowUITutorialHand(Engine::Transform* parent, const Engine::Vector3& offset, const Engine::Vector3& rotation);
+    Engine::SceneObject* ShowUITutorialHand(Engine::Transform* parent, const Engine::Vector3& offset,
+                                            const Engine::Vector3& rotation);
     // Objects this manager does not list are left alone.
     void HideWorldArrow(Engine::SceneObject* arrow);
     void HideUITutorialHand(Engine::SceneObject* hand);

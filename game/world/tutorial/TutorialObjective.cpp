@@ -74,7 +74,8 @@ void TutorialObjective::ShowWorldTutorialArrow() {
     if (!showWorldArrow || worldArrow.get() || !target) return;
     TutorialManager* manager = TutorialManager::Instance();
     if (!manager) return;
-    worldArrow = Engine::Ref<Engine::SceneObject>(manager->ShowWorldTutorialArrow(target->position() + showWorldArrowTargetOffset, target));
+    worldArrow = Engine::Ref<Engine::SceneObject>(
+        manager->ShowWorldTutorialArrow(target->position() + showWorldArrowTargetOffset, target));
 }
 
 void TutorialObjective::ShowUITutorialArrow() {
@@ -82,7 +83,8 @@ void TutorialObjective::ShowUITutorialArrow() {
     if (!showUIHand || uiHand.get() || !target) return;
     TutorialManager* manager = TutorialManager::Instance();
     if (!manager) return;
-    uiHand = Engine::Ref<Engine::SceneObject>(manager->ShowUITutorialHand(target, showUIHandTargetOffset, showUIHandTargetRotation));
+    uiHand = Engine::Ref<Engine::SceneObject>(
+        manager->ShowUITutorialHand(target, showUIHandTargetOffset, showUIHandTargetRotation));
 }
 
 void TutorialObjective::HideWorldTutorialArrow() {

@@ -16,7 +16,9 @@
 
 namespace Engine {
 class SceneObject;
-namespace Render { class Outline; }
+namespace Render {
+class Outline;
+}
 }  // namespace Engine
 
 namespace Tollmere {

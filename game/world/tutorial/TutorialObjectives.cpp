@@ -38,7 +38,8 @@ constexpr float kAlreadyDoneDelay = 0.5f;
 
 template <class Levels>
 std::string PriceText(const Levels& contract, float price) {
-    const MyGameCurrencyType* currency = contract.currencyType ? contract.currencyType.get() : CurrencyOf(contract.currency);
+    const MyGameCurrencyType* currency =
+        contract.currencyType ? contract.currencyType.get() : CurrencyOf(contract.currency);
     return currency ? currency->GetText(price, true, true) : Engine::Format("{0}", price);
 }
 
@@ -65,11 +66,13 @@ void BuyUnlockDeliveryContractObjective::SetActive() {
         CompleteDelayed(kAlreadyDoneDelay);
         return;
     }
-    ContractManager::OnUnlockedDeliveryContract.Add(this, &BuyUnlockDeliveryContractObjective::OnUnlockedDeliveryContract);
+    ContractManager::OnUnlockedDeliveryContract.Add(this,
+                                                    &BuyUnlockDeliveryContractObjective::OnUnlockedDeliveryContract);
 }
 
 void BuyUnlockDeliveryContractObjective::SetInactive() {
-    ContractManager::OnUnlockedDeliveryContract.Remove(this, &BuyUnlockDeliveryContractObjective::OnUnlockedDeliveryContract);
+    ContractManager::OnUnlockedDeliveryContract.Remove(this,
+                                                       &BuyUnlockDeliveryContractObjective::OnUnlockedDeliveryContract);
 }
 
 void BuyUnlockDeliveryContractObjective::OnUnlockedDeliveryContract(DeliveryContract* contract, float) {
@@ -79,7 +82,8 @@ void BuyUnlockDeliveryContractObjective::OnUnlockedDeliveryContract(DeliveryCont
 std::string BuyUnlockDeliveryContractObjective::GetDescription() const {
     const DeliveryContract* contract = deliveryContract.get();
     if (!contract || contract->levels.empty()) return TutorialObjective::GetDescription();
-    return GameText::FillParams(TutorialObjective::GetDescription(), {PriceText(*contract, contract->GetUnlockPrice())});
+    return GameText::FillParams(TutorialObjective::GetDescription(),
+                                {PriceText(*contract, contract->GetUnlockPrice())});
 }
 
 void BuyUpgradeObjective::SetActive() {
@@ -103,7 +107,8 @@ void BuyUpgradeObjective::OnUpgradeUpgradeContract(UpgradeContract* contract, fl
 std::string BuyUpgradeObjective::GetDescription() const {
     const UpgradeContract* contract = upgradeContract.get();
     if (!contract || contract->IsMaxLevel()) return TutorialObjective::GetDescription();
-    return GameText::FillParams(TutorialObjective::GetDescription(), {PriceText(*contract, contract->GetUpgradePrice())});
+    return GameText::FillParams(TutorialObjective::GetDescription(),
+                                {PriceText(*contract, contract->GetUpgradePrice())});
 }
 
 // --- map ---
@@ -171,11 +176,13 @@ void PickupPackagesObjective::SetInactive() {
 void LoadPackagesIntoDeliveryTruckPackageStorage::SetActive() {
     listened_ = deliveryTruck;
     if (DeliveryTruck* truck = listened_.get())
-        truck->PlayerPutInPackageIntoPackagesStorage.Add(this, &LoadPackagesIntoDeliveryTruckPackageStorage::OnPutInPackage);
+        truck->PlayerPutInPackageIntoPackagesStorage.Add(this,
+                                                         &LoadPackagesIntoDeliveryTruckPackageStorage::OnPutInPackage);
 }
 void LoadPackagesIntoDeliveryTruckPackageStorage::SetInactive() {
     if (DeliveryTruck* truck = listened_.get())
-        truck->PlayerPutInPackageIntoPackagesStorage.Remove(this, &LoadPackagesIntoDeliveryTruckPackageStorage::OnPutInPackage);
+        truck->PlayerPutInPackageIntoPackagesStorage.Remove(
+            this, &LoadPackagesIntoDeliveryTruckPackageStorage::OnPutInPackage);
     listened_ = {};
 }
 
@@ -183,8 +190,9 @@ void PutInPackageIntoDeliveryCarStorageCount::SetActive() {
     PlayerBase* base = PlayerBase::Instance();
     const int inWarehouse = base ? base->GetPackagesOnPlacesCount() : 0;
     const int need = static_cast<int>(RequiredProgress() - Progress());
-    Engine::Debug::Log(Engine::Format("tutorial PutInPackageIntoDeliveryCarStorageCount packagesInWarehouse: {0}, needCount: {1}",
-                                      inWarehouse, need));
+    Engine::Debug::Log(
+        Engine::Format("tutorial PutInPackageIntoDeliveryCarStorageCount packagesInWarehouse: {0}, needCount: {1}",
+                       inWarehouse, need));
     if (inWarehouse < need) {
         Engine::Debug::Log("tutorial PutInPackageIntoDeliveryCarStorageCount complete immediately");
         CompleteDelayed(kAlreadyDoneDelay);
@@ -209,7 +217,8 @@ void EnterPlayerTriggerObjective::SetActive() {
     trigger->TriggerEnter.Add(this, &EnterPlayerTriggerObjective::OnTriggerEnter);
 }
 void EnterPlayerTriggerObjective::SetInactive() {
-    if (TriggerPlayer* trigger = triggerPlayer.get()) trigger->TriggerEnter.Remove(this, &EnterPlayerTriggerObjective::OnTriggerEnter);
+    if (TriggerPlayer* trigger = triggerPlayer.get())
+        trigger->TriggerEnter.Remove(this, &EnterPlayerTriggerObjective::OnTriggerEnter);
 }
 void EnterPlayerTriggerObjective::OnTriggerEnter(Engine::Collider&) { Complete(); }
 
@@ -220,7 +229,8 @@ void EnterVehicleObjective::SetActive() {
     vehicle = Engine::Ref<Vehicle>(van);
     // Set before OnSetActive, so the hints shown right after point at the doors.
     if (!van->EnterDoors().empty()) showWorldArrowTarget = van->EnterDoors().front();
-    if (Engine::SceneObject* door = van->MainEnterDoor()) showOutlineTarget = Engine::Ref<Engine::Transform>(door->transform());
+    if (Engine::SceneObject* door = van->MainEnterDoor())
+        showOutlineTarget = Engine::Ref<Engine::Transform>(door->transform());
     van->OnEnter.Add(this, &EnterVehicleObjective::OnVehicleEnter);
 }
 void EnterVehicleObjective::SetInactive() {
@@ -244,8 +254,10 @@ void GoSleepObjective::OnDayBegin() {
 
 void PutInPackageIntoDeliveryCarStorage::SetActive() {
     if (DeliveryCarVehicle* van = DeliveryCar()) {
-        if (Engine::Transform* backdoor = van->Backdoor()) showWorldArrowTarget = Engine::Ref<Engine::Transform>(*backdoor);
-        if (auto* storage = van->PackagesStorageInteractable()) showOutlineTarget = Engine::Ref<Engine::Transform>(storage->transform());
+        if (Engine::Transform* backdoor = van->Backdoor())
+            showWorldArrowTarget = Engine::Ref<Engine::Transform>(*backdoor);
+        if (auto* storage = van->PackagesStorageInteractable())
+            showOutlineTarget = Engine::Ref<Engine::Transform>(storage->transform());
     }
     DeliveryCarVehicle::PackageAdded.Add(this, &PutInPackageIntoDeliveryCarStorage::OnPackageAdded);
 }
@@ -275,11 +287,17 @@ void RefuelDeliveryCarObjective::OnRefuelComplete() {
     Complete();
 }
 
-void ScanPackageObjective::SetActive() { PackagesManager::PackageScanned.Add(this, &ScanPackageObjective::OnPackageScanned); }
-void ScanPackageObjective::SetInactive() { PackagesManager::PackageScanned.Remove(this, &ScanPackageObjective::OnPackageScanned); }
+void ScanPackageObjective::SetActive() {
+    PackagesManager::PackageScanned.Add(this, &ScanPackageObjective::OnPackageScanned);
+}
+void ScanPackageObjective::SetInactive() {
+    PackagesManager::PackageScanned.Remove(this, &ScanPackageObjective::OnPackageScanned);
+}
 
 void SetToolObjective::SetActive() { PlayerToolsController::ToolChanged.Add(this, &SetToolObjective::OnToolChanged); }
-void SetToolObjective::SetInactive() { PlayerToolsController::ToolChanged.Remove(this, &SetToolObjective::OnToolChanged); }
+void SetToolObjective::SetInactive() {
+    PlayerToolsController::ToolChanged.Remove(this, &SetToolObjective::OnToolChanged);
+}
 void SetToolObjective::OnToolChanged() {
     if (PlayerController* player = Player(); player && player->IsCurrentTool(wantedPlayerToolId)) Complete();
 }
@@ -297,7 +315,8 @@ void ShipDeliveryTruckObjective::SetActive() {
     if (truck) truck->PlayerShipTruck.Add(this, &ShipDeliveryTruckObjective::OnShipTruck);
 }
 void ShipDeliveryTruckObjective::SetInactive() {
-    if (DeliveryTruck* truck = listened_.get()) truck->PlayerShipTruck.Remove(this, &ShipDeliveryTruckObjective::OnShipTruck);
+    if (DeliveryTruck* truck = listened_.get())
+        truck->PlayerShipTruck.Remove(this, &ShipDeliveryTruckObjective::OnShipTruck);
     listened_ = {};
 }
 
@@ -365,11 +384,14 @@ void DriveToNpcCityPointAndCompleteDeliveryObjective::OnPlayerEnterPoint(NpcCity
 }
 
 void DriveToNpcCityPointAndCompleteDeliveryObjective::OnVanExit() {
-    if (Vehicle* current = van_.get()) current->OnExit.Remove(this, &DriveToNpcCityPointAndCompleteDeliveryObjective::OnVanExit);
+    if (Vehicle* current = van_.get())
+        current->OnExit.Remove(this, &DriveToNpcCityPointAndCompleteDeliveryObjective::OnVanExit);
     DeliveryCarVehicle* car = dynamic_cast<DeliveryCarVehicle*>(van_.get());
     if (car) {
-        if (Engine::Transform* backdoor = car->Backdoor()) showWorldArrowTarget = Engine::Ref<Engine::Transform>(*backdoor);
-        if (auto* storage = car->PackagesStorageInteractable()) showOutlineTarget = Engine::Ref<Engine::Transform>(storage->transform());
+        if (Engine::Transform* backdoor = car->Backdoor())
+            showWorldArrowTarget = Engine::Ref<Engine::Transform>(*backdoor);
+        if (auto* storage = car->PackagesStorageInteractable())
+            showOutlineTarget = Engine::Ref<Engine::Transform>(storage->transform());
     }
     ShowWorldTutorialArrow();
     ShowTutorialOutline();
@@ -402,7 +424,8 @@ void DriveToNpcCityPointAndCompleteDeliveryObjective::OnVanPackageRemoved(Packag
 
 void DriveToNpcCityPointAndCompleteDeliveryObjective::OnGivePackage() {
     HideHints();
-    WaitForDeliveryNpc::OnGivePackageEvent.Remove(this, &DriveToNpcCityPointAndCompleteDeliveryObjective::OnGivePackage);
+    WaitForDeliveryNpc::OnGivePackageEvent.Remove(this,
+                                                  &DriveToNpcCityPointAndCompleteDeliveryObjective::OnGivePackage);
     tempProgress = 3;
     if (TutorialManager* manager = TutorialManager::Instance()) manager->UpdateTutorialLabels();
     if (NpcCityPoint* spot = npcCityPoint.get()) {

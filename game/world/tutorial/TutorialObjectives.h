@@ -283,7 +283,8 @@ private:
 // the parcel from the van, hand it over, collect the money. The stage lives only in memory.
 class DriveToNpcCityPointAndCompleteDeliveryObjective final : public TutorialObjective {
 public:
-    std::array<std::string, 4> descriptions{"UI_TUTORIAL_DRIVE_TO_NPC_CITY_POINT", "UI_TUTORIAL_TAKE_OUT_PACKAGE_FROM_DELIVERY_CAR",
+    std::array<std::string, 4> descriptions{"UI_TUTORIAL_DRIVE_TO_NPC_CITY_POINT",
+                                            "UI_TUTORIAL_TAKE_OUT_PACKAGE_FROM_DELIVERY_CAR",
                                             "UI_TUTORIAL_GIVE_PACKAGE_TO_NPC", "UI_TUTORIAL_GET_MONEY"};
     int tempProgress = 0;
     Engine::Ref<NpcCityPoint> npcCityPoint;

@@ -70,9 +70,12 @@ protected:
     }
     void TearDown() override {
         if (TutorialManager::Instance())
-            std::cout << "tutorial step reached: " << Step() << ", deliveries " << GameDataSaver::Instance()->GetDeliveredPackagesCount()
-                      << ", game time " << Engine::Time::time() << " s, "
-                      << (Tutorial().CurrentObjective() ? Tutorial().CurrentObjective()->GetDescription() : std::string()) << "\n";
+            std::cout << "tutorial step reached: " << Step() << ", deliveries "
+                      << GameDataSaver::Instance()->GetDeliveredPackagesCount() << ", game time "
+                      << Engine::Time::time() << " s, "
+                      << (Tutorial().CurrentObjective() ? Tutorial().CurrentObjective()->GetDescription()
+                                                        : std::string())
+                      << "\n";
         Engine::Random::SetSource(previousRandom_);
     }
     std::shared_ptr<Engine::IRandomSource> previousRandom_;
@@ -85,7 +88,8 @@ protected:
     bool FastForwardUntil(const std::function<bool()>& done, float maxGameSeconds) {
         GameTimeManager* clock = GameTimeManager::Instance();
         clock->AddTimeScaleModifier(this, kFastForward);
-        const bool reached = host_.StepUntil(done, static_cast<int>(maxGameSeconds / (kFastForward * kFrame)) + 1, kFrame);
+        const bool reached =
+            host_.StepUntil(done, static_cast<int>(maxGameSeconds / (kFastForward * kFrame)) + 1, kFrame);
         clock->RemoveTimeScaleModifier(this);
         return reached;
     }
@@ -95,8 +99,8 @@ protected:
     // Steps until the tutorial has moved past `step` (objectives complete with a short delay) and
     // the next step has been shown, half a second later.
     bool WaitPastStep(int step, float seconds = 2.0f) {
-        if (!host_.StepUntil([this, step] { return Step() > step || !Tutorial().TutorialActive(); }, static_cast<int>(seconds / kFrame),
-                            kFrame))
+        if (!host_.StepUntil([this, step] { return Step() > step || !Tutorial().TutorialActive(); },
+                             static_cast<int>(seconds / kFrame), kFrame))
             return false;
         host_.StepSeconds(0.55f, kFrame);
         return true;
@@ -110,7 +114,8 @@ protected:
         UIManager* ui = UIManager::Instance();
         if (!PanelShown(ui->rateUsPopup)) return;
         host_.StepSeconds(0.5f, kFrame);  // its show animation has played
-        ASSERT_TRUE(TapChild(*ui->mainMasterCanvas->GetPopup<RateUsPopup>(ui->rateUsPopup), "Content/Panel/CloseButton"));
+        ASSERT_TRUE(
+            TapChild(*ui->mainMasterCanvas->GetPopup<RateUsPopup>(ui->rateUsPopup), "Content/Panel/CloseButton"));
         host_.StepSeconds(0.5f, kFrame);
         ASSERT_FALSE(PanelShown(ui->rateUsPopup));
     }
@@ -119,7 +124,8 @@ protected:
         CloseRateUs();
         const Engine::Vector2 by = Testing::LookAroundDragTowards(*player_, target);
         const int drags = static_cast<int>(std::ceil(std::max(std::abs(by.x), std::abs(by.y)) / 400.0f));
-        for (int i = 0; i < std::max(drags, 1); ++i) Drag(kLookArea, by * (1.0f / static_cast<float>(std::max(drags, 1))));
+        for (int i = 0; i < std::max(drags, 1); ++i)
+            Drag(kLookArea, by * (1.0f / static_cast<float>(std::max(drags, 1))));
     }
     // Turns level towards a point of the ground, by a drag of the look-around area.
     void Face(const Vector3& target) {
@@ -158,7 +164,8 @@ protected:
             Face(target);
             const float before = Flat(target - Position());
             InputInjection::Key("w", true);
-            host_.StepUntil([&] { return Flat(target - Position()) < within; }, static_cast<int>((before / 3.0f + 0.5f) / kFrame), kFrame);
+            host_.StepUntil([&] { return Flat(target - Position()) < within; },
+                            static_cast<int>((before / 3.0f + 0.5f) / kFrame), kFrame);
             InputInjection::Key("w", false);
             host_.Step(2, kFrame);
             if (Flat(target - Position()) > before - 0.1f && Flat(target - Position()) >= within) {
@@ -170,9 +177,11 @@ protected:
         if (Flat(target - at) < within) return ::testing::AssertionSuccess();
         const Vector3 van = Van().transform().position();
         std::string near;
-        for (Engine::Collider* c : Engine::Physics::OverlapSphere(at + Vector3(0, 1, 0), 1.5f)) near += c->sceneObject().name() + " ";
-        return ::testing::AssertionFailure() << near << "walking to " << target.x << ", " << target.z << " stopped at " << at.x << ", " << at.z
-                                             << " (the van at " << van.x << ", " << van.z << ")";
+        for (Engine::Collider* c : Engine::Physics::OverlapSphere(at + Vector3(0, 1, 0), 1.5f))
+            near += c->sceneObject().name() + " ";
+        return ::testing::AssertionFailure()
+               << near << "walking to " << target.x << ", " << target.z << " stopped at " << at.x << ", " << at.z
+               << " (the van at " << van.x << ", " << van.z << ")";
     }
     // Through a list of points.
     ::testing::AssertionResult WalkVia(std::initializer_list<Vector3> points, float within = 0.4f) {
@@ -185,8 +194,8 @@ protected:
         LookAt(point);
         host_.Step(2, kFrame);
         if (!Focused())
-            return ::testing::AssertionFailure() << "nothing focused looking at " << point.x << ", " << point.y << ", " << point.z
-                                                 << " from " << Position().x << ", " << Position().z;
+            return ::testing::AssertionFailure() << "nothing focused looking at " << point.x << ", " << point.y << ", "
+                                                 << point.z << " from " << Position().x << ", " << Position().z;
         lastUsed_ = Focused()->sceneObject().name() + " \"" + InteractionInfoUI::Instance()->infoText + "\"";
         Tap(kLabel);
         host_.Step(2, kFrame);
@@ -221,7 +230,8 @@ protected:
     ::testing::AssertionResult TapChild(Engine::Component& popup, const std::string& path) {
         Engine::Transform* found = path.empty() ? &popup.transform() : popup.transform().Find(path);
         auto* rect = found ? dynamic_cast<Engine::UI::RectTransform*>(found) : nullptr;
-        if (!rect || !found->sceneObject().activeInHierarchy()) return ::testing::AssertionFailure() << path << " is not shown";
+        if (!rect || !found->sceneObject().activeInHierarchy())
+            return ::testing::AssertionFailure() << path << " is not shown";
         Tap(rect->screenRect().center());
         return ::testing::AssertionSuccess();
     }
@@ -238,7 +248,8 @@ protected:
         Engine::Minimap::MinimapRenderer* renderer = screen ? screen->minimapRenderer.get() : nullptr;
         Engine::Vector2 at;
         bool pinned = false;
-        if (!renderer || !renderer->TryGetViewportPosition(item, at, pinned)) return ::testing::AssertionFailure() << "not on the map";
+        if (!renderer || !renderer->TryGetViewportPosition(item, at, pinned))
+            return ::testing::AssertionFailure() << "not on the map";
         const Engine::Rect view = renderer->viewRect;
         Tap({view.x + at.x * view.width, view.y + at.y * view.height});
         return ::testing::AssertionSuccess();
@@ -255,7 +266,8 @@ protected:
     // What the screen shows, for failure lines: the panels and the UI under the throttle pedal.
     static std::string Shown() {
         std::string out;
-        for (const auto& r : Engine::Input::EventSystem::current()->RaycastAll(HudButton("Throttle"))) out += r.object->name() + " ";
+        for (const auto& r : Engine::Input::EventSystem::current()->RaycastAll(HudButton("Throttle")))
+            out += r.object->name() + " ";
         out += "; panels";
         for (const auto& panel : VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::VisiblePanels)
             if (panel) out += " " + panel->sceneObject().name();
@@ -282,13 +294,17 @@ protected:
     void SetPedals(bool throttle, bool brake, float steer) {
         using Engine::Input::InputInjection;
         if (throttle != held_.throttle) {
-            if (throttle) InputInjection::TouchDown(kThrottleFinger, HudButton("Throttle"));
-            else InputInjection::TouchUp(kThrottleFinger, HudButton("Throttle"));
+            if (throttle)
+                InputInjection::TouchDown(kThrottleFinger, HudButton("Throttle"));
+            else
+                InputInjection::TouchUp(kThrottleFinger, HudButton("Throttle"));
             held_.throttle = throttle;
         }
         if (brake != held_.brake) {
-            if (brake) InputInjection::TouchDown(kBrakeFinger, HudButton("Brake"));
-            else InputInjection::TouchUp(kBrakeFinger, HudButton("Brake"));
+            if (brake)
+                InputInjection::TouchDown(kBrakeFinger, HudButton("Brake"));
+            else
+                InputInjection::TouchUp(kBrakeFinger, HudButton("Brake"));
             held_.brake = brake;
         }
         held_.steerDuty += std::abs(steer);
@@ -321,77 +337,83 @@ protected:
     // Steers towards a point at a speed.
     ::testing::AssertionResult DriveTo(const Vector3& target, float kmh = 30.0f, float within = 4.0f) {
         DeliveryCarVehicle& van = Van();
-        if (!PanelShown(UIManager::Instance()->playerVehicleInputs)) return ::testing::AssertionFailure() << "the driving screen is not shown";
+        if (!PanelShown(UIManager::Instance()->playerVehicleInputs))
+            return ::testing::AssertionFailure() << "the driving screen is not shown";
         bool reversing = false;
         int frame = 0, backing = 0, forwards = 0;
         float lastSteer = 0.0f, backSteer = 0.0f;
         Vector3 checkedAt = van.transform().position();
-        const bool reached = host_.StepUntil([&] {
-            const Vector3 at = van.transform().position();
-            Vector3 to = target - at;
-            to.y = 0;
-            if (to.magnitude() < within) return true;
-            // Held up (a figure crossing, a post): back off a little, the wheel the other way.
-            if (backing > 0) {
-                --backing;
-                SetPedals(false, true, backSteer);
-                return false;
-            }
-            const Vector3 forward = van.transform().forward();
-            const float angle = Vector3::SignedAngle({forward.x, 0, forward.z}, to, Vector3::up());
-            const float speed = van.CarController()->speed;
-            topSpeed_ = std::max(topSpeed_, speed);
-            if (++frame % 75 == 0) {
-                if ((at - checkedAt).magnitude() < 0.5f && !reversing) {
-                    backing = 60;
-                    backSteer = lastSteer == 0.0f ? 0.0f : (lastSteer > 0.0f ? -1.0f : 1.0f);
+        const bool reached = host_.StepUntil(
+            [&] {
+                const Vector3 at = van.transform().position();
+                Vector3 to = target - at;
+                to.y = 0;
+                if (to.magnitude() < within) return true;
+                // Held up (a figure crossing, a post): back off a little, the wheel the other way.
+                if (backing > 0) {
+                    --backing;
                     SetPedals(false, true, backSteer);
                     return false;
                 }
-                // Backed into something while turning round: forwards a while, the wheel the other way.
-                if ((at - checkedAt).magnitude() < 0.5f && reversing) {
-                    reversing = false;
-                    forwards = 60;
+                const Vector3 forward = van.transform().forward();
+                const float angle = Vector3::SignedAngle({forward.x, 0, forward.z}, to, Vector3::up());
+                const float speed = van.CarController()->speed;
+                topSpeed_ = std::max(topSpeed_, speed);
+                if (++frame % 75 == 0) {
+                    if ((at - checkedAt).magnitude() < 0.5f && !reversing) {
+                        backing = 60;
+                        backSteer = lastSteer == 0.0f ? 0.0f : (lastSteer > 0.0f ? -1.0f : 1.0f);
+                        SetPedals(false, true, backSteer);
+                        return false;
+                    }
+                    // Backed into something while turning round: forwards a while, the wheel the other way.
+                    if ((at - checkedAt).magnitude() < 0.5f && reversing) {
+                        reversing = false;
+                        forwards = 60;
+                    }
+                    checkedAt = at;
                 }
-                checkedAt = at;
-            }
-            if (forwards > 0) {
-                --forwards;
-                SetPedals(speed < 12.0f, false, angle > 0.0f ? 1.0f : -1.0f);
+                if (forwards > 0) {
+                    --forwards;
+                    SetPedals(speed<12.0f, false, angle> 0.0f ? 1.0f : -1.0f);
+                    return false;
+                }
+                // Facing away: backwards with the wheel the other way, until the target is ahead enough.
+                if (std::abs(angle) > 100.0f) reversing = true;
+                if (std::abs(angle) < 50.0f) reversing = false;
+                if (reversing) {
+                    lastSteer = angle > 0.0f ? -1.0f : 1.0f;
+                    SetPedals(false, true, lastSteer);
+                    return false;
+                }
+                lastSteer = std::clamp(angle / 30.0f, -1.0f, 1.0f);
+                // Slower near the point, where the next leg may turn off.
+                const float wanted = std::abs(angle) > 45.0f ? 12.0f : std::min(kmh, 10.0f + 2.0f * to.magnitude());
+                // Too fast for a turn ahead: the brake, which only reverses at a standstill.
+                SetPedals(speed<wanted, speed> wanted + 4.0f, lastSteer);
                 return false;
-            }
-            // Facing away: backwards with the wheel the other way, until the target is ahead enough.
-            if (std::abs(angle) > 100.0f) reversing = true;
-            if (std::abs(angle) < 50.0f) reversing = false;
-            if (reversing) {
-                lastSteer = angle > 0.0f ? -1.0f : 1.0f;
-                SetPedals(false, true, lastSteer);
-                return false;
-            }
-            lastSteer = std::clamp(angle / 30.0f, -1.0f, 1.0f);
-            // Slower near the point, where the next leg may turn off.
-            const float wanted = std::abs(angle) > 45.0f ? 12.0f : std::min(kmh, 10.0f + 2.0f * to.magnitude());
-            // Too fast for a turn ahead: the brake, which only reverses at a standstill.
-            SetPedals(speed < wanted, speed > wanted + 4.0f, lastSteer);
-            return false;
-        }, 6000, kFrame);
+            },
+            6000, kFrame);
         ReleasePedals();
-        if (!reached) return ::testing::AssertionFailure() << "driving to " << target.x << ", " << target.z << " stopped at "
-                                                           << van.transform().position().x << ", " << van.transform().position().z
-                                                           << "; over the pedal: " << Shown();
+        if (!reached)
+            return ::testing::AssertionFailure()
+                   << "driving to " << target.x << ", " << target.z << " stopped at " << van.transform().position().x
+                   << ", " << van.transform().position().z << "; over the pedal: " << Shown();
         return ::testing::AssertionSuccess();
     }
     // The van brought to a stand: the brake while it rolls forwards, the throttle while it rolls
     // backwards, and near a standstill no pedal, since the brake reverses from there.
     void StopVan() {
         int still = 0;
-        host_.StepUntil([&] {
-            const float speed = Van().CarController()->speed;
-            still = std::abs(speed) < 0.3f ? still + 1 : 0;
-            if (still >= 5) return true;
-            SetPedals(speed < -2.0f, speed > 2.0f, 0.0f);
-            return false;
-        }, 500, kFrame);
+        host_.StepUntil(
+            [&] {
+                const float speed = Van().CarController()->speed;
+                still = std::abs(speed) < 0.3f ? still + 1 : 0;
+                if (still >= 5) return true;
+                SetPedals(speed<-2.0f, speed> 2.0f, 0.0f);
+                return false;
+            },
+            500, kFrame);
         ReleasePedals();
     }
     ::testing::AssertionResult DriveVia(std::initializer_list<Vector3> points) {
@@ -403,7 +425,8 @@ protected:
     // gate opens onto the first at x 0.
     static float NearestRoadZ(float z) {
         const float roads[] = {-40.0f, -80.0f, -120.0f};
-        return *std::min_element(std::begin(roads), std::end(roads), [z](float a, float b) { return std::abs(a - z) < std::abs(b - z); });
+        return *std::min_element(std::begin(roads), std::end(roads),
+                                 [z](float a, float b) { return std::abs(a - z) < std::abs(b - z); });
     }
     // The half of each east-west road the van keeps to, clear of the spots that lie on the road.
     static float LaneZ(float roadZ) { return roadZ == -40.0f ? -37.0f : roadZ - 4.0f; }
@@ -430,19 +453,23 @@ protected:
     // Backwards, the rear steered to a point, as the brake pedal does at a standstill.
     ::testing::AssertionResult ReverseTo(const Vector3& target) {
         DeliveryCarVehicle& van = Van();
-        const bool reached = host_.StepUntil([&] {
-            Vector3 to = target - van.transform().position();
-            to.y = 0;
-            if (to.magnitude() < 2.0f) return true;
-            const Vector3 forward = van.transform().forward();
-            const float angle = Vector3::SignedAngle({-forward.x, 0, -forward.z}, to, Vector3::up());
-            SetPedals(false, std::abs(van.CarController()->speed) < 10.0f, std::clamp(-angle / 30.0f, -1.0f, 1.0f));
-            return false;
-        }, 4000, kFrame);
+        const bool reached = host_.StepUntil(
+            [&] {
+                Vector3 to = target - van.transform().position();
+                to.y = 0;
+                if (to.magnitude() < 2.0f) return true;
+                const Vector3 forward = van.transform().forward();
+                const float angle = Vector3::SignedAngle({-forward.x, 0, -forward.z}, to, Vector3::up());
+                SetPedals(false, std::abs(van.CarController()->speed) < 10.0f, std::clamp(-angle / 30.0f, -1.0f, 1.0f));
+                return false;
+            },
+            4000, kFrame);
         ReleasePedals();
         StopVan();
-        if (!reached) return ::testing::AssertionFailure() << "reversing to " << target.x << ", " << target.z << " stopped at "
-                                                           << van.transform().position().x << ", " << van.transform().position().z;
+        if (!reached)
+            return ::testing::AssertionFailure()
+                   << "reversing to " << target.x << ", " << target.z << " stopped at " << van.transform().position().x
+                   << ", " << van.transform().position().z;
         return ::testing::AssertionSuccess();
     }
     // From a stop on a road back to the avenue at x 0 with forward turns only: on to the crossing
@@ -465,21 +492,24 @@ protected:
         // The centre is south of the avenue: arriving northwards, the van has room to turn off
         // before the yard's fence.
         if (*ahead == 0.0f) return DriveVia({{0, 0, laneZ}, {0, 0, -46}});
-        if (otherZ == LaneZ(-40.0f)) return DriveVia({{*ahead, 0, laneZ}, {*ahead, 0, otherZ}, {0, 0, -37}, {0, 0, -46}});
+        if (otherZ == LaneZ(-40.0f))
+            return DriveVia({{*ahead, 0, laneZ}, {*ahead, 0, otherZ}, {0, 0, -37}, {0, 0, -46}});
         return DriveVia({{*ahead, 0, laneZ}, {*ahead, 0, otherZ}, {0, 0, otherZ}, {0, 0, -46}});
     }
     ::testing::AssertionResult DriveIntoTheYard() {
         // From the centre south of the avenue, straight north and slowly through the gate.
         if (Flat(Van().transform().position() - Vector3(0, 0, -46)) > 6.0f)
             if (auto driven = DriveTo({0, 0, -46}); !driven) return driven;
-        for (const Vector3& point : {Vector3{0.5f, 0, -38}, Vector3{1.5f, 0, -31}, Vector3{2, 0, -24}, Vector3{2, 0, -16}})
+        for (const Vector3& point :
+             {Vector3{0.5f, 0, -38}, Vector3{1.5f, 0, -31}, Vector3{2, 0, -24}, Vector3{2, 0, -16}})
             if (auto driven = DriveTo(point, 12.0f, 2.0f); !driven) return driven;
         StopVan();
         return ::testing::AssertionSuccess();
     }
     // The driving screen's exit button.
     ::testing::AssertionResult ExitVan() {
-        if (!PanelShown(UIManager::Instance()->playerVehicleInputs)) return ::testing::AssertionFailure() << "the driving screen is not shown";
+        if (!PanelShown(UIManager::Instance()->playerVehicleInputs))
+            return ::testing::AssertionFailure() << "the driving screen is not shown";
         Tap(HudButton("ExitButton"));
         host_.StepSeconds(0.3f, kFrame);
         if (player_->InVehicle()) return ::testing::AssertionFailure() << "cannot get out";
@@ -503,7 +533,8 @@ protected:
         const Vector3 alongside = centre + right * (side * 2.4f) - back * ahead;
         const Vector3 corner = stand + right * (side * 2.4f);
         if (Vector3::Dot(Position() - centre, back) < Vector3::Dot(stand - centre, back) - 0.5f)
-            if (auto walked = WalkVia({{alongside.x, 0, alongside.z}, {corner.x, 0, corner.z}}, 0.5f); !walked) return walked;
+            if (auto walked = WalkVia({{alongside.x, 0, alongside.z}, {corner.x, 0, corner.z}}, 0.5f); !walked)
+                return walked;
         if (auto walked = WalkTo({stand.x, 0, stand.z}, 0.5f); !walked) return walked;
         return UseAt(door);
     }
@@ -538,7 +569,8 @@ protected:
         from.y = 0;
         const Vector3 stand = at + from.normalized() * 1.8f;
         // The customer who shows on the way may stand in it; near enough to hand over is enough.
-        if (auto walked = WalkTo(stand, 0.4f); !walked && !(spot.IsNpcActive() && Flat(at - Position()) < 2.8f)) return walked;
+        if (auto walked = WalkTo(stand, 0.4f); !walked && !(spot.IsNpcActive() && Flat(at - Position()) < 2.8f))
+            return walked;
         host_.Step(5, kFrame);
         if (!spot.GetNpc() || !spot.IsNpcActive()) return ::testing::AssertionFailure() << "no customer at the spot";
         return ::testing::AssertionSuccess();
@@ -567,9 +599,14 @@ protected:
         for (const auto& hit : Engine::Physics::RaycastAll(cam.position(), cam.forward(), 4.0f, -1))
             hits += hit.collider->sceneObject().name() + "@" + std::to_string(hit.distance) + " ";
         const Vector3 npc = spot.GetNpc()->transform().position();
-        for (const auto& r : Engine::Input::EventSystem::current()->RaycastAll(kLookArea)) hits += " ui:" + r.object->name();
-        hits += " allowRotate " + std::to_string(player_->MovementController()->AllowRotate()) + " allowMove " + std::to_string(player_->MovementController()->AllowMove());
-        return ::testing::AssertionFailure() << "the customer is never in view; panels " << panels << " hits " << hits << " eye " << cam.position().x << "," << cam.position().y << "," << cam.position().z << " fwd " << cam.forward().x << "," << cam.forward().y << "," << cam.forward().z << " npc " << npc.x << "," << npc.y << "," << npc.z;
+        for (const auto& r : Engine::Input::EventSystem::current()->RaycastAll(kLookArea))
+            hits += " ui:" + r.object->name();
+        hits += " allowRotate " + std::to_string(player_->MovementController()->AllowRotate()) + " allowMove " +
+                std::to_string(player_->MovementController()->AllowMove());
+        return ::testing::AssertionFailure()
+               << "the customer is never in view; panels " << panels << " hits " << hits << " eye " << cam.position().x
+               << "," << cam.position().y << "," << cam.position().z << " fwd " << cam.forward().x << ","
+               << cam.forward().y << "," << cam.forward().z << " npc " << npc.x << "," << npc.y << "," << npc.z;
     }
     // Up to a customer spot with its parcel in the hands: the customer shows, takes it, and a second
     // later its money is collected.
@@ -577,9 +614,10 @@ protected:
         if (auto walked = WalkUpToCustomer(spot); !walked) return walked;
         auto* customer = dynamic_cast<WaitForDeliveryNpc*>(spot.GetNpc());
         if (!customer)
-            return ::testing::AssertionFailure() << "not a delivery customer: " << (spot.GetNpc() ? spot.GetNpc()->sceneObject().name() : "none")
-                                                 << " waiting parcel " << (spot.GetPackage() ? spot.GetPackage()->Id : "none") << " delivery "
-                                                 << spot.HasDeliveryPackage() << " pick-up " << spot.HasPickupPackage();
+            return ::testing::AssertionFailure()
+                   << "not a delivery customer: " << (spot.GetNpc() ? spot.GetNpc()->sceneObject().name() : "none")
+                   << " waiting parcel " << (spot.GetPackage() ? spot.GetPackage()->Id : "none") << " delivery "
+                   << spot.HasDeliveryPackage() << " pick-up " << spot.HasPickupPackage();
         if (auto used = UseCustomer(spot); !used) return used;
         if (!customer->deliveryDone) return ::testing::AssertionFailure() << "not handed over: " << lastUsed_;
         host_.StepSeconds(1.1f, kFrame);
@@ -587,7 +625,8 @@ protected:
         if (!money) return ::testing::AssertionFailure() << "no money";
         if (auto used = UseAt(money->transform().position()); !used) return used;
         host_.StepSeconds(0.3f, kFrame);
-        if (money->sceneObject().activeSelf()) return ::testing::AssertionFailure() << "money not collected: " << lastUsed_;
+        if (money->sceneObject().activeSelf())
+            return ::testing::AssertionFailure() << "money not collected: " << lastUsed_;
         return ::testing::AssertionSuccess();
     }
 
@@ -696,7 +735,8 @@ protected:
         for (const auto& row : screen->upgradeContractElements)
             if (row && row->upgradeContract.get() == &contract) {
                 if (!row->unlockButton) return ::testing::AssertionFailure() << "no buy button";
-                Engine::Rect area = static_cast<Engine::UI::RectTransform&>(row->unlockButton->transform()).screenRect();
+                Engine::Rect area =
+                    static_cast<Engine::UI::RectTransform&>(row->unlockButton->transform()).screenRect();
                 // A locked upgrade reads "Unlock" first (its first level is free), then "Upgrade".
                 const int level = contract.Level();
                 for (int tap = 0; tap < 2 && contract.Level() == level; ++tap) {
@@ -714,7 +754,8 @@ protected:
         for (const auto& row : screen->deliveryContractElements)
             if (row && row->deliveryContract.get() == &contract) {
                 if (!row->unlockButton) return ::testing::AssertionFailure() << "no buy button";
-                Engine::Rect area = static_cast<Engine::UI::RectTransform&>(row->unlockButton->transform()).screenRect();
+                Engine::Rect area =
+                    static_cast<Engine::UI::RectTransform&>(row->unlockButton->transform()).screenRect();
                 Tap({area.x + area.width / 2, area.y + area.height / 2});
                 host_.StepSeconds(0.5f, kFrame);
                 return CloseMenu();
@@ -722,11 +763,12 @@ protected:
         return ::testing::AssertionFailure() << "no row for the contract";
     }
     void PrintState(const char* when) {
-        std::cout << when << ": money " << GameCurrencies::Instance()->GetAmount(GameCurrencies::MoneyCurrency.get()) << " level "
-                  << GameDataSaver::Instance()->GetLevel() << " exp " << LevelManager::Instance()->GetExp() << "/"
-                  << LevelManager::Instance()->GetExpForNextLevel(LevelManager::Instance()->GetLevel()) << " racked "
-                  << PlayerBase::Instance()->GetPackagesOnPlacesCount() << " day " << GameTimeManager::Instance()->CurrentDayNumber
-                  << " time " << GameTimeManager::Instance()->CurrentTime << " step " << Step() << "\n";
+        std::cout << when << ": money " << GameCurrencies::Instance()->GetAmount(GameCurrencies::MoneyCurrency.get())
+                  << " level " << GameDataSaver::Instance()->GetLevel() << " exp " << LevelManager::Instance()->GetExp()
+                  << "/" << LevelManager::Instance()->GetExpForNextLevel(LevelManager::Instance()->GetLevel())
+                  << " racked " << PlayerBase::Instance()->GetPackagesOnPlacesCount() << " day "
+                  << GameTimeManager::Instance()->CurrentDayNumber << " time "
+                  << GameTimeManager::Instance()->CurrentTime << " step " << Step() << "\n";
     }
 
     DeliveryTruck& TruckA() const { return *DeliveryTrucksManager::Instance()->Trucks()[0]; }
@@ -796,7 +838,8 @@ protected:
             ASSERT_TRUE(WalkVia({{hold.x - 0.9f, 0, -4}, {8, 0, -8}}));
         }
         const Vector3 driver = truck.deliveryTruckDriverNpc->transform().position();
-        ASSERT_TRUE(WalkVia({{8, 0, -8}, {driver.x + 3.5f, 0, -4}, {driver.x + 3.5f, 0, driver.z}, {driver.x + 2.0f, 0, driver.z}}));
+        ASSERT_TRUE(WalkVia(
+            {{8, 0, -8}, {driver.x + 3.5f, 0, -4}, {driver.x + 3.5f, 0, driver.z}, {driver.x + 2.0f, 0, driver.z}}));
         ASSERT_TRUE(UseAt(driver + Vector3(0, 1.2f, 0)));
         ASSERT_NO_FATAL_FAILURE(ChooseContextMenu("UI_SHIP_TRUCK"));
         ASSERT_NO_FATAL_FAILURE(AcceptShipment());
@@ -809,17 +852,20 @@ protected:
         for (;;) {
             const int step = Step();
             if (step == D::BuyNextDeliveryContractStepIndex) {
-                auto* objective = dynamic_cast<BuyUnlockDeliveryContractObjective*>(Tutorial().objectives[static_cast<std::size_t>(step)].get());
+                auto* objective = dynamic_cast<BuyUnlockDeliveryContractObjective*>(
+                    Tutorial().objectives[static_cast<std::size_t>(step)].get());
                 ASSERT_NE(objective, nullptr);
                 DeliveryContract& contract = *objective->deliveryContract;
                 if (!contract.PlayerCanUnlock() || Money() < contract.GetUnlockPrice()) return;
                 ASSERT_TRUE(BuyInMenu(contract));
             } else if (step >= D::BuyMovingSpeedUpgradeStepIndex && step <= D::BuyVanCapacityUpgradeStepIndex) {
-                auto* objective = dynamic_cast<BuyUpgradeObjective*>(Tutorial().objectives[static_cast<std::size_t>(step)].get());
+                auto* objective =
+                    dynamic_cast<BuyUpgradeObjective*>(Tutorial().objectives[static_cast<std::size_t>(step)].get());
                 ASSERT_NE(objective, nullptr);
                 UpgradeContract& contract = *objective->upgradeContract;
                 const bool canBuy = contract.IsUnlocked() ? contract.PlayerCanUpgrade() : contract.PlayerCanUnlock();
-                const float price = contract.IsUnlocked() ? contract.GetUpgradePrice() : contract.GetUnlockPrice() + contract.GetUpgradePrice();
+                const float price = contract.IsUnlocked() ? contract.GetUpgradePrice()
+                                                          : contract.GetUnlockPrice() + contract.GetUpgradePrice();
                 const double have = GameCurrencies::Instance()->GetAmount(contract.GetUpgradeCurrency());
                 if (!canBuy || have < price || CurrentPlayerLevel() < contract.GetUpgradeLevel()) return;
                 ASSERT_TRUE(BuyInMenu(contract));
@@ -834,12 +880,19 @@ protected:
     // From the yard on foot to bed; the day ends and the next begins.
     void Sleep() {
         const Vector3 bedAt = SceneObject::Find("World/Base/Warehouse/Bed")->transform().position();
-        ASSERT_TRUE(WalkVia({{8, 0, -8}, kOutsideDoor, kInsideDoor, kRacksCorridor, {kRacksCorridor.x, 0, 37.5f}, {bedAt.x + 2.2f, 0, 37.5f}}));
+        ASSERT_TRUE(WalkVia({{8, 0, -8},
+                             kOutsideDoor,
+                             kInsideDoor,
+                             kRacksCorridor,
+                             {kRacksCorridor.x, 0, 37.5f},
+                             {bedAt.x + 2.2f, 0, 37.5f}}));
         GameTimeManager* clock = GameTimeManager::Instance();
         const unsigned int day = clock->CurrentDayNumber;
         ASSERT_TRUE(UseAt(bedAt));
         ASSERT_NO_FATAL_FAILURE(AcceptEndDay());
-        ASSERT_TRUE(FastForwardUntil([clock, day] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 150.0f)) << lastUsed_;
+        ASSERT_TRUE(
+            FastForwardUntil([clock, day] { return clock->CurrentDayNumber == day + 1 && !clock->IsPaused(); }, 150.0f))
+            << lastUsed_;
         host_.StepSeconds(1.0f, kFrame);
         ASSERT_TRUE(WalkVia({{bedAt.x + 2.2f, 0, 37.5f}, {kRacksCorridor.x, 0, 37.5f}, kRacksCorridor}));
     }
@@ -863,7 +916,8 @@ protected:
         PackagesStorage& hold = *Van().GetPackagesStorage();
         std::vector<Package*> pickups;
         for (Package* pickup : PackagesManager::Instance()->GetActivePickupPackagesInCity())
-            if (static_cast<int>(pickups.size()) < hold.GetMaxStorage() - hold.GetPackagesInsideCount()) pickups.push_back(pickup);
+            if (static_cast<int>(pickups.size()) < hold.GetMaxStorage() - hold.GetPackagesInsideCount())
+                pickups.push_back(pickup);
         if (GameTimeManager::Instance()->CurrentTime < 18 * 3600.0f) {
             ASSERT_NO_FATAL_FAILURE(CollectPickups(pickups, collected));
         }
@@ -892,7 +946,10 @@ protected:
         const Vector3 centre = Van().transform().position();
         const float side = Position().z >= centre.z ? 1.0f : -1.0f;
         // Beyond the pump, so that nothing of the van lies nearer in the view.
-        ASSERT_TRUE(WalkVia({{centre.x, 0, centre.z + side * 2.6f}, {pumpAt.x + 1.8f, 0, centre.z + side * 2.6f}, {pumpAt.x + 1.8f, 0, pumpAt.z}}, 0.4f));
+        ASSERT_TRUE(WalkVia({{centre.x, 0, centre.z + side * 2.6f},
+                             {pumpAt.x + 1.8f, 0, centre.z + side * 2.6f},
+                             {pumpAt.x + 1.8f, 0, pumpAt.z}},
+                            0.4f));
         ASSERT_TRUE(UseAt(pumpAt));
         ASSERT_NO_FATAL_FAILURE(PayFueling());
         ASSERT_TRUE(EnterVan());
@@ -998,7 +1055,8 @@ protected:
     };
     static std::string PathOf(const SceneObject& object) {
         std::string path = object.name();
-        for (const Engine::Transform* up = object.transform().parent(); up; up = up->parent()) path = up->sceneObject().name() + "/" + path;
+        for (const Engine::Transform* up = object.transform().parent(); up; up = up->parent())
+            path = up->sceneObject().name() + "/" + path;
         return path;
     }
     static std::map<std::string, ParcelPlace> ParcelPlaces() {
@@ -1013,7 +1071,8 @@ protected:
             if (PackagePlace* place = parcel->PackagePlace.get()) at.holder = "place " + PathOf(place->sceneObject());
             for (PackagePlaceStack* pile : Engine::Object::FindAllComponents<PackagePlaceStack>(true)) {
                 const auto held = pile->GetPackages();
-                if (std::find(held.begin(), held.end(), parcel) != held.end()) at.holder = "pile " + PathOf(pile->sceneObject());
+                if (std::find(held.begin(), held.end(), parcel) != held.end())
+                    at.holder = "pile " + PathOf(pile->sceneObject());
             }
             for (PackagesStorage* storage : Engine::Object::FindAllComponents<PackagesStorage>(true))
                 if (storage->Contains(*parcel)) at.holder = "storage " + PathOf(storage->sceneObject());
@@ -1084,7 +1143,8 @@ TEST_F(TutorialPlayThroughTest, TheVanDrivesEveryRoadOfTheGraphBothWays) {
             const Vector3 start = *graph.NodePosition(from), end = *graph.NodePosition(to);
             // Standing at the road's start, facing along it, with fuel for the drive.
             const float heading = std::atan2(end.x - start.x, end.z - start.z) * Engine::FloatMath::Rad2Deg;
-            FastTravelManager::Instance()->MovePlayerOrVehicleTo(start + Vector3(0, 0.4f, 0), Engine::Quaternion::Euler(0, heading, 0), true);
+            FastTravelManager::Instance()->MovePlayerOrVehicleTo(start + Vector3(0, 0.4f, 0),
+                                                                 Engine::Quaternion::Euler(0, heading, 0), true);
             Van().SetMaxFuelAmount();
             host_.Step(10, kFrame);
             topSpeed_ = 0.0f;
@@ -1183,7 +1243,8 @@ void TutorialPlayThroughTest::PlayTheTutorial() {
 
     // 8 and 9: the map, and on it the spot of the first parcel.
     ASSERT_TRUE(OpenMap());
-    ASSERT_TRUE(WaitPastStep(D::OpenMinimapStepIndex)) << "tab " << UIManager::Instance()->GetMenuView()->ActiveTab() << " step " << Step();
+    ASSERT_TRUE(WaitPastStep(D::OpenMinimapStepIndex))
+        << "tab " << UIManager::Instance()->GetMenuView()->ActiveTab() << " step " << Step();
     NpcCityPoint* firstSpot = CityManager::Instance()->FindNpcCityPoint(first->DeliveryOrder->CityPointId);
     ASSERT_NE(firstSpot, nullptr);
     ASSERT_TRUE(TapOnMap(*firstSpot->GetGameMinimapItem()));
@@ -1246,12 +1307,18 @@ void TutorialPlayThroughTest::PlayTheTutorial() {
     ASSERT_NE(bed, nullptr);
     const Vector3 bedAt = bed->transform().position();
     {
-        ASSERT_TRUE(WalkVia({{8, 0, -8}, kOutsideDoor, kInsideDoor, kRacksCorridor, {kRacksCorridor.x, 0, 37.5f}, {bedAt.x + 2.2f, 0, 37.5f}}));
+        ASSERT_TRUE(WalkVia({{8, 0, -8},
+                             kOutsideDoor,
+                             kInsideDoor,
+                             kRacksCorridor,
+                             {kRacksCorridor.x, 0, 37.5f},
+                             {bedAt.x + 2.2f, 0, 37.5f}}));
         ASSERT_TRUE(UseAt(bedAt));
         Engine::Testing::LogCapture log;
         ASSERT_NO_FATAL_FAILURE(AcceptEndDay());
         GameTimeManager* clock = GameTimeManager::Instance();
-        ASSERT_TRUE(FastForwardUntil([clock] { return clock->CurrentDayNumber == 1 && !clock->IsPaused(); }, 150.0f)) << lastUsed_;
+        ASSERT_TRUE(FastForwardUntil([clock] { return clock->CurrentDayNumber == 1 && !clock->IsPaused(); }, 150.0f))
+            << lastUsed_;
         ASSERT_TRUE(WaitPastStep(D::GoSleepStepIndex));
         // The new day's achievement goes to the game services.
         EXPECT_TRUE(log.Contains("achievementId=New_Day percent=100"));
@@ -1272,7 +1339,8 @@ void TutorialPlayThroughTest::PlayTheTutorial() {
     ASSERT_TRUE(EnterVan());
     ASSERT_NO_FATAL_FAILURE(DeliverAll(racked));
     std::vector<Engine::Ref<Package>> dayOnePickups;
-    ASSERT_NO_FATAL_FAILURE(CollectPickups(PackagesManager::Instance()->GetActivePickupPackagesInCity(), dayOnePickups));
+    ASSERT_NO_FATAL_FAILURE(
+        CollectPickups(PackagesManager::Instance()->GetActivePickupPackagesInCity(), dayOnePickups));
     ASSERT_TRUE(DriveIntoTheYard());
     ASSERT_TRUE(ExitVan());
     PrintState("after day 1 deliveries");
@@ -1299,7 +1367,8 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
     ASSERT_NO_FATAL_FAILURE(PlayTheTutorial());
 
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::cout << "tutorial play-through: " << wall << " s of wall time, " << Engine::Time::time() << " s of game time\n";
+    std::cout << "tutorial play-through: " << wall << " s of wall time, " << Engine::Time::time()
+              << " s of game time\n";
 
     // The game loses the focus, which saves, and starts again from the disk: the tutorial stays done.
     const double money = Money();
@@ -1322,8 +1391,8 @@ TEST_F(TutorialPlayThroughTest, AFreshSavePlaysTheTutorialByInputToItsEnd) {
         EXPECT_EQ(now->second.holder, was.holder);
         if (was.holder.empty()) {
             EXPECT_LT((now->second.position - was.position).magnitude(), 0.05f)
-                << was.position.x << ", " << was.position.y << ", " << was.position.z << " now " << now->second.position.x << ", "
-                << now->second.position.y << ", " << now->second.position.z;
+                << was.position.x << ", " << was.position.y << ", " << was.position.z << " now "
+                << now->second.position.x << ", " << now->second.position.y << ", " << now->second.position.z;
         }
     }
     EXPECT_EQ(Count("NewDesignEvent TUTORIAL_COMPLETE_ALL"), 1u);
@@ -1351,16 +1420,17 @@ TEST_F(TutorialPlayThroughTest, AFortnightAfterTheTutorialIsPlayedByInput) {
                 ++trucks;
                 arrived += truck->GetPackagesCountOnStacks();
             }
-        std::cout << "morning of day " << clock->CurrentDayNumber << " (" << ToString(clock->CurrentDayType) << "): trucks " << trucks
-                  << ", parcels " << arrived << ", free spots " << CityManager::Instance()->GetFreePointsCount() << ", money " << Money()
-                  << "\n";
+        std::cout << "morning of day " << clock->CurrentDayNumber << " (" << ToString(clock->CurrentDayType)
+                  << "): trucks " << trucks << ", parcels " << arrived << ", free spots "
+                  << CityManager::Instance()->GetFreePointsCount() << ", money " << Money() << "\n";
         EXPECT_GT(trucks, 0);
         const auto places = ParcelPlaces();
         for (Package* parcel : PackagesManager::Instance()->GetPackages()) {
             const ParcelPlace& at = places.at(parcel->Id);
             if (!at.holder.empty()) continue;
             EXPECT_GT(Flat(at.position - spawner), 3.0f) << parcel->Id << " lies by the spawner";
-            EXPECT_NE(parcel->DeliveryOrder->Type, DeliveryOrderType::DeliveryToCity) << parcel->Id << " lies loose, holding its spot";
+            EXPECT_NE(parcel->DeliveryOrder->Type, DeliveryOrderType::DeliveryToCity)
+                << parcel->Id << " lies loose, holding its spot";
         }
         const int delivered = GameDataSaver::Instance()->GetDeliveredPackagesCount();
         ASSERT_NO_FATAL_FAILURE(PlayADay());

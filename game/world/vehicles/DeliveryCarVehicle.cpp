@@ -62,7 +62,8 @@ void DeliveryCarVehicle::SetPackages(const std::vector<Package*>& packages) {
     if (!hold) return;
     hold->AddPackagesInstant(packages);
     if (auto* city = CityManager::Instance())
-        for (Package* package : hold->GetPackages()) city->SetCityPointMinimapItemActiveForPackage(*package, IsDelivery(*package));
+        for (Package* package : hold->GetPackages())
+            city->SetCityPointMinimapItemActiveForPackage(*package, IsDelivery(*package));
 }
 
 bool DeliveryCarVehicle::ContainsPackage(const Package& package) const {
@@ -81,7 +82,8 @@ void DeliveryCarVehicle::SetPackagesStorageMaxCapacity(int capacity) {
 
 void DeliveryCarVehicle::UpdateDataSave(Package*) {
     if (auto* saver = GameDataSaver::Instance())
-        saver->SetDeliveryCarData(std::make_shared<DeliveryCarDatabox>(GetPackagesIds(), GetFuelTankAmount(), GetDamage()));
+        saver->SetDeliveryCarData(
+            std::make_shared<DeliveryCarDatabox>(GetPackagesIds(), GetFuelTankAmount(), GetDamage()));
 }
 
 void DeliveryCarVehicle::AddMinimapItem(Package* package) {

@@ -42,7 +42,9 @@ public:
 
     Engine::Transform* Backdoor() const { return backdoor.get(); }
     const std::vector<Engine::Ref<Engine::Transform>>& EnterDoors() const { return enterDoors; }
-    Tollmere::PackagesStorageInteractable* PackagesStorageInteractable() const { return packagesStorageInteractable.get(); }
+    Tollmere::PackagesStorageInteractable* PackagesStorageInteractable() const {
+        return packagesStorageInteractable.get();
+    }
     Engine::SceneObject* MainEnterDoor() const { return mainEnterDoor.get(); }
     Tollmere::PackagesStorage* PackagesStorage() const { return packagesStorage.get(); }
 

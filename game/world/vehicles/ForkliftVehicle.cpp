@@ -47,7 +47,8 @@ void ForkliftVehicle::SetPackages(const std::vector<Package*>& packages) {
 void ForkliftVehicle::LoadData(const std::shared_ptr<ForkliftDatabox>& forkliftData) {
     PackagePlaceStack* stack = packagePlaceStack.get();
     const PackagesManager* packages = PackagesManager::Instance();
-    if (!stack || !packages || !forkliftData || !forkliftData->PackagesStack || forkliftData->PackagesStack->PackagesInside.empty())
+    if (!stack || !packages || !forkliftData || !forkliftData->PackagesStack ||
+        forkliftData->PackagesStack->PackagesInside.empty())
         return;
     for (const std::string& id : forkliftData->PackagesStack->PackagesInside)
         if (Package* package = packages->FindPackage(id)) stack->TryAddPackage(*package, true);

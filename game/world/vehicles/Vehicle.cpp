@@ -32,7 +32,8 @@ bool ExitVehicleCheck::CanExit() {
     if (!sphere) return true;
     // The offset is added as it stands, neither rotated nor scaled.
     const Engine::Vector3 center = sphere->transform().position() + sphere->center();
-    const auto found = Engine::Physics::OverlapSphere(center, sphere->radius(), layerMask, Engine::QueryTriggerInteraction::Ignore);
+    const auto found =
+        Engine::Physics::OverlapSphere(center, sphere->radius(), layerMask, Engine::QueryTriggerInteraction::Ignore);
     std::string names;
     for (std::size_t i = 0; i < found.size(); ++i) names += (i ? ", " : "") + found[i]->sceneObject().name();
     Debug::Log(names);
@@ -45,7 +46,8 @@ std::vector<std::string> Vehicle::Validate() const {
     if (!GetComponent<Engine::Vehicles::CarController>()) errors.push_back(name + "no CarController");
     if (!getOutPoint) errors.push_back(name + "no getOutPoint");
     if (!exitVehicleCheck) errors.push_back(name + "no exitVehicleCheck");
-    if (exitVehicleCheckSecond && !getOutPointSecond) errors.push_back(name + "a second exit check without getOutPointSecond");
+    if (exitVehicleCheckSecond && !getOutPointSecond)
+        errors.push_back(name + "a second exit check without getOutPointSecond");
     if (!activeCameraPoint) errors.push_back(name + "no activeCameraPoint");
     if (!customVehicleCameraSetting) errors.push_back(name + "no customVehicleCameraSetting");
     if (!mainCollider) errors.push_back(name + "no mainCollider");
@@ -119,7 +121,8 @@ float Vehicle::GetFuelTankCapacity() const {
 }
 
 void Vehicle::SetFuelAmount(float amount) {
-    if (auto* controller = carController_.get()) controller->fuelTank = std::clamp(amount, 0.0f, std::max(controller->fuelTankCapacity, 0.0f));
+    if (auto* controller = carController_.get())
+        controller->fuelTank = std::clamp(amount, 0.0f, std::max(controller->fuelTankCapacity, 0.0f));
 }
 
 void Vehicle::AddFuelAmount(float amount) { SetFuelAmount(GetFuelTankAmount() + amount); }
@@ -202,9 +205,12 @@ void PlayerVehicleController::ThorttleInputDown(Vehicle* activeVehicle) {
     const GameplaySetting* setting = GameplaySetting::Instance();
     const GameplaySetting::PremiumValues prices = setting ? setting->Premium : GameplaySetting::PremiumValues{};
     if (van->GetFuelTankAmount() == 0.0f) ui->ShowBuyFuelEmergency(prices.PremiumCostForBuyFuelEmergency);
-    if (van->GetDamageRatio() >= 1.0f) ui->ShowBuyCarRepairEmergency(prices.PremiumCostForBuyAutoVehicleRepairEmergency);
+    if (van->GetDamageRatio() >= 1.0f)
+        ui->ShowBuyCarRepairEmergency(prices.PremiumCostForBuyAutoVehicleRepairEmergency);
 }
 
-void MainRotorRotation::Update() { transform().Rotate(Engine::Vector3::up(), rotationSpeed * Engine::Time::deltaTime(), Engine::Space::Self); }
+void MainRotorRotation::Update() {
+    transform().Rotate(Engine::Vector3::up(), rotationSpeed * Engine::Time::deltaTime(), Engine::Space::Self);
+}
 
 }  // namespace Tollmere

@@ -14,7 +14,8 @@ void VehicleCamera::StickCameraToVehicle(Vehicle* vehicle, Engine::Transform* ac
         rig->RemoveTarget();
         return;
     }
-    if (activeCameraPoint) rig->transform().SetPositionAndRotation(activeCameraPoint->position(), activeCameraPoint->rotation());
+    if (activeCameraPoint)
+        rig->transform().SetPositionAndRotation(activeCameraPoint->position(), activeCameraPoint->rotation());
     rig->SetTarget(controller->transform());
     SetCameraSetting(vehicle->GetVehicleCameraSetting());
 }

@@ -75,7 +75,8 @@ void RegisterCar() {
 
 void RegisterVehicles() {
     ComponentRegistry::RegisterStruct<DamageLevel>("DamageLevel", [](auto& f) {
-        f.Field("damageRatioRange", &DamageLevel::damageRatioRange).Field("objectsToActive", &DamageLevel::objectsToActive);
+        f.Field("damageRatioRange", &DamageLevel::damageRatioRange)
+            .Field("objectsToActive", &DamageLevel::objectsToActive);
     });
     ComponentRegistry::RegisterStruct<VehicleCameraSetting>("VehicleCameraSetting", [](auto& f) {
         f.Field("Height", &VehicleCameraSetting::Height)
@@ -88,7 +89,8 @@ void RegisterVehicles() {
     ComponentRegistry::Register<Vehicle>("Vehicle", [](auto& f) { VehicleFields(f); });
     ComponentRegistry::Register<ForkliftVehicle>("ForkliftVehicle", [](auto& f) {
         VehicleFields(f);
-        f.Field("packagePlaceStack", &ForkliftVehicle::packagePlaceStack).Field("npcOnSeat", &ForkliftVehicle::npcOnSeat);
+        f.Field("packagePlaceStack", &ForkliftVehicle::packagePlaceStack)
+            .Field("npcOnSeat", &ForkliftVehicle::npcOnSeat);
     });
     ComponentRegistry::Register<DeliveryCarVehicle>("DeliveryCarVehicle", [](auto& f) {
         VehicleFields(f);
@@ -98,10 +100,12 @@ void RegisterVehicles() {
             .Field("backdoor", &DeliveryCarVehicle::backdoor)
             .Field("enterDoors", &DeliveryCarVehicle::enterDoors);
     });
-    ComponentRegistry::Register<VehicleCamera>("VehicleCamera", [](auto& f) { f.Field("cameraRig", &VehicleCamera::cameraRig); });
-    ComponentRegistry::Register<MainRotorRotation>("MainRotorRotation",
-                                                   [](auto& f) { f.Field("rotationSpeed", &MainRotorRotation::rotationSpeed); });
-    ComponentRegistry::Register<FuelLevels>("FuelLevels", [](auto& f) { f.Field("fuelCapacity", &FuelLevels::fuelCapacity); });
+    ComponentRegistry::Register<VehicleCamera>("VehicleCamera",
+                                               [](auto& f) { f.Field("cameraRig", &VehicleCamera::cameraRig); });
+    ComponentRegistry::Register<MainRotorRotation>(
+        "MainRotorRotation", [](auto& f) { f.Field("rotationSpeed", &MainRotorRotation::rotationSpeed); });
+    ComponentRegistry::Register<FuelLevels>("FuelLevels",
+                                            [](auto& f) { f.Field("fuelCapacity", &FuelLevels::fuelCapacity); });
     ComponentRegistry::RegisterStruct<VehicleFuelRefillSettings>("VehicleFuelRefillSettings", [](auto& f) {
         f.Field("EmergencyRefillAmount", &VehicleFuelRefillSettings::EmergencyRefillAmount)
             .Field("RefillAdDiscountFactor", &VehicleFuelRefillSettings::RefillAdDiscountFactor)
@@ -142,8 +146,8 @@ void RegisterTravelAndLighting() {
     });
     ComponentRegistry::Register<FastTravelManager>("FastTravelManager");
     ComponentRegistry::Register<WorldRouteServices>("WorldRouteServices");
-    ComponentRegistry::RegisterEnum<ResetPointTypes>("ResetPointTypes",
-                                                     {{"Player", ResetPointTypes::Player}, {"Vehicle", ResetPointTypes::Vehicle}});
+    ComponentRegistry::RegisterEnum<ResetPointTypes>(
+        "ResetPointTypes", {{"Player", ResetPointTypes::Player}, {"Vehicle", ResetPointTypes::Vehicle}});
     ComponentRegistry::Register<ResetPoint>("ResetPoint", [](auto& f) { f.Field("Type", &ResetPoint::Type); });
     ComponentRegistry::Register<ResetStuckedPlayerManager>("ResetStuckedPlayerManager", [](auto& f) {
         f.Field("playerResetPoints", &ResetStuckedPlayerManager::playerResetPoints)
@@ -161,7 +165,8 @@ void RegisterTravelAndLighting() {
             .Custom("skyboxMaterial",
                     [](E& manager, const Engine::SceneValue& value, Engine::FieldReader& reader) {
                         std::string name;
-                        if (Engine::SceneFields::ReadValue(value, name, reader)) manager.skyboxMaterial = Engine::Render::Material::Create(name, "Skybox");
+                        if (Engine::SceneFields::ReadValue(value, name, reader))
+                            manager.skyboxMaterial = Engine::Render::Material::Create(name, "Skybox");
                     })
             .Field("daySkyboxExposure", &E::daySkyboxExposure)
             .Field("nightSkyboxExposure", &E::nightSkyboxExposure);

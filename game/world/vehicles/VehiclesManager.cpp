@@ -63,11 +63,13 @@ std::vector<std::string> VehiclesManager::Validate() const {
         errors.push_back("VehiclesManager: no forklift template '" + forkliftTemplate + "'");
     const auto tableCheck = [&](const char* what, int entries, UpgradeContract* contract) {
         if (contract && entries < static_cast<int>(contract->levels.size()))
-            errors.push_back(Format("VehiclesManager: the {0} table has {1} entries for {2} levels", std::string(what), entries,
-                                    contract->levels.size()));
+            errors.push_back(Format("VehiclesManager: the {0} table has {1} entries for {2} levels", std::string(what),
+                                    entries, contract->levels.size()));
     };
-    tableCheck("fuel", DeliveryCarFuelLevels ? DeliveryCarFuelLevels->LevelCount() : 0, UpgradesContractsManager::DeliveryCarFuelTankContract());
-    tableCheck("cargo", DeliveryCarPackagesStorageCapacityLevels ? DeliveryCarPackagesStorageCapacityLevels->LevelCount() : 0,
+    tableCheck("fuel", DeliveryCarFuelLevels ? DeliveryCarFuelLevels->LevelCount() : 0,
+               UpgradesContractsManager::DeliveryCarFuelTankContract());
+    tableCheck("cargo",
+               DeliveryCarPackagesStorageCapacityLevels ? DeliveryCarPackagesStorageCapacityLevels->LevelCount() : 0,
                UpgradesContractsManager::DeliveryCarPackagesStorageCapacityContract());
     tableCheck("van template", static_cast<int>(deliveryCarTemplates.size()),
                UpgradesContractsManager::DeliveryCarPackagesStorageCapacityContract());
@@ -82,7 +84,8 @@ void VehiclesManager::Initialize() {
             forkliftVehicle = Engine::Ref<Vehicle>(SpawnVehicle(forkliftTemplate, *point));
             if (Vehicle* forklift = forkliftVehicle.get()) forklift->Init();
             auto* saver = GameDataSaver::Instance();
-            if (ForkliftVehicle* forklift = GetForklift(); forklift && saver) forklift->LoadData(saver->GetForkliftData());
+            if (ForkliftVehicle* forklift = GetForklift(); forklift && saver)
+                forklift->LoadData(saver->GetForkliftData());
         } else {
             Debug::LogError("VehiclesManager: no forklift spawn point");
         }
@@ -92,15 +95,17 @@ void VehiclesManager::Initialize() {
         const std::string& templateName =
             DeliveryCarTemplate(UpgradeLevel(UpgradesContractsManager::DeliveryCarPackagesStorageCapacityContract()));
         Engine::Transform* point = deliveryCarSpawnPoint.get();
-        deliveryCarVehicle = Engine::Ref<Vehicle>(point ? SpawnVehicle(templateName, *point)
-                                                        : SpawnVehicle(templateName, Engine::Vector3::zero(), Engine::Quaternion::identity()));
+        deliveryCarVehicle = Engine::Ref<Vehicle>(
+            point ? SpawnVehicle(templateName, *point)
+                  : SpawnVehicle(templateName, Engine::Vector3::zero(), Engine::Quaternion::identity()));
     }
     if (DeliveryCarVehicle* van = GetDeliveryCar()) {
         van->Init();
         auto* saver = GameDataSaver::Instance();
         const std::shared_ptr<DeliveryCarDatabox> record = saver ? saver->GetDeliveryCarData() : nullptr;
         std::vector<Package*> packages;
-        if (auto* manager = PackagesManager::Instance(); manager && record) packages = manager->FindPackages(record->PackagesInside);
+        if (auto* manager = PackagesManager::Instance(); manager && record)
+            packages = manager->FindPackages(record->PackagesInside);
         ApplyDeliveryCarState(*van, record ? record->FuelTankAmount : 0.0f, packages, record ? record->Damage : 0.0f);
     } else {
         Debug::LogError("VehiclesManager: no delivery van spawned");
@@ -123,7 +128,9 @@ void VehiclesManager::OnFirstGameStart() {
     if (DeliveryCarVehicle* van = GetDeliveryCar()) van->SetMaxFuelAmount();
 }
 
-DeliveryCarVehicle* VehiclesManager::GetDeliveryCar() const { return dynamic_cast<DeliveryCarVehicle*>(deliveryCarVehicle.get()); }
+DeliveryCarVehicle* VehiclesManager::GetDeliveryCar() const {
+    return dynamic_cast<DeliveryCarVehicle*>(deliveryCarVehicle.get());
+}
 ForkliftVehicle* VehiclesManager::GetForklift() const { return dynamic_cast<ForkliftVehicle*>(forkliftVehicle.get()); }
 
 void VehiclesManager::UpdateDeliveryCarFuelCapacity() {
@@ -137,7 +144,8 @@ void VehiclesManager::UpdateDeliveryCarPackagesStorageMaxCapacity() {
     DeliveryCarVehicle* van = GetDeliveryCar();
     const PackagesStorageCapacityLevels* levels = DeliveryCarPackagesStorageCapacityLevels.get();
     if (!van || !levels) return;
-    van->SetPackagesStorageMaxCapacity(levels->GetCapacity(UpgradeLevel(UpgradesContractsManager::DeliveryCarPackagesStorageCapacityContract())));
+    van->SetPackagesStorageMaxCapacity(
+        levels->GetCapacity(UpgradeLevel(UpgradesContractsManager::DeliveryCarPackagesStorageCapacityContract())));
 }
 
 void VehiclesManager::OnUpgradeUpgradeContract(UpgradeContract* contract, float) {
@@ -186,10 +194,12 @@ void VehiclesManager::SpawnUpgradedDeliveryCar(int newLevel) {
 }
 
 const std::string& VehiclesManager::DeliveryCarTemplate(int level) const {
-    return deliveryCarTemplates[static_cast<std::size_t>(std::clamp(level, 0, static_cast<int>(deliveryCarTemplates.size()) - 1))];
+    return deliveryCarTemplates[static_cast<std::size_t>(
+        std::clamp(level, 0, static_cast<int>(deliveryCarTemplates.size()) - 1))];
 }
 
-void VehiclesManager::ApplyDeliveryCarState(DeliveryCarVehicle& van, float fuel, const std::vector<Package*>& packages, float damage) {
+void VehiclesManager::ApplyDeliveryCarState(DeliveryCarVehicle& van, float fuel, const std::vector<Package*>& packages,
+                                            float damage) {
     UpdateDeliveryCarFuelCapacity();
     UpdateDeliveryCarPackagesStorageMaxCapacity();
     van.SetFuelAmount(fuel);
@@ -205,7 +215,8 @@ Vehicle* VehiclesManager::SpawnVehicle(const std::string& templateName, const En
                                        const Engine::Quaternion& rotation) {
     Engine::SceneObject* object = Engine::Templates::Instantiate(templateName, position, rotation, &transform());
     Vehicle* vehicle = object ? object->GetComponent<Vehicle>() : nullptr;
-    if (!vehicle) Debug::LogError("VehiclesManager: the template '" + templateName + "' gave no Vehicle");
+    if (!vehicle)
+        Debug::LogError("VehiclesManager: the template '" + templateName + "' gave no Vehicle");
     else
         for (const std::string& error : vehicle->Validate()) Debug::LogError(error);
     return vehicle;
@@ -241,7 +252,8 @@ void VehiclesManager::MoveVehicleTo(Vehicle& vehicle, const Engine::Vector3& pos
     Teleport(vehicle, [&](Engine::Transform& t) { t.SetPosition(position); });
 }
 
-void VehiclesManager::MoveVehicleTo(Vehicle& vehicle, const Engine::Vector3& position, const Engine::Quaternion& rotation) {
+void VehiclesManager::MoveVehicleTo(Vehicle& vehicle, const Engine::Vector3& position,
+                                    const Engine::Quaternion& rotation) {
     const Engine::Quaternion heading = Engine::Quaternion::Euler(0.0f, rotation.eulerAngles().y, 0.0f);
     Teleport(vehicle, [&](Engine::Transform& t) { t.SetPositionAndRotation(position, heading); });
 }
@@ -285,7 +297,8 @@ float VehiclesManager::GetFuelingDiscountRatio() const { return RefillSettings()
 float VehiclesManager::GetVehicleRepairMoneyCost(const Vehicle& vehicle) const {
     const float ratio = vehicle.UseDamage() ? vehicle.GetDamageRatio() : 0.0f;
     const GameplaySetting* setting = GameplaySetting::Instance();
-    const float cap = setting ? setting->Money.MoneyMaxRepairVehicle : GameplaySetting::MoneyValues{}.MoneyMaxRepairVehicle;
+    const float cap =
+        setting ? setting->Money.MoneyMaxRepairVehicle : GameplaySetting::MoneyValues{}.MoneyMaxRepairVehicle;
     const float cost = ratio * cap;
     return MyExtensions::RoundToPlaces(cost, 2);
 }

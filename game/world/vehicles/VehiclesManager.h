@@ -75,7 +75,8 @@ public:
     void OnUpgradeUpgradeContract(UpgradeContract* contract, float price);
     void SpawnUpgradedDeliveryCar(int newLevel);
     Vehicle* SpawnVehicle(const std::string& templateName, Engine::Transform& point);
-    Vehicle* SpawnVehicle(const std::string& templateName, const Engine::Vector3& position, const Engine::Quaternion& rotation);
+    Vehicle* SpawnVehicle(const std::string& templateName, const Engine::Vector3& position,
+                          const Engine::Quaternion& rotation);
     void SetVehiclesActive(bool value);
     // Whether the scene's van holds the parcel in its cargo; false without a manager or a van.
     static bool DeliveryCarContainsPackage(const Package& package);
@@ -110,7 +111,8 @@ private:
     // The van template of a storage level, clamped to the templates there are (which must not be empty).
     const std::string& DeliveryCarTemplate(int level) const;
     // Gives a freshly spawned and initialised van its upgrade capacities and its state.
-    void ApplyDeliveryCarState(DeliveryCarVehicle& van, float fuel, const std::vector<Package*>& packages, float damage);
+    void ApplyDeliveryCarState(DeliveryCarVehicle& van, float fuel, const std::vector<Package*>& packages,
+                               float damage);
     bool subscribed_ = false;
 };
 

@@ -19,7 +19,8 @@ protected:
         host_.CreateObject("Tuning").AddComponent<GameplaySetting>();
         auto& rigObject = host_.CreateObject("Rig");
         rig_ = &rigObject.AddComponent<Engine::Render::CameraRig>();
-        host_.CreateObject("VehicleCamera").AddComponent<VehicleCamera>().cameraRig = Engine::Ref<Engine::Render::CameraRig>(rig_);
+        host_.CreateObject("VehicleCamera").AddComponent<VehicleCamera>().cameraRig =
+            Engine::Ref<Engine::Render::CameraRig>(rig_);
         upgrades_->deliveryCarFuelTankContract->levels.resize(4);
         upgrades_->deliveryCarPackagesStorageCapacityContract->levels.resize(4);
         auto& tables = host_.CreateObject("Tables");
@@ -121,9 +122,7 @@ TEST_F(VehiclesTest, FuelRefillsAndTheTwoUpgradesKeepWhatTheyShould) {
     vehicles_->OnFirstGameStart();
     EXPECT_EQ(van_->GetFuelTankAmount(), 20.0f);
 
-    const struct {
-        float start, amount, after;
-    } cases[] = {{3, 10, 13}, {15, 10, 20}, {3, -1, 20}, {0, 5, 5}};
+    const struct { float start, amount, after; } cases[] = {{3, 10, 13}, {15, 10, 20}, {3, -1, 20}, {0, 5, 5}};
     for (const auto& c : cases) {
         van_->SetFuelAmount(c.start);
         vehicles_->fuelRefillSettings->EmergencyRefillAmount = c.amount;
@@ -213,7 +212,9 @@ TEST_F(VehiclesTest, ThrottleOnAnEmptyWreckOpensBothOffersFuelFirstAndOnlyForAFu
     EXPECT_EQ(fuel->premiumCost, 5);
     EXPECT_EQ(repair->premiumCost, 5);
     const auto& shown = VorlGames::VorlUI::Runtime::Scripts::Components::UIPanel::VisiblePanelsIdentifiers;
-    const auto at = [&shown](const UIManager::PopupId& id) { return std::find(shown.begin(), shown.end(), id) - shown.begin(); };
+    const auto at = [&shown](const UIManager::PopupId& id) {
+        return std::find(shown.begin(), shown.end(), id) - shown.begin();
+    };
     EXPECT_LT(at(ui_->buyFuelEmergency), at(ui_->buyCarRepairEmergency)) << "fuel first";
     ui_->HideBuyFuelEmergency();
     ui_->HidePopup(repair);
@@ -328,7 +329,8 @@ TEST_F(VehiclesTest, TheDailyAdDiscountStopsAfterItsCountAndDealerCarsFollowTheC
     EXPECT_EQ(vehicles_->GetFuelingDiscountsLeft(), 1);
     saver_->IncrementAdLimitsTodaysFuelDiscounts();
     EXPECT_FALSE(vehicles_->IsFuelingDiscountAvailable());
-    saver_->GetAdsLimitsData()->LastRefreshDateUTC = (Engine::DateTime::UtcNow() - Engine::TimeSpan::FromDays(1)).ToString("o");
+    saver_->GetAdsLimitsData()->LastRefreshDateUTC =
+        (Engine::DateTime::UtcNow() - Engine::TimeSpan::FromDays(1)).ToString("o");
     EXPECT_TRUE(vehicles_->IsFuelingDiscountAvailable()) << "a day later";
 
     auto& dealer = host_.CreateObject("Dealer").AddComponent<CarDealerCars>();
@@ -404,7 +406,9 @@ TEST_F(VehiclesTest, ResetPointsTheNearestOfTheKindWithTiesToTheFirst) {
     const struct {
         Vector3 at;
         ResetPointTypes type;
-    } points[] = {{{10, 0, 0}, ResetPointTypes::Player}, {{-10, 0, 0}, ResetPointTypes::Player}, {{3, 0, 0}, ResetPointTypes::Vehicle}};
+    } points[] = {{{10, 0, 0}, ResetPointTypes::Player},
+                  {{-10, 0, 0}, ResetPointTypes::Player},
+                  {{3, 0, 0}, ResetPointTypes::Vehicle}};
     for (const auto& p : points) {
         auto& object = SceneObject::Create("Point", root.transform());
         object.transform().SetPosition(p.at);

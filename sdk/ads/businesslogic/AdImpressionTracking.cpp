@@ -39,10 +39,13 @@ std::string OverName(float threshold) {
 std::string UsdName(float threshold) {
     const std::string text = Number::ToString(threshold, "0.00");
     const auto dot = text.find('.');
-    return "ad_revenue_" + text.substr(0, dot) + "_" + (dot == std::string::npos ? std::string("00") : text.substr(dot + 1)) + "_usd";
+    return "ad_revenue_" + text.substr(0, dot) + "_" +
+           (dot == std::string::npos ? std::string("00") : text.substr(dot + 1)) + "_usd";
 }
 
-std::string CurrentCultureText(float threshold) { return Number::ToString(threshold, {}, CultureInfo::CurrentCulture()); }
+std::string CurrentCultureText(float threshold) {
+    return Number::ToString(threshold, {}, CultureInfo::CurrentCulture());
+}
 
 std::string FirebasePlatformName(const std::string& mediation) {
     if (mediation == "LevelPlay") return "ironSource";
@@ -80,7 +83,8 @@ std::string StoredAdSource() {
 bool IsWhitelisted(const char* method, const std::set<std::string>& whitelist, const std::set<std::string>& blacklist) {
     const std::string source = StoredAdSource();
     const bool whitelisted = !blacklist.count(source) && (whitelist.empty() || whitelist.count(source));
-    Log::InfoFormat("{0} :: {1} :: source=>{2} :: isWhitelisted=>{3}", ClassName, method, source, std::string(whitelisted ? "True" : "False"));
+    Log::InfoFormat("{0} :: {1} :: source=>{2} :: isWhitelisted=>{3}", ClassName, method, source,
+                    std::string(whitelisted ? "True" : "False"));
     return whitelisted;
 }
 
@@ -89,10 +93,13 @@ bool IsWhitelisted(const char* method, const std::set<std::string>& whitelist, c
 AdImpressionTracking::AdImpressionTracking(const Configuration::BusinessLogicConfigNode& configNode)
     : eventHistory(std::make_shared<EventHistory>(ClassName)),
       lifetimeRevenue(std::make_shared<LifetimeRevenue>(LifetimeRevenue::DefaultPrefsKey)) {
-    firebaseThresholdCalculator = std::make_unique<ThresholdCalculator>(lifetimeRevenue, configNode.firebaseAdRevenueThresholds);
+    firebaseThresholdCalculator =
+        std::make_unique<ThresholdCalculator>(lifetimeRevenue, configNode.firebaseAdRevenueThresholds);
     mmpThresholdCalculator = std::make_unique<ThresholdCalculator>(lifetimeRevenue, configNode.mmpAdRevenueThresholds);
-    facebookThresholdCalculator = std::make_unique<ThresholdCalculator>(lifetimeRevenue, configNode.facebookAdRevenueThresholds);
-    tikTokThresholdCalculator = std::make_unique<ThresholdCalculator>(lifetimeRevenue, configNode.tikTokAdRevenueThresholds);
+    facebookThresholdCalculator =
+        std::make_unique<ThresholdCalculator>(lifetimeRevenue, configNode.facebookAdRevenueThresholds);
+    tikTokThresholdCalculator =
+        std::make_unique<ThresholdCalculator>(lifetimeRevenue, configNode.tikTokAdRevenueThresholds);
     dynamicAdRevenueReached = lifetimeRevenue->Revenue() >= DefaultDynamicAdRevenueThreshold;
     firebaseService = Core::GetService<Firebase::IFirebaseService>();
     attributionService = Core::GetService<Attribution::IAttributionService>();
@@ -105,9 +112,9 @@ AdImpressionTracking::AdImpressionTracking(const Configuration::BusinessLogicCon
 void AdImpressionTracking::TrackAdImpression(const Advertisements::IAdImpressionInfo& impressionData) {
     if (!Utility::ThreadUtility::IsMainThread()) {
         // The sinks are main-thread services: the whole impression moves there, its events first.
-        auto copy = std::make_shared<const Advertisements::AdImpressionInfo>(impressionData.Mediation(), impressionData.Placement(),
-                                                                             impressionData.Revenue(), impressionData.AdNetwork(),
-                                                                             impressionData.AdFormat(), impressionData.AdUnitId());
+        auto copy = std::make_shared<const Advertisements::AdImpressionInfo>(
+            impressionData.Mediation(), impressionData.Placement(), impressionData.Revenue(),
+            impressionData.AdNetwork(), impressionData.AdFormat(), impressionData.AdUnitId());
         const std::weak_ptr<AdImpressionTracking> weak = weak_from_this();
         Utility::ThreadUtility::ExecuteOnMainThread([weak, copy] {
             const auto self = weak.lock();
@@ -133,12 +140,13 @@ void AdImpressionTracking::RevenueStep(double revenue) {
 void AdImpressionTracking::SendImpressionEvents(const Advertisements::IAdImpressionInfo& impressionData) {
     const std::string& mediation = impressionData.Mediation();
     if (mediation != "AdMob" && firebaseService) {
-        firebaseService->LogEvent("ad_impression", Firebase::EventParameters{{"ad_platform", FirebasePlatformName(mediation)},
-                                                                             {"ad_source", impressionData.AdNetwork()},
-                                                                             {"ad_format", impressionData.AdFormat()},
-                                                                             {"ad_unit_name", impressionData.Placement()},
-                                                                             {"currency", std::string(Currency)},
-                                                                             {"value", impressionData.Revenue()}});
+        firebaseService->LogEvent("ad_impression",
+                                  Firebase::EventParameters{{"ad_platform", FirebasePlatformName(mediation)},
+                                                            {"ad_source", impressionData.AdNetwork()},
+                                                            {"ad_format", impressionData.AdFormat()},
+                                                            {"ad_unit_name", impressionData.Placement()},
+                                                            {"currency", std::string(Currency)},
+                                                            {"value", impressionData.Revenue()}});
     }
     const AdRevenueMediation mediationValue = MediationValue(mediation);
     if (attributionService)
@@ -148,9 +156,9 @@ void AdImpressionTracking::SendImpressionEvents(const Advertisements::IAdImpress
         facebookService->LogEvent("AdImpression", static_cast<float>(impressionData.Revenue()),
                                   Facebook::EventParameters{{"fb_currency", std::string(Currency)}});
     if (firebaseService || attributionService)
-        eventHistory->AddToHistory(::Engine::Format(CultureInfo::CurrentCulture(), "ad impression :{0} revenue {1} ({2}/{3}) ",
-                                                    impressionData.AdFormat(), impressionData.Revenue(),
-                                                    std::string(MediationName(mediationValue)), impressionData.AdNetwork()));
+        eventHistory->AddToHistory(::Engine::Format(
+            CultureInfo::CurrentCulture(), "ad impression :{0} revenue {1} ({2}/{3}) ", impressionData.AdFormat(),
+            impressionData.Revenue(), std::string(MediationName(mediationValue)), impressionData.AdNetwork()));
 }
 
 // ---- thresholds ----
@@ -181,8 +189,12 @@ void AdImpressionTracking::SendTikTokThreshold(float threshold) {
     eventHistory->AddToHistory(name);
 }
 
-bool AdImpressionTracking::IsFbWhitelisted() const { return IsWhitelisted("IsFbWhitelisted", facebookWhitelist, facebookBlacklist); }
-bool AdImpressionTracking::IsMmpWhitelisted() const { return IsWhitelisted("IsMmpWhitelisted", mmpWhitelist, mmpBlacklist); }
+bool AdImpressionTracking::IsFbWhitelisted() const {
+    return IsWhitelisted("IsFbWhitelisted", facebookWhitelist, facebookBlacklist);
+}
+bool AdImpressionTracking::IsMmpWhitelisted() const {
+    return IsWhitelisted("IsMmpWhitelisted", mmpWhitelist, mmpBlacklist);
+}
 
 void AdImpressionTracking::SendDynamicAdRevenueEvent() {
     if (dynamicAdRevenueReached || !(dynamicAdRevenueFacebook || dynamicAdRevenueMmp || dynamicAdRevenueTikTok)) return;
@@ -204,7 +216,8 @@ void AdImpressionTracking::SendDynamicAdRevenueEvent() {
 
 // ---- configuration ----
 
-void AdImpressionTracking::SetConfiguration(const Configuration::BusinessLogicConfigNode& configNode, const Firebase::RemoteConfigValues* config) {
+void AdImpressionTracking::SetConfiguration(const Configuration::BusinessLogicConfigNode& configNode,
+                                            const Firebase::RemoteConfigValues* config) {
     if (!configNode.importFirebaseConfig) {
         dynamicAdRevenueFacebook = configNode.useDynamicRevenueFb;
         dynamicAdRevenueMmp = configNode.useDynamicRevenueMmp;
@@ -223,7 +236,9 @@ void AdImpressionTracking::SetConfiguration(const Configuration::BusinessLogicCo
         if (const auto threshold = RemoteValues::Find(config, "AD_REVENUE_DYNAMIC_THRESHOLD")) {
             double parsed = 0;
             // "NaN" reads as a number but would hold the event back for good.
-            const bool read = Number::TryParse(*threshold, ::Engine::NumberStyles::Any, CultureInfo::InvariantCulture(), parsed) && std::isfinite(parsed);
+            const bool read =
+                Number::TryParse(*threshold, ::Engine::NumberStyles::Any, CultureInfo::InvariantCulture(), parsed) &&
+                std::isfinite(parsed);
             dynamicAdRevenueThreshold = read ? parsed : DefaultDynamicAdRevenueThreshold;
             dynamicAdRevenueReached = lifetimeRevenue->Revenue() >= dynamicAdRevenueThreshold;
         }

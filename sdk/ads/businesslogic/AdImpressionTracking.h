@@ -42,7 +42,8 @@ public:
 
     void TrackAdImpression(const Advertisements::IAdImpressionInfo& impressionData);
     // config: the kept remote configuration, or null when no fetch succeeded.
-    void SetConfiguration(const Configuration::BusinessLogicConfigNode& configNode, const Firebase::RemoteConfigValues* config);
+    void SetConfiguration(const Configuration::BusinessLogicConfigNode& configNode,
+                          const Firebase::RemoteConfigValues* config);
 
     const std::shared_ptr<EventHistory>& History() const { return eventHistory; }
     double LifetimeRevenueValue() const { return lifetimeRevenue->Revenue(); }
@@ -62,8 +63,8 @@ private:
 
     std::shared_ptr<EventHistory> eventHistory;
     std::shared_ptr<LifetimeRevenue> lifetimeRevenue;
-    std::unique_ptr<ThresholdCalculator> firebaseThresholdCalculator, mmpThresholdCalculator, facebookThresholdCalculator,
-        tikTokThresholdCalculator;
+    std::unique_ptr<ThresholdCalculator> firebaseThresholdCalculator, mmpThresholdCalculator,
+        facebookThresholdCalculator, tikTokThresholdCalculator;
     std::set<std::string> mmpWhitelist, mmpBlacklist, facebookWhitelist, facebookBlacklist;
     bool dynamicAdRevenueFacebook = false;
     bool dynamicAdRevenueMmp = false;

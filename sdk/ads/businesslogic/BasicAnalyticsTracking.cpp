@@ -77,14 +77,16 @@ bool BasicAnalyticsTracking::IsTablet() {
         const double ydpi = metrics.Get("ydpi").AsFloat();
         // An unknown density would make any screen endless.
         if (!(xdpi > 0) || !(ydpi > 0)) {
-            Log::WarningFormat("{0} :: {1} :: the display reports no density; taken as no tablet", ClassName, "IsTablet");
+            Log::WarningFormat("{0} :: {1} :: the display reports no density; taken as no tablet", ClassName,
+                               "IsTablet");
             return false;
         }
         const double height = ::Engine::Render::Screen::height() / ydpi;
         const double width = ::Engine::Render::Screen::width() / xdpi;
         return std::sqrt(height * height + width * width) >= TabletDiagonalInches;
     } catch (const std::exception& error) {
-        Log::WarningFormat("{0} :: {1} :: no display metrics ({2}); taken as no tablet", ClassName, "IsTablet", std::string(error.what()));
+        Log::WarningFormat("{0} :: {1} :: no display metrics ({2}); taken as no tablet", ClassName, "IsTablet",
+                           std::string(error.what()));
         return false;
     }
 }
@@ -101,9 +103,12 @@ void BasicAnalyticsTracking::SetConfiguration(const Configuration::BusinessLogic
     tiktokCrossPromotionClickedEvents = configNode.tikTokCrossPromotionClickedEvents;
     if (!remoteConfig || !configNode.importFirebaseConfig) return;
     const std::pair<const char*, bool*> switches[] = {
-        {"MEDIATION_CLICK_FB", &facebookMediationClickedEvents}, {"MEDIATION_CLICK_TIKTOK", &tiktokMediationClickedEvents},
-        {"MEDIATION_CLICK_MMP", &mmpMediationClickedEvents},     {"CP_CLICK_FB", &facebookCrossPromotionClickedEvents},
-        {"CP_CLICK_TIKTOK", &tiktokCrossPromotionClickedEvents}, {"CP_CLICK_MMP", &mmpCrossPromotionClickedEvents},
+        {"MEDIATION_CLICK_FB", &facebookMediationClickedEvents},
+        {"MEDIATION_CLICK_TIKTOK", &tiktokMediationClickedEvents},
+        {"MEDIATION_CLICK_MMP", &mmpMediationClickedEvents},
+        {"CP_CLICK_FB", &facebookCrossPromotionClickedEvents},
+        {"CP_CLICK_TIKTOK", &tiktokCrossPromotionClickedEvents},
+        {"CP_CLICK_MMP", &mmpCrossPromotionClickedEvents},
     };
     for (const auto& [key, value] : switches)
         if (RemoteValues::Find(remoteConfig, key)) *value = RemoteValues::IsTrue(remoteConfig, key);
@@ -143,7 +148,8 @@ void BasicAnalyticsTracking::TrackAdFill(const std::string& adType) {
 void BasicAnalyticsTracking::TrackAdDisplay(const std::string& adType, const std::string& placement) {
     if (!firebaseService) return;
     firebaseService->LogEvent("ad", Firebase::EventParameters{{"ad_type", adType}, {"ad_location", placement}});
-    if (adType == "rewarded") firebaseService->LogEvent("ad_video", Firebase::EventParameters{{"ad_location", placement}});
+    if (adType == "rewarded")
+        firebaseService->LogEvent("ad_video", Firebase::EventParameters{{"ad_location", placement}});
     eventHistory->AddToHistory("ad: " + adType + " - " + placement);
 }
 
@@ -178,7 +184,8 @@ void BasicAnalyticsTracking::ConversionDataReceived(const Attribution::Attributi
     try {
         if (const auto* status = Present(conversionData, "af_status")) {
             const auto* mediaSource = Present(conversionData, "media_source");
-            const std::string adNetwork = TextValue(*status) == "Non-organic" && mediaSource ? AnyText(*mediaSource) : "organic";
+            const std::string adNetwork =
+                TextValue(*status) == "Non-organic" && mediaSource ? AnyText(*mediaSource) : "organic";
             if (firebaseService) firebaseService->SetUserPropertyString("ad_network", adNetwork);
             ::Engine::Storage::Preferences::SetString(AdImpressionTracking::AdSourcePrefsKey, adNetwork);
         }
@@ -192,7 +199,8 @@ void BasicAnalyticsTracking::ConversionDataReceived(const Attribution::Attributi
 }
 
 void BasicAnalyticsTracking::ConversionDataFail(const std::string& error) {
-    Log::WarningFormat("{0} :: {1} :: Fail to received conversion data with error => {2}", ClassName, "ConversionDataFail", error);
+    Log::WarningFormat("{0} :: {1} :: Fail to received conversion data with error => {2}", ClassName,
+                       "ConversionDataFail", error);
     if (firebaseService) firebaseService->SetUserPropertyString("ad_network", "unknown");
 }
 

@@ -33,7 +33,8 @@ public:
 
     explicit BasicAnalyticsTracking(const Configuration::BusinessLogicConfigNode& configNode);
 
-    void SetConfiguration(const Configuration::BusinessLogicConfigNode& configNode, const Firebase::RemoteConfigValues* remoteConfig);
+    void SetConfiguration(const Configuration::BusinessLogicConfigNode& configNode,
+                          const Firebase::RemoteConfigValues* remoteConfig);
 
     void TrackAdFill(const std::string& adType);
     void TrackAdDisplay(const std::string& adType, const std::string& placement);

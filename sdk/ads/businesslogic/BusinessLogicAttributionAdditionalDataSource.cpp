@@ -34,16 +34,20 @@ Attribution::AdditionalData BusinessLogicAttributionAdditionalDataSource::GetAdd
     Attribution::AdditionalData pairs;
     try {
         const bool levelPlay = Installed("ironsource");
-        pairs.emplace_back("ads", VersionOf(levelPlay ? "ironsource" : "applovin_max") + " " + (levelPlay ? "IS" : "AL"));
+        pairs.emplace_back("ads",
+                           VersionOf(levelPlay ? "ironsource" : "applovin_max") + " " + (levelPlay ? "IS" : "AL"));
         pairs.emplace_back("af", VersionOf("appsflyer_sdk"));
-        const char* selector = Installed("qmsdk_selector") ? "qm" : Installed("advertisements_pattern_selector") ? "pt" : "-";
-        const std::string crossPromotion =
-            Installed("decoreator_cross_promotion") ? VersionOf("decoreator_cross_promotion") + " " + selector : std::string("- ") + selector;
+        const char* selector = Installed("qmsdk_selector")                    ? "qm"
+                               : Installed("advertisements_pattern_selector") ? "pt"
+                                                                              : "-";
+        const std::string crossPromotion = Installed("decoreator_cross_promotion")
+                                               ? VersionOf("decoreator_cross_promotion") + " " + selector
+                                               : std::string("- ") + selector;
         pairs.emplace_back("cp", crossPromotion);
         Log::InfoFormat("{0} :: {1} :: cp :: {2}", ClassName, MethodName, crossPromotion);
     } catch (const std::exception& error) {
-        Log::ErrorFormat("{0} :: {1} :: Error while sending AppsFlyer Additional Metadata.\n{2}\n{3}", ClassName, MethodName,
-                         std::string(error.what()), std::string());
+        Log::ErrorFormat("{0} :: {1} :: Error while sending AppsFlyer Additional Metadata.\n{2}\n{3}", ClassName,
+                         MethodName, std::string(error.what()), std::string());
     }
     return pairs;
 }

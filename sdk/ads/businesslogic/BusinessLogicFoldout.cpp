@@ -33,7 +33,8 @@ void BusinessLogicFoldout::FillContent(TesterGUI::IElementFactory& factory) {
     AddButton(factory, "Track Ad Impression", [] {
         if (const auto tracking = ImpressionTracking())
             tracking->TrackAdImpression(CustomAdImpressionInfo(Attribution::AdRevenueMediation::Custom, "TesterGUI",
-                                                               static_cast<double>(0.1f), "TesterGUI", "TesterGUI", "TesterGUI"));
+                                                               static_cast<double>(0.1f), "TesterGUI", "TesterGUI",
+                                                               "TesterGUI"));
     });
     AddButton(factory, "Track Dummy Ad Fill", [] {
         if (const auto tracking = AnalyticsTracking()) tracking->TrackAdFill("dummy_ad");

@@ -29,7 +29,8 @@ void BusinessLogicService::TrackCustomAdImpression(const IAdImpressionInfo& adIm
 
 void BusinessLogicService::InitializeService() {
     const auto config = Core::Config();
-    configNode = config ? config->GetDeserializedPropertyTree<Configuration::BusinessLogicConfigNode>(Configuration::BusinessLogicConfigNode::ConfigKey)
+    configNode = config ? config->GetDeserializedPropertyTree<Configuration::BusinessLogicConfigNode>(
+                              Configuration::BusinessLogicConfigNode::ConfigKey)
                         : nullptr;
     if (!configNode) configNode = std::make_shared<Configuration::BusinessLogicConfigNode>();
     adImpressionTracking = std::make_shared<AdImpressionTracking>(*configNode);
@@ -54,15 +55,18 @@ void BusinessLogicService::InitializeService() {
     if (attributionService) {
         switch (attributionService->ConversionDataStatus()) {
             case Attribution::ConversionStatus::Received:
-                if (const auto data = attributionService->ConversionData()) analyticsTracking->ConversionDataReceived(*data);
+                if (const auto data = attributionService->ConversionData())
+                    analyticsTracking->ConversionDataReceived(*data);
                 break;
             case Attribution::ConversionStatus::Failed:
                 analyticsTracking->ConversionDataFail("Error conversion status have status failed.");
                 break;
             default: analyticsTracking->ConversionDataFail("Unexpected conversion status encountered."); break;
         }
-        attributionService->ConversionDataReceived().Add(analyticsTracking.get(), &BasicAnalyticsTracking::ConversionDataReceived);
-        attributionService->ConversionDataFailed().Add(analyticsTracking.get(), &BasicAnalyticsTracking::ConversionDataFail);
+        attributionService->ConversionDataReceived().Add(analyticsTracking.get(),
+                                                         &BasicAnalyticsTracking::ConversionDataReceived);
+        attributionService->ConversionDataFailed().Add(analyticsTracking.get(),
+                                                       &BasicAnalyticsTracking::ConversionDataFail);
     }
 
     BindAds();
@@ -70,10 +74,13 @@ void BusinessLogicService::InitializeService() {
 
 void BusinessLogicService::DeinitializeService() {
     callbackTarget.reset();
-    if (firebaseRemoteConfigService) firebaseRemoteConfigService->RemoteConfigUpdated().Remove(this, &BusinessLogicService::RemoteConfigUpdated);
+    if (firebaseRemoteConfigService)
+        firebaseRemoteConfigService->RemoteConfigUpdated().Remove(this, &BusinessLogicService::RemoteConfigUpdated);
     if (attributionService && analyticsTracking) {
-        attributionService->ConversionDataReceived().Remove(analyticsTracking.get(), &BasicAnalyticsTracking::ConversionDataReceived);
-        attributionService->ConversionDataFailed().Remove(analyticsTracking.get(), &BasicAnalyticsTracking::ConversionDataFail);
+        attributionService->ConversionDataReceived().Remove(analyticsTracking.get(),
+                                                            &BasicAnalyticsTracking::ConversionDataReceived);
+        attributionService->ConversionDataFailed().Remove(analyticsTracking.get(),
+                                                          &BasicAnalyticsTracking::ConversionDataFail);
     }
     UnbindAds();
     firebaseRemoteConfigService.reset();
@@ -93,19 +100,22 @@ std::shared_ptr<IAdvertisementsService> BusinessLogicService::AdService() {
 
 std::shared_ptr<IInterstitialController> BusinessLogicService::InterstitialController() {
     if (!interstitialController)
-        if (const auto service = AdService()) interstitialController = AdvertisementsServiceExtensions::GetInterstitialController(*service);
+        if (const auto service = AdService())
+            interstitialController = AdvertisementsServiceExtensions::GetInterstitialController(*service);
     return interstitialController;
 }
 
 std::shared_ptr<IRewardedController> BusinessLogicService::RewardedController() {
     if (!rewardedController)
-        if (const auto service = AdService()) rewardedController = AdvertisementsServiceExtensions::GetRewardedController(*service);
+        if (const auto service = AdService())
+            rewardedController = AdvertisementsServiceExtensions::GetRewardedController(*service);
     return rewardedController;
 }
 
 std::shared_ptr<IBannerController> BusinessLogicService::BannerController() {
     if (!bannerController)
-        if (const auto service = AdService()) bannerController = AdvertisementsServiceExtensions::GetBannerController(*service);
+        if (const auto service = AdService())
+            bannerController = AdvertisementsServiceExtensions::GetBannerController(*service);
     return bannerController;
 }
 
@@ -128,7 +138,8 @@ void BusinessLogicService::BindAds() {
 void BusinessLogicService::UnbindAds() {
     const auto service = AdService();
     if (!service) return;
-    if (adImpressionTracking) service->AdImpression().Remove(adImpressionTracking.get(), &AdImpressionTracking::TrackAdImpression);
+    if (adImpressionTracking)
+        service->AdImpression().Remove(adImpressionTracking.get(), &AdImpressionTracking::TrackAdImpression);
     if (const auto interstitial = InterstitialController()) {
         interstitial->WillShow().Remove(this, &BusinessLogicService::InterstitialWillShow);
         interstitial->Finished().Remove(this, &BusinessLogicService::InterstitialFinished);
@@ -154,7 +165,8 @@ void BusinessLogicService::InterstitialWillShow() {
 
 void BusinessLogicService::InterstitialFinished(const IInterstitialAdResult& result) {
     LogHandler("InterstitialFinished");
-    if (const auto interstitial = InterstitialController()) interstitial->Clicked().Remove(this, &BusinessLogicService::InterstitialClicked);
+    if (const auto interstitial = InterstitialController())
+        interstitial->Clicked().Remove(this, &BusinessLogicService::InterstitialClicked);
     if (result.WasSuccess())
         analyticsTracking->TrackAdDisplay(InterstitialAdType, result.Placement());
     else
@@ -179,7 +191,8 @@ void BusinessLogicService::RewardedReady() { analyticsTracking->TrackAdFill(Rewa
 
 void BusinessLogicService::RewardedFinished(const IRewardedAdResult& result) {
     LogHandler("RewardedFinished");
-    if (const auto rewarded = RewardedController()) rewarded->Clicked().Remove(this, &BusinessLogicService::RewardedClicked);
+    if (const auto rewarded = RewardedController())
+        rewarded->Clicked().Remove(this, &BusinessLogicService::RewardedClicked);
     if (result.WasSuccess())
         analyticsTracking->TrackAdDisplay(RewardedAdType, result.Placement());
     else
@@ -214,7 +227,8 @@ void BusinessLogicService::RemoteConfigFailed() { SetConfiguration(); }
 // the pass reads the values as they are now.
 void BusinessLogicService::RemoteConfigUpdated(const Firebase::RemoteConfigValues&, const std::vector<std::string>&) {
     if (remoteConfig && firebaseRemoteConfigService)
-        remoteConfig = std::make_shared<const Firebase::RemoteConfigValues>(firebaseRemoteConfigService->RemoteConfig());
+        remoteConfig =
+            std::make_shared<const Firebase::RemoteConfigValues>(firebaseRemoteConfigService->RemoteConfig());
     SetConfiguration();
 }
 

@@ -94,7 +94,8 @@ protected:
         firebase = std::make_shared<Firebase::FirebaseService>();
         firebase->Initialize();
         // Facebook's SDK up, so its events go out at once rather than queue.
-        ::Engine::Services::FB::Init("app", "token", true, true, true, false, false, std::nullopt, "en_US", nullptr, nullptr);
+        ::Engine::Services::FB::Init("app", "token", true, true, true, false, false, std::nullopt, "en_US", nullptr,
+                                     nullptr);
         FacebookPlugin::Record().Clear();
         attribution = std::make_shared<Attribution::AppsFlyer::AppsFlyerService>();
         facebook = std::make_shared<Facebook::FacebookService>();
@@ -115,8 +116,12 @@ protected:
         ThreadUtility::ResetForTests();
     }
 
-    static void Configure(const std::string& json) { Core::SetConfig(std::make_shared<Config>(*JsonParser::ParseJsonToPropertyTree(json))); }
-    static void UseSinks(std::vector<std::shared_ptr<ICoreService>> services) { Core::SetServices(std::move(services)); }
+    static void Configure(const std::string& json) {
+        Core::SetConfig(std::make_shared<Config>(*JsonParser::ParseJsonToPropertyTree(json)));
+    }
+    static void UseSinks(std::vector<std::shared_ptr<ICoreService>> services) {
+        Core::SetServices(std::move(services));
+    }
 
     static std::shared_ptr<AdImpressionTracking> Tracker(const BusinessLogicConfigNode& node) {
         return std::make_shared<AdImpressionTracking>(node);
@@ -133,7 +138,8 @@ protected:
     // What each sink was sent, by event name.
     static Strings FirebaseEvents() {
         Strings names;
-        for (const auto& call : SimulatedClasses::CallsTo(SimulatedFirebaseAnalytics::ClassName, "logEvent")) names.push_back(call.args.at(0).AsString());
+        for (const auto& call : SimulatedClasses::CallsTo(SimulatedFirebaseAnalytics::ClassName, "logEvent"))
+            names.push_back(call.args.at(0).AsString());
         return names;
     }
     static Strings MmpEvents() {
@@ -192,8 +198,8 @@ protected:
 // A node whose four lists are the same, every list's events on.
 std::shared_ptr<BusinessLogicConfigNode> NodeWithLists(std::vector<float> thresholds) {
     auto node = std::make_shared<BusinessLogicConfigNode>();
-    for (auto* list : {&node->firebaseAdRevenueThresholds, &node->mmpAdRevenueThresholds, &node->facebookAdRevenueThresholds,
-                       &node->tikTokAdRevenueThresholds})
+    for (auto* list : {&node->firebaseAdRevenueThresholds, &node->mmpAdRevenueThresholds,
+                       &node->facebookAdRevenueThresholds, &node->tikTokAdRevenueThresholds})
         *list = std::make_shared<ThresholdCalculatorConfiguration>(thresholds, true);
     return node;
 }
@@ -222,7 +228,8 @@ TEST_F(BusinessLogicTest, TheCalculatorReportsEachThresholdOnceLowestFirstFromWh
         Preferences::DeleteAll();
         if (c.stored) Preferences::SetString(LifetimeRevenue::DefaultPrefsKey, c.stored);
         auto revenue = std::make_shared<LifetimeRevenue>(LifetimeRevenue::DefaultPrefsKey);
-        ThresholdCalculator calculator(revenue, std::make_shared<ThresholdCalculatorConfiguration>(c.thresholds, c.eventsEnabled));
+        ThresholdCalculator calculator(
+            revenue, std::make_shared<ThresholdCalculatorConfiguration>(c.thresholds, c.eventsEnabled));
         EXPECT_EQ(calculator.ActualThresholdIndex(), c.startIndex);
         revenue->Increase(c.increase);
         std::vector<float> reported;
@@ -253,8 +260,8 @@ TEST_F(BusinessLogicTest, ValidationSortsTheListAndPutsAZeroInFront) {
     struct Case {
         std::vector<float> given, validated;
     };
-    for (const Case& c : {Case{{0.5f, 0.1f, 0.3f}, {0, 0.1f, 0.3f, 0.5f}}, Case{{0, 0.2f, 0.1f}, {0, 0.1f, 0.2f}}, Case{{}, {0}},
-                          Case{{0.3f, 0}, {0, 0.3f}}}) {
+    for (const Case& c : {Case{{0.5f, 0.1f, 0.3f}, {0, 0.1f, 0.3f, 0.5f}}, Case{{0, 0.2f, 0.1f}, {0, 0.1f, 0.2f}},
+                          Case{{}, {0}}, Case{{0.3f, 0}, {0, 0.3f}}}) {
         ThresholdCalculatorConfiguration list(c.given);
         list.Validate();
         EXPECT_EQ(list.thresholds, c.validated);
@@ -308,7 +315,8 @@ TEST_F(BusinessLogicTest, AFirstImpressionOfAFreshInstallReachesEachSinkAsItsLis
 
 TEST_F(BusinessLogicTest, TheDynamicEventGoesOutInTheStepThatReachesItsThresholdAndOnlyOnce) {
     auto tracker = Tracker(BusinessLogicConfigNode());
-    const Firebase::RemoteConfigValues remote{{"AD_REVENUE_DYNAMIC_FB", "TRUE"}, {"AD_REVENUE_DYNAMIC_TIKTOK", "false"}};
+    const Firebase::RemoteConfigValues remote{{"AD_REVENUE_DYNAMIC_FB", "TRUE"},
+                                              {"AD_REVENUE_DYNAMIC_TIKTOK", "false"}};
     tracker->SetConfiguration(BusinessLogicConfigNode(), &remote);
     Impression(*tracker, 0.12);
     EXPECT_EQ(FacebookEvents(), (Strings{"ad_revenue_0_10_usd", "ad_revenue_dynamic_fb", "AdImpression"}));
@@ -319,7 +327,8 @@ TEST_F(BusinessLogicTest, TheDynamicEventGoesOutInTheStepThatReachesItsThreshold
 
     for (const char* threshold : {"abc", "NaN"}) {
         SCOPED_TRACE(threshold);
-        const Firebase::RemoteConfigValues unreadable{{"AD_REVENUE_DYNAMIC_MMP", "TRUE"}, {"AD_REVENUE_DYNAMIC_THRESHOLD", threshold}};
+        const Firebase::RemoteConfigValues unreadable{{"AD_REVENUE_DYNAMIC_MMP", "TRUE"},
+                                                      {"AD_REVENUE_DYNAMIC_THRESHOLD", threshold}};
         tracker->SetConfiguration(BusinessLogicConfigNode(), &unreadable);
         EXPECT_EQ(tracker->DynamicAdRevenueThreshold(), 0.05);
     }
@@ -360,9 +369,9 @@ TEST_F(BusinessLogicTest, AJumpOverSeveralThresholdsReportsThemLowestFirstInTheS
     ::Engine::CultureInfo::SetCurrentCulture(::Engine::CultureInfo::GetCultureInfo("de-DE"));
     Impression(*tracker, 0.25, "AdMob");
     EXPECT_EQ(tracker->History()->Entries(),
-              (Strings{"firebase: ad_revenue_over_0,1", "firebase: ad_revenue_over_0,2", "ad_revenue_over_0,1", "ad_revenue_over_0,2",
-                       "ad_revenue_0_10_usd", "ad_revenue_0_20_usd", "ad_revenue_0_10_usd", "ad_revenue_0_20_usd",
-                       "ad impression :INTER revenue 0,25 (AdMob/AdColony) "}));
+              (Strings{"firebase: ad_revenue_over_0,1", "firebase: ad_revenue_over_0,2", "ad_revenue_over_0,1",
+                       "ad_revenue_over_0,2", "ad_revenue_0_10_usd", "ad_revenue_0_20_usd", "ad_revenue_0_10_usd",
+                       "ad_revenue_0_20_usd", "ad impression :INTER revenue 0,25 (AdMob/AdColony) "}));
     EXPECT_EQ(FirebaseEvents(), (Strings{"ad_revenue_over_0_1", "ad_revenue_over_0_2"}));
     EXPECT_EQ(MmpEvents(), (Strings{"ad_revenue_over_0_1", "ad_revenue_over_0_2"}));
 }
@@ -388,12 +397,14 @@ TEST_F(BusinessLogicTest, ImpressionEventsNameThePlatformAndTheMediationEachSink
         if (*c.platform) {
             ASSERT_EQ(calls.size(), 1u);
             EXPECT_EQ(calls[0].args.at(0).AsString(), "ad_impression");
-            EXPECT_EQ(BundleOf(calls[0]), (Strings{std::string("ad_platform=") + c.platform, "ad_source=AdColony", "ad_format=INTER",
-                                                   "ad_unit_name=level_end", "currency=USD", "value=0.125"}));
+            EXPECT_EQ(BundleOf(calls[0]),
+                      (Strings{std::string("ad_platform=") + c.platform, "ad_source=AdColony", "ad_format=INTER",
+                               "ad_unit_name=level_end", "currency=USD", "value=0.125"}));
         } else {
             EXPECT_TRUE(calls.empty());
         }
-        EXPECT_EQ(MmpRevenue(), Strings{std::string("logAdRevenue(AdColony, ") + c.attributionMediation + ", USD, 0.125, {ad_unit=INTER})"});
+        EXPECT_EQ(MmpRevenue(), Strings{std::string("logAdRevenue(AdColony, ") + c.attributionMediation +
+                                        ", USD, 0.125, {ad_unit=INTER})"});
         EXPECT_EQ(FacebookCalls(), Strings{"LogAppEvent AdImpression value 0.125 {fb_currency=USD}"});
         EXPECT_DOUBLE_EQ(tracker->LifetimeRevenueValue(), 0.125);
     }
@@ -404,10 +415,11 @@ TEST_F(BusinessLogicTest, CustomImpressionsNameTheirMediation) {
         AdRevenueMediation mediation;
         const char* text;
     };
-    for (const Case& c : {Case{AdRevenueMediation::LevelPlay, "LevelPlay"}, Case{AdRevenueMediation::AppLovinMax, "AlMAX"},
-                          Case{AdRevenueMediation::Custom, "Custom"}, Case{AdRevenueMediation::Direct, "Custom"},
-                          Case{AdRevenueMediation::Other, "Custom"}, Case{AdRevenueMediation::AdMob, "AdMob"},
-                          Case{AdRevenueMediation::CloudX, "CloudX"}, Case{static_cast<AdRevenueMediation>(9), "Custom"}}) {
+    for (const Case& c :
+         {Case{AdRevenueMediation::LevelPlay, "LevelPlay"}, Case{AdRevenueMediation::AppLovinMax, "AlMAX"},
+          Case{AdRevenueMediation::Custom, "Custom"}, Case{AdRevenueMediation::Direct, "Custom"},
+          Case{AdRevenueMediation::Other, "Custom"}, Case{AdRevenueMediation::AdMob, "AdMob"},
+          Case{AdRevenueMediation::CloudX, "CloudX"}, Case{static_cast<AdRevenueMediation>(9), "Custom"}}) {
         const CustomAdImpressionInfo info(c.mediation, "p", 0.5, "net", "fmt", "unit");
         EXPECT_EQ(info.Mediation(), c.text);
         EXPECT_EQ(info.Placement(), "p");
@@ -427,7 +439,8 @@ TEST_F(BusinessLogicTest, AnImpressionFromAWorkerThreadIsSentOnTheMainThreadImpr
     ThreadUtility::InvokeAwaitingCallbacks();
     EXPECT_EQ(FirebaseEvents(), (Strings{"ad_impression", "ad_revenue_over_0_1"}));
     EXPECT_EQ(FacebookEvents(), (Strings{"AdImpression", "ad_revenue_0_10_usd"}));
-    for (const auto& call : SimulatedClasses::CallsTo(SimulatedFirebaseAnalytics::ClassName)) EXPECT_TRUE(call.onMainThread) << call.ToString();
+    for (const auto& call : SimulatedClasses::CallsTo(SimulatedFirebaseAnalytics::ClassName))
+        EXPECT_TRUE(call.onMainThread) << call.ToString();
     EXPECT_EQ(tracker->History()->Entries().front(), "ad impression :INTER revenue 0.12 (AppLovinMax/AdColony) ");
 
     std::thread late([tracker] { tracker->History()->AddToHistory("late"); });
@@ -450,8 +463,16 @@ TEST_F(BusinessLogicTest, SourceListsDecideWhetherTheFacebookAndAttributionThres
         {"black-listed among others", {{"FB_REVENUE_BLACKLIST", "a, src ,b"}}, "src", false, true},
         {"no lists", {}, "src", true, true},
         {"white-listed", {{"FB_REVENUE_WHITELIST", "x,src"}, {"AF_REVENUE_WHITELIST", "x"}}, "src", true, false},
-        {"unknown listed", {{"AF_REVENUE_WHITELIST", "unknown"}, {"FB_REVENUE_WHITELIST", "src"}}, nullptr, false, true},
-        {"black wins over white", {{"AF_REVENUE_WHITELIST", "src"}, {"AF_REVENUE_BLACKLIST", "src"}}, "src", true, false},
+        {"unknown listed",
+         {{"AF_REVENUE_WHITELIST", "unknown"}, {"FB_REVENUE_WHITELIST", "src"}},
+         nullptr,
+         false,
+         true},
+        {"black wins over white",
+         {{"AF_REVENUE_WHITELIST", "src"}, {"AF_REVENUE_BLACKLIST", "src"}},
+         "src",
+         true,
+         false},
         {"names match exactly", {{"FB_REVENUE_WHITELIST", "SRC"}}, "src", false, true},
     };
     for (const Case& c : cases) {
@@ -463,10 +484,13 @@ TEST_F(BusinessLogicTest, SourceListsDecideWhetherTheFacebookAndAttributionThres
         auto tracker = Tracker(*NodeWithLists({0, 0.1f}));
         tracker->SetConfiguration(BusinessLogicConfigNode(), &c.remote);
         Impression(*tracker, 0.2, "AdMob");
-        EXPECT_EQ(FacebookEvents(), c.facebook ? (Strings{"ad_revenue_0_10_usd", "AdImpression"}) : Strings{"AdImpression"});
+        EXPECT_EQ(FacebookEvents(),
+                  c.facebook ? (Strings{"ad_revenue_0_10_usd", "AdImpression"}) : Strings{"AdImpression"});
         EXPECT_EQ(MmpEvents(), c.mmp ? Strings{"ad_revenue_over_0_1"} : Strings{});
         const std::string source = c.source ? c.source : "unknown";
-        EXPECT_EQ(log.Count("AdImpressionTracking :: IsFbWhitelisted :: source=>" + source + " :: isWhitelisted=>" + (c.facebook ? "True" : "False")), 1);
+        EXPECT_EQ(log.Count("AdImpressionTracking :: IsFbWhitelisted :: source=>" + source + " :: isWhitelisted=>" +
+                            (c.facebook ? "True" : "False")),
+                  1);
     }
 
     // A pass without a map empties the lists.
@@ -497,7 +521,8 @@ TEST_F(BusinessLogicTest, DevicesNamedInTheRemoteListSendTheirEventAtEveryPassAn
     EXPECT_EQ(MmpEvents(), Strings{}) << "the attribution service only when asked";
 
     ClearRecords();
-    const Firebase::RemoteConfigValues switched{{"HIGH_PERFORMANCE_FACEBOOK_TRACKING", "false"}, {"HIGH_PERFORMANCE_APPSFLYER_TRACKING", "true"}};
+    const Firebase::RemoteConfigValues switched{{"HIGH_PERFORMANCE_FACEBOOK_TRACKING", "false"},
+                                                {"HIGH_PERFORMANCE_APPSFLYER_TRACKING", "true"}};
     tracking.SetConfiguration(BusinessLogicConfigNode(), &switched);
     EXPECT_EQ(FacebookEvents(), Strings{}) << "the list may be absent once the device counted";
     EXPECT_EQ(TikTokEvents(), Strings{"high_performance_device"});
@@ -551,11 +576,20 @@ TEST_F(BusinessLogicTest, ConversionDataNamesTheAdNetworkAndStoresTheMediaSource
     };
     const Case cases[] = {
         {"non-organic",
-         {{"af_status", std::string("Non-organic")}, {"media_source", std::string("x")}, {"campaign", std::string("c")}, {"af_ad", std::string("cr")}},
+         {{"af_status", std::string("Non-organic")},
+          {"media_source", std::string("x")},
+          {"campaign", std::string("c")},
+          {"af_ad", std::string("cr")}},
          {"ad_network=x", "campaign=c", "creative=cr"},
          "x"},
-        {"organic", {{"af_status", std::string("Organic")}, {"media_source", std::string("x")}}, {"ad_network=organic"}, "organic"},
-        {"no media source", {{"af_status", std::string("Non-organic")}, {"media_source", std::any()}}, {"ad_network=organic"}, "organic"},
+        {"organic",
+         {{"af_status", std::string("Organic")}, {"media_source", std::string("x")}},
+         {"ad_network=organic"},
+         "organic"},
+        {"no media source",
+         {{"af_status", std::string("Non-organic")}, {"media_source", std::any()}},
+         {"ad_network=organic"},
+         "organic"},
         {"no status", {{"campaign", std::int64_t{7}}}, {"campaign=7"}, nullptr},
         {"a status that is no text", {{"af_status", true}, {"campaign", std::string("c")}}, {}, nullptr},
     };
@@ -569,7 +603,8 @@ TEST_F(BusinessLogicTest, ConversionDataNamesTheAdNetworkAndStoresTheMediaSource
         EXPECT_EQ(UserProperties(), c.properties);
         EXPECT_EQ(Preferences::HasKey(AdImpressionTracking::AdSourcePrefsKey), c.stored != nullptr);
         EXPECT_EQ(Preferences::GetString(AdImpressionTracking::AdSourcePrefsKey), c.stored ? c.stored : "");
-        EXPECT_EQ(log.Contains(::Engine::LogType::Warning, "AppsFlyerProvider :: onConversionDataSuccess :: "), c.properties.empty());
+        EXPECT_EQ(log.Contains(::Engine::LogType::Warning, "AppsFlyerProvider :: onConversionDataSuccess :: "),
+                  c.properties.empty());
     }
 }
 
@@ -580,12 +615,14 @@ class BusinessLogicServiceTest : public BusinessLogicTest {
 protected:
     void SetUp() override {
         BusinessLogicTest::SetUp();
-        remoteConfig->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{});
+        remoteConfig->immediateAnswer =
+            std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{});
         UseSinks({firebase, facebook, tikTok, scriptedAttribution, ads, remoteConfig});
     }
     void Start(bool clearRecords = true) {
         service = std::make_shared<BusinessLogicService>();
-        auto services = std::vector<std::shared_ptr<ICoreService>>{firebase, facebook, tikTok, scriptedAttribution, ads, remoteConfig, service};
+        auto services = std::vector<std::shared_ptr<ICoreService>>{firebase, facebook,     tikTok, scriptedAttribution,
+                                                                   ads,      remoteConfig, service};
         Core::SetServices(services);
         service->Initialize();
         if (clearRecords) ClearRecords();
@@ -596,8 +633,10 @@ protected:
 
     std::shared_ptr<Attribution::Testing::ScriptedAttributionService> scriptedAttribution =
         std::make_shared<Attribution::Testing::ScriptedAttributionService>();
-    std::shared_ptr<Advertisements::Testing::ScriptedAdsService> ads = std::make_shared<Advertisements::Testing::ScriptedAdsService>();
-    std::shared_ptr<Firebase::Testing::ScriptedRemoteConfigService> remoteConfig = std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
+    std::shared_ptr<Advertisements::Testing::ScriptedAdsService> ads =
+        std::make_shared<Advertisements::Testing::ScriptedAdsService>();
+    std::shared_ptr<Firebase::Testing::ScriptedRemoteConfigService> remoteConfig =
+        std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
 };
 
 TEST_F(BusinessLogicServiceTest, AFullscreenShowCountsOneClickAndEveryBannerClickCounts) {
@@ -616,7 +655,8 @@ TEST_F(BusinessLogicServiceTest, AFullscreenShowCountsOneClickAndEveryBannerClic
     EXPECT_EQ(FacebookEvents(), Strings{"mediation_click"}) << "a click after the show counts nothing";
 
     ads->banner->currentProvider =
-        std::make_shared<Advertisements::Testing::ScriptedCrossPromoProvider<Advertisements::IBannerAdResult, Advertisements::BannerAdResult>>();
+        std::make_shared<Advertisements::Testing::ScriptedCrossPromoProvider<Advertisements::IBannerAdResult,
+                                                                             Advertisements::BannerAdResult>>();
     ads->banner->Clicked().Raise();
     ads->banner->Clicked().Raise();
     EXPECT_EQ(TikTokEvents(), (Strings{"cp_click", "cp_click"}));
@@ -650,8 +690,10 @@ TEST_F(BusinessLogicServiceTest, ConversionDataIsTakenAtStartAndWhenTheAttributi
     ClearRecords();
     Start(false);
     EXPECT_TRUE(log.Contains(::Engine::LogType::Warning,
-                             "BasicAnalyticsTracking :: ConversionDataFail :: Fail to received conversion data with error => Unexpected conversion status encountered."));
-    scriptedAttribution->ReceiveConversionData({{"af_status", std::string("Non-organic")}, {"media_source", std::string("x")}});
+                             "BasicAnalyticsTracking :: ConversionDataFail :: Fail to received conversion data with "
+                             "error => Unexpected conversion status encountered."));
+    scriptedAttribution->ReceiveConversionData(
+        {{"af_status", std::string("Non-organic")}, {"media_source", std::string("x")}});
     scriptedAttribution->FailConversionData("timeout");
     EXPECT_EQ(UserProperties(), (Strings{"ad_network=unknown", "ad_network=x", "ad_network=unknown"}));
     EXPECT_EQ(Preferences::GetString(AdImpressionTracking::AdSourcePrefsKey), "x");
@@ -663,7 +705,8 @@ TEST_F(BusinessLogicServiceTest, ImpressionsFromTheAdsServiceAndFromOutsideReach
     const auto viaCore = Core::GetService<IBusinessLogicService>();
     ASSERT_TRUE(viaCore);
     viaCore->TrackCustomAdImpression(CustomAdImpressionInfo(AdRevenueMediation::Direct, "p", 0.2, "net", "INTER", "u"));
-    EXPECT_EQ(FirebaseEvents(), (Strings{"ad_revenue_over_0_1", "ad_impression", "ad_revenue_over_0_2", "ad_revenue_over_0_3", "ad_impression"}));
+    EXPECT_EQ(FirebaseEvents(), (Strings{"ad_revenue_over_0_1", "ad_impression", "ad_revenue_over_0_2",
+                                         "ad_revenue_over_0_3", "ad_impression"}));
     EXPECT_DOUBLE_EQ(service->ImpressionTracking()->LifetimeRevenueValue(), 0.32);
 }
 
@@ -673,7 +716,8 @@ TEST_F(BusinessLogicServiceTest, WithoutRemoteImportNothingIsFetchedOrSubscribed
     EXPECT_EQ(remoteConfig->fetches, 0);
     EXPECT_TRUE(remoteConfig->RemoteConfigUpdated().Empty());
     Impression(*service->ImpressionTracking(), 0.12);
-    EXPECT_EQ(FacebookEvents(), (Strings{"ad_revenue_0_10_usd", "AdImpression"})) << "no configuration pass applies the node's switch";
+    EXPECT_EQ(FacebookEvents(), (Strings{"ad_revenue_0_10_usd", "AdImpression"}))
+        << "no configuration pass applies the node's switch";
 }
 
 TEST_F(BusinessLogicServiceTest, AFailedFetchRunsAPassWithoutAMapAndUpdatesReadTheFetchedMapOnlyOnceOneSucceeded) {
@@ -682,7 +726,8 @@ TEST_F(BusinessLogicServiceTest, AFailedFetchRunsAPassWithoutAMapAndUpdatesReadT
     EXPECT_EQ(remoteConfig->fetches, 1);
     remoteConfig->AnswerAll({{"AF_TRACKING_IMPRESSION", "TRUE"}});
     remoteConfig->RemoteConfigUpdated().Raise(remoteConfig->RemoteConfig(), Strings{"AF_TRACKING_IMPRESSION"});
-    EXPECT_FALSE(service->ImpressionTracking()->MmpThresholdCalculator().EventsEnabled()) << "no fetch succeeded, so no map is kept";
+    EXPECT_FALSE(service->ImpressionTracking()->MmpThresholdCalculator().EventsEnabled())
+        << "no fetch succeeded, so no map is kept";
 
     service->Deinitialize();
     Answer({{"CP_CLICK_FB", "TRUE"}});
@@ -727,7 +772,8 @@ TEST_F(BusinessLogicServiceTest, RemoteKeysComeFromTheFetchedRemoteConfigAndItsR
     scriptedAttribution->events.clear();
     Impression(*service->ImpressionTracking(), 0.35);
     EXPECT_EQ(scriptedAttribution->events, Strings{"ad_revenue_over_0_3"});
-    EXPECT_EQ(FacebookEvents(), (Strings{"ad_revenue_0_10_usd", "ad_revenue_0_20_usd", "ad_revenue_0_30_usd", "AdImpression"}))
+    EXPECT_EQ(FacebookEvents(),
+              (Strings{"ad_revenue_0_10_usd", "ad_revenue_0_20_usd", "ad_revenue_0_30_usd", "AdImpression"}))
         << "the removed black list no longer holds the source back";
 
     service->Deinitialize();
@@ -742,8 +788,8 @@ TEST_F(BusinessLogicServiceTest, DeinitializeRemovesEverySubscriptionItMade) {
     ads->interstitial->WillShow().Raise();
     ads->rewarded->WillShow().Raise();
     service->Deinitialize();
-    for (const auto* event : {&ads->interstitial->WillShow(), &ads->interstitial->Clicked(), &ads->rewarded->WillShow(), &ads->rewarded->Ready(),
-                              &ads->rewarded->Clicked(), &ads->banner->Clicked()})
+    for (const auto* event : {&ads->interstitial->WillShow(), &ads->interstitial->Clicked(), &ads->rewarded->WillShow(),
+                              &ads->rewarded->Ready(), &ads->rewarded->Clicked(), &ads->banner->Clicked()})
         EXPECT_TRUE(event->Empty());
     EXPECT_TRUE(ads->interstitial->Finished().Empty());
     EXPECT_TRUE(ads->rewarded->Finished().Empty());
@@ -772,7 +818,8 @@ TEST_F(BusinessLogicTest, TheHistoryKeepsTwentyEntriesAndItsPanelCountsWhatWasDr
     auto* foldout = dynamic_cast<::Engine::UI::FoldoutElement*>(element.get());
     ASSERT_TRUE(foldout);
     EXPECT_EQ(foldout->text(), "Ad Impression Tracking Event Log");
-    EXPECT_EQ(TesterGUI::RecordingElementFactory::LinesOf(foldout->contentContainer()), Strings{"Label: Nothing logged yet."});
+    EXPECT_EQ(TesterGUI::RecordingElementFactory::LinesOf(foldout->contentContainer()),
+              Strings{"Label: Nothing logged yet."});
     for (int i = 1; i <= 21; ++i) history.AddToHistory("event " + std::to_string(i));
     EXPECT_EQ(history.Entries().size(), 20u);
     EXPECT_EQ(history.Entries().front(), "event 2");
@@ -790,19 +837,22 @@ TEST_F(BusinessLogicServiceTest, ThePanelShowsBothHistoriesTheButtonsAndTheAddit
     EXPECT_EQ(panel.Name(), "Business Logic");
     TesterGUI::RecordingElementFactory factory;
     panel.FillContent(factory);
-    EXPECT_EQ(factory.Lines(), (Strings{"Section: Ad Impression Tracking Event Log", "Section: Basic Analytics Tracking Event Log (1)",
-                                        "Button: Track Ad Impression", "Button: Track Dummy Ad Fill", "Button: Track Dummy Ad Display",
-                                        "Button: Track Dummy Ad Fail", "Section: Additional Data"}));
+    EXPECT_EQ(factory.Lines(),
+              (Strings{"Section: Ad Impression Tracking Event Log", "Section: Basic Analytics Tracking Event Log (1)",
+                       "Button: Track Ad Impression", "Button: Track Dummy Ad Fill", "Button: Track Dummy Ad Display",
+                       "Button: Track Dummy Ad Fail", "Section: Additional Data"}));
 
     for (auto& element : factory.elements)
-        if (auto* button = dynamic_cast<::Engine::UI::ButtonElement*>(element.get()); button && button->text == "Track Ad Impression")
+        if (auto* button = dynamic_cast<::Engine::UI::ButtonElement*>(element.get());
+            button && button->text == "Track Ad Impression")
             button->OnClick();
     EXPECT_EQ(Preferences::GetString(LifetimeRevenue::DefaultPrefsKey), "0.100000001490116") << "the float 0.1 widened";
     EXPECT_EQ(factory.Lines().front(), "Section: Ad Impression Tracking Event Log (4)");
 
     auto* data = dynamic_cast<::Engine::UI::FoldoutElement*>(factory.elements.back().get());
     ASSERT_TRUE(data);
-    EXPECT_EQ(TesterGUI::RecordingElementFactory::LinesOf(data->contentContainer()), (Strings{"Value: ads =  AL", "Value: af = no value", "Value: cp = - -"}));
+    EXPECT_EQ(TesterGUI::RecordingElementFactory::LinesOf(data->contentContainer()),
+              (Strings{"Value: ads =  AL", "Value: af = no value", "Value: cp = - -"}));
 
     Core::SetServices({});
     TesterGUI::RecordingElementFactory empty;
@@ -814,13 +864,15 @@ TEST_F(BusinessLogicTest, TheShippedNodeHoldsTheDefaults) {
     std::ifstream file(std::string(TOLLMERE_SOURCE_DIR) + "/data/Core/config.json");
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Configure(text);
-    const auto shipped = Core::Config()->GetDeserializedPropertyTree<BusinessLogicConfigNode>(BusinessLogicConfigNode::ConfigKey);
+    const auto shipped =
+        Core::Config()->GetDeserializedPropertyTree<BusinessLogicConfigNode>(BusinessLogicConfigNode::ConfigKey);
     const BusinessLogicConfigNode defaults;
     EXPECT_TRUE(shipped->importFirebaseConfig);
-    for (bool value : {shipped->facebookMediationClickedEvents, shipped->mmpMediationClickedEvents, shipped->tiktokMediationClickedEvents,
-                       shipped->useDynamicRevenueFb, shipped->useDynamicRevenueMmp, shipped->useDynamicRevenueTikTok,
-                       shipped->facebookCrossPromotionClickedEvents, shipped->mmpCrossPromotionClickedEvents,
-                       shipped->tikTokCrossPromotionClickedEvents})
+    for (bool value :
+         {shipped->facebookMediationClickedEvents, shipped->mmpMediationClickedEvents,
+          shipped->tiktokMediationClickedEvents, shipped->useDynamicRevenueFb, shipped->useDynamicRevenueMmp,
+          shipped->useDynamicRevenueTikTok, shipped->facebookCrossPromotionClickedEvents,
+          shipped->mmpCrossPromotionClickedEvents, shipped->tikTokCrossPromotionClickedEvents})
         EXPECT_FALSE(value);
     const std::pair<const ThresholdCalculatorConfiguration*, const ThresholdCalculatorConfiguration*> lists[] = {
         {shipped->firebaseAdRevenueThresholds.get(), defaults.firebaseAdRevenueThresholds.get()},
@@ -833,7 +885,8 @@ TEST_F(BusinessLogicTest, TheShippedNodeHoldsTheDefaults) {
         EXPECT_EQ(read->eventsEnabled, expected->eventsEnabled);
     }
     EXPECT_FALSE(defaults.mmpAdRevenueThresholds->eventsEnabled);
-    EXPECT_NE(defaults.facebookAdRevenueThresholds, defaults.tikTokAdRevenueThresholds) << "each list is its own object";
+    EXPECT_NE(defaults.facebookAdRevenueThresholds, defaults.tikTokAdRevenueThresholds)
+        << "each list is its own object";
 }
 
 }  // namespace

@@ -6,10 +6,14 @@ namespace Vantorin::BusinessLogic {
 
 using Attribution::AdRevenueMediation;
 
-CustomAdImpressionInfo::CustomAdImpressionInfo(AdRevenueMediation mediation, std::string placement, double revenue, std::string adNetwork,
-                                               std::string adFormat, std::string adUnitId)
-    : mediation(MediationText(mediation)), adNetwork(std::move(adNetwork)), adFormat(std::move(adFormat)), adUnitId(std::move(adUnitId)),
-      placement(std::move(placement)), revenue(revenue) {}
+CustomAdImpressionInfo::CustomAdImpressionInfo(AdRevenueMediation mediation, std::string placement, double revenue,
+                                               std::string adNetwork, std::string adFormat, std::string adUnitId)
+    : mediation(MediationText(mediation)),
+      adNetwork(std::move(adNetwork)),
+      adFormat(std::move(adFormat)),
+      adUnitId(std::move(adUnitId)),
+      placement(std::move(placement)),
+      revenue(revenue) {}
 
 std::string CustomAdImpressionInfo::MediationText(AdRevenueMediation mediation) {
     switch (mediation) {

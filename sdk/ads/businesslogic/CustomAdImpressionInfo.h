@@ -10,8 +10,8 @@ namespace Vantorin::BusinessLogic {
 // A paid impression that code outside the ads service hands in (IBusinessLogicService).
 class CustomAdImpressionInfo final : public Advertisements::IAdImpressionInfo {
 public:
-    CustomAdImpressionInfo(Attribution::AdRevenueMediation mediation, std::string placement, double revenue, std::string adNetwork,
-                           std::string adFormat, std::string adUnitId);
+    CustomAdImpressionInfo(Attribution::AdRevenueMediation mediation, std::string placement, double revenue,
+                           std::string adNetwork, std::string adFormat, std::string adUnitId);
 
     const std::string& Mediation() const override { return mediation; }
     const std::string& AdNetwork() const override { return adNetwork; }

@@ -10,14 +10,17 @@ namespace Vantorin::BusinessLogic {
 
 using ::Engine::Storage::Preferences;
 
-LifetimeRevenue::LifetimeRevenue(std::string playerPrefsKey) : prefsKey(std::move(playerPrefsKey)) { GetLifetimeRevenue(); }
+LifetimeRevenue::LifetimeRevenue(std::string playerPrefsKey) : prefsKey(std::move(playerPrefsKey)) {
+    GetLifetimeRevenue();
+}
 
 void LifetimeRevenue::GetLifetimeRevenue() {
     lifetimeRevenue = 0;
     if (!Preferences::HasKey(prefsKey)) return;
     double stored = 0;
     // "NaN" or "Infinity" would stop every threshold for good: a broken value, like unreadable text.
-    if (::Engine::Number::TryParse(Preferences::GetString(prefsKey), ::Engine::NumberStyles::Any, ::Engine::CultureInfo::InvariantCulture(), stored) &&
+    if (::Engine::Number::TryParse(Preferences::GetString(prefsKey), ::Engine::NumberStyles::Any,
+                                   ::Engine::CultureInfo::InvariantCulture(), stored) &&
         std::isfinite(stored))
         lifetimeRevenue = stored;
 }
@@ -27,6 +30,8 @@ void LifetimeRevenue::Increase(double revenue) {
     SaveLifetimeRevenue();
 }
 
-void LifetimeRevenue::SaveLifetimeRevenue() const { Preferences::SetString(prefsKey, ::Engine::Number::ToString(lifetimeRevenue)); }
+void LifetimeRevenue::SaveLifetimeRevenue() const {
+    Preferences::SetString(prefsKey, ::Engine::Number::ToString(lifetimeRevenue));
+}
 
 }  // namespace Vantorin::BusinessLogic

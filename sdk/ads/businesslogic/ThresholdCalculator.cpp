@@ -6,7 +6,8 @@ namespace Vantorin::BusinessLogic {
 
 ThresholdCalculator::ThresholdCalculator(std::shared_ptr<const LifetimeRevenue> lifetimeRevenue,
                                          std::shared_ptr<Configuration::ThresholdCalculatorConfiguration> configuration)
-    : configuration(configuration ? std::move(configuration) : std::make_shared<Configuration::ThresholdCalculatorConfiguration>()),
+    : configuration(configuration ? std::move(configuration)
+                                  : std::make_shared<Configuration::ThresholdCalculatorConfiguration>()),
       lifetimeRevenue(std::move(lifetimeRevenue)) {
     CalculateActualThreshold();
 }
@@ -19,7 +20,8 @@ bool ThresholdCalculator::Passed(std::size_t index) const {
 
 void ThresholdCalculator::CalculateActualThreshold() {
     const auto& thresholds = configuration->thresholds;
-    for (std::size_t index = 0; index < thresholds.size() && Passed(index); ++index) actualThresholdIndex = static_cast<int>(index);
+    for (std::size_t index = 0; index < thresholds.size() && Passed(index); ++index)
+        actualThresholdIndex = static_cast<int>(index);
 }
 
 void ThresholdCalculator::CalculateThreshold(const ThresholdReached& thresholdReached) {
@@ -41,7 +43,8 @@ float ThresholdCalculator::ActualThreshold() const {
 bool ThresholdCalculator::EventsEnabled() const { return configuration->eventsEnabled; }
 void ThresholdCalculator::SetEventsEnabled(bool enabled) { configuration->eventsEnabled = enabled; }
 
-void ThresholdCalculator::UpdateConfiguration(std::shared_ptr<Configuration::ThresholdCalculatorConfiguration> replacement) {
+void ThresholdCalculator::UpdateConfiguration(
+    std::shared_ptr<Configuration::ThresholdCalculatorConfiguration> replacement) {
     if (replacement) configuration = std::move(replacement);
     CalculateActualThreshold();
 }

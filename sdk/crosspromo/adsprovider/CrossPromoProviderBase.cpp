@@ -62,7 +62,8 @@ void CrossPromoProviderCommon::PrepareCommon(const std::string& placement) {
     }
     if (State() == AdState::PreInitialization) SetState(AdState::Preparing);
     Log::InfoFormat("[{0}:Prepare] placement : {1}", LogPrefix(), placement);
-    if (currentPlacement && *currentPlacement != placement) Log::InfoFormat("[{0}:{1}] CrossPromo Placement changed", LogPrefix(), "Prepare");
+    if (currentPlacement && *currentPlacement != placement)
+        Log::InfoFormat("[{0}:{1}] CrossPromo Placement changed", LogPrefix(), "Prepare");
     currentPlacement = placement;
 
     if (IsReadyCommon()) {
@@ -94,7 +95,8 @@ void CrossPromoProviderCommon::StartWaitTask(::Engine::CancellationToken cancell
     waitTask = RunWait(weak_from_this(), std::move(cancellation));
 }
 
-::Engine::Task<> CrossPromoProviderCommon::RunWait(std::weak_ptr<CrossPromoProviderCommon> weak, ::Engine::CancellationToken cancellation) {
+::Engine::Task<> CrossPromoProviderCommon::RunWait(std::weak_ptr<CrossPromoProviderCommon> weak,
+                                                   ::Engine::CancellationToken cancellation) {
     std::string failure;
     try {
         co_await WaitForAdReady(weak, std::move(cancellation));
@@ -102,10 +104,12 @@ void CrossPromoProviderCommon::StartWaitTask(::Engine::CancellationToken cancell
         failure = error.what();
     }
     const auto self = weak.lock();
-    if (!failure.empty() && self) Log::ErrorFormat("[{0}:{1}] exception: {2}", self->LogPrefix(), "StartWaitTask", failure);
+    if (!failure.empty() && self)
+        Log::ErrorFormat("[{0}:{1}] exception: {2}", self->LogPrefix(), "StartWaitTask", failure);
 }
 
-::Engine::Task<> CrossPromoProviderCommon::WaitForAdReady(std::weak_ptr<CrossPromoProviderCommon> weak, ::Engine::CancellationToken cancellation) {
+::Engine::Task<> CrossPromoProviderCommon::WaitForAdReady(std::weak_ptr<CrossPromoProviderCommon> weak,
+                                                          ::Engine::CancellationToken cancellation) {
     while (!Core::IsInitialized()) {
         co_await ::Engine::Tasks::WaitRealSeconds(0.02);
         if (weak.expired()) co_return;
@@ -113,8 +117,8 @@ void CrossPromoProviderCommon::StartWaitTask(::Engine::CancellationToken cancell
     {
         const auto self = weak.lock();
         if (!self) co_return;
-        Log::InfoFormat("[{0}:{1}] Starting wait for ad, state is {2}, isReady={3}", self->LogPrefix(), "WaitForAdReady",
-                        ToString(self->State()), self->IsReadyCommon());
+        Log::InfoFormat("[{0}:{1}] Starting wait for ad, state is {2}, isReady={3}", self->LogPrefix(),
+                        "WaitForAdReady", ToString(self->State()), self->IsReadyCommon());
         self->SetState(AdState::Preparing);
     }
     for (int polls = 0;; ++polls) {
@@ -134,7 +138,8 @@ void CrossPromoProviderCommon::StartWaitTask(::Engine::CancellationToken cancell
     }
     self->GetAndSubscribeAd();
     if (self->currentAd) {
-        Log::InfoFormat("[{0}:{0}] WaitForAdReady completed, ad is ready. isReady= {1}", self->LogPrefix(), self->IsReadyCommon());
+        Log::InfoFormat("[{0}:{0}] WaitForAdReady completed, ad is ready. isReady= {1}", self->LogPrefix(),
+                        self->IsReadyCommon());
         self->SetState(AdState::Ready);
     } else {
         self->SetState(AdState::PrepareFailed);
@@ -145,7 +150,8 @@ void CrossPromoProviderCommon::StartWaitTask(::Engine::CancellationToken cancell
 
 void CrossPromoProviderCommon::ShowCommon(const std::string& placement) {
     if (currentPlacement && *currentPlacement != placement)
-        Log::InfoFormat("[{0}:{1}] CrossPromo Placement changed : was {2} new {3}", LogPrefix(), "Show", *currentPlacement, placement);
+        Log::InfoFormat("[{0}:{1}] CrossPromo Placement changed : was {2} new {3}", LogPrefix(), "Show",
+                        *currentPlacement, placement);
     currentPlacement = placement;
     Log::InfoFormat("[{0}:{1}] CrossPromo showing ad", LogPrefix(), "Show");
     DropResult();

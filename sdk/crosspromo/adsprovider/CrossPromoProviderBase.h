@@ -39,7 +39,9 @@ public:
 
     bool RequiresPreparationCompletion() const override;
     void UpdatePlacement(const std::string& placement) override { currentPlacement = placement; }
-    void AddTrackingParameter(const std::string& key, const std::string& value) override { trackingParams[key] = value; }
+    void AddTrackingParameter(const std::string& key, const std::string& value) override {
+        trackingParams[key] = value;
+    }
     // During a show: whether the shown ad came from the offline queue; before: whether the next will.
     bool IsOfflineFill() const override;
 
@@ -77,8 +79,10 @@ protected:
 
 private:
     void StartWaitTask(::Engine::CancellationToken cancellation);
-    static ::Engine::Task<> WaitForAdReady(std::weak_ptr<CrossPromoProviderCommon> weak, ::Engine::CancellationToken cancellation);
-    static ::Engine::Task<> RunWait(std::weak_ptr<CrossPromoProviderCommon> weak, ::Engine::CancellationToken cancellation);
+    static ::Engine::Task<> WaitForAdReady(std::weak_ptr<CrossPromoProviderCommon> weak,
+                                           ::Engine::CancellationToken cancellation);
+    static ::Engine::Task<> RunWait(std::weak_ptr<CrossPromoProviderCommon> weak,
+                                    ::Engine::CancellationToken cancellation);
     void Unsubscribe();
 
     std::optional<::Engine::Task<>> waitTask;

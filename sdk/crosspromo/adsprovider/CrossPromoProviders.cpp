@@ -41,38 +41,39 @@ void CrossPromoBannerProvider::OnAdShownHandler() {
 void RegisterCrossPromoProviderTypes() {
     RegisterAdvertisementsTypes();
     CrossPromo::RegisterCrossPromoTypes();
-    ::Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Advertisements.CrossPromoProvider", [](::Engine::TypeRegistry::Unit& unit) {
-        const std::string ns = "Vantorin.Advertisements.CrossPromoProvider.";
-        unit.Class<CrossPromoProviderCommon>(ns + "CrossPromoProviderBase")
-            .Base<StateEventBase>()
-            .Implements<IPlacementAwareAdProvider, ICrossPromoProvider>()
-            .Abstract();
-        unit.Class<CrossPromoInterstitialProvider>(ns + "CrossPromoInterstitialProvider")
-            .Base<CrossPromoProviderCommon>()
-            .Implements<IAdUnitProvider<IInterstitialAdResult>>();
-        unit.Class<CrossPromoRewardedProvider>(ns + "CrossPromoRewardedProvider")
-            .Base<CrossPromoProviderCommon>()
-            .Implements<IAdUnitProvider<IRewardedAdResult>>();
-        unit.Class<CrossPromoBannerProvider>(ns + "CrossPromoBannerProvider")
-            .Base<CrossPromoProviderCommon>()
-            .Implements<IAdUnitProvider<IBannerAdResult>, IHideableAdProvider, IDestroyableAdProvider>();
+    ::Engine::TypeRegistry::Instance().RegisterAssembly(
+        "Vantorin.Advertisements.CrossPromoProvider", [](::Engine::TypeRegistry::Unit& unit) {
+            const std::string ns = "Vantorin.Advertisements.CrossPromoProvider.";
+            unit.Class<CrossPromoProviderCommon>(ns + "CrossPromoProviderBase")
+                .Base<StateEventBase>()
+                .Implements<IPlacementAwareAdProvider, ICrossPromoProvider>()
+                .Abstract();
+            unit.Class<CrossPromoInterstitialProvider>(ns + "CrossPromoInterstitialProvider")
+                .Base<CrossPromoProviderCommon>()
+                .Implements<IAdUnitProvider<IInterstitialAdResult>>();
+            unit.Class<CrossPromoRewardedProvider>(ns + "CrossPromoRewardedProvider")
+                .Base<CrossPromoProviderCommon>()
+                .Implements<IAdUnitProvider<IRewardedAdResult>>();
+            unit.Class<CrossPromoBannerProvider>(ns + "CrossPromoBannerProvider")
+                .Base<CrossPromoProviderCommon>()
+                .Implements<IAdUnitProvider<IBannerAdResult>, IHideableAdProvider, IDestroyableAdProvider>();
 
-        using namespace CrossPromo::AdvertisementsProvider;
-        const std::string unitNamespace = "Vantorin.CrossPromo.AdvertisementsProvider.";
-        unit.Interface<IMoreGamesAdResult>(unitNamespace + "IMoreGamesAdResult").Implements<IAdResult>();
-        unit.Class<MoreGamesResult>(unitNamespace + "MoreGamesResult").Implements<IMoreGamesAdResult>();
-        RegisterAdUnitContractTypes<IMoreGamesAdResult>(unit);
-        RegisterAdUnitTypes<IMoreGamesAdResult>(unit);
-        RegisterAdUnitControllerType<IMoreGamesAdResult>(unit);
-        unit.Interface<ICrossPromoMoreGamesController>(unitNamespace + "ICrossPromoMoreGamesController")
-            .Implements<IAdUnitController<IMoreGamesAdResult>>();
-        unit.Class<MoreGames::MoreGamesController>(unitNamespace + "MoreGames.MoreGamesController")
-            .Base<AdUnitController<IMoreGamesAdResult>>()
-            .Implements<ICrossPromoMoreGamesController>();
-        unit.Class<CrossPromoMoreGamesProvider>(ns + "CrossPromoMoreGamesProvider")
-            .Base<CrossPromoProviderCommon>()
-            .Implements<IAdUnitProvider<IMoreGamesAdResult>>();
-    });
+            using namespace CrossPromo::AdvertisementsProvider;
+            const std::string unitNamespace = "Vantorin.CrossPromo.AdvertisementsProvider.";
+            unit.Interface<IMoreGamesAdResult>(unitNamespace + "IMoreGamesAdResult").Implements<IAdResult>();
+            unit.Class<MoreGamesResult>(unitNamespace + "MoreGamesResult").Implements<IMoreGamesAdResult>();
+            RegisterAdUnitContractTypes<IMoreGamesAdResult>(unit);
+            RegisterAdUnitTypes<IMoreGamesAdResult>(unit);
+            RegisterAdUnitControllerType<IMoreGamesAdResult>(unit);
+            unit.Interface<ICrossPromoMoreGamesController>(unitNamespace + "ICrossPromoMoreGamesController")
+                .Implements<IAdUnitController<IMoreGamesAdResult>>();
+            unit.Class<MoreGames::MoreGamesController>(unitNamespace + "MoreGames.MoreGamesController")
+                .Base<AdUnitController<IMoreGamesAdResult>>()
+                .Implements<ICrossPromoMoreGamesController>();
+            unit.Class<CrossPromoMoreGamesProvider>(ns + "CrossPromoMoreGamesProvider")
+                .Base<CrossPromoProviderCommon>()
+                .Implements<IAdUnitProvider<IMoreGamesAdResult>>();
+        });
 }
 
 }  // namespace Vantorin::Advertisements::CrossPromoProvider

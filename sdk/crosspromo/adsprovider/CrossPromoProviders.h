@@ -8,7 +8,8 @@
 // by the unit controllers through the type registry (RegisterCrossPromoProviderTypes).
 namespace Vantorin::Advertisements::CrossPromoProvider {
 
-class CrossPromoInterstitialProvider final : public CrossPromoProviderBase<IInterstitialAdResult, InterstitialAdResult> {
+class CrossPromoInterstitialProvider final
+    : public CrossPromoProviderBase<IInterstitialAdResult, InterstitialAdResult> {
 public:
     CrossPromo::AdUnit AdUnit() const override { return CrossPromo::AdUnit::Interstitial; }
     const char* LogPrefix() const override { return "CrossPromoInterstitialProvider"; }
@@ -47,7 +48,8 @@ private:
 };
 
 class CrossPromoMoreGamesProvider final
-    : public CrossPromoProviderBase<CrossPromo::AdvertisementsProvider::IMoreGamesAdResult, CrossPromo::AdvertisementsProvider::MoreGamesResult> {
+    : public CrossPromoProviderBase<CrossPromo::AdvertisementsProvider::IMoreGamesAdResult,
+                                    CrossPromo::AdvertisementsProvider::MoreGamesResult> {
 public:
     CrossPromo::AdUnit AdUnit() const override { return CrossPromo::AdUnit::MoreGames; }
     const char* LogPrefix() const override { return "CrossPromoMoreGamesProvider"; }

@@ -118,7 +118,8 @@ protected:
     std::shared_ptr<Controller> ControllerOf(AdUnit unit) {
         return std::dynamic_pointer_cast<Controller>(service->GetAdUnitController(unit));
     }
-    void Report(const char* className, const std::string& adId, const std::string& eventId, const std::string& data = "") {
+    void Report(const char* className, const std::string& adId, const std::string& eventId,
+                const std::string& data = "") {
         Vantorin::CrossPromo::Testing::DeliverReport(host, className, adId, eventId, data);
     }
     template <class Provider>
@@ -149,21 +150,26 @@ TEST_F(CrossPromoProvidersRun, APrepareWithoutAnAdPollsUntilAnAdOfTheLatestPlace
     EXPECT_THAT(states, ElementsAre("Preparing", "Preparing")) << "polling without a limit";
     provider->Prepare("menu");
     EXPECT_TRUE(capture.Contains(LogType::Log,
-                                 "[CrossPromoInterstitialProvider:CrossPromoInterstitialProvider:Prepare] Wait for Ad task was not null (still waiting)."));
-    EXPECT_TRUE(capture.Contains(LogType::Log, "[CrossPromoInterstitialProvider:Prepare] CrossPromo Placement changed"));
+                                 "[CrossPromoInterstitialProvider:CrossPromoInterstitialProvider:Prepare] Wait for Ad "
+                                 "task was not null (still waiting)."));
+    EXPECT_TRUE(
+        capture.Contains(LogType::Log, "[CrossPromoInterstitialProvider:Prepare] CrossPromo Placement changed"));
 
-    ControllerOf<Vantorin::CrossPromo::InterstitialController>(AdUnit::Interstitial)->SetWaterfallsData({Entry("com.vantorin.docks", "menu")});
+    ControllerOf<Vantorin::CrossPromo::InterstitialController>(AdUnit::Interstitial)
+        ->SetWaterfallsData({Entry("com.vantorin.docks", "menu")});
     host.StepSeconds(0.6f);
     EXPECT_EQ(states.back(), "Ready");
     ASSERT_TRUE(provider->CurrentAd());
-    EXPECT_EQ(provider->CurrentAd()->DisplayedAdInfo()->PlacementIdentifier(), "menu") << "the running wait polls the new placement";
+    EXPECT_EQ(provider->CurrentAd()->DisplayedAdInfo()->PlacementIdentifier(), "menu")
+        << "the running wait polls the new placement";
     EXPECT_FALSE(provider->RequiresPreparationCompletion());
     EXPECT_EQ(provider->ExpectedRevenue(), 0.0);
 
     const auto rewarded = std::make_shared<CrossPromoRewardedProvider>();
     rewarded->Prepare("default");
     rewarded->Prepare("default");
-    EXPECT_EQ(capture.Count("[CP] Queues preparation has been requested..."), 1) << "the service prepares its queues once";
+    EXPECT_EQ(capture.Count("[CP] Queues preparation has been requested..."), 1)
+        << "the service prepares its queues once";
 }
 
 TEST_F(CrossPromoProvidersRun, WithoutServiceOrAdTheShowFails) {
@@ -172,13 +178,16 @@ TEST_F(CrossPromoProvidersRun, WithoutServiceOrAdTheShowFails) {
     LogCapture capture;
     provider->Show("default");
     EXPECT_THAT(states, ElementsAre("ShowFailed"));
-    EXPECT_TRUE(capture.Contains(LogType::Error, "[CrossPromoInterstitialProvider:CrossPromoInterstitialProvider:Show] No ad to show"));
+    EXPECT_TRUE(capture.Contains(LogType::Error,
+                                 "[CrossPromoInterstitialProvider:CrossPromoInterstitialProvider:Show] No ad to show"));
 
     Vantorin::Core::SetServices({});
     EXPECT_FALSE(provider->IsReady());
-    EXPECT_TRUE(capture.Contains(LogType::Error, "[Advertisements:CrossPromoProvider] No Cross-Promotion service found."));
+    EXPECT_TRUE(
+        capture.Contains(LogType::Error, "[Advertisements:CrossPromoProvider] No Cross-Promotion service found."));
     provider->Prepare("default");
-    EXPECT_TRUE(capture.Contains(LogType::Error, "[CrossPromoInterstitialProvider:Prepare] No cross promo service sound, aborting"));
+    EXPECT_TRUE(capture.Contains(LogType::Error,
+                                 "[CrossPromoInterstitialProvider:Prepare] No cross promo service sound, aborting"));
     provider->Show("default");
     EXPECT_THAT(states, ElementsAre("ShowFailed", "ShowFailed"));
 }
@@ -186,7 +195,8 @@ TEST_F(CrossPromoProvidersRun, WithoutServiceOrAdTheShowFails) {
 TEST_F(CrossPromoProvidersRun, AShowTakesItsOwnTrackingParametersAndFinishesWithASuccessfulResult) {
     StartCore();
     const auto entry = Entry("com.vantorin.docks", "default");
-    ControllerOf<Vantorin::CrossPromo::InterstitialController>(AdUnit::Interstitial)->SetWaterfallsData({entry, Entry("com.vantorin.quay", "offline")});
+    ControllerOf<Vantorin::CrossPromo::InterstitialController>(AdUnit::Interstitial)
+        ->SetWaterfallsData({entry, Entry("com.vantorin.quay", "offline")});
     const auto provider = Track(std::make_shared<CrossPromoInterstitialProvider>());
     provider->AddTrackingParameter("af_sub3", "pattern-fill");
     EXPECT_FALSE(provider->IsOfflineFill());
@@ -215,7 +225,8 @@ TEST_F(CrossPromoProvidersRun, AShowTakesItsOwnTrackingParametersAndFinishesWith
 
 TEST_F(CrossPromoProvidersRun, ARewardedShowReportsTheRewardTheHouseAdDecided) {
     StartCore();
-    ControllerOf<Vantorin::CrossPromo::RewardedController>(AdUnit::Rewarded)->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
+    ControllerOf<Vantorin::CrossPromo::RewardedController>(AdUnit::Rewarded)
+        ->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
     for (const std::string data : {"false", "true"}) {
         SCOPED_TRACE(data);
         states.clear();
@@ -234,7 +245,8 @@ TEST_F(CrossPromoProvidersRun, ARewardedShowReportsTheRewardTheHouseAdDecided) {
 
 TEST_F(CrossPromoProvidersRun, ABannerIsShownDestroyedAndHiddenThroughItsHouseAd) {
     StartCore();
-    ControllerOf<Vantorin::CrossPromo::BannerController>(AdUnit::Banner)->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
+    ControllerOf<Vantorin::CrossPromo::BannerController>(AdUnit::Banner)
+        ->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
     const auto provider = Track(std::make_shared<CrossPromoBannerProvider>());
     provider->Show("default", "");
     const auto ad = provider->CurrentAd();
@@ -242,11 +254,15 @@ TEST_F(CrossPromoProvidersRun, ABannerIsShownDestroyedAndHiddenThroughItsHouseAd
     Report(Vantorin::CrossPromo::Banner::AndroidClass, IdOf(ad), "shown", "true");
     EXPECT_THAT(states, ElementsAre("WillShow", "Showing"));
     provider->Destroy();
-    EXPECT_EQ(Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Banner::AndroidClass, "UnloadBanner").size(), 1u);
+    EXPECT_EQ(
+        Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Banner::AndroidClass, "UnloadBanner").size(),
+        1u);
     EXPECT_EQ(provider->CurrentAd(), ad) << "a destroyed banner stays held";
     // The house banner reports its hide at once, which ends the provider's show.
     provider->Hide();
-    EXPECT_EQ(Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Banner::AndroidClass, "HideBanner").size(), 1u);
+    EXPECT_EQ(
+        Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Banner::AndroidClass, "HideBanner").size(),
+        1u);
     EXPECT_THAT(states, ElementsAre("WillShow", "Showing", "Finished"));
     EXPECT_FALSE(provider->CurrentAd());
 }
@@ -270,12 +286,12 @@ TEST_F(CrossPromoProvidersRun, AProviderThatGoesLeavesNoHandlerBehind) {
     Vantorin::Core::Deinitialized().Raise();
 }
 
-
 // ---- the road of one interstitial ----
 
 // A mediation source that never fills, so that the pattern has a mediation to pass over.
-class NeverFillingMediation : public Vantorin::Advertisements::Testing::ScriptedAdProvider<IInterstitialAdResult, InterstitialAdResult>,
-                              public IMediationProvider {};
+class NeverFillingMediation
+    : public Vantorin::Advertisements::Testing::ScriptedAdProvider<IInterstitialAdResult, InterstitialAdResult>,
+      public IMediationProvider {};
 
 // Core started with the ads service too: the interstitial unit picks its source by the pattern "c"
 // (a house ad every time); the web views behave as on the desktop, and impressions go to a local server.
@@ -304,8 +320,9 @@ protected:
         Vantorin::ConfigTools::ResetConfigCache();
         Engine::Storage::Resources::SetRoot(resources.path());
         Vantorin::Core::LimitServiceDiscoveryTo(std::vector<std::string>{
-            Vantorin::FoundationAssemblyName, Vantorin::CrossPromo::CrossPromoInterfaceAssemblyName, Vantorin::CrossPromo::CrossPromoAssemblyName,
-            IdleWaterfallSource::TypeName, Vantorin::Advertisements::AdvertisementsAssemblyName});
+            Vantorin::FoundationAssemblyName, Vantorin::CrossPromo::CrossPromoInterfaceAssemblyName,
+            Vantorin::CrossPromo::CrossPromoAssemblyName, IdleWaterfallSource::TypeName,
+            Vantorin::Advertisements::AdvertisementsAssemblyName});
         Engine::Android::SimulatedClasses::Reset();
         Vantorin::CrossPromo::NetworkHandler::SetOffline(false);
         resources.Write("Core/config.json", R"({"servicesFacade": {"initializeCoreAutomatically": "false"},
@@ -357,9 +374,11 @@ TEST_F(CrossPromoRoadRun, AnInterstitialGoesFromTheControllerThroughThePatternTo
         ASSERT_TRUE(host.StepUntil([] { return Vantorin::Core::IsInitialized(); }));
         host.StepSeconds(0.1f);
         const std::string text = startup.Text();
-        const auto waitStarted = text.find("[CrossPromoRewardedProvider:CrossPromoRewardedProvider:StartWaitTask] Starting task.");
+        const auto waitStarted =
+            text.find("[CrossPromoRewardedProvider:CrossPromoRewardedProvider:StartWaitTask] Starting task.");
         const auto coreUp = text.find("'Core' initialization finished with success.");
-        const auto polling = text.find("[CrossPromoRewardedProvider:WaitForAdReady] Starting wait for ad, state is Preparing");
+        const auto polling =
+            text.find("[CrossPromoRewardedProvider:WaitForAdReady] Starting wait for ad, state is Preparing");
         ASSERT_NE(polling, std::string::npos) << text;
         EXPECT_LT(waitStarted, coreUp);
         EXPECT_LT(coreUp, polling);
@@ -391,16 +410,20 @@ TEST_F(CrossPromoRoadRun, AnInterstitialGoesFromTheControllerThroughThePatternTo
     ads->FullscreenAdShown().Add([&](bool shown) { events.push_back(shown ? "fullscreen on" : "fullscreen off"); });
     LogCapture capture;
     controller->Show("default");
-    ASSERT_TRUE(WaitFor([&] { return events.size() >= 4 && !Hits().empty() && capture.Contains("[CP] Impression tracking link fired -> "); }))
-        << capture.Text();
+    ASSERT_TRUE(WaitFor([&] {
+        return events.size() >= 4 && !Hits().empty() && capture.Contains("[CP] Impression tracking link fired -> ");
+    })) << capture.Text();
     // The ads service hears the end first and clears its full-screen flag before the caller's handler runs.
     EXPECT_THAT(events, ElementsAre("fullscreen on", "showing", "fullscreen off", "finished successfully"));
-    EXPECT_FALSE(Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Interstitial::AndroidClass, "ShowInterstitial").empty());
+    EXPECT_FALSE(
+        Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Interstitial::AndroidClass, "ShowInterstitial")
+            .empty());
     EXPECT_THAT(Hits(), ElementsAre("pattern-fill")) << capture.Text();
     EXPECT_EQ(houseAds->Queues().at("default")->CurrentAdIndex(), 1) << "the queue moved on";
 
     // The more-games page is a unit of its own, served by its house-ad provider.
-    const auto moreGames = Vantorin::CrossPromo::AdvertisementsProvider::MoreGamesAdvertisementServiceExtensions::GetCrossPromoMoreGamesController(*ads);
+    const auto moreGames = Vantorin::CrossPromo::AdvertisementsProvider::MoreGamesAdvertisementServiceExtensions::
+        GetCrossPromoMoreGamesController(*ads);
     ASSERT_TRUE(moreGames);
     ASSERT_EQ(moreGames->Providers().size(), 1u);
     EXPECT_TRUE(std::dynamic_pointer_cast<CrossPromoMoreGamesProvider>(moreGames->Providers().front()));
@@ -422,43 +445,57 @@ TEST_F(CrossPromoRoadRun, AMoreGamesPageOnScreenWhenAnInterstitialStartsIsShownA
     const auto crossPromo = Vantorin::Core::GetService<Vantorin::CrossPromo::CrossPromoService>();
     const auto ads = Vantorin::Core::GetService<IAdvertisementsService>();
     ASSERT_TRUE(crossPromo && ads);
-    const auto page = std::dynamic_pointer_cast<Vantorin::CrossPromo::MoreGamesController>(crossPromo->GetAdUnitController(AdUnit::MoreGames));
+    const auto page = std::dynamic_pointer_cast<Vantorin::CrossPromo::MoreGamesController>(
+        crossPromo->GetAdUnitController(AdUnit::MoreGames));
     const std::string secure = pages.Url("/more-games.html");
     page->SetMoreGamesData("http://" + secure.substr(std::string("https://").size()), {});
     const auto houseAds = std::dynamic_pointer_cast<Vantorin::CrossPromo::InterstitialController>(
         crossPromo->GetAdUnitController(AdUnit::Interstitial));
     houseAds->SetWaterfallsData({Entry("com.vantorin.docks", "default")});
 
-    const auto unit = Vantorin::CrossPromo::AdvertisementsProvider::MoreGamesAdvertisementServiceExtensions::GetCrossPromoMoreGamesController(*ads);
+    const auto unit = Vantorin::CrossPromo::AdvertisementsProvider::MoreGamesAdvertisementServiceExtensions::
+        GetCrossPromoMoreGamesController(*ads);
     ASSERT_TRUE(unit);
     LogCapture capture;
     unit->Show("menu");
     const auto opened = [] {
-        return Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::MoreGamesController::AndroidClass, "ShowMoreGames").size();
+        return Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::MoreGamesController::AndroidClass,
+                                                          "ShowMoreGames")
+            .size();
     };
     ASSERT_TRUE(WaitFor([&] { return opened() == 1; })) << capture.Text();
-    const std::string pageId = Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::MoreGamesController::AndroidClass,
-                                                                          "ShowMoreGames")[0].args[0].AsString();
-    Vantorin::CrossPromo::Testing::DeliverReport(host, Vantorin::CrossPromo::MoreGamesController::AndroidClass, pageId, "shown", "true");
+    const std::string pageId = Engine::Android::SimulatedClasses::CallsTo(
+                                   Vantorin::CrossPromo::MoreGamesController::AndroidClass, "ShowMoreGames")[0]
+                                   .args[0]
+                                   .AsString();
+    Vantorin::CrossPromo::Testing::DeliverReport(host, Vantorin::CrossPromo::MoreGamesController::AndroidClass, pageId,
+                                                 "shown", "true");
     EXPECT_EQ(unit->State(), AdState::Showing);
 
     const auto interstitial = AdvertisementsServiceExtensions::GetInterstitialController(*ads);
     interstitial->Show("default");
     ASSERT_TRUE(WaitFor([] {
-        return !Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Interstitial::AndroidClass, "ShowInterstitial").empty();
+        return !Engine::Android::SimulatedClasses::CallsTo(Vantorin::CrossPromo::Interstitial::AndroidClass,
+                                                           "ShowInterstitial")
+                    .empty();
     }));
     EXPECT_EQ(capture.Count("[CrossPromoMoreGamesProvider:CrossPromoMoreGamesProvider:Show] No ad to show"), 0);
     EXPECT_EQ(unit->State(), AdState::Showing) << "a page whose source cannot be hidden stays";
     const auto shownAd = std::dynamic_pointer_cast<Vantorin::CrossPromo::WebViewAd>(
         std::dynamic_pointer_cast<CrossPromoInterstitialProvider>(interstitial->CurrentProvider())->CurrentAd());
     ASSERT_TRUE(shownAd);
-    Vantorin::CrossPromo::Testing::DeliverReport(host, Vantorin::CrossPromo::Interstitial::AndroidClass, shownAd->Identifier(), "shown", "true");
-    Vantorin::CrossPromo::Testing::DeliverReport(host, Vantorin::CrossPromo::Interstitial::AndroidClass, shownAd->Identifier(), "hidden");
+    Vantorin::CrossPromo::Testing::DeliverReport(host, Vantorin::CrossPromo::Interstitial::AndroidClass,
+                                                 shownAd->Identifier(), "shown", "true");
+    Vantorin::CrossPromo::Testing::DeliverReport(host, Vantorin::CrossPromo::Interstitial::AndroidClass,
+                                                 shownAd->Identifier(), "hidden");
     // Asked to show again at its placement; the page never left the screen, so the unit lets it be.
-    ASSERT_TRUE(WaitFor([&] { return capture.Contains("[Advertisements:MoreGamesController:Show] Show was called while showing or pending"); }))
-        << capture.Text();
+    ASSERT_TRUE(WaitFor([&] {
+        return capture.Contains("[Advertisements:MoreGamesController:Show] Show was called while showing or pending");
+    })) << capture.Text();
     EXPECT_EQ(unit->State(), AdState::Showing);
-    EXPECT_EQ(std::dynamic_pointer_cast<CrossPromoMoreGamesProvider>(unit->CurrentProvider())->CurrentResult()->Placement(), "menu");
+    EXPECT_EQ(
+        std::dynamic_pointer_cast<CrossPromoMoreGamesProvider>(unit->CurrentProvider())->CurrentResult()->Placement(),
+        "menu");
     Engine::Net::HttpTransport::SetAdditionalTrustedCertificates("");
 }
 

@@ -27,16 +27,19 @@ namespace MoreGames {
 
 // Steps aside while another full-screen ad shows: a page on screen when one starts is hidden (when
 // its provider can be hidden) and shown again at its placement once that ad finished.
-class MoreGamesController final : public Advertisements::AdUnitController<IMoreGamesAdResult>,
-                                  public virtual ICrossPromoMoreGamesController,
-                                  public Advertisements::Events::IAdEventHandler<Advertisements::Events::FullscreenAdShownEvent>,
-                                  public Advertisements::Events::IAdEventHandler<Advertisements::Events::FullscreenAdHiddenEvent> {
+class MoreGamesController final
+    : public Advertisements::AdUnitController<IMoreGamesAdResult>,
+      public virtual ICrossPromoMoreGamesController,
+      public Advertisements::Events::IAdEventHandler<Advertisements::Events::FullscreenAdShownEvent>,
+      public Advertisements::Events::IAdEventHandler<Advertisements::Events::FullscreenAdHiddenEvent> {
 public:
     void OnAdEvent(const Advertisements::Events::FullscreenAdHiddenEvent& adEvent) override;
     void OnAdEvent(const Advertisements::Events::FullscreenAdShownEvent& adEvent) override;
 
 protected:
-    std::shared_ptr<IMoreGamesAdResult> GetDefaultResult() override { return std::make_shared<MoreGamesResult>(currentPlacement); }
+    std::shared_ptr<IMoreGamesAdResult> GetDefaultResult() override {
+        return std::make_shared<MoreGamesResult>(currentPlacement);
+    }
 
 private:
     bool wasShown = false;
@@ -46,8 +49,10 @@ private:
 
 struct MoreGamesAdvertisementServiceExtensions {
     // None when the unit's controller is missing or of another kind.
-    static std::shared_ptr<ICrossPromoMoreGamesController> GetCrossPromoMoreGamesController(Advertisements::IAdvertisementsService& service) {
-        return std::dynamic_pointer_cast<ICrossPromoMoreGamesController>(service.GetAdUnitController<IMoreGamesAdResult>());
+    static std::shared_ptr<ICrossPromoMoreGamesController> GetCrossPromoMoreGamesController(
+        Advertisements::IAdvertisementsService& service) {
+        return std::dynamic_pointer_cast<ICrossPromoMoreGamesController>(
+            service.GetAdUnitController<IMoreGamesAdResult>());
     }
 };
 

@@ -32,7 +32,9 @@ struct Whitelist {
 
 void RegisterWhitelist() {
     Engine::TypeRegistry::Instance().RegisterAssembly("Tests.ApiConnector", [](Engine::TypeRegistry::Unit& unit) {
-        unit.Class<Whitelist>("Tests.ApiConnector.Whitelist").Field("productId", &Whitelist::productId).Field("count", &Whitelist::count);
+        unit.Class<Whitelist>("Tests.ApiConnector.Whitelist")
+            .Field("productId", &Whitelist::productId)
+            .Field("count", &Whitelist::count);
     });
 }
 
@@ -88,7 +90,9 @@ protected:
     }
 
     std::string Base() const { return server.Url(""); }
-    static Route Whitelists(const std::string& id) { return Route("api/Whitelists/{productId}", {{"{productId}", id}}); }
+    static Route Whitelists(const std::string& id) {
+        return Route("api/Whitelists/{productId}", {{"{productId}", id}});
+    }
     // The exchange runs on a real thread: frames until it is done, waiting for it a little.
     void StepUntilDone(const ApiGetRequest& request) {
         for (int i = 0; i < 50000 && !request.IsDone(); ++i) {
@@ -128,11 +132,15 @@ TEST_F(ApiConnectorTest, AGetGoesToTheBaseAddressSlashAndTheRouteAndASecondSendC
     EXPECT_EQ(request.Error(), std::nullopt);
     EXPECT_EQ(request.DownloadHandlerError(), std::nullopt);
     EXPECT_EQ(Paths(), std::vector<std::string>{"/api/Whitelists/x"});
-    EXPECT_TRUE(log.Contains("[ApiConnector] Api get request succeeded with code 200. Full Url: " + Base() + "/api/Whitelists/x.")) << log.Text();
+    EXPECT_TRUE(log.Contains("[ApiConnector] Api get request succeeded with code 200. Full Url: " + Base() +
+                             "/api/Whitelists/x."))
+        << log.Text();
 
     auto again = request.SendAsync();
     EXPECT_TRUE(again.IsCompletedSuccessfully());
-    EXPECT_TRUE(log.Contains("[ApiConnector] Request has already been sent. To see if the request has been finished check IsDone property."));
+    EXPECT_TRUE(
+        log.Contains("[ApiConnector] Request has already been sent. To see if the request has been finished check "
+                     "IsDone property."));
     EXPECT_TRUE(request.HasSucceeded());
     // A second callback send is refused too, and answers at once since the first has finished.
     int calls = 0;
@@ -153,8 +161,10 @@ TEST_F(ApiConnectorTest, AnErrorStatusOrNoServerFailsTheRequestWithItsLine) {
     EXPECT_EQ(answer.Result(), nullptr);
     EXPECT_FALSE(missing.HasSucceeded());
     EXPECT_EQ(missing.ResponseCode(), 404);
-    EXPECT_TRUE(log.Contains("[ApiConnector] The request succeeded in communicating with the server, but received an error defined by connection "
-                             "protocol. Error: The requested URL returned error: 404."))
+    EXPECT_TRUE(
+        log.Contains("[ApiConnector] The request succeeded in communicating with the server, but received an error "
+                     "defined by connection "
+                     "protocol. Error: The requested URL returned error: 404."))
         << log.Text();
     EXPECT_FALSE(log.Contains("Api get request succeeded"));
 
@@ -170,7 +180,8 @@ TEST_F(ApiConnectorTest, AnErrorStatusOrNoServerFailsTheRequestWithItsLine) {
     StepUntilDone(unreachable);
     EXPECT_FALSE(unreachable.HasSucceeded());
     EXPECT_TRUE(unreachable.Error().has_value());
-    EXPECT_TRUE(log.Contains("[ApiConnector] A connection error occured during a network call. Error: " + unreachable.Error().value_or("")));
+    EXPECT_TRUE(log.Contains("[ApiConnector] A connection error occured during a network call. Error: " +
+                             unreachable.Error().value_or("")));
 }
 
 TEST_F(ApiConnectorTest, AJsonRequestAsksForJsonAndReadsOnlyAWholeAnswer) {
@@ -249,7 +260,9 @@ TEST_F(ApiConnectorTest, ABlockingSendFinishesBeforeItReturnsWithoutAFrame) {
     // The completion the exchange posted for a later frame changes nothing.
     host.Step(3);
     EXPECT_TRUE(request.HasSucceeded());
-    EXPECT_EQ(log.Count("[ApiConnector] Api get request succeeded with code 200. Full Url: " + Base() + "/api/Whitelists/x."), 1);
+    EXPECT_EQ(
+        log.Count("[ApiConnector] Api get request succeeded with code 200. Full Url: " + Base() + "/api/Whitelists/x."),
+        1);
 }
 
 TEST_F(ApiConnectorTest, ARequestDestroyedWhileItWaitsNeverCallsBack) {

@@ -16,12 +16,15 @@ ApiGetRequest::~ApiGetRequest() {
     state->request->Abort();
 }
 
-void ApiGetRequest::SetRequestHeader(const std::string& name, const std::string& value) { state->request->SetRequestHeader(name, value); }
+void ApiGetRequest::SetRequestHeader(const std::string& name, const std::string& value) {
+    state->request->SetRequestHeader(name, value);
+}
 
 // ---- sending ----
 
 void ApiGetRequest::WarnAlreadySent() const {
-    Log::WarningFormat("{0} Request has already been sent. To see if the request has been finished check {1} property.", LOGPrefix, "IsDone");
+    Log::WarningFormat("{0} Request has already been sent. To see if the request has been finished check {1} property.",
+                       LOGPrefix, "IsDone");
 }
 
 void ApiGetRequest::StartSending(State& state) {
@@ -62,8 +65,8 @@ void ApiGetRequest::Send(RequestCallback requestCallback) {
     if (!state->alive) co_return;
     state->hasSucceeded = RequestSucceeded(*state);
     if (state->hasSucceeded)
-        Log::InfoFormat("{0} Api get request succeeded with code {1}. Full Url: {2}.", LOGPrefix, state->request->responseCode(),
-                        state->request->url());
+        Log::InfoFormat("{0} Api get request succeeded with code {1}. Full Url: {2}.", LOGPrefix,
+                        state->request->responseCode(), state->request->url());
 }
 
 // ---- outcome ----
@@ -77,15 +80,17 @@ bool ApiGetRequest::RequestSucceeded(const State& state) {
             Log::ErrorFormat("{0} Request has not finished yet.", LOGPrefix);
             return false;
         case WebRequestResult::ConnectionError:
-            Log::ErrorFormat("{0} A connection error occured during a network call. Error: {1}", LOGPrefix, request.error());
+            Log::ErrorFormat("{0} A connection error occured during a network call. Error: {1}", LOGPrefix,
+                             request.error());
             return false;
         case WebRequestResult::ProtocolError:
-            Log::ErrorFormat("{0} The request succeeded in communicating with the server, but received an error defined by connection protocol. "
-                             "Error: {1}.",
-                             LOGPrefix, request.error());
+            Log::ErrorFormat(
+                "{0} The request succeeded in communicating with the server, but received an error defined by "
+                "connection protocol. "
+                "Error: {1}.",
+                LOGPrefix, request.error());
             return false;
-        case WebRequestResult::Success:
-            return true;
+        case WebRequestResult::Success: return true;
     }
     return false;
 }

@@ -56,10 +56,13 @@ private:
 // Awaits any engine operation; it yields nothing, and a failure of the operation reaches the awaiter.
 class AsyncOperationAwaiter {
 public:
-    explicit AsyncOperationAwaiter(::Engine::Task<> operation) : operation_(operation), wait_(operation.operator co_await()) {}
+    explicit AsyncOperationAwaiter(::Engine::Task<> operation)
+        : operation_(operation), wait_(operation.operator co_await()) {}
 
     bool IsCompleted() const { return operation_.IsCompleted(); }
-    void OnCompleted(std::function<void()> continuation) const { Detail::RunWhenDone(operation_, std::move(continuation)).Forget(); }
+    void OnCompleted(std::function<void()> continuation) const {
+        Detail::RunWhenDone(operation_, std::move(continuation)).Forget();
+    }
     void GetResult() const {}
 
     bool await_ready() const { return IsCompleted(); }
@@ -75,8 +78,12 @@ private:
 };
 
 struct AsyncExtensionMethods {
-    static EngineWebRequestAwaiter GetAwaiter(WebRequestSendOperation operation) { return EngineWebRequestAwaiter(std::move(operation)); }
-    static AsyncOperationAwaiter GetAwaiter(::Engine::Task<> operation) { return AsyncOperationAwaiter(std::move(operation)); }
+    static EngineWebRequestAwaiter GetAwaiter(WebRequestSendOperation operation) {
+        return EngineWebRequestAwaiter(std::move(operation));
+    }
+    static AsyncOperationAwaiter GetAwaiter(::Engine::Task<> operation) {
+        return AsyncOperationAwaiter(std::move(operation));
+    }
 };
 
 }  // namespace Vantorin::CrossPromo::WaterfallSource::ApiConnector::Async

@@ -22,7 +22,8 @@ public:
     using DataCallback = std::function<void(std::shared_ptr<T>)>;
 
     JsonApiGetRequest(const std::string& url, const Route& route) : JsonApiGetRequest(url, route, {}) {}
-    JsonApiGetRequest(const std::string& url, const Route& route, const std::map<std::string, std::string>& additionalRequestHeaders)
+    JsonApiGetRequest(const std::string& url, const Route& route,
+                      const std::map<std::string, std::string>& additionalRequestHeaders)
         : ApiGetRequest(url, route) {
         for (const auto& [name, value] : additionalRequestHeaders) RequestHeaders[name] = value;
         for (const auto& [name, value] : RequestHeaders) SetRequestHeader(name, value);

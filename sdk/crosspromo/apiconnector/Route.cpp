@@ -6,7 +6,9 @@ namespace Vantorin::CrossPromo::WaterfallSource::ApiConnector::Networking {
 
 namespace {
 
-bool IsWordCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+bool IsWordCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 // The end of a marker starting at `from` (one past its closing brace), or `from` when none starts there.
 std::size_t MarkerEnd(const std::string& text, std::size_t from) {
@@ -30,7 +32,8 @@ std::string Route::Build() const {
         }
         const std::string marker = Pattern.substr(at, end - at);
         const auto value = Parameters.find(marker);
-        if (value == Parameters.end()) throw std::out_of_range("The route " + Pattern + " has no value for " + marker + ".");
+        if (value == Parameters.end())
+            throw std::out_of_range("The route " + Pattern + " has no value for " + marker + ".");
         built += value->second;
         at = end;
     }

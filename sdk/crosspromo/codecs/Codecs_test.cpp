@@ -73,18 +73,18 @@ std::vector<std::vector<Color32>> Halves(Color32 left, Color32 right, Color32 bo
 
 TEST(GifDecoderTest, AHandWrittenStillGif87aIsOneRedFrameWithoutDelay) {
     const std::vector<std::uint8_t> handWritten = {
-        'G', 'I', 'F', '8', '7', 'a',  // signature and version
-        0x01, 0x00, 0x01, 0x00,        // canvas 1 x 1
-        0xF0,                          // global table of 2 entries, 8-bit colour resolution
-        0x00, 0x00,                    // background index, no aspect ratio
-        0xFF, 0x00, 0x00,              // colour 0: red
-        0x00, 0x00, 0x00,              // colour 1: black
-        0x2C,                          // image at (0, 0), 1 x 1, no local table, not interlaced
+        'G',  'I',  'F',  '8',  '7',  'a',  // signature and version
+        0x01, 0x00, 0x01, 0x00,             // canvas 1 x 1
+        0xF0,                               // global table of 2 entries, 8-bit colour resolution
+        0x00, 0x00,                         // background index, no aspect ratio
+        0xFF, 0x00, 0x00,                   // colour 0: red
+        0x00, 0x00, 0x00,                   // colour 1: black
+        0x2C,                               // image at (0, 0), 1 x 1, no local table, not interlaced
         0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
-        0x02,                          // minimum code size 2: codes of 3 bits
-        0x02, 0x44, 0x01,              // codes clear (4), 0, end (5), low bits first
-        0x00,                          // end of the image data
-        0x3B,                          // trailer
+        0x02,              // minimum code size 2: codes of 3 bits
+        0x02, 0x44, 0x01,  // codes clear (4), 0, end (5), low bits first
+        0x00,              // end of the image data
+        0x3B,              // trailer
     };
     EXPECT_EQ(handWritten, GifFixtureBytes("still-87a")) << "the builder writes what the format says";
     const Decoded decoded = DecodeAll(handWritten);
@@ -107,42 +107,64 @@ TEST(GifDecoderTest, EachFixtureDecodesToItsFramesOrItsError) {
     auto fixture = [](const char* name) { return GifFixtureBytes(name); };
     const auto sixteen = SixteenColors();
     auto colour = [&sixteen](int i) { return Color32(sixteen[i].r, sixteen[i].g, sixteen[i].b, 255); };
-    std::vector<std::uint8_t> upsideDown = GifBuilder(1, 2).GlobalColors(BasicColors).Image(Picture(0, 0, 1, 2, {1, 3})).Trailer().Bytes();
+    std::vector<std::uint8_t> upsideDown =
+        GifBuilder(1, 2).GlobalColors(BasicColors).Image(Picture(0, 0, 1, 2, {1, 3})).Trailer().Bytes();
 
     const Case cases[] = {
         {"12 bytes", fixture("header-12-bytes"), {}, "Invalid data", {}},
         {"GIF88a", fixture("version-88a"), {}, "Unsupported GIF version", {}},
         {"a stray block byte after the first frame", fixture("stray-block"), {0}, "Unexpected block type", {}},
-        {"delays are hundredths of a second", fixture("animation-100-500"), {100, 500}, "",
+        {"delays are hundredths of a second",
+         fixture("animation-100-500"),
+         {100, 500},
+         "",
          [](const auto& frames) {
              EXPECT_EQ(At(frames[0], 1, 1), Red);
              EXPECT_EQ(At(frames[1], 0, 0), Green);
          }},
         {"a delay of 0 stays 0", fixture("delay-0"), {0, 0}, "", {}},
-        {"rows come out bottom-up", upsideDown, {0}, "",
+        {"rows come out bottom-up",
+         upsideDown,
+         {0},
+         "",
          [](const auto& frames) {
              EXPECT_EQ((*frames[0].rawImage)[0], Blue) << "the first row of the array is the bottom one";
              EXPECT_EQ((*frames[0].rawImage)[1], Red);
          }},
-        {"transparency under DoNotDispose shows the previous frame", fixture("dispose-keep"), {100, 100, 100}, "",
+        {"transparency under DoNotDispose shows the previous frame",
+         fixture("dispose-keep"),
+         {100, 100, 100},
+         "",
          [](const auto& frames) {
              EXPECT_EQ(Rows(frames[1]), Halves(Red, Green, Red, Green));
              EXPECT_EQ(Rows(frames[2]), Halves(Red, Green, Blue, Blue));
          }},
-        {"None keeps the canvas as DoNotDispose does", fixture("dispose-none"), {100, 100, 100}, "",
+        {"None keeps the canvas as DoNotDispose does",
+         fixture("dispose-none"),
+         {100, 100, 100},
+         "",
          [](const auto& frames) { EXPECT_EQ(Rows(frames[2]), Halves(Red, Green, Blue, Blue)); }},
-        {"RestoreBackground everywhere draws every frame on a clear canvas", fixture("dispose-background"), {100, 100, 100}, "",
+        {"RestoreBackground everywhere draws every frame on a clear canvas",
+         fixture("dispose-background"),
+         {100, 100, 100},
+         "",
          [](const auto& frames) {
              EXPECT_EQ(Rows(frames[0]), Halves(Red, Red, Red, Red));
              EXPECT_EQ(Rows(frames[1]), Halves(Clear, Green, Clear, Green));
              EXPECT_EQ(Rows(frames[2]), Halves(Clear, Clear, Blue, Blue));
          }},
-        {"ReturnToPrevious starts from the canvas last drawn under None", fixture("dispose-previous"), {100, 100, 100}, "",
+        {"ReturnToPrevious starts from the canvas last drawn under None",
+         fixture("dispose-previous"),
+         {100, 100, 100},
+         "",
          [](const auto& frames) {
              EXPECT_EQ(Rows(frames[1]), Halves(Red, Green, Red, Green));
              EXPECT_EQ(Rows(frames[2]), Halves(Red, Red, Blue, Blue)) << "the second frame's green is gone";
          }},
-        {"an interlaced image of height 10", fixture("interlaced-10"), {0}, "",
+        {"an interlaced image of height 10",
+         fixture("interlaced-10"),
+         {0},
+         "",
          [&colour](const auto& frames) {
              for (int row = 0; row < 10; ++row) {
                  SCOPED_TRACE("row " + std::to_string(row));
@@ -150,32 +172,57 @@ TEST(GifDecoderTest, EachFixtureDecodesToItsFramesOrItsError) {
                  EXPECT_EQ(At(frames[0], 1, row), colour(row));
              }
          }},
-        {"images beyond the right and bottom edges are cut", fixture("beyond-edges"), {0, 0}, "",
+        {"images beyond the right and bottom edges are cut",
+         fixture("beyond-edges"),
+         {0, 0},
+         "",
          [](const auto& frames) {
-             const std::vector<std::vector<Color32>> corner = {
-                 {Clear, Clear, Clear, Clear}, {Clear, Clear, Clear, Clear}, {Clear, Clear, Red, Green}, {Clear, Clear, Green, Blue}};
+             const std::vector<std::vector<Color32>> corner = {{Clear, Clear, Clear, Clear},
+                                                               {Clear, Clear, Clear, Clear},
+                                                               {Clear, Clear, Red, Green},
+                                                               {Clear, Clear, Green, Blue}};
              EXPECT_EQ(Rows(frames[0]), corner);
              // Interlaced, 12 rows from row 1: rows 0 to 2 of it land, though passes bring rows below first.
-             const std::vector<std::vector<Color32>> tall = {
-                 {Clear, Clear, Clear, Clear}, {Red, Red, Red, Red}, {Green, Green, Green, Green}, {Blue, Blue, Blue, Blue}};
+             const std::vector<std::vector<Color32>> tall = {{Clear, Clear, Clear, Clear},
+                                                             {Red, Red, Red, Red},
+                                                             {Green, Green, Green, Green},
+                                                             {Blue, Blue, Blue, Blue}};
              EXPECT_EQ(Rows(frames[1]), tall);
          }},
-        {"a code not yet in the table is the previous string plus its first value", fixture("kwkwk"), {0}, "",
-         [](const auto& frames) { EXPECT_EQ(Rows(frames[0]), (std::vector<std::vector<Color32>>{{Red, Red, Red, Red, Red}})); }},
-        {"comment, plain-text and loop-count extensions are skipped", fixture("extensions"), {100, 200}, "",
+        {"a code not yet in the table is the previous string plus its first value",
+         fixture("kwkwk"),
+         {0},
+         "",
+         [](const auto& frames) {
+             EXPECT_EQ(Rows(frames[0]), (std::vector<std::vector<Color32>>{{Red, Red, Red, Red, Red}}));
+         }},
+        {"comment, plain-text and loop-count extensions are skipped",
+         fixture("extensions"),
+         {100, 200},
+         "",
          [](const auto& frames) {
              EXPECT_EQ(At(frames[0], 0, 0), Red);
              EXPECT_EQ(At(frames[1], 1, 1), Green);
          }},
-        {"an image of width 0 gives no frame and the walk goes on", fixture("zero-width"), {0, 0}, "",
+        {"an image of width 0 gives no frame and the walk goes on",
+         fixture("zero-width"),
+         {0, 0},
+         "",
          [](const auto& frames) {
              EXPECT_EQ(At(frames[0], 0, 0), Red);
              EXPECT_EQ(At(frames[1], 0, 0), Green);
          }},
-        {"cut before the trailer: the frames, then the error", fixture("cut-before-trailer"), {100, 500}, "Unexpected end of GIF data",
+        {"cut before the trailer: the frames, then the error",
+         fixture("cut-before-trailer"),
+         {100, 500},
+         "Unexpected end of GIF data",
          [](const auto& frames) { EXPECT_EQ(At(frames[1], 0, 1), Green); }},
         {"cut inside the third frame", fixture("cut-in-frame"), {50, 50}, "Unexpected end of GIF data", {}},
-        {"minimum code size 9 with an index beyond the table", fixture("code-size-9"), {}, "GIF colour index out of range", {}},
+        {"minimum code size 9 with an index beyond the table",
+         fixture("code-size-9"),
+         {},
+         "GIF colour index out of range",
+         {}},
         {"a 65535 x 65535 canvas", fixture("huge-canvas"), {}, "GIF canvas too large", {}},
     };
     for (const Case& c : cases) {
@@ -216,7 +263,8 @@ TEST(GifDecoderTest, CutAndBitFlippedFilesGiveFramesAndThenOneOfTheDecodersError
         SCOPED_TRACE(fixture.name);
         const Decoded whole = DecodeAll(fixture.bytes);
         for (std::size_t length = 0; length < fixture.bytes.size(); ++length) {
-            const Decoded cut = DecodeAll({fixture.bytes.begin(), fixture.bytes.begin() + static_cast<std::ptrdiff_t>(length)});
+            const Decoded cut =
+                DecodeAll({fixture.bytes.begin(), fixture.bytes.begin() + static_cast<std::ptrdiff_t>(length)});
             ASSERT_NE(cut.error, "") << "cut at " << length;
             ASSERT_LE(cut.frames.size(), whole.frames.size()) << "cut at " << length;
             for (std::size_t i = 0; i < cut.frames.size(); ++i)
@@ -227,7 +275,8 @@ TEST(GifDecoderTest, CutAndBitFlippedFilesGiveFramesAndThenOneOfTheDecodersError
             flipped[at] ^= static_cast<std::uint8_t>(1u << (at % 8));
             const Decoded decoded = DecodeAll(flipped);  // any GifDecodeException is fine; anything else fails
             for (const GifImage& frame : decoded.frames)
-                ASSERT_EQ(frame.rawImage->size(), static_cast<std::size_t>(frame.width) * frame.height) << "bit flipped at " << at;
+                ASSERT_EQ(frame.rawImage->size(), static_cast<std::size_t>(frame.width) * frame.height)
+                    << "bit flipped at " << at;
         }
     }
 }
@@ -236,15 +285,17 @@ TEST(GifDecoderTest, CutAndBitFlippedFilesGiveFramesAndThenOneOfTheDecodersError
 // after a fixture changed.
 TEST(GifDecoderTest, TheFuzzCorpusHoldsEveryFixture) {
     const char* source = std::getenv("TOLLMERE_SOURCE_DIR");
-    const std::filesystem::path folder = std::filesystem::path(source ? source : TOLLMERE_SOURCE_DIR) / "fuzz" / "corpus" / "gif";
+    const std::filesystem::path folder =
+        std::filesystem::path(source ? source : TOLLMERE_SOURCE_DIR) / "fuzz" / "corpus" / "gif";
     const bool rewrite = std::getenv("TOLLMERE_WRITE_GIF_CORPUS") != nullptr;
     for (const GifFixture& fixture : GifFixtures()) {
         SCOPED_TRACE(fixture.name);
         const std::filesystem::path file = folder / (fixture.name + ".gif");
         if (rewrite) {
             std::filesystem::create_directories(folder);
-            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(fixture.bytes.data()),
-                                                        static_cast<std::streamsize>(fixture.bytes.size()));
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(fixture.bytes.data()),
+                       static_cast<std::streamsize>(fixture.bytes.size()));
         }
         std::ifstream in(file, std::ios::binary);
         const std::vector<std::uint8_t> kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -271,7 +322,8 @@ TEST(GifDecoderTest, CanvasesBeyondTheLimitsAreRefusedFromTheHeaderBeforeAnyPixe
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const long peakBefore = PeakResidentKilobytes();
-        const Decoded decoded = DecodeAll(GifBuilder(c.width, c.height).GlobalColors(BasicColors).Image(Picture(0, 0, 1, 1, {1})).Trailer().Bytes());
+        const Decoded decoded = DecodeAll(
+            GifBuilder(c.width, c.height).GlobalColors(BasicColors).Image(Picture(0, 0, 1, 1, {1})).Trailer().Bytes());
         if (c.decodes) {
             EXPECT_EQ(decoded.error, "");
             ASSERT_EQ(decoded.frames.size(), 1u);
@@ -354,9 +406,10 @@ TEST(GifLoadingTest, FramesAreDecodedOnAWorkerAndALoadedGifIsLogged) {
     EXPECT_EQ(Rows((*images)[1]), Halves(Red, Green, Red, Green)) << "each frame is a clone, not the live canvas";
     EXPECT_EQ(Rows((*images)[2]), Halves(Red, Red, Blue, Blue));
     const auto lines = log.messages();
-    ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-                  return line.starts_with("Gif loaded in ") && line.ends_with("ms.") && line.size() > 17;
-              }),
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("Gif loaded in ") && line.ends_with("ms.") && line.size() > 17;
+                            }),
               1)
         << log.Text();
 }
@@ -374,7 +427,8 @@ TEST(GifLoadingTest, AFileFailingMidwayKeepsTheFramesBeforeTheErrorAndLogsNoLoad
 
     // Not a GIF at all: no frame, the decoder's error.
     auto none = std::make_shared<std::vector<GifImage>>();
-    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                           0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     const Engine::Task<> notAGif = LoadGifFramesAsync(png, none);
     ASSERT_TRUE(StepUntilCompleted(host, notAGif));
     EXPECT_TRUE(notAGif.IsFaulted());

@@ -25,8 +25,16 @@ class Cursor {
 public:
     Cursor(Engine::Color32* canvas, int canvasWidth, int canvasHeight, int left, int top, int width, int height,
            bool interlaced)
-        : canvas_(canvas), canvasWidth_(canvasWidth), canvasHeight_(canvasHeight), left_(left), top_(top),
-          right_(left + width), height_(height), interlaced_(interlaced), x_(left), rowOnCanvas_(OnCanvas()) {}
+        : canvas_(canvas),
+          canvasWidth_(canvasWidth),
+          canvasHeight_(canvasHeight),
+          left_(left),
+          top_(top),
+          right_(left + width),
+          height_(height),
+          interlaced_(interlaced),
+          x_(left),
+          rowOnCanvas_(OnCanvas()) {}
 
     // Whether the row being drawn lies on the canvas; when the first does not, no row does.
     bool OnCanvas() const { return top_ + row_ < canvasHeight_; }
@@ -109,20 +117,17 @@ const GifImage* GifDecoder::ReadNext() {
     if (pointer == 0) ReadHeader();
     for (;;) {
         switch (static_cast<Block>(ReadByte())) {
-        case Block::Extension:
-            if (static_cast<Extension>(ReadByte()) == Extension::GraphicControl)
-                ReadGraphicControl();
-            else
-                SkipSubBlocks();  // comments, plain text, application data (the loop count)
-            break;
-        case Block::Image:
-            if (ReadImage()) return &gifImage;
-            break;
-        case Block::End:
-            ended = true;
-            return nullptr;
-        default:
-            Fail(UnexpectedBlock);
+            case Block::Extension:
+                if (static_cast<Extension>(ReadByte()) == Extension::GraphicControl)
+                    ReadGraphicControl();
+                else
+                    SkipSubBlocks();  // comments, plain text, application data (the loop count)
+                break;
+            case Block::Image:
+                if (ReadImage()) return &gifImage;
+                break;
+            case Block::End: ended = true; return nullptr;
+            default: Fail(UnexpectedBlock);
         }
     }
 }
@@ -173,16 +178,14 @@ void GifDecoder::ReadGraphicControl() {
     transparentIndex = (packed & HasTransparency) ? transparent : NoTransparency;
     // The disposal of this block decides what the coming image is drawn on.
     switch (static_cast<Disposal>(packed & DisposalMask)) {
-    case Disposal::RestoreBackground:
-        output = NewCanvas();
-        break;
-    case Disposal::ReturnToPrevious:
-        output = previousImage ? std::make_shared<Pixels>(*previousImage) : NewCanvas();
-        break;
-    case Disposal::None:
-    case Disposal::DoNotDispose:
-        previousImage = output;  // the same buffer: it keeps what this frame draws
-        break;
+        case Disposal::RestoreBackground: output = NewCanvas(); break;
+        case Disposal::ReturnToPrevious:
+            output = previousImage ? std::make_shared<Pixels>(*previousImage) : NewCanvas();
+            break;
+        case Disposal::None:
+        case Disposal::DoNotDispose:
+            previousImage = output;  // the same buffer: it keeps what this frame draws
+            break;
     }
 }
 

@@ -45,7 +45,12 @@ public:
 
 private:
     enum class Block : std::uint8_t { Image = 0x2C, Extension = 0x21, End = 0x3B };
-    enum class Extension : std::uint8_t { GraphicControl = 0xF9, Comments = 0xFE, PlainText = 0x01, ApplicationData = 0xFF };
+    enum class Extension : std::uint8_t {
+        GraphicControl = 0xF9,
+        Comments = 0xFE,
+        PlainText = 0x01,
+        ApplicationData = 0xFF
+    };
     enum ImageFlag : std::uint8_t { Interlaced = 0x40, ColorTable = 0x80, TableSizeMask = 0x07, BitDepthMask = 0x70 };
     enum ControlFlags : std::uint8_t { HasTransparency = 0x01, DisposalMask = 0x0C };
     enum class Disposal : std::uint8_t { None = 0, DoNotDispose = 4, RestoreBackground = 8, ReturnToPrevious = 12 };

@@ -23,7 +23,8 @@ std::shared_ptr<Engine::Render::Texture2D> GifImage::CreateTexture() const {
         Exceptions::Throw(std::logic_error("GifImage.CreateTexture must be called on the main thread."));
         return nullptr;
     }
-    const std::size_t count = width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
+    const std::size_t count =
+        width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) : 0;
     const bool hasPixels = count > 0 && rawImage && rawImage->size() == count;
     // A GIF whose screen has no area still gets a texture: one clear pixel, so nothing shows.
     auto texture = hasPixels ? std::make_shared<Texture2D>(width, height, TextureFormat::RGBA32, 1, false)

@@ -11,11 +11,14 @@ namespace {
 using Utility::FileUtility;
 
 bool IsDiskFull(const Utility::IOException& error) {
-    return error.HResult == FileUtility::GetHResultFromErrorCode(112) || error.HResult == FileUtility::GetHResultFromErrorCode(39) ||
+    return error.HResult == FileUtility::GetHResultFromErrorCode(112) ||
+           error.HResult == FileUtility::GetHResultFromErrorCode(39) ||
            std::string_view(error.what()).find("No space left on device") != std::string_view::npos;
 }
 
-bool Exists(const std::string& relativePath) { return FileUtility::FileExists(relativePath, Cache::CacheTargetDirectory); }
+bool Exists(const std::string& relativePath) {
+    return FileUtility::FileExists(relativePath, Cache::CacheTargetDirectory);
+}
 
 }  // namespace
 
@@ -95,12 +98,14 @@ std::optional<std::string> AssetFileDownloadRequest::DestinationPath() const {
     return FileUtility::GetGlobalPathToFile(relativeSavePath, Cache::CacheTargetDirectory);
 }
 
-void AssetFileDownloadRequest::StartDownload(DownloadProgressCallback downloadProgressChangedTo, FileRequestCallback downloadSucceeded,
+void AssetFileDownloadRequest::StartDownload(DownloadProgressCallback downloadProgressChangedTo,
+                                             FileRequestCallback downloadSucceeded,
                                              FileRequestCallback downloadFailed) {
     if (isDone) return Log::Error("The download process has already been finalized.");
     if (downloadStarted) return Log::Error("The download process has already been started");
     downloadStarted = true;
-    if (downloadProgressChangedTo) fileDownloadRequest->DownloadProgressChangedTo.Add(std::move(downloadProgressChangedTo));
+    if (downloadProgressChangedTo)
+        fileDownloadRequest->DownloadProgressChangedTo.Add(std::move(downloadProgressChangedTo));
     successCallback = std::move(downloadSucceeded);
     failureCallback = std::move(downloadFailed);
     // The request keeps itself alive until its transfer reports, however the caller holds it.
@@ -129,10 +134,12 @@ void AssetFileDownloadRequest::OnDownloadSucceeded() {
     const std::string target = relativeSavePath + extension;
     const auto metaFailed = [this](bool diskFull) {
         if (diskFull)
-            Log::ErrorFormat("Could not create meta file for asset '{0}' in version '{1}', because disk is full.", relativeSavePath, version);
+            Log::ErrorFormat("Could not create meta file for asset '{0}' in version '{1}', because disk is full.",
+                             relativeSavePath, version);
         else
-            Log::ErrorFormat("Could not create meta file for asset '{0}' in version '{1}'. The file might be corrupted.", relativeSavePath,
-                             version);
+            Log::ErrorFormat(
+                "Could not create meta file for asset '{0}' in version '{1}'. The file might be corrupted.",
+                relativeSavePath, version);
         saveFailure = diskFull ? AssetsRequestStatusCode::NoSpaceOnDisk : AssetsRequestStatusCode::ResourceSaveFailed;
     };
     // A second download of the same path that finished first has already completed the entry.
@@ -178,7 +185,9 @@ void AssetFileDownloadRequest::Finalize(bool success) {
     isSuccessful = success;
     isDone = true;
     // The transfer itself succeeded when only the entry failed on disk; its 0 would read as success.
-    statusCode = saveFailure ? *saveFailure : AssetsRequestStatusCode::AnalyzeFileDownloaderStatusCode(fileDownloadRequest->StatusCode());
+    statusCode = saveFailure
+                     ? *saveFailure
+                     : AssetsRequestStatusCode::AnalyzeFileDownloaderStatusCode(fileDownloadRequest->StatusCode());
 }
 
 }  // namespace Vantorin::Assets

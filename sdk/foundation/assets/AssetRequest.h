@@ -32,16 +32,18 @@ public:
     virtual std::optional<std::string> DestinationPath() const = 0;
     virtual std::optional<std::string> DownloadedFileLocation() const = 0;
     virtual std::string FileUrl() const = 0;
-    virtual void StartDownload(DownloadProgressCallback downloadProgressChangedTo, FileRequestCallback downloadSucceeded,
-                               FileRequestCallback downloadFailed) = 0;
+    virtual void StartDownload(DownloadProgressCallback downloadProgressChangedTo,
+                               FileRequestCallback downloadSucceeded, FileRequestCallback downloadFailed) = 0;
     virtual void StartDownload() = 0;
     virtual void CancelDownload() = 0;
 };
 
 // A download of one URL into a cache path, with the meta file written once it arrives.
-class AssetFileDownloadRequest : public IAssetFileDownloadRequest, public std::enable_shared_from_this<AssetFileDownloadRequest> {
+class AssetFileDownloadRequest : public IAssetFileDownloadRequest,
+                                 public std::enable_shared_from_this<AssetFileDownloadRequest> {
 public:
-    AssetFileDownloadRequest(std::string url, std::string relativeSavePath, std::uint32_t version, std::int32_t timeout);
+    AssetFileDownloadRequest(std::string url, std::string relativeSavePath, std::uint32_t version,
+                             std::int32_t timeout);
 
     bool IsDone() const override { return isDone; }
     bool IsSuccessful() const override { return isSuccessful; }

@@ -29,7 +29,8 @@ std::shared_ptr<AssetsResourceVariant> AssetsResource::GetVariant() {
 std::shared_ptr<AssetsResourceVariant> AssetsResource::GetVariant(const std::vector<std::string>& defaultVariants) {
     if (!HasVariants()) return GetVariants().front();
     for (const auto& variant : variants)
-        if (variant && std::find(defaultVariants.begin(), defaultVariants.end(), variant->identifier) != defaultVariants.end())
+        if (variant &&
+            std::find(defaultVariants.begin(), defaultVariants.end(), variant->identifier) != defaultVariants.end())
             return variant;
     throw ::Engine::ArgumentException("Resource with identifier \"" + identifier +
                                       "\" contains at least one variant. None from default variants were found. Use "
@@ -39,8 +40,8 @@ std::shared_ptr<AssetsResourceVariant> AssetsResource::GetVariant(const std::vec
 std::shared_ptr<AssetsResourceVariant> AssetsResource::GetVariant(std::string_view variantIdentifier) {
     for (const auto& variant : variants)
         if (variant && variant->identifier == variantIdentifier) return variant;
-    throw ::Engine::ArgumentException("Variant with identifier \"" + std::string(variantIdentifier) + "\" does not exist in \"" +
-                                      identifier + "\" resource.");
+    throw ::Engine::ArgumentException("Variant with identifier \"" + std::string(variantIdentifier) +
+                                      "\" does not exist in \"" + identifier + "\" resource.");
 }
 
 ::Engine::TimeSpan AssetsConfigNode::TemporaryResourcesRetentionTimeSpan() {
@@ -52,7 +53,8 @@ std::shared_ptr<AssetsResourceVariant> AssetsResource::GetVariant(std::string_vi
 std::shared_ptr<AssetsResource> AssetsConfigNode::FindResource(std::string_view resourceName) const {
     for (const auto& resource : resources)
         if (resource && resource->identifier == resourceName) return resource;
-    throw ::Engine::ArgumentException("Could not find resource named \"" + std::string(resourceName) + "\" in Assets config.");
+    throw ::Engine::ArgumentException("Could not find resource named \"" + std::string(resourceName) +
+                                      "\" in Assets config.");
 }
 
 }  // namespace Vantorin::Assets::Config

@@ -25,28 +25,31 @@ using Utility::FileUtility;
 using Utility::TargetDirectory;
 
 const char* const TextureNotLoaded = "Requested texture cannot be loaded. Make sure it is encoded as jpg or png.";
-const char* const BundleNotLoaded = "Requested asset bundle cannot be loaded. Make sure it has not been loaded already.";
+const char* const BundleNotLoaded =
+    "Requested asset bundle cannot be loaded. Make sure it has not been loaded already.";
 
 std::string FormatName(::Engine::Render::TextureFormat format) {
     switch (format) {
-    case ::Engine::Render::TextureFormat::RGB24: return "RGB24";
-    case ::Engine::Render::TextureFormat::RGBA32: return "RGBA32";
-    case ::Engine::Render::TextureFormat::RG32: return "RG32";
+        case ::Engine::Render::TextureFormat::RGB24: return "RGB24";
+        case ::Engine::Render::TextureFormat::RGBA32: return "RGBA32";
+        case ::Engine::Render::TextureFormat::RG32: return "RG32";
     }
     return std::to_string(static_cast<int>(format));
 }
 
-std::shared_ptr<::Engine::Render::Texture2D> Decode(const std::vector<std::uint8_t>& bytes, const ITextureLoadArgs& args) {
+std::shared_ptr<::Engine::Render::Texture2D> Decode(const std::vector<std::uint8_t>& bytes,
+                                                    const ITextureLoadArgs& args) {
     if (!::Engine::Render::Texture2D::SupportsTextureFormat(args.Format()))
-        Log::WarningFormat("Current platform does not support this format {0}. The texture will be decompressed.", FormatName(args.Format()));
+        Log::WarningFormat("Current platform does not support this format {0}. The texture will be decompressed.",
+                           FormatName(args.Format()));
     auto texture = std::make_shared<::Engine::Render::Texture2D>(4, 4, args.Format(), args.MipCount(), args.Linear());
     // Bytes that are no image must not become a blank texture reported as loaded.
     return texture->LoadImage(bytes) ? texture : nullptr;
 }
 
 // The download and then the load; the variant, when given, is released once the transfer ends.
-void StartDownloadAndLoad(const std::shared_ptr<AssetRequest>& request, const std::string& relativeSavePath, const std::string& url,
-                          std::uint32_t version, std::int32_t timeout,
+void StartDownloadAndLoad(const std::shared_ptr<AssetRequest>& request, const std::string& relativeSavePath,
+                          const std::string& url, std::uint32_t version, std::int32_t timeout,
                           const std::shared_ptr<Config::AssetsResourceVariant>& variant) {
     request->SetState(AssetRequestState::Downloading);
     auto download = std::make_shared<AssetFileDownloadRequest>(url, relativeSavePath, version, timeout);
@@ -66,7 +69,8 @@ void StartDownloadAndLoad(const std::shared_ptr<AssetRequest>& request, const st
         [weak, release](std::shared_ptr<IAssetFileDownloadRequest> file) {
             const auto owner = weak.lock();
             if (!owner || owner->IsDone()) return release();
-            AssetsResourcesLoader::LoadResourceFromFile(owner, *file->DownloadedFileLocation(), Cache::CacheTargetDirectory);
+            AssetsResourcesLoader::LoadResourceFromFile(owner, *file->DownloadedFileLocation(),
+                                                        Cache::CacheTargetDirectory);
             release();
         },
         [weak, release](std::shared_ptr<IAssetFileDownloadRequest> file) {
@@ -154,7 +158,8 @@ void StartOnHost(const std::shared_ptr<AssetRequest>& request, ::Engine::Routine
 
 // Packaged files are read through web requests on Android only; elsewhere they are plain files.
 bool ReadsThroughWebRequest(TargetDirectory targetDirectory) {
-    return targetDirectory == TargetDirectory::StreamingAssets && ::Engine::Application::platform() == ::Engine::DevicePlatform::Android;
+    return targetDirectory == TargetDirectory::StreamingAssets &&
+           ::Engine::Application::platform() == ::Engine::DevicePlatform::Android;
 }
 
 // Each part of the path escaped, so that a blank, "#" or "%" in a name stays part of it.
@@ -181,7 +186,8 @@ using LoadStep = std::function<void(AssetRequest&)>;
 
 // Follows an engine operation once per frame until it is done (then `conclude`) or Core is
 // deinitialising (then `fail`), writing its progress on the way.
-::Engine::Routine FollowOperation(std::shared_ptr<AssetRequest> request, AsyncOperation operation, LoadStep conclude, LoadStep fail) {
+::Engine::Routine FollowOperation(std::shared_ptr<AssetRequest> request, AsyncOperation operation, LoadStep conclude,
+                                  LoadStep fail) {
     TrackLoad(request, fail);
     while (!request->IsDone()) {
         if (operation.isDone()) {
@@ -202,13 +208,15 @@ using LoadStep = std::function<void(AssetRequest&)>;
 
 // A packaged file read through an engine web request; `store` keeps what the received bytes make and
 // tells whether they made anything.
-::Engine::Routine FollowStreamingAssetRequest(std::shared_ptr<AssetRequest> request, const std::string& relativePath,
-                                              std::function<bool(AssetRequest&, const std::vector<std::uint8_t>&)> store,
-                                              const char* notLoaded) {
+::Engine::Routine FollowStreamingAssetRequest(
+    std::shared_ptr<AssetRequest> request, const std::string& relativePath,
+    std::function<bool(AssetRequest&, const std::vector<std::uint8_t>&)> store, const char* notLoaded) {
     const auto webRequest = SendStreamingAssetRequest(relativePath);
-    AsyncOperation operation([webRequest] { return webRequest->downloadProgress(); }, [webRequest] { return webRequest->isDone(); });
+    AsyncOperation operation([webRequest] { return webRequest->downloadProgress(); },
+                             [webRequest] { return webRequest->isDone(); });
     LoadStep conclude = [webRequest, store = std::move(store), notLoaded](AssetRequest& loaded) {
-        if (webRequest->result() != ::Engine::Net::WebRequestResult::Success) return Conclude(loaded, false, webRequest->error());
+        if (webRequest->result() != ::Engine::Net::WebRequestResult::Success)
+            return Conclude(loaded, false, webRequest->error());
         Conclude(loaded, store(loaded, webRequest->downloadedData()), notLoaded);
     };
     return FollowOperation(std::move(request), std::move(operation), std::move(conclude), &FailStreamingLoad);
@@ -216,11 +224,12 @@ using LoadStep = std::function<void(AssetRequest&)>;
 
 }  // namespace
 
-::Engine::Routine AssetsResourcesLoader::LoadBundleFromFile(std::shared_ptr<BundleRequest> request, std::string relativePath,
-                                                            TargetDirectory targetDirectory) {
+::Engine::Routine AssetsResourcesLoader::LoadBundleFromFile(std::shared_ptr<BundleRequest> request,
+                                                            std::string relativePath, TargetDirectory targetDirectory) {
     std::string file = FileUtility::GetGlobalPathToFile(relativePath, targetDirectory);
     // A packaged path names no file the load could open.
-    if (targetDirectory == TargetDirectory::StreamingAssets) file = FileUtility::GetPackagedAssetFile(relativePath).value_or(file);
+    if (targetDirectory == TargetDirectory::StreamingAssets)
+        file = FileUtility::GetPackagedAssetFile(relativePath).value_or(file);
     const auto load = ::Engine::Storage::AssetBundleLoad::LoadFromFileAsync(file);
     AsyncOperation operation([load] { return load->progress(); }, [load] { return load->isDone(); });
     LoadStep conclude = [load](AssetRequest& loaded) {
@@ -243,8 +252,8 @@ using LoadStep = std::function<void(AssetRequest&)>;
     return FollowStreamingAssetRequest(std::move(bundleRequest), relativeSavePath, std::move(store), BundleNotLoaded);
 }
 
-::Engine::Routine AssetsResourcesLoader::LoadTextureFromStreamingAssets(std::string relativeSavePath,
-                                                                        std::shared_ptr<TextureRequest> textureRequest) {
+::Engine::Routine AssetsResourcesLoader::LoadTextureFromStreamingAssets(
+    std::string relativeSavePath, std::shared_ptr<TextureRequest> textureRequest) {
     auto store = [](AssetRequest& loaded, const std::vector<std::uint8_t>& bytes) {
         auto& request = static_cast<TextureRequest&>(loaded);
         request.SetLoadedTexture(Decode(bytes, *request.TextureLoadArgs));
@@ -253,8 +262,8 @@ using LoadStep = std::function<void(AssetRequest&)>;
     return FollowStreamingAssetRequest(std::move(textureRequest), relativeSavePath, std::move(store), TextureNotLoaded);
 }
 
-void AssetsResourcesLoader::LoadResourceFromFile(const std::shared_ptr<AssetRequest>& request, const std::string& relativePath,
-                                                 TargetDirectory targetDirectory) {
+void AssetsResourcesLoader::LoadResourceFromFile(const std::shared_ptr<AssetRequest>& request,
+                                                 const std::string& relativePath, TargetDirectory targetDirectory) {
     request->SetState(AssetRequestState::Loading);
     const bool webRequest = ReadsThroughWebRequest(targetDirectory);
     if (const auto texture = std::dynamic_pointer_cast<TextureRequest>(request)) {
@@ -265,20 +274,21 @@ void AssetsResourcesLoader::LoadResourceFromFile(const std::shared_ptr<AssetRequ
         return StartOnHost(request, webRequest ? LoadBundleFromStreamingAssets(relativePath, bundle)
                                                : LoadBundleFromFile(bundle, relativePath, targetDirectory));
     request->SetState(AssetRequestState::Idle);
-    Exceptions::Throw(::Engine::ArgumentException(std::string("Unsupported AssetRequest type: ") + typeid(*request).name() + "."));
+    Exceptions::Throw(
+        ::Engine::ArgumentException(std::string("Unsupported AssetRequest type: ") + typeid(*request).name() + "."));
 }
 
 void AssetsResourcesLoader::DownloadResourceFromRemoteAndLoad(const std::shared_ptr<AssetRequest>& request,
-                                                              const std::string& relativeSavePath, const std::string& url,
-                                                              std::uint32_t version, std::int32_t timeout) {
+                                                              const std::string& relativeSavePath,
+                                                              const std::string& url, std::uint32_t version,
+                                                              std::int32_t timeout) {
     StartDownloadAndLoad(request, relativeSavePath, url, version, timeout, nullptr);
 }
 
-void AssetsResourcesLoader::DownloadResourceFromRemoteAndLoad(const std::shared_ptr<AssetRequest>& request,
-                                                              const Config::AssetsServerConfig& serverConfig,
-                                                              const Config::AssetsResource& resource,
-                                                              const std::shared_ptr<Config::AssetsResourceVariant>& variant,
-                                                              std::int32_t timeout) {
+void AssetsResourcesLoader::DownloadResourceFromRemoteAndLoad(
+    const std::shared_ptr<AssetRequest>& request, const Config::AssetsServerConfig& serverConfig,
+    const Config::AssetsResource& resource, const std::shared_ptr<Config::AssetsResourceVariant>& variant,
+    std::int32_t timeout) {
     const std::string url = AssetsUtility::CombineUri(serverConfig.url, variant->serverRelativePath);
     const std::string path = AssetsUtility::GetVariantCachePath(resource.identifier, variant->identifier);
     variant->DownloadRequest = request;

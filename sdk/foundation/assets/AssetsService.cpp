@@ -32,8 +32,9 @@ bool StreamingCopyUpToDate(const Config::AssetsResourceVariant& variant) {
 
 void AssetsService::InitializeService() {
     const auto config = Core::Config();
-    configNode = config ? config->GetDeserializedPropertyTree<Config::AssetsConfigNode>(Config::AssetsConfigNode::ConfigKey)
-                        : nullptr;
+    configNode =
+        config ? config->GetDeserializedPropertyTree<Config::AssetsConfigNode>(Config::AssetsConfigNode::ConfigKey)
+               : nullptr;
     if (!configNode) configNode = std::make_shared<Config::AssetsConfigNode>();
     defaultVariants.clear();
     ClearCache(*configNode);
@@ -89,8 +90,8 @@ Config::AssetsConfigNode& AssetsService::Node() {
     return *configNode;
 }
 
-std::shared_ptr<Config::AssetsResourceVariant> AssetsService::Resolve(const std::string& res, const std::string* var,
-                                                                      std::shared_ptr<Config::AssetsResource>& resource) {
+std::shared_ptr<Config::AssetsResourceVariant> AssetsService::Resolve(
+    const std::string& res, const std::string* var, std::shared_ptr<Config::AssetsResource>& resource) {
     resource = Node().FindResource(res);
     return var ? resource->GetVariant(std::string_view(*var)) : resource->GetVariant(defaultVariants);
 }
@@ -113,7 +114,8 @@ std::shared_ptr<IAssetRequest> AssetsService::GetCurrentDownloadRequest(const st
     std::shared_ptr<Config::AssetsResource> resource;
     return Resolve(res, nullptr, resource)->DownloadRequest;
 }
-std::shared_ptr<IAssetRequest> AssetsService::GetCurrentDownloadRequest(const std::string& res, const std::string& var) {
+std::shared_ptr<IAssetRequest> AssetsService::GetCurrentDownloadRequest(const std::string& res,
+                                                                        const std::string& var) {
     std::shared_ptr<Config::AssetsResource> resource;
     return Resolve(res, &var, resource)->DownloadRequest;
 }
@@ -126,11 +128,13 @@ void AssetsService::CancelDownload(const std::string& res, const std::string& va
     std::shared_ptr<Config::AssetsResource> resource;
     CancelDownload(*Resolve(res, &var, resource), res, &var);
 }
-void AssetsService::CancelDownload(const Config::AssetsResourceVariant& variant, const std::string& res, const std::string* var) {
+void AssetsService::CancelDownload(const Config::AssetsResourceVariant& variant, const std::string& res,
+                                   const std::string* var) {
     const auto request = variant.DownloadRequest;
     if (!request) {
         if (var)
-            Log::WarningFormat("There is no asset download request being active for the resource: {0} with variant {1}.", res, *var);
+            Log::WarningFormat(
+                "There is no asset download request being active for the resource: {0} with variant {1}.", res, *var);
         else
             Log::WarningFormat("There is no asset download request being active for the resource: {0}.", res);
         return;
@@ -154,12 +158,14 @@ void AssetsService::CancelAllDownloads() {
 bool AssetsService::IsResourceUpToDate(const std::string& res) {
     std::shared_ptr<Config::AssetsResource> resource;
     const auto variant = Resolve(res, nullptr, resource);
-    return StreamingCopyUpToDate(*variant) || Cache::IsCachedVersionUpToDate(CachePath(*resource, *variant), variant->requiredVersion);
+    return StreamingCopyUpToDate(*variant) ||
+           Cache::IsCachedVersionUpToDate(CachePath(*resource, *variant), variant->requiredVersion);
 }
 bool AssetsService::IsResourceUpToDate(const std::string& res, const std::string& var) {
     std::shared_ptr<Config::AssetsResource> resource;
     const auto variant = Resolve(res, &var, resource);
-    return StreamingCopyUpToDate(*variant) || Cache::IsCachedVersionUpToDate(CachePath(*resource, *variant), variant->requiredVersion);
+    return StreamingCopyUpToDate(*variant) ||
+           Cache::IsCachedVersionUpToDate(CachePath(*resource, *variant), variant->requiredVersion);
 }
 
 void AssetsService::DeleteCachedResource(const std::string& res) {
@@ -176,12 +182,14 @@ void AssetsService::DeleteCachedResource(const std::string& res, const std::stri
 std::string AssetsService::GetCachedResourcePath(const std::string& res) {
     std::shared_ptr<Config::AssetsResource> resource;
     const auto variant = Resolve(res, nullptr, resource);
-    return FileUtility::GetGlobalPathToFile(Cache::GetDataFilePath(CachePath(*resource, *variant)), Cache::CacheTargetDirectory);
+    return FileUtility::GetGlobalPathToFile(Cache::GetDataFilePath(CachePath(*resource, *variant)),
+                                            Cache::CacheTargetDirectory);
 }
 std::string AssetsService::GetCachedResourcePath(const std::string& res, const std::string& var) {
     std::shared_ptr<Config::AssetsResource> resource;
     const auto variant = Resolve(res, &var, resource);
-    return FileUtility::GetGlobalPathToFile(Cache::GetDataFilePath(CachePath(*resource, *variant)), Cache::CacheTargetDirectory);
+    return FileUtility::GetGlobalPathToFile(Cache::GetDataFilePath(CachePath(*resource, *variant)),
+                                            Cache::CacheTargetDirectory);
 }
 
 bool AssetsService::MoveFromServerPathWhenUpToDate(const Config::AssetsResource& resource,
@@ -198,8 +206,8 @@ bool AssetsService::MoveFromServerPathWhenUpToDate(const Config::AssetsResource&
     return true;
 }
 
-void AssetsService::DownloadResource(const std::string& res, ProgressChanged progressChangedTo, FileRequestDone succeeded,
-                                     FileRequestDone failed) {
+void AssetsService::DownloadResource(const std::string& res, ProgressChanged progressChangedTo,
+                                     FileRequestDone succeeded, FileRequestDone failed) {
     std::shared_ptr<Config::AssetsResource> resource;
     const auto variant = Resolve(res, nullptr, resource);
     DownloadResource(*resource, variant, std::move(progressChangedTo), std::move(succeeded), std::move(failed));
@@ -212,9 +220,11 @@ void AssetsService::DownloadResource(const std::string& res, const std::string& 
 }
 
 void AssetsService::DownloadResource(const Config::AssetsResource& resource,
-                                     const std::shared_ptr<Config::AssetsResourceVariant>& variant, ProgressChanged progressChangedTo,
-                                     FileRequestDone succeeded, FileRequestDone failed) {
-    const std::string url = AssetsUtility::CombineUri(GetServerConfig(*variant, Node()).url, variant->serverRelativePath);
+                                     const std::shared_ptr<Config::AssetsResourceVariant>& variant,
+                                     ProgressChanged progressChangedTo, FileRequestDone succeeded,
+                                     FileRequestDone failed) {
+    const std::string url =
+        AssetsUtility::CombineUri(GetServerConfig(*variant, Node()).url, variant->serverRelativePath);
     const std::string cachePath = CachePath(resource, *variant);
     const auto makeRequest = [&] {
         return std::make_shared<AssetFileDownloadRequest>(url, cachePath, variant->requiredVersion, Node().timeout);
@@ -251,9 +261,11 @@ void AssetsService::DownloadResource(const Config::AssetsResource& resource,
     // Settled on the file request's outcome, so that an entry that could not be completed on disk is
     // no success here either; still before the caller hears of it.
     const auto settled = [weakTracking, weakVariant](FileRequestDone callback) {
-        return [weakTracking, weakVariant, callback = std::move(callback)](std::shared_ptr<IAssetFileDownloadRequest> file) {
+        return [weakTracking, weakVariant,
+                callback = std::move(callback)](std::shared_ptr<IAssetFileDownloadRequest> file) {
             const auto owner = weakTracking.lock();
-            if (const auto held = weakVariant.lock(); held && owner && held->DownloadRequest == owner) held->DownloadRequest.reset();
+            if (const auto held = weakVariant.lock(); held && owner && held->DownloadRequest == owner)
+                held->DownloadRequest.reset();
             if (owner && !owner->IsDone()) {
                 if (!file->IsSuccessful()) owner->SetError(file->Error());
                 owner->SetStatusCode(file->IsSuccessful() ? AssetsRequestStatusCode::Success : file->StatusCode());
@@ -266,8 +278,9 @@ void AssetsService::DownloadResource(const Config::AssetsResource& resource,
     request->StartDownload(std::move(progressChangedTo), settled(std::move(succeeded)), settled(std::move(failed)));
 }
 
-void AssetsService::DownloadTemporaryResource(const std::string& url, std::uint32_t resourceVersion, ProgressChanged progressChangedTo,
-                                              FileRequestDone succeeded, FileRequestDone failed) {
+void AssetsService::DownloadTemporaryResource(const std::string& url, std::uint32_t resourceVersion,
+                                              ProgressChanged progressChangedTo, FileRequestDone succeeded,
+                                              FileRequestDone failed) {
     if (url.empty()) {
         Log::ErrorFormat("Invalid url `{0}`.", url);
         if (progressChangedTo) progressChangedTo(1.0f);
@@ -305,7 +318,8 @@ std::optional<std::string> AssetsService::GetCachedTemporaryResourcePath(const s
     return FileUtility::GetGlobalPathToFile(path, Cache::CacheTargetDirectory);
 }
 
-std::shared_ptr<TextureRequest> AssetsService::MakeTextureRequest(std::shared_ptr<ITextureLoadArgs> args, TextureRequestEvent ended,
+std::shared_ptr<TextureRequest> AssetsService::MakeTextureRequest(std::shared_ptr<ITextureLoadArgs> args,
+                                                                  TextureRequestEvent ended,
                                                                   TextureRequestEvent progressUpdated) {
     auto request = args ? std::make_shared<TextureRequest>(std::move(args)) : std::make_shared<TextureRequest>();
     if (ended) request->Finished().Add(std::move(ended));
@@ -321,7 +335,8 @@ std::shared_ptr<ITextureRequest> AssetsService::LoadTexture(const std::string& r
     LoadResource(request, *resource, variant);
     return request;
 }
-std::shared_ptr<ITextureRequest> AssetsService::LoadTexture(const std::string& res, const std::string& var, TextureRequestEvent ended,
+std::shared_ptr<ITextureRequest> AssetsService::LoadTexture(const std::string& res, const std::string& var,
+                                                            TextureRequestEvent ended,
                                                             TextureRequestEvent progressUpdated) {
     std::shared_ptr<Config::AssetsResource> resource;
     const auto variant = Resolve(res, &var, resource);
@@ -334,35 +349,42 @@ void AssetsService::LoadTexture(const std::string& res, const std::shared_ptr<Te
     const auto variant = Resolve(res, nullptr, resource);
     LoadResource(request, *resource, variant);
 }
-void AssetsService::LoadTexture(const std::string& res, const std::string& var, const std::shared_ptr<TextureRequest>& request) {
+void AssetsService::LoadTexture(const std::string& res, const std::string& var,
+                                const std::shared_ptr<TextureRequest>& request) {
     std::shared_ptr<Config::AssetsResource> resource;
     const auto variant = Resolve(res, &var, resource);
     LoadResource(request, *resource, variant);
 }
 
-std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
-                                                                     TextureRequestEvent ended, TextureRequestEvent progressUpdated) {
+std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url,
+                                                                     std::uint32_t resourceVersion,
+                                                                     TextureRequestEvent ended,
+                                                                     TextureRequestEvent progressUpdated) {
     auto request = MakeTextureRequest(nullptr, std::move(ended), std::move(progressUpdated));
     LoadTemporaryResource(request, url, resourceVersion);
     return request;
 }
-std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
-                                                                     ::Engine::Render::TextureFormat format, TextureRequestEvent ended,
+std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url,
+                                                                     std::uint32_t resourceVersion,
+                                                                     ::Engine::Render::TextureFormat format,
+                                                                     TextureRequestEvent ended,
                                                                      TextureRequestEvent progressUpdated) {
-    auto request = MakeTextureRequest(std::make_shared<TextureLoadArgs>(format), std::move(ended), std::move(progressUpdated));
+    auto request =
+        MakeTextureRequest(std::make_shared<TextureLoadArgs>(format), std::move(ended), std::move(progressUpdated));
     LoadTemporaryResource(request, url, resourceVersion);
     return request;
 }
-std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
-                                                                     ::Engine::Render::TextureFormat format, int mipCount, bool linear,
-                                                                     TextureRequestEvent ended, TextureRequestEvent progressUpdated) {
+std::shared_ptr<ITextureRequest> AssetsService::LoadTemporaryTexture(
+    const std::string& url, std::uint32_t resourceVersion, ::Engine::Render::TextureFormat format, int mipCount,
+    bool linear, TextureRequestEvent ended, TextureRequestEvent progressUpdated) {
     auto request = MakeTextureRequest(std::make_shared<TextureLoadArgs>(format, mipCount, linear), std::move(ended),
                                       std::move(progressUpdated));
     LoadTemporaryResource(request, url, resourceVersion);
     return request;
 }
 
-std::shared_ptr<BundleRequest> AssetsService::MakeBundleRequest(BundleRequestEvent ended, BundleRequestEvent progressUpdated) {
+std::shared_ptr<BundleRequest> AssetsService::MakeBundleRequest(BundleRequestEvent ended,
+                                                                BundleRequestEvent progressUpdated) {
     auto request = std::make_shared<BundleRequest>();
     if (ended) request->Finished().Add(std::move(ended));
     if (progressUpdated) request->ProgressUpdated().Add(std::move(progressUpdated));
@@ -377,7 +399,8 @@ std::shared_ptr<IBundleRequest> AssetsService::LoadBundle(const std::string& res
     LoadBundle(request, *resource, variant);
     return request;
 }
-std::shared_ptr<IBundleRequest> AssetsService::LoadBundle(const std::string& res, const std::string& var, BundleRequestEvent ended,
+std::shared_ptr<IBundleRequest> AssetsService::LoadBundle(const std::string& res, const std::string& var,
+                                                          BundleRequestEvent ended,
                                                           BundleRequestEvent progressUpdated) {
     std::shared_ptr<Config::AssetsResource> resource;
     const auto variant = Resolve(res, &var, resource);
@@ -390,13 +413,16 @@ void AssetsService::LoadBundle(const std::string& res, const std::shared_ptr<Bun
     const auto variant = Resolve(res, nullptr, resource);
     LoadBundle(request, *resource, variant);
 }
-void AssetsService::LoadBundle(const std::string& res, const std::string& var, const std::shared_ptr<BundleRequest>& request) {
+void AssetsService::LoadBundle(const std::string& res, const std::string& var,
+                               const std::shared_ptr<BundleRequest>& request) {
     std::shared_ptr<Config::AssetsResource> resource;
     const auto variant = Resolve(res, &var, resource);
     LoadBundle(request, *resource, variant);
 }
-std::shared_ptr<IBundleRequest> AssetsService::LoadTemporaryBundle(const std::string& url, std::uint32_t resourceVersion,
-                                                                   BundleRequestEvent ended, BundleRequestEvent progressUpdated) {
+std::shared_ptr<IBundleRequest> AssetsService::LoadTemporaryBundle(const std::string& url,
+                                                                   std::uint32_t resourceVersion,
+                                                                   BundleRequestEvent ended,
+                                                                   BundleRequestEvent progressUpdated) {
     auto request = MakeBundleRequest(std::move(ended), std::move(progressUpdated));
     LoadTemporaryResource(request, url, resourceVersion);
     return request;
@@ -422,29 +448,36 @@ void AssetsService::LoadResource(const std::shared_ptr<AssetRequest>& request, c
     const std::string label = Label(*variant);
     if (StreamingCopyUpToDate(*variant)) {
         if (variant->versionInStreamingAssets > variant->requiredVersion)
-            Log::WarningFormat("Resource \"{0}\"{1} version in streaming assets is higher than required. It can cause unexpected error "
-                               "in future updates.",
-                               resource.identifier, label);
+            Log::WarningFormat(
+                "Resource \"{0}\"{1} version in streaming assets is higher than required. It can cause unexpected "
+                "error "
+                "in future updates.",
+                resource.identifier, label);
         Log::InfoFormat("Loading resource \"{0}\"{1} from streaming assets...", resource.identifier, label);
-        AssetsResourcesLoader::LoadResourceFromFile(request, variant->streamingAssetsPath, Utility::TargetDirectory::StreamingAssets);
+        AssetsResourcesLoader::LoadResourceFromFile(request, variant->streamingAssetsPath,
+                                                    Utility::TargetDirectory::StreamingAssets);
         return;
     }
     const std::string cachePath = CachePath(resource, *variant);
-    if (!MoveFromServerPathWhenUpToDate(resource, *variant) && !Cache::IsCachedVersionUpToDate(cachePath, variant->requiredVersion)) {
+    if (!MoveFromServerPathWhenUpToDate(resource, *variant) &&
+        !Cache::IsCachedVersionUpToDate(cachePath, variant->requiredVersion)) {
         if (variant->IsDownloading()) {
-            request->SetError("Another request is already downloading the resource variant. Check if any request is downloading the "
-                              "variant before starting the download. ");
+            request->SetError(
+                "Another request is already downloading the resource variant. Check if any request is downloading the "
+                "variant before starting the download. ");
             request->SetStatusCode(AssetsRequestStatusCode::AlreadyDownloading);
             request->SetState(AssetRequestState::Idle);
             request->Finish(false);
             return;
         }
         Log::InfoFormat("Downloading resource \"{0}\"{1} from remote server...", resource.identifier, label);
-        AssetsResourcesLoader::DownloadResourceFromRemoteAndLoad(request, serverConfig, resource, variant, Node().timeout);
+        AssetsResourcesLoader::DownloadResourceFromRemoteAndLoad(request, serverConfig, resource, variant,
+                                                                 Node().timeout);
         return;
     }
     Log::InfoFormat("Loading resource \"{0}\"{1} from local cache...", resource.identifier, label);
-    AssetsResourcesLoader::LoadResourceFromFile(request, Cache::GetDataFilePath(cachePath), Cache::CacheTargetDirectory);
+    AssetsResourcesLoader::LoadResourceFromFile(request, Cache::GetDataFilePath(cachePath),
+                                                Cache::CacheTargetDirectory);
 }
 
 void AssetsService::LoadTemporaryResource(const std::shared_ptr<AssetRequest>& request, const std::string& url,
@@ -457,8 +490,8 @@ void AssetsService::LoadTemporaryResource(const std::shared_ptr<AssetRequest>& r
         return;
     }
     Log::InfoFormat("Will download resource '{0}' from remote server.", url);
-    AssetsResourcesLoader::DownloadResourceFromRemoteAndLoad(request, AssetsUtility::GetTemporaryBasePathForUrl(url), url,
-                                                             resourceVersion, Node().timeout);
+    AssetsResourcesLoader::DownloadResourceFromRemoteAndLoad(request, AssetsUtility::GetTemporaryBasePathForUrl(url),
+                                                             url, resourceVersion, Node().timeout);
 }
 
 }  // namespace Vantorin::Assets

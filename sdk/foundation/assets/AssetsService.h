@@ -20,7 +20,9 @@ public:
 // Fetches files from the content servers into the cache in the persistent data folder.
 class AssetsService : public CoreService, public virtual IAssetsService, public AssetsModule {
 public:
-    void AddDefaultVariant(const std::string& variantIdentifier) override { defaultVariants.push_back(variantIdentifier); }
+    void AddDefaultVariant(const std::string& variantIdentifier) override {
+        defaultVariants.push_back(variantIdentifier);
+    }
     std::vector<std::string>& GetDefaultVariants() override { return defaultVariants; }
 
     bool IsDownloadingResource(const std::string& res) override;
@@ -34,13 +36,16 @@ public:
     void DeleteCachedResource(const std::string& res) override;
     void DeleteCachedResource(const std::string& res, const std::string& var) override;
     void DownloadResource(const std::string& res) override { DownloadResource(res, {}, {}, {}); }
-    void DownloadResource(const std::string& res, const std::string& var) override { DownloadResource(res, var, {}, {}, {}); }
+    void DownloadResource(const std::string& res, const std::string& var) override {
+        DownloadResource(res, var, {}, {}, {});
+    }
     void DownloadResource(const std::string& res, ProgressChanged progressChangedTo, FileRequestDone succeeded,
                           FileRequestDone failed) override;
     void DownloadResource(const std::string& res, const std::string& var, ProgressChanged progressChangedTo,
                           FileRequestDone succeeded, FileRequestDone failed) override;
-    void DownloadTemporaryResource(const std::string& url, std::uint32_t resourceVersion, ProgressChanged progressChangedTo,
-                                   FileRequestDone succeeded, FileRequestDone failed) override;
+    void DownloadTemporaryResource(const std::string& url, std::uint32_t resourceVersion,
+                                   ProgressChanged progressChangedTo, FileRequestDone succeeded,
+                                   FileRequestDone failed) override;
     bool IsTemporaryResourceUpToDate(const std::string& url, std::uint32_t resourceVersion) override;
     void DeleteTemporaryResource(const std::string& url) override;
     std::string GetCachedResourcePath(const std::string& res) override;
@@ -48,23 +53,28 @@ public:
     std::optional<std::string> GetCachedTemporaryResourcePath(const std::string& url) override;
     std::shared_ptr<ITextureRequest> LoadTexture(const std::string& res, TextureRequestEvent ended = {},
                                                  TextureRequestEvent progressUpdated = {}) override;
-    std::shared_ptr<ITextureRequest> LoadTexture(const std::string& res, const std::string& var, TextureRequestEvent ended = {},
+    std::shared_ptr<ITextureRequest> LoadTexture(const std::string& res, const std::string& var,
+                                                 TextureRequestEvent ended = {},
                                                  TextureRequestEvent progressUpdated = {}) override;
     std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
                                                           TextureRequestEvent ended = {},
                                                           TextureRequestEvent progressUpdated = {}) override;
     std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
-                                                          ::Engine::Render::TextureFormat format, TextureRequestEvent ended,
+                                                          ::Engine::Render::TextureFormat format,
+                                                          TextureRequestEvent ended,
                                                           TextureRequestEvent progressUpdated) override;
     std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
-                                                          ::Engine::Render::TextureFormat format, int mipCount, bool linear,
-                                                          TextureRequestEvent ended = {}, TextureRequestEvent progressUpdated = {}) override;
+                                                          ::Engine::Render::TextureFormat format, int mipCount,
+                                                          bool linear, TextureRequestEvent ended = {},
+                                                          TextureRequestEvent progressUpdated = {}) override;
     std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, BundleRequestEvent ended = {},
                                                BundleRequestEvent progressUpdated = {}) override;
-    std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, const std::string& var, BundleRequestEvent ended = {},
+    std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, const std::string& var,
+                                               BundleRequestEvent ended = {},
                                                BundleRequestEvent progressUpdated = {}) override;
     std::shared_ptr<IBundleRequest> LoadTemporaryBundle(const std::string& url, std::uint32_t resourceVersion,
-                                                        BundleRequestEvent ended = {}, BundleRequestEvent progressUpdated = {}) override;
+                                                        BundleRequestEvent ended = {},
+                                                        BundleRequestEvent progressUpdated = {}) override;
     void LoadBundle(const std::string& res, const std::shared_ptr<BundleRequest>& request);
     void LoadBundle(const std::string& res, const std::string& var, const std::shared_ptr<BundleRequest>& request);
     // Into a request the caller made.
@@ -89,16 +99,21 @@ private:
     std::shared_ptr<Config::AssetsResourceVariant> Resolve(const std::string& res, const std::string* var,
                                                            std::shared_ptr<Config::AssetsResource>& resource);
     void CancelDownload(const Config::AssetsResourceVariant& variant, const std::string& res, const std::string* var);
-    void DownloadResource(const Config::AssetsResource& resource, const std::shared_ptr<Config::AssetsResourceVariant>& variant,
+    void DownloadResource(const Config::AssetsResource& resource,
+                          const std::shared_ptr<Config::AssetsResourceVariant>& variant,
                           ProgressChanged progressChangedTo, FileRequestDone succeeded, FileRequestDone failed);
-    bool MoveFromServerPathWhenUpToDate(const Config::AssetsResource& resource, const Config::AssetsResourceVariant& variant);
+    bool MoveFromServerPathWhenUpToDate(const Config::AssetsResource& resource,
+                                        const Config::AssetsResourceVariant& variant);
     void LoadResource(const std::shared_ptr<AssetRequest>& request, const Config::AssetsResource& resource,
                       const std::shared_ptr<Config::AssetsResourceVariant>& variant);
     void LoadBundle(const std::shared_ptr<BundleRequest>& request, const Config::AssetsResource& resource,
                     const std::shared_ptr<Config::AssetsResourceVariant>& variant);
-    static std::shared_ptr<BundleRequest> MakeBundleRequest(BundleRequestEvent ended, BundleRequestEvent progressUpdated);
-    void LoadTemporaryResource(const std::shared_ptr<AssetRequest>& request, const std::string& url, std::uint32_t resourceVersion);
-    static std::shared_ptr<TextureRequest> MakeTextureRequest(std::shared_ptr<ITextureLoadArgs> args, TextureRequestEvent ended,
+    static std::shared_ptr<BundleRequest> MakeBundleRequest(BundleRequestEvent ended,
+                                                            BundleRequestEvent progressUpdated);
+    void LoadTemporaryResource(const std::shared_ptr<AssetRequest>& request, const std::string& url,
+                               std::uint32_t resourceVersion);
+    static std::shared_ptr<TextureRequest> MakeTextureRequest(std::shared_ptr<ITextureLoadArgs> args,
+                                                              TextureRequestEvent ended,
                                                               TextureRequestEvent progressUpdated);
 
     std::shared_ptr<Config::AssetsConfigNode> configNode;

@@ -39,7 +39,8 @@ std::string AssetsUtility::GetFilePathInCache(std::string_view relativePath) {
     return FileUtility::CombinePath(ResourcesRelativePath, rest);
 }
 
-std::string AssetsUtility::GetVariantCachePath(std::string_view resourceIdentifier, std::string_view variantIdentifier) {
+std::string AssetsUtility::GetVariantCachePath(std::string_view resourceIdentifier,
+                                               std::string_view variantIdentifier) {
     if (variantIdentifier.empty()) return GetFilePathInCache(resourceIdentifier);
     RequireInsideCache(resourceIdentifier, true);
     RequireInsideCache(variantIdentifier, false);

@@ -102,9 +102,15 @@ TEST_F(AssetsCacheTest, TemporaryPathsAreNamedByTheUrlsFileAndHash) {
     const auto versioned = AssetsUtility::GetTemporaryBasePathForUrl("https://cdn.example.com/img.png?v=2");
     EXPECT_EQ(versioned.rfind("Temp/img_", 0), 0u) << versioned;
 
-    for (auto [mime, extension] : {std::pair{"video/mp4", ".mp4"}, {"text/html", ".html"}, {"image/png", ".png"},
-                                   {"image/gif", ".gif"}, {"image/jpg", ".jpg"}, {"image/jpeg", ".jpg"}, {"Image/PNG", ""},
-                                   {"image/png; charset=x", ""}, {"", ""}})
+    for (auto [mime, extension] : {std::pair{"video/mp4", ".mp4"},
+                                   {"text/html", ".html"},
+                                   {"image/png", ".png"},
+                                   {"image/gif", ".gif"},
+                                   {"image/jpg", ".jpg"},
+                                   {"image/jpeg", ".jpg"},
+                                   {"Image/PNG", ""},
+                                   {"image/png; charset=x", ""},
+                                   {"", ""}})
         EXPECT_EQ(AssetsUtility::GetExtensionForMimeType(mime), extension) << mime;
 
     // After a download answered "image/png": the data file and meta file beside each other.
@@ -133,8 +139,9 @@ TEST_F(AssetsCacheTest, UpToDateNeedsBothFilesAndTheVersion) {
     ::Engine::Testing::LogCapture log;
     Entry("AssetBundles/ui", 3);
     EXPECT_TRUE(Cache::IsCachedVersionUpToDate("AssetBundles/ui", 2));
-    EXPECT_TRUE(log.Contains(
-        "Cached resource 'AssetBundles/ui' version is higher than required. It can cause unexpected error in future updates."));
+    EXPECT_TRUE(
+        log.Contains("Cached resource 'AssetBundles/ui' version is higher than required. It can cause unexpected error "
+                     "in future updates."));
     EXPECT_TRUE(Cache::IsCachedVersionUpToDate("AssetBundles/ui", 3));
     EXPECT_FALSE(Cache::IsCachedVersionUpToDate("AssetBundles/ui", 4));
 
@@ -200,9 +207,10 @@ TEST_F(AssetsCacheTest, CachePathsStayInsideTheResourcesFolder) {
     EXPECT_EQ(AssetsUtility::GetVariantCachePath("ui", "hd"), "AssetBundles/ui/hd");
     EXPECT_EQ(AssetsUtility::GetVariantCachePath("menus/ui", "hd/x"), "AssetBundles/menus/ui/hd/x");
     Write("outside", "keep");
-    for (auto [resource, variant] : {std::pair{"../outside", ""}, {"ui", "../../outside"}, {"ui", "/outside"},
-                                     {"a/../../outside", "hd"}})
-        EXPECT_THROW(AssetsUtility::GetVariantCachePath(resource, variant), ::Engine::ArgumentException) << resource << variant;
+    for (auto [resource, variant] :
+         {std::pair{"../outside", ""}, {"ui", "../../outside"}, {"ui", "/outside"}, {"a/../../outside", "hd"}})
+        EXPECT_THROW(AssetsUtility::GetVariantCachePath(resource, variant), ::Engine::ArgumentException)
+            << resource << variant;
     EXPECT_THROW(AssetsUtility::GetFilePathInCache("x/../../outside"), ::Engine::ArgumentException);
     EXPECT_TRUE(Exists("outside"));
 }
@@ -259,7 +267,15 @@ TEST_F(AssetsCacheTest, StatusCodesAndTheirMessages) {
         {500, "Unknown server error."}};
     for (const auto& [code, message] : table) EXPECT_EQ(AssetsRequestStatusCode::GetMessage(code), message) << code;
     EXPECT_FALSE(AssetsRequestStatusCode::GetMessage(3));
-    for (auto [from, to] : {std::pair{102, 100}, {2, 1}, {7, 1}, {0, 0}, {1, 1}, {100, 100}, {101, 101}, {400, 400}, {401, 401},
+    for (auto [from, to] : {std::pair{102, 100},
+                            {2, 1},
+                            {7, 1},
+                            {0, 0},
+                            {1, 1},
+                            {100, 100},
+                            {101, 101},
+                            {400, 400},
+                            {401, 401},
                             {500, 500}})
         EXPECT_EQ(AssetsRequestStatusCode::AnalyzeFileDownloaderStatusCode(from), to) << from;
 }
@@ -280,10 +296,12 @@ TEST_F(AssetsCacheTest, ResourcesAndVariantsAreResolvedByName) {
     EXPECT_EQ(message([&] { node.FindResource("x"); }), "Could not find resource named \"x\" in Assets config.");
     EXPECT_EQ(message([&] { first->GetVariant(std::string_view("xl")); }),
               "Variant with identifier \"xl\" does not exist in \"ui\" resource.");
-    EXPECT_EQ(message([&] { first->GetVariant(std::vector<std::string>{}); }),
-              "Resource with identifier \"ui\" contains at least one variant. None from default variants were found. Use "
-              "GetVariant with variantName instead.");
-    EXPECT_EQ(first->GetVariant(std::vector<std::string>{"hd", "sd"}), first->variants[0]) << "the resource's order decides";
+    EXPECT_EQ(
+        message([&] { first->GetVariant(std::vector<std::string>{}); }),
+        "Resource with identifier \"ui\" contains at least one variant. None from default variants were found. Use "
+        "GetVariant with variantName instead.");
+    EXPECT_EQ(first->GetVariant(std::vector<std::string>{"hd", "sd"}), first->variants[0])
+        << "the resource's order decides";
     EXPECT_EQ(node.FindResource("logo")->GetVariant(), node.FindResource("logo")->defaultVariant);
     EXPECT_EQ(node.FindResource("logo")->GetVariants().size(), 1u);
 
@@ -309,7 +327,6 @@ TEST_F(AssetsCacheTest, ResourcesAndVariantsAreResolvedByName) {
     variant.customServerConfig->url = "https://b";
     EXPECT_EQ(AssetsService::GetServerConfig(variant, *read).url, "https://b");
 }
-
 
 std::string PngBytes() {
     ::Engine::Render::Texture2D picture(2, 3, ::Engine::Render::TextureFormat::RGBA32);
@@ -355,8 +372,9 @@ protected:
         Vantorin::Core::SetConfig(nullptr);
     }
     void Start(std::string_view resourcesJson, std::string_view extra = "") {
-        const std::string json = R"({"CoreAssets": {"timeout": 5000, )" + std::string(extra) + R"("serverConfig": {"url": ")" +
-                                 server.Url("/") + R"("}, "resources": )" + std::string(resourcesJson) + "}}";
+        const std::string json = R"({"CoreAssets": {"timeout": 5000, )" + std::string(extra) +
+                                 R"("serverConfig": {"url": ")" + server.Url("/") + R"("}, "resources": )" +
+                                 std::string(resourcesJson) + "}}";
         // The first use of Core starts it on the shipped configuration, with the per-frame host the
         // bundle loads run on; this test's service reads a configuration of its own.
         Vantorin::Core::Config();
@@ -464,8 +482,9 @@ TEST_F(AssetsServiceTest, StreamingCopiesAndTheOlderLayoutAreUsedWithoutTheNetwo
     service->AddDefaultVariant("sd");
     auto packed = service->LoadTexture("ui");
     EXPECT_TRUE(packed->IsSuccessful()) << packed->Error();
-    EXPECT_TRUE(log.Contains("Resource \"ui\" variant \"sd\" version in streaming assets is higher than required. It can cause "
-                             "unexpected error in future updates."));
+    EXPECT_TRUE(
+        log.Contains("Resource \"ui\" variant \"sd\" version in streaming assets is higher than required. It can cause "
+                     "unexpected error in future updates."));
     EXPECT_TRUE(log.Contains("Loading resource \"ui\" variant \"sd\" from streaming assets..."));
 
     Write("AssetBundles/old/ui-hd.png", png);
@@ -487,7 +506,9 @@ TEST_F(AssetsServiceTest, StreamingCopiesAndTheOlderLayoutAreUsedWithoutTheNetwo
     std::vector<std::string> calls;
     service->DownloadResource(
         "ui", "hd", [&](float p) { calls.push_back("progress " + std::to_string(p)); },
-        [&](std::shared_ptr<IAssetFileDownloadRequest> r) { calls.push_back("succeeded " + std::to_string(r->StatusCode())); },
+        [&](std::shared_ptr<IAssetFileDownloadRequest> r) {
+            calls.push_back("succeeded " + std::to_string(r->StatusCode()));
+        },
         [&](std::shared_ptr<IAssetFileDownloadRequest>) { calls.push_back("failed"); });
     EXPECT_EQ(calls, (std::vector<std::string>{"progress 1.000000", "succeeded 0"}));
     EXPECT_EQ(hits, 0);
@@ -503,10 +524,12 @@ TEST_F(AssetsServiceTest, ACancelledDownloadFinishesOnceAndFreesTheVariant) {
     auto second = service->LoadTexture("ui");
     EXPECT_TRUE(second->IsDone());
     EXPECT_EQ(second->StatusCode(), 402);
-    EXPECT_EQ(second->Error(), "Another request is already downloading the resource variant. Check if any request is downloading "
-                               "the variant before starting the download. ");
+    EXPECT_EQ(second->Error(),
+              "Another request is already downloading the resource variant. Check if any request is downloading "
+              "the variant before starting the download. ");
     std::vector<int> fileOutcomes;
-    service->DownloadResource("ui", {}, {}, [&](std::shared_ptr<IAssetFileDownloadRequest> r) { fileOutcomes.push_back(r->StatusCode()); });
+    service->DownloadResource(
+        "ui", {}, {}, [&](std::shared_ptr<IAssetFileDownloadRequest> r) { fileOutcomes.push_back(r->StatusCode()); });
     EXPECT_EQ(fileOutcomes, std::vector<int>{402});
 
     // Cancelled while the body arrives.
@@ -555,9 +578,8 @@ TEST_F(AssetsServiceTest, DeinitialisingCancelsEveryRunningDownload) {
     for (const auto& resource : node->resources)
         for (const auto& variant : resource->GetVariants()) EXPECT_FALSE(variant->IsDownloading());
     // The aborted transfers still report, and only then let their requests go.
-    EXPECT_TRUE(WaitFor([&] {
-        return std::all_of(transfers.begin(), transfers.end(), [](const auto& t) { return t->IsDone(); });
-    }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return std::all_of(transfers.begin(), transfers.end(), [](const auto& t) { return t->IsDone(); }); }));
 }
 
 TEST_F(AssetsServiceTest, TemporaryResourcesAreDownloadedIntoTheirUrlPath) {
@@ -622,7 +644,8 @@ TEST_F(AssetsServiceTest, FileDownloadsStartOnceAndReportAFailedMetaWrite) {
     EXPECT_FALSE(request->IsSuccessful());
     EXPECT_EQ(request->StatusCode(), 100) << log.Text();
     EXPECT_EQ(request->Error(), "Unknown error while saving the resource on disk.");
-    EXPECT_TRUE(log.Contains("Could not create meta file for asset 'AssetBundles/ui' in version '1'. The file might be corrupted."));
+    EXPECT_TRUE(log.Contains(
+        "Could not create meta file for asset 'AssetBundles/ui' in version '1'. The file might be corrupted."));
 
     // A bare download fails the same way, and so does the request the variant is tracked by.
     std::vector<int> failures;
@@ -660,7 +683,8 @@ TEST_F(AssetsServiceTest, BundlesLoadOverFramesOnceAndFailWhenCoreStops) {
     EXPECT_TRUE(second->IsDone());
     EXPECT_EQ(second->StatusCode(), 402);
     gate.Open();
-    ASSERT_TRUE(WaitFor([&] { return first->IsDone(); })) << static_cast<int>(first->State()) << first->Progress() << log.Text();
+    ASSERT_TRUE(WaitFor([&] { return first->IsDone(); }))
+        << static_cast<int>(first->State()) << first->Progress() << log.Text();
     EXPECT_EQ(firstEnds, std::vector<int>{0}) << first->Error();
     ASSERT_TRUE(first->Bundle());
     EXPECT_EQ(first->Bundle()->name(), "pack.png");
@@ -674,7 +698,8 @@ TEST_F(AssetsServiceTest, BundlesLoadOverFramesOnceAndFailWhenCoreStops) {
     Write("AssetBundles/late", "bundle bytes");
     Cache::CreateFileMeta("AssetBundles/late", 1, "", "");
     std::vector<float> progress;
-    auto late = service->LoadBundle("late", IAssetsService::BundleRequestEvent{}, [&](IBundleRequest& r) { progress.push_back(r.Progress()); });
+    auto late = service->LoadBundle("late", IAssetsService::BundleRequestEvent{},
+                                    [&](IBundleRequest& r) { progress.push_back(r.Progress()); });
     EXPECT_EQ(late->State(), AssetRequestState::Loading);
     host.Step();
     Vantorin::Core::Deinitialize();
@@ -694,11 +719,13 @@ TEST_F(AssetsServiceTest, PackagedCopiesAreFilesHereAndWebRequestsOnAndroid) {
     resources.Write("StreamingAssets/packed/pack.bin", "bundle bytes");
     resources.Write("StreamingAssets/packed/late.bin", "late bytes");
     const auto packed = [](const char* id, const char* path) {
-        return std::string(R"({"identifier": ")") + id + R"(", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "x", )" +
+        return std::string(R"({"identifier": ")") + id +
+               R"(", "defaultVariant": {"requiredVersion": 1, "serverRelativePath": "x", )" +
                R"("streamingAssetsPath": ")" + path + R"(", "versionInStreamingAssets": 1}})";
     };
-    Start("[" + packed("ui", "packed/ui #1.png") + "," + packed("junk", "packed/junk.png") + "," + packed("none", "packed/none.png") +
-          "," + packed("pack", "packed/pack.bin") + "," + packed("late", "packed/late.bin") + "]");
+    Start("[" + packed("ui", "packed/ui #1.png") + "," + packed("junk", "packed/junk.png") + "," +
+          packed("none", "packed/none.png") + "," + packed("pack", "packed/pack.bin") + "," +
+          packed("late", "packed/late.bin") + "]");
 
     // Elsewhere than on Android the packaged bundle is a file the engine loads over frames.
     auto fromFile = service->LoadBundle("pack");
@@ -740,7 +767,8 @@ TEST_F(AssetsServiceTest, PackagedCopiesAreFilesHereAndWebRequestsOnAndroid) {
     bundle->Bundle()->Unload();
 
     std::vector<float> progress;
-    auto late = service->LoadBundle("late", IAssetsService::BundleRequestEvent{}, [&](IBundleRequest& r) { progress.push_back(r.Progress()); });
+    auto late = service->LoadBundle("late", IAssetsService::BundleRequestEvent{},
+                                    [&](IBundleRequest& r) { progress.push_back(r.Progress()); });
     Vantorin::Core::Deinitialize();
     EXPECT_TRUE(late->IsDone());
     EXPECT_FALSE(late->IsSuccessful());
@@ -753,7 +781,8 @@ TEST_F(AssetsServiceTest, PackagedCopiesAreFilesHereAndWebRequestsOnAndroid) {
 
 TEST_F(AssetsServiceTest, ABundleAlreadyInMemoryIsTakenFromThere) {
     ::Engine::Testing::LogCapture log;
-    Start(R"([{"identifier": "alias", "defaultVariant": {"resourceName": "mem.bin", "requiredVersion": 1, "serverRelativePath": "x"}}])");
+    Start(
+        R"([{"identifier": "alias", "defaultVariant": {"resourceName": "mem.bin", "requiredVersion": 1, "serverRelativePath": "x"}}])");
     Write("mem.bin", "bytes");
     const auto load = ::Engine::Storage::AssetBundleLoad::LoadFromFileAsync(Persistent("mem.bin"));
     host.Step(::Engine::Storage::AssetBundleLoad::FramesToLoad);

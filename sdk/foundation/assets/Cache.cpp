@@ -26,7 +26,9 @@ std::string Global(std::string_view relativePath, TargetDirectory target = Cache
     return FileUtility::GetGlobalPathToFile(relativePath, target);
 }
 
-bool Exists(std::string_view relativePath) { return FileUtility::FileExists(relativePath, Cache::CacheTargetDirectory); }
+bool Exists(std::string_view relativePath) {
+    return FileUtility::FileExists(relativePath, Cache::CacheTargetDirectory);
+}
 
 // The folder of a path joined with its file name without extension.
 std::string WithoutExtension(std::string_view relativePath) {
@@ -59,14 +61,15 @@ std::optional<std::string> ReadMetaText(const std::string& globalPath, std::stri
     try {
         return ReadText(globalPath);
     } catch (const IOException& error) {
-        Log::WarningFormat("Could not read meta file due to unknown IO exception: {0} {1}. Please report if this issue persists.",
-                           error.HResult, std::string(error.what()));
+        Log::WarningFormat(
+            "Could not read meta file due to unknown IO exception: {0} {1}. Please report if this issue persists.",
+            error.HResult, std::string(error.what()));
     } catch (const Utility::UnauthorizedAccessException& error) {
         if (url.empty())
             Log::WarningFormat("Could not read meta file due to: {0}.", std::string(error.what()));
         else
-            Log::WarningFormat("{0}: {1} for url `{2}` during cache retrieval.", "UnauthorizedAccessException", std::string(error.what()),
-                               std::string(url));
+            Log::WarningFormat("{0}: {1} for url `{2}` during cache retrieval.", "UnauthorizedAccessException",
+                               std::string(error.what()), std::string(url));
     }
     return std::nullopt;
 }
@@ -77,11 +80,13 @@ void DeleteLogged(std::string_view relativePath) {
     try {
         FileUtility::ThrowSystemError(status.ErrorCode(), status.Error());
     } catch (const IOException& error) {
-        Log::WarningFormat("Error while deleting file '{0}', because of IO Exception: {1} {2} Please report if this issue persists.",
-                           std::string(relativePath), error.HResult, std::string(error.what()));
+        Log::WarningFormat(
+            "Error while deleting file '{0}', because of IO Exception: {1} {2} Please report if this issue persists.",
+            std::string(relativePath), error.HResult, std::string(error.what()));
     } catch (const std::exception& error) {
-        Log::WarningFormat("Error while deleting file '{0}', because of IO Exception: {1} {2} Please report if this issue persists.",
-                           std::string(relativePath), FileUtility::GetHResultFromErrorCode(5), std::string(error.what()));
+        Log::WarningFormat(
+            "Error while deleting file '{0}', because of IO Exception: {1} {2} Please report if this issue persists.",
+            std::string(relativePath), FileUtility::GetHResultFromErrorCode(5), std::string(error.what()));
     }
 }
 
@@ -109,20 +114,24 @@ bool Cache::IsCachedVersionUpToDate(std::string_view relativePath, std::uint32_t
     // The data file carries the extension its download added.
     if (!Exists(std::string(relativePath) + meta->fileExtension)) return false;
     if (meta->fileVersion > requiredVersion)
-        Log::WarningFormat("Cached resource '{0}' version is higher than required. It can cause unexpected error in future updates.",
-                           std::string(relativePath));
+        Log::WarningFormat(
+            "Cached resource '{0}' version is higher than required. It can cause unexpected error in future updates.",
+            std::string(relativePath));
     return meta->fileVersion >= requiredVersion;
 }
 
-std::optional<std::string> Cache::GetCachedFilePathForUrl(std::string_view remoteUrl, std::uint32_t version, bool& isUpToDate) {
+std::optional<std::string> Cache::GetCachedFilePathForUrl(std::string_view remoteUrl, std::uint32_t version,
+                                                          bool& isUpToDate) {
     isUpToDate = false;
     std::optional<AssetMetadata> meta;
     const std::string path = AssetsUtility::GetTemporaryCachePathForUrl(remoteUrl, meta);
     if (!meta || !Exists(path)) return std::nullopt;
     isUpToDate = meta->fileVersion >= version;
     if (meta->fileVersion > version)
-        Log::WarningFormat("Cached resource for URL '{0}' version is higher than required. It can cause unexpected error in future updates.",
-                           std::string(remoteUrl));
+        Log::WarningFormat(
+            "Cached resource for URL '{0}' version is higher than required. It can cause unexpected error in future "
+            "updates.",
+            std::string(remoteUrl));
     // Handing the file out is what counts as its use for the clean-up.
     TouchLastAccessTime(path);
     return path;
@@ -131,10 +140,12 @@ std::optional<std::string> Cache::GetCachedFilePathForUrl(std::string_view remot
 void Cache::CreateFileMeta(std::string_view relativePath, std::uint32_t version, std::string_view mimeType,
                            std::string_view fileExtension) {
     if (!Exists(relativePath))
-        throw InvalidOperationException("Meta file cannot be created for non existing file: \"" + std::string(relativePath) + "\".");
+        throw InvalidOperationException("Meta file cannot be created for non existing file: \"" +
+                                        std::string(relativePath) + "\".");
     AssetMetadata meta{version, std::string(mimeType), std::string(fileExtension)};
     // Written directly so that a full disk reaches the caller instead of being absorbed.
-    const auto status = FileSystem::WriteText(Global(std::string(relativePath) + MetaExtension), Json::SerializeToString(meta));
+    const auto status =
+        FileSystem::WriteText(Global(std::string(relativePath) + MetaExtension), Json::SerializeToString(meta));
     if (!status.Ok()) FileUtility::ThrowSystemError(status.ErrorCode(), status.Error());
 }
 
@@ -157,7 +168,8 @@ void Cache::DeleteFile(std::string_view relativePath, bool deleteEmptyParentDire
         // Given the base path, the data file is the one with the recorded extension.
         const auto meta = LoadFileMeta(metaPath);
         DeleteLogged(metaPath);
-        if (meta && !meta->fileExtension.empty() && Exists(path + meta->fileExtension)) DeleteLogged(path + meta->fileExtension);
+        if (meta && !meta->fileExtension.empty() && Exists(path + meta->fileExtension))
+            DeleteLogged(path + meta->fileExtension);
     } else if (const std::string baseMeta = WithoutExtension(path) + MetaExtension; Exists(baseMeta)) {
         DeleteLogged(baseMeta);
     }
@@ -178,7 +190,8 @@ void Cache::RemoveEmptyParentDirectories(std::string_view relativePath) {
     }
 }
 
-void Cache::MoveFile(std::string_view oldRelativePath, std::string_view newRelativePath, TargetDirectory targetDirectory) {
+void Cache::MoveFile(std::string_view oldRelativePath, std::string_view newRelativePath,
+                     TargetDirectory targetDirectory) {
     const std::string oldMeta = std::string(oldRelativePath) + MetaExtension;
     if (!FileUtility::FileExists(oldMeta, targetDirectory)) return;
     const auto meta = LoadFileMeta(oldMeta, targetDirectory);
@@ -198,7 +211,8 @@ void Cache::MoveFile(std::string_view oldRelativePath, std::string_view newRelat
 
 void Cache::TouchLastAccessTime(std::string_view relativePath) {
     const std::int64_t now = ::Engine::DateTime::UtcNow().ToUnixTimeMilliseconds();
-    const timespec times[2] = {{static_cast<time_t>(now / 1000), static_cast<long>((now % 1000) * 1'000'000)}, {0, UTIME_OMIT}};
+    const timespec times[2] = {{static_cast<time_t>(now / 1000), static_cast<long>((now % 1000) * 1'000'000)},
+                               {0, UTIME_OMIT}};
     ::utimensat(AT_FDCWD, Global(relativePath).c_str(), times, 0);
 }
 
@@ -207,7 +221,8 @@ std::optional<std::vector<std::string>> Cache::GetFilesInDirectory(std::string_v
     if (!FileUtility::DirectoryExists(relativePathToSearch, CacheTargetDirectory)) return files;
     const fs::path root = Global("");
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(Global(relativePathToSearch), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(Global(relativePathToSearch), ec), end; !ec && it != end;
+         it.increment(ec)) {
         if (!it->is_regular_file(ec) || it->path().extension() != MetaExtension) continue;
         // One unreadable entry is skipped; the rest of the cache is still listed.
         const auto text = ReadMetaText(it->path().string());

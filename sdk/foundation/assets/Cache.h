@@ -31,7 +31,8 @@ public:
     static bool IsCachedVersionUpToDate(std::string_view relativePath, std::uint32_t requiredVersion);
     // The data file of a named entry: P + its recorded extension; P itself when the meta file is unreadable.
     static std::string GetDataFilePath(std::string_view relativePath);
-    static std::optional<std::string> GetCachedFilePathForUrl(std::string_view remoteUrl, std::uint32_t version, bool& isUpToDate);
+    static std::optional<std::string> GetCachedFilePathForUrl(std::string_view remoteUrl, std::uint32_t version,
+                                                              bool& isUpToDate);
     // InvalidOperationException for a missing file; Utility::IOException when the meta file cannot be written.
     static void CreateFileMeta(std::string_view relativePath, std::uint32_t version, std::string_view mimeType,
                                std::string_view fileExtension);

@@ -35,7 +35,8 @@ public:
     virtual bool IsDownloadingResource(const std::string& res) = 0;
     virtual bool IsDownloadingResource(const std::string& res, const std::string& var) = 0;
     virtual std::shared_ptr<IAssetRequest> GetCurrentDownloadRequest(const std::string& res) = 0;
-    virtual std::shared_ptr<IAssetRequest> GetCurrentDownloadRequest(const std::string& res, const std::string& var) = 0;
+    virtual std::shared_ptr<IAssetRequest> GetCurrentDownloadRequest(const std::string& res,
+                                                                     const std::string& var) = 0;
     virtual void CancelDownload(const std::string& res) = 0;
     virtual void CancelDownload(const std::string& res, const std::string& var) = 0;
     virtual bool IsResourceUpToDate(const std::string& res) = 0;
@@ -48,8 +49,9 @@ public:
                                   FileRequestDone failed) = 0;
     virtual void DownloadResource(const std::string& res, const std::string& var, ProgressChanged progressChangedTo,
                                   FileRequestDone succeeded, FileRequestDone failed) = 0;
-    virtual void DownloadTemporaryResource(const std::string& url, std::uint32_t resourceVersion, ProgressChanged progressChangedTo,
-                                           FileRequestDone succeeded, FileRequestDone failed) = 0;
+    virtual void DownloadTemporaryResource(const std::string& url, std::uint32_t resourceVersion,
+                                           ProgressChanged progressChangedTo, FileRequestDone succeeded,
+                                           FileRequestDone failed) = 0;
     virtual bool IsTemporaryResourceUpToDate(const std::string& url, std::uint32_t resourceVersion) = 0;
     virtual void DeleteTemporaryResource(const std::string& url) = 0;
     virtual std::string GetCachedResourcePath(const std::string& res) = 0;
@@ -57,38 +59,47 @@ public:
     virtual std::optional<std::string> GetCachedTemporaryResourcePath(const std::string& url) = 0;
     virtual std::shared_ptr<ITextureRequest> LoadTexture(const std::string& res, TextureRequestEvent ended = {},
                                                          TextureRequestEvent progressUpdated = {}) = 0;
-    virtual std::shared_ptr<ITextureRequest> LoadTexture(const std::string& res, const std::string& var, TextureRequestEvent ended = {},
+    virtual std::shared_ptr<ITextureRequest> LoadTexture(const std::string& res, const std::string& var,
+                                                         TextureRequestEvent ended = {},
                                                          TextureRequestEvent progressUpdated = {}) = 0;
     virtual std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
                                                                   TextureRequestEvent ended = {},
                                                                   TextureRequestEvent progressUpdated = {}) = 0;
     virtual std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
-                                                                  ::Engine::Render::TextureFormat format, TextureRequestEvent ended,
+                                                                  ::Engine::Render::TextureFormat format,
+                                                                  TextureRequestEvent ended,
                                                                   TextureRequestEvent progressUpdated) = 0;
     virtual std::shared_ptr<ITextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t resourceVersion,
-                                                                  ::Engine::Render::TextureFormat format, int mipCount, bool linear,
-                                                                  TextureRequestEvent ended = {},
+                                                                  ::Engine::Render::TextureFormat format, int mipCount,
+                                                                  bool linear, TextureRequestEvent ended = {},
                                                                   TextureRequestEvent progressUpdated = {}) = 0;
     virtual std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, BundleRequestEvent ended = {},
                                                        BundleRequestEvent progressUpdated = {}) = 0;
-    virtual std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, const std::string& var, BundleRequestEvent ended = {},
+    virtual std::shared_ptr<IBundleRequest> LoadBundle(const std::string& res, const std::string& var,
+                                                       BundleRequestEvent ended = {},
                                                        BundleRequestEvent progressUpdated = {}) = 0;
     virtual std::shared_ptr<IBundleRequest> LoadTemporaryBundle(const std::string& url, std::uint32_t resourceVersion,
-                                                                BundleRequestEvent ended = {}, BundleRequestEvent progressUpdated = {}) = 0;
+                                                                BundleRequestEvent ended = {},
+                                                                BundleRequestEvent progressUpdated = {}) = 0;
 
     // Earlier names of the resource operations.
     [[deprecated]] bool IsBundleUpToDate(const std::string& res) { return IsResourceUpToDate(res); }
-    [[deprecated]] bool IsBundleUpToDate(const std::string& res, const std::string& var) { return IsResourceUpToDate(res, var); }
+    [[deprecated]] bool IsBundleUpToDate(const std::string& res, const std::string& var) {
+        return IsResourceUpToDate(res, var);
+    }
     [[deprecated]] void DeleteCachedBundle(const std::string& res) { DeleteCachedResource(res); }
-    [[deprecated]] void DeleteCachedBundle(const std::string& res, const std::string& var) { DeleteCachedResource(res, var); }
+    [[deprecated]] void DeleteCachedBundle(const std::string& res, const std::string& var) {
+        DeleteCachedResource(res, var);
+    }
     [[deprecated]] void DownloadBundle(const std::string& res) { DownloadResource(res); }
     [[deprecated]] void DownloadBundle(const std::string& res, const std::string& var) { DownloadResource(res, var); }
-    [[deprecated]] void DownloadBundle(const std::string& res, ProgressChanged progressChangedTo, FileRequestDone succeeded,
-                                       FileRequestDone failed) {
+    [[deprecated]] void DownloadBundle(const std::string& res, ProgressChanged progressChangedTo,
+                                       FileRequestDone succeeded, FileRequestDone failed) {
         DownloadResource(res, std::move(progressChangedTo), std::move(succeeded), std::move(failed));
     }
-    [[deprecated]] void DownloadBundle(const std::string& res, const std::string& var, ProgressChanged progressChangedTo,
-                                       FileRequestDone succeeded, FileRequestDone failed) {
+    [[deprecated]] void DownloadBundle(const std::string& res, const std::string& var,
+                                       ProgressChanged progressChangedTo, FileRequestDone succeeded,
+                                       FileRequestDone failed) {
         DownloadResource(res, var, std::move(progressChangedTo), std::move(succeeded), std::move(failed));
     }
 };

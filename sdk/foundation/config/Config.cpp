@@ -39,17 +39,21 @@ const Engine::FieldInfo* FindField(const TypeInfo* type, std::string_view key) {
 const Engine::FieldInfo* FindAliasedField(const TypeInfo* type, std::string_view key) {
     for (const TypeInfo* walked = type; walked; walked = walked->BaseType())
         for (const auto& field : walked->Fields())
-            if (const auto* alias = field.GetAttribute<SerializeToJsonAsAttribute>(); alias && alias->Alias == key) return &field;
+            if (const auto* alias = field.GetAttribute<SerializeToJsonAsAttribute>(); alias && alias->Alias == key)
+                return &field;
     return nullptr;
 }
 
 // Whether the value holds an object that can be updated in place rather than replaced.
 bool HoldsObject(const TypeInfo* type, const void* value) {
     switch (type->GetValueKind()) {
-    case ValueKind::Reference: return type->Operations().share(value) != nullptr;
-    case ValueKind::Nullable: return type->Operations().hasValue(value) && !type->ItemType()->IsScalar();
-    case ValueKind::Object: case ValueKind::List: case ValueKind::Array: case ValueKind::Dictionary: return true;
-    default: return false;
+        case ValueKind::Reference: return type->Operations().share(value) != nullptr;
+        case ValueKind::Nullable: return type->Operations().hasValue(value) && !type->ItemType()->IsScalar();
+        case ValueKind::Object:
+        case ValueKind::List:
+        case ValueKind::Array:
+        case ValueKind::Dictionary: return true;
+        default: return false;
     }
 }
 
@@ -63,7 +67,8 @@ void SetPatchedValue(const TypeInfo* type, void* target, const std::string& text
         if (type->Operations().reset) type->Operations().reset(target);
         return;
     }
-    if (!JsonDeserializer::TryParseValueType(type, target, text) && type->Operations().reset) type->Operations().reset(target);
+    if (!JsonDeserializer::TryParseValueType(type, target, text) && type->Operations().reset)
+        type->Operations().reset(target);
 }
 
 bool UpdateChild(const TypeInfo* type, void* target, const std::shared_ptr<PropertyTree>& patch) {
@@ -91,7 +96,8 @@ bool UpdateContentsOfComplexObject(void* object, const TypeInfo* type, const Pro
     for (const auto& [key, cell] : *patch.Properties()) {
         const auto* field = fieldFor(key);
         if (!field) continue;
-        SetPatchedValue(field->FieldType(), field->Address(type->CastPointer(object, field->DeclaringType())), cell->Value());
+        SetPatchedValue(field->FieldType(), field->Address(type->CastPointer(object, field->DeclaringType())),
+                        cell->Value());
     }
     return updated;
 }
@@ -135,14 +141,17 @@ bool UpdateContentsOfArray(void* sequence, const TypeInfo* type, const PropertyT
         }
         // A bound on the growth, so that one huge index in a patch cannot exhaust memory.
         if (largest > length + (properties.size() + trees.size()) * 16 + 1024) {
-            Log::ErrorFormat("Skipping list element with key '{0}', which is not a valid index", std::to_string(largest));
+            Log::ErrorFormat("Skipping list element with key '{0}', which is not a valid index",
+                             std::to_string(largest));
             return false;
         }
         ops.resize(sequence, largest + 1);
     }
     bool updated = true;
-    for (const auto& [at, entry] : trees) updated = UpdateChild(type->ItemType(), ops.at(sequence, at), entry->second) && updated;
-    for (const auto& [at, entry] : properties) SetPatchedValue(type->ItemType(), ops.at(sequence, at), entry->second->Value());
+    for (const auto& [at, entry] : trees)
+        updated = UpdateChild(type->ItemType(), ops.at(sequence, at), entry->second) && updated;
+    for (const auto& [at, entry] : properties)
+        SetPatchedValue(type->ItemType(), ops.at(sequence, at), entry->second->Value());
     return updated;
 }
 
@@ -151,8 +160,9 @@ bool UpdateContentsOfDictionary(void* dictionary, const TypeInfo* type, const Pr
     const auto keyKind = keyType ? keyType->GetValueKind() : ValueKind::Object;
     if (!keyType || !(keyType->IsScalar() && keyKind != ValueKind::Nullable && keyKind != ValueKind::DateTime &&
                       keyKind != ValueKind::TimeSpan && keyKind != ValueKind::Decimal)) {
-        Log::ErrorFormat("Can't update contents in dictionary of type <{0}>. The key needs to be a string, enum, or a primitive",
-                         type->FullName());
+        Log::ErrorFormat(
+            "Can't update contents in dictionary of type <{0}>. The key needs to be a string, enum, or a primitive",
+            type->FullName());
         return false;
     }
     const auto& ops = type->Operations();
@@ -163,9 +173,11 @@ bool UpdateContentsOfDictionary(void* dictionary, const TypeInfo* type, const Pr
     };
     bool updated = true;
     for (const auto& [key, child] : *patch.PropertyTrees())
-        if (const auto k = keyOf(key)) updated = UpdateChild(type->ItemType(), ops.getOrAdd(dictionary, k.get()), child) && updated;
+        if (const auto k = keyOf(key))
+            updated = UpdateChild(type->ItemType(), ops.getOrAdd(dictionary, k.get()), child) && updated;
     for (const auto& [key, cell] : *patch.Properties())
-        if (const auto k = keyOf(key)) SetPatchedValue(type->ItemType(), ops.getOrAdd(dictionary, k.get()), cell->Value());
+        if (const auto k = keyOf(key))
+            SetPatchedValue(type->ItemType(), ops.getOrAdd(dictionary, k.get()), cell->Value());
     return updated;
 }
 
@@ -185,9 +197,10 @@ std::shared_ptr<PropertyTree> Config::WholeTree() {
 std::optional<std::string> Config::GetConfigNodeKey(const TypeInfo* type) {
     const TypeInfo* jsonNode = Engine::TypeRegistry::Instance().Of<JsonConfigNode>();
     if (type && jsonNode && jsonNode->IsAssignableFrom(type)) return JsonConfigNode::GetConfigKey(type);
-    Log::ErrorFormat("Unable to retrieve config node key for config node of type '{0}'. Please provide config node explicitly "
-                     "for this type.",
-                     type ? type->FullName() : std::string());
+    Log::ErrorFormat(
+        "Unable to retrieve config node key for config node of type '{0}'. Please provide config node explicitly "
+        "for this type.",
+        type ? type->FullName() : std::string());
     return std::nullopt;
 }
 
@@ -227,10 +240,11 @@ Config::Cast Config::Resolve(const TypeInfo* type, std::string_view key) {
         auto alive = entry.tree.lock() == section || key.empty() ? entry.object.lock() : nullptr;
         if (alive && type->IsAssignableFrom(entry.type)) return {alive, entry.type};
         if (alive)
-            Log::ErrorFormat("Requested property tree as type '{0}' is incompatible with instance cache (type '{1}'). This error "
-                             "might be caused because an incorrect type or property tree key was selected for getting a "
-                             "deserialized property tree from Config.",
-                             type->FullName(), entry.type->FullName());
+            Log::ErrorFormat(
+                "Requested property tree as type '{0}' is incompatible with instance cache (type '{1}'). This error "
+                "might be caused because an incorrect type or property tree key was selected for getting a "
+                "deserialized property tree from Config.",
+                type->FullName(), entry.type->FullName());
         const Cast built = Build(type, section);
         if (!built.object) {
             deserializedObjectsReferences.erase(section.get());
@@ -241,7 +255,8 @@ Config::Cast Config::Resolve(const TypeInfo* type, std::string_view key) {
         return built;
     } catch (const std::exception& error) {
         Log::ErrorFormat("Error while deserializing config for key {0}:\n{1}\n{2}\n{3}. Defaulting values", keyText,
-                         Engine::TypeRegistry::Instance().NameOf(typeid(error)), std::string(error.what()), std::string());
+                         Engine::TypeRegistry::Instance().NameOf(typeid(error)), std::string(error.what()),
+                         std::string());
         return DefaultNode(type, keyText);
     }
 }
@@ -262,7 +277,8 @@ void Config::Update(const PropertyTree& patch) {
         if (!section) continue;
         const auto found = deserializedObjectsReferences.find(section->get());
         if (found == deserializedObjectsReferences.end() || found->second.tree.lock() != *section) continue;
-        if (const auto node = found->second.object.lock()) UpdateContents(node.get(), found->second.type, *patchSection);
+        if (const auto node = found->second.object.lock())
+            UpdateContents(node.get(), found->second.type, *patchSection);
     }
 }
 
@@ -272,28 +288,33 @@ void Config::OnObjectChanged() {
     if (found == deserializedObjectsReferences.end()) return;
     const auto whole = found->second.object.lock();
     if (!whole) return;
-    if (auto* watcher = AsInterface<IContainerUpdateWatcher>(whole.get(), found->second.type)) watcher->OwnerContainerUpdated();
-    if (auto* watcher = AsInterface<IPropertyTreeUpdateWatcher>(whole.get(), found->second.type)) watcher->OwnerPropertyTreeUpdated();
+    if (auto* watcher = AsInterface<IContainerUpdateWatcher>(whole.get(), found->second.type))
+        watcher->OwnerContainerUpdated();
+    if (auto* watcher = AsInterface<IPropertyTreeUpdateWatcher>(whole.get(), found->second.type))
+        watcher->OwnerPropertyTreeUpdated();
 }
 
 bool Config::UpdateContents(void* target, const TypeInfo* type, const PropertyTree& patch) {
     if (!target || !type) return false;
     if (type->GetValueKind() == ValueKind::Reference) {
         const auto object = type->Operations().share(target);
-        const TypeInfo* actual = object ? Engine::TypeRegistry::Instance().Of(*type->Operations().dynamicType(target)) : nullptr;
+        const TypeInfo* actual =
+            object ? Engine::TypeRegistry::Instance().Of(*type->Operations().dynamicType(target)) : nullptr;
         return actual && UpdateContents(object.get(), actual, patch);
     }
     if (type->GetValueKind() == ValueKind::Nullable)
-        return type->Operations().hasValue(target) && UpdateContents(type->Operations().emplace(target), type->ItemType(), patch);
-    if (const auto* controller = AsInterface<IExternalUpdateController>(target, type); controller && !controller->WantsExternalUpdates())
+        return type->Operations().hasValue(target) &&
+               UpdateContents(type->Operations().emplace(target), type->ItemType(), patch);
+    if (const auto* controller = AsInterface<IExternalUpdateController>(target, type);
+        controller && !controller->WantsExternalUpdates())
         return false;
     bool updated = false;
     switch (type->GetValueKind()) {
-    case ValueKind::List:
-    case ValueKind::Array: updated = UpdateContentsOfArray(target, type, patch); break;
-    case ValueKind::Dictionary: updated = UpdateContentsOfDictionary(target, type, patch); break;
-    case ValueKind::Object: updated = UpdateContentsOfComplexObject(target, type, patch); break;
-    default: return false;  // texts and other values are replaced, never changed in place
+        case ValueKind::List:
+        case ValueKind::Array: updated = UpdateContentsOfArray(target, type, patch); break;
+        case ValueKind::Dictionary: updated = UpdateContentsOfDictionary(target, type, patch); break;
+        case ValueKind::Object: updated = UpdateContentsOfComplexObject(target, type, patch); break;
+        default: return false;  // texts and other values are replaced, never changed in place
     }
     if (updated)
         if (auto* notifier = AsInterface<IExternalUpdateNotifier>(target, type)) notifier->RaiseUpdatedExternally();

@@ -12,7 +12,8 @@ std::string GoogleSheetsCache::PreferredSheetGuid() const {
 }
 
 std::string JsonConfigNode::GetTypeName(const Engine::TypeInfo* type) {
-    return type ? Utility::ReflectionUtility::StripAssemblyFullyQualifiedTypeName(type->AssemblyQualifiedName()) : std::string();
+    return type ? Utility::ReflectionUtility::StripAssemblyFullyQualifiedTypeName(type->AssemblyQualifiedName())
+                : std::string();
 }
 
 std::shared_ptr<PropertyTree> SerializedConfigNode::GenericData() {

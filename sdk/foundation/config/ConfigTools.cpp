@@ -51,7 +51,8 @@ bool StoredPatchInForce() {
 
 void StorePatch(std::string_view patchText, const PropertyTree& counterPatch, const std::string& patchId) {
     try {
-        FileUtility::WriteTextFile(ConfigTools::LastCounterPatchFilename, Json::GetJsonFromPropertyTree(counterPatch), Target);
+        FileUtility::WriteTextFile(ConfigTools::LastCounterPatchFilename, Json::GetJsonFromPropertyTree(counterPatch),
+                                   Target);
         FileUtility::WriteTextFile(ConfigTools::LastPatchFilename, patchText, Target);
         SetPreference(ConfigTools::LastPatchIdKey, patchId);
         SetPreference(ConfigTools::PatchedConfigHashKey, ConfigTools::GetConfigHash());
@@ -104,7 +105,8 @@ std::shared_ptr<Config> ConfigTools::LoadConfig(const std::optional<std::string>
         patch = JsonParser::ParseJsonToPropertyTree(*patchText);
     } catch (const std::exception& error) {
         // A stored patch that cannot be read is dropped like a stale one, not re-read at every start.
-        Log::ErrorFormat("Could not read the stored configuration patch, it is discarded: {0}", std::string(error.what()));
+        Log::ErrorFormat("Could not read the stored configuration patch, it is discarded: {0}",
+                         std::string(error.what()));
         DiscardStoredPatch();
         return config;
     }
@@ -164,7 +166,8 @@ void ConfigTools::ApplyPatch(std::string_view patchText, bool permanent) {
         const auto counterText = FileUtility::ReadTextFile(LastCounterPatchFilename, Target);
         std::shared_ptr<PropertyTree> oldCounterPatch;
         try {
-            if (counterText && !counterText->empty()) oldCounterPatch = JsonParser::ParseJsonToPropertyTree(*counterText);
+            if (counterText && !counterText->empty())
+                oldCounterPatch = JsonParser::ParseJsonToPropertyTree(*counterText);
         } catch (const InvalidJsonFormatException&) {
             // A damaged counter-patch cannot undo the stored patch any more than a missing one.
         }
@@ -204,8 +207,10 @@ std::shared_ptr<PropertyTree> ConfigTools::ThreeWayMerge(const PropertyTree& sou
     for (const auto& [key, patchTree] : *source.PropertyTrees()) {
         const PropertyTree* first = ChildTree(firstCheck, key);
         const PropertyTree* second = ChildTree(secondCheck, key);
-        if (!first && !second) result->AddProperty(key, std::make_shared<JsonProperty>("null", JsonObjectType::Null));
-        else result->AddPropertyTree(key, ThreeWayMerge(*patchTree, first, second));
+        if (!first && !second)
+            result->AddProperty(key, std::make_shared<JsonProperty>("null", JsonObjectType::Null));
+        else
+            result->AddPropertyTree(key, ThreeWayMerge(*patchTree, first, second));
     }
     for (const auto& [key, cell] : *source.Properties()) {
         auto kept = ChildProperty(firstCheck, key);

@@ -25,7 +25,9 @@ public:
     static std::shared_ptr<Config> LoadConfigFromFile();
     // Builds from the text and applies the stored patch; no text gives an empty configuration.
     static std::shared_ptr<Config> LoadConfig(const std::optional<std::string>& configText);
-    static std::shared_ptr<Config> LoadConfig(const char* configText) { return LoadConfig(std::optional<std::string>(configText)); }
+    static std::shared_ptr<Config> LoadConfig(const char* configText) {
+        return LoadConfig(std::optional<std::string>(configText));
+    }
     static std::optional<std::string> LoadConfigText(bool checkStreamingAssets);
     static void ResetConfigCache();
 

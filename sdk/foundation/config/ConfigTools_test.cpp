@@ -50,7 +50,9 @@ protected:
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
-    fs::path Persistent(std::string_view relative) const { return fs::path(Vantorin::Engine::Application::PersistentDataPath()) / relative; }
+    fs::path Persistent(std::string_view relative) const {
+        return fs::path(Vantorin::Engine::Application::PersistentDataPath()) / relative;
+    }
 
     ::Engine::Testing::TestHost host;
     ::Engine::Testing::TempFolder resources{"sdk-resources"};
@@ -64,7 +66,8 @@ TEST_F(FileUtilityTest, PathsJoinsAndProtocols) {
     EXPECT_EQ(FileUtility::GetGlobalPathToFile("a/b.json", TargetDirectory::Global), "a/b.json");
     EXPECT_EQ(FileUtility::GetGlobalPathToFile("x", TargetDirectory::StreamingAssets),
               "jar:file://" + ::Engine::Application::dataPath() + "!/assets/x");
-    EXPECT_THROW(FileUtility::GetGlobalPathToFile("x", static_cast<TargetDirectory>(5)), ::Engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(FileUtility::GetGlobalPathToFile("x", static_cast<TargetDirectory>(5)),
+                 ::Engine::ArgumentOutOfRangeException);
     EXPECT_EQ(FileUtility::CombinePath("file://", "/x"), "file:///x");
     EXPECT_EQ(FileUtility::CombinePath("a", "", "b"), "a/b");
     // A part gets its "/" when it is not the last one, even if only empty parts follow.
@@ -72,8 +75,9 @@ TEST_F(FileUtilityTest, PathsJoinsAndProtocols) {
     EXPECT_EQ(FileUtility::FixPathFileProtocol("/data/x"), "file:///data/x");
     for (const char* kept : {"https://example.invalid/a", "jar:file:///p.apk!/assets/x"})
         EXPECT_EQ(FileUtility::FixPathFileProtocol(kept), kept);
-    EXPECT_EQ(FileUtility::GetFilePathInBaseApk("jar:file:///data/app/com.game-1/split_config.arm64.apk!/assets/a.json"),
-              "jar:file:///data/app/com.game-1/base.apk!/assets/a.json");
+    EXPECT_EQ(
+        FileUtility::GetFilePathInBaseApk("jar:file:///data/app/com.game-1/split_config.arm64.apk!/assets/a.json"),
+        "jar:file:///data/app/com.game-1/base.apk!/assets/a.json");
     EXPECT_EQ(FileUtility::GetFilePathInBaseApk("/x/base.apk"), "/x/base.apk");
     EXPECT_EQ(FileUtility::GetFilePathInBaseApk("/x/a-b.apk"), "/x/a-b.apk");
     EXPECT_EQ(FileUtility::GetHResultFromErrorCode(112), static_cast<std::int32_t>(0x80070070u));
@@ -108,13 +112,14 @@ TEST_F(FileUtilityTest, FilesFoldersMovesAndRefusals) {
     FileUtility::DeleteFile("x.txt", TargetDirectory::StreamingAssets);
     FileUtility::CreateDirectory("x", TargetDirectory::StreamingAssets);
     FileUtility::MoveFile("x", "y", TargetDirectory::StreamingAssets);
-    EXPECT_EQ(log.messages(), (std::vector<std::string>{"You can't write to Streaming assets in runtime!",
-                                                        "You can't modify Streaming Assets in runtime!",
-                                                        "You can't modify Streaming Assets in runtime!",
-                                                        "You can't modify Streaming Assets in runtime!"}));
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{
+                  "You can't write to Streaming assets in runtime!", "You can't modify Streaming Assets in runtime!",
+                  "You can't modify Streaming Assets in runtime!", "You can't modify Streaming Assets in runtime!"}));
 
     std::promise<void> written;
-    FileUtility::WriteTextFileAsync("async/a.txt", "later", TargetDirectory::PersistentDataPath, [&] { written.set_value(); });
+    FileUtility::WriteTextFileAsync("async/a.txt", "later", TargetDirectory::PersistentDataPath,
+                                    [&] { written.set_value(); });
     ASSERT_EQ(written.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(FileUtility::ReadTextFile("async/a.txt", TargetDirectory::PersistentDataPath), "later");
     bool called = false;
@@ -148,14 +153,18 @@ TEST_F(FileUtilityTest, FailurePolicy) {
         }
     };
     for (int code : {0, 5, 14, 32, 39, 112})
-        EXPECT_TRUE(absorbed(std::make_exception_ptr(IOException("x", FileUtility::GetHResultFromErrorCode(code))))) << code;
+        EXPECT_TRUE(absorbed(std::make_exception_ptr(IOException("x", FileUtility::GetHResultFromErrorCode(code)))))
+            << code;
     for (int code : {206, 1117, 87})
-        EXPECT_FALSE(absorbed(std::make_exception_ptr(IOException("x", FileUtility::GetHResultFromErrorCode(code))))) << code;
+        EXPECT_FALSE(absorbed(std::make_exception_ptr(IOException("x", FileUtility::GetHResultFromErrorCode(code)))))
+            << code;
     EXPECT_TRUE(absorbed(std::make_exception_ptr(std::runtime_error("not I/O"))));
     EXPECT_TRUE(absorbed(std::make_exception_ptr(Vantorin::Utility::UnauthorizedAccessException("denied"))));
-    EXPECT_TRUE(absorbed(std::make_exception_ptr(Vantorin::Utility::FileNotFoundException("gone", FileUtility::GetHResultFromErrorCode(2)))));
+    EXPECT_TRUE(absorbed(std::make_exception_ptr(
+        Vantorin::Utility::FileNotFoundException("gone", FileUtility::GetHResultFromErrorCode(2)))));
     // A path too long for the system reaches the caller.
-    EXPECT_THROW(FileUtility::WriteTextFile(std::string(5000, 'n'), "x", TargetDirectory::PersistentDataPath), IOException);
+    EXPECT_THROW(FileUtility::WriteTextFile(std::string(5000, 'n'), "x", TargetDirectory::PersistentDataPath),
+                 IOException);
 }
 
 TEST(TextUtilities, HashesGuidsCaseAndDirection) {
@@ -165,8 +174,9 @@ TEST(TextUtilities, HashesGuidsCaseAndDirection) {
     EXPECT_EQ(CryptographyUtility::MD5(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(CryptographyUtility::MD5("abc"), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(CryptographyUtility::MD5("message digest"), "f96b697d7cb7938d525a2f31aaf161d0");
-    EXPECT_EQ(CryptographyUtility::MD5("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
-              "57edf4a22be3c955ac49da2e2107b67a");
+    EXPECT_EQ(
+        CryptographyUtility::MD5("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+        "57edf4a22be3c955ac49da2e2107b67a");
 
     EXPECT_EQ(SimpleGuid::NextGuid("09"), "0A");
     EXPECT_EQ(SimpleGuid::NextGuid("0z"), "10");
@@ -179,15 +189,20 @@ TEST(TextUtilities, HashesGuidsCaseAndDirection) {
     EXPECT_EQ(SimpleGuid::NewGuid(8).find_first_not_of(SimpleGuid::Chars), std::string::npos);
 
     const auto& invariant = ::Engine::CultureInfo::InvariantCulture();
-    EXPECT_EQ(TextUtility::ToSentenceCase("hello world. this IS a test.", ".", &invariant), "Hello world. This is a test.");
+    EXPECT_EQ(TextUtility::ToSentenceCase("hello world. this IS a test.", ".", &invariant),
+              "Hello world. This is a test.");
     EXPECT_EQ(TextUtility::ToCase(" a. b ", Vantorin::Utility::TextCaseFormat::SentenceCase, &invariant), "A. B");
     EXPECT_EQ(TextUtility::ToCase("abc", Vantorin::Utility::TextCaseFormat::UpperCase, &invariant), "ABC");
     const auto& turkish = ::Engine::CultureInfo::GetCultureInfo("tr-TR");
     EXPECT_EQ(TextUtility::ToCase("istanbul. IRMAK", Vantorin::Utility::TextCaseFormat::SentenceCase, &turkish),
               "\u0130stanbul. Irmak");
-    EXPECT_THROW(TextUtility::ToCase("a", static_cast<Vantorin::Utility::TextCaseFormat>(9)), ::Engine::ArgumentOutOfRangeException);
+    EXPECT_THROW(TextUtility::ToCase("a", static_cast<Vantorin::Utility::TextCaseFormat>(9)),
+                 ::Engine::ArgumentOutOfRangeException);
     EXPECT_EQ(TextUtility::Truncate("abc", 5), "abc");
-    EXPECT_EQ(TextUtility::Truncate("a\xF0\x9F\x98\x80" "b", 2), "a");
+    EXPECT_EQ(TextUtility::Truncate("a\xF0\x9F\x98\x80"
+                                    "b",
+                                    2),
+              "a");
     EXPECT_EQ(TextUtility::RemoveWhitespaces(" a\tb\n c"), "abc");
 
     EXPECT_FALSE(TextUtility::IsAnyCharacterRightToLeft("Route 66, exit 4!"));
@@ -201,7 +216,9 @@ TEST(TextUtilities, HashesGuidsCaseAndDirection) {
     ::Engine::Testing::LogCapture log;
     EXPECT_FALSE(TextUtility::IsAnyCharacterRightToLeft("a\xED\xA0\x80"));
     ASSERT_EQ(log.messages().size(), 1u);
-    EXPECT_EQ(log.messages()[0].rfind("Exception has not been thrown! Exception in Right-To-Left text validation.\nOriginal string:\n", 0), 0u);
+    EXPECT_EQ(log.messages()[0].rfind(
+                  "Exception has not been thrown! Exception in Right-To-Left text validation.\nOriginal string:\n", 0),
+              0u);
 }
 
 using ConfigToolsTest = SdkFiles;
@@ -228,7 +245,8 @@ TEST_F(ConfigToolsTest, ShippedTextCompressedFormAndDigest) {
     ::Engine::Testing::LogCapture log;
     EXPECT_EQ(ConfigTools::LoadConfigText(false), shipped);
     EXPECT_TRUE(ConfigTools::IsConfigFileUnchanged());
-    EXPECT_EQ(log.messages(), (std::vector<std::string>{"Could not load local Config", "Loaded local config from compressed file."}));
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{"Could not load local Config", "Loaded local config from compressed file."}));
 
     log.Clear();
     fs::remove(resources / "Core/compressed_config.bytes");
@@ -256,12 +274,14 @@ TEST_F(ConfigToolsTest, PatchesReplaceEachOtherThroughCounterPatches) {
     const std::string p2 = R"({"s":{"a":"11"}})";
     ConfigTools::ApplyPatch(p1, true);
     EXPECT_EQ(Vantorin::ValueOf(config->GetProperty("s/b")), "20");
-    EXPECT_EQ(FileUtility::ReadTextFile("lastCounterPatch.json", TargetDirectory::PersistentDataPath), R"({"n":null,"s":{"a":"1","b":"2"}})");
+    EXPECT_EQ(FileUtility::ReadTextFile("lastCounterPatch.json", TargetDirectory::PersistentDataPath),
+              R"({"n":null,"s":{"a":"1","b":"2"}})");
     ConfigTools::ApplyPatch(p2, true);
     EXPECT_EQ(Vantorin::ValueOf(config->GetProperty("s/a")), "11");
     EXPECT_EQ(Vantorin::ValueOf(config->GetProperty("s/b")), "2");
     EXPECT_EQ(Vantorin::ValueOf(config->GetProperty("n")), "null");
-    EXPECT_EQ(FileUtility::ReadTextFile("lastCounterPatch.json", TargetDirectory::PersistentDataPath), R"({"s":{"a":"1"}})");
+    EXPECT_EQ(FileUtility::ReadTextFile("lastCounterPatch.json", TargetDirectory::PersistentDataPath),
+              R"({"s":{"a":"1"}})");
     EXPECT_EQ(FileUtility::ReadTextFile("lastPatch.json", TargetDirectory::PersistentDataPath), p2);
     EXPECT_EQ(Prefs::GetString("Core_LastPatchId"), ConfigTools::GetChecksum(p2));
     EXPECT_EQ(Prefs::GetString("Core_PatchedConfigHash"), ConfigTools::GetConfigHash());
@@ -284,7 +304,9 @@ TEST_F(ConfigToolsTest, PatchesReplaceEachOtherThroughCounterPatches) {
     log.Clear();
     FileUtility::DeleteFile("lastCounterPatch.json", TargetDirectory::PersistentDataPath);
     ConfigTools::ApplyPatch(R"({"s":{"a":"12"}})", true);
-    EXPECT_EQ(log.messages(), std::vector<std::string>{"Can't load last patch's counter-patch. To prevent data corruption, merge won't happen!"});
+    EXPECT_EQ(log.messages(),
+              std::vector<std::string>{
+                  "Can't load last patch's counter-patch. To prevent data corruption, merge won't happen!"});
     EXPECT_EQ(Vantorin::ValueOf(restarted->GetProperty("s/a")), "11");
     FileUtility::WriteTextFile("lastCounterPatch.json", "{\"s\":{:}}", TargetDirectory::PersistentDataPath);
     ConfigTools::ApplyPatch(R"({"s":{"a":"12"}})", true);
@@ -299,12 +321,14 @@ TEST_F(ConfigToolsTest, PatchesReplaceEachOtherThroughCounterPatches) {
 
     // So does one the reader would take leniently: cut, closed by the wrong bracket, or not an object.
     const auto counterPatch = FileUtility::ReadTextFile("lastCounterPatch.json", TargetDirectory::PersistentDataPath);
-    for (const char* incomplete : {R"({"s":)", R"({"s":{"a":"13","b":"tr)", R"({"s":{"a":"13"}])", R"(["s"])", "", "s"}) {
+    for (const char* incomplete :
+         {R"({"s":)", R"({"s":{"a":"13","b":"tr)", R"({"s":{"a":"13"}])", R"(["s"])", "", "s"}) {
         SCOPED_TRACE(incomplete);
         EXPECT_THROW(ConfigTools::ApplyPatch(incomplete, true), Vantorin::InvalidJsonFormatException);
         EXPECT_EQ(Vantorin::Json::GetJsonFromPropertyTree(*restarted), before);
         EXPECT_EQ(FileUtility::ReadTextFile("lastPatch.json", TargetDirectory::PersistentDataPath), p2);
-        EXPECT_EQ(FileUtility::ReadTextFile("lastCounterPatch.json", TargetDirectory::PersistentDataPath), counterPatch);
+        EXPECT_EQ(FileUtility::ReadTextFile("lastCounterPatch.json", TargetDirectory::PersistentDataPath),
+                  counterPatch);
     }
 }
 

@@ -54,8 +54,8 @@ const std::vector<std::string>& TypeSelectorAttribute::AllTypes() const {
         std::vector<Utility::Type> exclusions;
         if (ExcludeDerivingFrom) exclusions.push_back(ExcludeDerivingFrom);
         std::vector<std::string> names;
-        for (Utility::Type type : Utility::ReflectionUtility::GetInheritingTypes(BaseType, false, false, {}, exclusions,
-                                                                                  IncludeBaseType))
+        for (Utility::Type type :
+             Utility::ReflectionUtility::GetInheritingTypes(BaseType, false, false, {}, exclusions, IncludeBaseType))
             names.push_back(type->FullName());
         allTypes = std::move(names);
     }
@@ -103,7 +103,8 @@ std::string ColoredHeaderAttribute::HexColor() const {
 }
 
 void ColoredHeaderAttribute::SetHexColor(std::string_view hexColor) {
-    const std::string text = !hexColor.empty() && hexColor.front() == '#' ? std::string(hexColor) : "#" + std::string(hexColor);
+    const std::string text =
+        !hexColor.empty() && hexColor.front() == '#' ? std::string(hexColor) : "#" + std::string(hexColor);
     const auto parsed = ParseHtmlColor(text);
     Color = parsed ? ::Engine::Color(*parsed) : ::Engine::Color::black();
 }

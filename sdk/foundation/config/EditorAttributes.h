@@ -44,7 +44,9 @@ public:
     // Names after their last '.', with "`1" shown as "<>".
     bool ShortenTypeNames = false;
 
-    explicit TypeSelectorAttribute(const ::Engine::TypeInfo* baseType = nullptr) : BaseType(baseType) { AllowSearch = false; }
+    explicit TypeSelectorAttribute(const ::Engine::TypeInfo* baseType = nullptr) : BaseType(baseType) {
+        AllowSearch = false;
+    }
 
     // Listed on first use and kept.
     const std::vector<std::string>& AllTypes() const;
@@ -159,7 +161,9 @@ public:
     std::string Label;
 
     ColoredHeaderAttribute() = default;
-    ColoredHeaderAttribute(std::string label, std::string_view hexColor) : Label(std::move(label)) { SetHexColor(hexColor); }
+    ColoredHeaderAttribute(std::string label, std::string_view hexColor) : Label(std::move(label)) {
+        SetHexColor(hexColor);
+    }
 
     // Six hexadecimal digits, red, green, blue, without '#'.
     std::string HexColor() const;

@@ -43,7 +43,8 @@ private:
     T storedValue{};
 
 public:
-    using Events = OnDemandEvents<::Engine::Event<const T&>, ::Engine::Event<const T&, const T&>, ::Engine::Event<ISmartProperty&>>;
+    using Events = OnDemandEvents<::Engine::Event<const T&>, ::Engine::Event<const T&, const T&>,
+                                  ::Engine::Event<ISmartProperty&>>;
 
 private:
     // Made together when first subscribed: most cells are never watched.
@@ -74,7 +75,8 @@ public:
     std::any GetBoxedValue() const override { return storedValue; }
     void SetBoxedValue(const std::any& value) override {
         if (!value.has_value()) {
-            if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) throw std::invalid_argument("Value cannot be null. (Parameter 'value')");
+            if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+                throw std::invalid_argument("Value cannot be null. (Parameter 'value')");
             SetValue(T{});
             return;
         }
@@ -85,10 +87,14 @@ public:
     }
     bool RemoveValueChanged(::Engine::EventToken token) override { return SmartPropertyValueChanged().Remove(token); }
     std::string ToString() const override {
-        if constexpr (std::is_same_v<T, std::string>) return storedValue;
-        else if constexpr (std::is_same_v<T, bool>) return storedValue ? "True" : "False";
-        else if constexpr (std::is_arithmetic_v<T>) return ::Engine::Number::ToString(storedValue);
-        else return "null";
+        if constexpr (std::is_same_v<T, std::string>)
+            return storedValue;
+        else if constexpr (std::is_same_v<T, bool>)
+            return storedValue ? "True" : "False";
+        else if constexpr (std::is_arithmetic_v<T>)
+            return ::Engine::Number::ToString(storedValue);
+        else
+            return "null";
     }
 
 protected:

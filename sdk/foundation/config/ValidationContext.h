@@ -15,7 +15,8 @@ enum class ValidationSeverity { Info = 0, Warning = 1, Error = 2, BuildBlockingE
 // One problem an asset reports about its settings; BuildBlockingError stops the build.
 class ValidationResult {
 public:
-    ValidationResult(ValidationSeverity severity, std::string message) : severity(severity), message(std::move(message)) {}
+    ValidationResult(ValidationSeverity severity, std::string message)
+        : severity(severity), message(std::move(message)) {}
 
     ValidationSeverity Severity() const { return severity; }
     const std::string& Message() const { return message; }

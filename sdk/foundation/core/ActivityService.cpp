@@ -133,7 +133,9 @@ void ActivityService::EnterActivityState() {
     const auto states = Core::States();
     if (!states) return;
     if (states->IsShuttingDown()) {
-        Log::Warning("Activity attempting to enter activity state while state machine is shutting down. This is a prohibited action.");
+        Log::Warning(
+            "Activity attempting to enter activity state while state machine is shutting down. This is a prohibited "
+            "action.");
         isAwaitingStateMachineStartup = true;
         return;
     }
@@ -307,7 +309,8 @@ void ActivityService::HideWindowAndLeaveState(bool withTransition) {
     Step success = [weak, captured] {
         auto self = weak.lock();
         if (!self) return;
-        Log::InfoFormat("Hide Activity Window Success. Leaving ActivityState '{0}'", captured ? captured->Identifier() : std::string());
+        Log::InfoFormat("Hide Activity Window Success. Leaving ActivityState '{0}'",
+                        captured ? captured->Identifier() : std::string());
         if (captured)
             if (const auto states = Core::States()) states->ExitState(captured);
         self->CallExitCallback(true);

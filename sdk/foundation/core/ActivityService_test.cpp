@@ -191,9 +191,10 @@ TEST_F(ActivityTest, PlainFormCountsHoldersAndAnswersAtTheLastExit) {
     EXPECT_EQ(answers.got.size(), 2u);  // waits for the last holder
     log.Clear();
     activity->Exit(answers.Named("exit 2"));
-    EXPECT_THAT(log.messages(), ElementsAre("Activity Exit", "Activity cannot hide ActivityWindow. Reporting successful hide anyways.",
-                                            "Hide Activity Window Success. Leaving ActivityState ''",
-                                            "Activity call exit callback with result 'True'"));
+    EXPECT_THAT(log.messages(),
+                ElementsAre("Activity Exit", "Activity cannot hide ActivityWindow. Reporting successful hide anyways.",
+                            "Hide Activity Window Success. Leaving ActivityState ''",
+                            "Activity call exit callback with result 'True'"));
     EXPECT_THAT(answers.got, ElementsAre("enter 1 true", "enter 2 true", "exit 1 true", "exit 2 true"));
     EXPECT_FALSE(activity->IsEntered());
 }
@@ -205,8 +206,9 @@ TEST_F(ActivityTest, AnExitWithoutHolderFailsWhenTheExceptionRoutineThrowsElseEn
         activity->Exit(answers.Named("exit"));
     }
     EXPECT_THAT(answers.got, ElementsAre("exit false"));
-    EXPECT_TRUE(log.Contains(LogType::Error,
-                             "Trying to exit Activity when it was not entered.\n Semaphore exception: Value is 0 when trying to release"));
+    EXPECT_TRUE(log.Contains(
+        LogType::Error,
+        "Trying to exit Activity when it was not entered.\n Semaphore exception: Value is 0 when trying to release"));
     activity->Exit(answers.Named("logged"));
     EXPECT_THAT(answers.got, ElementsAre("exit false", "logged true"));
     EXPECT_FALSE(activity->IsEntered());
@@ -238,8 +240,9 @@ TEST_F(ActivityTest, AWindowThatFailsToShowAnswersTheEntriesFalseAndLeavesTheSta
     activity->Enter(answers.Named("enter"));
     Arrive();
     window().Fail();
-    EXPECT_TRUE(log.Contains(LogType::Error,
-                             "Something is interfering with ActivityWindow while Activity is using it. This should never happen!"));
+    EXPECT_TRUE(log.Contains(
+        LogType::Error,
+        "Something is interfering with ActivityWindow while Activity is using it. This should never happen!"));
     EXPECT_THAT(answers.got, ElementsAre("enter false"));
     EXPECT_THAT(states->calls, ElementsAre("enter activity", "exit activity"));
 }
@@ -307,14 +310,16 @@ TEST_F(ActivityTest, AWaitingExitCarriedOutOnArrivalAnswersTheEntryFalseAndClear
 }
 
 TEST_F(ActivityTest, AMissingStateKeyAnswersTheEntryFalse) {
-    for (const char* stored : {R"({"activityConfig": {"activityStateKey": ""}})", R"({"activityConfig": {"activitySubstateKey": ""}})"}) {
+    for (const char* stored :
+         {R"({"activityConfig": {"activityStateKey": ""}})", R"({"activityConfig": {"activitySubstateKey": ""}})"}) {
         Core::ResetForTests();
         Core::SetConfig(std::make_shared<Vantorin::Config>(*Vantorin::JsonParser::ParseJsonToPropertyTree(stored)));
         answers.got.clear();
         states->calls.clear();
         StartFull();
         activity->Enter(answers.Named("enter"));
-        EXPECT_TRUE(log.Contains(LogType::Error, "Activity State in activity config is not configured. Check ActivityConfig."));
+        EXPECT_TRUE(
+            log.Contains(LogType::Error, "Activity State in activity config is not configured. Check ActivityConfig."));
         EXPECT_THAT(answers.got, ElementsAre("enter false")) << stored;
         EXPECT_TRUE(states->calls.empty());
         activity->Deinitialize();

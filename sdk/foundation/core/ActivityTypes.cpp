@@ -15,9 +15,9 @@ void RegisterActivityTypes(::Engine::TypeRegistry::Unit& unit) {
         .Base<AsyncCoreService>()
         .Implements<IActivityService>()
         .With(RequiredServicesAttribute())
-        .With(InitializeAfterServicesAttribute(std::vector<std::string>{
-            "Vantorin.FilteredLoggerConfigurator.ILoggerConfiguratorService", "Vantorin.States.IStateService",
-            "Vantorin.UI.IUIService"}));
+        .With(InitializeAfterServicesAttribute(
+            std::vector<std::string>{"Vantorin.FilteredLoggerConfigurator.ILoggerConfiguratorService",
+                                     "Vantorin.States.IStateService", "Vantorin.UI.IUIService"}));
 }
 
 }  // namespace Vantorin

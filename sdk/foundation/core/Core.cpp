@@ -61,7 +61,9 @@ template <class T>
 CoreSlot SlotOf(std::shared_ptr<T> Slots::*member, bool service) {
     CoreSlot slot;
     slot.type = ::Engine::TypeRegistry::Instance().Of<T>();
-    slot.set = [member](const std::shared_ptr<void>& value) { State().slots.*member = std::static_pointer_cast<T>(value); };
+    slot.set = [member](const std::shared_ptr<void>& value) {
+        State().slots.*member = std::static_pointer_cast<T>(value);
+    };
     slot.get = [member]() -> std::shared_ptr<void> { return State().slots.*member; };
     if constexpr (std::is_base_of_v<ICoreService, T>) {
         if (service)
@@ -233,10 +235,10 @@ void Core::SetConfig(std::shared_ptr<Vantorin::Config> config) { State().slots.c
     return created;
 }
 
-#define VANTORIN_CORE_SLOT(Name, member, Type)   \
-    std::shared_ptr<Type> Core::Name() {         \
-        EnsureStarted();                         \
-        return State().slots.member;             \
+#define VANTORIN_CORE_SLOT(Name, member, Type) \
+    std::shared_ptr<Type> Core::Name() {       \
+        EnsureStarted();                       \
+        return State().slots.member;           \
     }
 VANTORIN_CORE_SLOT(Data, data, Data::IDataService)
 VANTORIN_CORE_SLOT(EngineBehaviourHost, engineBehaviourHost, Vantorin::Engine::IEngineBehaviourHostService)
@@ -265,7 +267,8 @@ VANTORIN_CORE_EVENT(WillDeinitialize, willDeinitialize)
 VANTORIN_CORE_EVENT(Deinitialized, deinitialized)
 #undef VANTORIN_CORE_EVENT
 
-std::shared_ptr<ICoreService> Core::FindService(const std::type_info& asked, const std::function<bool(ICoreService*)>& isAsked) {
+std::shared_ptr<ICoreService> Core::FindService(const std::type_info& asked,
+                                                const std::function<bool(ICoreService*)>& isAsked) {
     EnsureStarted();
     return Initializer().FindService(::Engine::TypeRegistry::Instance().Of(asked), isAsked);
 }
@@ -308,10 +311,13 @@ void RegisterSdkLoadHooks() {
         Utility::ThreadUtility::SetMainThreadId();
         return;
     }
-    state.loadHooks.push_back(SceneManager::AddLoadHook(LoadHookPoint::BeforeFirstScene, [] { Engine::Application::CacheRuntimeValues(); }));
-    state.loadHooks.push_back(SceneManager::AddLoadHook(LoadHookPoint::AfterFirstScene, [] { Utility::ThreadUtility::SetMainThreadId(); }));
+    state.loadHooks.push_back(
+        SceneManager::AddLoadHook(LoadHookPoint::BeforeFirstScene, [] { Engine::Application::CacheRuntimeValues(); }));
+    state.loadHooks.push_back(
+        SceneManager::AddLoadHook(LoadHookPoint::AfterFirstScene, [] { Utility::ThreadUtility::SetMainThreadId(); }));
     // Starts the SDK at the latest now, if nothing touched Core earlier.
-    state.loadHooks.push_back(SceneManager::AddLoadHook(LoadHookPoint::AfterFirstScene, [] { (void)Core::IsInitialized(); }));
+    state.loadHooks.push_back(
+        SceneManager::AddLoadHook(LoadHookPoint::AfterFirstScene, [] { (void)Core::IsInitialized(); }));
 }
 
 }  // namespace Vantorin

@@ -43,8 +43,7 @@ std::string Describe(const std::exception& error) {
         std::rethrow_if_nested(error);
     } catch (const std::exception& inner) {
         text += "\n" + Describe(inner);
-    } catch (...) {
-    }
+    } catch (...) {}
     return text;
 }
 
@@ -128,12 +127,13 @@ void CoreServiceInitializer::CreateServiceInstance() {
     if (!type) return;
     const std::shared_ptr<void> made = type->CreateInstance();
     if (!made) return;
-    ServiceInstance = std::static_pointer_cast<ICoreService>(type->CastTo(made, ::Engine::TypeRegistry::Instance().Of<ICoreService>()));
+    ServiceInstance = std::static_pointer_cast<ICoreService>(
+        type->CastTo(made, ::Engine::TypeRegistry::Instance().Of<ICoreService>()));
     const Type identifying = ServiceIdentifyingType();
     const std::shared_ptr<void> identified = identifying ? type->CastTo(made, identifying) : nullptr;
     if (!ServiceInstance || !identified) {
-        Exceptions::Throw(std::invalid_argument("'" + type->Name() + "' is not an implementation of '" + NameOf(identifying) +
-                                                "'. Invalid 'Services Facade Config'."));
+        Exceptions::Throw(std::invalid_argument("'" + type->Name() + "' is not an implementation of '" +
+                                                NameOf(identifying) + "'. Invalid 'Services Facade Config'."));
         return;
     }
     if (auto async = std::dynamic_pointer_cast<IAsyncCoreService>(ServiceInstance)) {
@@ -220,7 +220,7 @@ void CoreServiceInitializer::OnAsyncDeinitialized() {
 // ---- TypeConfigurableCoreServiceInitializer ----
 
 TypeConfigurableCoreServiceInitializer::TypeConfigurableCoreServiceInitializer(Type serviceIdentifyingType,
-                                                                             std::shared_ptr<PropertyTree> config)
+                                                                               std::shared_ptr<PropertyTree> config)
     : serviceIdentifyingType(serviceIdentifyingType), config(std::move(config)) {
     if (!serviceIdentifyingType) throw std::invalid_argument("serviceIdentifyingType");
 }
@@ -247,9 +247,10 @@ Type TypeConfigurableCoreServiceInitializer::ResolveServiceType() const {
         if (!configured.empty()) {
             const Type type = ReflectionUtility::GetType(configured);
             if (!type)
-                Log::ErrorFormat("The reflected type {0} was not found in Assembly. This might have happened because of "
-                                 "namespace change. Please verify your 'Services Facade Config'",
-                                 configured);
+                Log::ErrorFormat(
+                    "The reflected type {0} was not found in Assembly. This might have happened because of "
+                    "namespace change. Please verify your 'Services Facade Config'",
+                    configured);
             return type;
         }
     }
@@ -259,7 +260,8 @@ Type TypeConfigurableCoreServiceInitializer::ResolveServiceType() const {
 
 // ---- TypeCoreServiceInitializer ----
 
-TypeCoreServiceInitializer::TypeCoreServiceInitializer(Type serviceType) : serviceType(serviceType), serviceIdentifyingType(serviceType) {
+TypeCoreServiceInitializer::TypeCoreServiceInitializer(Type serviceType)
+    : serviceType(serviceType), serviceIdentifyingType(serviceType) {
     for (const Type contract : serviceType->Interfaces())
         if (contract->GetAttribute<ServiceIdentifyingTypeAttribute>()) {
             serviceIdentifyingType = contract;
@@ -319,13 +321,15 @@ void CoreInitializer::SetInitializers(std::shared_ptr<const Initializers> list) 
     coreServiceInitializers.store(std::move(list));
 }
 
-std::shared_ptr<ICoreService> CoreInitializer::FindService(Type asked, const std::function<bool(ICoreService*)>& isAsked) const {
+std::shared_ptr<ICoreService> CoreInitializer::FindService(Type asked,
+                                                           const std::function<bool(ICoreService*)>& isAsked) const {
     const auto list = ServiceInitializers();
     if (!list) return nullptr;
     for (const auto& initializer : *list) {
         const Type type = initializer->ServiceType();
-        const bool matches = asked && type ? asked->IsAssignableFrom(type)
-                                           : initializer->ServiceInstance && isAsked(initializer->ServiceInstance.get());
+        const bool matches = asked && type
+                                 ? asked->IsAssignableFrom(type)
+                                 : initializer->ServiceInstance && isAsked(initializer->ServiceInstance.get());
         if (matches) return initializer->ServiceInstance;
     }
     return nullptr;
@@ -371,13 +375,15 @@ void CoreInitializer::Initialize(std::function<void(bool)> callback) {
         remoteConfigHandlerPropertyInfo = FindSlot(::Engine::TypeRegistry::Instance().Of<IRemoteConfigHandler>());
         if (remoteConfigHandlerPropertyInfo) {
             const auto facade = ServicesFacadeConfigNode();
-            const std::string handlerType = facade ? facade->remoteConfigHandlerTypeName
-                                                   : std::string(Initialization::ServicesFacadeConfigNode::DefaultRemoteConfigHandlerTypeName);
+            const std::string handlerType =
+                facade ? facade->remoteConfigHandlerTypeName
+                       : std::string(Initialization::ServicesFacadeConfigNode::DefaultRemoteConfigHandlerTypeName);
             remoteConfigHandler = ReflectionUtility::CreateInstance<IRemoteConfigHandler>(handlerType);
             if (remoteConfigHandler) {
                 remoteConfigHandlerPropertyInfo->set(remoteConfigHandler);
                 const bool waitForRemoteConfig = facade && facade->waitForRemoteConfig;
-                if (!::Engine::Application::isEditor() || (facade && facade->loadRemoteConfigOnInitializationInEditor)) {
+                if (!::Engine::Application::isEditor() ||
+                    (facade && facade->loadRemoteConfigOnInitializationInEditor)) {
                     if (remoteConfigHandler->IsAwaitable() && waitForRemoteConfig) {
                         remoteConfigHandler->Initialize([this, thisAttempt] {
                             if (thisAttempt != attempt || !isInitializing) return;
@@ -392,8 +398,9 @@ void CoreInitializer::Initialize(std::function<void(bool)> callback) {
                     }
                     remoteConfigHandler->Initialize(nullptr);
                 } else if (waitForRemoteConfig) {
-                    Log::WarningFormat("Loading remote config on initialization is disabled, so option '{0}'will not work",
-                                       std::string("waitForRemoteConfig"));
+                    Log::WarningFormat(
+                        "Loading remote config on initialization is disabled, so option '{0}'will not work",
+                        std::string("waitForRemoteConfig"));
                 }
             }
         }
@@ -468,12 +475,15 @@ void CoreInitializer::InitializeServices() {
     std::vector<std::shared_ptr<CoreServiceInitializer>> sorted;
     try {
         sorted = ExtensionMethods::TopologicalSort(
-            *list, [this](const std::shared_ptr<CoreServiceInitializer>& service) { return ComputeDependencies(service); }, true);
+            *list,
+            [this](const std::shared_ptr<CoreServiceInitializer>& service) { return ComputeDependencies(service); },
+            true);
     } catch (const CyclicDependencyException& cycle) {
         for (const auto& initializer : *list) initializer->dependencies.reset();  // a cycle would keep itself alive
         Log::Error(
             "Core initialization failed. Cyclic dependency between services found. Details can be found in inner "
-            "exception:\n'" + std::string(cycle.what()) + "'");
+            "exception:\n'" +
+            std::string(cycle.what()) + "'");
         FailStart();
         return;
     }
@@ -489,7 +499,8 @@ void CoreInitializer::InitializeServices() {
     InitializeSequentially();
 }
 
-const CoreInitializer::Initializers& CoreInitializer::ComputeDependencies(const std::shared_ptr<CoreServiceInitializer>& service) {
+const CoreInitializer::Initializers& CoreInitializer::ComputeDependencies(
+    const std::shared_ptr<CoreServiceInitializer>& service) {
     if (service->dependencies) return *service->dependencies;
     const auto list = ServiceInitializers();
     Initializers dependencies;
@@ -534,7 +545,8 @@ bool CoreInitializer::CheckRequiredServices(const CoreServiceInitializer& servic
     }
     if (missing.empty() && redundant.empty()) return true;
     canInitialize = false;
-    std::string message = "Cannot Initialize Core. Services required by '" + service.ServiceTypeName() + "' are not set up correctly.";
+    std::string message =
+        "Cannot Initialize Core. Services required by '" + service.ServiceTypeName() + "' are not set up correctly.";
     if (!missing.empty()) {
         message += "\nMissing required services: ";
         for (std::size_t i = 0; i < missing.size(); ++i) message += (i ? ", '" : "'") + missing[i] + "'";
@@ -547,7 +559,8 @@ bool CoreInitializer::CheckRequiredServices(const CoreServiceInitializer& servic
             for (const auto& implementation : implementations) message += "'" + implementation + "', ";
         }
     }
-    message += "\nCheck Service Facade Config Node, install missing services or remove redundant implementations of services.";
+    message +=
+        "\nCheck Service Facade Config Node, install missing services or remove redundant implementations of services.";
     Log::Error(message);
     return false;
 }
@@ -568,7 +581,9 @@ void CoreInitializer::OnServiceResult(const CoreServiceInitializer& service, boo
     const auto& ignored = facade ? facade->ignoredInitializationFailureTypes : std::vector<std::string>{};
     verdict = result || !service.FailCoreInitializationOnServiceInitializationFail() ||
               std::find(ignored.begin(), ignored.end(), service.ServiceTypeName()) != ignored.end();
-    if (!verdict) Log::ErrorFormat("Core initialization failed. Service that failed to initialize is '{0}'", service.ServiceTypeName());
+    if (!verdict)
+        Log::ErrorFormat("Core initialization failed. Service that failed to initialize is '{0}'",
+                         service.ServiceTypeName());
 }
 
 void CoreInitializer::ContinueSequence(std::uint64_t startAttempt) {
@@ -613,7 +628,8 @@ void CoreInitializer::ContinueSequence(std::uint64_t startAttempt) {
 }
 
 void CoreInitializer::OnInitializationFinished(bool result) {
-    Log::InfoFormat("'{0}' initialization finished with {1}.", coreClassType->Name(), std::string(result ? "success" : "failure"));
+    Log::InfoFormat("'{0}' initialization finished with {1}.", coreClassType->Name(),
+                    std::string(result ? "success" : "failure"));
     isInitializing = false;
     isInitialized = result;
     currentlyInitializedServiceIndex = 0;
@@ -629,7 +645,9 @@ void CoreInitializer::Deinitialize(bool clearServiceInstances, std::function<voi
         return;
     }
     if (isDeinitializing) {
-        Log::Warning("Core is being deinitialized. Cannot start another deinitialization process until current one is finished.");
+        Log::Warning(
+            "Core is being deinitialized. Cannot start another deinitialization process until current one is "
+            "finished.");
         if (callback) callback();
         return;
     }

@@ -30,7 +30,8 @@ void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit) {
     using namespace Initialization;
     unit.Class<Core>("Vantorin.Core").Abstract();
     unit.Interface<IRemoteConfigHandler>("Vantorin.Initialization.IRemoteConfigHandler");
-    unit.Class<PluginsRemoteConfigHandler>("Vantorin.Initialization.PluginsRemoteConfigHandler").Implements<IRemoteConfigHandler>();
+    unit.Class<PluginsRemoteConfigHandler>("Vantorin.Initialization.PluginsRemoteConfigHandler")
+        .Implements<IRemoteConfigHandler>();
 
     unit.Class<ServicesConfig>("Vantorin.Initialization.ServicesConfig")
         .Field("assetsServiceType", &ServicesConfig::assetsServiceType)
@@ -46,7 +47,8 @@ void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit) {
         .Base<ConfigNode>()
         .Field("initializeCoreAutomatically", &ServicesFacadeConfigNode::initializeCoreAutomatically)
         .Field("remoteConfigHandlerTypeName", &ServicesFacadeConfigNode::remoteConfigHandlerTypeName)
-        .Field("loadRemoteConfigOnInitializationInEditor", &ServicesFacadeConfigNode::loadRemoteConfigOnInitializationInEditor)
+        .Field("loadRemoteConfigOnInitializationInEditor",
+               &ServicesFacadeConfigNode::loadRemoteConfigOnInitializationInEditor)
         .Field("waitForRemoteConfig", &ServicesFacadeConfigNode::waitForRemoteConfig)
         .Field("servicesConfig", &ServicesFacadeConfigNode::servicesConfig)
         .Field("ignoredInitializationFailureTypes", &ServicesFacadeConfigNode::ignoredInitializationFailureTypes);
@@ -58,7 +60,8 @@ void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit) {
         .Field("createEventSystem", &Input::InputConfig::createEventSystem);
 
     // In the order their initializers are made.
-    Configurable<IActivityService>(unit, "Vantorin.IActivityService", "activityModuleType", "Vantorin.ActivityService", true);
+    Configurable<IActivityService>(unit, "Vantorin.IActivityService", "activityModuleType", "Vantorin.ActivityService",
+                                   true);
     Configurable<IDateTimeProviderService>(unit, "Vantorin.IDateTimeProviderService", "dateTimeServiceType", "", false);
     Configurable<States::IStateService>(unit, "Vantorin.States.IStateService", "stateServiceType",
                                         "Vantorin.States.StateService", true);
@@ -70,16 +73,20 @@ void RegisterCoreServiceTypes(::Engine::TypeRegistry::Unit& unit) {
         unit, LoggerConfiguratorContract, "loggerConfiguratorServiceType",
         "Vantorin.FilteredLoggerConfigurator.LoggerConfiguratorService", true);
     Configurable<Localization::ILocalizationService>(unit, "Vantorin.Localization.ILocalizationService",
-                                                     "localizationServiceType", "Vantorin.Localization.LocalizationService", true);
-    Configurable<Input::IInputService>(unit, "Vantorin.Input.IInputService", "inputServiceType", "Vantorin.Input.InputService", true);
-    Configurable<Audio::IAudioService>(unit, "Vantorin.Audio.IAudioService", "audioServiceType", "Vantorin.Audio.AudioService", true);
+                                                     "localizationServiceType",
+                                                     "Vantorin.Localization.LocalizationService", true);
+    Configurable<Input::IInputService>(unit, "Vantorin.Input.IInputService", "inputServiceType",
+                                       "Vantorin.Input.InputService", true);
+    Configurable<Audio::IAudioService>(unit, "Vantorin.Audio.IAudioService", "audioServiceType",
+                                       "Vantorin.Audio.AudioService", true);
     Configurable<Assets::IAssetsService>(unit, "Vantorin.Assets.IAssetsService", "assetsServiceType",
                                          "Vantorin.Assets.AssetsService", true);
     Configurable<Advertisements::IAdvertsService>(unit, "Vantorin.Advertisements.IAdvertsService", "advertsServiceType",
                                                   "Vantorin.Advertisements.AdvertsService", true);
     Configurable<Plugins::IPluginsService>(unit, "Vantorin.Plugins.IPluginsService", "pluginsServiceType",
                                            "Vantorin.TestPlugins.TestPluginsService", false);
-    Configurable<Data::IDataService>(unit, "Vantorin.Data.IDataService", "dataServiceType", "Vantorin.Data.DataService", true);
+    Configurable<Data::IDataService>(unit, "Vantorin.Data.IDataService", "dataServiceType", "Vantorin.Data.DataService",
+                                     true);
 
     unit.Class<Engine::EngineBehaviourHostService>("Vantorin.Engine.EngineBehaviourHostService")
         .Base<CoreService>()

@@ -141,41 +141,71 @@ void RegisterCoreTestTypes() {
         auto& registry = ::Engine::TypeRegistry::Instance();
         const std::vector<std::string> none;
         registry.RegisterAssembly("CoreTests.Order", [](::Engine::TypeRegistry::Unit& unit) {
-            unit.Class<RecordingHandler>("Tests.Core.RecordingHandler").Implements<Initialization::IRemoteConfigHandler>();
-            unit.Class<EarlyService>("Tests.Core.EarlyService").Base<CoreService>().With(InitializeAfterServicesAttribute(std::vector<std::string>{"Tests.Core.Absent"}));
+            unit.Class<RecordingHandler>("Tests.Core.RecordingHandler")
+                .Implements<Initialization::IRemoteConfigHandler>();
+            unit.Class<EarlyService>("Tests.Core.EarlyService")
+                .Base<CoreService>()
+                .With(InitializeAfterServicesAttribute(std::vector<std::string>{"Tests.Core.Absent"}));
             unit.Class<LateService>("Tests.Core.LateService").Base<CoreService>();
         });
         registry.RegisterAssembly("CoreTests.Greeters", [](::Engine::TypeRegistry::Unit& unit) {
-            unit.Interface<IGreeter>("Tests.Core.IGreeter").Implements<ICoreService>().With(ServiceIdentifyingTypeAttribute{});
-            unit.Class<GreeterA>("Tests.Core.GreeterA").Base<CoreService>().Implements<IGreeter>().With(RequiredServicesAttribute());
-            unit.Class<GreeterB>("Tests.Core.GreeterB").Base<CoreService>().Implements<IGreeter>().With(RequiredServicesAttribute());
+            unit.Interface<IGreeter>("Tests.Core.IGreeter")
+                .Implements<ICoreService>()
+                .With(ServiceIdentifyingTypeAttribute{});
+            unit.Class<GreeterA>("Tests.Core.GreeterA")
+                .Base<CoreService>()
+                .Implements<IGreeter>()
+                .With(RequiredServicesAttribute());
+            unit.Class<GreeterB>("Tests.Core.GreeterB")
+                .Base<CoreService>()
+                .Implements<IGreeter>()
+                .With(RequiredServicesAttribute());
         });
         registry.RegisterAssembly("CoreTests.NeedsGreeter", [](::Engine::TypeRegistry::Unit& unit) {
-            unit.Class<NeedsGreeter>("Tests.Core.NeedsGreeter").Base<CoreService>().With(RequiredServicesAttribute{::Engine::TypeRegistry::Instance().Of<IGreeter>()});
+            unit.Class<NeedsGreeter>("Tests.Core.NeedsGreeter")
+                .Base<CoreService>()
+                .With(RequiredServicesAttribute{::Engine::TypeRegistry::Instance().Of<IGreeter>()});
         });
         registry.RegisterAssembly("CoreTests.Missing", [](::Engine::TypeRegistry::Unit& unit) {
-            unit.Class<NeedsState>("Tests.Core.NeedsState").Base<CoreService>().With(RequiredServicesAttribute(std::vector<std::string>{"Vantorin.States.IStateService"}));
+            unit.Class<NeedsState>("Tests.Core.NeedsState")
+                .Base<CoreService>()
+                .With(RequiredServicesAttribute(std::vector<std::string>{"Vantorin.States.IStateService"}));
         });
         registry.RegisterAssembly("CoreTests.Cycle", [](::Engine::TypeRegistry::Unit& unit) {
-            unit.Class<CycleA>("Tests.Core.CycleA").Base<CoreService>().With(RequiredServicesAttribute(std::vector<std::string>{"Tests.Core.CycleB"}));
-            unit.Class<CycleB>("Tests.Core.CycleB").Base<CoreService>().With(RequiredServicesAttribute(std::vector<std::string>{"Tests.Core.CycleA"}));
+            unit.Class<CycleA>("Tests.Core.CycleA")
+                .Base<CoreService>()
+                .With(RequiredServicesAttribute(std::vector<std::string>{"Tests.Core.CycleB"}));
+            unit.Class<CycleB>("Tests.Core.CycleB")
+                .Base<CoreService>()
+                .With(RequiredServicesAttribute(std::vector<std::string>{"Tests.Core.CycleA"}));
         });
         registry.RegisterAssembly("CoreTests.Throwing", [](::Engine::TypeRegistry::Unit& unit) {
-            unit.Class<ThrowingService>("Tests.Core.ThrowingService").Base<CoreService>().With(RequiredServicesAttribute());
+            unit.Class<ThrowingService>("Tests.Core.ThrowingService")
+                .Base<CoreService>()
+                .With(RequiredServicesAttribute());
         });
         registry.RegisterAssembly("CoreTests.Flaky", [](::Engine::TypeRegistry::Unit& unit) {
             unit.Interface<IFlaky>("Tests.Core.IFlaky")
                 .Implements<ICoreService>()
-                .With(ServiceTypeKeyAttribute{"servicesFacade/servicesConfig/flakyServiceType", "Tests.Core.FlakyService"})
+                .With(ServiceTypeKeyAttribute{"servicesFacade/servicesConfig/flakyServiceType",
+                                              "Tests.Core.FlakyService"})
                 .With(ServiceInitializationConfigurationAttribute{true});
-            unit.Class<FlakyService>("Tests.Core.FlakyService").Base<AsyncCoreService>().Implements<IFlaky>().With(RequiredServicesAttribute());
+            unit.Class<FlakyService>("Tests.Core.FlakyService")
+                .Base<AsyncCoreService>()
+                .Implements<IFlaky>()
+                .With(RequiredServicesAttribute());
         });
         registry.RegisterAssembly("CoreTests.Slow", [](::Engine::TypeRegistry::Unit& unit) {
-            unit.Class<SlowService>("Tests.Core.SlowService").Base<AsyncCoreService>().With(RequiredServicesAttribute());
+            unit.Class<SlowService>("Tests.Core.SlowService")
+                .Base<AsyncCoreService>()
+                .With(RequiredServicesAttribute());
             unit.Class<AwaitedHandler>("Tests.Core.AwaitedHandler").Implements<Initialization::IRemoteConfigHandler>();
         });
         registry.RegisterAssembly("CoreTests.Plugins", [](::Engine::TypeRegistry::Unit& unit) {
-            unit.Class<FakePlugins>("Tests.Core.FakePlugins").Base<CoreService>().Implements<Plugins::IPluginsService>().With(RequiredServicesAttribute());
+            unit.Class<FakePlugins>("Tests.Core.FakePlugins")
+                .Base<CoreService>()
+                .Implements<Plugins::IPluginsService>()
+                .With(RequiredServicesAttribute());
         });
         return true;
     }();
@@ -224,7 +254,8 @@ protected:
     std::vector<std::string> Starts() const {
         std::vector<std::string> lines;
         for (const auto& m : log.messages())
-            if (m.starts_with("Will initialize service") || m.starts_with("Deinitialize service of type")) lines.push_back(m);
+            if (m.starts_with("Will initialize service") || m.starts_with("Deinitialize service of type"))
+                lines.push_back(m);
         return lines;
     }
 
@@ -289,7 +320,9 @@ TEST_F(CoreTest, DelayedCallsFollowTheirClockAndFireInALaterFrame) {
     constexpr float quarter = 0.25f;  // exact in binary, so the sums below are too
     this->host.Step(1, quarter);
     std::vector<std::string> fired;
-    auto record = [&](std::string name) { return Vantorin::Engine::DelayedCallback([&fired, name] { fired.push_back(name); }); };
+    auto record = [&](std::string name) {
+        return Vantorin::Engine::DelayedCallback([&fired, name] { fired.push_back(name); });
+    };
 
     const auto second = record("1s");
     host->InvokeAfter(second, 1.0f);
@@ -347,9 +380,8 @@ TEST_F(CoreTest, RoutinesWithACallbackReportTheirEndAndStopWithTheirWrapper) {
         for (int i = 0; i < count; ++i) co_await ::Engine::Tasks::NextFrame();
     };
     std::vector<std::string> done;
-    const auto finished = host->StartCoroutine(frames(2), [&](::Engine::RoutineHandle inner) {
-        done.push_back(inner.IsRunning() ? "running" : "finished");
-    });
+    const auto finished = host->StartCoroutine(
+        frames(2), [&](::Engine::RoutineHandle inner) { done.push_back(inner.IsRunning() ? "running" : "finished"); });
     const auto stopped = host->StartCoroutine(frames(2), [&](::Engine::RoutineHandle) { done.push_back("stopped"); });
     EXPECT_TRUE(finished.IsRunning());
     host->StopCoroutine(stopped);
@@ -410,7 +442,8 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
     EXPECT_TRUE(Core::IsInitialized());
     EXPECT_FALSE(Core::IsInitializing());
     EXPECT_TRUE(log.Contains(::Engine::LogType::Log, "'Core' initialization finished with success."));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"handler start", "start Tests.Core.EarlyService", "start Tests.Core.LateService"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"handler start", "start Tests.Core.EarlyService",
+                                                   "start Tests.Core.LateService"}));
     EXPECT_EQ(Starts(), (std::vector<std::string>{"Will initialize service synchronously: IApplicationMetadataService",
                                                   "Will initialize service synchronously: EarlyService",
                                                   "Will initialize service asynchronously: ILoggerConfiguratorService",
@@ -430,15 +463,18 @@ TEST_F(CoreTest, StartsInDependencyOrderAndStopsInExactReverseWithTheHandlerLast
     log.Clear();
     Journal().clear();
     Core::Deinitialize();
-    EXPECT_EQ(Starts(), (std::vector<std::string>{"Deinitialize service of type 'Tests.Core.LateService'",
-                                                  "Deinitialize service of type 'Vantorin.Assets.AssetsService'",
-                                                  "Deinitialize service of type 'Vantorin.Input.InputService'",
-                                                  "Deinitialize service of type 'Vantorin.Engine.EngineBehaviourHostService'",
-                                                  "Deinitialize service of type 'Vantorin.ActivityService'",
-                                                  "Deinitialize service of type 'Vantorin.FilteredLoggerConfigurator.LoggerConfiguratorService'",
-                                                  "Deinitialize service of type 'Tests.Core.EarlyService'",
-                                                  "Deinitialize service of type 'Vantorin.ApplicationMetadataService'"}));
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"stop Tests.Core.LateService", "stop Tests.Core.EarlyService", "handler stop"}));
+    EXPECT_EQ(Starts(),
+              (std::vector<std::string>{
+                  "Deinitialize service of type 'Tests.Core.LateService'",
+                  "Deinitialize service of type 'Vantorin.Assets.AssetsService'",
+                  "Deinitialize service of type 'Vantorin.Input.InputService'",
+                  "Deinitialize service of type 'Vantorin.Engine.EngineBehaviourHostService'",
+                  "Deinitialize service of type 'Vantorin.ActivityService'",
+                  "Deinitialize service of type 'Vantorin.FilteredLoggerConfigurator.LoggerConfiguratorService'",
+                  "Deinitialize service of type 'Tests.Core.EarlyService'",
+                  "Deinitialize service of type 'Vantorin.ApplicationMetadataService'"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"stop Tests.Core.LateService", "stop Tests.Core.EarlyService",
+                                                   "handler stop"}));
     EXPECT_EQ(events, (std::vector<std::string>{"will", "succeeded", "will-stop", "stopped:3"}));
     EXPECT_FALSE(Core::IsInitialized());
     EXPECT_EQ(Core::GetService<HostService>(), nullptr);
@@ -461,11 +497,14 @@ TEST_F(CoreTest, UnmetRequiredServicesFailTheStartBeforeAnyInstanceExists) {
     for (const auto& c : std::vector<Case>{
              {{"CoreTests.Missing"},
               "Cannot Initialize Core. Services required by 'Tests.Core.NeedsState' are not set up correctly.\nMissing "
-              "required services: 'Vantorin.States.IStateService'." + advice},
+              "required services: 'Vantorin.States.IStateService'." +
+                  advice},
              {{"CoreTests.Greeters", "CoreTests.NeedsGreeter"},
-              "Cannot Initialize Core. Services required by 'Tests.Core.NeedsGreeter' are not set up correctly.\nRedundant "
+              "Cannot Initialize Core. Services required by 'Tests.Core.NeedsGreeter' are not set up "
+              "correctly.\nRedundant "
               "implementations found of required service types:\n'Tests.Core.IGreeter': 'Tests.Core.GreeterA', "
-              "'Tests.Core.GreeterB', " + advice},
+              "'Tests.Core.GreeterB', " +
+                  advice},
          }) {
         Core::ResetForTests();
         Use(c.units);
@@ -500,10 +539,11 @@ TEST_F(CoreTest, ACycleOrAThrowingServiceEndsTheStartAsFailedAndALaterStartIsAcc
         EXPECT_FALSE(Core::IsInitializing());
         EXPECT_FALSE(Core::IsInitialized());
         const bool cycle = std::string(unit) == "CoreTests.Cycle";
-        EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
-                                 cycle ? "Core initialization failed. Cyclic dependency between services found. Details can "
-                                         "be found in inner exception:\n'Cyclic dependency found on item 'Tests.Core.Cycle"
-                                       : "Exception while initializing services:\nboom"))
+        EXPECT_TRUE(
+            log.Contains(::Engine::LogType::Error,
+                         cycle ? "Core initialization failed. Cyclic dependency between services found. Details can "
+                                 "be found in inner exception:\n'Cyclic dependency found on item 'Tests.Core.Cycle"
+                               : "Exception while initializing services:\nboom"))
             << log.Text();
         // A later start is accepted (here with the offending services gone).
         Use({});
@@ -551,7 +591,9 @@ TEST_F(CoreTest, AFailingServiceStopsTheStartUnlessItsFailureIsIgnored) {
     Use({"CoreTests.Order", "CoreTests.Flaky"});
     EXPECT_EQ(Start(), false);
     EXPECT_EQ(Journal(), (std::vector<std::string>{"start Tests.Core.EarlyService", "flaky fails"}));
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "Core initialization failed. Service that failed to initialize is 'Tests.Core.FlakyService'"));
+    EXPECT_TRUE(
+        log.Contains(::Engine::LogType::Error,
+                     "Core initialization failed. Service that failed to initialize is 'Tests.Core.FlakyService'"));
     EXPECT_TRUE(log.Contains("'Core' initialization finished with failure."));
 
     Core::ResetForTests();
@@ -559,7 +601,8 @@ TEST_F(CoreTest, AFailingServiceStopsTheStartUnlessItsFailureIsIgnored) {
     Configure(R"({"servicesFacade": {"initializeCoreAutomatically": "false",
                                      "ignoredInitializationFailureTypes": ["Tests.Core.FlakyService"]}})");
     EXPECT_EQ(Start(), true);
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"start Tests.Core.EarlyService", "flaky fails", "start Tests.Core.LateService"}));
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"start Tests.Core.EarlyService", "flaky fails",
+                                                   "start Tests.Core.LateService"}));
 }
 
 TEST_F(CoreTest, TheStartWaitsForLateServicesAndForAnAwaitedHandler) {
@@ -627,7 +670,8 @@ TEST_F(CoreTest, InputServiceKeepsOneEventSystemUnlessTurnedOff) {
     EXPECT_EQ(::Engine::SceneObject::Find("Event System"), nullptr);
 
     Core::ResetForTests();
-    Configure(R"({"servicesFacade": {"initializeCoreAutomatically": "false"}, "inputConfig": {"createEventSystem": false}})");
+    Configure(
+        R"({"servicesFacade": {"initializeCoreAutomatically": "false"}, "inputConfig": {"createEventSystem": false}})");
     ASSERT_EQ(Start(), true);
     EXPECT_FALSE(Core::Input()->UiEventDispatcher());
     EXPECT_EQ(::Engine::SceneObject::Find("Event System"), nullptr);
@@ -641,14 +685,16 @@ TEST_F(CoreTest, PluginsHandlerAppliesTheRemotePatchOnlyWithAKeyAndAFacade) {
     EXPECT_EQ(Core::InitializationSucceeded().Count(), 0u);
 
     Core::ResetForTests();
-    Configure(R"({"servicesFacade": {"initializeCoreAutomatically": "false"}, "PluginsRemoteHandlerConfig": {"coreDiffKey": ""}})");
+    Configure(
+        R"({"servicesFacade": {"initializeCoreAutomatically": "false"}, "PluginsRemoteHandlerConfig": {"coreDiffKey": ""}})");
     ASSERT_EQ(Start(), true);
     EXPECT_EQ(Core::InitializationSucceeded().Count(), 0u);
 
     // With plug-ins already started the patch lands in the same call.
     Core::ResetForTests();
     Use({"CoreTests.Plugins"});
-    Configure(R"({"servicesFacade": {"initializeCoreAutomatically": "false", "servicesConfig": {"pluginsServiceType": "Tests.Core.FakePlugins"}}})");
+    Configure(
+        R"({"servicesFacade": {"initializeCoreAutomatically": "false", "servicesConfig": {"pluginsServiceType": "Tests.Core.FakePlugins"}}})");
     FakePlugins::diff = R"({"inputConfig": {"createEventSystem": "false"}})";
     ASSERT_EQ(Start(), true) << log.Text();
     ASSERT_NE(Core::Plugins(), nullptr);
@@ -661,31 +707,47 @@ TEST_F(CoreTest, PluginsHandlerAppliesTheRemotePatchOnlyWithAKeyAndAFacade) {
 
 TEST_F(CoreTest, DedicatedThreadsReportHowTheirMethodEnded) {
     int calledBack = 0;
-    ThreadUtility::RunMethodInThread("Worker", [] {}, [&] { ++calledBack; }).join();
-    ThreadUtility::RunMethodInThread("Faulty", [] { throw std::runtime_error("broken"); }, [&] { ++calledBack; }).join();
+    ThreadUtility::RunMethodInThread(
+        "Worker", [] {}, [&] { ++calledBack; })
+        .join();
+    ThreadUtility::RunMethodInThread(
+        "Faulty", [] { throw std::runtime_error("broken"); }, [&] { ++calledBack; })
+        .join();
     ThreadUtility::RunMethodInThread("Nothing", nullptr, [&] { ++calledBack; }).join();
-    ThreadUtility::RunMethodInThread("Stopped", [] { throw ::Engine::OperationCanceledException(); }, [&] { ++calledBack; }).join();
+    ThreadUtility::RunMethodInThread(
+        "Stopped", [] { throw ::Engine::OperationCanceledException(); }, [&] { ++calledBack; })
+        .join();
     // An error raised while unwinding from an abort carries the abort inside it.
-    ThreadUtility::RunMethodInThread("Unwinding", [] {
-        try {
-            throw ::Engine::OperationCanceledException();
-        } catch (...) {
-            std::throw_with_nested(std::runtime_error("cleanup failed"));
-        }
-    }, [&] { ++calledBack; }).join();
-    ThreadUtility::RunMethodInThread("OtherNested", [] {
-        try {
-            throw std::logic_error("inner");
-        } catch (...) {
-            std::throw_with_nested(std::runtime_error("outer"));
-        }
-    }, [&] { ++calledBack; }).join();
+    ThreadUtility::RunMethodInThread(
+        "Unwinding",
+        [] {
+            try {
+                throw ::Engine::OperationCanceledException();
+            } catch (...) {
+                std::throw_with_nested(std::runtime_error("cleanup failed"));
+            }
+        },
+        [&] { ++calledBack; })
+        .join();
+    ThreadUtility::RunMethodInThread(
+        "OtherNested",
+        [] {
+            try {
+                throw std::logic_error("inner");
+            } catch (...) {
+                std::throw_with_nested(std::runtime_error("outer"));
+            }
+        },
+        [&] { ++calledBack; })
+        .join();
     EXPECT_EQ(calledBack, 5);
-    for (const char* line : {"[Thread / Worker] Started", "[Thread / Worker] Result: Success", "[Thread / Faulty] Result: Unexpected error",
-                             "Exception while executing thread:\nbroken", "Target method passed to the thread is null",
-                             "Thread aborted while executing Stopped", "[Thread / Stopped] Result: Aborted",
-                             "Thread aborted with nested exception while executing Unwinding",
-                             "[Thread / Unwinding] Result: Aborted with nested exception", "[Thread / OtherNested] Result: Unexpected error"})
+    for (const char* line :
+         {"[Thread / Worker] Started", "[Thread / Worker] Result: Success",
+          "[Thread / Faulty] Result: Unexpected error", "Exception while executing thread:\nbroken",
+          "Target method passed to the thread is null", "Thread aborted while executing Stopped",
+          "[Thread / Stopped] Result: Aborted", "Thread aborted with nested exception while executing Unwinding",
+          "[Thread / Unwinding] Result: Aborted with nested exception",
+          "[Thread / OtherNested] Result: Unexpected error"})
         EXPECT_EQ(log.Count(line), 1) << line;
 }
 
@@ -699,7 +761,8 @@ public:
     bool IsShuttingDown() const override { return false; }
     bool IsSwitchingState() const override { return false; }
     ::Engine::Event<>& StartSucceeded() override { return startSucceeded; }
-    ::Engine::Event<std::shared_ptr<Vantorin::States::IState>, std::shared_ptr<Vantorin::States::IState>>& ActiveStateChanged() override {
+    ::Engine::Event<std::shared_ptr<Vantorin::States::IState>, std::shared_ptr<Vantorin::States::IState>>&
+    ActiveStateChanged() override {
         return activeStateChanged;
     }
     void EnterState(const std::string&) override {}
@@ -707,7 +770,8 @@ public:
 
 private:
     ::Engine::Event<> startSucceeded;
-    ::Engine::Event<std::shared_ptr<Vantorin::States::IState>, std::shared_ptr<Vantorin::States::IState>> activeStateChanged;
+    ::Engine::Event<std::shared_ptr<Vantorin::States::IState>, std::shared_ptr<Vantorin::States::IState>>
+        activeStateChanged;
 };
 class PlainWindow : public Vantorin::UI::IWindow {};
 class BackWindow : public Vantorin::UI::IWindow, public Vantorin::UI::IBackRequestHandler {

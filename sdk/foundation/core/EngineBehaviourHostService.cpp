@@ -88,8 +88,12 @@ HostEngineBehaviour& EngineBehaviourHostService::RunningBehaviour() const {
 
 ::Engine::Event<>& EngineBehaviourHostService::Update() { return RunningBehaviour().UpdateEvent; }
 ::Engine::Event<>& EngineBehaviourHostService::LateUpdate() { return RunningBehaviour().LateUpdateEvent; }
-::Engine::Event<bool>& EngineBehaviourHostService::ApplicationPause() { return RunningBehaviour().ApplicationPauseEvent; }
-::Engine::Event<bool>& EngineBehaviourHostService::ApplicationFocus() { return RunningBehaviour().ApplicationFocusEvent; }
+::Engine::Event<bool>& EngineBehaviourHostService::ApplicationPause() {
+    return RunningBehaviour().ApplicationPauseEvent;
+}
+::Engine::Event<bool>& EngineBehaviourHostService::ApplicationFocus() {
+    return RunningBehaviour().ApplicationFocusEvent;
+}
 ::Engine::Event<>& EngineBehaviourHostService::ApplicationQuit() { return RunningBehaviour().ApplicationQuitEvent; }
 ::Engine::Event<>& EngineBehaviourHostService::Disable() { return RunningBehaviour().DisableEvent; }
 
@@ -112,7 +116,8 @@ void EngineBehaviourHostService::Schedule(DelayedCallback callback, float time, 
     const ::Engine::RoutineHandle wrapper = StartCoroutine(WaitFor(time, realtime), std::move(completion));
     if (!wrapper.IsRunning()) return;
     auto& map = state->invokeAfterCallbackMap;
-    const auto existing = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first == callback; });
+    const auto existing =
+        std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first == callback; });
     if (existing != map.end())
         existing->second = wrapper;
     else
@@ -164,11 +169,12 @@ void EngineBehaviourHostService::CancelInvokeAfter(DelayedCallback callback) {
         std::erase_if(shared->callbackCoroutinesMap, [&](const auto& entry) { return entry.first == inner; });
 }
 
-::Engine::RoutineHandle EngineBehaviourHostService::StartCoroutine(::Engine::Routine routine,
-                                                                   std::function<void(::Engine::RoutineHandle)> callback) {
+::Engine::RoutineHandle EngineBehaviourHostService::StartCoroutine(
+    ::Engine::Routine routine, std::function<void(::Engine::RoutineHandle)> callback) {
     if (!state->behaviour) return {};
     auto started = std::make_shared<::Engine::RoutineHandle>();
-    const ::Engine::RoutineHandle wrapper = StartOn(*state, CallbackWrapper(state, std::move(routine), std::move(callback), started));
+    const ::Engine::RoutineHandle wrapper =
+        StartOn(*state, CallbackWrapper(state, std::move(routine), std::move(callback), started));
     // A routine that ended within its first step has already called back and needs no entry.
     if (wrapper.IsRunning()) {
         auto& map = state->callbackCoroutinesMap;
@@ -182,8 +188,8 @@ void EngineBehaviourHostService::StopCoroutine(::Engine::RoutineHandle routine) 
     HostEngineBehaviour* behaviour = state->behaviour.get();
     if (!behaviour || !routine.IsValid()) return;
     auto& map = state->callbackCoroutinesMap;
-    const auto entry = std::find_if(map.begin(), map.end(),
-                                    [&](const auto& e) { return e.first == routine || e.second == routine; });
+    const auto entry =
+        std::find_if(map.begin(), map.end(), [&](const auto& e) { return e.first == routine || e.second == routine; });
     if (entry != map.end()) {
         const auto [inner, wrapper] = *entry;
         map.erase(entry);

@@ -131,39 +131,49 @@ void RegisterFoundationSceneTypes() {
                 .Field("localeKey", &LocalizedEntry::localizedStringKey)
                 .Field("rawString", &LocalizedEntry::rawString);
         });
-        const auto readParameters = [](LocalizedText& text, const ::Engine::SceneValue& value, ::Engine::FieldReader& reader) {
+        const auto readParameters = [](LocalizedText& text, const ::Engine::SceneValue& value,
+                                       ::Engine::FieldReader& reader) {
             Localization::LocalizedEntryList list;
             if (::Engine::SceneFields::ReadValue(value, list, reader))
                 text.localizedTextParams = std::make_shared<Localization::LocalizedEntryList>(std::move(list));
         };
-        ComponentRegistry::RegisterStruct<LocalizedText>("Vantorin.Localization.LocalizedText", [readParameters](auto& f) {
-            f.Field("localizedEntry", &LocalizedText::localizedEntry)
-                .Field("labelText", &LocalizedText::localizedEntry)
-                .Custom("localizedTextParams", readParameters)
-                .Custom("labelTextParams", readParameters);
+        ComponentRegistry::RegisterStruct<LocalizedText>("Vantorin.Localization.LocalizedText",
+                                                         [readParameters](auto& f) {
+                                                             f.Field("localizedEntry", &LocalizedText::localizedEntry)
+                                                                 .Field("labelText", &LocalizedText::localizedEntry)
+                                                                 .Custom("localizedTextParams", readParameters)
+                                                                 .Custom("labelTextParams", readParameters);
+                                                         });
+        ComponentRegistry::Register<Localization::LanguageParam>("Vantorin.Localization.LanguageParam", [](auto& f) {
+            f.Field("language", &Localization::LanguageParam::language);
         });
-        ComponentRegistry::Register<Localization::LanguageParam>(
-            "Vantorin.Localization.LanguageParam", [](auto& f) { f.Field("language", &Localization::LanguageParam::language); });
 
         Mark("Vantorin.Core.RequestBack", [](SceneObject*, Component*, const std::string&) { Core::RequestBack(); });
-        Mark("Vantorin.LogEvents.Info", [](SceneObject*, Component*, const std::string& text) { LogEvents::Info(text); });
-        Mark("Vantorin.LogEvents.Warning", [](SceneObject*, Component*, const std::string& text) { LogEvents::Warning(text); });
-        Mark("Vantorin.LogEvents.Error", [](SceneObject*, Component*, const std::string& text) { LogEvents::Error(text); });
-        Mark("Vantorin.Data.DataCommands.SetStringProperty", [](SceneObject* target, Component* component, const std::string&) {
-            Data::DataCommands::SetStringProperty(ParameterOf<SetStringPropertyParam>(target, component));
-        });
-        Mark("Vantorin.Data.DataCommands.SetBoolProperty", [](SceneObject* target, Component* component, const std::string&) {
-            Data::DataCommands::SetBoolProperty(ParameterOf<SetBoolPropertyParam>(target, component));
-        });
+        Mark("Vantorin.LogEvents.Info",
+             [](SceneObject*, Component*, const std::string& text) { LogEvents::Info(text); });
+        Mark("Vantorin.LogEvents.Warning",
+             [](SceneObject*, Component*, const std::string& text) { LogEvents::Warning(text); });
+        Mark("Vantorin.LogEvents.Error",
+             [](SceneObject*, Component*, const std::string& text) { LogEvents::Error(text); });
+        Mark("Vantorin.Data.DataCommands.SetStringProperty",
+             [](SceneObject* target, Component* component, const std::string&) {
+                 Data::DataCommands::SetStringProperty(ParameterOf<SetStringPropertyParam>(target, component));
+             });
+        Mark("Vantorin.Data.DataCommands.SetBoolProperty",
+             [](SceneObject* target, Component* component, const std::string&) {
+                 Data::DataCommands::SetBoolProperty(ParameterOf<SetBoolPropertyParam>(target, component));
+             });
         Mark("Vantorin.Localization.LocalizationCommands.SetActiveLanguage",
              [](SceneObject* target, Component* component, const std::string&) {
-                 Localization::LocalizationCommands::SetActiveLanguage(ParameterOf<Localization::LanguageParam>(target, component));
+                 Localization::LocalizationCommands::SetActiveLanguage(
+                     ParameterOf<Localization::LanguageParam>(target, component));
              });
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         Mark("Vantorin.Localization.LocaleCommands.SetActiveLanguage",
              [](SceneObject* target, Component* component, const std::string&) {
-                 Localization::LocaleCommands::SetActiveLanguage(ParameterOf<Localization::LanguageParam>(target, component));
+                 Localization::LocaleCommands::SetActiveLanguage(
+                     ParameterOf<Localization::LanguageParam>(target, component));
              });
 #pragma GCC diagnostic pop
         return true;

@@ -56,10 +56,9 @@ public:
 };
 
 // Resolves a conflict between two stored versions of a data container by calling one of the two.
-using DataConflictDelegate =
-    std::function<void(const std::string& dataContainerKey, const std::string& currentContainer,
-                       const std::string& alternativeContainer, std::function<void()> useCurrentContainer,
-                       std::function<void()> useAlternativeContainer)>;
+using DataConflictDelegate = std::function<void(
+    const std::string& dataContainerKey, const std::string& currentContainer, const std::string& alternativeContainer,
+    std::function<void()> useCurrentContainer, std::function<void()> useAlternativeContainer)>;
 
 }  // namespace Data
 
@@ -79,7 +78,9 @@ public:
     FacebookAccessToken() = default;
     FacebookAccessToken(std::string tokenString, std::string userId, ::Engine::DateTime expirationTime,
                         const std::vector<std::string>& permissions)
-        : tokenString(std::move(tokenString)), userId(std::move(userId)), expirationTime(expirationTime),
+        : tokenString(std::move(tokenString)),
+          userId(std::move(userId)),
+          expirationTime(expirationTime),
           permissions(permissions) {}
 
     const std::string& TokenString() const { return tokenString; }
@@ -119,7 +120,8 @@ public:
 namespace Data {
 class DataContainerSelectorAttribute : public SelectorAttribute {
 public:
-    static constexpr const char* NoDataLabel = "Data service is not installed. Module's parameters have to be saved manually.";
+    static constexpr const char* NoDataLabel =
+        "Data service is not installed. Module's parameters have to be saved manually.";
     std::vector<std::string> Elements() const override { return {}; }
 };
 class DataContainerUniqueDataIdentifierSelectorAttribute : public SelectorAttribute {

@@ -28,7 +28,7 @@ public:
     static bool ThrowExceptions() { return throwExceptions.load(); }
 
     template <class E>
-        requires std::derived_from<E, std::exception>
+    requires std::derived_from<E, std::exception>
     static void Throw(const E& exception) {
         if (throwExceptions.load()) throw exception;
         Report(exception);

@@ -65,11 +65,13 @@ void RegisterFoundationTypes() {
                 .Field("isUpToDateWithConfig", &ConfigNode::isUpToDateWithConfig, DontSerializeToJsonAttribute())
                 .Field("googleSheetsCache", &ConfigNode::googleSheetsCache, DontSerializeToJsonAttribute());
             unit.Class<ConfigNodeExtension>("Vantorin.ConfigNodeExtension");
-            unit.Class<JsonConfigNode>("Vantorin.JsonConfigNode").Implements<IExternalUpdateNotifier, IExternalUpdateController>();
+            unit.Class<JsonConfigNode>("Vantorin.JsonConfigNode")
+                .Implements<IExternalUpdateNotifier, IExternalUpdateController>();
             unit.Class<SerializedConfigNode>("Vantorin.SerializedConfigNode")
                 .Base<ConfigNode>()
                 .Implements<IGenericDataProvider>()
-                .Field("serializedGenericData", &SerializedConfigNode::serializedGenericData, DontSerializeToJsonAttribute());
+                .Field("serializedGenericData", &SerializedConfigNode::serializedGenericData,
+                       DontSerializeToJsonAttribute());
             unit.Class<DiagnosticsConfig>("Vantorin.DiagnosticsConfig")
                 .Base<ConfigNode>()
                 .Field("throwExceptions", &DiagnosticsConfig::throwExceptions);
@@ -79,8 +81,10 @@ void RegisterFoundationTypes() {
             unit.Interface<ILoggerOutputConfig>("Vantorin.FilteredLogger.ILoggerOutputConfig");
             unit.Interface<ILoggerOutputConfigLoader>("Vantorin.FilteredLogger.ILoggerOutputConfigLoader");
             unit.Class<Output::EngineOutput>("Vantorin.FilteredLogger.Output.EngineOutput").Implements<ILoggerOutput>();
-            unit.Class<Output::ConsoleOutput>("Vantorin.FilteredLogger.Output.ConsoleOutput").Implements<ILoggerOutput>();
-            unit.Class<BuiltInOutputConfig>("Vantorin.FilteredLogger.BuiltInOutputConfig").Implements<ILoggerOutputConfig>();
+            unit.Class<Output::ConsoleOutput>("Vantorin.FilteredLogger.Output.ConsoleOutput")
+                .Implements<ILoggerOutput>();
+            unit.Class<BuiltInOutputConfig>("Vantorin.FilteredLogger.BuiltInOutputConfig")
+                .Implements<ILoggerOutputConfig>();
             unit.Class<BuiltInOutputConfigLoader>("Vantorin.FilteredLogger.BuiltInOutputConfigLoader")
                 .Implements<ILoggerOutputConfigLoader>();
 
@@ -94,7 +98,8 @@ void RegisterFoundationTypes() {
         // The build's digest of the shipped configuration, found by its full name.
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.Data", [](Engine::TypeRegistry::Unit& unit) {
             using Data::Config::ConfigHash;
-            unit.Class<ConfigHash>("Vantorin.Data.Config.ConfigHash").With(Data::Config::ConfigHashValueAttribute{ConfigHash::HashValue});
+            unit.Class<ConfigHash>("Vantorin.Data.Config.ConfigHash")
+                .With(Data::Config::ConfigHashValueAttribute{ConfigHash::HashValue});
         });
         return true;
     }();

@@ -188,9 +188,11 @@ TEST_F(ReflectionUtilityTest, InheritingTypesFollowTheFlagsInRegistrationOrder) 
              {{false, true, false}, {"Tests.Button", "Tests.Slider"}},
              {{true, false, false}, {"Tests.WidgetBase", "Tests.Button", "Tests.Slider"}},
              {{true, true, false}, {"Tests.IFancyWidget", "Tests.WidgetBase", "Tests.Button", "Tests.Slider"}},
-             {{true, true, true}, {"Tests.IWidget", "Tests.IFancyWidget", "Tests.WidgetBase", "Tests.Button", "Tests.Slider"}},
+             {{true, true, true},
+              {"Tests.IWidget", "Tests.IFancyWidget", "Tests.WidgetBase", "Tests.Button", "Tests.Slider"}},
          }) {
-        EXPECT_EQ(Names(ReflectionUtility::GetInheritingTypes(widget, c.flags[0], c.flags[1], {}, {}, c.flags[2])), c.expected);
+        EXPECT_EQ(Names(ReflectionUtility::GetInheritingTypes(widget, c.flags[0], c.flags[1], {}, {}, c.flags[2])),
+                  c.expected);
     }
     const Utility::Type fancy[] = {registry.Of<IFancyWidget>()};
     EXPECT_EQ(Names(ReflectionUtility::GetInheritingTypes(widget, false, false, {}, fancy)),
@@ -231,14 +233,18 @@ TEST_F(ReflectionUtilityTest, NamesResolveWithFormerNamesGenericsAndArrays) {
              {"Tests.Renamed.Panel", "Tests.Renamed.Panel"},
              {"Tests.Legacy.Panel", "Tests.Renamed.Panel"},
              {"Tests.Legacy.Panel[]", "Tests.Renamed.Panel[]"},
-             {"Tests.Older.Panel, OldUnit, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null", "Tests.Renamed.Panel"},
+             {"Tests.Older.Panel, OldUnit, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null",
+              "Tests.Renamed.Panel"},
              {"Tests.Legacy.Panel, OtherUnit", nullptr},
              {"Tests.Holder`1", "Tests.Holder`1"},
-             {"Tests.Holder`1[[Tests.Older.Panel, OldUnit]], ReflectionTests", "Tests.Holder`1[[Tests.Renamed.Panel, ReflectionTests]]"},
-             {"Tests.Holder`1[[Tests.Legacy.Panel]][], ReflectionTests", "Tests.Holder`1[[Tests.Renamed.Panel, ReflectionTests]][]"},
+             {"Tests.Holder`1[[Tests.Older.Panel, OldUnit]], ReflectionTests",
+              "Tests.Holder`1[[Tests.Renamed.Panel, ReflectionTests]]"},
+             {"Tests.Holder`1[[Tests.Legacy.Panel]][], ReflectionTests",
+              "Tests.Holder`1[[Tests.Renamed.Panel, ReflectionTests]][]"},
              {"Tests.OldHolder`1[[Tests.Renamed.Panel, ReflectionTests]], ReflectionTests",
               "Tests.Holder`1[[Tests.Renamed.Panel, ReflectionTests]]"},
-             {"Tests.Holder`1[[Tests.Renamed.Panel, ReflectionTests]]", "Tests.Holder`1[[Tests.Renamed.Panel, ReflectionTests]]"},
+             {"Tests.Holder`1[[Tests.Renamed.Panel, ReflectionTests]]",
+              "Tests.Holder`1[[Tests.Renamed.Panel, ReflectionTests]]"},
              {"Tests.Unknown", nullptr},
              {"", nullptr},
          }) {
@@ -257,7 +263,8 @@ TEST_F(ReflectionUtilityTest, NamesResolveWithFormerNamesGenericsAndArrays) {
 
     for (const auto& [qualified, stripped] : std::vector<std::pair<std::string, std::string>>{
              {"A.B, Unit, Version=1.2.3.4, Culture=neutral, PublicKeyToken=null", "A.B, Unit"},
-             {"A.B`1[[C.D, U2, Version=0.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089]], U1, Version=1.0.0.0",
+             {"A.B`1[[C.D, U2, Version=0.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089]], U1, "
+              "Version=1.0.0.0",
               "A.B`1[[C.D, U2]], U1"},
              {"A.B", "A.B"}})
         EXPECT_EQ(ReflectionUtility::StripAssemblyFullyQualifiedTypeName(qualified), stripped);
@@ -270,11 +277,13 @@ TEST_F(ReflectionUtilityTest, UnresolvableGenericsAndLateIgnoresAreReported) {
     const auto token = Exceptions::WouldThrow.Add([&](const std::exception& e) { wouldThrow.push_back(e.what()); });
     EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames("Tests.Holder`1[[Tests.Nope, ReflectionTests]]"), nullptr);
     Exceptions::WouldThrow.Remove(token);
-    EXPECT_EQ(wouldThrow, std::vector<std::string>{"Invalid type name exception for type 'Tests.Holder`1[[Tests.Nope, "
-                                                   "ReflectionTests]]'. Generic types names are required to have assembly "
-                                                   "name specified"});
+    EXPECT_EQ(wouldThrow,
+              std::vector<std::string>{"Invalid type name exception for type 'Tests.Holder`1[[Tests.Nope, "
+                                       "ReflectionTests]]'. Generic types names are required to have assembly "
+                                       "name specified"});
 
-    EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames("Tests.Holder`1[[Tests.Nope, ReflectionTests]], ReflectionTests"),
+    EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames(
+                  "Tests.Holder`1[[Tests.Nope, ReflectionTests]], ReflectionTests"),
               nullptr);
     EXPECT_EQ(ReflectionUtility::GetTypeIncludingFormerNames("Tests.Holder`1[Tests.Nope], ReflectionTests"), nullptr);
     // Arguments that resolve, a definition that does not.
@@ -287,19 +296,21 @@ TEST_F(ReflectionUtilityTest, UnresolvableGenericsAndLateIgnoresAreReported) {
     EXPECT_EQ(ReflectionUtility::IgnoredAssemblies().count("SomeTool"), 0u);
     EXPECT_EQ(ReflectionUtility::IgnoredAssemblies().count("Engine.Core"), 1u);
 
-    EXPECT_EQ(console.Texts(),
-              (std::vector<std::string>{
-                  "Exception has not been thrown! Invalid type name exception for type 'Tests.Holder`1[[Tests.Nope, "
-                  "ReflectionTests]]'. Generic types names are required to have assembly name specified",
-                  "Unknown type 'Tests.Nope, ReflectionTests' while resolving generic type.",
-                  "'[Tests.Nope]' is not a valid generic arguments format.",
-                  "Invalid generic arguments format for type 'Tests.Missing`1[[Tests.Renamed.Panel, ReflectionTests]]'. "
-                  "Passed arguments string was: '[[Tests.Renamed.Panel, ReflectionTests]]'",
-                  "Failed to register assembly 'SomeTool' to be ignored because type cache is already loaded. Make sure "
-                  "you call 'TryRegisterIgnoredAssembly' before Core is initialized"}));
+    EXPECT_EQ(
+        console.Texts(),
+        (std::vector<std::string>{
+            "Exception has not been thrown! Invalid type name exception for type 'Tests.Holder`1[[Tests.Nope, "
+            "ReflectionTests]]'. Generic types names are required to have assembly name specified",
+            "Unknown type 'Tests.Nope, ReflectionTests' while resolving generic type.",
+            "'[Tests.Nope]' is not a valid generic arguments format.",
+            "Invalid generic arguments format for type 'Tests.Missing`1[[Tests.Renamed.Panel, ReflectionTests]]'. "
+            "Passed arguments string was: '[[Tests.Renamed.Panel, ReflectionTests]]'",
+            "Failed to register assembly 'SomeTool' to be ignored because type cache is already loaded. Make sure "
+            "you call 'TryRegisterIgnoredAssembly' before Core is initialized"}));
 
     Exceptions::Initialize(nullptr);
-    EXPECT_THROW(ReflectionUtility::GetTypeIncludingFormerNames("Tests.Holder`1[[Tests.Nope, X]]"), std::invalid_argument);
+    EXPECT_THROW(ReflectionUtility::GetTypeIncludingFormerNames("Tests.Holder`1[[Tests.Nope, X]]"),
+                 std::invalid_argument);
 }
 
 // ---- Sequence extension methods ----
@@ -320,10 +331,13 @@ struct ScriptedRandom {
 TEST(ExtensionMethods, TopologicalSortOrdersDependenciesFirst) {
     using Graph = std::map<std::string, std::vector<std::string>>;
     auto sort = [](const std::vector<std::string>& source, Graph graph, bool throwOnCycle) {
-        return ExtensionMethods::TopologicalSort(source, [graph](const std::string& item) {
-            const auto found = graph.find(item);
-            return found == graph.end() ? std::vector<std::string>{} : found->second;
-        }, throwOnCycle);
+        return ExtensionMethods::TopologicalSort(
+            source,
+            [graph](const std::string& item) {
+                const auto found = graph.find(item);
+                return found == graph.end() ? std::vector<std::string>{} : found->second;
+            },
+            throwOnCycle);
     };
     using List = std::vector<std::string>;
     EXPECT_EQ(sort({"A", "B", "C"}, {{"A", {"C"}}}, true), (List{"C", "A", "B"}));
@@ -343,7 +357,8 @@ TEST(ExtensionMethods, TopologicalSortOrdersDependenciesFirst) {
         std::string ToString() const { return "item " + std::to_string(id); }
     };
     const std::vector<Item> items{{1}, {2}};
-    EXPECT_THROW(ExtensionMethods::TopologicalSort(items, [](const Item& i) { return std::vector<Item>{{3 - i.id}}; }, true),
+    EXPECT_THROW(ExtensionMethods::TopologicalSort(
+                     items, [](const Item& i) { return std::vector<Item>{{3 - i.id}}; }, true),
                  CyclicDependencyException);
 }
 
@@ -420,9 +435,9 @@ TEST(ExtensionMethods, ItemsAreNamedByTheRuntimesTextForm) {
     Engine::Testing::CultureScope culture("en-US");
     auto cycle = [](double a, double b) {
         try {
-            ExtensionMethods::TopologicalSort(std::vector<double>{a, b}, [a, b](double item) {
-                return std::vector<double>{item == a ? b : a};
-            }, true);
+            ExtensionMethods::TopologicalSort(
+                std::vector<double>{a, b}, [a, b](double item) { return std::vector<double>{item == a ? b : a}; },
+                true);
         } catch (const CyclicDependencyException& e) {
             return std::string(e.what());
         }
@@ -454,7 +469,8 @@ TEST(ExtensionMethods, FirstComponentsStopBelowEachChildThatCarriesOne) {
     child(b2, "B2b", false);
 
     std::vector<std::string> names;
-    for (Marker* marker : ExtensionMethods::GetFirstComponents<Marker>(rootMarker)) names.push_back(marker->sceneObject().name());
+    for (Marker* marker : ExtensionMethods::GetFirstComponents<Marker>(rootMarker))
+        names.push_back(marker->sceneObject().name());
     EXPECT_EQ(names, (std::vector<std::string>{"A", "B1", "B2a", "C"}));
     (void)a, (void)b1, (void)b2a;
     EXPECT_TRUE(ExtensionMethods::GetFirstComponents<Marker>(*a.GetComponent<Marker>()).empty());
@@ -480,9 +496,10 @@ public:
     std::vector<std::string> events;
 
     ExampleAsyncService() {
-        for (auto [event, name] : {std::pair{&WillInitialize(), "will-init"}, std::pair{&InitializationSucceeded(), "succeeded"},
-                                   std::pair{&InitializationFailed(), "failed"}, std::pair{&WillDeinitialize(), "will-deinit"},
-                                   std::pair{&Deinitialized(), "deinitialized"}})
+        for (auto [event, name] :
+             {std::pair{&WillInitialize(), "will-init"}, std::pair{&InitializationSucceeded(), "succeeded"},
+              std::pair{&InitializationFailed(), "failed"}, std::pair{&WillDeinitialize(), "will-deinit"},
+              std::pair{&Deinitialized(), "deinitialized"}})
             event->Add([this, name = std::string(name)] { events.push_back(name); });
     }
 
@@ -503,7 +520,8 @@ void RegisterServiceTypes() {
         unit.Interface<IExampleService>("Tests.Services.IExampleService")
             .Implements<ICoreService>()
             .With(ServiceIdentifyingTypeAttribute{})
-            .With(ServiceTypeKeyAttribute{"servicesFacade/servicesConfig/exampleServiceType", "Tests.Services.ExampleService"})
+            .With(ServiceTypeKeyAttribute{"servicesFacade/servicesConfig/exampleServiceType",
+                                          "Tests.Services.ExampleService"})
             .With(ServiceInitializationConfigurationAttribute{true});
         unit.Class<ExampleService>("Tests.Services.ExampleService")
             .Base<CoreService>()
@@ -527,9 +545,10 @@ TEST(CoreService, StartsAndStopsOnceAndWarnsOtherwise) {
     service.Deinitialize();
     EXPECT_FALSE(service.IsInitialized());
     EXPECT_EQ(service.calls, (std::vector<std::string>{"init", "deinit"}));
-    EXPECT_EQ(console.Texts(), (std::vector<std::string>{
-                                   "Cannot initialize service of type 'Tests.Services.ExampleService'. It's already initialized.",
-                                   "Cannot deinitialize service of type 'Tests.Services.ExampleService'. It is not initialized."}));
+    EXPECT_EQ(console.Texts(),
+              (std::vector<std::string>{
+                  "Cannot initialize service of type 'Tests.Services.ExampleService'. It's already initialized.",
+                  "Cannot deinitialize service of type 'Tests.Services.ExampleService'. It is not initialized."}));
 }
 
 TEST(CoreService, AsyncServiceReportsThroughItsEvents) {
@@ -561,10 +580,11 @@ TEST(CoreService, AsyncServiceReportsThroughItsEvents) {
     service.pendingDeinit();
     EXPECT_FALSE(service.IsInitialized());
     EXPECT_EQ(service.events, (std::vector<std::string>{"will-deinit", "stop", "deinitialized"}));
-    EXPECT_EQ(console.Texts(),
-              (std::vector<std::string>{
-                  "Cannot deinitialize service of type 'Tests.Services.ExampleAsyncService'. It is not initialized.",
-                  "Cannot initialize service of type 'Tests.Services.ExampleAsyncService'. It's already initialized."}));
+    EXPECT_EQ(
+        console.Texts(),
+        (std::vector<std::string>{
+            "Cannot deinitialize service of type 'Tests.Services.ExampleAsyncService'. It is not initialized.",
+            "Cannot initialize service of type 'Tests.Services.ExampleAsyncService'. It's already initialized."}));
 }
 
 TEST(CoreService, RegistrationCarriesWhatTheStartUpEngineReads) {

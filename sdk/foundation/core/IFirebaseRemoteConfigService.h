@@ -34,10 +34,13 @@ public:
     virtual bool IsFetching() const = 0;
     virtual const RemoteConfigValues& RemoteConfig() const = 0;
 
-    [[deprecated("FetchRemoteConfig() is obsolete, please use FetchRemoteConfigAsync() or FetchRemoteConfig(successCallback, failCallback).")]]
-    virtual void FetchRemoteConfig() = 0;
+    [[deprecated(
+        "FetchRemoteConfig() is obsolete, please use FetchRemoteConfigAsync() or FetchRemoteConfig(successCallback, "
+        "failCallback).")]] virtual void
+    FetchRemoteConfig() = 0;
     // Exactly one of the callbacks runs when the fetch succeeds or fails; neither when it is cancelled.
-    virtual void FetchRemoteConfig(RemoteConfigSuccessCallback successCallback, RemoteConfigFailCallback failCallback) = 0;
+    virtual void FetchRemoteConfig(RemoteConfigSuccessCallback successCallback,
+                                   RemoteConfigFailCallback failCallback) = 0;
     // The live map on success; null when the fetch failed or was cancelled.
     virtual ::Engine::Task<std::shared_ptr<const RemoteConfigValues>> FetchRemoteConfigAsync() = 0;
     // The remote key that holds the SDK configuration diff.

@@ -17,8 +17,8 @@ namespace {
 
 // The engine's own units: they never hold SDK services, configuration nodes or other SDK contracts.
 std::set<std::string> DefaultIgnoredAssemblies() {
-    return {"Engine.Core",    "Engine.Runtime", "Engine.Storage",  "Engine.Scene",    "Engine.Physics", "Engine.Input",
-            "Engine.Tween",   "Engine.Render",  "Engine.Audio",    "Engine.Net",      "Engine.Android", "Engine.Services",
+    return {"Engine.Core",     "Engine.Runtime", "Engine.Storage", "Engine.Scene",  "Engine.Physics", "Engine.Input",
+            "Engine.Tween",    "Engine.Render",  "Engine.Audio",   "Engine.Net",    "Engine.Android", "Engine.Services",
             "Engine.Vehicles", "Engine.Minimap", "Engine.UI",      "Engine.Testing"};
 }
 
@@ -49,7 +49,8 @@ std::string_view Trim(std::string_view text) {
 using Problems = std::vector<std::string>;
 
 void Report(const Problems& problems) {
-    for (const auto& problem : problems) Log::Error({problem, CallSite("Vantorin.Utility", "ReflectionUtility", "CacheTypes")});
+    for (const auto& problem : problems)
+        Log::Error({problem, CallSite("Vantorin.Utility", "ReflectionUtility", "CacheTypes")});
 }
 
 void AddFormerName(Table& table, const std::string& previousName, const std::string& currentName, Problems& problems) {
@@ -61,8 +62,8 @@ void AddFormerName(Table& table, const std::string& previousName, const std::str
 
 void AddFormerNamesOf(Table& table, Type type, Problems& problems) {
     for (const auto& previous : type->FormerNames())
-        AddFormerName(table, previous, ReflectionUtility::StripAssemblyFullyQualifiedTypeName(type->AssemblyQualifiedName()),
-                      problems);
+        AddFormerName(table, previous,
+                      ReflectionUtility::StripAssemblyFullyQualifiedTypeName(type->AssemblyQualifiedName()), problems);
 }
 
 // Brings the table up to date with the registry; call with the table locked.
@@ -263,8 +264,10 @@ bool ReflectionUtility::TryGetFormerType(std::string_view fullTypeName, std::str
     std::string currentAssembly(assemblyName);
     if (current) {
         const auto currentComma = current->rfind(',');
-        currentDefinition = StripGenericSpecification(std::string(Trim(std::string_view(*current).substr(0, currentComma))));
-        if (currentComma != std::string::npos) currentAssembly = std::string(Trim(std::string_view(*current).substr(currentComma + 1)));
+        currentDefinition =
+            StripGenericSpecification(std::string(Trim(std::string_view(*current).substr(0, currentComma))));
+        if (currentComma != std::string::npos)
+            currentAssembly = std::string(Trim(std::string_view(*current).substr(currentComma + 1)));
     }
     std::string rebuilt = currentDefinition + "`" + std::to_string(arguments.size()) + "[" + resolvedArguments + "]";
     if (isArray) rebuilt += "[]";
@@ -282,16 +285,16 @@ std::vector<Type> ReflectionUtility::GetInheritingTypes(Type baseType, bool incl
                                                         bool includeBaseType) {
     std::vector<Type> result;
     if (!baseType) return result;
-    const auto candidates = customAssembly.empty() ? GetAllTypes()
-                                                   : Engine::TypeRegistry::Instance().TypesOf(customAssembly);
+    const auto candidates =
+        customAssembly.empty() ? GetAllTypes() : Engine::TypeRegistry::Instance().TypesOf(customAssembly);
     for (Type type : candidates) {
         if (type->IsAbstract() && !includeAbstract) continue;
         if (type->IsInterface() && !includeInterfaces) continue;
         if (type == baseType && !includeBaseType) continue;
         if (!InheritsOrImplements(type, baseType)) continue;
-        const bool excluded = std::any_of(excludingDerivingFrom.begin(), excludingDerivingFrom.end(), [&](Type exclusion) {
-            return exclusion && (type == exclusion || InheritsOrImplements(type, exclusion));
-        });
+        const bool excluded = std::any_of(
+            excludingDerivingFrom.begin(), excludingDerivingFrom.end(),
+            [&](Type exclusion) { return exclusion && (type == exclusion || InheritsOrImplements(type, exclusion)); });
         if (!excluded) result.push_back(type);
     }
     return result;
@@ -324,7 +327,9 @@ bool ReflectionUtility::IsListOrArray(Type type) {
     return type && (type->IsArray() || type->GetValueKind() == Engine::ValueKind::List);
 }
 
-bool ReflectionUtility::IsDictionary(Type type) { return type && type->GetValueKind() == Engine::ValueKind::Dictionary; }
+bool ReflectionUtility::IsDictionary(Type type) {
+    return type && type->GetValueKind() == Engine::ValueKind::Dictionary;
+}
 
 Type ReflectionUtility::GetArrayTypeElementType(Type type) {
     if (!IsListOrArray(type)) throw std::invalid_argument("Give type is not an array type");

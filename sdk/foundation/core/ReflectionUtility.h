@@ -52,8 +52,7 @@ public:
 
     // In table order. An interface also counts as abstract, so interfaces need both flags.
     static std::vector<Type> GetInheritingTypes(Type baseType, bool includeAbstract = false,
-                                                bool includeInterfaces = false,
-                                                std::string_view customAssembly = {},
+                                                bool includeInterfaces = false, std::string_view customAssembly = {},
                                                 std::span<const Type> excludingDerivingFrom = {},
                                                 bool includeBaseType = false);
     static bool InheritsOrImplements(Type checkedType, Type baseType);

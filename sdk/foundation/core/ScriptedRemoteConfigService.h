@@ -38,7 +38,8 @@ public:
         pending.emplace_back();
         return pending.back().Task();
     }
-    void FetchRemoteConfig(RemoteConfigSuccessCallback successCallback, RemoteConfigFailCallback failCallback) override {
+    void FetchRemoteConfig(RemoteConfigSuccessCallback successCallback,
+                           RemoteConfigFailCallback failCallback) override {
         ++fetches;
         if (immediateAnswer && *immediateAnswer) {
             if (successCallback) successCallback(**immediateAnswer);
@@ -52,7 +53,9 @@ public:
     ::Engine::Event<>& FirebaseRemoteConfigInitializedSuccessful() override { return initializedSuccessful; }
     ::Engine::Event<const RemoteConfigValues&>& RemoteConfigLoadingSucceeded() override { return loadingSucceeded; }
     ::Engine::Event<>& RemoteConfigLoadingFailed() override { return loadingFailed; }
-    ::Engine::Event<const RemoteConfigValues&, const std::vector<std::string>&>& RemoteConfigUpdated() override { return updated; }
+    ::Engine::Event<const RemoteConfigValues&, const std::vector<std::string>&>& RemoteConfigUpdated() override {
+        return updated;
+    }
     bool IsRemoteConfigInitialized() const override { return initialized; }
     bool IsRemoteConfigLoaded() const override { return !remoteConfig.empty(); }
     bool IsFetching() const override { return !pending.empty(); }

@@ -155,8 +155,9 @@ TEST(ValidationContext, ListsNonNodeAssetsThenTheNodesInUse) {
     auto unused = std::make_shared<Node>();
     auto used1 = std::make_shared<Node>();
     auto used2 = std::make_shared<CheckedNode>();
-    const Vantorin::ValidationContext context(std::vector<Vantorin::ValidationContext::Asset>{a, unused, nullptr, b, used1},
-                                              std::vector<std::shared_ptr<Vantorin::ConfigNode>>{used1, used2});
+    const Vantorin::ValidationContext context(
+        std::vector<Vantorin::ValidationContext::Asset>{a, unused, nullptr, b, used1},
+        std::vector<std::shared_ptr<Vantorin::ConfigNode>>{used1, used2});
     using Asset = Vantorin::ValidationContext::Asset;
     EXPECT_THAT(context.NonConfigAssets(), ElementsAre(Asset(a), nullptr, Asset(b)));
     EXPECT_THAT(context.AllAssets(), ElementsAre(Asset(a), nullptr, Asset(b), Asset(used1), Asset(used2)));
@@ -215,7 +216,11 @@ TEST(TypeSelectorAttribute, ListsConcreteDerivingTypesInRegistryOrder) {
         std::vector<std::string> elements;
     };
     const std::vector<Case> cases = {
-        {"full names", "Vantorin.Sample.Base", false, nullptr, false,
+        {"full names",
+         "Vantorin.Sample.Base",
+         false,
+         nullptr,
+         false,
          {"Vantorin.Sample.Thing", "Vantorin.Sample.Box`1", "Vantorin.Sample.Special"}},
         {"short names", "Vantorin.Sample.Base", false, nullptr, true, {"Thing", "Box<>", "Special"}},
         {"with the base", "Vantorin.Sample.Base", true, nullptr, true, {"Base", "Thing", "Box<>", "Special"}},
@@ -241,7 +246,8 @@ TEST(TypeSelectorAttribute, ListsConcreteDerivingTypesInRegistryOrder) {
         unit.Class<Late>("Vantorin.Sample.Late").Base<SampleBase>();
     });
     EXPECT_EQ(cached.InsertElements(), before);
-    EXPECT_EQ(Vantorin::TypeSelectorAttribute(Of("Vantorin.Sample.Base")).InsertElements().back(), "Vantorin.Sample.Late");
+    EXPECT_EQ(Vantorin::TypeSelectorAttribute(Of("Vantorin.Sample.Base")).InsertElements().back(),
+              "Vantorin.Sample.Late");
 }
 
 TEST(EditorAttributes, DefaultsAndRunTimeLists) {
@@ -306,7 +312,8 @@ TEST(EditorAttributes, AttachToFieldDescriptions) {
     Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.AnnotatedSample", [](Engine::TypeRegistry::Unit& unit) {
         Vantorin::TypeSelectorAttribute selector;
         selector.ShortenTypeNames = true;
-        unit.Class<Annotated>("Vantorin.Sample.Annotated").Field("kind", &Annotated::kind, selector, Vantorin::DisableEditAttribute());
+        unit.Class<Annotated>("Vantorin.Sample.Annotated")
+            .Field("kind", &Annotated::kind, selector, Vantorin::DisableEditAttribute());
     });
     const Engine::FieldInfo& field = Of("Vantorin.Sample.Annotated")->Fields().front();
     ASSERT_NE(field.GetAttribute<Vantorin::SelectorAttribute>(), nullptr);
@@ -324,8 +331,9 @@ TEST(PrivacyContracts, AreRegisteredAsServiceIdentitiesAndOnlyGameServicesStopTh
         const char* contract;
         bool failsStart;
     };
-    for (const Case& c : {Case{"Vantorin.Privacy.IConsentService", false}, Case{"Vantorin.GameServices.IGameServicesService", true},
-                          Case{"Vantorin.RateMe.IRateMeService", false}}) {
+    for (const Case& c :
+         {Case{"Vantorin.Privacy.IConsentService", false}, Case{"Vantorin.GameServices.IGameServicesService", true},
+          Case{"Vantorin.RateMe.IRateMeService", false}}) {
         SCOPED_TRACE(c.contract);
         const auto* type = Of(c.contract);
         ASSERT_NE(type, nullptr);

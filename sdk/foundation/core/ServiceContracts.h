@@ -59,7 +59,8 @@ public:
     // Raised with the state when it is left.
     virtual ::Engine::Event<std::shared_ptr<IState>>& Exited() = 0;
 };
-using StateSwitchAction = std::function<void(std::shared_ptr<IState> previousActiveState, std::shared_ptr<IState> currentActiveState)>;
+using StateSwitchAction =
+    std::function<void(std::shared_ptr<IState> previousActiveState, std::shared_ptr<IState> currentActiveState)>;
 class IStateService : public virtual ICoreService {
 public:
     virtual void StartUp() = 0;

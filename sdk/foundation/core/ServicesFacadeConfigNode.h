@@ -26,7 +26,8 @@ class ServicesFacadeConfigNode : public ConfigNode {
 public:
     static constexpr const char* ConfigKey = "servicesFacade";
     static constexpr const char* InitializeCoreAutomaticallyKey = "initializeCoreAutomatically";
-    static constexpr const char* DefaultRemoteConfigHandlerTypeName = "Vantorin.Initialization.PluginsRemoteConfigHandler";
+    static constexpr const char* DefaultRemoteConfigHandlerTypeName =
+        "Vantorin.Initialization.PluginsRemoteConfigHandler";
 
     bool initializeCoreAutomatically = true;
     std::string remoteConfigHandlerTypeName = DefaultRemoteConfigHandlerTypeName;

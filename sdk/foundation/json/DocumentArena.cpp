@@ -11,7 +11,6 @@ constexpr std::size_t SmallestBlock = 4096;
 
 }  // namespace
 
-
 DocumentArena::Handle DocumentArena::Create(std::size_t firstBlock) {
     return Handle(new DocumentArena(std::max(firstBlock, SmallestBlock)));
 }

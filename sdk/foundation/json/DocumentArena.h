@@ -89,8 +89,10 @@ public:
     }
     void GiveBackPiece() noexcept {
         // Pieces of the blocks are not reused; they only count down.
-        if (freeing_.arena == this) ++freeing_.pending;
-        else CountDown(1);
+        if (freeing_.arena == this)
+            ++freeing_.pending;
+        else
+            CountDown(1);
     }
 
     // While a piece is destroyed, the pieces of the same arena that its destruction frees on this thread
@@ -174,7 +176,9 @@ public:
     template <class U>
     ArenaAllocator(const ArenaAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n) { return static_cast<T*>(DocumentArena::Filling().TakePiece(n * sizeof(T), alignof(T))); }
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(DocumentArena::Filling().TakePiece(n * sizeof(T), alignof(T)));
+    }
     template <class U>
     void destroy(U* piece) noexcept {
         const DocumentArena::FreeingScope scope(DocumentArena::Of(piece));

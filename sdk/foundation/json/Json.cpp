@@ -14,7 +14,8 @@ std::string Json::SerializeToString(const void* value, const Engine::TypeInfo* t
 
 std::shared_ptr<void> Json::DeserializeFromPropertyTree(const Engine::TypeInfo* type,
                                                         const std::shared_ptr<PropertyTree>& tree,
-                                                        StringNullTreatment treatment, const Engine::TypeInfo** madeType) {
+                                                        StringNullTreatment treatment,
+                                                        const Engine::TypeInfo** madeType) {
     RegisterFoundationTypes();
     DeserializationArgs args;
     args.stringNullTreatment = treatment;

@@ -31,16 +31,16 @@ public:
         return JsonParser::GetJsonFromPropertyTree(tree, prettyPrint);
     }
 
-    static std::shared_ptr<void> DeserializeFromPropertyTree(const ::Engine::TypeInfo* type,
-                                                             const std::shared_ptr<PropertyTree>& tree,
-                                                             StringNullTreatment treatment = StringNullTreatment::Default,
-                                                             const ::Engine::TypeInfo** madeType = nullptr);
+    static std::shared_ptr<void> DeserializeFromPropertyTree(
+        const ::Engine::TypeInfo* type, const std::shared_ptr<PropertyTree>& tree,
+        StringNullTreatment treatment = StringNullTreatment::Default, const ::Engine::TypeInfo** madeType = nullptr);
     // The object seen as T; a made object that is not a T is a bad cast.
     template <class T>
-    static std::shared_ptr<T> DeserializeFromPropertyTree(const std::shared_ptr<PropertyTree>& tree,
-                                                          StringNullTreatment treatment = StringNullTreatment::Default) {
+    static std::shared_ptr<T> DeserializeFromPropertyTree(
+        const std::shared_ptr<PropertyTree>& tree, StringNullTreatment treatment = StringNullTreatment::Default) {
         const ::Engine::TypeInfo* made = nullptr;
-        auto object = DeserializeFromPropertyTree(::Engine::TypeRegistry::Instance().Describe<T>(), tree, treatment, &made);
+        auto object =
+            DeserializeFromPropertyTree(::Engine::TypeRegistry::Instance().Describe<T>(), tree, treatment, &made);
         return As<T>(object, made);
     }
     static std::shared_ptr<void> DeserializeFromString(const ::Engine::TypeInfo* type, std::string_view input,

@@ -65,7 +65,8 @@ void SetProperty(const TypeInfo* type, void* target, const StringProperty& cell,
     JsonDeserializer::ParseAndSetFieldValue(type, target, cell, name, args.stringNullTreatment);
 }
 
-void FillObject(const TypeInfo* type, void* object, const std::shared_ptr<PropertyTree>& tree, DeserializationArgs& args);
+void FillObject(const TypeInfo* type, void* object, const std::shared_ptr<PropertyTree>& tree,
+                DeserializationArgs& args);
 
 // Lists grow to the largest index; entries that are not indices are skipped with a warning.
 void FillList(const TypeInfo* type, void* list, const PropertyTree& tree, DeserializationArgs& args) {
@@ -79,7 +80,8 @@ void FillList(const TypeInfo* type, void* list, const PropertyTree& tree, Deseri
     };
     std::size_t index = 0;
     // A bound on the growth: an index far beyond the entries would make a huge list from a short text.
-    const std::size_t limit = std::max<std::size_t>(length, tree.Properties()->size() + tree.PropertyTrees()->size()) * 16 + 1024;
+    const std::size_t limit =
+        std::max<std::size_t>(length, tree.Properties()->size() + tree.PropertyTrees()->size()) * 16 + 1024;
     for (const auto& [key, cell] : *tree.Properties())
         if (indexOf(key, index) && index < limit) length = std::max(length, index + 1);
     for (const auto& [key, child] : *tree.PropertyTrees())
@@ -89,7 +91,8 @@ void FillList(const TypeInfo* type, void* list, const PropertyTree& tree, Deseri
         if (TryIndex(key, index) && index < ops.size(list))
             SetProperty(item, ops.at(list, index), *cell, "array[" + key + "]", args);
     for (const auto& [key, child] : *tree.PropertyTrees())
-        if (TryIndex(key, index) && index < ops.size(list)) JsonDeserializer::SetFromTree(item, ops.at(list, index), child, args);
+        if (TryIndex(key, index) && index < ops.size(list))
+            JsonDeserializer::SetFromTree(item, ops.at(list, index), child, args);
 }
 
 void FillArray(const TypeInfo* type, void* array, const PropertyTree& tree, DeserializationArgs& args) {
@@ -99,8 +102,10 @@ void FillArray(const TypeInfo* type, void* array, const PropertyTree& tree, Dese
     ops.resize(array, length);
     for (std::size_t i = 0; i < length; ++i) {
         const std::string key = std::to_string(i);
-        if (const auto* cell = tree.Properties()->Find(key)) SetProperty(item, ops.at(array, i), **cell, "array[" + key + "]", args);
-        else if (const auto* child = tree.PropertyTrees()->Find(key)) JsonDeserializer::SetFromTree(item, ops.at(array, i), *child, args);
+        if (const auto* cell = tree.Properties()->Find(key))
+            SetProperty(item, ops.at(array, i), **cell, "array[" + key + "]", args);
+        else if (const auto* child = tree.PropertyTrees()->Find(key))
+            JsonDeserializer::SetFromTree(item, ops.at(array, i), *child, args);
     }
 }
 
@@ -114,37 +119,43 @@ void FillDictionary(const TypeInfo* type, void* dictionary, const PropertyTree& 
         return nullptr;
     };
     for (const auto& [key, cell] : *tree.Properties())
-        if (const auto k = keyOf(key)) SetProperty(type->ItemType(), ops.getOrAdd(dictionary, k.get()), *cell, key, args);
+        if (const auto k = keyOf(key))
+            SetProperty(type->ItemType(), ops.getOrAdd(dictionary, k.get()), *cell, key, args);
     for (const auto& [key, child] : *tree.PropertyTrees())
-        if (const auto k = keyOf(key)) JsonDeserializer::SetFromTree(type->ItemType(), ops.getOrAdd(dictionary, k.get()), child, args);
+        if (const auto k = keyOf(key))
+            JsonDeserializer::SetFromTree(type->ItemType(), ops.getOrAdd(dictionary, k.get()), child, args);
 }
 
 // Fills `target` (a value of `type`) from the tree without resetting it first.
 void Fill(const TypeInfo* type, void* target, const std::shared_ptr<PropertyTree>& tree, DeserializationArgs& args) {
     const auto& ops = type->Operations();
     switch (type->GetValueKind()) {
-    case ValueKind::Object: return FillObject(type, target, tree, args);
-    case ValueKind::List: return FillList(type, target, *tree, args);
-    case ValueKind::Array: if (ops.resize) FillArray(type, target, *tree, args); return;
-    case ValueKind::Dictionary: return FillDictionary(type, target, *tree, args);
-    case ValueKind::Nullable: return Fill(type->ItemType(), ops.emplace(target), tree, args);
-    case ValueKind::Reference: {
-        const TypeInfo* made = nullptr;
-        auto object = JsonDeserializer::DeserializeFromPropertyTree(type->ItemType(), tree, args, &made);
-        if (!object || !made) return ops.assign(target, nullptr);
-        auto asDeclared = made->CastTo(object, type->ItemType());
-        if (!asDeclared) {
-            Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", type->FullName(), made->FullName());
+        case ValueKind::Object: return FillObject(type, target, tree, args);
+        case ValueKind::List: return FillList(type, target, *tree, args);
+        case ValueKind::Array:
+            if (ops.resize) FillArray(type, target, *tree, args);
+            return;
+        case ValueKind::Dictionary: return FillDictionary(type, target, *tree, args);
+        case ValueKind::Nullable: return Fill(type->ItemType(), ops.emplace(target), tree, args);
+        case ValueKind::Reference: {
+            const TypeInfo* made = nullptr;
+            auto object = JsonDeserializer::DeserializeFromPropertyTree(type->ItemType(), tree, args, &made);
+            if (!object || !made) return ops.assign(target, nullptr);
+            auto asDeclared = made->CastTo(object, type->ItemType());
+            if (!asDeclared) {
+                Log::ErrorFormat("Can't parse and match type for field: {0} with value '{1}'", type->FullName(),
+                                 made->FullName());
+                return;
+            }
+            ops.assign(target, asDeclared);
             return;
         }
-        ops.assign(target, asDeclared);
-        return;
-    }
-    default: return;  // a scalar has no members to take from a tree
+        default: return;  // a scalar has no members to take from a tree
     }
 }
 
-void FillObject(const TypeInfo* type, void* object, const std::shared_ptr<PropertyTree>& tree, DeserializationArgs& args) {
+void FillObject(const TypeInfo* type, void* object, const std::shared_ptr<PropertyTree>& tree,
+                DeserializationArgs& args) {
     auto& registry = Engine::TypeRegistry::Instance();
     if (const TypeInfo* custom = registry.Of<ICustomJsonSerialization>(); custom && custom->IsAssignableFrom(type)) {
         static_cast<ICustomJsonSerialization*>(type->CastPointer(object, custom))->Deserialize(tree);
@@ -162,7 +173,8 @@ void FillObject(const TypeInfo* type, void* object, const std::shared_ptr<Proper
         void* declaring = type->CastPointer(object, field->DeclaringType());
         JsonDeserializer::SetFromTree(field->FieldType(), field->Address(declaring), child, args);
     }
-    if (const TypeInfo* callback = registry.Of<IDeserializationCallback>(); callback && callback->IsAssignableFrom(type))
+    if (const TypeInfo* callback = registry.Of<IDeserializationCallback>();
+        callback && callback->IsAssignableFrom(type))
         static_cast<IDeserializationCallback*>(type->CastPointer(object, callback))->OnDeserialization(nullptr);
 }
 
@@ -170,7 +182,8 @@ void FillObject(const TypeInfo* type, void* object, const std::shared_ptr<Proper
 
 std::shared_ptr<void> JsonDeserializer::DeserializeFromPropertyTree(const TypeInfo* type,
                                                                     const std::shared_ptr<PropertyTree>& tree,
-                                                                    DeserializationArgs& args, const TypeInfo** madeType) {
+                                                                    DeserializationArgs& args,
+                                                                    const TypeInfo** madeType) {
     if (madeType) *madeType = nullptr;
     if (!tree) {
         Exceptions::Throw(Engine::ArgumentException("Property tree cannot be null (Parameter 'propertyTree')"));
@@ -185,7 +198,8 @@ std::shared_ptr<void> JsonDeserializer::DeserializeFromPropertyTree(const TypeIn
         type = named;
     }
     if (!type) {
-        Exceptions::Throw(Engine::ArgumentException("Type cannot be null when deserializing object (Parameter 'type')"));
+        Exceptions::Throw(
+            Engine::ArgumentException("Type cannot be null when deserializing object (Parameter 'type')"));
         return nullptr;
     }
     if (type == treeType) {
@@ -206,16 +220,16 @@ void JsonDeserializer::SetFromTree(const TypeInfo* type, void* target, const std
                                    DeserializationArgs& args) {
     const auto& ops = type->Operations();
     switch (type->GetValueKind()) {
-    case ValueKind::Object:
-    case ValueKind::List:
-    case ValueKind::Dictionary:
-    case ValueKind::Nullable:
-        // A new value: what the tree leaves out takes the type's own defaults.
-        if (ops.reset) ops.reset(target);
-        return Fill(type, target, tree, args);
-    case ValueKind::Array:
-    case ValueKind::Reference: return Fill(type, target, tree, args);
-    default: return;
+        case ValueKind::Object:
+        case ValueKind::List:
+        case ValueKind::Dictionary:
+        case ValueKind::Nullable:
+            // A new value: what the tree leaves out takes the type's own defaults.
+            if (ops.reset) ops.reset(target);
+            return Fill(type, target, tree, args);
+        case ValueKind::Array:
+        case ValueKind::Reference: return Fill(type, target, tree, args);
+        default: return;
     }
 }
 
@@ -223,73 +237,76 @@ bool JsonDeserializer::TryParseValueType(const TypeInfo* type, void* target, con
     constexpr auto integer = NumberStyles::Integer;
     constexpr auto any = NumberStyles::Any;
     switch (type->GetValueKind()) {
-    case ValueKind::Text: *static_cast<std::string*>(target) = text; return true;
-    case ValueKind::Boolean: {
-        const auto trimmed = TrimBlanks(text);
-        if (EqualsIgnoreCase(trimmed, "true")) *static_cast<bool*>(target) = true;
-        else if (EqualsIgnoreCase(trimmed, "false")) *static_cast<bool*>(target) = false;
-        else return false;
-        return true;
-    }
-    case ValueKind::Char: {
-        std::size_t at = 0;
-        const char32_t first = text.empty() ? 0 : Engine::Utf8::Next(text, at);
-        if (!text.empty() && at == text.size() && first <= 0xFFFF) {
-            *static_cast<char16_t*>(target) = static_cast<char16_t>(first);
+        case ValueKind::Text: *static_cast<std::string*>(target) = text; return true;
+        case ValueKind::Boolean: {
+            const auto trimmed = TrimBlanks(text);
+            if (EqualsIgnoreCase(trimmed, "true"))
+                *static_cast<bool*>(target) = true;
+            else if (EqualsIgnoreCase(trimmed, "false"))
+                *static_cast<bool*>(target) = false;
+            else
+                return false;
             return true;
         }
-        return ParseNumber<std::uint16_t>(text, target, integer);
-    }
-    case ValueKind::SByte: return ParseNumber<std::int8_t>(text, target, integer);
-    case ValueKind::Byte: return ParseNumber<std::uint8_t>(text, target, integer);
-    case ValueKind::Int16: return ParseNumber<std::int16_t>(text, target, integer);
-    case ValueKind::UInt16: return ParseNumber<std::uint16_t>(text, target, integer);
-    case ValueKind::Int32: return ParseNumber<std::int32_t>(text, target, integer);
-    case ValueKind::UInt32: return ParseNumber<std::uint32_t>(text, target, integer);
-    case ValueKind::Int64: return ParseNumber<std::int64_t>(text, target, integer);
-    case ValueKind::UInt64: return ParseNumber<std::uint64_t>(text, target, integer);
-    case ValueKind::Single: return ParseNumber<float>(text, target, any);
-    case ValueKind::Double: return ParseNumber<double>(text, target, any);
-    case ValueKind::Decimal: {
-        Engine::Decimal value;
-        if (!Engine::Decimal::TryParse(text, value, any)) return false;
-        *static_cast<Engine::Decimal*>(target) = value;
-        return true;
-    }
-    case ValueKind::DateTime: {
-        Engine::DateTime value;
-        if (!Engine::DateTime::TryParse(text, value)) return false;
-        *static_cast<Engine::DateTime*>(target) = value;
-        return true;
-    }
-    case ValueKind::TimeSpan: {
-        Engine::TimeSpan value;
-        if (!Engine::TimeSpan::TryParse(text, value)) return false;
-        *static_cast<Engine::TimeSpan*>(target) = value;
-        return true;
-    }
-    case ValueKind::Enum: {
-        std::int64_t number = 0;
-        if (Engine::Number::TryParse(text, number)) {
-            type->WriteEnum(target, number);
-            return true;
-        }
-        const auto trimmed = TrimBlanks(text);
-        for (const auto& [name, value] : type->EnumValues())
-            if (name == trimmed) {
-                type->WriteEnum(target, value);
+        case ValueKind::Char: {
+            std::size_t at = 0;
+            const char32_t first = text.empty() ? 0 : Engine::Utf8::Next(text, at);
+            if (!text.empty() && at == text.size() && first <= 0xFFFF) {
+                *static_cast<char16_t*>(target) = static_cast<char16_t>(first);
                 return true;
             }
-        return false;
-    }
-    case ValueKind::Nullable: {
-        const auto& ops = type->Operations();
-        const bool had = ops.hasValue(target);
-        if (TryParseValueType(type->ItemType(), ops.emplace(target), text)) return true;
-        if (!had) ops.reset(target);
-        return false;
-    }
-    default: return false;
+            return ParseNumber<std::uint16_t>(text, target, integer);
+        }
+        case ValueKind::SByte: return ParseNumber<std::int8_t>(text, target, integer);
+        case ValueKind::Byte: return ParseNumber<std::uint8_t>(text, target, integer);
+        case ValueKind::Int16: return ParseNumber<std::int16_t>(text, target, integer);
+        case ValueKind::UInt16: return ParseNumber<std::uint16_t>(text, target, integer);
+        case ValueKind::Int32: return ParseNumber<std::int32_t>(text, target, integer);
+        case ValueKind::UInt32: return ParseNumber<std::uint32_t>(text, target, integer);
+        case ValueKind::Int64: return ParseNumber<std::int64_t>(text, target, integer);
+        case ValueKind::UInt64: return ParseNumber<std::uint64_t>(text, target, integer);
+        case ValueKind::Single: return ParseNumber<float>(text, target, any);
+        case ValueKind::Double: return ParseNumber<double>(text, target, any);
+        case ValueKind::Decimal: {
+            Engine::Decimal value;
+            if (!Engine::Decimal::TryParse(text, value, any)) return false;
+            *static_cast<Engine::Decimal*>(target) = value;
+            return true;
+        }
+        case ValueKind::DateTime: {
+            Engine::DateTime value;
+            if (!Engine::DateTime::TryParse(text, value)) return false;
+            *static_cast<Engine::DateTime*>(target) = value;
+            return true;
+        }
+        case ValueKind::TimeSpan: {
+            Engine::TimeSpan value;
+            if (!Engine::TimeSpan::TryParse(text, value)) return false;
+            *static_cast<Engine::TimeSpan*>(target) = value;
+            return true;
+        }
+        case ValueKind::Enum: {
+            std::int64_t number = 0;
+            if (Engine::Number::TryParse(text, number)) {
+                type->WriteEnum(target, number);
+                return true;
+            }
+            const auto trimmed = TrimBlanks(text);
+            for (const auto& [name, value] : type->EnumValues())
+                if (name == trimmed) {
+                    type->WriteEnum(target, value);
+                    return true;
+                }
+            return false;
+        }
+        case ValueKind::Nullable: {
+            const auto& ops = type->Operations();
+            const bool had = ops.hasValue(target);
+            if (TryParseValueType(type->ItemType(), ops.emplace(target), text)) return true;
+            if (!had) ops.reset(target);
+            return false;
+        }
+        default: return false;
     }
 }
 
@@ -299,13 +316,15 @@ bool JsonDeserializer::ParseAndSetFieldValue(const TypeInfo* type, void* target,
     const auto kind = type->GetValueKind();
     if (treatment == StringNullTreatment::Default && text == "null") {
         // No value: references, nullables and texts are emptied; other values keep what they hold.
-        if (kind == ValueKind::Reference || kind == ValueKind::Nullable || kind == ValueKind::Text) type->Operations().reset(target);
+        if (kind == ValueKind::Reference || kind == ValueKind::Nullable || kind == ValueKind::Text)
+            type->Operations().reset(target);
         return true;
     }
     if (!type->IsScalar()) {
         // Objects, lists and maps are only made from trees; a JSON null leaves them as they are.
         const auto json = KindOf(cell);
-        if (json == JsonObjectType::Null || json == JsonObjectType::Object || json == JsonObjectType::Array) return true;
+        if (json == JsonObjectType::Null || json == JsonObjectType::Object || json == JsonObjectType::Array)
+            return true;
     } else if (TryParseValueType(type, target, text)) {
         return true;
     }
@@ -316,15 +335,18 @@ bool JsonDeserializer::ParseAndSetFieldValue(const TypeInfo* type, void* target,
 const Engine::FieldInfo* JsonDeserializer::GetFieldForKey(const TypeInfo* type, std::string_view key,
                                                           DeserializationArgs& args) {
     auto cached = args.fieldCache.find(type);
-    if (cached == args.fieldCache.end()) cached = args.fieldCache.emplace(type, JsonUtility::GetSerializableFields(type)).first;
+    if (cached == args.fieldCache.end())
+        cached = args.fieldCache.emplace(type, JsonUtility::GetSerializableFields(type)).first;
     const auto& fields = cached->second;
     for (const auto* field : fields)
         if (field->Name() == key) return field;
     for (const auto* field : fields)
-        if (const auto* alias = field->GetAttribute<DeserializeOnlyAttribute>(); alias && !alias->Alias.empty() && alias->Alias == key)
+        if (const auto* alias = field->GetAttribute<DeserializeOnlyAttribute>();
+            alias && !alias->Alias.empty() && alias->Alias == key)
             return field;
     for (const auto* field : fields)
-        if (const auto* alias = field->GetAttribute<SerializeToJsonAsAttribute>(); alias && alias->Alias == key) return field;
+        if (const auto* alias = field->GetAttribute<SerializeToJsonAsAttribute>(); alias && alias->Alias == key)
+            return field;
     return nullptr;
 }
 

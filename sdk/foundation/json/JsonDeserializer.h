@@ -30,7 +30,7 @@ public:
     static bool TryParseValueType(const ::Engine::TypeInfo* type, void* target, const std::string& text);
 
     static const ::Engine::FieldInfo* GetFieldForKey(const ::Engine::TypeInfo* type, std::string_view key,
-                                                   DeserializationArgs& args);
+                                                     DeserializationArgs& args);
 };
 
 }  // namespace Vantorin

@@ -30,7 +30,8 @@ bool IsBlank(char c) { return BlankBytes[static_cast<unsigned char>(c)]; }
 constexpr auto PlainUnquotedBytes = [] {
     std::array<bool, 256> plain{};
     plain.fill(true);
-    for (const unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f', '"', '\\', ':', ',', '{', '}', '[', ']'}) plain[c] = false;
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f', '"', '\\', ':', ',', '{', '}', '[', ']'})
+        plain[c] = false;
     return plain;
 }();
 
@@ -154,38 +155,39 @@ std::size_t DecodeEscape(std::string_view json, std::size_t i, TextBuilder& out)
     if (i + 1 >= json.size()) return json.size();
     const char c = json[i + 1];
     switch (c) {
-    case '"': out.Append('"'); return i + 1;
-    case '\\': out.Append('\\'); return i + 1;
-    case '/': out.Append('/'); return i + 1;
-    case 'b': out.Append('\b'); return i + 1;
-    case 'f': out.Append('\f'); return i + 1;
-    case 'n': out.Append('\n'); return i + 1;
-    case 'r': out.Append('\r'); return i + 1;
-    case 't': out.Append('\t'); return i + 1;
-    case 'u': {
-        const std::string_view digits = json.substr(i + 2, 4);
-        if (digits.size() < 4)
-            Fail("The incoming unicode sequence '0x" + std::string(digits) + "' can not be parsed to an integer!");
-        std::size_t from = 0, to = digits.size();
-        while (from < to && IsBlank(digits[from])) ++from;
-        while (to > from && IsBlank(digits[to - 1])) --to;
-        unsigned value = 0;
-        bool valid = from < to;
-        for (std::size_t k = from; k < to && valid; ++k) {
-            const int digit = HexDigit(digits[k]);
-            valid = digit >= 0;
-            value = value * 16 + static_cast<unsigned>(digit);
+        case '"': out.Append('"'); return i + 1;
+        case '\\': out.Append('\\'); return i + 1;
+        case '/': out.Append('/'); return i + 1;
+        case 'b': out.Append('\b'); return i + 1;
+        case 'f': out.Append('\f'); return i + 1;
+        case 'n': out.Append('\n'); return i + 1;
+        case 'r': out.Append('\r'); return i + 1;
+        case 't': out.Append('\t'); return i + 1;
+        case 'u': {
+            const std::string_view digits = json.substr(i + 2, 4);
+            if (digits.size() < 4)
+                Fail("The incoming unicode sequence '0x" + std::string(digits) + "' can not be parsed to an integer!");
+            std::size_t from = 0, to = digits.size();
+            while (from < to && IsBlank(digits[from])) ++from;
+            while (to > from && IsBlank(digits[to - 1])) --to;
+            unsigned value = 0;
+            bool valid = from < to;
+            for (std::size_t k = from; k < to && valid; ++k) {
+                const int digit = HexDigit(digits[k]);
+                valid = digit >= 0;
+                value = value * 16 + static_cast<unsigned>(digit);
+            }
+            if (!valid)
+                Fail("The incoming unicode sequence '0x" + std::string(digits) + "' can not be parsed to an integer!");
+            out.AppendUnit(static_cast<char16_t>(value));
+            return i + 5;
         }
-        if (!valid) Fail("The incoming unicode sequence '0x" + std::string(digits) + "' can not be parsed to an integer!");
-        out.AppendUnit(static_cast<char16_t>(value));
-        return i + 5;
-    }
-    default: {
-        std::size_t next = i + 1;
-        const char32_t codePoint = Engine::Utf8::Next(json, next);
-        Fail("The incoming character '" + CharacterAt(json, i + 1) + "' (" + std::to_string(codePoint) +
-             ") is not a valid escaped character!");
-    }
+        default: {
+            std::size_t next = i + 1;
+            const char32_t codePoint = Engine::Utf8::Next(json, next);
+            Fail("The incoming character '" + CharacterAt(json, i + 1) + "' (" + std::to_string(codePoint) +
+                 ") is not a valid escaped character!");
+        }
     }
 }
 
@@ -206,20 +208,25 @@ JsonObjectType Classify(std::string_view text) {
     if (text == "true" || text == "false") return JsonObjectType::Boolean;
     if (text == "null") return JsonObjectType::Null;
     if (JsonParser::IsJsonNumber(text)) return JsonObjectType::Number;
-    Log::ErrorFormat("The value {0} is not a proper unescaped value in JSON. This will throw exceptions in future updates",
-                     std::string(text));
+    Log::ErrorFormat(
+        "The value {0} is not a proper unescaped value in JSON. This will throw exceptions in future updates",
+        std::string(text));
     return JsonObjectType::String;
 }
 
 // A fresh tree has no subscribers yet: entries go straight in, and only a clash takes the checked path
 // with its report.
 void AddValueInto(PropertyTree& tree, std::string key, std::shared_ptr<StringProperty> cell) {
-    if (tree.PropertyTrees()->Contains(key) || tree.Properties()->Contains(key)) tree.AddProperty(key, std::move(cell));
-    else tree.Properties()->AddAbsent(std::move(key), std::move(cell));
+    if (tree.PropertyTrees()->Contains(key) || tree.Properties()->Contains(key))
+        tree.AddProperty(key, std::move(cell));
+    else
+        tree.Properties()->AddAbsent(std::move(key), std::move(cell));
 }
 void AddTreeInto(PropertyTree& tree, std::string key, std::shared_ptr<PropertyTree> child) {
-    if (tree.Properties()->Contains(key) || tree.PropertyTrees()->Contains(key)) tree.AddPropertyTree(key, std::move(child));
-    else tree.PropertyTrees()->AddAbsent(std::move(key), std::move(child));
+    if (tree.Properties()->Contains(key) || tree.PropertyTrees()->Contains(key))
+        tree.AddPropertyTree(key, std::move(child));
+    else
+        tree.PropertyTrees()->AddAbsent(std::move(key), std::move(child));
 }
 
 // Inside the reader's DocumentArena::FillingScope.
@@ -360,10 +367,12 @@ private:
 
     bool Taken(std::string_view key) const {
         if (slots_.empty()) {
-            for (auto at = reader_.properties.data() + propertiesFrom_, end = at + (reader_.properties.size() - propertiesFrom_);
+            for (auto at = reader_.properties.data() + propertiesFrom_,
+                      end = at + (reader_.properties.size() - propertiesFrom_);
                  at != end; ++at)
                 if (SameKey(at->first, key)) return true;
-            for (auto at = reader_.trees.data() + treesFrom_, end = at + (reader_.trees.size() - treesFrom_); at != end; ++at)
+            for (auto at = reader_.trees.data() + treesFrom_, end = at + (reader_.trees.size() - treesFrom_); at != end;
+                 ++at)
                 if (SameKey(at->first, key)) return true;
             return false;
         }
@@ -414,7 +423,8 @@ private:
     std::vector<std::uint32_t> slots_;
 };
 
-std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth, Reader& reader);
+std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth,
+                                    Reader& reader);
 
 // One object or array, read from just after its opening bracket to its closing one. The key waiting
 // for its value and the value's text are the shared text of keys and values that the reader has always
@@ -449,30 +459,30 @@ public:
             }
             ++nonBlank_;
             switch (c) {
-            case '"': i = ReadQuotedText(i); break;
-            case ':': ReadColon(i); break;
-            case ',':
-            case '}':
-            case ']':
-                if (!EndValue(c)) break;
-                end = i;
-                members_.Close();
-                return tree_;
-            case '{':
-            case '[': {
-                std::size_t nestedEnd = 0;
-                auto nested = ReadNested(i, nestedEnd);
-                if (!hasKey_) {
-                    end = nestedEnd;
-                    return nested;
+                case '"': i = ReadQuotedText(i); break;
+                case ':': ReadColon(i); break;
+                case ',':
+                case '}':
+                case ']':
+                    if (!EndValue(c)) break;
+                    end = i;
+                    members_.Close();
+                    return tree_;
+                case '{':
+                case '[': {
+                    std::size_t nestedEnd = 0;
+                    auto nested = ReadNested(i, nestedEnd);
+                    if (!hasKey_) {
+                        end = nestedEnd;
+                        return nested;
+                    }
+                    members_.AddTree(currentKey_, std::move(nested));
+                    hasKey_ = false;
+                    expectingValue_ = false;
+                    i = nestedEnd;
+                    break;
                 }
-                members_.AddTree(currentKey_, std::move(nested));
-                hasKey_ = false;
-                expectingValue_ = false;
-                i = nestedEnd;
-                break;
-            }
-            default: i = ReadUnquoted(i); break;
+                default: i = ReadUnquoted(i); break;
             }
         }
         members_.Close();
@@ -593,7 +603,8 @@ private:
     std::size_t nonBlank_ = 0;
 };
 
-std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth, Reader& reader) {
+std::shared_ptr<PropertyTree> Parse(std::string_view json, std::size_t start, std::size_t& end, int depth,
+                                    Reader& reader) {
     LevelReader level(json, start, depth, reader);
     return level.Read(end);
 }
@@ -724,31 +735,29 @@ std::string JsonUtility::PrettyPrintJson(std::string_view compact) {
             continue;
         }
         switch (c) {
-        case '"':
-            inString = true;
-            backslashes = 0;
-            out += c;
-            break;
-        case '{':
-        case '[':
-            out += c;
-            ++depth;
-            newLine();
-            break;
-        case '}':
-        case ']':
-            --depth;
-            newLine();
-            out += c;
-            break;
-        case ',':
-            out += c;
-            newLine();
-            break;
-        case ':':
-            out += ": ";
-            break;
-        default: out += c; break;
+            case '"':
+                inString = true;
+                backslashes = 0;
+                out += c;
+                break;
+            case '{':
+            case '[':
+                out += c;
+                ++depth;
+                newLine();
+                break;
+            case '}':
+            case ']':
+                --depth;
+                newLine();
+                out += c;
+                break;
+            case ',':
+                out += c;
+                newLine();
+                break;
+            case ':': out += ": "; break;
+            default: out += c; break;
         }
     }
     return out;
@@ -778,14 +787,14 @@ void JsonUtility::AppendEscaped(std::string_view text, std::string& out) {
         const std::size_t from = i;
         const char32_t c = Engine::Utf8::Next(text, i);
         switch (c) {
-        case '\b': out += "\\b"; continue;
-        case '\t': out += "\\t"; continue;
-        case '\n': out += "\\n"; continue;
-        case '\f': out += "\\f"; continue;
-        case '\r': out += "\\r"; continue;
-        case '"': out += "\\\""; continue;
-        case '\\': out += "\\\\"; continue;
-        default: break;
+            case '\b': out += "\\b"; continue;
+            case '\t': out += "\\t"; continue;
+            case '\n': out += "\\n"; continue;
+            case '\f': out += "\\f"; continue;
+            case '\r': out += "\\r"; continue;
+            case '"': out += "\\\""; continue;
+            case '\\': out += "\\\\"; continue;
+            default: break;
         }
         if (NeedsUnicodeEscape(c)) {
             out += "\\u";
@@ -802,7 +811,8 @@ std::vector<const Engine::FieldInfo*> JsonUtility::GetSerializableFields(
     for (const Engine::TypeInfo* walked = type; walked; walked = walked->BaseType()) {
         for (const auto& field : walked->Fields()) {
             if (field.HasAttribute<DontSerializeToJsonAttribute>()) continue;
-            const bool named = field.HasAttribute<SerializeToJsonAttribute>() || field.HasAttribute<DeserializeOnlyAttribute>();
+            const bool named =
+                field.HasAttribute<SerializeToJsonAttribute>() || field.HasAttribute<DeserializeOnlyAttribute>();
             if (field.IsPublic()) {
                 if (field.HasAttribute<Engine::NotSerializedAttribute>() && !named) continue;
             } else if (!named && !field.HasAttribute<Engine::EngineSerializedAttribute>() &&

@@ -67,13 +67,15 @@ struct JsonMaximumAttribute : JsonLimitAttribute {
     std::string SchemaPropertyName() const override { return Exclusive ? "exclusiveMaximum" : "maximum"; }
 };
 struct JsonAlgorithmMinimumAttribute : JsonLimitAttribute {
-    explicit JsonAlgorithmMinimumAttribute(float value, bool exclusive = false) : JsonLimitAttribute(value, exclusive) {}
+    explicit JsonAlgorithmMinimumAttribute(float value, bool exclusive = false)
+        : JsonLimitAttribute(value, exclusive) {}
     std::string SchemaPropertyName() const override {
         return Exclusive ? "algorithmExclusiveMinimum" : "algorithmMinimum";
     }
 };
 struct JsonAlgorithmMaximumAttribute : JsonLimitAttribute {
-    explicit JsonAlgorithmMaximumAttribute(float value, bool exclusive = false) : JsonLimitAttribute(value, exclusive) {}
+    explicit JsonAlgorithmMaximumAttribute(float value, bool exclusive = false)
+        : JsonLimitAttribute(value, exclusive) {}
     std::string SchemaPropertyName() const override {
         return Exclusive ? "algorithmExclusiveMaximum" : "algorithmMaximum";
     }

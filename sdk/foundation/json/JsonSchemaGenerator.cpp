@@ -22,7 +22,8 @@ const TypeInfo* ValueType(const TypeInfo* type) {
 }
 
 bool IsSequence(const TypeInfo* type) {
-    return type && (type->GetValueKind() == ValueKind::List || type->GetValueKind() == ValueKind::Array || type->IsArray());
+    return type &&
+           (type->GetValueKind() == ValueKind::List || type->GetValueKind() == ValueKind::Array || type->IsArray());
 }
 
 // The concrete types a value declared as this type may have.
@@ -77,9 +78,9 @@ const SchemaFieldDefinition* Schema::GetFieldDefinition(const std::string& field
 
 const std::map<std::string, std::string>& JsonSchemaGenerator::Nicknames() {
     static const std::map<std::string, std::string> names = {
-        {"Int32", "int"},     {"UInt32", "uint"},   {"Int64", "long"},  {"UInt64", "ulong"},
-        {"Int16", "short"},   {"UInt16", "ushort"}, {"Single", "float"}, {"Double", "double"},
-        {"Decimal", "decimal"}, {"Boolean", "bool"}, {"String", "string"}, {"Char", "char"},
+        {"Int32", "int"},       {"UInt32", "uint"},   {"Int64", "long"},    {"UInt64", "ulong"},
+        {"Int16", "short"},     {"UInt16", "ushort"}, {"Single", "float"},  {"Double", "double"},
+        {"Decimal", "decimal"}, {"Boolean", "bool"},  {"String", "string"}, {"Char", "char"},
     };
     return names;
 }
@@ -137,13 +138,16 @@ void JsonSchemaGenerator::Process(const std::shared_ptr<SchemaFieldDefinition>& 
         // Claimed first, so a type that contains itself is defined once.
         currentSchema->types[typeRef] = nullptr;
         auto definition = Define(field->possibleTypes[i], *field, pending);
-        if (definition) currentSchema->types[typeRef] = std::move(definition);
-        else currentSchema->types.erase(typeRef);
+        if (definition)
+            currentSchema->types[typeRef] = std::move(definition);
+        else
+            currentSchema->types.erase(typeRef);
     }
 }
 
-std::shared_ptr<SchemaTypeDefinition> JsonSchemaGenerator::Define(const TypeInfo* type, const SchemaFieldDefinition& field,
-                                                                  std::vector<std::shared_ptr<SchemaFieldDefinition>>& pending) {
+std::shared_ptr<SchemaTypeDefinition> JsonSchemaGenerator::Define(
+    const TypeInfo* type, const SchemaFieldDefinition& field,
+    std::vector<std::shared_ptr<SchemaFieldDefinition>>& pending) {
     auto simple = [type](const char* name) {
         auto definition = std::make_shared<SchemaTypeDefinition>();
         definition->type = name;

@@ -60,7 +60,8 @@ struct Schema {
     const SchemaTypeDefinition* GetTypeDefinition(const ::Engine::TypeInfo* type) const;
     const SchemaTypeDefinition* GetTypeDefinitionForRef(const std::string& typeRef) const;
     // A field of an object type; for an array field, found through its element type.
-    const SchemaFieldDefinition* GetFieldDefinition(const std::string& fieldName, const ::Engine::TypeInfo* ownerType) const;
+    const SchemaFieldDefinition* GetFieldDefinition(const std::string& fieldName,
+                                                    const ::Engine::TypeInfo* ownerType) const;
 };
 
 class JsonSchemaGenerator {
@@ -74,7 +75,8 @@ public:
     std::shared_ptr<Schema> currentSchema;
 
 private:
-    void Process(const std::shared_ptr<SchemaFieldDefinition>& field, std::vector<std::shared_ptr<SchemaFieldDefinition>>& pending);
+    void Process(const std::shared_ptr<SchemaFieldDefinition>& field,
+                 std::vector<std::shared_ptr<SchemaFieldDefinition>>& pending);
     std::shared_ptr<SchemaTypeDefinition> Define(const ::Engine::TypeInfo* type, const SchemaFieldDefinition& field,
                                                  std::vector<std::shared_ptr<SchemaFieldDefinition>>& pending);
 };

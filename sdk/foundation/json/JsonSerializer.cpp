@@ -24,12 +24,21 @@ bool IsPolymorphicDeclaration(const TypeInfo* declared) {
 
 bool IsDictionaryKeyKind(ValueKind kind) {
     switch (kind) {
-    case ValueKind::Text: case ValueKind::Enum: case ValueKind::Boolean: case ValueKind::Char:
-    case ValueKind::SByte: case ValueKind::Byte: case ValueKind::Int16: case ValueKind::UInt16:
-    case ValueKind::Int32: case ValueKind::UInt32: case ValueKind::Int64: case ValueKind::UInt64:
-    case ValueKind::Single: case ValueKind::Double:
-        return true;
-    default: return false;
+        case ValueKind::Text:
+        case ValueKind::Enum:
+        case ValueKind::Boolean:
+        case ValueKind::Char:
+        case ValueKind::SByte:
+        case ValueKind::Byte:
+        case ValueKind::Int16:
+        case ValueKind::UInt16:
+        case ValueKind::Int32:
+        case ValueKind::UInt32:
+        case ValueKind::Int64:
+        case ValueKind::UInt64:
+        case ValueKind::Single:
+        case ValueKind::Double: return true;
+        default: return false;
     }
 }
 
@@ -46,14 +55,18 @@ const TypeInfo* TreeType() { return Engine::TypeRegistry::Instance().Of<Property
 void WriteObject(const void* object, const TypeInfo* type, bool withTypeMember, const JsonSerializationArgs& args) {
     std::string& out = *args.builder;
     if (const TypeInfo* tree = TreeType(); tree && tree->IsAssignableFrom(type)) {
-        JsonParser::AppendJson(*static_cast<const PropertyTree*>(type->CastPointer(const_cast<void*>(object), tree)), out);
+        JsonParser::AppendJson(*static_cast<const PropertyTree*>(type->CastPointer(const_cast<void*>(object), tree)),
+                               out);
         return;
     }
     if (const TypeInfo* custom = ICustomType(); custom && custom->IsAssignableFrom(type)) {
-        auto* serializable = static_cast<ICustomJsonSerialization*>(type->CastPointer(const_cast<void*>(object), custom));
+        auto* serializable =
+            static_cast<ICustomJsonSerialization*>(type->CastPointer(const_cast<void*>(object), custom));
         const auto written = serializable->Serialize();
-        if (written) JsonParser::AppendJson(*written, out);
-        else out += "null";
+        if (written)
+            JsonParser::AppendJson(*written, out);
+        else
+            out += "null";
         return;
     }
     // An object that keeps generic data serves it to its own fields.
@@ -62,7 +75,8 @@ void WriteObject(const void* object, const TypeInfo* type, bool withTypeMember, 
     if (const TypeInfo* provider = Engine::TypeRegistry::Instance().Of<IGenericDataProvider>();
         !args.dataProvider && provider && provider->IsAssignableFrom(type)) {
         withProvider = args;
-        withProvider.dataProvider = static_cast<IGenericDataProvider*>(type->CastPointer(const_cast<void*>(object), provider));
+        withProvider.dataProvider =
+            static_cast<IGenericDataProvider*>(type->CastPointer(const_cast<void*>(object), provider));
         fieldArgs = &withProvider;
     }
     out += '{';
@@ -82,7 +96,8 @@ void WriteObject(const void* object, const TypeInfo* type, bool withTypeMember, 
         const auto* alias = field->GetAttribute<SerializeToJsonAsAttribute>();
         const std::string& name = alias ? alias->Alias : field->Name();
         const void* declaring = type->CastPointer(const_cast<void*>(object), field->DeclaringType());
-        JsonSerializer::Serialize(field->Address(declaring), field->FieldType(), name, field, fieldArgs->GoDeeper(name));
+        JsonSerializer::Serialize(field->Address(declaring), field->FieldType(), name, field,
+                                  fieldArgs->GoDeeper(name));
     }
     out += '}';
 }
@@ -90,7 +105,8 @@ void WriteObject(const void* object, const TypeInfo* type, bool withTypeMember, 
 bool TypeMemberRequired(const TypeInfo* actual, const Engine::FieldInfo* field, bool elementOfPolymorphicList) {
     if (elementOfPolymorphicList || actual->FindAttribute<EncodeInstanceTypeToJsonAttribute>()) return true;
     if (!field) return false;
-    if (field->HasAttribute<EncodeInstanceTypeToJsonAttribute>() || field->HasAttribute<GenericObjectAttribute>()) return true;
+    if (field->HasAttribute<EncodeInstanceTypeToJsonAttribute>() || field->HasAttribute<GenericObjectAttribute>())
+        return true;
     return IsPolymorphicDeclaration(field->FieldType());
 }
 
@@ -99,7 +115,8 @@ void SerializeValue(const void* value, const TypeInfo* type, const Engine::Field
 
 // `data` is the subtree stored for a value of `type`: a primitive's text under "core_InstanceValue", a
 // list's elements under "0", "1", ..., anything else the object as written.
-void WriteGenericValue(const PropertyTree& data, const TypeInfo* type, const Engine::FieldInfo* field, std::string& out) {
+void WriteGenericValue(const PropertyTree& data, const TypeInfo* type, const Engine::FieldInfo* field,
+                       std::string& out) {
     if (type->GetValueKind() == ValueKind::Nullable) type = type->ItemType();
     const auto kind = type->GetValueKind();
     if ((kind == ValueKind::List || kind == ValueKind::Array) && !data.GetProperty(EncodedValueKey)) {
@@ -150,7 +167,8 @@ void WriteGenericData(const Engine::FieldInfo* field, const JsonSerializationArg
 void SerializeValue(const void* value, const TypeInfo* type, const Engine::FieldInfo* field,
                     const JsonSerializationArgs& args, bool elementOfPolymorphicList) {
     std::string& out = *args.builder;
-    if (field && field->HasAttribute<GenericObjectAttribute>() && args.dataProvider) return WriteGenericData(field, args);
+    if (field && field->HasAttribute<GenericObjectAttribute>() && args.dataProvider)
+        return WriteGenericData(field, args);
     if (!value || !type) {
         out += "null";
         return;
@@ -158,87 +176,88 @@ void SerializeValue(const void* value, const TypeInfo* type, const Engine::Field
     const bool asString = field && field->HasAttribute<SerializeToJsonAsStringAttribute>();
     const auto& ops = type->Operations();
     switch (type->GetValueKind()) {
-    case ValueKind::Text:
-        out += '"';
-        JsonUtility::AppendEscaped(*static_cast<const std::string*>(value), out);
-        out += '"';
-        return;
-    case ValueKind::Enum:
-        if (asString || type->FindAttribute<SerializeToJsonAsStringAttribute>()) {
+        case ValueKind::Text:
             out += '"';
-            JsonUtility::AppendEscaped(EnumName(value, type), out);
+            JsonUtility::AppendEscaped(*static_cast<const std::string*>(value), out);
             out += '"';
-        } else {
-            out += std::to_string(type->ReadEnum(value));
+            return;
+        case ValueKind::Enum:
+            if (asString || type->FindAttribute<SerializeToJsonAsStringAttribute>()) {
+                out += '"';
+                JsonUtility::AppendEscaped(EnumName(value, type), out);
+                out += '"';
+            } else {
+                out += std::to_string(type->ReadEnum(value));
+            }
+            return;
+        case ValueKind::DateTime:
+        case ValueKind::TimeSpan: out += '"' + JsonSerializer::ObjectValueToString(value, type) + '"'; return;
+        case ValueKind::Nullable:
+            if (!ops.hasValue(value)) {
+                out += "null";
+                return;
+            }
+            return SerializeValue(ops.emplace(const_cast<void*>(value)), type->ItemType(), field, args,
+                                  elementOfPolymorphicList);
+        case ValueKind::Reference: {
+            const auto shared = ops.share(value);
+            if (!shared) {
+                // An absent polymorphic value may still live in generic data.
+                if (args.dataProvider && field && IsPolymorphicDeclaration(type)) return WriteGenericData(field, args);
+                out += "null";
+                return;
+            }
+            const TypeInfo* actual = Engine::TypeRegistry::Instance().Of(*ops.dynamicType(value));
+            // A derived type the registry does not know is written as the declared one.
+            const void* object = actual ? shared.get() : ops.pointee(value);
+            if (!actual) actual = type->ItemType();
+            return WriteObject(object, actual, TypeMemberRequired(actual, field, elementOfPolymorphicList), args);
         }
-        return;
-    case ValueKind::DateTime:
-    case ValueKind::TimeSpan:
-        out += '"' + JsonSerializer::ObjectValueToString(value, type) + '"';
-        return;
-    case ValueKind::Nullable:
-        if (!ops.hasValue(value)) {
-            out += "null";
+        case ValueKind::Object:
+            return WriteObject(value, type, TypeMemberRequired(type, field, elementOfPolymorphicList), args);
+        case ValueKind::List:
+        case ValueKind::Array: {
+            if (!ops.size) break;
+            const TypeInfo* item = type->ItemType();
+            const bool polymorphic = IsPolymorphicDeclaration(item);
+            out += '[';
+            const std::size_t count = ops.size(value);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (i > 0) out += ',';
+                SerializeValue(ops.at(const_cast<void*>(value), i), item, nullptr, args.GoDeeper(i), polymorphic);
+            }
+            out += ']';
             return;
         }
-        return SerializeValue(ops.emplace(const_cast<void*>(value)), type->ItemType(), field, args, elementOfPolymorphicList);
-    case ValueKind::Reference: {
-        const auto shared = ops.share(value);
-        if (!shared) {
-            // An absent polymorphic value may still live in generic data.
-            if (args.dataProvider && field && IsPolymorphicDeclaration(type)) return WriteGenericData(field, args);
-            out += "null";
+        case ValueKind::Dictionary: {
+            const TypeInfo* keyType = type->KeyType();
+            if (!IsDictionaryKeyKind(keyType->GetValueKind())) {
+                Log::ErrorFormat("Type {0} can't be used as a key in serialized dictionary!", keyType->FullName());
+                out += "null";
+                return;
+            }
+            out += '{';
+            bool first = true;
+            ops.forEach(value, [&](const void* key, const void* entry) {
+                if (!first) out += ',';
+                first = false;
+                const std::string keyText = keyType->GetValueKind() == ValueKind::Enum
+                                                ? EnumName(key, keyType)
+                                                : JsonSerializer::ObjectValueToString(key, keyType);
+                const std::string quotedKey = "\"" + JsonUtility::Escape(keyText) + "\"";
+                JsonSerializer::Serialize(entry, type->ItemType(), quotedKey, nullptr, args.GoDeeper(keyText));
+            });
+            out += '}';
             return;
         }
-        const TypeInfo* actual = Engine::TypeRegistry::Instance().Of(*ops.dynamicType(value));
-        // A derived type the registry does not know is written as the declared one.
-        const void* object = actual ? shared.get() : ops.pointee(value);
-        if (!actual) actual = type->ItemType();
-        return WriteObject(object, actual, TypeMemberRequired(actual, field, elementOfPolymorphicList), args);
-    }
-    case ValueKind::Object:
-        return WriteObject(value, type, TypeMemberRequired(type, field, elementOfPolymorphicList), args);
-    case ValueKind::List:
-    case ValueKind::Array: {
-        if (!ops.size) break;
-        const TypeInfo* item = type->ItemType();
-        const bool polymorphic = IsPolymorphicDeclaration(item);
-        out += '[';
-        const std::size_t count = ops.size(value);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i > 0) out += ',';
-            SerializeValue(ops.at(const_cast<void*>(value), i), item, nullptr, args.GoDeeper(i), polymorphic);
-        }
-        out += ']';
-        return;
-    }
-    case ValueKind::Dictionary: {
-        const TypeInfo* keyType = type->KeyType();
-        if (!IsDictionaryKeyKind(keyType->GetValueKind())) {
-            Log::ErrorFormat("Type {0} can't be used as a key in serialized dictionary!", keyType->FullName());
-            out += "null";
+        default: {
+            const std::string text = JsonSerializer::ObjectValueToString(value, type);
+            if (asString)
+                out += '"' + text + '"';
+            else
+                out += text;
             return;
         }
-        out += '{';
-        bool first = true;
-        ops.forEach(value, [&](const void* key, const void* entry) {
-            if (!first) out += ',';
-            first = false;
-            const std::string keyText = keyType->GetValueKind() == ValueKind::Enum
-                                            ? EnumName(key, keyType)
-                                            : JsonSerializer::ObjectValueToString(key, keyType);
-            const std::string quotedKey = "\"" + JsonUtility::Escape(keyText) + "\"";
-            JsonSerializer::Serialize(entry, type->ItemType(), quotedKey, nullptr, args.GoDeeper(keyText));
-        });
-        out += '}';
-        return;
-    }
-    default: {
-        const std::string text = JsonSerializer::ObjectValueToString(value, type);
-        if (asString) out += '"' + text + '"';
-        else out += text;
-        return;
-    }
     }
     Log::ErrorFormat("Unable to parse object {0} of type {1} with key {2}", type->FullName(), type->FullName(),
                      field ? field->Name() : std::string());
@@ -250,8 +269,10 @@ void JsonSerializer::Serialize(const void* value, const TypeInfo* type, const st
                                const Engine::FieldInfo* field, const JsonSerializationArgs& args) {
     std::string& out = *args.builder;
     if (!key.empty()) {
-        if (key.find('"') != std::string::npos) out += key;
-        else out += '"' + key + '"';
+        if (key.find('"') != std::string::npos)
+            out += key;
+        else
+            out += '"' + key + '"';
         out += ':';
     }
     SerializeValue(value, type, field, args, false);
@@ -260,28 +281,28 @@ void JsonSerializer::Serialize(const void* value, const TypeInfo* type, const st
 std::string JsonSerializer::ObjectValueToString(const void* value, const TypeInfo* type) {
     if (!value || !type) return "null";
     switch (type->GetValueKind()) {
-    case ValueKind::Boolean: return *static_cast<const bool*>(value) ? "true" : "false";
-    case ValueKind::Char: return std::to_string(static_cast<unsigned>(*static_cast<const char16_t*>(value)));
-    case ValueKind::SByte: return Engine::Number::ToString(*static_cast<const std::int8_t*>(value));
-    case ValueKind::Byte: return Engine::Number::ToString(*static_cast<const std::uint8_t*>(value));
-    case ValueKind::Int16: return Engine::Number::ToString(*static_cast<const std::int16_t*>(value));
-    case ValueKind::UInt16: return Engine::Number::ToString(*static_cast<const std::uint16_t*>(value));
-    case ValueKind::Int32: return Engine::Number::ToString(*static_cast<const std::int32_t*>(value));
-    case ValueKind::UInt32: return Engine::Number::ToString(*static_cast<const std::uint32_t*>(value));
-    case ValueKind::Int64: return Engine::Number::ToString(*static_cast<const std::int64_t*>(value));
-    case ValueKind::UInt64: return Engine::Number::ToString(*static_cast<const std::uint64_t*>(value));
-    // Shortest text that reads back to the same value.
-    case ValueKind::Single: return Engine::Number::ToString(*static_cast<const float*>(value), "R");
-    case ValueKind::Double: return Engine::Number::ToString(*static_cast<const double*>(value), "R");
-    case ValueKind::Decimal: return static_cast<const Engine::Decimal*>(value)->ToString();
-    case ValueKind::DateTime: return static_cast<const Engine::DateTime*>(value)->ToString("s");
-    case ValueKind::TimeSpan: return static_cast<const Engine::TimeSpan*>(value)->ToString("c");
-    case ValueKind::Enum: return EnumName(value, type);
-    case ValueKind::Text: return JsonUtility::Escape(*static_cast<const std::string*>(value));
-    case ValueKind::Nullable:
-        if (!type->Operations().hasValue(value)) return "null";
-        return ObjectValueToString(type->Operations().emplace(const_cast<void*>(value)), type->ItemType());
-    default: return JsonUtility::Escape(type->FullName());
+        case ValueKind::Boolean: return *static_cast<const bool*>(value) ? "true" : "false";
+        case ValueKind::Char: return std::to_string(static_cast<unsigned>(*static_cast<const char16_t*>(value)));
+        case ValueKind::SByte: return Engine::Number::ToString(*static_cast<const std::int8_t*>(value));
+        case ValueKind::Byte: return Engine::Number::ToString(*static_cast<const std::uint8_t*>(value));
+        case ValueKind::Int16: return Engine::Number::ToString(*static_cast<const std::int16_t*>(value));
+        case ValueKind::UInt16: return Engine::Number::ToString(*static_cast<const std::uint16_t*>(value));
+        case ValueKind::Int32: return Engine::Number::ToString(*static_cast<const std::int32_t*>(value));
+        case ValueKind::UInt32: return Engine::Number::ToString(*static_cast<const std::uint32_t*>(value));
+        case ValueKind::Int64: return Engine::Number::ToString(*static_cast<const std::int64_t*>(value));
+        case ValueKind::UInt64: return Engine::Number::ToString(*static_cast<const std::uint64_t*>(value));
+        // Shortest text that reads back to the same value.
+        case ValueKind::Single: return Engine::Number::ToString(*static_cast<const float*>(value), "R");
+        case ValueKind::Double: return Engine::Number::ToString(*static_cast<const double*>(value), "R");
+        case ValueKind::Decimal: return static_cast<const Engine::Decimal*>(value)->ToString();
+        case ValueKind::DateTime: return static_cast<const Engine::DateTime*>(value)->ToString("s");
+        case ValueKind::TimeSpan: return static_cast<const Engine::TimeSpan*>(value)->ToString("c");
+        case ValueKind::Enum: return EnumName(value, type);
+        case ValueKind::Text: return JsonUtility::Escape(*static_cast<const std::string*>(value));
+        case ValueKind::Nullable:
+            if (!type->Operations().hasValue(value)) return "null";
+            return ObjectValueToString(type->Operations().emplace(const_cast<void*>(value)), type->ItemType());
+        default: return JsonUtility::Escape(type->FullName());
     }
 }
 
@@ -301,7 +322,8 @@ namespace {
 std::shared_ptr<PropertyTree> FreshGenericData(IGenericDataProvider& provider, const std::string& path) {
     const auto slash = path.rfind('/');
     const std::string key = slash == std::string::npos ? path : path.substr(slash + 1);
-    const auto parent = slash == std::string::npos ? provider.GenericData() : provider.GetOrCreateGenericData(path.substr(0, slash));
+    const auto parent =
+        slash == std::string::npos ? provider.GenericData() : provider.GetOrCreateGenericData(path.substr(0, slash));
     if (!parent) return nullptr;
     parent->RemovePropertyTree(key);
     parent->RemoveProperty(key);
@@ -310,10 +332,11 @@ std::shared_ptr<PropertyTree> FreshGenericData(IGenericDataProvider& provider, c
     return fresh;
 }
 
-void StoreGenericValue(const void* value, const TypeInfo* type, const Engine::FieldInfo* field, IGenericDataProvider& provider,
-                       const std::string& path);
+void StoreGenericValue(const void* value, const TypeInfo* type, const Engine::FieldInfo* field,
+                       IGenericDataProvider& provider, const std::string& path);
 
-void StoreGenericList(const void* value, const TypeInfo* type, IGenericDataProvider& provider, const std::string& path) {
+void StoreGenericList(const void* value, const TypeInfo* type, IGenericDataProvider& provider,
+                      const std::string& path) {
     const auto& ops = type->Operations();
     if (!value || !ops.size) {
         Log::Error("Array is null");
@@ -332,54 +355,55 @@ void StoreGenericList(const void* value, const TypeInfo* type, IGenericDataProvi
     }
 }
 
-void StoreGenericValue(const void* value, const TypeInfo* type, const Engine::FieldInfo* field, IGenericDataProvider& provider,
-                       const std::string& path) {
+void StoreGenericValue(const void* value, const TypeInfo* type, const Engine::FieldInfo* field,
+                       IGenericDataProvider& provider, const std::string& path) {
     switch (type->GetValueKind()) {
-    case ValueKind::Nullable:
-        if (!type->Operations().hasValue(value)) {
-            if (const auto tree = FreshGenericData(provider, path)) tree->AddProperty(EncodedValueKey, "");
+        case ValueKind::Nullable:
+            if (!type->Operations().hasValue(value)) {
+                if (const auto tree = FreshGenericData(provider, path)) tree->AddProperty(EncodedValueKey, "");
+                return;
+            }
+            return StoreGenericValue(type->Operations().emplace(const_cast<void*>(value)), type->ItemType(), field,
+                                     provider, path);
+        case ValueKind::List:
+        case ValueKind::Array: return StoreGenericList(value, type, provider, path);
+        case ValueKind::Reference:
+        case ValueKind::Object: {
+            // The object as the serialiser writes it, with its type, so that the reader can make it again.
+            const void* object = value;
+            const TypeInfo* actual = type;
+            std::shared_ptr<void> shared;
+            if (type->GetValueKind() == ValueKind::Reference) {
+                shared = type->Operations().share(value);
+                if (!shared) return;
+                actual = Engine::TypeRegistry::Instance().Of(*type->Operations().dynamicType(value));
+                object = actual ? shared.get() : type->Operations().pointee(value);
+                if (!actual) actual = type->ItemType();
+            }
+            try {
+                JsonSerializationArgs args;
+                WriteObject(object, actual, false, args);
+                const auto written = JsonParser::ParseJsonToPropertyTree(*args.builder);
+                auto tree = FreshGenericData(provider, path);
+                if (!tree || !written) return;
+                tree->AddProperty(EncodedTypeKey, JsonSerializer::EncodedTypeName(actual));
+                tree->Update(*written);
+            } catch (const std::exception&) {
+                Log::ErrorFormat("Unable to serialize generic object object {0} of type {1}", path, actual->FullName());
+            }
             return;
         }
-        return StoreGenericValue(type->Operations().emplace(const_cast<void*>(value)), type->ItemType(), field, provider, path);
-    case ValueKind::List:
-    case ValueKind::Array:
-        return StoreGenericList(value, type, provider, path);
-    case ValueKind::Reference:
-    case ValueKind::Object: {
-        // The object as the serialiser writes it, with its type, so that the reader can make it again.
-        const void* object = value;
-        const TypeInfo* actual = type;
-        std::shared_ptr<void> shared;
-        if (type->GetValueKind() == ValueKind::Reference) {
-            shared = type->Operations().share(value);
-            if (!shared) return;
-            actual = Engine::TypeRegistry::Instance().Of(*type->Operations().dynamicType(value));
-            object = actual ? shared.get() : type->Operations().pointee(value);
-            if (!actual) actual = type->ItemType();
+        case ValueKind::Dictionary:
+            Log::ErrorFormat("Unable to serialize generic object object {0} of type {1}", path, type->FullName());
+            return;
+        default: {
+            const std::string text = type->GetValueKind() == ValueKind::Text
+                                         ? *static_cast<const std::string*>(value)
+                                         : JsonSerializer::ObjectValueToString(value, type);
+            if (const auto tree = FreshGenericData(provider, path)) tree->AddProperty(EncodedValueKey, text);
+            (void)field;
+            return;
         }
-        try {
-            JsonSerializationArgs args;
-            WriteObject(object, actual, false, args);
-            const auto written = JsonParser::ParseJsonToPropertyTree(*args.builder);
-            auto tree = FreshGenericData(provider, path);
-            if (!tree || !written) return;
-            tree->AddProperty(EncodedTypeKey, JsonSerializer::EncodedTypeName(actual));
-            tree->Update(*written);
-        } catch (const std::exception&) {
-            Log::ErrorFormat("Unable to serialize generic object object {0} of type {1}", path, actual->FullName());
-        }
-        return;
-    }
-    case ValueKind::Dictionary:
-        Log::ErrorFormat("Unable to serialize generic object object {0} of type {1}", path, type->FullName());
-        return;
-    default: {
-        const std::string text = type->GetValueKind() == ValueKind::Text ? *static_cast<const std::string*>(value)
-                                                                          : JsonSerializer::ObjectValueToString(value, type);
-        if (const auto tree = FreshGenericData(provider, path)) tree->AddProperty(EncodedValueKey, text);
-        (void)field;
-        return;
-    }
     }
 }
 
@@ -388,12 +412,14 @@ void StoreGenericValue(const void* value, const TypeInfo* type, const Engine::Fi
 void JsonSerializer::FillGenericDataForObject(const void* object, const TypeInfo* type, IGenericDataProvider& provider,
                                               const std::string& path) {
     for (const auto* field : JsonUtility::GetSerializableFields(type)) {
-        const bool generic = field->HasAttribute<GenericObjectAttribute>() || IsPolymorphicDeclaration(field->FieldType());
+        const bool generic =
+            field->HasAttribute<GenericObjectAttribute>() || IsPolymorphicDeclaration(field->FieldType());
         if (!generic) continue;
         const auto* alias = field->GetAttribute<SerializeToJsonAsAttribute>();
         const std::string& name = alias ? alias->Alias : field->Name();
         const void* declaring = type->CastPointer(const_cast<void*>(object), field->DeclaringType());
-        StoreGenericValue(field->Address(declaring), field->FieldType(), field, provider, path.empty() ? name : path + "/" + name);
+        StoreGenericValue(field->Address(declaring), field->FieldType(), field, provider,
+                          path.empty() ? name : path + "/" + name);
     }
     provider.MarkDirty();
 }

@@ -19,8 +19,8 @@ public:
     // The reverse of writing from generic data: stores the object's fields marked GenericObjectAttribute,
     // and its polymorphic ones, into the provider's tree under `path` (a primitive as its
     // "core_InstanceValue" text, an object with its "core_InstanceType", a list as "0", "1", ...).
-    static void FillGenericDataForObject(const void* object, const ::Engine::TypeInfo* type, IGenericDataProvider& provider,
-                                         const std::string& path = {});
+    static void FillGenericDataForObject(const void* object, const ::Engine::TypeInfo* type,
+                                         IGenericDataProvider& provider, const std::string& path = {});
     // The type name written as "core_InstanceType".
     static std::string EncodedTypeName(const ::Engine::TypeInfo* type);
 };

@@ -24,7 +24,9 @@ public:
         : StringProperty(std::move(value)), ObjectType(type), EnquoteValue(type == JsonObjectType::String) {}
     template <class Text>
     JsonProperty(std::in_place_t, Text&& value, JsonObjectType type)
-        : StringProperty(std::in_place, std::forward<Text>(value)), ObjectType(type), EnquoteValue(type == JsonObjectType::String) {}
+        : StringProperty(std::in_place, std::forward<Text>(value)),
+          ObjectType(type),
+          EnquoteValue(type == JsonObjectType::String) {}
 
     JsonObjectType ObjectType = JsonObjectType::String;
     bool EnquoteValue = true;

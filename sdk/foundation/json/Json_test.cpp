@@ -64,7 +64,8 @@ TEST_F(PropertyTreeTest, CellNotifiesInOrderOnlyOnChangeAndUpdatesSilently) {
     RecordingCell cell("a");
     cell.log = &log;
     cell.ValueChanged().Add([&](const std::string& v) { log.push_back("changed " + v); });
-    cell.ValueChangedFrom().Add([&](const std::string& v, const std::string& from) { log.push_back("from " + from + ">" + v); });
+    cell.ValueChangedFrom().Add(
+        [&](const std::string& v, const std::string& from) { log.push_back("from " + from + ">" + v); });
     cell.SmartPropertyValueChanged().Add([&](ISmartProperty& p) { log.push_back("cell " + p.ToString()); });
     cell.SetValue("a");
     EXPECT_TRUE(log.empty());
@@ -129,10 +130,13 @@ TEST_F(PropertyTreeTest, KeyClashesGoThroughTheExceptionRoutine) {
         tree.AddPropertyTree("k", std::make_shared<PropertyTree>());
         const auto texts = console.messages();
         ASSERT_EQ(texts.size(), 3u);
-        EXPECT_EQ(texts[0],
-                  "Exception has not been thrown! A property with the same key 'k' already exists in the property tree. "
-                  "Consider using AddOrUpdateProperty method if you want different behaviour.");
-        EXPECT_EQ(texts[2], "Exception has not been thrown! A property tree with the same key 'k' already exists in the property tree.");
+        EXPECT_EQ(
+            texts[0],
+            "Exception has not been thrown! A property with the same key 'k' already exists in the property tree. "
+            "Consider using AddOrUpdateProperty method if you want different behaviour.");
+        EXPECT_EQ(texts[2],
+                  "Exception has not been thrown! A property tree with the same key 'k' already exists in the property "
+                  "tree.");
     }
     EXPECT_EQ(ValueOf(tree.GetProperty("k")), "1");
     Exceptions::Initialize(nullptr);
@@ -159,8 +163,10 @@ TEST_F(PropertyTreeTest, AddOrUpdateRaisesObjectChangedEvenWhenTheTextIsEqual) {
 
 TEST_F(PropertyTreeTest, UpdateMergesThenNotifies) {
     Engine::Testing::LogCapture console;
-    auto target = Json::GetPropertyTreeFromJson(R"({"same":"1","num":"1","child":{"x":"1"},"kept":{"y":"1"},"prop":"p"})");
-    const auto patch = Json::GetPropertyTreeFromJson(R"({"same":"1","num":"2","child":null,"kept":5,"prop":{"z":1},"new":"n"})");
+    auto target =
+        Json::GetPropertyTreeFromJson(R"({"same":"1","num":"1","child":{"x":"1"},"kept":{"y":"1"},"prop":"p"})");
+    const auto patch =
+        Json::GetPropertyTreeFromJson(R"({"same":"1","num":"2","child":null,"kept":5,"prop":{"z":1},"new":"n"})");
     int objectChanged = 0;
     target->ObjectChanged.Add([&] { ++objectChanged; });
     std::vector<std::string> seen;
@@ -178,7 +184,9 @@ TEST_F(PropertyTreeTest, UpdateMergesThenNotifies) {
     EXPECT_EQ(ValueOf(target->GetProperty("child")), "null");
     EXPECT_TRUE(target->ContainsPropertyTreeKey("kept"));
     EXPECT_TRUE(target->ContainsPropertyTreeKey("prop"));
-    EXPECT_EQ(console.messages(), std::vector<std::string>{"The change from PropertyTree to Property is not supported for values other than 'null'!"});
+    EXPECT_EQ(console.messages(),
+              std::vector<std::string>{
+                  "The change from PropertyTree to Property is not supported for values other than 'null'!"});
     // The cell keeps its JSON kind; only the text changed.
     EXPECT_EQ(KindOf(*target, "num"), JsonObjectType::String);
 
@@ -212,7 +220,8 @@ TEST_F(PropertyTreeTest, ParsedCellsAndMapsOutliveTheirTreeAndTheTreeStaysEditab
     {
         const auto host = Json::GetPropertyTreeFromJson(R"({"h":{"p":1}})");
         {
-            const auto donor = Json::GetPropertyTreeFromJson(R"({"d":{"q":"a text longer than a short string"},"e":2})");
+            const auto donor =
+                Json::GetPropertyTreeFromJson(R"({"d":{"q":"a text longer than a short string"},"e":2})");
             host->GetPropertyTree("h")->AddPropertyTree("grafted", donor->GetPropertyTree("d"));
             kept = donor->GetProperty("d/q");
         }
@@ -243,11 +252,13 @@ TEST_F(PropertyTreeTest, LargeMapsFindRemoveAndKeepTheirOrder) {
     for (const Case& c : {Case{"few, searched in place", 5}, Case{"at the index threshold", 12}, Case{"many", 300}}) {
         SCOPED_TRACE(c.name);
         std::string text = "{";
-        for (int i = 0; i < c.entries; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+        for (int i = 0; i < c.entries; ++i)
+            text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
         std::optional<PropertyTree::PropertyMap> copy, moved;
         {
             const auto tree = Json::GetPropertyTreeFromJson(text + "}");
-            for (int i = 0; i < c.entries; ++i) ASSERT_EQ(ValueOf(tree->GetProperty("k" + std::to_string(i))), std::to_string(i));
+            for (int i = 0; i < c.entries; ++i)
+                ASSERT_EQ(ValueOf(tree->GetProperty("k" + std::to_string(i))), std::to_string(i));
             EXPECT_EQ(tree->GetProperty("k" + std::to_string(c.entries)), nullptr);
             for (int i = 0; i < c.entries; i += 2) ASSERT_TRUE(tree->RemoveProperty("k" + std::to_string(i)));
             for (int i = 0; i < c.entries; ++i)
@@ -326,17 +337,20 @@ TEST_F(JsonTextTest, ARepeatedKeyKeepsTheFirstMemberAndIsReported) {
              Case{"a value, then a tree", R"({"a":1,"a":{"x":1},"c":{"y":2}})", R"({"a":1,"c":{"y":2}})", 1},
              Case{"a tree, then a value", R"({"t":{"x":1},"t":2,"u":3,"t":[1]})", R"({"u":3,"t":{"x":1}})", 2},
              Case{"inside an array's element", R"([{"a":1,"a":2},{"a":3}])", R"([{"a":1},{"a":3}])", 1},
-             Case{"late in a large object", large + R"("k3":"again","k29":{"x":1},"last":true})", largeWritten + R"("last":true})", 2},
+             Case{"late in a large object", large + R"("k3":"again","k29":{"x":1},"last":true})",
+                  largeWritten + R"("last":true})", 2},
              Case{"none in a long array", longArray, longArray, 0},
              Case{"none in an array of thousands", veryLongArray, veryLongArray, 0},
-             Case{"keys with escapes", R"({"a\u0062":1,"\u0061b":2,"c\n":{"x":1},"c\u000a":3})", R"({"ab":1,"c\n":{"x":1}})", 2},
+             Case{"keys with escapes", R"({"a\u0062":1,"\u0061b":2,"c\n":{"x":1},"c\u000a":3})",
+                  R"({"ab":1,"c\n":{"x":1}})", 2},
          }) {
         SCOPED_TRACE(c.name);
         Engine::Testing::LogCapture console;
         EXPECT_EQ(RoundTrip(c.text), c.written);
         const auto texts = console.messages();
         ASSERT_EQ(texts.size(), c.reports);
-        for (const auto& text : texts) EXPECT_EQ(text.rfind("Exception has not been thrown! A property", 0), 0u) << text;
+        for (const auto& text : texts)
+            EXPECT_EQ(text.rfind("Exception has not been thrown! A property", 0), 0u) << text;
     }
     const auto elements = Json::GetPropertyTreeFromJson(veryLongArray);
     for (const char* index : {"0", "4095", "4096", "4999"}) EXPECT_EQ(ValueOf(elements->GetProperty(index)), index);
@@ -377,9 +391,11 @@ TEST_F(JsonTextTest, ParserErrorsNameTheIndexAndAnExcerpt) {
     const std::vector<Case> cases{
         {R"({:1})", "JSON error at '1' '{:1}': Read a ':' character, but there is no key before it."},
         {R"({"padding-key-long":abc"d"})",
-         "JSON error at '23' '-long\":abc\"d\"}': Read a '\"' character, but currently parsing unenquoted value, this is not allowed!"},
+         "JSON error at '23' '-long\":abc\"d\"}': Read a '\"' character, but currently parsing unenquoted value, this "
+         "is not allowed!"},
         {R"({"a":1,"bbbbbbbbbbbbbbbbbbbb":2,x:1,"ccccccccccccccccccccc":3})",
-         "JSON error at '32' 'bbbbbb\":2,x:1,\"ccccccccccccccc': Read a 'x' character, but because currently not parsing "
+         "JSON error at '32' 'bbbbbb\":2,x:1,\"ccccccccccccccc': Read a 'x' character, but because currently not "
+         "parsing "
          "neither key, nor value, this is not allowed."},
         {R"({"a":"\q"})", "The incoming character 'q' (113) is not a valid escaped character!"},
         {R"({"a":"\u12G4"})", "The incoming unicode sequence '0x12G4' can not be parsed to an integer!"},
@@ -396,7 +412,8 @@ TEST_F(JsonTextTest, ParserErrorsNameTheIndexAndAnExcerpt) {
 }
 
 TEST_F(JsonTextTest, EscapesReadAndWritten) {
-    const auto tree = Json::GetPropertyTreeFromJson(R"({"k\u0041":"\u0041\u000a\/\t","e":"\ud83d\ude00","lone":"\ud800x"," blank":"\u 41 "})");
+    const auto tree = Json::GetPropertyTreeFromJson(
+        R"({"k\u0041":"\u0041\u000a\/\t","e":"\ud83d\ude00","lone":"\ud800x"," blank":"\u 41 "})");
     EXPECT_EQ(ValueOf(tree->GetProperty("kA")), "A\n/\t");
     EXPECT_EQ(ValueOf(tree->GetProperty("e")), "\xF0\x9F\x98\x80");
     EXPECT_EQ(ValueOf(tree->GetProperty("lone")), "\xEF\xBF\xBDx");
@@ -421,7 +438,7 @@ TEST_F(JsonTextTest, NestingIsBoundedAndNoInputBreaksTheReader) {
     deep += std::string(limit, ']');
     EXPECT_NO_THROW(Json::GetPropertyTreeFromJson(deep));
     EXPECT_THROW(Json::GetPropertyTreeFromJson(std::string(100000, '[')), InvalidJsonFormatException);
-    EXPECT_THROW(Json::GetPropertyTreeFromJson(std::string(100000, '{') ), InvalidJsonFormatException);
+    EXPECT_THROW(Json::GetPropertyTreeFromJson(std::string(100000, '{')), InvalidJsonFormatException);
 
     // Mutations of a valid document: every outcome is a tree or a reported error.
     const std::string seed = R"({"a":[1,-2.5e3,"t\u00e9xt",{"b":null,"c":[true,false]}],"d":"\\\"","e":{}})";
@@ -434,16 +451,17 @@ TEST_F(JsonTextTest, NestingIsBoundedAndNoInputBreaksTheReader) {
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = random() % (text.size() + 1);
             switch (random() % 3) {
-            case 0: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
-            case 1: if (at < text.size()) text.erase(at, 1); break;
-            default: text = text.substr(0, at); break;
+                case 0: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+                case 1:
+                    if (at < text.size()) text.erase(at, 1);
+                    break;
+                default: text = text.substr(0, at); break;
             }
         }
         try {
             const auto tree = Json::GetPropertyTreeFromJson(text);
             Json::GetJsonFromPropertyTree(*tree, true);
-        } catch (const InvalidJsonFormatException&) {
-        }
+        } catch (const InvalidJsonFormatException&) {}
     }
 }
 
@@ -561,7 +579,10 @@ void RegisterJsonTestTypes() {
         unit.Enum<Mode>("Tests.Json.Mode").Value("Off", Mode::Off).Value("Slow", Mode::Slow).Value("Fast", Mode::Fast);
         unit.Interface<IShape>("Tests.Json.IShape");
         unit.Class<Circle>("Tests.Json.Circle").Implements<IShape>().Field("radius", &Circle::radius);
-        unit.Class<Square>("Tests.Json.Square").Implements<IShape>().Field("side", &Square::side).FormerlyKnownAs("Tests.Old.Block");
+        unit.Class<Square>("Tests.Json.Square")
+            .Implements<IShape>()
+            .Field("side", &Square::side)
+            .FormerlyKnownAs("Tests.Old.Block");
         unit.Class<Inner>("Tests.Json.Inner").Field("depth", &Inner::depth).Field("label", &Inner::label);
         SampleNode::Register(unit);
         unit.Class<BadKeys>("Tests.Json.BadKeys").Field("byInner", &BadKeys::byInner);
@@ -664,8 +685,9 @@ TEST_F(JsonObjectTest, ValueConversionRules) {
     EXPECT_EQ(node->letter, u'z');
     EXPECT_EQ(node->inner.depth, 1);
     EXPECT_EQ(node->inner.label, "only");
-    EXPECT_EQ(console.messages(), (std::vector<std::string>{"Can't parse and match type for field: ratio with value 'abc'",
-                                                         "Skipping list element with key 'x', which is not a valid index"}));
+    EXPECT_EQ(console.messages(),
+              (std::vector<std::string>{"Can't parse and match type for field: ratio with value 'abc'",
+                                        "Skipping list element with key 'x', which is not a valid index"}));
 
     const auto text = Json::DeserializeFromString<SampleNode>(R"({"name":null})", StringNullTreatment::NullToString);
     EXPECT_EQ(text->title, "null");
@@ -679,7 +701,8 @@ TEST_F(JsonObjectTest, ValueConversionRules) {
 TEST_F(JsonObjectTest, DictionaryKeysMustBeScalars) {
     Engine::Testing::LogCapture console;
     EXPECT_EQ(Json::SerializeToString(BadKeys{}), R"({"byInner":null})");
-    EXPECT_EQ(console.messages(), std::vector<std::string>{"Type Tests.Json.Inner can't be used as a key in serialized dictionary!"});
+    EXPECT_EQ(console.messages(),
+              std::vector<std::string>{"Type Tests.Json.Inner can't be used as a key in serialized dictionary!"});
 }
 
 TEST_F(JsonObjectTest, TreesAndMisuse) {
@@ -690,9 +713,12 @@ TEST_F(JsonObjectTest, TreesAndMisuse) {
 
     Engine::Testing::LogCapture console;
     EXPECT_EQ(Json::DeserializeFromPropertyTree<Inner>(nullptr), nullptr);
-    EXPECT_EQ(console.messages(), std::vector<std::string>{"Exception has not been thrown! Property tree cannot be null (Parameter 'propertyTree')"});
+    EXPECT_EQ(console.messages(),
+              std::vector<std::string>{
+                  "Exception has not been thrown! Property tree cannot be null (Parameter 'propertyTree')"});
     // A named class that is not the requested one.
-    EXPECT_THROW(Json::DeserializeFromString<Inner>(R"({"core_InstanceType":"Tests.Json.Circle, JsonTests"})"), std::bad_cast);
+    EXPECT_THROW(Json::DeserializeFromString<Inner>(R"({"core_InstanceType":"Tests.Json.Circle, JsonTests"})"),
+                 std::bad_cast);
     EXPECT_THROW(Json::GetContainerFromJson("{}"), NotSupportedException);
 
     Web::JsonPayload payload = Web::JsonPayload::CreatePostFromObject(Inner{});
@@ -705,7 +731,8 @@ TEST_F(JsonObjectTest, TreesAndMisuse) {
     EXPECT_EQ(content.MediaType(), "application/json");
     EXPECT_EQ(content.Text(), "{\"depth\":2,\"label\":\"\u00E9\"}");
     EXPECT_EQ(content.Bytes().size(), 2 * Engine::Utf8::Utf16Length(content.Text()));
-    EXPECT_EQ(Web::JsonHttpContent(Inner{}).Bytes(), (std::vector<std::uint8_t>(payload.Payload().begin(), payload.Payload().end())));
+    EXPECT_EQ(Web::JsonHttpContent(Inner{}).Bytes(),
+              (std::vector<std::uint8_t>(payload.Payload().begin(), payload.Payload().end())));
     EXPECT_EQ(content.ContentTypeHeader(), "application/json; charset=utf-16");
 }
 
@@ -725,7 +752,8 @@ TEST_F(ConfigTest, MissingSectionsGiveOneSharedDefault) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_EQ(first->count, 3);
-    EXPECT_EQ(console.messages(), std::vector<std::string>{"Could not find property tree data under x. Defaulting values!"});
+    EXPECT_EQ(console.messages(),
+              std::vector<std::string>{"Could not find property tree data under x. Defaulting values!"});
     EXPECT_EQ(console.lines()[0].type, Engine::LogType::Log);
 }
 
@@ -750,14 +778,15 @@ TEST_F(ConfigTest, HoldersShareANodeWhileAnyHoldsIt) {
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(console.messages().size(), 1u);
     EXPECT_EQ(console.messages()[0].rfind("Requested property tree as type 'Tests.Json.OtherNode' is incompatible with "
-                                       "instance cache (type 'Tests.Json.SampleNode'). This error might be caused",
-                                       0),
+                                          "instance cache (type 'Tests.Json.SampleNode'). This error might be caused",
+                                          0),
               0u);
     EXPECT_EQ(config->GetConfigNode<OtherNode>("sample"), other);
 }
 
 TEST_F(ConfigTest, PatchesUpdateLiveNodesInPlace) {
-    const auto config = MakeConfig(R"({"sample":{"count":8,"name":"x","fixed":[1,2,3],"values":[1],"inner":{"depth":2}}})");
+    const auto config =
+        MakeConfig(R"({"sample":{"count":8,"name":"x","fixed":[1,2,3],"values":[1],"inner":{"depth":2}}})");
     const auto node = config->GetConfigNode<SampleNode>("sample");
     int updates = 0;
     node->UpdatedExternally.Add([&] { ++updates; });
@@ -773,7 +802,8 @@ TEST_F(ConfigTest, PatchesUpdateLiveNodesInPlace) {
         Engine::Testing::LogCapture console;
         config->Update(*Json::GetPropertyTreeFromJson(R"({"sample":{"fixed":[1,2,3,4]}})"));
         EXPECT_EQ(console.messages(),
-                  std::vector<std::string>{"Dynamic expansion of arrays is not supported through reflection. Array will not be updated!"});
+                  std::vector<std::string>{
+                      "Dynamic expansion of arrays is not supported through reflection. Array will not be updated!"});
         EXPECT_EQ(updates, 1);
         EXPECT_EQ(node->fixed.size(), 3u);
     }
@@ -785,20 +815,23 @@ TEST_F(ConfigTest, PatchesUpdateLiveNodesInPlace) {
 
     Engine::Testing::LogCapture console;
     config->Update(*Json::GetPropertyTreeFromJson(R"({"sample":{"nothing":{"a":1}}})"));
-    EXPECT_EQ(console.messages(), std::vector<std::string>{"Could not find field `nothing` for object of type <Tests.Json.SampleNode>"});
+    EXPECT_EQ(console.messages(),
+              std::vector<std::string>{"Could not find field `nothing` for object of type <Tests.Json.SampleNode>"});
 }
 
 TEST_F(ConfigTest, KeysFromTypesAndTheDiagnosticsNode) {
     const std::string key = "Tests.Json.TypedKeyNode, JsonTests";
     EXPECT_EQ(JsonConfigNode::GetConfigKey(Engine::TypeRegistry::Instance().Of<TypedKeyNode>()), key);
-    const auto config = MakeConfig(R"({"Tests.Json.TypedKeyNode, JsonTests":{"level":4},"diagnostics":{"throwExceptions":"false"}})");
+    const auto config =
+        MakeConfig(R"({"Tests.Json.TypedKeyNode, JsonTests":{"level":4},"diagnostics":{"throwExceptions":"false"}})");
     EXPECT_EQ(config->GetConfigNode<TypedKeyNode>()->level, 4);
     {
         Engine::Testing::LogCapture console;
         EXPECT_NE(config->GetConfigNode<OtherNode>(), nullptr);
-        EXPECT_EQ(console.messages()[0],
-                  "Unable to retrieve config node key for config node of type 'Tests.Json.OtherNode'. Please provide config "
-                  "node explicitly for this type.");
+        EXPECT_EQ(
+            console.messages()[0],
+            "Unable to retrieve config node key for config node of type 'Tests.Json.OtherNode'. Please provide config "
+            "node explicitly for this type.");
     }
     EXPECT_FALSE(config->GetConfigNode<DiagnosticsConfig>(DiagnosticsConfig::ConfigKey)->throwExceptions);
     EXPECT_TRUE(DiagnosticsConfig().throwExceptions);
@@ -826,11 +859,11 @@ TEST_F(ConfigTest, SerializedNodeKeepsGenericDataAsText) {
 
     // Marked fields, and an absent polymorphic one, are written from the generic data at their path.
     GenericNode stored;
-    stored.serializedGenericData =
-        R"({"level":{"core_InstanceValue":"4"},"mode":{"core_InstanceValue":"Fast"},)"
-        R"("shape":{"core_InstanceType":"Tests.Json.Circle, JsonTests","radius":3}})";
-    EXPECT_EQ(Json::SerializeToString(stored),
-              R"({"level":4,"mode":2,"shape":{"core_InstanceType":"Tests.Json.Circle, JsonTests","radius":3},"plain":2})");
+    stored.serializedGenericData = R"({"level":{"core_InstanceValue":"4"},"mode":{"core_InstanceValue":"Fast"},)"
+                                   R"("shape":{"core_InstanceType":"Tests.Json.Circle, JsonTests","radius":3}})";
+    EXPECT_EQ(
+        Json::SerializeToString(stored),
+        R"({"level":4,"mode":2,"shape":{"core_InstanceType":"Tests.Json.Circle, JsonTests","radius":3},"plain":2})");
 }
 
 TEST_F(JsonObjectTest, ValuesFilledIntoGenericDataReadBack) {
@@ -875,12 +908,14 @@ TEST_F(JsonObjectTest, GenericListsKeepTheirElementsUnderTheirIndexesAndSkipAbse
 
     GenericListNode stored;
     stored.serializedGenericData = node.serializedGenericData;
-    EXPECT_EQ(Json::SerializeToString(stored),
-              R"({"steps":[5,6,7],"shapes":[{"core_InstanceType":"Tests.Json.Circle, JsonTests","radius":1}],"on":true})");
+    EXPECT_EQ(
+        Json::SerializeToString(stored),
+        R"({"steps":[5,6,7],"shapes":[{"core_InstanceType":"Tests.Json.Circle, JsonTests","radius":1}],"on":true})");
 
     // Stored text that is no value of the field's type is refused, not spliced into the document.
     GenericListNode damaged;
-    damaged.serializedGenericData = R"({"steps":{"0":{"core_InstanceValue":"five"}},"on":{"core_InstanceValue":"yes"}})";
+    damaged.serializedGenericData =
+        R"({"steps":{"0":{"core_InstanceValue":"five"}},"on":{"core_InstanceValue":"yes"}})";
     const std::string written = Json::SerializeToString(damaged);
     EXPECT_EQ(written, R"({"steps":[0],"shapes":null,"on":false})");
     EXPECT_EQ(console.Count("Could not serialize generic data of the on"), 1);
@@ -974,7 +1009,8 @@ TEST_F(JsonTextTest, TheReadersOtherLeniencies) {
 TEST_F(PropertyTreeTest, CellsKeptFromLargeDocumentsOutliveThem) {
     const auto text = [](const std::string& tag) {
         std::string json = "{\"wide\":{";
-        for (int i = 0; i < 500; ++i) json += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":\"" + tag + std::to_string(i) + "\"";
+        for (int i = 0; i < 500; ++i)
+            json += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":\"" + tag + std::to_string(i) + "\"";
         json += "},\"deep\":[";
         for (int i = 0; i < 3000; ++i) json += (i ? ",{\"v\":\"" : "{\"v\":\"") + tag + std::to_string(i) + "\"}";
         return json + "]}";

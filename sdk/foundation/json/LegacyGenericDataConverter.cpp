@@ -88,7 +88,8 @@ std::shared_ptr<PropertyTree> LegacyGenericDataConverter::Convert(const std::vec
     auto tree = std::make_shared<PropertyTree>();
     std::unordered_set<const GenericObjectNode*> placed;
     for (const auto& node : nodes)
-        if (!named.contains(node.propertyGuid) && byId.at(node.propertyGuid) == &node) Place(node, *tree, false, byId, placed);
+        if (!named.contains(node.propertyGuid) && byId.at(node.propertyGuid) == &node)
+            Place(node, *tree, false, byId, placed);
     return tree;
 }
 

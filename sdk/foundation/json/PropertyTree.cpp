@@ -44,7 +44,9 @@ PropertyTree::PropertyTree(DocumentArena& arena) {
 
 PropertyTree::~PropertyTree() = default;
 
-bool PropertyTree::ContainsKey(std::string_view key) const { return ContainsPropertyKey(key) || ContainsPropertyTreeKey(key); }
+bool PropertyTree::ContainsKey(std::string_view key) const {
+    return ContainsPropertyKey(key) || ContainsPropertyTreeKey(key);
+}
 
 bool PropertyTree::ContainsPropertyKey(std::string_view key) const {
     std::string_view first, rest;
@@ -98,7 +100,8 @@ std::shared_ptr<StringProperty> PropertyTree::AddProperty(const std::string& key
     return AddProperty(key, std::make_shared<StringProperty>(value));
 }
 
-std::shared_ptr<StringProperty> PropertyTree::AddProperty(const std::string& key, std::shared_ptr<StringProperty> cell) {
+std::shared_ptr<StringProperty> PropertyTree::AddProperty(const std::string& key,
+                                                          std::shared_ptr<StringProperty> cell) {
     if (ContainsPropertyTreeKey(key) || properties->Contains(key)) {
         Exceptions::Throw(Engine::ArgumentException(
             "A property with the same key '" + key +

@@ -92,8 +92,10 @@ public:
         if (size_ == capacity_) Reserve(capacity_ ? std::size_t(capacity_) * 2 : 4);
         Append(std::move(key), std::move(value));
         if (size_ < IndexedFrom) return;
-        if (!index_ || Slots() < std::size_t(size_) * 2) Reindex();
-        else Insert(size_ - 1);
+        if (!index_ || Slots() < std::size_t(size_) * 2)
+            Reindex();
+        else
+            Insert(size_ - 1);
     }
     // Entries whose keys the caller has checked are distinct and absent, moved in with one allocation:
     // a reader handing over an object it has read whole. A key given as a view is made here, once.
@@ -136,8 +138,10 @@ private:
         return memory_ ? memory_->allocate(bytes, alignment) : ::operator new(bytes, std::align_val_t(alignment));
     }
     void Deallocate(void* pointer, std::size_t bytes, std::size_t alignment) {
-        if (memory_) memory_->deallocate(pointer, bytes, alignment);
-        else ::operator delete(pointer, std::align_val_t(alignment));  // unsized: clang leaves sized deallocation off
+        if (memory_)
+            memory_->deallocate(pointer, bytes, alignment);
+        else
+            ::operator delete(pointer, std::align_val_t(alignment));  // unsized: clang leaves sized deallocation off
     }
     void Free(Entry* entries, std::size_t capacity) {
         if (entries) Deallocate(entries, capacity * sizeof(Entry), alignof(Entry));
@@ -216,8 +220,10 @@ private:
     }
     // After a change of many entries: an index exactly when the map is large.
     void Reindexed() {
-        if (size_ >= IndexedFrom) Reindex();
-        else FreeIndex();
+        if (size_ >= IndexedFrom)
+            Reindex();
+        else
+            FreeIndex();
     }
 
     template <class T>

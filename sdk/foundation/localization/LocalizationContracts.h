@@ -71,8 +71,10 @@ public:
     virtual std::string GetStringFormat(const std::string& key, const std::vector<std::string>& parameters) = 0;
     virtual bool TryGetString(const std::string& key, std::string& text) = 0;
     virtual bool TryGetString(const std::string& key, const std::string& languageName, std::string& text) = 0;
-    virtual bool TryGetString(const std::string& key, const std::shared_ptr<ILanguage>& language, std::string& text) = 0;
-    virtual bool TryGetStringFormat(const std::string& key, std::string& text, const std::vector<std::string>& parameters) = 0;
+    virtual bool TryGetString(const std::string& key, const std::shared_ptr<ILanguage>& language,
+                              std::string& text) = 0;
+    virtual bool TryGetStringFormat(const std::string& key, std::string& text,
+                                    const std::vector<std::string>& parameters) = 0;
     virtual std::string ApplyBiDi(const std::string& text) = 0;
     virtual std::string ApplyBiDi(const std::string& text, const std::shared_ptr<ILanguage>& language) = 0;
     virtual void SetActiveLanguage(const std::string& languageName) = 0;

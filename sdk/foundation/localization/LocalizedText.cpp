@@ -44,8 +44,10 @@ LocalizedText::LocalizedText(std::optional<std::string> text, bool isKey)
 LocalizedText::LocalizedText(std::optional<std::string> key, std::shared_ptr<LocalizedEntryList> parameters)
     : LocalizedText(std::move(key), true, std::move(parameters)) {}
 
-LocalizedText::LocalizedText(std::optional<std::string> text, bool isKey, std::shared_ptr<LocalizedEntryList> parameters)
-    : localizedEntry(std::make_shared<LocalizedEntry>(std::move(text), isKey)), localizedTextParams(std::move(parameters)) {}
+LocalizedText::LocalizedText(std::optional<std::string> text, bool isKey,
+                             std::shared_ptr<LocalizedEntryList> parameters)
+    : localizedEntry(std::make_shared<LocalizedEntry>(std::move(text), isKey)),
+      localizedTextParams(std::move(parameters)) {}
 
 LocalizedText::LocalizedText(std::shared_ptr<LocalizedEntry> entry) : localizedEntry(std::move(entry)) {}
 
@@ -61,7 +63,8 @@ std::vector<std::string> LocalizedText::Parameters() const {
     std::vector<std::string> result;
     if (!localizedTextParams) return result;
     result.reserve(localizedTextParams->size());
-    for (const auto& entry : *localizedTextParams) result.push_back(entry ? entry->GetTranslatedString() : std::string());
+    for (const auto& entry : *localizedTextParams)
+        result.push_back(entry ? entry->GetTranslatedString() : std::string());
     return result;
 }
 

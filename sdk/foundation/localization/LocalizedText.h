@@ -70,7 +70,9 @@ public:
     void SetLocaleKey(std::optional<std::string> key) { SetTextInternal(std::move(key)); }
     void SetRawString(std::optional<std::string> text) { SetTextDirectlyInternal(std::move(text)); }
     void SetLocalizedStringParameter(int index, std::optional<std::string> key);
-    void SetLocaleKeyParameter(int index, std::optional<std::string> key) { SetLocalizedStringParameter(index, std::move(key)); }
+    void SetLocaleKeyParameter(int index, std::optional<std::string> key) {
+        SetLocalizedStringParameter(index, std::move(key));
+    }
     void SetRawStringParameter(int index, std::optional<std::string> text);
 
     // Nested pairs: changes inside recompute once, at the end that closes the outermost.

@@ -58,9 +58,14 @@ public:
         text = GetString(key);
         return true;
     }
-    bool TryGetString(const std::string& key, const std::string&, std::string& text) override { return TryGetString(key, text); }
-    bool TryGetString(const std::string& key, const LanguagePtr&, std::string& text) override { return TryGetString(key, text); }
-    bool TryGetStringFormat(const std::string& key, std::string& text, const std::vector<std::string>& parameters) override {
+    bool TryGetString(const std::string& key, const std::string&, std::string& text) override {
+        return TryGetString(key, text);
+    }
+    bool TryGetString(const std::string& key, const LanguagePtr&, std::string& text) override {
+        return TryGetString(key, text);
+    }
+    bool TryGetStringFormat(const std::string& key, std::string& text,
+                            const std::vector<std::string>& parameters) override {
         text = GetStringFormat(key, parameters);
         return true;
     }
@@ -170,10 +175,11 @@ TEST_F(LocalizedTextTest, AFormatErrorKeepsTheRawTextAndIsLogged) {
     LocalizedText raw(std::string("{0} and {1}"), false);
     raw.SetRawStringParameter(0, "one");
     EXPECT_EQ(raw.Value(), "{0} and {1}");
-    EXPECT_THAT(log.messages(LogType::Error),
-                ElementsAre("Incorrect parameters count (1) in LocalizedText using localized string key \"\". FormatException "
-                            "message: Index (zero based) must be greater than or equal to zero and less than the size of the "
-                            "argument list."));
+    EXPECT_THAT(
+        log.messages(LogType::Error),
+        ElementsAre("Incorrect parameters count (1) in LocalizedText using localized string key \"\". FormatException "
+                    "message: Index (zero based) must be greater than or equal to zero and less than the size of the "
+                    "argument list."));
     log.Clear();
     raw.SetRawString("{0");  // malformed
     EXPECT_EQ(raw.Value(), "{0");
@@ -280,8 +286,9 @@ TEST_F(LocalizedTextTest, LanguageCommandsSwitchThroughTheServiceAndOnlyWarnWith
     Vantorin::Localization::LocaleCommands::SetActiveLanguage(&param);
 #pragma GCC diagnostic pop
     EXPECT_TRUE(localization->warnedBeforeSwitch);
-    EXPECT_TRUE(log.Contains(LogType::Warning,
-                             "LocaleCommands is obsolete and will be removed in the future. Use LocalizationCommands instead."));
+    EXPECT_TRUE(log.Contains(
+        LogType::Warning,
+        "LocaleCommands is obsolete and will be removed in the future. Use LocalizationCommands instead."));
     EXPECT_THAT(localization->switched, ElementsAre("German", "German"));
 }
 

@@ -5,7 +5,9 @@
 
 namespace Vantorin::UI {
 
-std::shared_ptr<LabelText> LabelContent::labelText() const { return std::dynamic_pointer_cast<LabelText>(localizedEntry); }
+std::shared_ptr<LabelText> LabelContent::labelText() const {
+    return std::dynamic_pointer_cast<LabelText>(localizedEntry);
+}
 
 std::vector<std::shared_ptr<LabelText>> LabelContent::labelTextParams() const {
     std::vector<std::shared_ptr<LabelText>> result;

@@ -48,14 +48,15 @@ public:
 
     // A non-empty key becomes the content's key and is emptied; a non-empty list becomes the content's
     // raw parameters and is emptied. A null content is an argument error.
-    static void FillLabelContent(Localization::LocalizedText* content, std::string& key, std::vector<std::string>& params);
+    static void FillLabelContent(Localization::LocalizedText* content, std::string& key,
+                                 std::vector<std::string>& params);
 };
 
 }  // namespace PredefinedWindows
 
 namespace DefinedWindows {
 class [[deprecated("Use PredefinedWindows::MessageDialogContent")]] MessageDialogContent
-    : public PredefinedWindows::MessageDialogContent {};
+    : public PredefinedWindows::MessageDialogContent{};
 }  // namespace DefinedWindows
 
 }  // namespace Vantorin::UI

@@ -24,7 +24,8 @@ std::string Join(const std::vector<std::string>& parts, std::size_t from, std::s
 }  // namespace
 
 std::vector<std::string> CallSite::QualifiedNameParts(std::string_view signature) {
-    if (const auto with = signature.find(" [with "); with != std::string_view::npos) signature = signature.substr(0, with);
+    if (const auto with = signature.find(" [with "); with != std::string_view::npos)
+        signature = signature.substr(0, with);
     // The name ends at the first parameter list outside template arguments; for a lambda that is the
     // enclosing function's.
     int angle = 0;
@@ -38,7 +39,8 @@ std::vector<std::string> CallSite::QualifiedNameParts(std::string_view signature
             --angle;
         } else if (angle == 0 && c == ' ') {
             const std::string_view before = signature.substr(0, i);
-            if (before.size() < 8 || before.substr(before.size() - 8) != "operator") start = i + 1;  // drops return type
+            if (before.size() < 8 || before.substr(before.size() - 8) != "operator")
+                start = i + 1;  // drops return type
         } else if (angle == 0 && c == '(') {
             const std::string_view before = signature.substr(0, i);
             if (before.size() >= 8 && before.substr(before.size() - 8) == "operator") continue;

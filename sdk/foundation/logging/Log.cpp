@@ -12,10 +12,10 @@ thread_local bool constructingHere = false;
 
 void WriteToConsole(const std::string& text, Severity severity) {
     switch (severity) {
-    case Severity::Error: Engine::Debug::LogError(text); break;
-    case Severity::Warning: Engine::Debug::LogWarning(text); break;
-    case Severity::Info: Engine::Debug::Log(text); break;
-    default: break;
+        case Severity::Error: Engine::Debug::LogError(text); break;
+        case Severity::Warning: Engine::Debug::LogWarning(text); break;
+        case Severity::Info: Engine::Debug::Log(text); break;
+        default: break;
     }
 }
 
@@ -54,8 +54,8 @@ void Log::Write(const LogMessage& message, std::uint32_t priority, Severity seve
     Logger().Log(message, priority, severity, context, categories);
 }
 
-void Log::WriteFormat(const FormatText& format, std::uint32_t priority, Severity severity, const Engine::Object* context,
-                      const FilteredLogger::MessageArgs& args) {
+void Log::WriteFormat(const FormatText& format, std::uint32_t priority, Severity severity,
+                      const Engine::Object* context, const FilteredLogger::MessageArgs& args) {
     if (constructingHere) return WriteToConsole(args.GetMessage(), severity);
     FilteredLogger::LogCategories categories(format.Site());
     Logger().LogFormat(args, priority, severity, context, categories);

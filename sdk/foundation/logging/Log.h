@@ -25,12 +25,16 @@ public:
 
     static void Info(LogMessage message) { Write(message, Priority0, Severity::Info, nullptr); }
     static void Info(LogMessage message, std::uint32_t priority) { Write(message, priority, Severity::Info, nullptr); }
-    static void Info(LogMessage message, const ::Engine::Object* context) { Write(message, Priority0, Severity::Info, context); }
+    static void Info(LogMessage message, const ::Engine::Object* context) {
+        Write(message, Priority0, Severity::Info, context);
+    }
     static void Info(LogMessage message, std::uint32_t priority, const ::Engine::Object* context) {
         Write(message, priority, Severity::Info, context);
     }
     static void Warning(LogMessage message) { Write(message, Priority0, Severity::Warning, nullptr); }
-    static void Warning(LogMessage message, std::uint32_t priority) { Write(message, priority, Severity::Warning, nullptr); }
+    static void Warning(LogMessage message, std::uint32_t priority) {
+        Write(message, priority, Severity::Warning, nullptr);
+    }
     static void Warning(LogMessage message, const ::Engine::Object* context) {
         Write(message, Priority0, Severity::Warning, context);
     }
@@ -38,31 +42,37 @@ public:
         Write(message, priority, Severity::Warning, context);
     }
     static void Error(LogMessage message) { Write(message, Priority0, Severity::Error, nullptr); }
-    static void Error(LogMessage message, std::uint32_t priority) { Write(message, priority, Severity::Error, nullptr); }
-    static void Error(LogMessage message, const ::Engine::Object* context) { Write(message, Priority0, Severity::Error, context); }
+    static void Error(LogMessage message, std::uint32_t priority) {
+        Write(message, priority, Severity::Error, nullptr);
+    }
+    static void Error(LogMessage message, const ::Engine::Object* context) {
+        Write(message, Priority0, Severity::Error, context);
+    }
     static void Error(LogMessage message, std::uint32_t priority, const ::Engine::Object* context) {
         Write(message, priority, Severity::Error, context);
     }
 
     // Composite formats ("{0}"), built only for outputs that write them.
     template <class... A>
-        requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void InfoFormat(FormatText format, A&&... args) {
+    requires(sizeof...(A) > 0 &&
+             (std::constructible_from<FormatArg, A> && ...)) static void InfoFormat(FormatText format, A&&... args) {
         WriteFormat(format, Priority0, Severity::Info, nullptr, Pack(format, std::forward<A>(args)...));
     }
     template <class... A>
-        requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void InfoFormat(std::uint32_t priority, FormatText format, A&&... args) {
+    requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> &&
+                                  ...)) static void InfoFormat(std::uint32_t priority, FormatText format, A&&... args) {
         WriteFormat(format, priority, Severity::Info, nullptr, Pack(format, std::forward<A>(args)...));
     }
     template <class... A>
-        requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void InfoFormat(const ::Engine::Object* context, FormatText format, A&&... args) {
+    requires(sizeof...(A) > 0 &&
+             (std::constructible_from<FormatArg, A> && ...)) static void InfoFormat(const ::Engine::Object* context,
+                                                                                    FormatText format, A&&... args) {
         WriteFormat(format, Priority0, Severity::Info, context, Pack(format, std::forward<A>(args)...));
     }
     template <class... A>
-        requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void InfoFormat(std::uint32_t priority, const ::Engine::Object* context, FormatText format, A&&... args) {
+    requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> &&
+                                  ...)) static void InfoFormat(std::uint32_t priority, const ::Engine::Object* context,
+                                                               FormatText format, A&&... args) {
         WriteFormat(format, priority, Severity::Info, context, Pack(format, std::forward<A>(args)...));
     }
     static void InfoFormat(FormatText format, std::vector<FormatArg> args) {
@@ -80,23 +90,25 @@ public:
     }
 
     template <class... A>
-        requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void WarningFormat(FormatText format, A&&... args) {
+    requires(sizeof...(A) > 0 &&
+             (std::constructible_from<FormatArg, A> && ...)) static void WarningFormat(FormatText format, A&&... args) {
         WriteFormat(format, Priority0, Severity::Warning, nullptr, Pack(format, std::forward<A>(args)...));
     }
     template <class... A>
-        requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void WarningFormat(std::uint32_t priority, FormatText format, A&&... args) {
+    requires(sizeof...(A) > 0 &&
+             (std::constructible_from<FormatArg, A> && ...)) static void WarningFormat(std::uint32_t priority,
+                                                                                       FormatText format, A&&... args) {
         WriteFormat(format, priority, Severity::Warning, nullptr, Pack(format, std::forward<A>(args)...));
     }
     template <class... A>
-        requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void WarningFormat(const ::Engine::Object* context, FormatText format, A&&... args) {
+    requires(sizeof...(A) > 0 &&
+             (std::constructible_from<FormatArg, A> && ...)) static void WarningFormat(const ::Engine::Object* context,
+                                                                                       FormatText format, A&&... args) {
         WriteFormat(format, Priority0, Severity::Warning, context, Pack(format, std::forward<A>(args)...));
     }
     template <class... A>
-        requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void WarningFormat(std::uint32_t priority, const ::Engine::Object* context, FormatText format, A&&... args) {
+    requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...)) static void WarningFormat(
+        std::uint32_t priority, const ::Engine::Object* context, FormatText format, A&&... args) {
         WriteFormat(format, priority, Severity::Warning, context, Pack(format, std::forward<A>(args)...));
     }
     static void WarningFormat(FormatText format, std::vector<FormatArg> args) {
@@ -114,23 +126,26 @@ public:
     }
 
     template <class... A>
-        requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void ErrorFormat(FormatText format, A&&... args) {
+    requires(sizeof...(A) > 0 &&
+             (std::constructible_from<FormatArg, A> && ...)) static void ErrorFormat(FormatText format, A&&... args) {
         WriteFormat(format, Priority0, Severity::Error, nullptr, Pack(format, std::forward<A>(args)...));
     }
     template <class... A>
-        requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void ErrorFormat(std::uint32_t priority, FormatText format, A&&... args) {
+    requires(sizeof...(A) > 0 &&
+             (std::constructible_from<FormatArg, A> && ...)) static void ErrorFormat(std::uint32_t priority,
+                                                                                     FormatText format, A&&... args) {
         WriteFormat(format, priority, Severity::Error, nullptr, Pack(format, std::forward<A>(args)...));
     }
     template <class... A>
-        requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void ErrorFormat(const ::Engine::Object* context, FormatText format, A&&... args) {
+    requires(sizeof...(A) > 0 &&
+             (std::constructible_from<FormatArg, A> && ...)) static void ErrorFormat(const ::Engine::Object* context,
+                                                                                     FormatText format, A&&... args) {
         WriteFormat(format, Priority0, Severity::Error, context, Pack(format, std::forward<A>(args)...));
     }
     template <class... A>
-        requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> && ...))
-    static void ErrorFormat(std::uint32_t priority, const ::Engine::Object* context, FormatText format, A&&... args) {
+    requires(sizeof...(A) > 0 && (std::constructible_from<FormatArg, A> &&
+                                  ...)) static void ErrorFormat(std::uint32_t priority, const ::Engine::Object* context,
+                                                                FormatText format, A&&... args) {
         WriteFormat(format, priority, Severity::Error, context, Pack(format, std::forward<A>(args)...));
     }
     static void ErrorFormat(FormatText format, std::vector<FormatArg> args) {
@@ -150,7 +165,8 @@ public:
     // Whether the default output (or the given configuration's output) would write such a call from
     // here; lets callers skip expensive work.
     static bool CanDisplayLog(Severity severity, CallSite site = std::source_location::current());
-    static bool CanDisplayLog(std::uint32_t priority, Severity severity, CallSite site = std::source_location::current());
+    static bool CanDisplayLog(std::uint32_t priority, Severity severity,
+                              CallSite site = std::source_location::current());
     static bool CanDisplayLog(const FilteredLogger::ILoggerOutputConfig* config, Severity severity,
                               CallSite site = std::source_location::current());
     static bool CanDisplayLog(const FilteredLogger::ILoggerOutputConfig* config, std::uint32_t priority,
@@ -181,7 +197,8 @@ private:
         return packed;
     }
     static FilteredLogger::MessageArgs PackArray(const FormatText& format, std::vector<FormatArg> args);
-    static void Write(const LogMessage& message, std::uint32_t priority, Severity severity, const ::Engine::Object* context);
+    static void Write(const LogMessage& message, std::uint32_t priority, Severity severity,
+                      const ::Engine::Object* context);
     static void WriteFormat(const FormatText& format, std::uint32_t priority, Severity severity,
                             const ::Engine::Object* context, const FilteredLogger::MessageArgs& args);
 };

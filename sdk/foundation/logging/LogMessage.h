@@ -16,14 +16,14 @@ namespace Vantorin::FilteredLogger {
 class LogMessage {
 public:
     template <class S>
-        requires std::convertible_to<const S&, std::string_view>
-    LogMessage(const S& text, CallSite site = std::source_location::current())  // NOLINT: implicit by design
+    requires std::convertible_to<const S&, std::string_view> LogMessage(
+        const S& text, CallSite site = std::source_location::current())  // NOLINT: implicit by design
         : text(text), site(site) {}
 
     template <class F>
-        requires(!std::convertible_to<const F&, std::string_view> &&
-                 std::is_invocable_r_v<std::string, std::remove_reference_t<F>&>)
-    LogMessage(F&& builder, CallSite site = std::source_location::current())  // NOLINT: implicit by design
+    requires(!std::convertible_to<const F&, std::string_view> &&
+             std::is_invocable_r_v<std::string, std::remove_reference_t<F>&>)
+        LogMessage(F&& builder, CallSite site = std::source_location::current())  // NOLINT: implicit by design
         : builder(const_cast<void*>(static_cast<const void*>(std::addressof(builder)))),
           invoke(&Invoke<std::remove_reference_t<F>>),
           site(site) {}
@@ -49,8 +49,8 @@ private:
 class FormatText {
 public:
     template <class S>
-        requires std::convertible_to<const S&, std::string_view>
-    FormatText(const S& format, CallSite site = std::source_location::current())  // NOLINT: implicit by design
+    requires std::convertible_to<const S&, std::string_view> FormatText(
+        const S& format, CallSite site = std::source_location::current())  // NOLINT: implicit by design
         : format(format), site(site) {}
 
     std::string_view Format() const { return format; }

@@ -107,15 +107,17 @@ Logger::ConfigurationPointer Logger::ProcessConfig(const std::shared_ptr<ILogger
             Engine::Debug::LogError("Logger output '" + type->FullName() + "' could not be created: " + error.what());
         }
         if (!processed->output) {
-            Engine::Debug::LogError("Output config '" + TypeNameOf(*config) + "' names no output that can be created (" +
+            Engine::Debug::LogError("Output config '" + TypeNameOf(*config) +
+                                    "' names no output that can be created (" +
                                     (type ? type->FullName() : std::string("none")) + "); it is not used.");
             return nullptr;
         }
     }
 
     if (auto categories = config->Categories()) {
-        std::stable_sort(categories->begin(), categories->end(),
-                         [](const CategoryConfig& a, const CategoryConfig& b) { return Depth(a.category) > Depth(b.category); });
+        std::stable_sort(categories->begin(), categories->end(), [](const CategoryConfig& a, const CategoryConfig& b) {
+            return Depth(a.category) > Depth(b.category);
+        });
         std::unordered_map<std::string, int> counts;
         std::vector<std::string> duplicated;
         for (const auto& category : *categories) {
@@ -126,8 +128,9 @@ Logger::ConfigurationPointer Logger::ProcessConfig(const std::shared_ptr<ILogger
             auto build = [&] {
                 std::string text = "Output config '" + typeName + "' contains duplicate categories:\n";
                 for (const auto& category : duplicated) text += category + "\n";
-                return text + "First found category will be used and duplicates will be removed. "
-                              "Remove duplicates from config to get rid of this warning.";
+                return text +
+                       "First found category will be used and duplicates will be removed. "
+                       "Remove duplicates from config to get rid of this warning.";
             };
             LogOwnWarning({build, caller});
             std::vector<CategoryConfig> unique;
@@ -159,8 +162,8 @@ void Logger::RemoveConfig(const std::shared_ptr<ILoggerOutputConfig>& config) {
     if (!config) return;
     std::lock_guard change(changeMutex);
     auto configurations = Snapshot()->configurations;
-    const auto found = std::find_if(configurations.begin(), configurations.end(),
-                                    [&](const auto& c) { return c->config == config; });
+    const auto found =
+        std::find_if(configurations.begin(), configurations.end(), [&](const auto& c) { return c->config == config; });
     if (found == configurations.end()) return;
     const bool wasDisabling = (*found)->disableBuiltInOutput;
     configurations.erase(found);
@@ -185,7 +188,8 @@ bool Logger::CanDisplayLog(const ILoggerOutputConfig* config, std::uint32_t prio
                            LogCategories& categories) const {
     const auto current = Snapshot();
     for (const auto& configuration : current->configurations)
-        if (configuration->config.get() == config) return CanDisplayLog(configuration.get(), priority, severity, categories);
+        if (configuration->config.get() == config)
+            return CanDisplayLog(configuration.get(), priority, severity, categories);
     return true;
 }
 
@@ -220,8 +224,8 @@ void Logger::Log(const LogMessage& message, std::uint32_t priority, Severity sev
     });
 }
 
-void Logger::LogFormat(const MessageArgs& args, std::uint32_t priority, Severity severity, const Engine::Object* context,
-                       LogCategories& categories) {
+void Logger::LogFormat(const MessageArgs& args, std::uint32_t priority, Severity severity,
+                       const Engine::Object* context, LogCategories& categories) {
     Route(priority, severity, categories, [&](ILoggerOutput& output) {
         if (context)
             output.Log(args.GetMessage(), priority, severity, context);
@@ -256,10 +260,9 @@ std::vector<Logger::LoaderPointer> LoggerOutputInitializer::GetOutputLoaders() {
 void LoggerOutputInitializer::LoadOutputsConfigs() {
     bool autogenerate = loaders.empty();
     for (const auto& loader : loaders) {
-        tokens.push_back(loader->AddLoggerOutputConfigChangedFrom(
-            [this](const auto& newConfig, const auto& oldConfig) {
-                OutputLoaderOnLoggerOutputConfigChangedFrom(newConfig, oldConfig);
-            }));
+        tokens.push_back(loader->AddLoggerOutputConfigChangedFrom([this](const auto& newConfig, const auto& oldConfig) {
+            OutputLoaderOnLoggerOutputConfigChangedFrom(newConfig, oldConfig);
+        }));
         try {
             if (auto config = loader->Load()) {
                 logger.AddConfig(std::move(config));

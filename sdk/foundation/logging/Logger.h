@@ -41,7 +41,8 @@ public:
 
     // The logger's own warnings about the config carry the categories of `caller`, so category filters
     // apply to them as to any message of that code.
-    void AddConfig(const std::shared_ptr<ILoggerOutputConfig>& config, CallSite caller = std::source_location::current());
+    void AddConfig(const std::shared_ptr<ILoggerOutputConfig>& config,
+                   CallSite caller = std::source_location::current());
     void RemoveConfig(const std::shared_ptr<ILoggerOutputConfig>& config);
 
     // For the default output configuration.

@@ -161,10 +161,12 @@ void LoggerFoldout::FillContent(TesterGUI::IElementFactory& factory) {
     AddBoolStatus(factory, "Logger Config Node Active", active);
     if (!active)
         AddLabel(factory,
-                 "Logger Config Node is not part of the active configuration. Enable Use This Config Node to apply its settings.");
+                 "Logger Config Node is not part of the active configuration. Enable Use This Config Node to apply its "
+                 "settings.");
 
     auto node = LoggerConfiguratorOutputLoader::configNode();
-    if (!node && config) node = config->GetConfigNode<LoggerConfiguratorConfigNode>(LoggerConfiguratorConfigNode::ConfigKey);
+    if (!node && config)
+        node = config->GetConfigNode<LoggerConfiguratorConfigNode>(LoggerConfiguratorConfigNode::ConfigKey);
     if (!node) {
         AddLabel(factory, "Effective Logger configuration is unavailable.");
         return;
@@ -184,8 +186,9 @@ void LoggerFoldout::FillContent(TesterGUI::IElementFactory& factory) {
     }
     auto sub = AddSubFactory(factory, "Category Filters (" + std::to_string(categories.size()) + ")");
     for (const auto& category : categories)
-        AddValueLabel(*sub, category.category.empty() ? "Unnamed Category" : category.category,
-                      SeverityNames(category.logTypeFilter) + "; Minimum Priority " + std::to_string(category.minimumPriority));
+        AddValueLabel(
+            *sub, category.category.empty() ? "Unnamed Category" : category.category,
+            SeverityNames(category.logTypeFilter) + "; Minimum Priority " + std::to_string(category.minimumPriority));
 }
 
 }  // namespace Vantorin::FilteredLoggerConfigurator

@@ -68,7 +68,9 @@ public:
     // Built once, on first read: the predefined group's, the custom ones, then each group's.
     std::optional<std::vector<CategoryConfig>> Categories() const override;
     Severity TypeFilter() const override { return CurrentBuildFilterSettings().typeFilter; }
-    const ::Engine::TypeInfo* OutputProviderType() const override { return CurrentBuildFilterSettings().OutputProviderType(); }
+    const ::Engine::TypeInfo* OutputProviderType() const override {
+        return CurrentBuildFilterSettings().OutputProviderType();
+    }
     bool DisableBuiltInOutput() const override { return true; }
 
 private:

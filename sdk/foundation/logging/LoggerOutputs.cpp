@@ -9,10 +9,10 @@ namespace Vantorin::FilteredLogger::Output {
 
 void EngineOutput::Log(const std::string& message, std::uint32_t, Severity severity, const Engine::Object* context) {
     switch (severity) {
-    case Severity::Error: Engine::Debug::LogError(message, context); break;
-    case Severity::Warning: Engine::Debug::LogWarning(message, context); break;
-    case Severity::Info: Engine::Debug::Log(message, context); break;
-    default: break;
+        case Severity::Error: Engine::Debug::LogError(message, context); break;
+        case Severity::Warning: Engine::Debug::LogWarning(message, context); break;
+        case Severity::Info: Engine::Debug::Log(message, context); break;
+        default: break;
     }
 }
 

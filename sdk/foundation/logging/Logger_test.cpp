@@ -122,7 +122,8 @@ void RegisterTestTypes() {
     });
 }
 
-std::shared_ptr<TestConfig> MakeConfig(const std::type_info& output, std::optional<std::vector<CategoryConfig>> categories = {},
+std::shared_ptr<TestConfig> MakeConfig(const std::type_info& output,
+                                       std::optional<std::vector<CategoryConfig>> categories = {},
                                        bool disableBuiltIn = false, Severity filter = SeverityFilterAll) {
     RegisterTestTypes();
     auto config = std::make_shared<TestConfig>();
@@ -152,7 +153,9 @@ void Write(Logger& logger, std::string_view text, CallSite site, std::uint32_t p
 namespace Vantorin::Advertisements {
 struct X {
     static void Y() { Log::Info("from advertisements"); }
-    static void AddConfig(const std::shared_ptr<FilteredLogger::ILoggerOutputConfig>& config) { Log::AddConfig(config); }
+    static void AddConfig(const std::shared_ptr<FilteredLogger::ILoggerOutputConfig>& config) {
+        Log::AddConfig(config);
+    }
     static void Lambda() {
         [] { Log::InfoFormat("from a lambda in {0}", "advertisements"); }();
     }
@@ -161,7 +164,9 @@ struct X {
 namespace Vantorin {
 struct Other {
     static void M() { Log::Info("from other"); }
-    static void AddConfig(const std::shared_ptr<FilteredLogger::ILoggerOutputConfig>& config) { Log::AddConfig(config); }
+    static void AddConfig(const std::shared_ptr<FilteredLogger::ILoggerOutputConfig>& config) {
+        Log::AddConfig(config);
+    }
 };
 }  // namespace Vantorin
 
@@ -213,13 +218,15 @@ TEST(Log, DeeperCategoryWinsWhateverTheConfiguredOrderFromRealCallSites) {
         EXPECT_TRUE(Log::CanDisplayLog(config.get(), Severity::Info));  // no configured category matches this test
         Log::RemoveConfig(config);
         Log::SetAutogenerateCategories(autogenerate);
-        EXPECT_EQ(OutputA::Take(), (std::vector<std::string>{"from advertisements", "from a lambda in advertisements"}));
+        EXPECT_EQ(OutputA::Take(),
+                  (std::vector<std::string>{"from advertisements", "from a lambda in advertisements"}));
     }
 }
 
 TEST(Log, TheLoggersOwnWarningsCarryTheirCallersCategories) {
-    auto config = MakeConfig(typeid(OutputA),
-                             std::vector<CategoryConfig>{{"Vantorin", Severity::None}, {"Vantorin.Advertisements", Severity::All}}, true);
+    auto config = MakeConfig(
+        typeid(OutputA),
+        std::vector<CategoryConfig>{{"Vantorin", Severity::None}, {"Vantorin.Advertisements", Severity::All}}, true);
     const bool autogenerate = Log::AutogenerateCategories();
     Log::SetAutogenerateCategories(true);
     Log::AddConfig(config);
@@ -231,9 +238,11 @@ TEST(Log, TheLoggersOwnWarningsCarryTheirCallersCategories) {
     EXPECT_EQ(OutputA::Take(), std::vector<std::string>{"You are trying to load already loaded config."});
 
     // The same for the logger used directly, and for the duplicate-categories warning.
-    Logger logger({MakeLoader(MakeConfig(typeid(OutputA), std::vector<CategoryConfig>{{"Game.Tools", Severity::None}}, true))});
+    Logger logger(
+        {MakeLoader(MakeConfig(typeid(OutputA), std::vector<CategoryConfig>{{"Game.Tools", Severity::None}}, true))});
     OutputA::Take();
-    auto duplicated = MakeConfig(typeid(OutputB), std::vector<CategoryConfig>{{"X", Severity::All}, {"X", Severity::All}});
+    auto duplicated =
+        MakeConfig(typeid(OutputB), std::vector<CategoryConfig>{{"X", Severity::All}, {"X", Severity::All}});
     logger.AddConfig(duplicated, CallSite("Game.Tools", "Setup", "Run"));
     EXPECT_TRUE(OutputA::Take().empty());
     logger.AddConfig(duplicated, CallSite("Game.Tools", "Setup", "Run"));
@@ -247,7 +256,8 @@ TEST(Logger, CategoryFiltersPriorityAndDepthOrder) {
     const auto other = CallSite("Vantorin.Other", "Thing", "Run");
     const auto outside = CallSite("Game", "Screen", "Show");
     for (bool reversed : {false, true}) {
-        std::vector<CategoryConfig> categories{{"Vantorin", Severity::None}, {"Vantorin.Advertisements", Severity::All}};
+        std::vector<CategoryConfig> categories{{"Vantorin", Severity::None},
+                                               {"Vantorin.Advertisements", Severity::All}};
         if (reversed) std::swap(categories[0], categories[1]);
         Logger logger({MakeLoader(MakeConfig(typeid(OutputA), categories))});
         OutputA::Take();
@@ -258,8 +268,8 @@ TEST(Logger, CategoryFiltersPriorityAndDepthOrder) {
         EXPECT_EQ(OutputA::Take(), (std::vector<std::string>{"ads", "outside", "no site"})) << reversed;
     }
 
-    Logger logger({MakeLoader(MakeConfig(typeid(OutputA), std::vector<CategoryConfig>{{"Vantorin.Advertisements",
-                                                                                      SeverityFilterAll, 1}}))});
+    Logger logger({MakeLoader(
+        MakeConfig(typeid(OutputA), std::vector<CategoryConfig>{{"Vantorin.Advertisements", SeverityFilterAll, 1}}))});
     OutputA::Take();
     Write(logger, "ads p0", ads, 0);
     Write(logger, "ads p1", ads, 1);
@@ -268,7 +278,8 @@ TEST(Logger, CategoryFiltersPriorityAndDepthOrder) {
     EXPECT_EQ(OutputA::Take(), (std::vector<std::string>{"ads p1", "ads p5", "other p0"}));
 
     // Without autogeneration no categories are derived, so category filters never apply.
-    Logger plain({MakeLoader(MakeConfig(typeid(OutputA), std::vector<CategoryConfig>{{"Vantorin", Severity::None}}), false)});
+    Logger plain(
+        {MakeLoader(MakeConfig(typeid(OutputA), std::vector<CategoryConfig>{{"Vantorin", Severity::None}}), false)});
     EXPECT_FALSE(plain.AutogenerateCategories());
     OutputA::Take();
     Write(plain, "passes", ads);
@@ -334,12 +345,14 @@ TEST(Logger, DisablingConfigurationReplacesTheBuiltInOutputUntilRemoved) {
     logger.AddConfig(builtIn->config);
     LogCategories none;
     logger.Log({"back on the console", CallSite()}, 0, Severity::Warning, nullptr, none);
-    EXPECT_EQ(console.Texts(), (std::vector<std::string>{"You are trying to load already loaded config.", "back on the console"}));
+    EXPECT_EQ(console.Texts(),
+              (std::vector<std::string>{"You are trying to load already loaded config.", "back on the console"}));
     logger.RemoveConfig(disabling);  // no longer listed: nothing happens
     EXPECT_EQ(logger.OutputConfigurations().size(), 1u);
 
     // A disabling configuration loaded before the built-in one still removes it.
-    Logger early({MakeLoader(MakeConfig(typeid(OutputA), {}, true), false), std::make_shared<BuiltInOutputConfigLoader>()});
+    Logger early(
+        {MakeLoader(MakeConfig(typeid(OutputA), {}, true), false), std::make_shared<BuiltInOutputConfigLoader>()});
     ASSERT_EQ(early.OutputConfigurations().size(), 1u);
     EXPECT_FALSE(early.AutogenerateCategories());
     OutputA::Take();
@@ -413,7 +426,8 @@ TEST(Logger, FormatArgumentsAndCompositeFormatting) {
         Engine::Testing::CultureScope culture("de-DE");
         EXPECT_EQ((MessageArgs{"{0}", 2.5, {}, {}, 1, {}}.GetMessage()), "2,5");
         EXPECT_EQ((MessageArgs{"{0:F1} {1} {", 1234.25, 0.5f, {}, 2, {}}.GetMessage()), "1234,3 0,5 {");
-        EXPECT_EQ((MessageArgs{"{0:N0}", {}, {}, {}, MessageArgs::ParametersCount, {1234567}}.GetMessage()), "1.234.567");
+        EXPECT_EQ((MessageArgs{"{0:N0}", {}, {}, {}, MessageArgs::ParametersCount, {1234567}}.GetMessage()),
+                  "1.234.567");
     }
 
     struct Number {
@@ -443,7 +457,8 @@ TEST(CallSite, CompilerSignaturesGiveDottedCategories) {
         {"void Vantorin::Advertisements::AdvertisementsService::Initialize()",
          {"Vantorin", "Advertisements", "AdvertisementsService", "Initialize"}},
         {"Vantorin::Ads::X::Y()::<lambda()>", {"Vantorin", "Ads", "X", "Y"}},
-        {"std::vector<std::__cxx11::basic_string<char> > Vantorin::Ads::X::Tm(T) [with T = int]", {"Vantorin", "Ads", "X", "Tm"}},
+        {"std::vector<std::__cxx11::basic_string<char> > Vantorin::Ads::X::Tm(T) [with T = int]",
+         {"Vantorin", "Ads", "X", "Tm"}},
         {"void Vantorin::G<T>::M() [with T = int]", {"Vantorin", "G", "M"}},
         {"static void {anonymous}::Anon::F()", {"Anon", "F"}},
         {"Vantorin::Ads::X::operator bool()", {"Vantorin", "Ads", "X", "operator"}},
@@ -453,7 +468,8 @@ TEST(CallSite, CompilerSignaturesGiveDottedCategories) {
     for (const auto& c : cases) EXPECT_EQ(CallSite::QualifiedNameParts(c.signature), c.parts) << c.signature;
 
     EXPECT_EQ(CallSite("Vantorin.Advertisements", "AdvertisementsService", "Initialize").Categories(),
-              (std::vector<std::string>{"Vantorin", "Vantorin.Advertisements", "Vantorin.Advertisements.AdvertisementsService",
+              (std::vector<std::string>{"Vantorin", "Vantorin.Advertisements",
+                                        "Vantorin.Advertisements.AdvertisementsService",
                                         "Vantorin.Advertisements.AdvertisementsService.Initialize"}));
     EXPECT_EQ(CallSite("", "Loose", "Run").Categories(), std::vector<std::string>{"Loose.Run"});
     EXPECT_TRUE(CallSite().Categories().empty());
@@ -486,8 +502,8 @@ TEST(Logger, LogsFromAnyThreadWhileConfigurationsChange) {
     std::thread changer([&] {
         int round = 0;
         while (!stop.load()) {
-            auto toggled = MakeConfig(typeid(OutputB), std::vector<CategoryConfig>{{"Vantorin.Stress", Severity::All, 1}},
-                                      round % 2 == 0);
+            auto toggled = MakeConfig(
+                typeid(OutputB), std::vector<CategoryConfig>{{"Vantorin.Stress", Severity::All, 1}}, round % 2 == 0);
             logger.AddConfig(toggled);
             logger.SetAutogenerateCategories(round % 3 != 0);
             logger.RemoveConfig(toggled);

@@ -2,7 +2,6 @@
 
 #include "platform/runtime/Format.h"
 
-
 namespace Vantorin::FilteredLogger {
 Engine::FormatArg FormatArg::AsRuntimeArg() const {
     return std::visit(
@@ -37,15 +36,15 @@ std::string FormatComposite(std::string_view format, const std::vector<const For
 
 std::string MessageArgs::GetMessage() const {
     switch (argsCount) {
-    case 1: return FormatComposite(format, {&arg1});
-    case 2: return FormatComposite(format, {&arg1, &arg2});
-    case 3: return FormatComposite(format, {&arg1, &arg2, &arg3});
-    case ParametersCount: {
-        std::vector<const FormatArg*> arguments;
-        for (const auto& parameter : parameters) arguments.push_back(&parameter);
-        return FormatComposite(format, arguments);
-    }
-    default: return format;
+        case 1: return FormatComposite(format, {&arg1});
+        case 2: return FormatComposite(format, {&arg1, &arg2});
+        case 3: return FormatComposite(format, {&arg1, &arg2, &arg3});
+        case ParametersCount: {
+            std::vector<const FormatArg*> arguments;
+            for (const auto& parameter : parameters) arguments.push_back(&parameter);
+            return FormatComposite(format, arguments);
+        }
+        default: return format;
     }
 }
 

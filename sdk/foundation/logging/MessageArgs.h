@@ -26,8 +26,7 @@ public:
     FormatArg(bool value) : value(value) {}
     FormatArg(char value) : value(std::string(1, value)) {}
     template <class I>
-        requires(std::integral<I> && !std::same_as<I, bool> && !std::same_as<I, char>)
-    FormatArg(I number) {
+    requires(std::integral<I> && !std::same_as<I, bool> && !std::same_as<I, char>) FormatArg(I number) {
         if constexpr (std::is_signed_v<I>)
             value = static_cast<long long>(number);
         else
@@ -39,8 +38,8 @@ public:
     FormatArg(std::string_view text) : value(std::string(text)) {}
     FormatArg(std::string text) : value(std::move(text)) {}
     template <class T>
-        requires(HasToString<T> && !std::convertible_to<const T&, std::string_view>)
-    FormatArg(const T& object) : value(std::string(object.ToString())) {}
+    requires(HasToString<T> && !std::convertible_to<const T&, std::string_view>) FormatArg(const T& object)
+        : value(std::string(object.ToString())) {}
 
     // The value written with a format item's format string ("F2", "0.##"; empty for the default).
     std::string ToString(std::string_view format = {}) const;

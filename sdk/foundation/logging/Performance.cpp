@@ -68,7 +68,8 @@ void Performance::EndExecution(const std::string& key) {
     watch.elapsed = watch.ElapsedTicks(Now());
     watch.running = false;
     WriteInfo(std::string(Preamble) + " Execution of " + Quoted(key) + " took " +
-              std::to_string(watch.elapsed / TicksPerMillisecond) + " ms (" + std::to_string(watch.elapsed) + " ticks)");
+              std::to_string(watch.elapsed / TicksPerMillisecond) + " ms (" + std::to_string(watch.elapsed) +
+              " ticks)");
 }
 
 bool Performance::TryGetExecutionTimeTicks(const std::string& key, std::int64_t& ticks) {

@@ -38,14 +38,17 @@ bool ApplicationMetadataConfigNode::UpgradeVersion() {
 void ApplicationMetadataService::InitializeService() {
     engineApplicationIdentifier = ::Engine::Application::identifier();
     const auto config = RunningConfig();
-    if (config) configNode = config->GetDeserializedPropertyTree<ApplicationMetadataConfigNode>(ApplicationMetadataConfigNode::ConfigKey);
+    if (config)
+        configNode = config->GetDeserializedPropertyTree<ApplicationMetadataConfigNode>(
+            ApplicationMetadataConfigNode::ConfigKey);
     if (!configNode) configNode = std::make_shared<ApplicationMetadataConfigNode>();
 }
 
 std::optional<LocalizedPrivacyPolicyUrls> ApplicationMetadataService::GetLocalizedUrls() const {
     if (!configNode) return std::nullopt;
     std::string code = SystemLocaleProvider::CultureInfo().TwoLetterISOLanguageName();
-    std::transform(code.begin(), code.end(), code.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(code.begin(), code.end(), code.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const auto& entry : configNode->localizedUrls)
         if (EqualsIgnoringCase(entry.isoLanguageCode, code)) return entry;
     return std::nullopt;
@@ -61,13 +64,13 @@ std::string ApplicationMetadataService::ChooseUrl(std::string LocalizedPrivacyPo
 }
 
 std::string ApplicationMetadataService::GetPrivacyPolicyUrl(bool shouldGetMobileView) const {
-    return ChooseUrl(&LocalizedPrivacyPolicyUrls::privacyPolicyUrl, configNode ? configNode->privacyPolicyUrl : std::string(),
-                     shouldGetMobileView);
+    return ChooseUrl(&LocalizedPrivacyPolicyUrls::privacyPolicyUrl,
+                     configNode ? configNode->privacyPolicyUrl : std::string(), shouldGetMobileView);
 }
 
 std::string ApplicationMetadataService::GetTermsOfServiceUrl(bool shouldGetMobileView) const {
-    return ChooseUrl(&LocalizedPrivacyPolicyUrls::termsOfServiceUrl, configNode ? configNode->termsOfServiceUrl : std::string(),
-                     shouldGetMobileView);
+    return ChooseUrl(&LocalizedPrivacyPolicyUrls::termsOfServiceUrl,
+                     configNode ? configNode->termsOfServiceUrl : std::string(), shouldGetMobileView);
 }
 
 void ApplicationMetadataFoldout::FillContent(TesterGUI::IElementFactory& factory) {
@@ -75,11 +78,14 @@ void ApplicationMetadataFoldout::FillContent(TesterGUI::IElementFactory& factory
     AddCopiableValue(factory, "App identifier", ::Engine::Application::identifier());
     const auto service = Core::GetService<IApplicationMetadataService>();
     const std::string storeIdentifier = service ? service->StoreApplicationIdentifier() : std::string();
-    if (!storeIdentifier.empty()) AddCopiableValue(factory, "StoreApplicationIdentifier", storeIdentifier);
-    else AddLabel(factory, "StoreApplicationIdentifier: No metadata service or value not set");
+    if (!storeIdentifier.empty())
+        AddCopiableValue(factory, "StoreApplicationIdentifier", storeIdentifier);
+    else
+        AddLabel(factory, "StoreApplicationIdentifier: No metadata service or value not set");
     const auto config = RunningConfig();
-    if (const auto node = config ? config->GetConfigNode<ApplicationMetadataConfigNode>(ApplicationMetadataConfigNode::ConfigKey)
-                                 : nullptr)
+    if (const auto node =
+            config ? config->GetConfigNode<ApplicationMetadataConfigNode>(ApplicationMetadataConfigNode::ConfigKey)
+                   : nullptr)
         AddCopiableValue(factory, "AppStore Id (meta)", node->appStoreId);
 }
 

@@ -24,7 +24,8 @@ public:
     static constexpr const char* ConfigKey = "core_applicationMetadata";
     static constexpr const char* DefaultAssetName = "Application Metadata Config Node";
     // Where install-attribution reports of the store's ad network go, and what earlier versions stored.
-    static constexpr const char* DefaultAttributionReportEndpoint = "https://attribution.tollmere.example/skadnetwork/report";
+    static constexpr const char* DefaultAttributionReportEndpoint =
+        "https://attribution.tollmere.example/skadnetwork/report";
     static constexpr const char* FormerAttributionReportEndpoints[] = {
         "https://skadnetwork.vantorin.example/report",
         "https://attribution.vantorin.example/skadnetwork/postback",

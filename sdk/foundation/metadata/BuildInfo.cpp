@@ -25,8 +25,10 @@ void BuildInfoConfigNode::Init() {
     DateTime = ::Engine::DateTime::MinValue();
     if (dateTimeText.empty()) return;
     ::Engine::DateTime parsed;
-    if (::Engine::DateTime::TryParse(dateTimeText, parsed, ::Engine::CultureInfo::InvariantCulture())) DateTime = parsed;
-    else Log::WarningFormat("[BuildInfo] Build date \"{0}\" is not a date; the build date stays unset", dateTimeText);
+    if (::Engine::DateTime::TryParse(dateTimeText, parsed, ::Engine::CultureInfo::InvariantCulture()))
+        DateTime = parsed;
+    else
+        Log::WarningFormat("[BuildInfo] Build date \"{0}\" is not a date; the build date stays unset", dateTimeText);
 }
 
 void BuildInfoConfigNode::UpdateBuildInfo(const std::string& productName, const std::string& buildVersion,
@@ -45,7 +47,8 @@ std::shared_ptr<BuildInfoConfigNode> BuildInfo::ConfigNode() {
     RegisterFoundationTypes();
     // The editor's play mode writes a stand-in section first; this app never runs inside the editor.
     auto config = ConfigTools::LoadConfig();
-    auto node = config ? config->GetDeserializedPropertyTree<BuildInfoConfigNode>(BuildInfoConfigNode::ConfigKey) : nullptr;
+    auto node =
+        config ? config->GetDeserializedPropertyTree<BuildInfoConfigNode>(BuildInfoConfigNode::ConfigKey) : nullptr;
     if (!node) node = std::make_shared<BuildInfoConfigNode>();
     cache.configNode = node;
     node->Init();

@@ -36,8 +36,8 @@ void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit) {
         .Field("termsOfServiceUrl", &ApplicationMetadataConfigNode::termsOfServiceUrl)
         .Field("privacyPolicyUrl", &ApplicationMetadataConfigNode::privacyPolicyUrl)
         .Field("localizedUrls", &ApplicationMetadataConfigNode::localizedUrls)
-        .Field("advertisingAttributionReportEndpoint", &ApplicationMetadataConfigNode::advertisingAttributionReportEndpoint,
-               DontSerializeToJsonAttribute())
+        .Field("advertisingAttributionReportEndpoint",
+               &ApplicationMetadataConfigNode::advertisingAttributionReportEndpoint, DontSerializeToJsonAttribute())
         .Field("appStoreId", &ApplicationMetadataConfigNode::appStoreId, DontSerializeToJsonAttribute());
     unit.Interface<IApplicationMetadataService>("Vantorin.IApplicationMetadataService")
         .Implements<ICoreService>()
@@ -46,7 +46,8 @@ void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit) {
         .Base<CoreService>()
         .Implements<IApplicationMetadataService>()
         .With(RequiredServicesAttribute());
-    unit.Class<ApplicationMetadataFoldout>("Vantorin.ApplicationMetadataFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
+    unit.Class<ApplicationMetadataFoldout>("Vantorin.ApplicationMetadataFoldout")
+        .Implements<TesterGUI::ITesterGUIFoldout>();
 
     using namespace FilteredLogger;
     using namespace FilteredLoggerConfigurator;
@@ -79,7 +80,8 @@ void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit) {
         .Field("predefinedCategories", &LoggerConfiguratorConfigNode::predefinedCategories)
         .Field("customCategories", &LoggerConfiguratorConfigNode::customCategories)
         .Field("groupedCategories", &LoggerConfiguratorConfigNode::groupedCategories);
-    unit.Class<LoggerConfiguratorLegacyJsonConfigNode>("Vantorin.FilteredLoggerConfigurator.LoggerConfiguratorLegacyJsonConfigNode")
+    unit.Class<LoggerConfiguratorLegacyJsonConfigNode>(
+            "Vantorin.FilteredLoggerConfigurator.LoggerConfiguratorLegacyJsonConfigNode")
         .Base<JsonConfigNode>()
         .Field("releaseBuildFilterSettings", &LoggerConfiguratorLegacyJsonConfigNode::releaseBuildFilterSettings)
         .Field("devBuildFilterSettings", &LoggerConfiguratorLegacyJsonConfigNode::devBuildFilterSettings)
@@ -93,7 +95,8 @@ void RegisterMetadataTypes(::Engine::TypeRegistry::Unit& unit) {
         .Base<AsyncCoreService>()
         .Implements<ILoggerConfiguratorService>()
         .With(RequiredServicesAttribute());
-    unit.Class<LoggerFoldout>("Vantorin.FilteredLoggerConfigurator.LoggerFoldout").Implements<TesterGUI::ITesterGUIFoldout>();
+    unit.Class<LoggerFoldout>("Vantorin.FilteredLoggerConfigurator.LoggerFoldout")
+        .Implements<TesterGUI::ITesterGUIFoldout>();
 }
 
 }  // namespace Vantorin

@@ -72,7 +72,8 @@ protected:
         std::string text(json);
         const auto open = text.find('{');
         const bool empty = text.find_first_not_of(" \n\t", open + 1) == text.find('}', open);
-        text.insert(open + 1, std::string(R"("servicesFacade": {"initializeCoreAutomatically": "false"})") + (empty ? "" : ","));
+        text.insert(open + 1,
+                    std::string(R"("servicesFacade": {"initializeCoreAutomatically": "false"})") + (empty ? "" : ","));
         resources.Write("Core/config.json", text);
         ConfigTools::ResetConfigCache();
         Core::ResetForTests();
@@ -126,7 +127,8 @@ TEST_F(MetadataTest, AMissingSectionGivesEmptyAddressesAndTheFieldsKeptByTheEdit
     Configure(R"({"core_applicationMetadata": {"privacyPolicyUrl": "p", "appStoreId": "123", "companyIndex": 4}})");
     auto service = StartMetadataService();
     EXPECT_EQ(service->GetPrivacyPolicyUrl(), "p");
-    auto node = ConfigTools::LoadConfig()->GetConfigNode<ApplicationMetadataConfigNode>(ApplicationMetadataConfigNode::ConfigKey);
+    auto node = ConfigTools::LoadConfig()->GetConfigNode<ApplicationMetadataConfigNode>(
+        ApplicationMetadataConfigNode::ConfigKey);
     EXPECT_EQ(node->appStoreId, "");
     EXPECT_EQ(node->companyIndex, 0);
 
@@ -139,7 +141,8 @@ TEST_F(MetadataTest, UpgradeReplacesOnlyAnEarlierDefaultEndpoint) {
         ApplicationMetadataConfigNode node;
         node.advertisingAttributionReportEndpoint = former;
         EXPECT_TRUE(node.UpgradeVersion());
-        EXPECT_EQ(node.advertisingAttributionReportEndpoint, ApplicationMetadataConfigNode::DefaultAttributionReportEndpoint);
+        EXPECT_EQ(node.advertisingAttributionReportEndpoint,
+                  ApplicationMetadataConfigNode::DefaultAttributionReportEndpoint);
     }
     for (std::string kept : {std::string(ApplicationMetadataConfigNode::DefaultAttributionReportEndpoint),
                              std::string("https://other.example/report"), std::string()}) {
@@ -160,9 +163,9 @@ TEST_F(MetadataTest, LocaleComesFromThePlatformAndFallsBackPartByPart) {
     };
     const Case cases[] = {
         {"pt", "BR", "pt-BR", "BR"},
-        {"de", "", "de", ""},       // no country: current region, and "de-" is refused
-        {"fr", "ZZ", "fr", ""},     // unknown country
-        {"xx", "", nullptr, ""},    // nothing the runtime knows: the culture stays
+        {"de", "", "de", ""},     // no country: current region, and "de-" is refused
+        {"fr", "ZZ", "fr", ""},   // unknown country
+        {"xx", "", nullptr, ""},  // nothing the runtime knows: the culture stays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.language) + "_" + c.country);
@@ -199,9 +202,10 @@ TEST_F(MetadataTest, MetadataSectionListsTheIdentifiers) {
         ApplicationMetadataFoldout foldout;
         EXPECT_EQ(foldout.Name(), "Application Metadata");
         foldout.FillContent(factory);
-        EXPECT_EQ(factory.Lines(), (std::vector<std::string>{"Value: App identifier = com.example.game",
-                                                             "Label: StoreApplicationIdentifier: No metadata service or value not set",
-                                                             "Value: AppStore Id (meta) = no value"}));
+        EXPECT_EQ(factory.Lines(),
+                  (std::vector<std::string>{"Value: App identifier = com.example.game",
+                                            "Label: StoreApplicationIdentifier: No metadata service or value not set",
+                                            "Value: AppStore Id (meta) = no value"}));
         const auto* copy = factory.elements[0]->FindFirst<::Engine::UI::ButtonElement>();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->text, "Copy");
@@ -228,8 +232,9 @@ TEST_F(MetadataTest, PlatformIsReadFromTheBuildResource) {
     EXPECT_EQ(Platform::Current(), Platform::Android);
     EXPECT_EQ(Platform::CurrentPlatformName(), "Android");
 
-    const std::pair<int, const char*> names[] = {{5, "WSAPlayer"}, {6, "Unknown"}, {12, "Nintendo Switch"},
-                                                 {13, "Dedicated Server"}, {1, "iOS"}, {17, "XboxSeries"}, {-2, "Unknown"}};
+    const std::pair<int, const char*> names[] = {{5, "WSAPlayer"},         {6, "Unknown"}, {12, "Nintendo Switch"},
+                                                 {13, "Dedicated Server"}, {1, "iOS"},     {17, "XboxSeries"},
+                                                 {-2, "Unknown"}};
     for (const auto& [value, name] : names) EXPECT_EQ(Platform::GetPlatformName(value), name);
     EXPECT_EQ(Platform::AllPlatforms, (std::vector<int>{1, 2, 4, 3, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}));
 }
@@ -265,8 +270,9 @@ TEST_F(MetadataTest, OperationWaitReportsProgressAndEndsWhenDone) {
     AsyncOperationYieldInstruction none{AsyncOperation()};
     EXPECT_FALSE(none.keepWaiting());
     EXPECT_EQ(log.messages(::Engine::LogType::Error),
-              (std::vector<std::string>{"AsyncOperation that is assigned in the constructor is null. This is not supported.",
-                                        "AsyncOperation has to be set in the constructor of the AsyncOperationYieldInstruction."}));
+              (std::vector<std::string>{
+                  "AsyncOperation that is assigned in the constructor is null. This is not supported.",
+                  "AsyncOperation has to be set in the constructor of the AsyncOperationYieldInstruction."}));
 }
 
 TEST_F(MetadataTest, SceneWaitsEndWhenTheSceneHasLoadedOrGone) {
@@ -383,8 +389,12 @@ void RegisterSchemaTypes() {
         unit.Enum<Mode>("Tests.Schema.Mode").Value("Off", Mode::Off).Value("Fast", Mode::Fast);
         unit.Enum<Look>("Tests.Schema.Look").Value("Plain", Look::Plain).Value("Fancy", Look::Fancy);
         unit.Interface<ISchemaShape>("Tests.Schema.ISchemaShape");
-        unit.Class<SchemaCircle>("Tests.Schema.SchemaCircle").Implements<ISchemaShape>().Field("radius", &SchemaCircle::radius);
-        unit.Class<SchemaSquare>("Tests.Schema.SchemaSquare").Implements<ISchemaShape>().Field("side", &SchemaSquare::side);
+        unit.Class<SchemaCircle>("Tests.Schema.SchemaCircle")
+            .Implements<ISchemaShape>()
+            .Field("radius", &SchemaCircle::radius);
+        unit.Class<SchemaSquare>("Tests.Schema.SchemaSquare")
+            .Implements<ISchemaShape>()
+            .Field("side", &SchemaSquare::side);
         unit.Class<SchemaInner>("Tests.Schema.SchemaInner").Field("label", &SchemaInner::label);
         unit.Class<SchemaNode>("Tests.Schema.SchemaNode")
             .Base<ConfigNode>()
@@ -418,31 +428,41 @@ TEST_F(MetadataTest, SchemaDescribesEveryFieldKindOfANode) {
         names.push_back(name);
         refs.push_back(field->possibleTypesId.empty() ? "" : field->possibleTypesId.front());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"count", "flags", "rate", "enabled", "title", "mode", "look", "values", "inner", "shape"}));
-    EXPECT_EQ(refs, (std::vector<std::string>{"int", "uint", "float", "bool", "string", "Tests.Schema.Mode", "Tests.Schema.Look",
-                                              "List<int>", "Tests.Schema.SchemaInner", "Tests.Schema.SchemaCircle"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"count", "flags", "rate", "enabled", "title", "mode", "look", "values",
+                                               "inner", "shape"}));
+    EXPECT_EQ(refs, (std::vector<std::string>{"int", "uint", "float", "bool", "string", "Tests.Schema.Mode",
+                                              "Tests.Schema.Look", "List<int>", "Tests.Schema.SchemaInner",
+                                              "Tests.Schema.SchemaCircle"}));
     EXPECT_EQ(node->Property("shape")->possibleTypesId,
               (std::vector<std::string>{"Tests.Schema.SchemaCircle", "Tests.Schema.SchemaSquare"}));
     EXPECT_TRUE(node->Property("title")->hideInInspector);
     EXPECT_FALSE(node->Property("count")->hideInInspector);
 
-    const std::pair<const char*, const char*> kinds[] = {{"int", "integer"},   {"uint", "integer"}, {"float", "decimal"},
-                                                         {"bool", "boolean"},  {"string", "string"}, {"List<int>", "array"},
-                                                         {"Tests.Schema.SchemaInner", "object"}, {"Tests.Schema.SchemaSquare", "object"}};
+    const std::pair<const char*, const char*> kinds[] = {{"int", "integer"},
+                                                         {"uint", "integer"},
+                                                         {"float", "decimal"},
+                                                         {"bool", "boolean"},
+                                                         {"string", "string"},
+                                                         {"List<int>", "array"},
+                                                         {"Tests.Schema.SchemaInner", "object"},
+                                                         {"Tests.Schema.SchemaSquare", "object"}};
     for (const auto& [ref, kind] : kinds) {
         ASSERT_TRUE(schema->GetTypeDefinitionForRef(ref)) << ref;
         EXPECT_EQ(schema->GetTypeDefinitionForRef(ref)->type, kind) << ref;
     }
     const auto* list = dynamic_cast<const ArraySchemaTypeDefinition*>(schema->GetTypeDefinitionForRef("List<int>"));
     EXPECT_EQ(list->element->possibleTypesId, std::vector<std::string>{"int"});
-    const auto* mode = dynamic_cast<const EnumSchemaTypeDefinition*>(schema->GetTypeDefinitionForRef("Tests.Schema.Mode"));
+    const auto* mode =
+        dynamic_cast<const EnumSchemaTypeDefinition*>(schema->GetTypeDefinitionForRef("Tests.Schema.Mode"));
     EXPECT_EQ(mode->insertType, "integer");
     EXPECT_EQ(mode->values, (std::vector<std::pair<std::string, std::string>>{{"Off", "0"}, {"Fast", "2"}}));
-    const auto* look = dynamic_cast<const EnumSchemaTypeDefinition*>(schema->GetTypeDefinitionForRef("Tests.Schema.Look"));
+    const auto* look =
+        dynamic_cast<const EnumSchemaTypeDefinition*>(schema->GetTypeDefinitionForRef("Tests.Schema.Look"));
     EXPECT_EQ(look->insertType, "string");
     EXPECT_EQ(look->values, (std::vector<std::pair<std::string, std::string>>{{"Plain", "Plain"}, {"Fancy", "Fancy"}}));
-    EXPECT_EQ(schema->GetFieldDefinition("label", ::Engine::TypeRegistry::Instance().Of<SchemaInner>())->possibleTypesId,
-              std::vector<std::string>{"string"});
+    EXPECT_EQ(
+        schema->GetFieldDefinition("label", ::Engine::TypeRegistry::Instance().Of<SchemaInner>())->possibleTypesId,
+        std::vector<std::string>{"string"});
     EXPECT_TRUE(log.messages().empty());
 
     generator.Generate(::Engine::TypeRegistry::Instance().Of<SchemaOdd>());
@@ -463,8 +483,9 @@ TEST_F(MetadataTest, SchemaAttributesNameTheirKeywordAndWhereTheyMayStand) {
     EXPECT_TRUE(field->Exclusive);
 
     const JsonMinimumAttribute limit(0);
-    for (const auto* numeric : {registry.Describe<int>(), registry.Describe<std::uint8_t>(), registry.Describe<double>(),
-                                registry.Describe<float>(), registry.Describe<std::int64_t>(), registry.Describe<::Engine::Decimal>()})
+    for (const auto* numeric :
+         {registry.Describe<int>(), registry.Describe<std::uint8_t>(), registry.Describe<double>(),
+          registry.Describe<float>(), registry.Describe<std::int64_t>(), registry.Describe<::Engine::Decimal>()})
         EXPECT_TRUE(limit.Validate(numeric)) << numeric->FullName();
     for (const auto* other : {registry.Describe<std::string>(), registry.Describe<bool>(), registry.Of<Mode>()})
         EXPECT_FALSE(limit.Validate(other)) << other->FullName();
@@ -475,14 +496,16 @@ TEST_F(MetadataTest, SchemaAttributesNameTheirKeywordAndWhereTheyMayStand) {
 // ---- Module versions and build info ----
 
 TEST_F(MetadataTest, ModuleVersionsAndStreams) {
-    const std::pair<const char*, const char*> versions[] = {
-        {"1.2.3.4.5", "1.2.3.4"}, {"2.5/beta", "2.5"}, {"7", "0.0.0"}, {"", "0.0.0"}, {"1.x", "0.0.0"}, {"3.1.4", "3.1.4"}};
+    const std::pair<const char*, const char*> versions[] = {{"1.2.3.4.5", "1.2.3.4"}, {"2.5/beta", "2.5"},
+                                                            {"7", "0.0.0"},           {"", "0.0.0"},
+                                                            {"1.x", "0.0.0"},         {"3.1.4", "3.1.4"}};
     for (const auto& [text, parsed] : versions) {
         CoreModuleData module;
         module.version = text;
         EXPECT_EQ(module.Version().ToString(), parsed) << text;
     }
-    const std::tuple<const char*, bool, bool> streams[] = {{"public", true, false}, {"alpha", false, false}, {"beta", false, true}};
+    const std::tuple<const char*, bool, bool> streams[] = {
+        {"public", true, false}, {"alpha", false, false}, {"beta", false, true}};
     for (const auto& [stream, isPublic, isCustom] : streams) {
         CoreModuleData module;
         module.subscriptionStream = stream;
@@ -516,7 +539,8 @@ TEST_F(MetadataTest, ModulesKeepTheirOrderAndSortByDisplayName) {
 
     // A repeated id is the caller's error; the entries before it stay.
     CoreModuleInfo::ResetForTests();
-    resources.Write("Core/CoreModuleVersions.json", R"([{"id": "x", "version": "1.0"}, {"id": "x", "version": "2.0"}])");
+    resources.Write("Core/CoreModuleVersions.json",
+                    R"([{"id": "x", "version": "1.0"}, {"id": "x", "version": "2.0"}])");
     EXPECT_THROW(CoreModuleInfo::Modules(), std::invalid_argument);
     EXPECT_EQ(CoreModuleInfo::Modules().size(), 1u);
 }
@@ -678,19 +702,25 @@ TEST_F(MetadataTest, ServiceStartsAtOnceAndHandsOutTheLoadedNode) {
     Core::Initialize([&](bool result) { started = result; });
     Core::LimitServiceDiscoveryTo(std::nullopt);
     EXPECT_EQ(started, true);
-    EXPECT_NE(std::dynamic_pointer_cast<FilteredLoggerConfigurator::LoggerConfiguratorService>(Core::LoggerConfigurator()), nullptr);
+    EXPECT_NE(
+        std::dynamic_pointer_cast<FilteredLoggerConfigurator::LoggerConfiguratorService>(Core::LoggerConfigurator()),
+        nullptr);
     Core::SetServices({service});
     EXPECT_EQ(Core::LoggerConfigurator(), service);
     service->Deinitialize();
     EXPECT_FALSE(service->IsInitialized());
 
-    const auto* contract = ::Engine::TypeRegistry::Instance().FindByFullName("Vantorin.FilteredLoggerConfigurator.ILoggerConfiguratorService");
+    const auto* contract = ::Engine::TypeRegistry::Instance().FindByFullName(
+        "Vantorin.FilteredLoggerConfigurator.ILoggerConfiguratorService");
     ASSERT_TRUE(contract);
-    EXPECT_EQ(contract->GetAttribute<ServiceTypeKeyAttribute>()->TypeKey, "servicesFacade/servicesConfig/loggerConfiguratorServiceType");
+    EXPECT_EQ(contract->GetAttribute<ServiceTypeKeyAttribute>()->TypeKey,
+              "servicesFacade/servicesConfig/loggerConfiguratorServiceType");
     EXPECT_EQ(contract->GetAttribute<ServiceTypeKeyAttribute>()->DefaultType,
               "Vantorin.FilteredLoggerConfigurator.LoggerConfiguratorService");
-    EXPECT_TRUE(contract->GetAttribute<ServiceInitializationConfigurationAttribute>()->FailCoreInitializationOnServiceInitializationFail);
-    const auto* type = ::Engine::TypeRegistry::Instance().FindByFullName("Vantorin.FilteredLoggerConfigurator.LoggerConfiguratorService");
+    EXPECT_TRUE(contract->GetAttribute<ServiceInitializationConfigurationAttribute>()
+                    ->FailCoreInitializationOnServiceInitializationFail);
+    const auto* type = ::Engine::TypeRegistry::Instance().FindByFullName(
+        "Vantorin.FilteredLoggerConfigurator.LoggerConfiguratorService");
     ASSERT_TRUE(type);
     EXPECT_TRUE(type->GetAttribute<RequiredServicesAttribute>()->RequiredServicesTypeNames.empty());
 }
@@ -703,12 +733,14 @@ TEST_F(MetadataTest, LoggerSectionShowsTheConfigurationInEffect) {
         EXPECT_EQ(foldout.Name(), "Logger");
         foldout.FillContent(factory);
         EXPECT_EQ(factory.Lines(),
-                  (std::vector<std::string>{
-                      "Status: Logger Config Node Active = off",
-                      "Label: Logger Config Node is not part of the active configuration. Enable Use This Config Node to apply its settings.",
-                      "Value: Build Profile = Release Build", "Value: Output Provider = Vantorin.FilteredLogger.Output.EngineOutput",
-                      "Status: Autogenerate Categories = off", "Status: Info Logs = off", "Status: Warning Logs = on",
-                      "Status: Error Logs = on", "Value: Category Filters = None"}));
+                  (std::vector<std::string>{"Status: Logger Config Node Active = off",
+                                            "Label: Logger Config Node is not part of the active configuration. Enable "
+                                            "Use This Config Node to apply its settings.",
+                                            "Value: Build Profile = Release Build",
+                                            "Value: Output Provider = Vantorin.FilteredLogger.Output.EngineOutput",
+                                            "Status: Autogenerate Categories = off", "Status: Info Logs = off",
+                                            "Status: Warning Logs = on", "Status: Error Logs = on",
+                                            "Value: Category Filters = None"}));
     }
     Configure(R"({"logger": {"releaseBuildFilterSettings": {"outputType": ""},
         "customCategories": [{"category": "Vantorin.Ads", "logTypeFilter": 3}, {"category": "", "logTypeFilter": 0, "minimumPriority": 1}]}})");

@@ -6,9 +6,9 @@
 
 namespace Vantorin {
 
-const std::vector<int> Platform::AllPlatforms = {iOS,        tvOS,   Amazon,          Android, Windows, macOS,
-                                                 WindowsStandalone, Linux, WebGL, SamsungTV, Switch, DedicatedServer,
-                                                 PS4,        PS5,    XboxOne,         XboxSeries};
+const std::vector<int> Platform::AllPlatforms = {
+    iOS,   tvOS,      Amazon, Android,         Windows, macOS, WindowsStandalone, Linux,
+    WebGL, SamsungTV, Switch, DedicatedServer, PS4,     PS5,   XboxOne,           XboxSeries};
 std::function<void(int)> Platform::platformChanged;
 int Platform::current = -1;
 
@@ -43,9 +43,11 @@ int Platform::ReadPlatformFile() {
     const auto text = ::Engine::Storage::Resources::LoadText(PlatformFileResourcePath);
     if (!text) return MissingPlatformFile;
     std::string_view digits = *text;
-    while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t' || digits.front() == '\r' || digits.front() == '\n'))
+    while (!digits.empty() &&
+           (digits.front() == ' ' || digits.front() == '\t' || digits.front() == '\r' || digits.front() == '\n'))
         digits.remove_prefix(1);
-    while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t' || digits.back() == '\r' || digits.back() == '\n'))
+    while (!digits.empty() &&
+           (digits.back() == ' ' || digits.back() == '\t' || digits.back() == '\r' || digits.back() == '\n'))
         digits.remove_suffix(1);
     int value = 0;
     const auto* end = digits.data() + digits.size();

@@ -128,11 +128,14 @@ public:
     ObjectPool() = default;
     ObjectPool(Creator creator, Action destructor)
         : elementCreator(std::move(creator)), elementDestructor(std::move(destructor)) {}
-    ObjectPool(Creator creator, Action destructor, int initialSize) : ObjectPool(std::move(creator), std::move(destructor)) {
+    ObjectPool(Creator creator, Action destructor, int initialSize)
+        : ObjectPool(std::move(creator), std::move(destructor)) {
         this->Populate(initialSize);
     }
     ObjectPool(Creator creator, Action destructor, Action resetter)
-        : elementCreator(std::move(creator)), elementDestructor(std::move(destructor)), elementResetter(std::move(resetter)) {}
+        : elementCreator(std::move(creator)),
+          elementDestructor(std::move(destructor)),
+          elementResetter(std::move(resetter)) {}
     ObjectPool(Creator creator, Action destructor, Action resetter, int initialSize)
         : ObjectPool(std::move(creator), std::move(destructor), std::move(resetter)) {
         this->Populate(initialSize);

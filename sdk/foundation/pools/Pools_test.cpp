@@ -71,7 +71,9 @@ template <class P>
 Counts CountsOf(const P& pool) {
     return {pool.Count(), pool.Active(), pool.Inactive()};
 }
-void PrintTo(const Counts& c, std::ostream* out) { *out << "{" << c.count << ", " << c.active << ", " << c.inactive << "}"; }
+void PrintTo(const Counts& c, std::ostream* out) {
+    *out << "{" << c.count << ", " << c.active << ", " << c.inactive << "}";
+}
 
 TEST(ObjectPool, ReleaseOverTheLimitDestroysAndASecondReleaseIsIgnored) {
     CratePool crates;
@@ -123,7 +125,12 @@ TEST(ObjectPool, WithoutCreatorMakesDefaultElementsAndInitialSizeFillsTheStore) 
     EXPECT_EQ(crate->id, 0);
 
     int made = 0;
-    Vantorin::ObjectPool<Crate> filled([&made] { ++made; return std::make_shared<Crate>(); }, nullptr, 4);
+    Vantorin::ObjectPool<Crate> filled(
+        [&made] {
+            ++made;
+            return std::make_shared<Crate>();
+        },
+        nullptr, 4);
     EXPECT_EQ(made, 4);
     EXPECT_EQ(CountsOf(filled), (Counts{4, 0, 4}));
 }
@@ -147,7 +154,8 @@ protected:
         Engine::TypeRegistry::Instance().RegisterAssembly("Vantorin.PoolsTests", [](Engine::TypeRegistry::Unit& unit) {
             unit.Class<Lamp>("Vantorin.Tests.Lamp").Abstract();
         });
-        Engine::ComponentRegistry::Register<PooledThing>("PooledThing", [](auto& f) { f.Field("size", &PooledThing::size); });
+        Engine::ComponentRegistry::Register<PooledThing>("PooledThing",
+                                                         [](auto& f) { f.Field("size", &PooledThing::size); });
         previousRoot = Engine::Storage::Resources::Root();
         Engine::Storage::Resources::SetRoot(root.path());
         Engine::Templates::ClearCache();
@@ -219,8 +227,9 @@ TEST_F(ScenePoolTest, TemplatesThatDoNotServeAreReported) {
     }
     LogCapture log;
     Vantorin::PrefabObjectPool<> missing("Barrel");
-    EXPECT_TRUE(log.Contains(LogType::Error, "Exception has not been thrown! Resource Load Exception. The resource under "
-                                             "Barrel can't be found!"));
+    EXPECT_TRUE(log.Contains(LogType::Error,
+                             "Exception has not been thrown! Resource Load Exception. The resource under "
+                             "Barrel can't be found!"));
     EXPECT_FALSE(missing.Prefab());
     EXPECT_FALSE(missing.Get());
     EXPECT_EQ(missing.Count(), 0);
@@ -229,10 +238,12 @@ TEST_F(ScenePoolTest, TemplatesThatDoNotServeAreReported) {
 TEST_F(ScenePoolTest, ComponentFormCallbacksRunInOrder) {
     std::vector<std::string> journal;
     auto note = [&journal](const char* what) {
-        return [&journal, what](PooledThing& thing) { journal.push_back(std::string(what) + " " + std::to_string(thing.size)); };
+        return [&journal, what](PooledThing& thing) {
+            journal.push_back(std::string(what) + " " + std::to_string(thing.size));
+        };
     };
-    Vantorin::PrefabObjectPool<PooledThing> pool("Crate", nullptr, true, note("created"), note("destroying"), note("taken"),
-                                                 note("returned"));
+    Vantorin::PrefabObjectPool<PooledThing> pool("Crate", nullptr, true, note("created"), note("destroying"),
+                                                 note("taken"), note("returned"));
     pool.SetMaximumInactiveElements(1);
     Engine::Ref<PooledThing> a = pool.Get();
     Engine::Ref<PooledThing> b = pool.Get();
@@ -279,7 +290,11 @@ TEST(ManagedQueue, RemovesFromTheMiddleAndEnumeratesFrontToBack) {
     EXPECT_FALSE(queue.Remove(7));
 
     std::vector<int> asked;
-    EXPECT_EQ(queue.RemoveAllMatching([&asked](int v) { asked.push_back(v); return v % 2 == 1; }), 2);
+    EXPECT_EQ(queue.RemoveAllMatching([&asked](int v) {
+        asked.push_back(v);
+        return v % 2 == 1;
+    }),
+              2);
     EXPECT_THAT(asked, ElementsAre(2, 1, 3, 4));
     std::vector<int> enumerated(queue.begin(), queue.end());
     EXPECT_THAT(enumerated, ElementsAre(2, 4));
@@ -325,11 +340,13 @@ TEST(Semaphore, LockedAtTheFirstRaiseUnlockedAtTheLastRelease) {
 
     {
         ThrowingExceptions raising;
-        EXPECT_EQ(ThrownMessage([&semaphore] { semaphore.Release(); }), "Semaphore exception: Value is 0 when trying to release");
+        EXPECT_EQ(ThrownMessage([&semaphore] { semaphore.Release(); }),
+                  "Semaphore exception: Value is 0 when trying to release");
     }
     LogCapture log;
     semaphore.Release();
-    EXPECT_TRUE(log.Contains(LogType::Error, "Exception has not been thrown! Semaphore exception: Value is 0 when trying to release"));
+    EXPECT_TRUE(log.Contains(LogType::Error,
+                             "Exception has not been thrown! Semaphore exception: Value is 0 when trying to release"));
     EXPECT_EQ(semaphore.Value(), 0);
     EXPECT_THAT(events, ElementsAre("locked", "unlocked"));
 }
@@ -406,7 +423,8 @@ TEST_F(PerformanceTest, RestartingMeasuresAnewAndARunningWatchCounts) {
 
 class Job : public Vantorin::Worker::Task {
 public:
-    Job(std::string name, std::string work, std::vector<std::string>& journal) : name(std::move(name)), work(std::move(work)), journal(journal) {}
+    Job(std::string name, std::string work, std::vector<std::string>& journal)
+        : name(std::move(name)), work(std::move(work)), journal(journal) {}
 
     std::string name;
     std::string work;
@@ -444,7 +462,9 @@ protected:
         if (hostService->IsInitialized()) hostService->Deinitialize();
         Vantorin::Core::ClearServices();
     }
-    std::shared_ptr<Job> Make(std::string name, std::string work) { return std::make_shared<Job>(std::move(name), std::move(work), journal); }
+    std::shared_ptr<Job> Make(std::string name, std::string work) {
+        return std::make_shared<Job>(std::move(name), std::move(work), journal);
+    }
     std::shared_ptr<Job> MakeSlow(std::string name, std::string work) {
         auto job = Make(std::move(name), std::move(work));
         job->finishAtOnce = false;

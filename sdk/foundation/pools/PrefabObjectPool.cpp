@@ -9,9 +9,9 @@ constexpr const char* LoadedPrefabHolderName = "PrefabObjectPool.LoadedPrefab";
 
 }  // namespace
 
-PrefabObjectPool<void>::PrefabObjectPool(::Engine::SceneObject& prefab, ::Engine::SceneObject* parent, bool applyPrefabScale,
-                                         Callback objectCreated, Callback willDestroyObject, Callback objectTaken,
-                                         Callback objectReturned)
+PrefabObjectPool<void>::PrefabObjectPool(::Engine::SceneObject& prefab, ::Engine::SceneObject* parent,
+                                         bool applyPrefabScale, Callback objectCreated, Callback willDestroyObject,
+                                         Callback objectTaken, Callback objectReturned)
     : prefab(prefab),
       parent(parent ? &parent->transform() : nullptr),
       applyScale(applyPrefabScale),
@@ -20,9 +20,9 @@ PrefabObjectPool<void>::PrefabObjectPool(::Engine::SceneObject& prefab, ::Engine
       objectTaken(std::move(objectTaken)),
       objectReturned(std::move(objectReturned)) {}
 
-PrefabObjectPool<void>::PrefabObjectPool(std::string_view resourcePath, ::Engine::SceneObject* parent, bool applyPrefabScale,
-                                         Callback objectCreated, Callback willDestroyObject, Callback objectTaken,
-                                         Callback objectReturned)
+PrefabObjectPool<void>::PrefabObjectPool(std::string_view resourcePath, ::Engine::SceneObject* parent,
+                                         bool applyPrefabScale, Callback objectCreated, Callback willDestroyObject,
+                                         Callback objectTaken, Callback objectReturned)
     : parent(parent ? &parent->transform() : nullptr),
       applyScale(applyPrefabScale),
       objectCreated(std::move(objectCreated)),
@@ -42,8 +42,8 @@ PrefabObjectPool<void>::PrefabObjectPool(std::string_view resourcePath, ::Engine
             ::Engine::Object::Destroy(holder);
     }
     if (!loaded) {
-        Exceptions::Throw(std::invalid_argument("Resource Load Exception. The resource under " + std::string(resourcePath) +
-                                                " can't be found!"));
+        Exceptions::Throw(std::invalid_argument("Resource Load Exception. The resource under " +
+                                                std::string(resourcePath) + " can't be found!"));
         return;
     }
     prefab = loaded;

@@ -27,12 +27,12 @@ public:
     using Callback = std::function<void(::Engine::SceneObject&)>;
 
     explicit PrefabObjectPool(::Engine::SceneObject& prefab, ::Engine::SceneObject* parent = nullptr,
-                              bool applyPrefabScale = true, Callback objectCreated = {}, Callback willDestroyObject = {},
-                              Callback objectTaken = {}, Callback objectReturned = {});
+                              bool applyPrefabScale = true, Callback objectCreated = {},
+                              Callback willDestroyObject = {}, Callback objectTaken = {}, Callback objectReturned = {});
     // A path that loads nothing is reported through the exception routine; the pool then makes nothing.
     explicit PrefabObjectPool(std::string_view resourcePath, ::Engine::SceneObject* parent = nullptr,
-                              bool applyPrefabScale = true, Callback objectCreated = {}, Callback willDestroyObject = {},
-                              Callback objectTaken = {}, Callback objectReturned = {});
+                              bool applyPrefabScale = true, Callback objectCreated = {},
+                              Callback willDestroyObject = {}, Callback objectTaken = {}, Callback objectReturned = {});
     ~PrefabObjectPool() override;
     PrefabObjectPool(const PrefabObjectPool&) = delete;
     PrefabObjectPool& operator=(const PrefabObjectPool&) = delete;
@@ -79,8 +79,8 @@ public:
     using Callback = std::function<void(T&)>;
 
     explicit PrefabObjectPool(::Engine::SceneObject& prefab, ::Engine::SceneObject* parent = nullptr,
-                              bool applyPrefabScale = true, Callback objectCreated = {}, Callback willDestroyObject = {},
-                              Callback objectTaken = {}, Callback objectReturned = {})
+                              bool applyPrefabScale = true, Callback objectCreated = {},
+                              Callback willDestroyObject = {}, Callback objectTaken = {}, Callback objectReturned = {})
         : pool(prefab, parent, applyPrefabScale, Detail::ForComponent<T>(std::move(objectCreated)),
                Detail::ForComponent<T>(std::move(willDestroyObject)), Detail::ForComponent<T>(std::move(objectTaken)),
                Detail::ForComponent<T>(std::move(objectReturned))) {
@@ -92,8 +92,8 @@ public:
         : PrefabObjectPool(prefab.sceneObject(), parent, applyPrefabScale, std::move(objectCreated),
                            std::move(willDestroyObject), std::move(objectTaken), std::move(objectReturned)) {}
     explicit PrefabObjectPool(std::string_view resourcePath, ::Engine::SceneObject* parent = nullptr,
-                              bool applyPrefabScale = true, Callback objectCreated = {}, Callback willDestroyObject = {},
-                              Callback objectTaken = {}, Callback objectReturned = {})
+                              bool applyPrefabScale = true, Callback objectCreated = {},
+                              Callback willDestroyObject = {}, Callback objectTaken = {}, Callback objectReturned = {})
         : pool(resourcePath, parent, applyPrefabScale, Detail::ForComponent<T>(std::move(objectCreated)),
                Detail::ForComponent<T>(std::move(willDestroyObject)), Detail::ForComponent<T>(std::move(objectTaken)),
                Detail::ForComponent<T>(std::move(objectReturned))) {

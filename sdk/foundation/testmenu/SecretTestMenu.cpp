@@ -145,8 +145,6 @@ void SecretTestMenu::OnImmediateGui() {
     if (ImmediateGui::Button(::Engine::Rect(0.5f * w, 0.9f * h, 0.2f * w, 0.1f * h), ExitButtonText)) hidden = true;
 }
 
-void SecretTestMenu::OnDisable() {
-    hidden = true;
-}
+void SecretTestMenu::OnDisable() { hidden = true; }
 
 }  // namespace Vantorin::WebConfigurator::Testing

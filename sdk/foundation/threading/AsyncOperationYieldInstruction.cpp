@@ -17,7 +17,8 @@ AsyncOperation::AsyncOperation(const ::Engine::SceneOperation& operation) {
 
 AsyncOperationYieldInstruction::AsyncOperationYieldInstruction(AsyncOperation operation)
     : asyncOperation(std::move(operation)) {
-    if (!asyncOperation) Log::Error("AsyncOperation that is assigned in the constructor is null. This is not supported.");
+    if (!asyncOperation)
+        Log::Error("AsyncOperation that is assigned in the constructor is null. This is not supported.");
 }
 
 bool AsyncOperationYieldInstruction::keepWaiting() {

@@ -48,7 +48,8 @@ protected:
 
 class WaitForSceneLoad : public AsyncOperationYieldInstruction {
 public:
-    explicit WaitForSceneLoad(const std::string& sceneName, ::Engine::SceneLoadMode loadMode = ::Engine::SceneLoadMode::Single);
+    explicit WaitForSceneLoad(const std::string& sceneName,
+                              ::Engine::SceneLoadMode loadMode = ::Engine::SceneLoadMode::Single);
     explicit WaitForSceneLoad(int buildIndex, ::Engine::SceneLoadMode loadMode = ::Engine::SceneLoadMode::Single);
 };
 

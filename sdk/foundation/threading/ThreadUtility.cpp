@@ -62,7 +62,8 @@ void ThreadUtility::ExecuteOnMainThread(Callback callback) {
         if (!wasDispatched.load())
             Log::Warning(
                 "The main thread dispatcher method was never called. Make sure that the method "
-                "ThreadUtility.InvokeAwaitingCallbacks is invoked, or that EngineBehaviourHost service is installed for Engine.");
+                "ThreadUtility.InvokeAwaitingCallbacks is invoked, or that EngineBehaviourHost service is installed "
+                "for Engine.");
         callback();
         return;
     }
@@ -87,7 +88,8 @@ void ThreadUtility::InvokeAwaitingCallbacks() {
         try {
             callback();
         } catch (...) {
-            Log::ErrorFormat("Exception in a callback handed to the main thread:\n{0}", Describe(std::current_exception()));
+            Log::ErrorFormat("Exception in a callback handed to the main thread:\n{0}",
+                             Describe(std::current_exception()));
         }
     }
 }
@@ -103,13 +105,13 @@ static bool CarriesAbort(const std::exception& error) {
         nested->rethrow_nested();
     } catch (const ::Engine::OperationCanceledException&) {
         return true;
-    } catch (...) {
-    }
+    } catch (...) {}
     return false;
 }
 
 // The thread procedure of both forms: `run` does the work and answers the result text, or throws.
-static std::thread StartNamedThread(std::string name, std::function<std::string()> run, ThreadUtility::Callback callback) {
+static std::thread StartNamedThread(std::string name, std::function<std::string()> run,
+                                    ThreadUtility::Callback callback) {
     return std::thread([name = std::move(name), run = std::move(run), callback = std::move(callback)] {
         NameThread(name);
         Log::InfoFormat("[Thread / {0}] Started", name);
@@ -134,25 +136,30 @@ static std::thread StartNamedThread(std::string name, std::function<std::string(
 }
 
 std::thread ThreadUtility::RunMethodInThread(std::string name, Callback targetMethod, Callback callback) {
-    if (!targetMethod)
-        return std::thread([] { Log::Error("Target method passed to the thread is null"); });
-    return StartNamedThread(std::move(name), [targetMethod = std::move(targetMethod)] {
-        targetMethod();
-        return std::string("Success");
-    }, std::move(callback));
+    if (!targetMethod) return std::thread([] { Log::Error("Target method passed to the thread is null"); });
+    return StartNamedThread(
+        std::move(name),
+        [targetMethod = std::move(targetMethod)] {
+            targetMethod();
+            return std::string("Success");
+        },
+        std::move(callback));
 }
 
-std::thread ThreadUtility::RunMethodInThreadAsync(std::string name, std::function<::Engine::Task<>()> targetMethod, Callback callback) {
-    if (!targetMethod)
-        return std::thread([] { Log::Error("Target method passed to the thread is null"); });
-    return StartNamedThread(std::move(name), [targetMethod = std::move(targetMethod)] {
-        ::Engine::Task<> task = targetMethod();
-        // Tasks continue on the main thread; this thread only waits for the end.
-        while (!task.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (task.IsCanceled()) return std::string("Async task cancelled.");
-        task.GetResult();
-        return std::string("Success");
-    }, std::move(callback));
+std::thread ThreadUtility::RunMethodInThreadAsync(std::string name, std::function<::Engine::Task<>()> targetMethod,
+                                                  Callback callback) {
+    if (!targetMethod) return std::thread([] { Log::Error("Target method passed to the thread is null"); });
+    return StartNamedThread(
+        std::move(name),
+        [targetMethod = std::move(targetMethod)] {
+            ::Engine::Task<> task = targetMethod();
+            // Tasks continue on the main thread; this thread only waits for the end.
+            while (!task.IsCompleted()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (task.IsCanceled()) return std::string("Async task cancelled.");
+            task.GetResult();
+            return std::string("Success");
+        },
+        std::move(callback));
 }
 
 void ThreadUtility::ResetForTests() {

@@ -41,7 +41,8 @@ public:
     // logged as "[Thread / name] Result: ...". The caller owns the thread (join or detach).
     static std::thread RunMethodInThread(std::string name, Callback targetMethod, Callback callback);
     // As above for a method returning a task; the thread waits for the task to end.
-    static std::thread RunMethodInThreadAsync(std::string name, std::function<::Engine::Task<>()> targetMethod, Callback callback);
+    static std::thread RunMethodInThreadAsync(std::string name, std::function<::Engine::Task<>()> targetMethod,
+                                              Callback callback);
 
     // Back to the state at process start: queue empty, never drained, no main thread. For tests.
     static void ResetForTests();
@@ -52,7 +53,8 @@ private:
     static inline std::atomic<bool> wasDispatched{false};
     static inline std::atomic<std::int32_t> mainThreadId{0};  // 0: not recorded yet
     static inline std::atomic<std::int64_t> lastDrainFrame{-1};
-    static inline std::atomic<std::shared_ptr<const CallbackList>> awaitingCallbacks{std::make_shared<const CallbackList>()};
+    static inline std::atomic<std::shared_ptr<const CallbackList>> awaitingCallbacks{
+        std::make_shared<const CallbackList>()};
 };
 
 }  // namespace Vantorin::Utility

@@ -89,7 +89,9 @@ public:
         TryRunTasks(state);
         return true;
     }
-    void RemoveTask(const std::function<bool(const TaskPointer&)>& predicate) { state->tasks.RemoveAllMatching(predicate); }
+    void RemoveTask(const std::function<bool(const TaskPointer&)>& predicate) {
+        state->tasks.RemoveAllMatching(predicate);
+    }
     // The running task is not touched.
     void ClearTasks() { state->tasks.Clear(); }
 

@@ -67,8 +67,9 @@ std::string ToText(const T& item) {
     else if constexpr (std::is_convertible_v<const T&, std::string_view>)
         return std::string(std::string_view(item));
     else if constexpr (std::is_arithmetic_v<T>)
-        return ::Engine::FormatArg(item).ToString({}, ::Engine::CultureInfo::CurrentCulture());  // 1.5 -> "1.5", true -> "True"
-    else if constexpr (requires(std::ostream& out) { out << item; }) {
+        return ::Engine::FormatArg(item).ToString(
+            {}, ::Engine::CultureInfo::CurrentCulture());  // 1.5 -> "1.5", true -> "True"
+    else if constexpr (requires(std::ostream & out) { out << item; }) {
         std::ostringstream out;
         out << item;
         return out.str();

@@ -22,21 +22,28 @@ using ::Engine::Storage::FileSystem;
 // The platform's error numbers as the system error numbers the policy is written in.
 int SystemErrorNumber(int errorNumber) {
     switch (errorNumber) {
-    case 0: return 0;
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EACCES: case EPERM: case EROFS: case EISDIR: return 5;
-    case ENOMEM: return 14;
-    case EBUSY: case ETXTBSY: return 32;
-    case ENOSPC: case EDQUOT: return 112;
-    case EEXIST: return 183;
-    case ENAMETOOLONG: return 206;
-    case EINVAL: return 87;
-    default: return 1117;  // an I/O error of the device
+        case 0: return 0;
+        case ENOENT: return 2;
+        case ENOTDIR: return 3;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR: return 5;
+        case ENOMEM: return 14;
+        case EBUSY:
+        case ETXTBSY: return 32;
+        case ENOSPC:
+        case EDQUOT: return 112;
+        case EEXIST: return 183;
+        case ENAMETOOLONG: return 206;
+        case EINVAL: return 87;
+        default: return 1117;  // an I/O error of the device
     }
 }
 
-bool IsAbsorbedCode(int code) { return code == 0 || code == 5 || code == 14 || code == 32 || code == 39 || code == 112; }
+bool IsAbsorbedCode(int code) {
+    return code == 0 || code == 5 || code == 14 || code == 32 || code == 39 || code == 112;
+}
 
 const char* const StreamingAssetsModify = "You can't modify Streaming Assets in runtime!";
 
@@ -141,13 +148,16 @@ void FileUtility::HandleIoException(std::exception_ptr failure) {
 std::string FileUtility::GetGlobalPathToFile(std::string_view relativeFilePath, TargetDirectory targetDirectory) {
     std::string base;
     switch (targetDirectory) {
-    case TargetDirectory::Global: return std::string(relativeFilePath);
-    case TargetDirectory::DataPath: base = Engine::Application::DataPath(); break;
-    case TargetDirectory::PersistentDataPath: base = Engine::Application::PersistentDataPath(); break;
-    case TargetDirectory::Cache: base = Engine::Application::TemporaryCachePath(); break;
-    case TargetDirectory::StreamingAssets: base = "jar:file://" + Engine::Application::DataPath() + "!/assets"; break;
-    default:
-        throw ::Engine::ArgumentOutOfRangeException("targetDirectory", "Specified argument was out of the range of valid values.");
+        case TargetDirectory::Global: return std::string(relativeFilePath);
+        case TargetDirectory::DataPath: base = Engine::Application::DataPath(); break;
+        case TargetDirectory::PersistentDataPath: base = Engine::Application::PersistentDataPath(); break;
+        case TargetDirectory::Cache: base = Engine::Application::TemporaryCachePath(); break;
+        case TargetDirectory::StreamingAssets:
+            base = "jar:file://" + Engine::Application::DataPath() + "!/assets";
+            break;
+        default:
+            throw ::Engine::ArgumentOutOfRangeException("targetDirectory",
+                                                        "Specified argument was out of the range of valid values.");
     }
     // A rooted relative path replaces the base.
     return (fs::path(base) / fs::path(relativeFilePath)).string();
@@ -169,7 +179,8 @@ bool FileUtility::DirectoryExists(std::string_view relativeDirectory, TargetDire
     return FileSystem::DirectoryExists(GetGlobalPathToFile(relativeDirectory, targetDirectory));
 }
 
-std::optional<std::vector<std::uint8_t>> FileUtility::ReadBinaryFile(std::string_view relativePath, TargetDirectory targetDirectory) {
+std::optional<std::vector<std::uint8_t>> FileUtility::ReadBinaryFile(std::string_view relativePath,
+                                                                     TargetDirectory targetDirectory) {
     const std::string path = GetGlobalPathToFile(relativePath, targetDirectory);
     if (targetDirectory == TargetDirectory::StreamingAssets) {
         const auto file = FindPackagedAsset(path);
@@ -196,7 +207,8 @@ std::optional<std::string> FileUtility::ReadTextFile(std::string_view relativePa
     return text;
 }
 
-void FileUtility::WriteBinaryFile(std::string_view relativePath, std::span<const std::uint8_t> data, TargetDirectory targetDirectory) {
+void FileUtility::WriteBinaryFile(std::string_view relativePath, std::span<const std::uint8_t> data,
+                                  TargetDirectory targetDirectory) {
     Guarded<int>([&] {
         std::string absolute;
         if (PrepareWrite(relativePath, targetDirectory, absolute)) Check(FileSystem::WriteBytes(absolute, data));
@@ -205,7 +217,8 @@ void FileUtility::WriteBinaryFile(std::string_view relativePath, std::span<const
 }
 
 void FileUtility::WriteTextFile(std::string_view relativePath, std::string_view data, TargetDirectory targetDirectory) {
-    WriteBinaryFile(relativePath, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()), targetDirectory);
+    WriteBinaryFile(relativePath, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()),
+                    targetDirectory);
 }
 
 void FileUtility::WriteBinaryFileAsync(std::string_view relativePath, std::vector<std::uint8_t> data,
@@ -214,22 +227,23 @@ void FileUtility::WriteBinaryFileAsync(std::string_view relativePath, std::vecto
     const bool ready = Guarded<bool>([&] { return PrepareWrite(relativePath, targetDirectory, absolute); }, false);
     if (!ready) return;
     // On the pool, which finishes queued work before it shuts down, so a write started at quit still lands.
-    ::Engine::ThreadPool::QueueUserWorkItem([absolute = std::move(absolute), data = std::move(data),
-                                             callback = std::move(callback)] {
-        // Guarded like every other write: a failure here must not end the process.
-        try {
-            Check(FileSystem::WriteBytes(absolute, data));
-        } catch (const std::exception& error) {
-            Log::Error(std::string("Could not write file asynchronously: ") + error.what());
-            return;
-        }
-        if (callback) callback();
-    });
+    ::Engine::ThreadPool::QueueUserWorkItem(
+        [absolute = std::move(absolute), data = std::move(data), callback = std::move(callback)] {
+            // Guarded like every other write: a failure here must not end the process.
+            try {
+                Check(FileSystem::WriteBytes(absolute, data));
+            } catch (const std::exception& error) {
+                Log::Error(std::string("Could not write file asynchronously: ") + error.what());
+                return;
+            }
+            if (callback) callback();
+        });
 }
 
-void FileUtility::WriteTextFileAsync(std::string_view relativePath, std::string_view data, TargetDirectory targetDirectory,
-                                     std::function<void()> callback) {
-    WriteBinaryFileAsync(relativePath, std::vector<std::uint8_t>(data.begin(), data.end()), targetDirectory, std::move(callback));
+void FileUtility::WriteTextFileAsync(std::string_view relativePath, std::string_view data,
+                                     TargetDirectory targetDirectory, std::function<void()> callback) {
+    WriteBinaryFileAsync(relativePath, std::vector<std::uint8_t>(data.begin(), data.end()), targetDirectory,
+                         std::move(callback));
 }
 
 void FileUtility::CreateDirectory(std::string_view relativePath, TargetDirectory targetDirectory) {
@@ -261,7 +275,8 @@ void FileUtility::DeleteDirectory(std::string_view relativePath, TargetDirectory
     });
 }
 
-void FileUtility::MoveFile(std::string_view oldRelativePath, std::string_view newRelativePath, TargetDirectory targetDirectory) {
+void FileUtility::MoveFile(std::string_view oldRelativePath, std::string_view newRelativePath,
+                           TargetDirectory targetDirectory) {
     if (targetDirectory == TargetDirectory::StreamingAssets) return Log::Error(StreamingAssetsModify);
     Guarded<int>([&] {
         const std::string from = GetGlobalPathToFile(oldRelativePath, targetDirectory);

@@ -26,7 +26,8 @@ public:
         template <class U>
         static ComponentType Of() {
             static_assert(std::is_base_of_v<::Engine::Component, U>, "proxies carry components");
-            return {typeid(U), [](::Engine::SceneObject& object) -> ::Engine::Component& { return object.AddComponent<U>(); }};
+            return {typeid(U),
+                    [](::Engine::SceneObject& object) -> ::Engine::Component& { return object.AddComponent<U>(); }};
         }
     };
     // Gets the new T and every component of its object (the transform first), before it is activated.
@@ -57,7 +58,8 @@ public:
         all.insert(all.end(), additionalComponents.begin(), additionalComponents.end());
         std::function<void(::Engine::Component&, const std::vector<::Engine::Component*>&)> initialize;
         if (initializer)
-            initialize = [&initializer](::Engine::Component& proxy, const std::vector<::Engine::Component*>& components) {
+            initialize = [&initializer](::Engine::Component& proxy,
+                                        const std::vector<::Engine::Component*>& components) {
                 initializer(static_cast<T&>(proxy), components);
             };
         ::Engine::Component& proxy = GetOrAdd(typeid(T), name, all, initialize,

@@ -21,8 +21,8 @@ const Engine::CultureInfo& CultureOrCurrent(const Engine::CultureInfo* culture) 
 }
 
 bool IsWhite(char32_t c) {
-    return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string_view TrimWhite(std::string_view text) {
@@ -48,7 +48,8 @@ std::u16string ToUnits(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t from = i;
         const char32_t c = Engine::Utf8::Next(text, i);
-        if (c == Engine::Utf8::ReplacementCharacter && !(i - from == 3 && Engine::Utf8::IsValid(text.substr(from, 3)))) {
+        if (c == Engine::Utf8::ReplacementCharacter &&
+            !(i - from == 3 && Engine::Utf8::IsValid(text.substr(from, 3)))) {
             units.push_back(static_cast<char16_t>(0xDC00 | static_cast<unsigned char>(text[from])));
         } else if (c >= 0x10000) {
             units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
@@ -83,16 +84,17 @@ bool IsRightToLeftCodePoint(char32_t c) { return c <= 0x10B7F && Engine::BidiCla
 std::string TextUtility::ToCase(std::string_view item, TextCaseFormat format, const Engine::CultureInfo* culture) {
     const auto& info = CultureOrCurrent(culture).TextInfo();
     switch (format) {
-    case TextCaseFormat::Raw: return std::string(item);
-    case TextCaseFormat::UpperCase: return info.ToUpper(item);
-    case TextCaseFormat::LowerCase: return info.ToLower(item);
-    case TextCaseFormat::SentenceCase: return ToSentenceCase(item, ".", culture);
-    case TextCaseFormat::TitleCase: return ToTitleCase(item, culture);
+        case TextCaseFormat::Raw: return std::string(item);
+        case TextCaseFormat::UpperCase: return info.ToUpper(item);
+        case TextCaseFormat::LowerCase: return info.ToLower(item);
+        case TextCaseFormat::SentenceCase: return ToSentenceCase(item, ".", culture);
+        case TextCaseFormat::TitleCase: return ToTitleCase(item, culture);
     }
     throw Engine::ArgumentOutOfRangeException("format", "Unsupported TextCaseFormat");
 }
 
-std::string TextUtility::ToSentenceCase(std::string_view item, std::string_view delimiter, const Engine::CultureInfo* culture) {
+std::string TextUtility::ToSentenceCase(std::string_view item, std::string_view delimiter,
+                                        const Engine::CultureInfo* culture) {
     if (item.empty()) return std::string(item);
     const std::string_view text = TrimWhite(item);
     if (text.empty() || delimiter.empty()) return std::string(text);
@@ -104,7 +106,8 @@ std::string TextUtility::ToSentenceCase(std::string_view item, std::string_view 
         if (at == std::string_view::npos) break;
         from = at + delimiter.size();
     }
-    const bool endsWithDelimiter = text.size() >= delimiter.size() && text.substr(text.size() - delimiter.size()) == delimiter;
+    const bool endsWithDelimiter =
+        text.size() >= delimiter.size() && text.substr(text.size() - delimiter.size()) == delimiter;
     if (endsWithDelimiter) pieces.pop_back();
     std::string result;
     for (std::size_t p = 0; p < pieces.size(); ++p) {
@@ -151,9 +154,10 @@ bool TextUtility::IsAnyCharacterRightToLeft(std::string_view text) {
                 if (!dump.empty()) dump += ' ';
                 dump += hex;
             }
-            Exceptions::Throw(std::runtime_error("Exception in Right-To-Left text validation.\nOriginal string:\n" +
-                                                 std::string(text) + "\nHex string dump:\n" + dump +
-                                                 "\nInner exception:\nFound a surrogate char that is not part of a pair."));
+            Exceptions::Throw(
+                std::runtime_error("Exception in Right-To-Left text validation.\nOriginal string:\n" +
+                                   std::string(text) + "\nHex string dump:\n" + dump +
+                                   "\nInner exception:\nFound a surrogate char that is not part of a pair."));
             return false;
         }
         if (IsRightToLeftCodePoint(codePoint)) return true;
@@ -164,7 +168,8 @@ bool TextUtility::IsAnyCharacterRightToLeft(std::string_view text) {
 
 bool TextUtility::IsCharacterRAndAlCat(std::string_view text, std::size_t positionInText) {
     const std::u16string units = ToUnits(text);
-    if (positionInText >= units.size()) throw Engine::ArgumentOutOfRangeException("positionInText", "Index was out of range.");
+    if (positionInText >= units.size())
+        throw Engine::ArgumentOutOfRangeException("positionInText", "Index was out of range.");
     char32_t codePoint = 0;
     std::size_t width = 1;
     return CodePointAt(units, positionInText, codePoint, width) && IsRightToLeftCodePoint(codePoint);
@@ -212,7 +217,8 @@ std::string SimpleGuid::NextGuid(std::string_view previousGuid, std::size_t maxL
         for (std::size_t k = i + 1; k < guid.size(); ++k) guid[k] = '0';
         return guid;
     }
-    if (maxLength >= 1 && guid.size() >= maxLength) throw std::invalid_argument("Unable to create next guid within provided length.");
+    if (maxLength >= 1 && guid.size() >= maxLength)
+        throw std::invalid_argument("Unable to create next guid within provided length.");
     return std::string(guid.size() + 1, '0');
 }
 

@@ -14,7 +14,8 @@ enum class TextCaseFormat : std::int32_t { Raw = 0, UpperCase = 1, LowerCase = 2
 // units, as the texts' callers do. Without a culture, the current culture's rules apply.
 class TextUtility {
 public:
-    static std::string ToCase(std::string_view item, TextCaseFormat format, const ::Engine::CultureInfo* culture = nullptr);
+    static std::string ToCase(std::string_view item, TextCaseFormat format,
+                              const ::Engine::CultureInfo* culture = nullptr);
     static std::string ToSentenceCase(std::string_view item, std::string_view delimiter = ".",
                                       const ::Engine::CultureInfo* culture = nullptr);
     static std::string ToTitleCase(std::string_view item, const ::Engine::CultureInfo* culture = nullptr);

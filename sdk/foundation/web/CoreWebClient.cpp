@@ -12,7 +12,8 @@ void CoreWebClient::SetTimeout(std::int32_t milliseconds) {
 std::int32_t CoreWebClient::StatusCode() const {
     std::lock_guard lock(mutex);
     if (response && response->statusCode > 0) return response->statusCode;
-    if (webException && webException->response && webException->response->statusCode > 0) return webException->response->statusCode;
+    if (webException && webException->response && webException->response->statusCode > 0)
+        return webException->response->statusCode;
     return 400;
 }
 

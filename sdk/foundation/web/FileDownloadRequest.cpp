@@ -44,7 +44,8 @@ void WatchdogSleep(std::chrono::milliseconds duration) {
 }
 
 bool IsDiskFull(int systemError, const std::string& message) {
-    return systemError == ENOSPC || systemError == EDQUOT || message.find("No space left on device") != std::string::npos;
+    return systemError == ENOSPC || systemError == EDQUOT ||
+           message.find("No space left on device") != std::string::npos;
 }
 
 // The last segment of the URL's path, without query or fragment; none when it cannot name a file
@@ -74,7 +75,8 @@ std::optional<std::string> FileDownloaderStatusCode::GetMessage(std::int32_t cod
         case FileSaveFailed: return "Unknown error while saving file on disk.";
         case NoSpaceOnDisk: return "Not enough space on disk to save file.";
         case FileAlreadyExist:
-            return "Destination target file exists. Set OverwriteIfExists to true, if you want to enable file overwrites";
+            return "Destination target file exists. Set OverwriteIfExists to true, if you want to enable file "
+                   "overwrites";
         case BadWebRequest: return "Invalid web request.";
         case WebRequestCanceled: return "Web request has been cancelled.";
         case ServerError: return "Unknown server error.";
@@ -97,9 +99,11 @@ FileDownloadRequest::FileDownloadRequest(std::string fileUrl, std::string destin
 
 FileDownloadRequest::FileDownloadRequest(std::string fileUrl, std::string destinationPath,
                                          Utility::TargetDirectory targetDirectory, std::int32_t timeout)
-    : FileDownloadRequest(std::move(fileUrl), Utility::FileUtility::GetGlobalPathToFile(destinationPath, targetDirectory), timeout) {}
+    : FileDownloadRequest(std::move(fileUrl),
+                          Utility::FileUtility::GetGlobalPathToFile(destinationPath, targetDirectory), timeout) {}
 
-FileDownloadRequest::FileDownloadRequest(std::string fileUrl, Utility::TargetDirectory targetDirectory, std::int32_t timeout)
+FileDownloadRequest::FileDownloadRequest(std::string fileUrl, Utility::TargetDirectory targetDirectory,
+                                         std::int32_t timeout)
     : fileUrlValue(std::move(fileUrl)) {
     // The URL comes from outside: its name must stay a file name inside the target folder.
     if (auto name = FileNameOfUrl(fileUrlValue))
@@ -150,8 +154,9 @@ void FileDownloadRequest::StartDownload() {
                                  Utility::FileUtility::GetHResultFromErrorCode(DiskFullErrorCode), status.Error());
                 FailRequest("There is no space on the disk.", FileDownloaderStatusCode::NoSpaceOnDisk);
             } else if (status.ErrorCode() == EACCES || status.ErrorCode() == EPERM) {
-                Log::ErrorFormat("Can't start download, because cannot create directory: Permission denied. Message: {0} ",
-                                 status.Error());
+                Log::ErrorFormat(
+                    "Can't start download, because cannot create directory: Permission denied. Message: {0} ",
+                    status.Error());
                 FailRequest("Can't start download, because cannot create directory: Permission denied.",
                             FileDownloaderStatusCode::UnknownError);
             } else {
@@ -180,14 +185,16 @@ void FileDownloadRequest::OnCompleted(const ::Engine::Net::DownloadCompletion& c
         const auto& failure = *completion.error;
         if (failure.kind == ::Engine::Net::TransferError::TimedOut) {
             // The client's own time-out is the watchdog's outcome reached first.
-            FailRequest(*FileDownloaderStatusCode::GetMessage(FileDownloaderStatusCode::Timeout), FileDownloaderStatusCode::Timeout);
+            FailRequest(*FileDownloaderStatusCode::GetMessage(FileDownloaderStatusCode::Timeout),
+                        FileDownloaderStatusCode::Timeout);
         } else if (failure.kind == ::Engine::Net::TransferError::WriteFailed) {
             if (IsDiskFull(failure.systemError, failure.innerMessage)) {
                 Log::Error("Can't start download, because disk is full");
-                FailRequest("There is no space on the disk to download the file", FileDownloaderStatusCode::NoSpaceOnDisk);
+                FailRequest("There is no space on the disk to download the file",
+                            FileDownloaderStatusCode::NoSpaceOnDisk);
             } else {
-                FailRequest("Unhandled IO exception during file download.\n" + failure.message + " InnerException: " +
-                                failure.innerMessage + " ",
+                FailRequest("Unhandled IO exception during file download.\n" + failure.message +
+                                " InnerException: " + failure.innerMessage + " ",
                             FileDownloaderStatusCode::FileSaveFailed);
             }
         } else {
@@ -271,7 +278,9 @@ void FileDownloadProcessor::FileDownloadThreadProcessor(const std::shared_ptr<Fi
         request->lastProgressTicks.store(Now().time_since_epoch().count());
         client.DownloadFileAsync(request->fileUrlValue, request->destinationPathValue);
         const auto limit = std::chrono::seconds(client.Timeout() / 1000);
-        auto idle = [&request] { return Now() - Clock::time_point(Clock::duration(request->lastProgressTicks.load())); };
+        auto idle = [&request] {
+            return Now() - Clock::time_point(Clock::duration(request->lastProgressTicks.load()));
+        };
         while (client.IsBusy() && idle() <= limit) WatchdogSleep(std::chrono::milliseconds(500));
         if (client.IsBusy()) {
             request->StopListening();
@@ -282,7 +291,8 @@ void FileDownloadProcessor::FileDownloadThreadProcessor(const std::shared_ptr<Fi
     } catch (const std::system_error& e) {
         if (IsDiskFull(e.code().value(), e.what())) {
             Log::Error("Can't start download, because disk is full");
-            request->FailRequest("There is no space on the disk to download the file", FileDownloaderStatusCode::NoSpaceOnDisk);
+            request->FailRequest("There is no space on the disk to download the file",
+                                 FileDownloaderStatusCode::NoSpaceOnDisk);
         } else {
             request->FailRequest("Unhandled IO exception during file download.\n" + std::string(e.what()) + " ",
                                  FileDownloaderStatusCode::FileSaveFailed);

@@ -31,7 +31,8 @@ std::int64_t ParseInt64(const std::string& text) {
     const char* end = text.data() + text.size();
     if (begin != end && *begin == '+') ++begin;
     auto [at, error] = std::from_chars(begin, end, value);
-    if (error == std::errc::result_out_of_range) throw ::Engine::OverflowException("Value was either too large or too small for an Int64.");
+    if (error == std::errc::result_out_of_range)
+        throw ::Engine::OverflowException("Value was either too large or too small for an Int64.");
     if (error != std::errc() || at != end || begin == end)
         throw ::Engine::FormatException("The input string '" + text + "' was not in a correct format.");
     return value;
@@ -47,7 +48,8 @@ const std::map<std::string, PropertySetter, CaseInsensitiveLess>& PropertySetter
         {"Date", [](HttpRequest& r, const std::string& v) { r.date = ::Engine::DateTime::Parse(v); }},
         {"Expect", [](HttpRequest& r, const std::string& v) { r.expect = v; }},
         {"Host", [](HttpRequest& r, const std::string& v) { r.host = v; }},
-        {"IfModifiedSince", [](HttpRequest& r, const std::string& v) { r.ifModifiedSince = ::Engine::DateTime::Parse(v); }},
+        {"IfModifiedSince",
+         [](HttpRequest& r, const std::string& v) { r.ifModifiedSince = ::Engine::DateTime::Parse(v); }},
         {"KeepAlive", [](HttpRequest& r, const std::string& v) { r.keepAlive = ParseBool(v); }},
         {"ProxyConnection", [](HttpRequest& r, const std::string& v) { r.proxyConnection = v; }},
         {"Range", [](HttpRequest& r, const std::string& v) { r.range = v; }},
@@ -67,10 +69,10 @@ bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b)
 }
 
 const std::vector<std::string>& WebRequest::RestrictedHeaders() {
-    static const std::vector<std::string> names = {"Accept",           "Connection", "Content-Length",    "Content-Type",
-                                                   "Date",             "Expect",     "Host",              "If-Modified-Since",
-                                                   "Keep-Alive",       "Proxy-Connection", "Range",       "Referer",
-                                                   "Transfer-Encoding", "User-Agent"};
+    static const std::vector<std::string> names = {
+        "Accept", "Connection", "Content-Length",    "Content-Type", "Date",
+        "Expect", "Host",       "If-Modified-Since", "Keep-Alive",   "Proxy-Connection",
+        "Range",  "Referer",    "Transfer-Encoding", "User-Agent"};
     return names;
 }
 
@@ -91,7 +93,9 @@ const std::map<std::string, std::string, CaseInsensitiveLess>& WebRequest::Heade
 WebRequest::WebRequest(std::string url) : WebRequest(std::move(url), std::make_shared<UrlEncodedPayload>()) {}
 
 WebRequest::WebRequest(std::string url, std::shared_ptr<IWebRequestPayload> payload)
-    : Url(std::move(url)), DispatchEventsInMainThread(DispatchEventsToMainThreadByDefault.load()), Payload(std::move(payload)) {
+    : Url(std::move(url)),
+      DispatchEventsInMainThread(DispatchEventsToMainThreadByDefault.load()),
+      Payload(std::move(payload)) {
     if (!Payload) Payload = std::make_shared<UrlEncodedPayload>();
     ContentType = Payload->ContentType();
     Method = Payload->DefaultMethod();
@@ -186,8 +190,8 @@ void RequestProcessor::HttpRequestThreadProcessor(const std::shared_ptr<WebReque
         }
     } catch (const std::exception& e) {
         response = WebResponse();
-        Log::ErrorFormat("Unhandled exception with request ({0})\n{1}", ::Engine::TypeRegistry::Instance().NameOf(typeid(e)),
-                         std::string(e.what()));
+        Log::ErrorFormat("Unhandled exception with request ({0})\n{1}",
+                         ::Engine::TypeRegistry::Instance().NameOf(typeid(e)), std::string(e.what()));
     }
     request->FinalizeRequest(std::move(response));
 }

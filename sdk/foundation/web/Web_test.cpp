@@ -36,7 +36,6 @@ using namespace std::chrono_literals;
 using Utility::ThreadUtility;
 using Utility::TargetDirectory;
 
-
 // What handlers saw, from any thread: the name and whether it ran on the main thread within a frame.
 class Recorder {
 public:
@@ -80,7 +79,8 @@ protected:
         s.Get(R"(/echo.*)", [this](const httplib::Request& req, httplib::Response& res) {
             ++hits;
             std::string text = req.method + " " + req.target + " body=" + std::to_string(req.body.size());
-            for (const char* name : {"X-One", "X-Two", "User-Agent", "Authorization", "If-Modified-Since", "Connection"})
+            for (const char* name :
+                 {"X-One", "X-Two", "User-Agent", "Authorization", "If-Modified-Since", "Connection"})
                 if (req.has_header(name)) text += "\n" + std::string(name) + ": " + req.get_header_value(name);
             res.set_content(text, "text/plain");
             res.set_header("X-Answer", "yes");
@@ -106,9 +106,8 @@ protected:
             res.set_content(std::string(packed.begin(), packed.end()), "text/plain");
             res.set_header("Content-Encoding", "gzip");
         });
-        s.Get(R"(/files/.*)", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(FileContent(), "image/png");
-        });
+        s.Get(R"(/files/.*)",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content(FileContent(), "image/png"); });
         ::Engine::Testing::AddTrickle(server, "/trickle", gate);
         server.Start();
     }
@@ -137,7 +136,6 @@ protected:
     ::Engine::Testing::HandlerGate gate;
     ::Engine::Testing::LocalHttpServer server;
 };
-
 
 TEST(WebPayloadTest, FormPayloadsBuildTheQueryInOrder) {
     UrlEncodedPayload::Parameters one = {{"a", "x y"}};
@@ -174,7 +172,8 @@ TEST_F(WebTest, RequestsSendWhatTheyAreGivenAndReadEveryAnswer) {
     auto form = Run(std::make_shared<WebRequest>(server.Url("/echo"), std::make_shared<UrlEncodedPayload>(pairs)));
     EXPECT_EQ(form->Response->Text().substr(0, form->Response->Text().find('\n')), "GET /echo?a=1&b=x%20y body=0");
 
-    auto json = Run(std::make_shared<WebRequest>(server.Url("/echo"), std::make_shared<JsonPayload>(JsonPayload::CreatePostFromObject(std::string("Zoë")))));
+    auto json = Run(std::make_shared<WebRequest>(
+        server.Url("/echo"), std::make_shared<JsonPayload>(JsonPayload::CreatePostFromObject(std::string("Zoë")))));
     EXPECT_EQ(json->Response->Text(), "application/json|\"Zoë\"");
 
     auto missing = Run(std::make_shared<WebRequest>(server.Url("/missing")));
@@ -189,7 +188,8 @@ TEST_F(WebTest, RequestsSendWhatTheyAreGivenAndReadEveryAnswer) {
     EXPECT_EQ(slow->Response->code, 0);
     EXPECT_NE(slow->Response->message.find("timed out"), std::string::npos) << slow->Response->message;
 
-    auto refused = Run(std::make_shared<WebRequest>("http://127.0.0.1:" + std::to_string(::Engine::Testing::UnusedLocalPort()) + "/"));
+    auto refused = Run(
+        std::make_shared<WebRequest>("http://127.0.0.1:" + std::to_string(::Engine::Testing::UnusedLocalPort()) + "/"));
     EXPECT_FALSE(refused->Response->success);
     EXPECT_EQ(refused->Response->code, 0);
     EXPECT_FALSE(refused->Response->message.empty());
@@ -273,7 +273,8 @@ TEST(WebTlsTest, HttpsSucceedsOnlyWithAValidTrustedCertificate) {
     ::Engine::Net::HttpTransport::SetAdditionalTrustedCertificates(authority.Pem());
     auto fetch = [](const ::Engine::Testing::TestCertificate& certificate, bool otherHost) {
         ::Engine::Testing::LocalHttpServer server(certificate);
-        server.server().Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+        server.server().Get(
+            "/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
         server.Start();
         auto request = std::make_shared<WebRequest>(otherHost ? server.UrlForHost("localhost") : server.Url());
         std::atomic<bool> done{false};
@@ -309,9 +310,10 @@ TEST(WebStatusTest, StatusCodesMessagesAndClientDefaults) {
     for (const auto& [code, message] : table) EXPECT_EQ(FileDownloaderStatusCode::GetMessage(code), message) << code;
     EXPECT_FALSE(FileDownloaderStatusCode::GetMessage(3));
 
-    const std::vector<std::pair<int, int>> analysis = {{199, 400}, {200, 0}, {299, 0}, {300, 400}, {404, 400},
-                                                       {499, 400}, {503, 500}, {600, 400}};
-    for (const auto& [http, status] : analysis) EXPECT_EQ(FileDownloaderStatusCode::AnalyzeHttpStatusCode(http), status) << http;
+    const std::vector<std::pair<int, int>> analysis = {{199, 400}, {200, 0},   {299, 0},   {300, 400},
+                                                       {404, 400}, {499, 400}, {503, 500}, {600, 400}};
+    for (const auto& [http, status] : analysis)
+        EXPECT_EQ(FileDownloaderStatusCode::AnalyzeHttpStatusCode(http), status) << http;
 
     CoreWebClient client;
     EXPECT_EQ(client.StatusCode(), 400);
@@ -401,8 +403,9 @@ TEST_F(WebTest, DownloadsWriteTheFileOrFailWithTheirStatus) {
         download->StartDownload();
         EXPECT_EQ(log.Outcome(), (std::vector<std::string>{"failed", "executed"})) << "at once, on the caller's thread";
         EXPECT_EQ(download->StatusCode(), 102);
-        EXPECT_EQ(download->Error(), "Destination target file (" + target +
-                                         ") exists. Set OverwriteIfExists to true, if you want to enable file overwrites.");
+        EXPECT_EQ(download->Error(),
+                  "Destination target file (" + target +
+                      ") exists. Set OverwriteIfExists to true, if you want to enable file overwrites.");
         EXPECT_EQ(folder.Read("exists.png"), "old");
 
         auto overwrite = std::make_shared<FileDownloadRequest>(server.Url("/files/exists.png"), target);
@@ -415,7 +418,8 @@ TEST_F(WebTest, DownloadsWriteTheFileOrFailWithTheirStatus) {
     }
     {
         folder.Write("blocker", "a file");
-        auto download = std::make_shared<FileDownloadRequest>(server.Url("/files/x.png"), (folder / "blocker/x/x.png").string());
+        auto download =
+            std::make_shared<FileDownloadRequest>(server.Url("/files/x.png"), (folder / "blocker/x/x.png").string());
         DownloadLog log(*download);
         download->StartDownload();
         EXPECT_EQ(log.Outcome(), (std::vector<std::string>{"failed", "executed"}));
@@ -454,7 +458,8 @@ TEST_F(WebTest, CancelAndTheIdleLimitEndADownloadWithoutAPartialFile) {
                                                      }
                                                      std::this_thread::sleep_for(1ms);
                                                  }});
-        auto download = std::make_shared<FileDownloadRequest>(server.Url("/silent"), (folder / "silent.bin").string(), 2000);
+        auto download =
+            std::make_shared<FileDownloadRequest>(server.Url("/silent"), (folder / "silent.bin").string(), 2000);
         DownloadLog log(*download);
         download->StartDownload();
         ASSERT_TRUE(log.WaitDone());
@@ -469,19 +474,20 @@ TEST_F(WebTest, CancelAndTheIdleLimitEndADownloadWithoutAPartialFile) {
 TEST_F(WebTest, EveryDownloadEndsOnceWhenCancelIdleLimitAndEndRace) {
     ::Engine::Testing::TempFolder folder;
     std::atomic<int> naps{0};
-    FileDownloadProcessor::SetWatchdogClock({[&naps] { return std::chrono::steady_clock::time_point{} + std::chrono::seconds(naps.load()); },
-                                             [&naps](std::chrono::milliseconds) {
-                                                 const int nap = ++naps;
-                                                 std::this_thread::sleep_for(std::chrono::microseconds(nap * 7919 % 3000));
-                                             }});
+    FileDownloadProcessor::SetWatchdogClock(
+        {[&naps] { return std::chrono::steady_clock::time_point{} + std::chrono::seconds(naps.load()); },
+         [&naps](std::chrono::milliseconds) {
+             const int nap = ++naps;
+             std::this_thread::sleep_for(std::chrono::microseconds(nap * 7919 % 3000));
+         }});
     // Each nap moves the watchdog's clock a whole second on, past the idle limit of a 0.5 s time-out
     // (0 whole seconds) unless progress came in between.
     std::mt19937 random(7);
     std::vector<std::shared_ptr<FileDownloadRequest>> downloads;
     std::vector<std::unique_ptr<DownloadLog>> logs;
     for (int i = 0; i < 120; ++i) {
-        auto download = std::make_shared<FileDownloadRequest>(server.Url("/files/race.png"),
-                                                              (folder / ("race" + std::to_string(i) + ".png")).string(), 500);
+        auto download = std::make_shared<FileDownloadRequest>(
+            server.Url("/files/race.png"), (folder / ("race" + std::to_string(i) + ".png")).string(), 500);
         logs.push_back(std::make_unique<DownloadLog>(*download));
         download->StartDownload();
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
@@ -506,7 +512,8 @@ TEST_F(WebTest, EveryDownloadEndsOnceWhenCancelIdleLimitAndEndRace) {
 TEST_F(WebTest, TheUrlNamesTheFileOnlyWhenItIsAPlainName) {
     ::Engine::Testing::TestHost host;
     Vantorin::Engine::Application::CacheRuntimeValues();
-    auto named = std::make_shared<FileDownloadRequest>(server.Url("/files/a.png?v=2#top"), TargetDirectory::PersistentDataPath);
+    auto named =
+        std::make_shared<FileDownloadRequest>(server.Url("/files/a.png?v=2#top"), TargetDirectory::PersistentDataPath);
     EXPECT_EQ(named->destinationPath(), (host.dataPath() / "a.png").string());
     DownloadLog log(*named);
     named->StartDownload();
@@ -534,7 +541,9 @@ TEST_F(WebTest, TheUrlNamesTheFileOnlyWhenItIsAPlainName) {
     EXPECT_EQ(first->StatusCode(), 0);
     EXPECT_EQ(second->StatusCode(), 0);
     EXPECT_EQ(host.dataFolder().Read("shared/both.png"), FileContent());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host.dataPath() / "shared"), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host.dataPath() / "shared"),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(ThreadUtilityTest, CallbacksFromOtherThreadsRunInOrderInTheNextDrain) {
@@ -573,8 +582,9 @@ namespace {
 TEST(ThreadUtilityTest, MethodsRunOnANamedThreadAndReportTheirResult) {
     ::Engine::Testing::LogCapture log;
     std::thread::id worker, callbackThread;
-    auto thread = ThreadUtility::RunMethodInThread("Loader", [&worker] { worker = std::this_thread::get_id(); },
-                                                   [&callbackThread] { callbackThread = std::this_thread::get_id(); });
+    auto thread = ThreadUtility::RunMethodInThread(
+        "Loader", [&worker] { worker = std::this_thread::get_id(); },
+        [&callbackThread] { callbackThread = std::this_thread::get_id(); });
     thread.join();
     EXPECT_NE(worker, std::this_thread::get_id());
     EXPECT_EQ(callbackThread, worker);
@@ -582,7 +592,9 @@ TEST(ThreadUtilityTest, MethodsRunOnANamedThreadAndReportTheirResult) {
     EXPECT_EQ(log.Count("[Thread / Loader] Result: Success"), 1);
 
     bool calledBack = false;
-    ThreadUtility::RunMethodInThread("Broken", [] { throw std::runtime_error("boom"); }, [&calledBack] { calledBack = true; }).join();
+    ThreadUtility::RunMethodInThread(
+        "Broken", [] { throw std::runtime_error("boom"); }, [&calledBack] { calledBack = true; })
+        .join();
     EXPECT_TRUE(calledBack);
     EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "Exception while executing thread:\nboom"));
     EXPECT_EQ(log.Count("[Thread / Broken] Result: Unexpected error"), 1);

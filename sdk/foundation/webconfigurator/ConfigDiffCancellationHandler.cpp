@@ -47,7 +47,8 @@ void ConfigDiffCancellationHandler::CancelDiff(const RemoteDiffConfigNode& remot
     const std::string diffUuid = remoteDiffConfigNode.diffUuid;
     configDiffDownload->SendCancelDiffDistributionRequest(
         experimentUuid, diffUuid, configNode->webRequestConfiguration, [experimentUuid, diffUuid] {
-            Log::Info(::Engine::Format("Diff distribution canceled for experiment '{0}' diff '{1}'", experimentUuid, diffUuid));
+            Log::Info(::Engine::Format("Diff distribution canceled for experiment '{0}' diff '{1}'", experimentUuid,
+                                       diffUuid));
         });
 }
 

@@ -29,10 +29,11 @@ std::string BoolText(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
-ConfigDiffController::ConfigDiffController(std::shared_ptr<Privacy::IConsentService> consentService,
-                                           std::shared_ptr<Firebase::IFirebaseRemoteConfigService> firebaseRemoteConfigService,
-                                           std::shared_ptr<ConfigDiffCache> configDiffCache,
-                                           std::shared_ptr<Configuration::WebConfiguratorConfigNode> configNode)
+ConfigDiffController::ConfigDiffController(
+    std::shared_ptr<Privacy::IConsentService> consentService,
+    std::shared_ptr<Firebase::IFirebaseRemoteConfigService> firebaseRemoteConfigService,
+    std::shared_ptr<ConfigDiffCache> configDiffCache,
+    std::shared_ptr<Configuration::WebConfiguratorConfigNode> configNode)
     : consentService(consentService),
       firebaseRemoteConfigService(firebaseRemoteConfigService),
       configDiffCache(std::move(configDiffCache)),
@@ -85,7 +86,8 @@ void ConfigDiffController::HandleFirebaseFallbackOrSendGetDiffRequest() {
     }
     Log::Info("Web Configurator Remote Config Handler waiting for firebase fallback");
     if (!firebaseFallback)
-        firebaseFallback = std::make_shared<Fallback::ConfigHandlerFirebaseFallback>(firebaseRemoteConfigService.lock());
+        firebaseFallback =
+            std::make_shared<Fallback::ConfigHandlerFirebaseFallback>(firebaseRemoteConfigService.lock());
     const std::weak_ptr<ConfigDiffController*> self = alive;
     firebaseFallback->Initialize(
         [self] {
@@ -103,15 +105,16 @@ bool ConfigDiffController::GetLegalConsentStatus() const {
 
 std::shared_ptr<PropertyTree> ConfigDiffController::BuildParameters(bool hasConsent) const {
     auto parameters = std::make_shared<PropertyTree>();
-    parameters->AddProperty(TesterModeParameterName, std::make_shared<JsonProperty>(BoolText(TesterModeController::IsTesterModeEnabled())));
+    parameters->AddProperty(TesterModeParameterName,
+                            std::make_shared<JsonProperty>(BoolText(TesterModeController::IsTesterModeEnabled())));
     if (hasConsent) {
         parameters->AddProperty("os-version", std::make_shared<JsonProperty>(OperatingSystemVersion()));
-        parameters->AddProperty(
-            "culture", std::make_shared<JsonProperty>(
-                           ::Engine::TextInfo::ToLowerInvariant(SystemLocaleProvider::CultureInfo().TwoLetterISOLanguageName())));
-        parameters->AddProperty(
-            "country", std::make_shared<JsonProperty>(::Engine::TextInfo::ToLowerInvariant(SystemLocaleProvider::RegionInfo().Name())));
-        parameters->AddProperty(NewUserParameterName, std::make_shared<JsonProperty>(BoolText(isNewUser), JsonObjectType::Boolean));
+        parameters->AddProperty("culture", std::make_shared<JsonProperty>(::Engine::TextInfo::ToLowerInvariant(
+                                               SystemLocaleProvider::CultureInfo().TwoLetterISOLanguageName())));
+        parameters->AddProperty("country", std::make_shared<JsonProperty>(::Engine::TextInfo::ToLowerInvariant(
+                                               SystemLocaleProvider::RegionInfo().Name())));
+        parameters->AddProperty(NewUserParameterName,
+                                std::make_shared<JsonProperty>(BoolText(isNewUser), JsonObjectType::Boolean));
     }
     return parameters;
 }
@@ -125,24 +128,28 @@ void ConfigDiffController::SendGetDiffRequest() {
     }
     const std::string platformName = configNode->PlatformName();
     const std::string versionName = configNode->ApplicationVersionName();
-    Log::Info(::Engine::Format("Web Configurator Remote Config Handler sending get diff request to '{0}' for platform '{1}' and version '{2}'",
-                               web.requestUrl, platformName, versionName));
+    Log::Info(::Engine::Format(
+        "Web Configurator Remote Config Handler sending get diff request to '{0}' for platform '{1}' and version '{2}'",
+        web.requestUrl, platformName, versionName));
     const bool hasConsent = GetLegalConsentStatus();
     auto parameters = BuildParameters(hasConsent);
 
     const std::weak_ptr<ConfigDiffController*> self = alive;
     auto finished = [self](bool success, std::string content) {
-        if (const auto controller = self.lock()) (*controller)->OnConfigDiffDownloadFinished(success, std::move(content));
+        if (const auto controller = self.lock())
+            (*controller)->OnConfigDiffDownloadFinished(success, std::move(content));
     };
     if (const auto versionConfigUuid = configNode->GetVersionConfigUuid(platformName)) {
-        configDiffDownload->SendGetDiffRequest(*versionConfigUuid, web, hasConsent, false, std::move(parameters), std::move(finished));
+        configDiffDownload->SendGetDiffRequest(*versionConfigUuid, web, hasConsent, false, std::move(parameters),
+                                               std::move(finished));
         return;
     }
     Log::Warning(
-        "Using less efficient request for downloading diff. Make sure version config is correctly set up in 'ConfigServiceConfigNode' "
+        "Using less efficient request for downloading diff. Make sure version config is correctly set up in "
+        "'ConfigServiceConfigNode' "
         "for current version and platform");
-    configDiffDownload->SendGetDiffRequest(web, configNode->PanelApplicationId(), platformName, versionName, hasConsent, false,
-                                           std::move(parameters), std::move(finished));
+    configDiffDownload->SendGetDiffRequest(web, configNode->PanelApplicationId(), platformName, versionName, hasConsent,
+                                           false, std::move(parameters), std::move(finished));
 }
 
 void ConfigDiffController::OnConfigDiffDownloadFinished(bool success, std::string content) {

@@ -53,9 +53,11 @@ void AppendUtf16(std::string& out, const std::vector<std::uint8_t>& bytes, std::
 
 void AppendUtf32(std::string& out, const std::vector<std::uint8_t>& bytes, std::size_t from, bool bigEndian) {
     for (std::size_t i = from; i + 3 < bytes.size(); i += 4) {
-        const char32_t c = bigEndian ? (char32_t(bytes[i]) << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3])
-                                     : (char32_t(bytes[i + 3]) << 24 | bytes[i + 2] << 16 | bytes[i + 1] << 8 | bytes[i]);
-        ::Engine::Utf8::Append(out, c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? ::Engine::Utf8::ReplacementCharacter : c);
+        const char32_t c = bigEndian
+                               ? (char32_t(bytes[i]) << 24 | bytes[i + 1] << 16 | bytes[i + 2] << 8 | bytes[i + 3])
+                               : (char32_t(bytes[i + 3]) << 24 | bytes[i + 2] << 16 | bytes[i + 1] << 8 | bytes[i]);
+        ::Engine::Utf8::Append(out,
+                               c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? ::Engine::Utf8::ReplacementCharacter : c);
     }
 }
 
@@ -82,8 +84,9 @@ std::string ConfigDiffDownload::DecodeText(const std::vector<std::uint8_t>& byte
     return text;
 }
 
-void ConfigDiffDownload::SendGetDiffRequest(std::string versionConfigUuid, const WebRequestConfiguration& webRequestConfiguration,
-                                            bool hasConsent, std::optional<bool> isEditor, std::shared_ptr<PropertyTree> parameters,
+void ConfigDiffDownload::SendGetDiffRequest(std::string versionConfigUuid,
+                                            const WebRequestConfiguration& webRequestConfiguration, bool hasConsent,
+                                            std::optional<bool> isEditor, std::shared_ptr<PropertyTree> parameters,
                                             DownloadCallback callback) {
     GetDiffByVersionConfigRequestPayload payload;
     payload.versionConfigUuid = std::move(versionConfigUuid);
@@ -93,8 +96,9 @@ void ConfigDiffDownload::SendGetDiffRequest(std::string versionConfigUuid, const
                        webRequestConfiguration.timeoutSeconds, std::move(parameters), std::move(callback));
 }
 
-void ConfigDiffDownload::SendGetDiffRequest(const WebRequestConfiguration& webRequestConfiguration, std::string applicationId,
-                                            std::string platformName, std::string applicationVersionName, bool hasConsent,
+void ConfigDiffDownload::SendGetDiffRequest(const WebRequestConfiguration& webRequestConfiguration,
+                                            std::string applicationId, std::string platformName,
+                                            std::string applicationVersionName, bool hasConsent,
                                             std::optional<bool> isEditor, std::shared_ptr<PropertyTree> parameters,
                                             DownloadCallback callback) {
     const auto platformId = Configuration::PlatformNamesMappings::Find(platformName);
@@ -114,9 +118,9 @@ void ConfigDiffDownload::SendGetDiffRequest(const WebRequestConfiguration& webRe
 }
 
 template <class Payload>
-void ConfigDiffDownload::SendGetDiffRequest(Payload& postPayload, const std::string& requestUrl, const std::string& endpointUrl,
-                                            std::int32_t timeoutSeconds, std::shared_ptr<PropertyTree> parameters,
-                                            DownloadCallback callback) {
+void ConfigDiffDownload::SendGetDiffRequest(Payload& postPayload, const std::string& requestUrl,
+                                            const std::string& endpointUrl, std::int32_t timeoutSeconds,
+                                            std::shared_ptr<PropertyTree> parameters, DownloadCallback callback) {
     if (callback) downloadCallback.push_back(std::move(callback));
     const auto diffInfo = ReadDiffInfo();
     if (!Prefs::HasKey(PlayerSeedPrefName)) {
@@ -151,19 +155,22 @@ void ConfigDiffDownload::SendGetDiffRequest(Payload& postPayload, const std::str
         const std::string text = DecodeText(request->downloadedData());
         for (auto& callback : callbacks) callback(true, text);
     } else {
-        const std::string message = ::Engine::Format("Failure during fetching config from '{0}'. Error: '{1}'\nResponse: '{2}'",
-                                                     request->url(), request->error(), DecodeText(request->downloadedData()));
+        const std::string message =
+            ::Engine::Format("Failure during fetching config from '{0}'. Error: '{1}'\nResponse: '{2}'", request->url(),
+                             request->error(), DecodeText(request->downloadedData()));
         Log::Error(message);
         for (auto& callback : callbacks) callback(false, message);
     }
 }
 
-void ConfigDiffDownload::SendCancelDiffDistributionRequest(const std::string& experimentUuid, const std::string& experimentDiffUuid,
+void ConfigDiffDownload::SendCancelDiffDistributionRequest(const std::string& experimentUuid,
+                                                           const std::string& experimentDiffUuid,
                                                            const WebRequestConfiguration& webRequestConfiguration,
                                                            CancelCallback callback) {
     if (callback) cancelCallback.push_back(std::move(callback));
-    const std::string url = webRequestConfiguration.requestUrl + webRequestConfiguration.cancelExperimentDiffDistributionEndpoint +
-                            "/" + ::Engine::UrlEscape::EscapeDataString(experimentUuid) + "/" +
+    const std::string url = webRequestConfiguration.requestUrl +
+                            webRequestConfiguration.cancelExperimentDiffDistributionEndpoint + "/" +
+                            ::Engine::UrlEscape::EscapeDataString(experimentUuid) + "/" +
                             ::Engine::UrlEscape::EscapeDataString(experimentDiffUuid);
     auto request = std::make_shared<::Engine::Net::EngineWebRequest>(url, "GET");
     request->SetTimeout(std::max<std::int32_t>(webRequestConfiguration.timeoutSeconds, 0));
@@ -176,8 +183,8 @@ void ConfigDiffDownload::SendCancelDiffDistributionRequest(const std::string& ex
     const auto self = owner.lock();
     if (!self) co_return;
     if (request->result() != ::Engine::Net::WebRequestResult::Success)
-        Log::Error("Failure during cancellation of diff distribution '" + request->url() + "'. Error: '" + request->error() +
-                   "'\nResponse: '" + DecodeText(request->downloadedData()) + "'");
+        Log::Error("Failure during cancellation of diff distribution '" + request->url() + "'. Error: '" +
+                   request->error() + "'\nResponse: '" + DecodeText(request->downloadedData()) + "'");
     auto callbacks = std::move(self->cancelCallback);
     self->cancelCallback.clear();
     for (auto& callback : callbacks) callback();

@@ -63,13 +63,15 @@ public:
     static constexpr const char* PlayerSeedPrefName = "playerSeed";
 
     // By version config.
-    void SendGetDiffRequest(std::string versionConfigUuid, const Configuration::WebRequestConfiguration& webRequestConfiguration,
-                            bool hasConsent, std::optional<bool> isEditor, std::shared_ptr<PropertyTree> parameters,
+    void SendGetDiffRequest(std::string versionConfigUuid,
+                            const Configuration::WebRequestConfiguration& webRequestConfiguration, bool hasConsent,
+                            std::optional<bool> isEditor, std::shared_ptr<PropertyTree> parameters,
                             DownloadCallback callback);
     // By application, platform and version name.
-    void SendGetDiffRequest(const Configuration::WebRequestConfiguration& webRequestConfiguration, std::string applicationId,
-                            std::string platformName, std::string applicationVersionName, bool hasConsent,
-                            std::optional<bool> isEditor, std::shared_ptr<PropertyTree> parameters, DownloadCallback callback);
+    void SendGetDiffRequest(const Configuration::WebRequestConfiguration& webRequestConfiguration,
+                            std::string applicationId, std::string platformName, std::string applicationVersionName,
+                            bool hasConsent, std::optional<bool> isEditor, std::shared_ptr<PropertyTree> parameters,
+                            DownloadCallback callback);
     void SendCancelDiffDistributionRequest(const std::string& experimentUuid, const std::string& experimentDiffUuid,
                                            const Configuration::WebRequestConfiguration& webRequestConfiguration,
                                            CancelCallback callback);
@@ -80,9 +82,12 @@ public:
 private:
     template <class Payload>
     void SendGetDiffRequest(Payload& postPayload, const std::string& requestUrl, const std::string& endpointUrl,
-                            std::int32_t timeoutSeconds, std::shared_ptr<PropertyTree> parameters, DownloadCallback callback);
-    static ::Engine::Task<> RunGetDiff(std::weak_ptr<ConfigDiffDownload> owner, std::shared_ptr<::Engine::Net::EngineWebRequest> request);
-    static ::Engine::Task<> RunCancel(std::weak_ptr<ConfigDiffDownload> owner, std::shared_ptr<::Engine::Net::EngineWebRequest> request);
+                            std::int32_t timeoutSeconds, std::shared_ptr<PropertyTree> parameters,
+                            DownloadCallback callback);
+    static ::Engine::Task<> RunGetDiff(std::weak_ptr<ConfigDiffDownload> owner,
+                                       std::shared_ptr<::Engine::Net::EngineWebRequest> request);
+    static ::Engine::Task<> RunCancel(std::weak_ptr<ConfigDiffDownload> owner,
+                                      std::shared_ptr<::Engine::Net::EngineWebRequest> request);
 
     std::vector<DownloadCallback> downloadCallback;
     std::vector<CancelCallback> cancelCallback;

@@ -12,8 +12,9 @@ void ConfigHandlerFirebaseFallback::Initialize(std::function<void()> sendRequest
     requestNotSentAction = std::move(requestNotSent);
     const auto service = firebaseRemoteConfigService.lock();
     if (!service) {
-        const std::string message = ::Engine::Format("Firebase fallback is enabled, but implementation of '{0}' could not be found.",
-                                                     "IFirebaseRemoteConfigService");
+        const std::string message =
+            ::Engine::Format("Firebase fallback is enabled, but implementation of '{0}' could not be found.",
+                             "IFirebaseRemoteConfigService");
         Log::Error(message);
         NotSent(message);
         return;

@@ -13,7 +13,8 @@ class ConfigHandlerFirebaseFallback : public std::enable_shared_from_this<Config
 public:
     static constexpr const char* FirebaseRemoteConfigParameterName = "ENABLE_PRELLIX_REMOTE_CONFIG";
 
-    explicit ConfigHandlerFirebaseFallback(std::shared_ptr<Firebase::IFirebaseRemoteConfigService> firebaseRemoteConfigService)
+    explicit ConfigHandlerFirebaseFallback(
+        std::shared_ptr<Firebase::IFirebaseRemoteConfigService> firebaseRemoteConfigService)
         : firebaseRemoteConfigService(std::move(firebaseRemoteConfigService)) {}
 
     // Sends the request when the switch allows it; otherwise calls `requestNotSent` with the reason,

@@ -81,8 +81,11 @@ bool DiffDownloadDurationTestHandler::ReadModificationTime(const Web::WebRequest
     const std::string dateText = parts[1] + "." + parts[0] + "." + parts[2];
     const auto& culture = ::Engine::CultureInfo::CurrentCulture();
     ::Engine::DateTime date, time;
-    if (!::Engine::DateTime::TryParse(dateText, date, culture) || !::Engine::DateTime::TryParse(pieces[1], time, culture)) return false;
-    modificationTimeDate = ::Engine::DateTime(date.Year(), date.Month(), date.Day(), time.Hour(), time.Minute(), time.Second());
+    if (!::Engine::DateTime::TryParse(dateText, date, culture) ||
+        !::Engine::DateTime::TryParse(pieces[1], time, culture))
+        return false;
+    modificationTimeDate =
+        ::Engine::DateTime(date.Year(), date.Month(), date.Day(), time.Hour(), time.Minute(), time.Second());
     return true;
 }
 
@@ -96,7 +99,8 @@ void DiffDownloadDurationTestHandler::SendReport() {
     // The diff's id comes from the service's answer: it goes into the path as one segment.
     const std::string url = configNode->webRequestConfiguration.requestUrl + TimeDiffEndpoint + "/" +
                             ::Engine::UrlEscape::EscapeDataString(diffNode->diffUuid);
-    auto payload = std::make_shared<Web::JsonPayload>(Web::JsonPayload::CreatePostFromObject(TimeDiffPayload{modificationTimeDate}));
+    auto payload = std::make_shared<Web::JsonPayload>(
+        Web::JsonPayload::CreatePostFromObject(TimeDiffPayload{modificationTimeDate}));
     auto request = std::make_shared<Web::WebRequest>(url, payload);
     request->DispatchEventsInMainThread = true;
     request->ContentType = "application/json";
@@ -113,14 +117,16 @@ void DiffDownloadDurationTestHandler::SendReport() {
         if (!executed->HasResponse())
             Log::Error("TIME DIFF Failed to get response from server");
         else if (!executed->Response->success)
-            Log::ErrorFormat("TIME DIFF Failure during fetching config from {0}.\nError: {1}", executed->Url, executed->Response->message);
+            Log::ErrorFormat("TIME DIFF Failure during fetching config from {0}.\nError: {1}", executed->Url,
+                             executed->Response->message);
     });
     Log::Info("Payload " + payload->Payload());
     webRequestDiff = request;
     try {
         request->Send();
     } catch (const std::exception& error) {
-        Log::ErrorFormat("TIME DIFF Failure during fetching config from {0}.\nError: {1}", url, std::string(error.what()));
+        Log::ErrorFormat("TIME DIFF Failure during fetching config from {0}.\nError: {1}", url,
+                         std::string(error.what()));
         webRequestDiff.reset();
     }
 }

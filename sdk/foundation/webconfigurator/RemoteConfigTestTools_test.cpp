@@ -20,10 +20,13 @@ TEST_F(WebConfiguratorTest, TesterModeIsOnOnlyForAStoredOneAndSurvivesARestart) 
     EXPECT_EQ(gui.Name(), "Web Configurator");
     TesterGUI::RecordingElementFactory factory;
     gui.FillContent(factory);
-    EXPECT_EQ(factory.Lines(), (std::vector<std::string>{"Label: Tester Mode Status: Off", "Button: Toggle Tester Mode",
-                                                         "Button: Download remote config", "Label: Download status: : Unknown",
-                                                         "Label: Apply status: : Unknown"}));
-    const auto button = [&factory](std::size_t at) { return std::dynamic_pointer_cast<::Engine::UI::ButtonElement>(factory.elements.at(at)); };
+    EXPECT_EQ(factory.Lines(),
+              (std::vector<std::string>{"Label: Tester Mode Status: Off", "Button: Toggle Tester Mode",
+                                        "Button: Download remote config", "Label: Download status: : Unknown",
+                                        "Label: Apply status: : Unknown"}));
+    const auto button = [&factory](std::size_t at) {
+        return std::dynamic_pointer_cast<::Engine::UI::ButtonElement>(factory.elements.at(at));
+    };
     button(1)->OnClick();
     EXPECT_EQ(factory.Lines()[0], "Label: Tester Mode Status: On");
     EXPECT_EQ(Prefs::GetInt(TesterModeController::TesterModePrefKey), 1);
@@ -42,8 +45,12 @@ TEST_F(WebConfiguratorTest, TesterPanelDownloadsOnDemandAndShowsTheResults) {
     auto gui = std::make_unique<RemoteConfigTesterGui>();
     gui->FillContent(factory);
     const auto line = [&factory](std::size_t at) { return factory.Lines().at(at); };
-    const auto press = [&factory](std::size_t at) { std::dynamic_pointer_cast<::Engine::UI::ButtonElement>(factory.elements.at(at))->OnClick(); };
-    const auto starts = [](const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0 && text.back() == ')'; };
+    const auto press = [&factory](std::size_t at) {
+        std::dynamic_pointer_cast<::Engine::UI::ButtonElement>(factory.elements.at(at))->OnClick();
+    };
+    const auto starts = [](const std::string& text, const std::string& prefix) {
+        return text.rfind(prefix, 0) == 0 && text.back() == ')';
+    };
 
     stall = true;
     Answer(200, "{}");
@@ -75,7 +82,6 @@ TEST_F(WebConfiguratorTest, TesterPanelDownloadsOnDemandAndShowsTheResults) {
 }  // namespace
 }  // namespace Vantorin::WebConfigurator
 
-
 namespace Vantorin::WebConfigurator::Testing {
 namespace {
 
@@ -97,7 +103,8 @@ protected:
 
     // The node names a version config for the platform the tests run on.
     void UseConfigWithVersion() {
-        UseConfig(R"("waitForConsentBeforeDiffDownload":false,"platformVersionConfigs":[{"applicationId":"","platformName":"Android","versionName":"1.4.0","platformVersionConfigUuid":"vc-1"}])");
+        UseConfig(
+            R"("waitForConsentBeforeDiffDownload":false,"platformVersionConfigs":[{"applicationId":"","platformName":"Android","versionName":"1.4.0","platformVersionConfigUuid":"vc-1"}])");
     }
     void StartTools() {
         upload = std::make_shared<UploadConfigDiffService>();
@@ -105,7 +112,8 @@ protected:
         Core::SetServices({firebase, upload});
     }
     static void WritePatch(const std::string& text) {
-        Utility::FileUtility::WriteTextFile(ConfigTools::LastPatchFilename, text, Utility::TargetDirectory::PersistentDataPath);
+        Utility::FileUtility::WriteTextFile(ConfigTools::LastPatchFilename, text,
+                                            Utility::TargetDirectory::PersistentDataPath);
     }
     std::vector<Received> RequestsTo(const std::string& prefix) {
         std::vector<Received> found;
@@ -159,8 +167,9 @@ TEST_F(RemoteConfigTestToolsTest, SendConfigSwitchUploadsTheLastPatchOnceAndTheM
     EXPECT_EQ(uploads[0].path, "/api/v1/test/upload-config-diff/vc-1");
     EXPECT_EQ(uploads[0].contentType, "application/octet-stream");
     EXPECT_EQ(uploads[0].body, R"({"game":{"speed":"5"}})");
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
-                             "Failure during uploading config from " + server.Url("/api/v1/test/upload-config-diff/vc-1") + ".\nError: "));
+    EXPECT_TRUE(log.Contains(
+        ::Engine::LogType::Error,
+        "Failure during uploading config from " + server.Url("/api/v1/test/upload-config-diff/vc-1") + ".\nError: "));
     const auto menus = ::Engine::Object::FindAllComponents<Menu>(true);
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0]->sceneObject().name(), UploadConfig::SecretMenuObjectName);
@@ -195,7 +204,8 @@ TEST_F(RemoteConfigTestToolsTest, UploadNeedsAVersionConfigAndThePatchFile) {
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
     WritePatch("{}");
     upload->SendRequestUploadConfigDiff();
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, "Version Config Uuid is null or empty. Please check ConfigServiceConfigNode."));
+    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning,
+                             "Version Config Uuid is null or empty. Please check ConfigServiceConfigNode."));
     EXPECT_FALSE(upload->IsUploading());
 
     Utility::FileUtility::DeleteFile(ConfigTools::LastPatchFilename, Utility::TargetDirectory::PersistentDataPath);
@@ -204,7 +214,8 @@ TEST_F(RemoteConfigTestToolsTest, UploadNeedsAVersionConfigAndThePatchFile) {
     const std::string path = UploadConfigDiffService::GetTargetDiffPath();
     EXPECT_TRUE(path.starts_with(host.dataPath().string())) << path;
     EXPECT_TRUE(path.ends_with("lastPatch.json")) << path;
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, "Resource \"" + path + "\" is read as null, please check if file exist."));
+    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning,
+                             "Resource \"" + path + "\" is read as null, please check if file exist."));
     EXPECT_FALSE(upload->IsUploading());
 
     // With the server gone the upload reports it, and a stopped service forgets its request.
@@ -318,7 +329,9 @@ TEST_F(RemoteConfigTestToolsTest, DiffTimeReportSendsTheHeadersTimeOnceDiffInfoC
     ASSERT_TRUE(Until([&] { return diffRequest->HasResponse(); }));
     const auto reports = [this] { return RequestsTo("/api/v1/test/upload-time-diff/"); };
     int diff = 0;
-    const auto patchDiffInfo = [&diff] { ConfigTools::ApplyPatch(R"({"diffInfo":{"diffUuid":"d-)" + std::to_string(++diff) + R"("}})", true); };
+    const auto patchDiffInfo = [&diff] {
+        ConfigTools::ApplyPatch(R"({"diffInfo":{"diffUuid":"d-)" + std::to_string(++diff) + R"("}})", true);
+    };
 
     // Day first with dots: the rebuilt date reads, and the report goes once "diffInfo" changes.
     ::Engine::CultureInfo::SetCurrentCulture(::Engine::CultureInfo::GetCultureInfo("de-DE"));

@@ -26,10 +26,12 @@ RemoteConfigTesterGui::~RemoteConfigTesterGui() {
 
 void RemoteConfigTesterGui::Labels::RenewTesterMode() const {
     if (testerModeStatusLabel)
-        testerModeStatusLabel->text = std::string("Tester Mode Status: ") + (TesterModeController::IsTesterModeEnabled() ? "On" : "Off");
+        testerModeStatusLabel->text =
+            std::string("Tester Mode Status: ") + (TesterModeController::IsTesterModeEnabled() ? "On" : "Off");
 }
 void RemoteConfigTesterGui::Labels::RenewDownload() const {
-    if (lastDownloadResultLabel) lastDownloadResultLabel->text = StatusText(DownloadStatusLabel, lastManualDownloadResult);
+    if (lastDownloadResultLabel)
+        lastDownloadResultLabel->text = StatusText(DownloadStatusLabel, lastManualDownloadResult);
 }
 void RemoteConfigTesterGui::Labels::RenewApply() const {
     if (lastApplyResultLabel) lastApplyResultLabel->text = StatusText(ApplyStatusLabel, lastApplyResult);

@@ -23,8 +23,10 @@ std::string UploadConfigDiffService::GetTargetDiffPath() {
 
 void UploadConfigDiffService::SendRequestUploadConfigDiff() {
     const auto config = RunningConfig();
-    const auto configNode = config ? config->GetConfigNode<WebConfiguratorConfigNode>(WebConfiguratorConfigNode::ConfigKey) : nullptr;
-    const auto versionConfigUuid = configNode ? configNode->GetVersionConfigUuid(configNode->PlatformName()) : std::nullopt;
+    const auto configNode =
+        config ? config->GetConfigNode<WebConfiguratorConfigNode>(WebConfiguratorConfigNode::ConfigKey) : nullptr;
+    const auto versionConfigUuid =
+        configNode ? configNode->GetVersionConfigUuid(configNode->PlatformName()) : std::nullopt;
     if (!versionConfigUuid || versionConfigUuid->empty()) {
         Log::Warning("Version Config Uuid is null or empty. Please check ConfigServiceConfigNode.");
         state->webRequest.reset();
@@ -51,7 +53,8 @@ void UploadConfigDiffService::SendRequestUploadConfigDiff() {
         if (!executed->HasResponse())
             Log::Error("Failed to get response from server ( upload config ).");
         else if (!executed->Response->success)
-            Log::ErrorFormat("Failure during uploading config from {0}.\nError: {1}", executed->Url, executed->Response->message);
+            Log::ErrorFormat("Failure during uploading config from {0}.\nError: {1}", executed->Url,
+                             executed->Response->message);
         if (const auto alive = weakState.lock(); alive && alive->webRequest == executed) alive->webRequest.reset();
     });
     request->DispatchEventsInMainThread = true;

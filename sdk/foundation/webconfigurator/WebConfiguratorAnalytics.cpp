@@ -18,7 +18,8 @@ AnalyticsWrapper::AnalyticsWrapper(std::shared_ptr<Firebase::IFirebaseService> f
 void AnalyticsWrapper::SetUserProperty(const std::string& propertyName, const std::string& propertyValue) {
     if (firebaseService) firebaseService->SetUserPropertyString(propertyName, propertyValue);
     Log::InfoFormat("Analytics Wrapper {0} user property '{1}':'{2}'",
-                    std::string(firebaseService ? "setting" : "failed to set (Firebase not installed)"), propertyName, propertyValue);
+                    std::string(firebaseService ? "setting" : "failed to set (Firebase not installed)"), propertyName,
+                    propertyValue);
 }
 
 void AnalyticsWrapper::TrackEvent(const std::string& eventName, const std::map<std::string, std::string>* parameters) {
@@ -31,7 +32,8 @@ void AnalyticsWrapper::TrackEvent(const std::string& eventName, const std::map<s
     if (!Log::CanDisplayLog(Severity::Info)) return;
     std::string text = "Analytics Wrapper ";
     text += firebaseService ? "logged event '" : "failed to log event (Firebase not installed) '";
-    text += eventName + "' with '" + (parameters ? std::to_string(parameters->size()) : std::string("null")) + "' parameter(s)\n";
+    text += eventName + "' with '" + (parameters ? std::to_string(parameters->size()) : std::string("null")) +
+            "' parameter(s)\n";
     if (parameters)
         for (const auto& [key, value] : *parameters) text += "'" + key + "':'" + value + "'\n";
     if (text.back() == '\n') text.pop_back();
@@ -112,7 +114,9 @@ void TrackEventsBehaviour::TrackEventDelay(bool unsubscribeEvent) {
     if (!behaviour) co_return;
     const auto diffInfo = ReadDiffInfo();
     if (!diffInfo || diffInfo->experimentUuid.empty()) co_return;
-    if ((*behaviour)->analyticsWrapper) (*behaviour)->analyticsWrapper->SetUserProperty(AnalyticsHandler::ExperimentUserPropertyName, diffInfo->diffUuid);
+    if ((*behaviour)->analyticsWrapper)
+        (*behaviour)
+            ->analyticsWrapper->SetUserProperty(AnalyticsHandler::ExperimentUserPropertyName, diffInfo->diffUuid);
     Log::Info("AnalyticsBehaviour SetUserProperty diffUuid: " + diffInfo->diffUuid);
 }
 
@@ -135,9 +139,11 @@ bool WebConfiguratorAttributionAdditionalDataSource::IsEnabled() {
     const auto facade = config ? config->GetConfigNode<Initialization::ServicesFacadeConfigNode>(
                                      Initialization::ServicesFacadeConfigNode::ConfigKey)
                                : nullptr;
-    const std::string handler = facade ? facade->remoteConfigHandlerTypeName
-                                       : std::string(Initialization::ServicesFacadeConfigNode::DefaultRemoteConfigHandlerTypeName);
-    return EndsWith(handler, "WebConfiguratorAndFirebaseRemoteConfigHandler") || EndsWith(handler, "WebConfiguratorRemoteConfigHandler");
+    const std::string handler =
+        facade ? facade->remoteConfigHandlerTypeName
+               : std::string(Initialization::ServicesFacadeConfigNode::DefaultRemoteConfigHandlerTypeName);
+    return EndsWith(handler, "WebConfiguratorAndFirebaseRemoteConfigHandler") ||
+           EndsWith(handler, "WebConfiguratorRemoteConfigHandler");
 }
 
 ::Engine::Task<Attribution::AdditionalData> WebConfiguratorAttributionAdditionalDataSource::GetAdditionalDataAsync() {
@@ -176,7 +182,8 @@ void WebConfiguratorAttributionAdditionalDataSource::Unsubscribe() {
 }
 
 Attribution::AdditionalData WebConfiguratorAttributionAdditionalDataSource::GetAdditionalDataAfterTimeout() {
-    if (const auto service = Core::GetService<WebConfiguratorService>()) service->ScheduleNextExperimentDiffCancellation();
+    if (const auto service = Core::GetService<WebConfiguratorService>())
+        service->ScheduleNextExperimentDiffCancellation();
     return GetAdditionalData();
 }
 
@@ -188,7 +195,8 @@ Attribution::AdditionalData WebConfiguratorAttributionAdditionalDataSource::GetA
     };
     const auto diffInfo = ReadDiffInfo();
     if (!diffInfo) {
-        Log::ErrorFormat("{0} failed to load diff config node when setting additional data - this should never happen", source);
+        Log::ErrorFormat("{0} failed to load diff config node when setting additional data - this should never happen",
+                         source);
         return {};
     }
     if (!diffInfo->experimentDiffShortId.empty()) return answer(diffInfo->experimentDiffShortId);
@@ -197,12 +205,14 @@ Attribution::AdditionalData WebConfiguratorAttributionAdditionalDataSource::GetA
                                      Configuration::WebConfiguratorConfigNode::ConfigKey)
                                : nullptr;
     if (!module) {
-        Log::ErrorFormat("{0} failed to load module config node when setting additional data - this should never happen", source);
+        Log::ErrorFormat(
+            "{0} failed to load module config node when setting additional data - this should never happen", source);
         return {};
     }
     if (module->sendGroupDiffToAppsFlyer) {
         if (!diffInfo->diffUuid.empty()) return answer(diffInfo->diffUuid);
-        Log::WarningFormat("{0} unable to set group diff guid because '{1}' is null or empty", source, std::string("diffUuid"));
+        Log::WarningFormat("{0} unable to set group diff guid because '{1}' is null or empty", source,
+                           std::string("diffUuid"));
         return {};
     }
     Log::InfoFormat("{0} not setting di, because the user is outside of an experiment and '{1}' is disabled", source,

@@ -37,7 +37,8 @@ public:
     static constexpr const char* GroupUserPropertyName = "groupDiffUuid";
     static constexpr const char* GroupEventName = "groupDiff";
 
-    explicit AnalyticsHandler(std::shared_ptr<AnalyticsWrapper> analyticsWrapper) : analyticsWrapper(std::move(analyticsWrapper)) {}
+    explicit AnalyticsHandler(std::shared_ptr<AnalyticsWrapper> analyticsWrapper)
+        : analyticsWrapper(std::move(analyticsWrapper)) {}
 
     void SetUpConfigDiffAnalytics();
 
@@ -85,7 +86,8 @@ public:
     WebConfiguratorAttributionAdditionalDataSource() = default;
     ~WebConfiguratorAttributionAdditionalDataSource() override;
     WebConfiguratorAttributionAdditionalDataSource(const WebConfiguratorAttributionAdditionalDataSource&) = delete;
-    WebConfiguratorAttributionAdditionalDataSource& operator=(const WebConfiguratorAttributionAdditionalDataSource&) = delete;
+    WebConfiguratorAttributionAdditionalDataSource& operator=(const WebConfiguratorAttributionAdditionalDataSource&) =
+        delete;
 
     Attribution::AdditionalData GetAdditionalDataAfterTimeout() override;
     bool Enabled() const override { return IsEnabled(); }

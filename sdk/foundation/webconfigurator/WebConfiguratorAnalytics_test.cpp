@@ -63,9 +63,10 @@ TEST_F(WebConfiguratorTest, AppliedDiffsTellAnalyticsWhichDiffThePlayerRuns) {
             EXPECT_TRUE(log.Contains("Analytics Wrapper logged event 'groupDiff' with '1' parameter(s)\n'uuid':'D'"));
         }
         if (c.properties.empty()) {
-            EXPECT_EQ(log.Count("Could not set analytics. Diff Uuid in retrieved diff is null or empty. Make sure config and "
-                                "schema are uploaded for current version of the application"),
-                      1);
+            EXPECT_EQ(
+                log.Count("Could not set analytics. Diff Uuid in retrieved diff is null or empty. Make sure config and "
+                          "schema are uploaded for current version of the application"),
+                1);
         }
     }
 
@@ -76,8 +77,10 @@ TEST_F(WebConfiguratorTest, AppliedDiffsTellAnalyticsWhichDiffThePlayerRuns) {
     ::Engine::Testing::LogCapture log;
     service->ApplyConfigDiff(std::string(R"({"diffInfo":{"diffUuid":"G","experimentUuid":""}})"));
     EXPECT_TRUE(log.Contains("Analytics Wrapper failed to set (Firebase not installed) user property 'diffUuid':''"));
-    EXPECT_TRUE(log.Contains("Analytics Wrapper failed to set (Firebase not installed) user property 'groupDiffUuid':'G'"));
-    EXPECT_TRUE(log.Contains("Analytics Wrapper failed to log event (Firebase not installed) 'groupDiff' with '1' parameter(s)"));
+    EXPECT_TRUE(
+        log.Contains("Analytics Wrapper failed to set (Firebase not installed) user property 'groupDiffUuid':'G'"));
+    EXPECT_TRUE(log.Contains(
+        "Analytics Wrapper failed to log event (Firebase not installed) 'groupDiff' with '1' parameter(s)"));
 }
 
 TEST_F(WebConfiguratorTest, AttributionSourceIsEnabledOnlyForTheWebConfiguratorHandlers) {
@@ -91,7 +94,8 @@ TEST_F(WebConfiguratorTest, AttributionSourceIsEnabledOnlyForTheWebConfiguratorH
     };
     Core::SetServices({});
     for (const auto& [handler, enabled] : cases) {
-        Core::SetConfig(ConfigTools::LoadConfig(R"({"servicesFacade":{"remoteConfigHandlerTypeName":")" + handler + R"("}})"));
+        Core::SetConfig(
+            ConfigTools::LoadConfig(R"({"servicesFacade":{"remoteConfigHandlerTypeName":")" + handler + R"("}})"));
         EXPECT_EQ(WebConfiguratorAttributionAdditionalDataSource().Enabled(), enabled) << handler;
     }
 }
@@ -104,7 +108,9 @@ TEST_F(WebConfiguratorTest, AttributionDataNamesTheExperimentOrOptionallyTheGrou
     const std::vector<Case> cases{
         {"", R"("experimentUuid":"x","experimentDiffShortId":"S","diffUuid":"D")", {{"di", "S"}}},
         {"", R"("experimentUuid":"","experimentDiffShortId":"","diffUuid":"D")", {}},
-        {R"("sendGroupDiffToAppsFlyer":true)", R"("experimentUuid":"","experimentDiffShortId":"","diffUuid":"D")", {{"di", "D"}}},
+        {R"("sendGroupDiffToAppsFlyer":true)",
+         R"("experimentUuid":"","experimentDiffShortId":"","diffUuid":"D")",
+         {{"di", "D"}}},
         {R"("sendGroupDiffToAppsFlyer":true)", R"("experimentUuid":"","experimentDiffShortId":"","diffUuid":"")", {}},
     };
     for (const auto& c : cases) {
@@ -134,7 +140,8 @@ TEST_F(WebConfiguratorTest, AttributionDataWaitsForTheFirstApplicationOrGivesUpO
         WebConfiguratorAttributionAdditionalDataSource source;
         auto data = source.GetAdditionalDataAsync();
         EXPECT_FALSE(data.IsCompleted());
-        service->ApplyConfigDiff(std::string(R"({"diffInfo":{"experimentUuid":"x","experimentDiffShortId":"S1","diffUuid":"D1"}})"));
+        service->ApplyConfigDiff(
+            std::string(R"({"diffInfo":{"experimentUuid":"x","experimentDiffShortId":"S1","diffUuid":"D1"}})"));
         ASSERT_TRUE(data.IsCompleted());
         EXPECT_EQ(data.Result(), (Pairs{{"di", "S1"}}));
     }
@@ -174,7 +181,8 @@ TEST_F(WebConfiguratorTest, TrackEventsSetsTheExperimentPropertyShortlyAfterTheD
     Answer(500, "down");
     StartAsCoreService();
     ::Engine::Testing::LogCapture log;
-    auto behaviour = std::make_unique<Analytics::TrackEventsBehaviour>(std::make_shared<Analytics::AnalyticsWrapper>(nullptr));
+    auto behaviour =
+        std::make_unique<Analytics::TrackEventsBehaviour>(std::make_shared<Analytics::AnalyticsWrapper>(nullptr));
     Core::InitializationSucceeded().Raise();
     EXPECT_EQ(log.Count("AnalyticsBehaviour TrackEvent"), 1);
     EXPECT_TRUE(WebConfiguratorRemoteConfigHandler::IsLoadingRemoteConfig());

@@ -76,8 +76,9 @@ std::optional<std::string> WebConfiguratorConfigNode::GetVersionConfigUuid(std::
     }
     const std::string current = ApplicationVersionName();
     if (entry->versionName != current) {
-        Log::Warning(::Engine::Format("Version Config was uploaded for version '{0}', which is different from current version '{1}'",
-                                      entry->versionName, current));
+        Log::Warning(::Engine::Format(
+            "Version Config was uploaded for version '{0}', which is different from current version '{1}'",
+            entry->versionName, current));
         return std::nullopt;
     }
     return entry->platformVersionConfigUuid;

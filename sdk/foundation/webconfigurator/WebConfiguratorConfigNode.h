@@ -10,7 +10,11 @@
 
 namespace Vantorin::WebConfigurator::Configuration {
 
-enum class ApplicationIdSource : std::int32_t { Manual = 0, ImportedPrellixHubAppId = 1, ImportedFirebaseProjectId = 2 };
+enum class ApplicationIdSource : std::int32_t {
+    Manual = 0,
+    ImportedPrellixHubAppId = 1,
+    ImportedFirebaseProjectId = 2
+};
 
 // A version config uploaded for one platform of one application.
 struct PlatformVersionConfig {

@@ -68,7 +68,8 @@ public:
     std::vector<std::pair<Firebase::RemoteConfigSuccessCallback, Firebase::RemoteConfigFailCallback>> fetches;
     ::Engine::Event<const Values&, const std::vector<std::string>&> updated;
 
-    void FetchRemoteConfig(Firebase::RemoteConfigSuccessCallback success, Firebase::RemoteConfigFailCallback fail) override {
+    void FetchRemoteConfig(Firebase::RemoteConfigSuccessCallback success,
+                           Firebase::RemoteConfigFailCallback fail) override {
         fetches.emplace_back(std::move(success), std::move(fail));
     }
     void Answer(const Values& values) {
@@ -132,14 +133,16 @@ protected:
         };
         server.server().Post("/api/v1/runtime/get-diff", diff);
         server.server().Post("/api/v1/runtime/get-diff-by-name", diff);
-        server.server().Get(R"(/api/v1/runtime/cancel-diff-distribution/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-            Record(req);
-            res.status = cancelStatus;
-        });
-        server.server().Post(R"(/api/v1/test/upload-(config|time)-diff/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-            Record(req);
-            res.status = uploadStatus;
-        });
+        server.server().Get(R"(/api/v1/runtime/cancel-diff-distribution/.*)",
+                            [this](const httplib::Request& req, httplib::Response& res) {
+                                Record(req);
+                                res.status = cancelStatus;
+                            });
+        server.server().Post(R"(/api/v1/test/upload-(config|time)-diff/.*)",
+                             [this](const httplib::Request& req, httplib::Response& res) {
+                                 Record(req);
+                                 res.status = uploadStatus;
+                             });
         server.server().Get("/api/v1/diff-with-time", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.set_header("ModificationTimeStamp", "03/15/2024 10:20:30");
@@ -184,7 +187,8 @@ protected:
 
     // The configuration with the node's members given (a JSON object's inside), pointed at the server.
     void UseConfig(const std::string& nodeMembers = "",
-                   const std::string& diffInfo = R"("experimentUuid":"","experimentDiffShortId":"","diffUuid":"","groupName":"")") {
+                   const std::string& diffInfo =
+                       R"("experimentUuid":"","experimentDiffShortId":"","diffUuid":"","groupName":"")") {
         const std::string base = server.Url("/api/v1/");
         std::string node = nodeMembers;
         if (node.find("webRequestConfiguration") == std::string::npos)
@@ -209,7 +213,8 @@ protected:
         Core::SetServices(services);
     }
     static void WriteCache(const std::string& diff) {
-        Utility::FileUtility::WriteTextFile(ConfigDiffCache::DiffCacheFilePath, diff, Utility::TargetDirectory::PersistentDataPath);
+        Utility::FileUtility::WriteTextFile(ConfigDiffCache::DiffCacheFilePath, diff,
+                                            Utility::TargetDirectory::PersistentDataPath);
     }
     std::shared_ptr<Outcome> Download() {
         auto outcome = std::make_shared<Outcome>();
@@ -237,7 +242,8 @@ protected:
     }
     std::string ConfigValue(const std::string& path) { return ValueOf(Core::Config()->GetProperty(path)); }
     static std::optional<std::string> CacheFile() {
-        return Utility::FileUtility::ReadTextFile(ConfigDiffCache::DiffCacheFilePath, Utility::TargetDirectory::PersistentDataPath);
+        return Utility::FileUtility::ReadTextFile(ConfigDiffCache::DiffCacheFilePath,
+                                                  Utility::TargetDirectory::PersistentDataPath);
     }
 
     ::Engine::Testing::TestHost host;

@@ -65,7 +65,8 @@ void WebConfiguratorRemoteConfigHandler::Initialize(std::function<void()> config
         return;
     }
     Core::InitializationSucceeded().Remove(coreInitializedToken);
-    coreInitializedToken = OnCoreInitialized(shared_from_this(), &WebConfiguratorRemoteConfigHandler::StartConfigDownloadOnCoreInitialization);
+    coreInitializedToken = OnCoreInitialized(
+        shared_from_this(), &WebConfiguratorRemoteConfigHandler::StartConfigDownloadOnCoreInitialization);
 }
 
 void WebConfiguratorRemoteConfigHandler::StartConfigDownloadOnCoreInitialization() {
@@ -97,7 +98,8 @@ void WebConfiguratorRemoteConfigHandler::OnDownloadCompleted(bool success) {
     Log::InfoFormat("Web Configurator Remote Config Handler diff download result isSuccess = '{0}'",
                     std::string(success ? "True" : "False"));
     if (!success) {
-        if (const auto webConfigurator = service.lock()) webConfigurator->ApplyConfigDiff(webConfigurator->GetLastDownloadedConfigDiff());
+        if (const auto webConfigurator = service.lock())
+            webConfigurator->ApplyConfigDiff(webConfigurator->GetLastDownloadedConfigDiff());
     }
     isRemoteConfigLoaded = true;
     FinishInitialization();
@@ -125,7 +127,8 @@ void WebConfiguratorRemoteConfigHandler::Deinitialize(std::function<void()> call
 WebConfiguratorAndFirebaseRemoteConfigHandler::~WebConfiguratorAndFirebaseRemoteConfigHandler() { Unsubscribe(); }
 
 std::string WebConfiguratorAndFirebaseRemoteConfigHandler::LastDownloadedFirebaseConfigDiff() {
-    if (!lastFirebaseConfigDiff) lastFirebaseConfigDiff = ::Engine::Storage::Preferences::GetString(FirebaseDiffCacheKey, "");
+    if (!lastFirebaseConfigDiff)
+        lastFirebaseConfigDiff = ::Engine::Storage::Preferences::GetString(FirebaseDiffCacheKey, "");
     return *lastFirebaseConfigDiff;
 }
 
@@ -147,8 +150,8 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::Initialize(std::function<voi
         CoreOnInitializationSucceeded();
         return;
     }
-    coreInitializedToken =
-        OnCoreInitialized(shared_from_this(), &WebConfiguratorAndFirebaseRemoteConfigHandler::CoreOnInitializationSucceeded);
+    coreInitializedToken = OnCoreInitialized(
+        shared_from_this(), &WebConfiguratorAndFirebaseRemoteConfigHandler::CoreOnInitializationSucceeded);
 }
 
 void WebConfiguratorAndFirebaseRemoteConfigHandler::CoreOnInitializationSucceeded() {
@@ -160,8 +163,8 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::CoreOnInitializationSucceede
         firebase = remoteConfig;
         firebaseDiffKey = remoteConfig->GetCoreDiffKey();
         remoteConfig->RemoteConfigUpdated().Remove(remoteConfigUpdatedToken);
-        remoteConfigUpdatedToken =
-            remoteConfig->RemoteConfigUpdated().Add([weak](const Firebase::RemoteConfigValues& values, const std::vector<std::string>&) {
+        remoteConfigUpdatedToken = remoteConfig->RemoteConfigUpdated().Add(
+            [weak](const Firebase::RemoteConfigValues& values, const std::vector<std::string>&) {
                 if (auto self = weak.lock()) self->OnRemoteConfigUpdated(values);
             });
     } else {
@@ -198,7 +201,8 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::CoreOnInitializationSucceede
     InitializationFinished();
 }
 
-void WebConfiguratorAndFirebaseRemoteConfigHandler::OnFirebaseFetched(const Firebase::RemoteConfigValues& remoteConfig) {
+void WebConfiguratorAndFirebaseRemoteConfigHandler::OnFirebaseFetched(
+    const Firebase::RemoteConfigValues& remoteConfig) {
     ApplyFirebaseConfigDiffCache(remoteConfig);
     PatchWithMergedDiff();
     firebaseConfigDownloadedFinished = true;
@@ -211,7 +215,8 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::OnFirebaseFailed() {
     InitializationFinished();
 }
 
-void WebConfiguratorAndFirebaseRemoteConfigHandler::OnRemoteConfigUpdated(const Firebase::RemoteConfigValues& remoteConfig) {
+void WebConfiguratorAndFirebaseRemoteConfigHandler::OnRemoteConfigUpdated(
+    const Firebase::RemoteConfigValues& remoteConfig) {
     OnFirebaseFetched(remoteConfig);
 }
 
@@ -223,11 +228,13 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::OnWebCompleted(bool success)
 
 void WebConfiguratorAndFirebaseRemoteConfigHandler::OnConfigDiffDownloaded() { ApplyMergedThroughService(); }
 
-void WebConfiguratorAndFirebaseRemoteConfigHandler::ApplyFirebaseConfigDiffCache(const Firebase::RemoteConfigValues& remoteConfig) {
+void WebConfiguratorAndFirebaseRemoteConfigHandler::ApplyFirebaseConfigDiffCache(
+    const Firebase::RemoteConfigValues& remoteConfig) {
     const auto found = remoteConfig.find(firebaseDiffKey);
     if (found == remoteConfig.end()) return;
     if (!found->second.empty() && !JsonParser::IsCompleteObject(found->second)) {
-        Log::Error("Firebase config diff under '" + firebaseDiffKey + "' is not one complete JSON object; the stored diff stays in force");
+        Log::Error("Firebase config diff under '" + firebaseDiffKey +
+                   "' is not one complete JSON object; the stored diff stays in force");
         return;
     }
     if (found->second != LastDownloadedFirebaseConfigDiff()) SetLastDownloadedFirebaseConfigDiff(found->second);
@@ -236,7 +243,8 @@ void WebConfiguratorAndFirebaseRemoteConfigHandler::ApplyFirebaseConfigDiffCache
 std::string WebConfiguratorAndFirebaseRemoteConfigHandler::GetMergedConfigDiff() {
     auto webConfigurator = service.lock();
     if (!webConfigurator) webConfigurator = Core::GetService<WebConfiguratorService>();
-    const std::string web = webConfigurator ? webConfigurator->GetLastDownloadedConfigDiff().value_or("") : std::string();
+    const std::string web =
+        webConfigurator ? webConfigurator->GetLastDownloadedConfigDiff().value_or("") : std::string();
     const std::string fromFirebase = LastDownloadedFirebaseConfigDiff();
     if (fromFirebase.empty() || fromFirebase == web) return web;
     if (web.empty()) return fromFirebase;

@@ -58,11 +58,12 @@ TEST_F(WebConfiguratorTest, WebHandlerAppliesTheDownloadBeforeItsCompletionAndSe
 
 TEST_F(WebConfiguratorTest, CoreStartsTheWebHandlerWhichPatchesLiveNodesAndFallsBackToTheCacheOffline) {
     ::Engine::Testing::TempFolder resources{"sdk-webconfigurator-handler"};
-    resources.Write("Core/config.json",
-                    R"({"servicesFacade":{"initializeCoreAutomatically":"false",)"
-                    R"("remoteConfigHandlerTypeName":"Vantorin.WebConfigurator.WebConfiguratorRemoteConfigHandler"},)"
-                    R"("ConfigServiceConfigNode":{"waitForConsentBeforeDiffDownload":false,"webRequestConfiguration":{"requestUrl":")" +
-                        server.Url("/api/v1/") + R"("}},"diffInfo":{"diffUuid":"","experimentUuid":""}})");
+    resources.Write(
+        "Core/config.json",
+        R"({"servicesFacade":{"initializeCoreAutomatically":"false",)"
+        R"("remoteConfigHandlerTypeName":"Vantorin.WebConfigurator.WebConfiguratorRemoteConfigHandler"},)"
+        R"("ConfigServiceConfigNode":{"waitForConsentBeforeDiffDownload":false,"webRequestConfiguration":{"requestUrl":")" +
+            server.Url("/api/v1/") + R"("}},"diffInfo":{"diffUuid":"","experimentUuid":""}})");
     resources.Write("Core/BuildDefines/platformInfo.txt", "3");
     ::Engine::Storage::Resources::SetRoot(resources.path());
     const auto startCore = [this] {
@@ -86,7 +87,8 @@ TEST_F(WebConfiguratorTest, CoreStartsTheWebHandlerWhichPatchesLiveNodesAndFalls
     EXPECT_EQ(liveNode->diffUuid, "d-1");
     EXPECT_EQ(updated, 1);
     EXPECT_TRUE(started->HasAppliedConfigDiff());
-    EXPECT_TRUE(Utility::FileUtility::FileExists(ConfigTools::LastPatchFilename, Utility::TargetDirectory::PersistentDataPath));
+    EXPECT_TRUE(
+        Utility::FileUtility::FileExists(ConfigTools::LastPatchFilename, Utility::TargetDirectory::PersistentDataPath));
 
     // Next start, the server is gone: the cached diff is applied (the stored patch is dropped, so only
     // the cache can bring the value back).
@@ -138,7 +140,8 @@ TEST_F(WebConfiguratorTest, CombinedHandlerLetsTheFirebaseDiffWinWhereBothSetAVa
     ASSERT_TRUE(Prefs::Save().Ok());
     Prefs::Reload();
     EXPECT_EQ(restarted->LastDownloadedFirebaseConfigDiff(), R"({"game":{"b":"5"}})");
-    EXPECT_EQ(Prefs::GetString(WebConfiguratorAndFirebaseRemoteConfigHandler::FirebaseDiffCacheKey), R"({"game":{"b":"5"}})");
+    EXPECT_EQ(Prefs::GetString(WebConfiguratorAndFirebaseRemoteConfigHandler::FirebaseDiffCacheKey),
+              R"({"game":{"b":"5"}})");
 }
 
 TEST_F(WebConfiguratorTest, CombinedHandlerFinishesWhenBothSidesHaveAndPatchesQuietlyFromFirebase) {
@@ -167,7 +170,8 @@ TEST_F(WebConfiguratorTest, CombinedHandlerFinishesWhenBothSidesHaveAndPatchesQu
     EXPECT_EQ(applied, 1);  // patched, not announced
     EXPECT_EQ(ConfigValue("game/name"), "fire");
     EXPECT_EQ(ConfigValue("game/speed"), "1");
-    EXPECT_EQ(Prefs::GetString(WebConfiguratorAndFirebaseRemoteConfigHandler::FirebaseDiffCacheKey), R"({"game":{"name":"fire"}})");
+    EXPECT_EQ(Prefs::GetString(WebConfiguratorAndFirebaseRemoteConfigHandler::FirebaseDiffCacheKey),
+              R"({"game":{"name":"fire"}})");
 
     firebase->updated.Raise({{"CORE_CONFIG_DIFF", R"({"game":{"name":"later"}})"}}, {"CORE_CONFIG_DIFF"});
     EXPECT_EQ(ConfigValue("game/name"), "later");
@@ -176,7 +180,8 @@ TEST_F(WebConfiguratorTest, CombinedHandlerFinishesWhenBothSidesHaveAndPatchesQu
     // A cut Firebase value is refused before it replaces the stored one.
     firebase->updated.Raise({{"CORE_CONFIG_DIFF", R"({"game":{"name":"cu)"}}, {"CORE_CONFIG_DIFF"});
     EXPECT_EQ(ConfigValue("game/name"), "later");
-    EXPECT_EQ(Prefs::GetString(WebConfiguratorAndFirebaseRemoteConfigHandler::FirebaseDiffCacheKey), R"({"game":{"name":"later"}})");
+    EXPECT_EQ(Prefs::GetString(WebConfiguratorAndFirebaseRemoteConfigHandler::FirebaseDiffCacheKey),
+              R"({"game":{"name":"later"}})");
     EXPECT_TRUE(log.Contains("Firebase config diff under 'CORE_CONFIG_DIFF' is not one complete JSON object"));
 
     // A web download applies the merge through the service.
@@ -201,9 +206,10 @@ TEST_F(WebConfiguratorTest, CombinedHandlerWithoutFirebaseFinishesWithTheWebSide
     Answer(200, R"({"game":{"speed":"4"}})");
     handler->Initialize([&finished] { finished = true; });
     Core::InitializationSucceeded().Raise();
-    EXPECT_EQ(log.Count("Web Configurator and Firebase remote handler could not find Firebase remote config service. It is "
-                        "recommended to either install Firebase or use another remote config handler."),
-              1);
+    EXPECT_EQ(
+        log.Count("Web Configurator and Firebase remote handler could not find Firebase remote config service. It is "
+                  "recommended to either install Firebase or use another remote config handler."),
+        1);
     ASSERT_TRUE(Until([&] { return finished; }));
     EXPECT_EQ(ConfigValue("game/speed"), "4");
 }

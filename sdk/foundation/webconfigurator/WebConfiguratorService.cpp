@@ -11,10 +11,11 @@ using Configuration::WebConfiguratorConfigNode;
 
 WebConfiguratorService::WebConfiguratorService() : configDiffCache(std::make_shared<ConfigDiffCache>()) {
     const auto config = RunningConfig();
-    auto configNode = config ? config->GetConfigNode<WebConfiguratorConfigNode>(WebConfiguratorConfigNode::ConfigKey) : nullptr;
+    auto configNode =
+        config ? config->GetConfigNode<WebConfiguratorConfigNode>(WebConfiguratorConfigNode::ConfigKey) : nullptr;
     configDiffController = std::make_unique<ConfigDiffController>(
-        Core::GetService<Privacy::IConsentService>(), Core::GetService<Firebase::IFirebaseRemoteConfigService>(), configDiffCache,
-        std::move(configNode));
+        Core::GetService<Privacy::IConsentService>(), Core::GetService<Firebase::IFirebaseRemoteConfigService>(),
+        configDiffCache, std::move(configNode));
     analyticsHandler = std::make_unique<Analytics::AnalyticsHandler>(
         std::make_shared<Analytics::AnalyticsWrapper>(Core::GetService<Firebase::IFirebaseService>()));
 }
@@ -23,20 +24,22 @@ void WebConfiguratorService::InitializeService() { remoteDiffConfigNode = ReadDi
 
 void WebConfiguratorService::DownloadConfigDiff(DownloadCallback downloadCallback) {
     // The controller dies with the service, and with it every waiting callback.
-    configDiffController->DownloadConfigDiff([this, downloadCallback = std::move(downloadCallback)](bool success, std::string content) {
-        if (success) {
-            configDiffCache->SaveConfigDiffCache(content);
-            ConfigDiffDownloaded.Raise(content);
-        }
-        if (downloadCallback) downloadCallback(success, std::move(content));
-    });
+    configDiffController->DownloadConfigDiff(
+        [this, downloadCallback = std::move(downloadCallback)](bool success, std::string content) {
+            if (success) {
+                configDiffCache->SaveConfigDiffCache(content);
+                ConfigDiffDownloaded.Raise(content);
+            }
+            if (downloadCallback) downloadCallback(success, std::move(content));
+        });
 }
 
 void WebConfiguratorService::DownloadAndApplyConfigDiff(std::function<void(bool)> downloadAndApplyCallback) {
-    DownloadConfigDiff([this, downloadAndApplyCallback = std::move(downloadAndApplyCallback)](bool success, std::string content) {
-        if (success) ApplyConfigDiff(content);
-        if (downloadAndApplyCallback) downloadAndApplyCallback(success);
-    });
+    DownloadConfigDiff(
+        [this, downloadAndApplyCallback = std::move(downloadAndApplyCallback)](bool success, std::string content) {
+            if (success) ApplyConfigDiff(content);
+            if (downloadAndApplyCallback) downloadAndApplyCallback(success);
+        });
 }
 
 void WebConfiguratorService::ApplyConfigDiff(const std::optional<std::string>& configDiff) {
@@ -53,7 +56,9 @@ void WebConfiguratorService::ApplyConfigDiff(const std::optional<std::string>& c
     ConfigDiffApplied.Raise();
 }
 
-std::optional<std::string> WebConfiguratorService::GetLastDownloadedConfigDiff() const { return configDiffCache->GetCachedConfigDiff(); }
+std::optional<std::string> WebConfiguratorService::GetLastDownloadedConfigDiff() const {
+    return configDiffCache->GetCachedConfigDiff();
+}
 
 void WebConfiguratorService::SetUpConfigAnalytics() { analyticsHandler->SetUpConfigDiffAnalytics(); }
 

@@ -38,8 +38,9 @@ TEST_F(WebConfiguratorTest, NodeChoosesApplicationIdAndVersionConfig) {
     node.customVersionName = "2.0-custom";
     EXPECT_EQ(node.ApplicationVersionName(), "2.0-custom");
     EXPECT_EQ(node.GetVersionConfigUuid("Android"), std::nullopt);
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning,
-                             "Version Config was uploaded for version '1.4.0', which is different from current version '2.0-custom'"));
+    EXPECT_TRUE(log.Contains(
+        ::Engine::LogType::Warning,
+        "Version Config was uploaded for version '1.4.0', which is different from current version '2.0-custom'"));
     node.SetVersionConfigUuid("Android", "2.0-custom", "u-custom");
     EXPECT_EQ(node.GetVersionConfigUuid("Android"), "u-custom");
     node.SetVersionConfigUuid("Linux", "2.0-custom", "u-linux");
@@ -49,9 +50,10 @@ TEST_F(WebConfiguratorTest, NodeChoosesApplicationIdAndVersionConfig) {
     EXPECT_EQ(node.ApplicationVersionName(), "1.4.0");
     node.SetApplicationVersionName("3.0");
     EXPECT_EQ(node.customVersionName, "3.0");
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning,
-                             "Setting version name, but the 'useCustomVersionName' is disabled, so this value will not be used. "
-                             "Enable 'useCustomVersionName' manually."));
+    EXPECT_TRUE(log.Contains(
+        ::Engine::LogType::Warning,
+        "Setting version name, but the 'useCustomVersionName' is disabled, so this value will not be used. "
+        "Enable 'useCustomVersionName' manually."));
 }
 
 TEST_F(WebConfiguratorTest, NodeUpgradesTableAndSchemaMarks) {
@@ -68,11 +70,17 @@ TEST_F(WebConfiguratorTest, NodeUpgradesTableAndSchemaMarks) {
     EXPECT_EQ(imported.panelApplicationIdSource, ApplicationIdSource::ImportedPrellixHubAppId);
     EXPECT_FALSE(imported.SettlePanelApplicationIdSource());
 
-    const std::vector<std::pair<std::string, std::string>> table{
-        {"iOS", "ios"},         {"macOS", "macos"},     {"tvOS", "tvos"},
-        {"Android", "android-gp"}, {"Amazon", "android-amazon"}, {"Samsung", "android-samsung"},
-        {"SamsungTV", "samsung-tv"}, {"Linux", "linux"}, {"WindowsStandalone", "windows-standalone"},
-        {"WSAPlayer", "wsa-player"}, {"Editor", "engine-editor"}};
+    const std::vector<std::pair<std::string, std::string>> table{{"iOS", "ios"},
+                                                                 {"macOS", "macos"},
+                                                                 {"tvOS", "tvos"},
+                                                                 {"Android", "android-gp"},
+                                                                 {"Amazon", "android-amazon"},
+                                                                 {"Samsung", "android-samsung"},
+                                                                 {"SamsungTV", "samsung-tv"},
+                                                                 {"Linux", "linux"},
+                                                                 {"WindowsStandalone", "windows-standalone"},
+                                                                 {"WSAPlayer", "wsa-player"},
+                                                                 {"Editor", "engine-editor"}};
     EXPECT_EQ(PlatformNamesMappings::All(), table);
     EXPECT_EQ(PlatformNamesMappings::Find("PS4"), std::nullopt);
 
@@ -87,7 +95,8 @@ TEST_F(WebConfiguratorTest, NodeUpgradesTableAndSchemaMarks) {
         const auto* definition = schema->GetFieldDefinition(field.Name(), type);
         ASSERT_NE(definition, nullptr) << field.Name();
         ASSERT_NE(definition->fieldInfo, nullptr);
-        const auto* mark = definition->fieldInfo->GetAttribute<Serialization::JsonSchema::JsonDisableRemoteChangesAttribute>();
+        const auto* mark =
+            definition->fieldInfo->GetAttribute<Serialization::JsonSchema::JsonDisableRemoteChangesAttribute>();
         if (mark) {
             EXPECT_EQ(mark->SchemaPropertyName(), "disableRemoteChanges");
             marked.push_back(field.Name());
@@ -120,8 +129,9 @@ TEST_F(WebConfiguratorTest, ShippedConfigurationHasTheNodesAtTheirDefaults) {
 // ---- Requests ----
 
 TEST_F(WebConfiguratorTest, ByVersionConfigSendsItsBodyAndKeepsTheSeed) {
-    UseConfig(R"("platformVersionConfigs":[{"applicationId":"","platformName":"Android","versionName":"1.4.0","platformVersionConfigUuid":"vc-1"}])",
-              R"("experimentUuid":"exp-1","diffUuid":"diff-1")");
+    UseConfig(
+        R"("platformVersionConfigs":[{"applicationId":"","platformName":"Android","versionName":"1.4.0","platformVersionConfigUuid":"vc-1"}])",
+        R"("experimentUuid":"exp-1","diffUuid":"diff-1")");
     consent->asked = true;
     Start();
     auto first = Download();
@@ -144,8 +154,10 @@ TEST_F(WebConfiguratorTest, ByVersionConfigSendsItsBodyAndKeepsTheSeed) {
         EXPECT_TRUE(parameters[key].is_string());
     }
     EXPECT_EQ(parameters["culture"].get<std::string>().size(), 2u);
-    EXPECT_EQ(parameters["culture"].get<std::string>(), ::Engine::TextInfo::ToLowerInvariant(parameters["culture"].get<std::string>()));
-    EXPECT_EQ(parameters["country"].get<std::string>(), ::Engine::TextInfo::ToLowerInvariant(parameters["country"].get<std::string>()));
+    EXPECT_EQ(parameters["culture"].get<std::string>(),
+              ::Engine::TextInfo::ToLowerInvariant(parameters["culture"].get<std::string>()));
+    EXPECT_EQ(parameters["country"].get<std::string>(),
+              ::Engine::TextInfo::ToLowerInvariant(parameters["country"].get<std::string>()));
     body.erase("player_seed");
     body["parameters"].erase("os-version");
     body["parameters"].erase("culture");
@@ -172,18 +184,21 @@ TEST_F(WebConfiguratorTest, ByVersionConfigSendsItsBodyAndKeepsTheSeed) {
 
 TEST_F(WebConfiguratorTest, ByNameSendsApplicationPlatformAndVersion) {
     // A version config for another version falls back to the request by name.
-    UseConfig(R"("panelApplicationIdSource":2,"firebaseProjectId":"tollmere-fb","useCustomVersionName":true,"customVersionName":"7.7",)"
-              R"("platformVersionConfigs":[{"applicationId":"tollmere-fb","platformName":"Android","versionName":"7.6","platformVersionConfigUuid":"old"}],)"
-              R"("waitForConsentBeforeDiffDownload":false)");
+    UseConfig(
+        R"("panelApplicationIdSource":2,"firebaseProjectId":"tollmere-fb","useCustomVersionName":true,"customVersionName":"7.7",)"
+        R"("platformVersionConfigs":[{"applicationId":"tollmere-fb","platformName":"Android","versionName":"7.6","platformVersionConfigUuid":"old"}],)"
+        R"("waitForConsentBeforeDiffDownload":false)");
     Start();
     service->SetTesterMode(true);
     ::Engine::Testing::LogCapture log;
     auto outcome = Download();
     ASSERT_TRUE(Until([&] { return outcome->done; }));
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, "Version Config was uploaded for version '7.6', which is different from current version '7.7'"));
+    EXPECT_TRUE(
+        log.Contains(::Engine::LogType::Warning,
+                     "Version Config was uploaded for version '7.6', which is different from current version '7.7'"));
     EXPECT_TRUE(log.Contains(::Engine::LogType::Warning, "Using less efficient request for downloading diff."));
-    EXPECT_TRUE(log.Contains("Web Configurator Remote Config Handler sending get diff request to '" + server.Url("/api/v1/") +
-                             "' for platform 'Android' and version '7.7'"));
+    EXPECT_TRUE(log.Contains("Web Configurator Remote Config Handler sending get diff request to '" +
+                             server.Url("/api/v1/") + "' for platform 'Android' and version '7.7'"));
     ASSERT_EQ(Requests().size(), 1u);
     EXPECT_EQ(Requests()[0].path, "/api/v1/runtime/get-diff-by-name");
     auto body = json::parse(Requests()[0].body);
@@ -260,9 +275,10 @@ TEST_F(WebConfiguratorTest, RequestsThatCannotBeMadeFailWithoutSending) {
     Configuration::WebRequestConfiguration web;
     web.requestUrl = server.Url("/api/v1/");
     Outcome unsupported;
-    download->SendGetDiffRequest(web, "app", "PS4", "1.0", true, false, nullptr, [&unsupported](bool success, std::string content) {
-        unsupported = {true, success, std::move(content)};
-    });
+    download->SendGetDiffRequest(web, "app", "PS4", "1.0", true, false, nullptr,
+                                 [&unsupported](bool success, std::string content) {
+                                     unsupported = {true, success, std::move(content)};
+                                 });
     EXPECT_TRUE(unsupported.done);
     EXPECT_FALSE(unsupported.success);
     EXPECT_EQ(unsupported.content, "Unsupported platform");
@@ -276,14 +292,16 @@ TEST_F(WebConfiguratorTest, RequestsThatCannotBeMadeFailWithoutSending) {
 TEST_F(WebConfiguratorTest, ErrorStatusReportsTheServersBodyAndKeepsTheCache) {
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)");
     Start();
-    Utility::FileUtility::WriteTextFile(ConfigDiffCache::DiffCacheFilePath, "{\"old\":1}", Utility::TargetDirectory::PersistentDataPath);
+    Utility::FileUtility::WriteTextFile(ConfigDiffCache::DiffCacheFilePath, "{\"old\":1}",
+                                        Utility::TargetDirectory::PersistentDataPath);
     Answer(500, "server broke");
     ::Engine::Testing::LogCapture log;
     auto outcome = Download();
     ASSERT_TRUE(Until([&] { return outcome->done; }));
     EXPECT_FALSE(outcome->success);
     const std::string url = server.Url("/api/v1/runtime/get-diff-by-name");
-    EXPECT_TRUE(outcome->content.starts_with("Failure during fetching config from '" + url + "'. Error: '")) << outcome->content;
+    EXPECT_TRUE(outcome->content.starts_with("Failure during fetching config from '" + url + "'. Error: '"))
+        << outcome->content;
     EXPECT_TRUE(outcome->content.ends_with("'\nResponse: 'server broke'")) << outcome->content;
     EXPECT_TRUE(log.Contains(::Engine::LogType::Error, outcome->content));
     EXPECT_TRUE(log.Contains("Web Configurator Remote Config Handler get diff request result in success = 'False'"));
@@ -314,7 +332,8 @@ TEST_F(WebConfiguratorTest, ApplyingPatchesTheLiveNodesAndAnnounces) {
     service->ApplyConfigDiff(std::nullopt);
     EXPECT_EQ(applied, 2);
     EXPECT_TRUE(service->HasAppliedConfigDiff());
-    EXPECT_FALSE(Utility::FileUtility::FileExists(ConfigTools::LastPatchFilename, Utility::TargetDirectory::PersistentDataPath));
+    EXPECT_FALSE(
+        Utility::FileUtility::FileExists(ConfigTools::LastPatchFilename, Utility::TargetDirectory::PersistentDataPath));
 
     const auto diffInfo = service->RemoteDiffConfigNode();
     ASSERT_NE(diffInfo, nullptr);
@@ -389,8 +408,9 @@ TEST_F(WebConfiguratorTest, ADiffAnswerThatIsNotOneCompleteObjectFailsAndLeavesW
     int downloaded = 0;
     service->ConfigDiffDownloaded.Add([&downloaded](const std::string&) { ++downloaded; });
 
-    const char* answers[] = {R"({"game":)", R"({"game":{"speed":"7","name":"tru)", "<html><body>Maintenance</body></html>",
-                             "\x89PNG\r\n\x1a\n", R"({"game":{"speed":"7"}} trailing)"};
+    const char* answers[] = {R"({"game":)", R"({"game":{"speed":"7","name":"tru)",
+                             "<html><body>Maintenance</body></html>", "\x89PNG\r\n\x1a\n",
+                             R"({"game":{"speed":"7"}} trailing)"};
     for (const char* answer : answers) {
         SCOPED_TRACE(answer);
         ::Engine::Testing::LogCapture log;
@@ -442,7 +462,8 @@ TEST_F(WebConfiguratorTest, CallsDuringAStalledRequestJoinIt) {
 TEST_F(WebConfiguratorTest, ScheduledCancellationRefusesOnlyANewExperiment) {
     UseConfig(R"("waitForConsentBeforeDiffDownload":false)", R"("experimentUuid":"exp-old")");
     Start();
-    Utility::FileUtility::WriteTextFile(ConfigDiffCache::DiffCacheFilePath, R"({"cached":"1"})", Utility::TargetDirectory::PersistentDataPath);
+    Utility::FileUtility::WriteTextFile(ConfigDiffCache::DiffCacheFilePath, R"({"cached":"1"})",
+                                        Utility::TargetDirectory::PersistentDataPath);
     struct Case {
         std::string diff;
         bool refused;
@@ -464,7 +485,8 @@ TEST_F(WebConfiguratorTest, ScheduledCancellationRefusesOnlyANewExperiment) {
         EXPECT_EQ(outcome->content, refused ? R"({"cached":"1"})" : diff);
         if (refused) {
             EXPECT_TRUE(log.Contains("Web Configurator Remote Config Handler get diff request cancelled"));
-            ASSERT_TRUE(Until([&] { return log.Contains("Diff distribution canceled for experiment 'exp-new' diff 'd2'"); }));
+            ASSERT_TRUE(
+                Until([&] { return log.Contains("Diff distribution canceled for experiment 'exp-new' diff 'd2'"); }));
             EXPECT_EQ(Requests().back().method, "GET");
             EXPECT_EQ(Requests().back().path, "/api/v1/runtime/cancel-diff-distribution/exp-new/d2");
         } else {
@@ -503,9 +525,12 @@ TEST_F(WebConfiguratorTest, FailedCancellationStillRefusesWithTheEmptyText) {
         ASSERT_TRUE(Until([&] { return outcome->done; }));
         EXPECT_TRUE(outcome->success);
         EXPECT_EQ(outcome->content, "");
-        ASSERT_TRUE(Until([&] { return log.Contains("Diff distribution canceled for experiment '" + experiment + "' diff '" + diff + "'"); }));
-        EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "Failure during cancellation of diff distribution '" +
-                                                               server.Url("/api/v1/runtime/cancel-diff-distribution/" + path) + "'. Error: '"));
+        ASSERT_TRUE(Until([&] {
+            return log.Contains("Diff distribution canceled for experiment '" + experiment + "' diff '" + diff + "'");
+        }));
+        EXPECT_TRUE(log.Contains(::Engine::LogType::Error,
+                                 "Failure during cancellation of diff distribution '" +
+                                     server.Url("/api/v1/runtime/cancel-diff-distribution/" + path) + "'. Error: '"));
     }
 }
 
@@ -559,9 +584,14 @@ TEST_F(WebConfiguratorTest, FirebaseSwitchWithoutFirebaseEndsTheDownload) {
         auto outcome = Download();
         EXPECT_TRUE(outcome->done);
         EXPECT_FALSE(outcome->success);
-        EXPECT_EQ(outcome->content, "Firebase fallback is enabled, but implementation of 'IFirebaseRemoteConfigService' could not be found.");
+        EXPECT_EQ(
+            outcome->content,
+            "Firebase fallback is enabled, but implementation of 'IFirebaseRemoteConfigService' could not be found.");
     }
-    EXPECT_EQ(log.Count("Firebase fallback is enabled, but implementation of 'IFirebaseRemoteConfigService' could not be found."), 2);
+    EXPECT_EQ(
+        log.Count(
+            "Firebase fallback is enabled, but implementation of 'IFirebaseRemoteConfigService' could not be found."),
+        2);
     EXPECT_EQ(log.Count("Web Configurator Remote Config Handler config download already in progress"), 0);
     Settle();
     EXPECT_TRUE(Requests().empty());
@@ -571,23 +601,26 @@ TEST_F(WebConfiguratorTest, FirebaseSwitchWithoutFirebaseEndsTheDownload) {
 
 TEST_F(WebConfiguratorTest, CoreStartsTheServiceAfterTheConsentServiceAndItDownloadsOnTheLegalAnswer) {
     static const bool registered = [] {
-        ::Engine::TypeRegistry::Instance().RegisterAssembly("WebConfiguratorTests", [](::Engine::TypeRegistry::Unit& unit) {
-            unit.Class<FakeConsentService>("Tests.WebConfigurator.FakeConsentService")
-                .Implements<Privacy::IConsentService>()
-                .With(RequiredServicesAttribute());
-        });
+        ::Engine::TypeRegistry::Instance().RegisterAssembly(
+            "WebConfiguratorTests", [](::Engine::TypeRegistry::Unit& unit) {
+                unit.Class<FakeConsentService>("Tests.WebConfigurator.FakeConsentService")
+                    .Implements<Privacy::IConsentService>()
+                    .With(RequiredServicesAttribute());
+            });
         return true;
     }();
     (void)registered;
     ::Engine::Testing::TempFolder resources{"sdk-webconfigurator"};
-    resources.Write("Core/config.json", R"({"servicesFacade":{"initializeCoreAutomatically":"false","remoteConfigHandlerTypeName":""},)"
-                                        R"("ConfigServiceConfigNode":{"webRequestConfiguration":{"requestUrl":")" +
-                                            server.Url("/api/v1/") + R"("}}})");
+    resources.Write("Core/config.json",
+                    R"({"servicesFacade":{"initializeCoreAutomatically":"false","remoteConfigHandlerTypeName":""},)"
+                    R"("ConfigServiceConfigNode":{"webRequestConfiguration":{"requestUrl":")" +
+                        server.Url("/api/v1/") + R"("}}})");
     resources.Write("Core/BuildDefines/platformInfo.txt", "3");
     ::Engine::Storage::Resources::SetRoot(resources.path());
     Platform::ResetForTests();
     ConfigTools::ResetConfigCache();
-    Core::LimitServiceDiscoveryTo(std::vector<std::string>{FoundationAssemblyName, "Vantorin.WebConfigurator", "WebConfiguratorTests"});
+    Core::LimitServiceDiscoveryTo(
+        std::vector<std::string>{FoundationAssemblyName, "Vantorin.WebConfigurator", "WebConfiguratorTests"});
     ::Engine::Testing::LogCapture log;
     std::optional<bool> started;
     Core::Initialize([&started](bool result) { started = result; });

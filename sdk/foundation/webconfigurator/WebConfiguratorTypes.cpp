@@ -44,9 +44,10 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
     unit.Class<WebRequestConfiguration>("Vantorin.WebConfigurator.Configuration.WebRequestConfiguration")
         .Field("requestUrl", &WebRequestConfiguration::requestUrl, JsonDisableRemoteChangesAttribute())
         .Field("getDiffEndpoint", &WebRequestConfiguration::getDiffEndpoint, JsonDisableRemoteChangesAttribute())
-        .Field("getDiffByNameEndpoint", &WebRequestConfiguration::getDiffByNameEndpoint, JsonDisableRemoteChangesAttribute())
-        .Field("cancelExperimentDiffDistributionEndpoint", &WebRequestConfiguration::cancelExperimentDiffDistributionEndpoint,
+        .Field("getDiffByNameEndpoint", &WebRequestConfiguration::getDiffByNameEndpoint,
                JsonDisableRemoteChangesAttribute())
+        .Field("cancelExperimentDiffDistributionEndpoint",
+               &WebRequestConfiguration::cancelExperimentDiffDistributionEndpoint, JsonDisableRemoteChangesAttribute())
         .Field("timeoutSeconds", &WebRequestConfiguration::timeoutSeconds);
     const DontSerializeToJsonAttribute editorOnly;
     unit.Class<WebConfiguratorConfigNode>("Vantorin.WebConfigurator.Configuration.WebConfiguratorConfigNode")
@@ -68,8 +69,10 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
         .Field("downloadExperimentsInEditor", &WebConfiguratorConfigNode::downloadExperimentsInEditor, editorOnly)
         .Field("uploadConfigOnBuild", &WebConfiguratorConfigNode::uploadConfigOnBuild, editorOnly)
         .Field("createApplicationOnBuild", &WebConfiguratorConfigNode::createApplicationOnBuild, editorOnly)
-        .Field("skipRemoteConfigHandlerValidation", &WebConfiguratorConfigNode::skipRemoteConfigHandlerValidation, editorOnly)
-        .Field("panelApplicationIdSourceSettled", &WebConfiguratorConfigNode::panelApplicationIdSourceSettled, editorOnly);
+        .Field("skipRemoteConfigHandlerValidation", &WebConfiguratorConfigNode::skipRemoteConfigHandlerValidation,
+               editorOnly)
+        .Field("panelApplicationIdSourceSettled", &WebConfiguratorConfigNode::panelApplicationIdSourceSettled,
+               editorOnly);
     unit.Class<RemoteDiffConfigNode>("Vantorin.WebConfigurator.Configuration.RemoteDiffConfigNode")
         .Base<ConfigNode>()
         .Field("experimentUuid", &RemoteDiffConfigNode::experimentUuid)
@@ -89,7 +92,8 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
         .Field("experimentInfo", &GetDiffRequestPayload::experimentInfo, As("experiment_info"));
     unit.Class<GetDiffByVersionConfigRequestPayload>("Vantorin.WebConfigurator.GetDiffByVersionConfigRequestPayload")
         .Base<GetDiffRequestPayload>()
-        .Field("versionConfigUuid", &GetDiffByVersionConfigRequestPayload::versionConfigUuid, As("version_config_uuid"));
+        .Field("versionConfigUuid", &GetDiffByVersionConfigRequestPayload::versionConfigUuid,
+               As("version_config_uuid"));
     unit.Class<GetDiffByVersionNameRequestPayload>("Vantorin.WebConfigurator.GetDiffByVersionNameRequestPayload")
         .Base<GetDiffRequestPayload>()
         .Field("applicationId", &GetDiffByVersionNameRequestPayload::applicationId, As("application_id"))
@@ -100,25 +104,31 @@ void RegisterWebConfiguratorTypes(::Engine::TypeRegistry::Unit& unit) {
         .Base<CoreService>()
         .With(RequiredServicesAttribute())
         .With(InitializeAfterServicesAttribute(std::vector<std::string>{
-            "Vantorin.Firebase.IFirebaseService", "Vantorin.Firebase.IFirebaseRemoteConfigService", "Vantorin.Privacy.IConsentService"}));
+            "Vantorin.Firebase.IFirebaseService", "Vantorin.Firebase.IFirebaseRemoteConfigService",
+            "Vantorin.Privacy.IConsentService"}));
 
     // Start-up creates the one that "remoteConfigHandlerTypeName" names.
     unit.Class<WebConfiguratorRemoteConfigHandler>("Vantorin.WebConfigurator.WebConfiguratorRemoteConfigHandler")
         .Implements<Initialization::IRemoteConfigHandler>();
-    unit.Class<WebConfiguratorAndFirebaseRemoteConfigHandler>("Vantorin.WebConfigurator.WebConfiguratorAndFirebaseRemoteConfigHandler")
+    unit.Class<WebConfiguratorAndFirebaseRemoteConfigHandler>(
+            "Vantorin.WebConfigurator.WebConfiguratorAndFirebaseRemoteConfigHandler")
         .Implements<Initialization::IRemoteConfigHandler>();
 
     // The attribution service asks every implementation of this contract for its data.
-    unit.Interface<Attribution::IAttributionAdditionalDataSource>("Vantorin.Attribution.IAttributionAdditionalDataSource");
+    unit.Interface<Attribution::IAttributionAdditionalDataSource>(
+        "Vantorin.Attribution.IAttributionAdditionalDataSource");
     unit.Interface<Attribution::IAttributionAdditionalDataSourceWithTimeout>(
         "Vantorin.Attribution.IAttributionAdditionalDataSourceWithTimeout");
-    unit.Class<WebConfiguratorAttributionAdditionalDataSource>("Vantorin.WebConfigurator.WebConfiguratorAttributionAdditionalDataSource")
+    unit.Class<WebConfiguratorAttributionAdditionalDataSource>(
+            "Vantorin.WebConfigurator.WebConfiguratorAttributionAdditionalDataSource")
         .Implements<Attribution::IAttributionAdditionalDataSource>()
         .Implements<Attribution::IAttributionAdditionalDataSourceWithTimeout>();
-    unit.Class<RemoteConfigTesterGui>("Vantorin.WebConfigurator.RemoteConfigTesterGui").Implements<TesterGUI::ITesterGUIFoldout>();
+    unit.Class<RemoteConfigTesterGui>("Vantorin.WebConfigurator.RemoteConfigTesterGui")
+        .Implements<TesterGUI::ITesterGUIFoldout>();
 
     // Test tools: the upload service starts with every other core service.
-    unit.Class<Testing::UploadConfigDiffService>("Vantorin.WebConfigurator.Testing.UploadConfigDiffService").Base<CoreService>();
+    unit.Class<Testing::UploadConfigDiffService>("Vantorin.WebConfigurator.Testing.UploadConfigDiffService")
+        .Base<CoreService>();
     unit.Class<Testing::TimeDiffPayload>("Vantorin.WebConfigurator.Testing.TimeDiffPayload")
         .Field("modificationTimeStamp", &Testing::TimeDiffPayload::modificationTimeStamp);
 }

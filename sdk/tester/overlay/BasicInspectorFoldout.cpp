@@ -40,7 +40,9 @@ std::string BasicInspectorFoldout::ObjectTitle(const SceneObject& object) {
     return object.name() + " " + (children > 0 ? "(" + std::to_string(children) + ")" : "");
 }
 
-std::string BasicInspectorFoldout::FullTypeNameOf(const Component& component) { return ::Engine::ComponentTypeName(component); }
+std::string BasicInspectorFoldout::FullTypeNameOf(const Component& component) {
+    return ::Engine::ComponentTypeName(component);
+}
 
 std::string BasicInspectorFoldout::TypeNameOf(const Component& component) {
     const std::string full = FullTypeNameOf(component);
@@ -64,7 +66,8 @@ void BasicInspectorFoldout::FillContent(IElementFactory& factory) {
 }
 
 void BasicInspectorFoldout::HandleScene(IElementFactory& factory, ::Engine::Scene& scene) {
-    for (auto* root : scene.GetRootSceneObjects()) HandleSceneObject(*AddSubFactory(factory, ObjectTitle(*root)), *root);
+    for (auto* root : scene.GetRootSceneObjects())
+        HandleSceneObject(*AddSubFactory(factory, ObjectTitle(*root)), *root);
 }
 
 void BasicInspectorFoldout::HandleSceneObject(IElementFactory& factory, SceneObject& object) {
@@ -97,7 +100,8 @@ void BasicInspectorFoldout::FillSceneObject(IElementFactory& factory, SceneObjec
     for (int i = 0; i < object.componentCount(); ++i)
         if (auto* component = object.GetComponentAt(i)) components.push_back(component);
     if (ComponentsInSubFoldout())
-        HandleComponents(*AddSubFactory(factory, Count("[Components", static_cast<int>(components.size())) + "]"), components);
+        HandleComponents(*AddSubFactory(factory, Count("[Components", static_cast<int>(components.size())) + "]"),
+                         components);
     else
         HandleComponents(factory, components);
 
@@ -172,7 +176,8 @@ void BasicInspectorFoldout::HandleComponent(IElementFactory& factory, Component&
             try {
                 call(target);
             } catch (const std::exception& error) {
-                Log::Info(std::string("[BasicInspectorFoldout] exception when invoking method from button : ") + error.what());
+                Log::Info(std::string("[BasicInspectorFoldout] exception when invoking method from button : ") +
+                          error.what());
             }
         });
 }

@@ -72,7 +72,8 @@ public:
     std::any ObjectAt(int index) const override { return (*this)[index]; }
     void SetObjectAt(int, const std::any&) override {}
     int AddObject(const std::any&) override {
-        throw ::Engine::NotImplementedException("Please use a typed Add (this overload takes an object and is not implemented)");
+        throw ::Engine::NotImplementedException(
+            "Please use a typed Add (this overload takes an object and is not implemented)");
     }
     bool ContainsObject(const std::any&) const override { NotImplemented(); }
     bool IsReadOnly() const override { return true; }
@@ -114,7 +115,9 @@ public:
     Iterator end() const { return Iterator(this, Count()); }
 
 private:
-    [[noreturn]] static void NotImplemented() { throw ::Engine::NotImplementedException("The method or operation is not implemented."); }
+    [[noreturn]] static void NotImplemented() {
+        throw ::Engine::NotImplementedException("The method or operation is not implemented.");
+    }
 
     int length;
     std::vector<T> buffer;

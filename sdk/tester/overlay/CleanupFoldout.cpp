@@ -28,7 +28,8 @@ void CleanupFoldout::FillContent(IElementFactory& factory) {
     AddLabel(factory, path);
     // A confirmation may run after this fill's factory is gone: its result line goes to the section the
     // factory filled, while that is still shown, and to the engine console.
-    const auto result = [section = std::weak_ptr<::Engine::UI::VisualElement>(factory.Content()), name = Name()](const std::string& line) {
+    const auto result = [section = std::weak_ptr<::Engine::UI::VisualElement>(factory.Content()),
+                         name = Name()](const std::string& line) {
         if (auto target = section.lock()) target->Add(std::make_shared<::Engine::UI::Label>(line));
         ::Engine::Debug::Log("[" + name + "] " + line);
     };

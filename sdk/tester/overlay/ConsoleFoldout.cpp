@@ -110,26 +110,28 @@ void ConsoleFoldout::AddZoomControls(IElementFactory& factory) {
     lineConfig->zoomStart = static_cast<int>(zoomFrom->Value());
     lineConfig->zoomLength = static_cast<int>(zoomTo->Value());
 
-    const auto start = AddSlider(*zoom, "\u3016    Start", 0, 160, zoomFrom->Value(), [weakConsole, lineConfig, zoomFrom](float value) {
-        lineConfig->zoomStart = static_cast<int>(value);
-        zoomFrom->SetValue(static_cast<float>(lineConfig->zoomStart));
-        if (auto alive = weakConsole.lock()) alive->RefreshItems();
-    });
+    const auto start = AddSlider(*zoom, "\u3016    Start", 0, 160, zoomFrom->Value(),
+                                 [weakConsole, lineConfig, zoomFrom](float value) {
+                                     lineConfig->zoomStart = static_cast<int>(value);
+                                     zoomFrom->SetValue(static_cast<float>(lineConfig->zoomStart));
+                                     if (auto alive = weakConsole.lock()) alive->RefreshItems();
+                                 });
     const std::weak_ptr<UI::SliderElement> weakStart = start;
     const auto length = AddSlider(*zoom, "       Len    \u3017", 20, 300, zoomTo->Value());
     const std::weak_ptr<UI::SliderElement> weakLength = length;
-    length->valueChanged.Add([weakConsole, lineConfig, zoomTo, weakStart, weakLength](const UI::ValueChange<float>& change) {
-        const auto startSlider = weakStart.lock();
-        const auto lengthSlider = weakLength.lock();
-        // The window never closes below ten characters: the slider springs back, which arrives as a new change.
-        if (startSlider && lengthSlider && change.newValue < startSlider->value() + 10) {
-            lengthSlider->SetValue(startSlider->value() + 10);
-            return;
-        }
-        lineConfig->zoomLength = static_cast<int>(change.newValue);
-        zoomTo->SetValue(static_cast<float>(lineConfig->zoomLength));
-        if (auto alive = weakConsole.lock()) alive->RefreshItems();
-    });
+    length->valueChanged.Add(
+        [weakConsole, lineConfig, zoomTo, weakStart, weakLength](const UI::ValueChange<float>& change) {
+            const auto startSlider = weakStart.lock();
+            const auto lengthSlider = weakLength.lock();
+            // The window never closes below ten characters: the slider springs back, which arrives as a new change.
+            if (startSlider && lengthSlider && change.newValue < startSlider->value() + 10) {
+                lengthSlider->SetValue(startSlider->value() + 10);
+                return;
+            }
+            lineConfig->zoomLength = static_cast<int>(change.newValue);
+            zoomTo->SetValue(static_cast<float>(lineConfig->zoomLength));
+            if (auto alive = weakConsole.lock()) alive->RefreshItems();
+        });
 }
 
 void ConsoleFoldout::RecomputeFilters() {

@@ -13,10 +13,8 @@ std::string LowerInCurrentCulture(const std::string& text) {
 
 std::vector<ColorFilterConfiguration> DefaultColorFilters() {
     return {
-        {"QmsdkSelector", {0.2f, 0.7f, 0.2f, 1}, false},
-        {"Advertisements", {0.6f, 0.4f, 0.8f, 1}, false},
-        {"Engine", {0.8f, 0.2f, 0.7f, 1}, false},
-        {"CrossPromotion", {0.6f, 0.4f, 0.4f, 1}, false},
+        {"QmsdkSelector", {0.2f, 0.7f, 0.2f, 1}, false}, {"Advertisements", {0.6f, 0.4f, 0.8f, 1}, false},
+        {"Engine", {0.8f, 0.2f, 0.7f, 1}, false},        {"CrossPromotion", {0.6f, 0.4f, 0.4f, 1}, false},
         {"the", {0.6f, 0.7f, 0.4f, 1}, false},
     };
 }

@@ -151,7 +151,8 @@ protected:
     void Start(const std::string& nodeJson = "{}", std::shared_ptr<ICoreService> remote = nullptr) {
         RegisterTesterGuiTypes();
         Core::ResetForTests();
-        Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(R"({"TesterGUIConfigNode":)" + nodeJson + "}")));
+        Core::SetConfig(
+            std::make_shared<Config>(*Json::GetPropertyTreeFromJson(R"({"TesterGUIConfigNode":)" + nodeJson + "}")));
         hostService->Initialize();
         service = std::make_shared<TesterGUIService>();
         std::vector<std::shared_ptr<ICoreService>> services{hostService, service};
@@ -242,7 +243,8 @@ TEST_F(ConsoleTest, AFilterListRebuildsTheFilteredHistoryAndAnEmptyOneShowsEvery
         std::vector<std::string> filters;
         bool caseInsensitive;
     };
-    for (const DisableCase& c : std::vector<DisableCase>{{"empty list", {}, false}, {"only empty entries, any case", {"", ""}, true}}) {
+    for (const DisableCase& c :
+         std::vector<DisableCase>{{"empty list", {}, false}, {"only empty entries, any case", {"", ""}, true}}) {
         SCOPED_TRACE(c.name);
         Console().SetFilters({"Ad"}, false);
         Console().LineConfig().caseInsensitive = c.caseInsensitive;
@@ -302,7 +304,8 @@ TEST_F(ConsoleTest, SwitchedOffAtInitialisationTheConsoleCapturesNothing) {
 
 TEST_F(ConsoleTest, TheStartUpCheckAppliesTheRemoteSwitchButTheConsoleHookWasDecidedBefore) {
     auto remote = std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
-    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{{"testergui_enabled", "true"}});
+    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(
+        Firebase::RemoteConfigValues{{"testergui_enabled", "true"}});
     Start(R"({"generalConfiguration": {"disableTesterGUI": true}})", remote);
     Core::InitializationSucceeded().Raise();
     host.Step(2);
@@ -319,7 +322,8 @@ TEST_F(ConsoleTest, AFailingRemoteCheckAtStartUpIsLoggedAndTheServiceGoesOn) {
     Core::InitializationSucceeded().Raise();
     remote->FaultAll(std::make_exception_ptr(std::runtime_error("bridge gone")));
     host.Step(2);
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "[TesterGUI] Exception when getting remote configuration bridge gone"));
+    EXPECT_TRUE(
+        log.Contains(::Engine::LogType::Error, "[TesterGUI] Exception when getting remote configuration bridge gone"));
     EXPECT_TRUE(service->IsInitialized());
 }
 
@@ -381,7 +385,8 @@ TEST_F(ConsolePanelTest, TheZoomLengthStaysTenAboveTheStartAndBothStoreWholeNumb
 TEST_F(ConsolePanelTest, MoreWithoutABuiltConsolePanelLogsTheFailure) {
     Start();
     Click(*Console().GetVisualElement(), "More");
-    EXPECT_TRUE(log.Contains(::Engine::LogType::Error, "[TesterGUI:GetConsoleTop] Console Foldout not enabled? Exception "));
+    EXPECT_TRUE(
+        log.Contains(::Engine::LogType::Error, "[TesterGUI:GetConsoleTop] Console Foldout not enabled? Exception "));
 
     Fill();
     Console().SetConsoleFoldout(panel);
@@ -439,8 +444,10 @@ TEST_F(ConsolePanelTest, ColourFilteringNeedsAnOptionOnWhenTheSectionIsSwitchedO
 
     Console().LineConfig().maxMessageLen = 300;
     ConsoleLineHandler handler(Console().SharedLineConfig());
-    EXPECT_EQ(handler.LineColor(ConsoleMessage("Engine start", "", LogMessageType::Error)), (::Engine::Color{0.8f, 0.2f, 0.7f, 1}));
-    EXPECT_EQ(handler.LineColor(ConsoleMessage("nothing", "", LogMessageType::Error)), (::Engine::Color{0.7f, 0.7f, 0.7f, 0.7f}));
+    EXPECT_EQ(handler.LineColor(ConsoleMessage("Engine start", "", LogMessageType::Error)),
+              (::Engine::Color{0.8f, 0.2f, 0.7f, 1}));
+    EXPECT_EQ(handler.LineColor(ConsoleMessage("nothing", "", LogMessageType::Error)),
+              (::Engine::Color{0.7f, 0.7f, 0.7f, 0.7f}));
 }
 
 TEST_F(ConsolePanelTest, WithoutColourPresetsTheSectionSaysSo) {
@@ -563,7 +570,8 @@ TEST_F(RecordingTest, TheFileListOpensWhileFewerThanTenFilesWereFound) {
         SCOPED_TRACE(c.files);
         std::filesystem::remove_all(host.dataPath() / "logs");
         std::filesystem::create_directories(host.dataPath() / "logs");
-        for (int i = 0; i < c.files; ++i) std::ofstream(host.dataPath() / "logs" / ("run " + std::to_string(i) + ".log")) << "line\n";
+        for (int i = 0; i < c.files; ++i)
+            std::ofstream(host.dataPath() / "logs" / ("run " + std::to_string(i) + ".log")) << "line\n";
         factory = std::make_shared<FoldoutFactory>(*panel);
         panel->FillContent(*factory);
         auto files = FindControl<UI::FoldoutElement>(Section(), "Log files");

@@ -84,7 +84,8 @@ void DocumentBinding::FillContent(ITesterGUIFoldout& panel, IElementFactory& fac
         auto message = ElementFactoryExtensions::AddLabel(factory, error.what());
         message->style.color = UIStyles::exceptionColor;
         ElementFactoryExtensions::AddCopiableValue(factory, "Stack Trace", TraceOf(error));
-        Log::InfoFormat("{0} Exception while getting foldout content for {1}: {2}", tag, name, std::string(error.what()));
+        Log::InfoFormat("{0} Exception while getting foldout content for {1}: {2}", tag, name,
+                        std::string(error.what()));
         return;
     }
     const auto took = static_cast<long long>(std::floor(NowMs() - started));
@@ -108,8 +109,8 @@ DocumentBinding::DocumentBinding(UI::DocumentComponent& document, const std::sha
     }
 
     Required(root, UIObjectNames::StatusBar);
-    Required(root, UIObjectNames::Background).style.backgroundColor =
-        ::Engine::Color{UIStyles::baseBgLuma, UIStyles::baseBgLuma, UIStyles::baseBgLuma, node->displayConfiguration.backgroundOpacity};
+    Required(root, UIObjectNames::Background).style.backgroundColor = ::Engine::Color{
+        UIStyles::baseBgLuma, UIStyles::baseBgLuma, UIStyles::baseBgLuma, node->displayConfiguration.backgroundOpacity};
 
     closeButton = Named<UI::ButtonElement>(root, UIObjectNames::CloseButtonName);
     if (!closeButton) throw std::runtime_error("The overlay's layout has no button \"CloseButton\".");
@@ -176,7 +177,8 @@ DocumentBinding::DocumentBinding(UI::DocumentComponent& document, const std::sha
         warning->style.display = UI::DisplayStyle::None;
         warning->schedule().Every(500, [weakWarning] {
             if (auto button = weakWarning.lock())
-                button->style.display = ::Engine::Input::EventSystem::current() ? UI::DisplayStyle::Flex : UI::DisplayStyle::None;
+                button->style.display =
+                    ::Engine::Input::EventSystem::current() ? UI::DisplayStyle::Flex : UI::DisplayStyle::None;
         });
         warning->clicked.Add([weakWarning] {
             if (auto* active = ::Engine::Input::EventSystem::current()) {
@@ -210,13 +212,14 @@ void DocumentBinding::BindPanels(UI::VisualElement& tools, const std::shared_ptr
         if (moment == FillContentMoment::OnFoldoutFirstExpanded) {
             auto token = std::make_shared<::Engine::EventToken>(0);
             std::weak_ptr<UI::FoldoutElement> weakFoldout = foldout;
-            *token = foldout->valueChanged.Add([weakPanel, weakSection, weakFoldout, token](const UI::ValueChange<bool>& change) {
-                if (!change.newValue) return;
-                if (auto f = weakFoldout.lock()) f->valueChanged.Remove(*token);
-                auto target = weakPanel.lock();
-                auto factory = weakSection.lock();
-                if (target && factory) FillContent(*target, *factory);
-            });
+            *token = foldout->valueChanged.Add(
+                [weakPanel, weakSection, weakFoldout, token](const UI::ValueChange<bool>& change) {
+                    if (!change.newValue) return;
+                    if (auto f = weakFoldout.lock()) f->valueChanged.Remove(*token);
+                    auto target = weakPanel.lock();
+                    auto factory = weakSection.lock();
+                    if (target && factory) FillContent(*target, *factory);
+                });
         }
         if (auto console = std::dynamic_pointer_cast<ConsoleFoldout>(panel))
             if (service->Console()) service->Console()->SetConsoleFoldout(console);

@@ -62,7 +62,8 @@ std::shared_ptr<UI::SliderElement> SliderWithValueLabel(const std::string& label
 
 void Refresh(UI::SliderElement& slider) {
     for (const auto& child : slider.Children())
-        if (auto* valueLabel = dynamic_cast<UI::Label*>(child.get()); valueLabel && valueLabel->ClassListContains(UIStyles::sliderValueClass))
+        if (auto* valueLabel = dynamic_cast<UI::Label*>(child.get());
+            valueLabel && valueLabel->ClassListContains(UIStyles::sliderValueClass))
             valueLabel->text = ::Engine::Number::ToString(slider.value(), "R");
 }
 
@@ -162,11 +163,15 @@ std::shared_ptr<IElementFactory> ElementFactory::GetFactory(Element element) {
     return std::make_shared<ElementFactory>(std::move(element), this);
 }
 
-std::shared_ptr<IElementFactory> ElementFactory::GetRow(const std::string& name) { return std::make_shared<RowFactory>(name, this); }
+std::shared_ptr<IElementFactory> ElementFactory::GetRow(const std::string& name) {
+    return std::make_shared<RowFactory>(name, this);
+}
 
 // ---- controls ----
 
-std::shared_ptr<UI::Label> ElementFactory::GetLabel(const std::string& label) { return std::make_shared<UI::Label>(label); }
+std::shared_ptr<UI::Label> ElementFactory::GetLabel(const std::string& label) {
+    return std::make_shared<UI::Label>(label);
+}
 
 std::shared_ptr<UI::ButtonElement> ElementFactory::GetButton(const std::string& label, std::function<void()> callback) {
     auto button = std::make_shared<UI::ButtonElement>(label);
@@ -174,13 +179,14 @@ std::shared_ptr<UI::ButtonElement> ElementFactory::GetButton(const std::string& 
     return button;
 }
 
-std::shared_ptr<UI::ToggleElement> ElementFactory::GetToggle(const std::string& label, std::function<void(bool)> callback,
-                                                             bool defaultValue) {
+std::shared_ptr<UI::ToggleElement> ElementFactory::GetToggle(const std::string& label,
+                                                             std::function<void(bool)> callback, bool defaultValue) {
     auto toggle = std::make_shared<UI::ToggleElement>(label);
     toggle->AddToClassList(UIStyles::toggleClass);
     toggle->SetValue(defaultValue);
     if (callback)
-        toggle->valueChanged.Add([callback = std::move(callback)](const UI::ValueChange<bool>& change) { callback(change.newValue); });
+        toggle->valueChanged.Add(
+            [callback = std::move(callback)](const UI::ValueChange<bool>& change) { callback(change.newValue); });
     return toggle;
 }
 
@@ -202,17 +208,21 @@ std::shared_ptr<UI::TextFieldElement> ElementFactory::GetTextField(const std::st
     return GetTextField(textFieldLabel, std::string(), nullptr);
 }
 
-std::shared_ptr<UI::TextFieldElement> ElementFactory::GetTextField(const std::string& textFieldLabel, const std::string& initialValue,
+std::shared_ptr<UI::TextFieldElement> ElementFactory::GetTextField(const std::string& textFieldLabel,
+                                                                   const std::string& initialValue,
                                                                    std::function<void(const std::string&)> onChanged) {
     auto field = std::make_shared<UI::TextFieldElement>(textFieldLabel);
     field->SetValueWithoutNotify(initialValue);
     if (onChanged)
-        field->valueChanged.Add(
-            [onChanged = std::move(onChanged)](const UI::ValueChange<std::string>& change) { onChanged(change.newValue); });
+        field->valueChanged.Add([onChanged = std::move(onChanged)](const UI::ValueChange<std::string>& change) {
+            onChanged(change.newValue);
+        });
     return field;
 }
 
-std::shared_ptr<UI::SliderElement> ElementFactory::GetSlider(const std::string& label) { return SliderWithValueLabel(label, 0, 1); }
+std::shared_ptr<UI::SliderElement> ElementFactory::GetSlider(const std::string& label) {
+    return SliderWithValueLabel(label, 0, 1);
+}
 
 std::shared_ptr<UI::SliderElement> ElementFactory::GetSlider(const std::string& label, float lowValue, float highValue,
                                                              float currentValue) {
@@ -225,11 +235,12 @@ std::shared_ptr<UI::SliderElement> ElementFactory::GetSlider(const std::string& 
 
 std::shared_ptr<UI::SliderElement> ElementFactory::GetSlider(const std::string& label, float defaultValue,
                                                              std::function<void(float)> callback) {
-    return GetSlider(label, std::min(defaultValue, 0.0f), std::max(defaultValue, 1.0f), defaultValue, std::move(callback));
+    return GetSlider(label, std::min(defaultValue, 0.0f), std::max(defaultValue, 1.0f), defaultValue,
+                     std::move(callback));
 }
 
-std::shared_ptr<UI::SliderElement> ElementFactory::GetSlider(const std::string& label, const std::string& prefKey, float defaultValue,
-                                                             std::function<void(float)> callback) {
+std::shared_ptr<UI::SliderElement> ElementFactory::GetSlider(const std::string& label, const std::string& prefKey,
+                                                             float defaultValue, std::function<void(float)> callback) {
     auto param = std::make_shared<FloatParam>(prefKey, defaultValue);
     const float value = param->Value();
     auto slider = GetSlider(label, std::min(value, 0.0f), std::max(value, 1.0f), value);
@@ -244,7 +255,8 @@ std::shared_ptr<UI::SliderElement> ElementFactory::GetSlider(const std::string& 
                                                              float currentValue, std::function<void(float)> callback) {
     auto slider = GetSlider(label, lowValue, highValue, currentValue);
     if (callback)
-        slider->valueChanged.Add([callback = std::move(callback)](const UI::ValueChange<float>& change) { callback(change.newValue); });
+        slider->valueChanged.Add(
+            [callback = std::move(callback)](const UI::ValueChange<float>& change) { callback(change.newValue); });
     return slider;
 }
 
@@ -256,7 +268,8 @@ std::shared_ptr<UI::DropdownElement> ElementFactory::GetDropdownField(const std:
 
 std::shared_ptr<UI::DropdownElement> ElementFactory::GetDropdownField(const std::string& label,
                                                                       std::function<void(const std::string&)> callback,
-                                                                      std::vector<std::string> choices, const std::string& defaultValue) {
+                                                                      std::vector<std::string> choices,
+                                                                      const std::string& defaultValue) {
     const auto found = std::find(choices.begin(), choices.end(), defaultValue);
     const int index = found == choices.end() ? 0 : static_cast<int>(found - choices.begin());
     return GetDropdownField(label, std::move(callback), std::move(choices), index);
@@ -264,7 +277,8 @@ std::shared_ptr<UI::DropdownElement> ElementFactory::GetDropdownField(const std:
 
 std::shared_ptr<UI::DropdownElement> ElementFactory::GetDropdownField(const std::string& label,
                                                                       std::function<void(const std::string&)> callback,
-                                                                      std::vector<std::string> choices, int defaultValueIndex) {
+                                                                      std::vector<std::string> choices,
+                                                                      int defaultValueIndex) {
     auto field = std::make_shared<UI::DropdownElement>(label, std::move(choices), defaultValueIndex);
     field->AddToClassList(UIStyles::dropdownFieldClass);
     field->valueChanged.Add([callback = std::move(callback)](const UI::ValueChange<std::string>& change) {
@@ -288,7 +302,8 @@ std::shared_ptr<UI::FoldoutElement> ElementFactory::GetSubFoldout(const std::str
     return foldout;
 }
 
-std::shared_ptr<UI::FoldoutElement> ElementFactory::GetConfirmation(const std::string& foldoutName, std::function<void()> confirmed) {
+std::shared_ptr<UI::FoldoutElement> ElementFactory::GetConfirmation(const std::string& foldoutName,
+                                                                    std::function<void()> confirmed) {
     auto foldout = GetSubFoldout(foldoutName);
     std::weak_ptr<UI::FoldoutElement> weakFoldout = foldout;
     auto cancel = GetButton("Cancel", [weakFoldout] {
@@ -302,11 +317,13 @@ std::shared_ptr<UI::FoldoutElement> ElementFactory::GetConfirmation(const std::s
     return foldout;
 }
 
-IElementFactory::Element ElementFactory::GetCopiableValue(const std::string& label, const std::optional<std::string>& value) {
+IElementFactory::Element ElementFactory::GetCopiableValue(const std::string& label,
+                                                          const std::optional<std::string>& value) {
     return GetValueLabel(label, value, true);
 }
 
-IElementFactory::Element ElementFactory::GetValueLabel(const std::string& label, const std::optional<std::string>& value, bool copyable) {
+IElementFactory::Element ElementFactory::GetValueLabel(const std::string& label,
+                                                       const std::optional<std::string>& value, bool copyable) {
     auto box = std::make_shared<UI::VisualElement>();
     box->AddToClassList(UIStyles::valueBoxClass);
     auto header = RowElement();
@@ -354,7 +371,8 @@ IElementFactory::Element ElementFactory::GetRoundedBox() {
 }
 
 IElementFactory::Element ElementFactory::GetOnOffToggle(const std::string& parameterName, bool defaultValue,
-                                                        std::function<void()> onAction, std::function<void()> offAction) {
+                                                        std::function<void()> onAction,
+                                                        std::function<void()> offAction) {
     auto row = GetRow(parameterName);
     auto spacer = std::make_shared<UI::VisualElement>();
     spacer->style.flexGrow = 1;
@@ -392,7 +410,8 @@ IElementFactory::Element ElementFactory::GetOnOffToggle(const std::string& param
 }
 
 IElementFactory::Element ElementFactory::AddOnOffToggle(const std::string& parameterName, bool defaultValue,
-                                                        std::function<void()> onAction, std::function<void()> offAction) {
+                                                        std::function<void()> onAction,
+                                                        std::function<void()> offAction) {
     auto row = GetOnOffToggle(parameterName, defaultValue, std::move(onAction), std::move(offAction));
     Add(row);
     return row;
@@ -408,9 +427,12 @@ std::string ElementFactory::Text() const {
 }
 
 void ElementFactory::SetText(const std::string& text) {
-    if (auto* foldout = dynamic_cast<UI::FoldoutElement*>(content.get())) foldout->SetText(text);
-    else if (auto* button = dynamic_cast<UI::ButtonElement*>(content.get())) button->text = text;
-    else if (auto* toggle = dynamic_cast<UI::ToggleElement*>(content.get())) toggle->label = text;
+    if (auto* foldout = dynamic_cast<UI::FoldoutElement*>(content.get()))
+        foldout->SetText(text);
+    else if (auto* button = dynamic_cast<UI::ButtonElement*>(content.get()))
+        button->text = text;
+    else if (auto* toggle = dynamic_cast<UI::ToggleElement*>(content.get()))
+        toggle->label = text;
 }
 
 bool ElementFactory::IsExpanded() const {
@@ -426,7 +448,9 @@ bool ElementFactory::IsBranchExpanded() const { return FoldoutBranch(*this).IsEx
 
 IElementFactory* ElementFactory::ParentFactory() const { return parentLife.expired() ? nullptr : parent; }
 
-std::shared_ptr<UI::FoldoutElement> ElementFactory::Foldout() const { return std::dynamic_pointer_cast<UI::FoldoutElement>(content); }
+std::shared_ptr<UI::FoldoutElement> ElementFactory::Foldout() const {
+    return std::dynamic_pointer_cast<UI::FoldoutElement>(content);
+}
 
 void ElementFactory::Clear() { content->Clear(); }
 

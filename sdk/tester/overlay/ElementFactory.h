@@ -29,25 +29,30 @@ public:
     std::shared_ptr<IElementFactory> GetSubFactory(const std::string& name) override;
     std::shared_ptr<IElementFactory> GetFactory(Element element) override;
     std::shared_ptr<::Engine::UI::Label> GetLabel(const std::string& label) override;
-    std::shared_ptr<::Engine::UI::ButtonElement> GetButton(const std::string& label, std::function<void()> callback) override;
+    std::shared_ptr<::Engine::UI::ButtonElement> GetButton(const std::string& label,
+                                                           std::function<void()> callback) override;
     std::shared_ptr<::Engine::UI::ToggleElement> GetToggle(const std::string& label, std::function<void(bool)> callback,
                                                            bool defaultValue) override;
     std::shared_ptr<::Engine::UI::ToggleElement> GetToggle(const std::string& label, bool defaultValue,
                                                            std::function<void(bool)> callback) override;
     std::shared_ptr<::Engine::UI::ToggleElement> GetToggle(const std::string& label, const std::string& prefKey,
-                                                           std::function<void(bool)> callback, bool defaultValue) override;
+                                                           std::function<void(bool)> callback,
+                                                           bool defaultValue) override;
     std::shared_ptr<::Engine::UI::TextFieldElement> GetTextField(const std::string& textFieldLabel) override;
-    std::shared_ptr<::Engine::UI::TextFieldElement> GetTextField(const std::string& textFieldLabel, const std::string& initialValue,
-                                                                 std::function<void(const std::string&)> onChanged) override;
+    std::shared_ptr<::Engine::UI::TextFieldElement> GetTextField(
+        const std::string& textFieldLabel, const std::string& initialValue,
+        std::function<void(const std::string&)> onChanged) override;
     std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label) override;
     std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label, float lowValue, float highValue,
                                                            float currentValue) override;
     std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label, float defaultValue,
                                                            std::function<void(float)> callback) override;
-    std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label, const std::string& prefKey, float defaultValue,
+    std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label, const std::string& prefKey,
+                                                           float defaultValue,
                                                            std::function<void(float)> callback) override;
     std::shared_ptr<::Engine::UI::SliderElement> GetSlider(const std::string& label, float lowValue, float highValue,
-                                                           float currentValue, std::function<void(float)> callback) override;
+                                                           float currentValue,
+                                                           std::function<void(float)> callback) override;
     std::shared_ptr<::Engine::UI::DropdownElement> GetDropdownField(const std::string& label,
                                                                     std::function<void(const std::string&)> callback,
                                                                     std::vector<std::string> choices) override;
@@ -57,7 +62,8 @@ public:
                                                                     const std::string& defaultValue) override;
     std::shared_ptr<::Engine::UI::DropdownElement> GetDropdownField(const std::string& label,
                                                                     std::function<void(const std::string&)> callback,
-                                                                    std::vector<std::string> choices, int defaultValueIndex) override;
+                                                                    std::vector<std::string> choices,
+                                                                    int defaultValueIndex) override;
     std::shared_ptr<::Engine::UI::FoldoutElement> GetSubFoldout(const std::string& name) override;
     std::shared_ptr<::Engine::UI::FoldoutElement> GetConfirmation(const std::string& foldoutName,
                                                                   std::function<void()> confirmed) override;

@@ -110,7 +110,8 @@ TEST_F(ElementFactoryTest, SlidersSpanTheirValueAndShowItInRoundTripForm) {
 
 TEST_F(ElementFactoryTest, TogglesAndFieldsCallOnlyOnChangesAndDropdownsFallBackToTheFirstChoice) {
     std::vector<bool> toggled;
-    auto toggle = AddToggle(*panel, "t", [&](bool v) { toggled.push_back(v); }, true);
+    auto toggle = AddToggle(
+        *panel, "t", [&](bool v) { toggled.push_back(v); }, true);
     EXPECT_TRUE(toggle->value());
     EXPECT_TRUE(toggle->ClassListContains(UIStyles::toggleClass));
     EXPECT_TRUE(toggled.empty());
@@ -119,7 +120,8 @@ TEST_F(ElementFactoryTest, TogglesAndFieldsCallOnlyOnChangesAndDropdownsFallBack
 
     Prefs::SetString("TesterGuiPrefs_k", "True");
     std::vector<std::string> storedWhenCalled;
-    auto stored = panel->GetToggle("s", "k", [&](bool) { storedWhenCalled.push_back(Prefs::GetString("TesterGuiPrefs_k")); }, false);
+    auto stored = panel->GetToggle(
+        "s", "k", [&](bool) { storedWhenCalled.push_back(Prefs::GetString("TesterGuiPrefs_k")); }, false);
     EXPECT_TRUE(stored->value());
     EXPECT_TRUE(storedWhenCalled.empty());
     stored->SetValue(false);
@@ -134,10 +136,15 @@ TEST_F(ElementFactoryTest, TogglesAndFieldsCallOnlyOnChangesAndDropdownsFallBack
     EXPECT_EQ(typed, std::vector<std::string>{"next"});
 
     std::vector<std::string> chosen;
-    auto dropdown = AddDropdownField(*panel, "d", [&](const std::string& v) { chosen.push_back(v); }, {"a", "b"}, std::string("zzz"));
+    auto dropdown = AddDropdownField(
+        *panel, "d", [&](const std::string& v) { chosen.push_back(v); }, {"a", "b"}, std::string("zzz"));
     EXPECT_EQ(dropdown->value(), "a");
     EXPECT_TRUE(chosen.empty());
-    EXPECT_EQ(panel->GetDropdownField("d", [](const std::string&) {}, {"a", "b"}, std::string("b"))->value(), "b");
+    EXPECT_EQ(panel
+                  ->GetDropdownField(
+                      "d", [](const std::string&) {}, {"a", "b"}, std::string("b"))
+                  ->value(),
+              "b");
     dropdown->SetIndex(1);
     EXPECT_EQ(chosen, std::vector<std::string>{"b"});
 }
@@ -178,7 +185,8 @@ TEST_F(ElementFactoryTest, ValueBoxesShowNoValueWithoutOneAndCopyOnlyACopyableVa
         bool copyable;
         bool hasCopy;
     };
-    for (const Case& c : {Case{std::nullopt, true, false}, Case{std::nullopt, false, false}, Case{"v", false, false}, Case{"v", true, true}}) {
+    for (const Case& c : {Case{std::nullopt, true, false}, Case{std::nullopt, false, false}, Case{"v", false, false},
+                          Case{"v", true, true}}) {
         SCOPED_TRACE(testing::Message() << c.value.value_or("(none)") << (c.copyable ? " copyable" : ""));
         auto box = panel->GetValueLabel("name", c.value, c.copyable);
         EXPECT_TRUE(box->ClassListContains(UIStyles::valueBoxClass));
@@ -216,7 +224,8 @@ TEST_F(ElementFactoryTest, ConfirmationsAndOnOffTogglesCallTheirActionsOnlyWhenP
     EXPECT_EQ(confirmed, 1);
 
     std::vector<std::string> actions;
-    auto row = panel->GetOnOffToggle("God mode", true, [&] { actions.push_back("on"); }, [&] { actions.push_back("off"); });
+    auto row = panel->GetOnOffToggle(
+        "God mode", true, [&] { actions.push_back("on"); }, [&] { actions.push_back("off"); });
     auto* label = Child<UI::Label>(*row, 0);
     auto* on = Child<UI::ButtonElement>(*row, 2);
     auto* off = Child<UI::ButtonElement>(*row, 3);
@@ -350,7 +359,8 @@ TEST_F(ElementFactoryTest, ABranchIsExpandedOnlyWhileEveryFoldoutUpItsChainIs) {
         bool panelOpen, subOpen;
         bool sub, subSub;
     };
-    for (const Case c : {Case{false, true, false, false}, Case{true, false, false, false}, Case{true, true, true, false}}) {
+    for (const Case c :
+         {Case{false, true, false, false}, Case{true, false, false, false}, Case{true, true, true, false}}) {
         SCOPED_TRACE(testing::Message() << c.panelOpen << c.subOpen);
         Expand(c.panelOpen);
         sub->SetIsExpanded(c.subOpen);
@@ -396,10 +406,13 @@ TEST_F(ElementFactoryTest, EveryFactoryRaisesDestroyedWhenTheServiceHides) {
 TEST_F(ElementFactoryTest, ExecuteEveryRunsAtTheNextTickThenByItsIntervalAndOnlyInAnOpenBranch) {
     Expand(true);
     int everyRuns = 0, rowRuns = 0, subRuns = 0;
-    ExecuteEvery(*panel, [&] { ++everyRuns; }, 500);
-    ExecuteEvery(*AddRow(*panel, "r"), [&] { ++rowRuns; }, 0, true);
+    ExecuteEvery(
+        *panel, [&] { ++everyRuns; }, 500);
+    ExecuteEvery(
+        *AddRow(*panel, "r"), [&] { ++rowRuns; }, 0, true);
     auto sub = AddSubFactory(*panel, "sub");
-    ExecuteEvery(*sub, [&] { ++subRuns; }, 0, true);
+    ExecuteEvery(
+        *sub, [&] { ++subRuns; }, 0, true);
 
     host.Step(1, 0.1f);
     EXPECT_EQ(everyRuns, 1);

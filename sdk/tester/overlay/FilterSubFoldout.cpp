@@ -82,7 +82,8 @@ void FilterSubFoldout::RemoveIfPresent(const std::string& text) {
 
 // ---- text match ----
 
-StringFilter::StringFilter(IElementFactory& factory, std::shared_ptr<ConsoleLineHandlerConfiguration> config, std::string label)
+StringFilter::StringFilter(IElementFactory& factory, std::shared_ptr<ConsoleLineHandlerConfiguration> config,
+                           std::string label)
     : FilterSubFoldout(factory), label(std::move(label)), config(std::move(config)) {}
 
 std::vector<std::string> StringFilter::GetFilterOptions() {
@@ -100,7 +101,9 @@ std::vector<std::string> StringFilter::GetFilterOptions() {
     return found;
 }
 
-std::shared_ptr<UI::ToggleElement> StringFilter::GetToggleFor(const std::string& item) { return factory->GetToggle(item, false, nullptr); }
+std::shared_ptr<UI::ToggleElement> StringFilter::GetToggleFor(const std::string& item) {
+    return factory->GetToggle(item, false, nullptr);
+}
 
 void StringFilter::AfterBuilt() {
     content->SetText(label);
@@ -108,7 +111,8 @@ void StringFilter::AfterBuilt() {
     std::weak_ptr<FilterSubFoldout> weak = weak_from_this();
     customField = factory->GetTextField("Custom:", customParam->Value().value_or(std::string()), nullptr);
     customField->valueChanged.Add([weak](const UI::ValueChange<std::string>& change) {
-        if (auto self = std::static_pointer_cast<StringFilter>(weak.lock())) self->OnCustomEdited(change.previousValue, change.newValue);
+        if (auto self = std::static_pointer_cast<StringFilter>(weak.lock()))
+            self->OnCustomEdited(change.previousValue, change.newValue);
     });
     useCustomToggle = factory->GetToggle("Use Custom Filter", false, [weak](bool state) {
         if (auto self = std::static_pointer_cast<StringFilter>(weak.lock())) self->OnUseCustomSwitched(state);
@@ -215,7 +219,8 @@ void ColorSubFilter::OnEnableSwitched(bool state) {
 
 // ---- custom ----
 
-CustomStringSubFilter::CustomStringSubFilter(IElementFactory& factory, std::shared_ptr<ConsoleLineHandlerConfiguration> config)
+CustomStringSubFilter::CustomStringSubFilter(IElementFactory& factory,
+                                             std::shared_ptr<ConsoleLineHandlerConfiguration> config)
     : FilterSubFoldout(factory), config(std::move(config)) {}
 
 std::shared_ptr<UI::VisualElement> CustomStringSubFilter::GetVisualElement() {

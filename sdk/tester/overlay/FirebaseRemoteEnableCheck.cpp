@@ -65,8 +65,8 @@ std::optional<bool> ParseBool(const std::string& text) {
         co_await wait;
     }
     if (!fetch.IsCompleted()) {
-        Log::InfoFormat("{0} Timeout fetching remote configuration : '{1}' in fetched remote config (after {2}).", PreLog,
-                        FirebaseKey, ElapsedSince(start));
+        Log::InfoFormat("{0} Timeout fetching remote configuration : '{1}' in fetched remote config (after {2}).",
+                        PreLog, FirebaseKey, ElapsedSince(start));
         LogReturningUnspecified(start);
         fetch.Forget();  // a late failure of the abandoned fetch is nobody's business
         co_return RemoteFlagState::Unspecified;
@@ -88,8 +88,8 @@ std::optional<bool> ParseBool(const std::string& text) {
         LogReturningUnspecified(start);
         co_return RemoteFlagState::Unspecified;
     }
-    Log::InfoFormat("{0} Found key responsible for disabling Tester GUI : '{1}' value =  {2} (after {3}).", PreLog, FirebaseKey,
-                    std::string(*enabled ? "True" : "False"), ElapsedSince(start));
+    Log::InfoFormat("{0} Found key responsible for disabling Tester GUI : '{1}' value =  {2} (after {3}).", PreLog,
+                    FirebaseKey, std::string(*enabled ? "True" : "False"), ElapsedSince(start));
     self->remoteValue = *enabled ? RemoteFlagState::Enabled : RemoteFlagState::Disabled;
     co_return self->remoteValue;
 }

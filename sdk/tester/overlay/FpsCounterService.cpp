@@ -17,7 +17,8 @@ namespace {
 // The ring and the texture need at least one slot and one row.
 void KeepDrawable(std::int32_t& value, const char* name) {
     if (value >= 1) return;
-    Log::Warning(std::string("[TesterGUI] FPS counter ") + name + " " + std::to_string(value) + " is below 1; using 1.");
+    Log::Warning(std::string("[TesterGUI] FPS counter ") + name + " " + std::to_string(value) +
+                 " is below 1; using 1.");
     value = 1;
 }
 
@@ -97,7 +98,9 @@ void FpsCounterService::Reset() {
     if (samples) samples->Clear();
 }
 
-float FpsCounterService::GetAverageOfLastFrameTimes(int frameCount) const { return samples ? samples->GetAverageFrameTime(frameCount) : 0; }
+float FpsCounterService::GetAverageOfLastFrameTimes(int frameCount) const {
+    return samples ? samples->GetAverageFrameTime(frameCount) : 0;
+}
 
 // ---- showing ----
 

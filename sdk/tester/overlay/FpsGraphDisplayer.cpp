@@ -21,11 +21,14 @@ Color32 WithAlphaTimes(const Color32& color, float opacity) {
     return {color.r, color.g, color.b, static_cast<std::uint8_t>(alpha)};
 }
 
-std::string Shortest(float value) { return ::Engine::Number::ToString(value, {}, ::Engine::CultureInfo::CurrentCulture()); }
+std::string Shortest(float value) {
+    return ::Engine::Number::ToString(value, {}, ::Engine::CultureInfo::CurrentCulture());
+}
 
 }  // namespace
 
-FpsGraphDisplayer::FpsGraphDisplayer(std::shared_ptr<FPSCounterSettings> settingsIn, std::shared_ptr<FrameTimeBuffer> bufferIn)
+FpsGraphDisplayer::FpsGraphDisplayer(std::shared_ptr<FPSCounterSettings> settingsIn,
+                                     std::shared_ptr<FrameTimeBuffer> bufferIn)
     : settings(std::move(settingsIn)), buffer(std::move(bufferIn)) {
     const auto& initial = settings->initialRectNormalized;
     xStart = initial.x;
@@ -73,8 +76,8 @@ void FpsGraphDisplayer::SetRect(const ::Engine::Rect& rect, bool normalized) {
 void FpsGraphDisplayer::RecomputeRect() {
     const float width = static_cast<float>(::Engine::Render::Screen::width());
     const float height = static_cast<float>(::Engine::Render::Screen::height());
-    currentRect = ::Engine::Rect(std::min(xStart, xEnd) * width, std::min(yStart, yEnd) * height, std::abs(xEnd - xStart) * width,
-                                 std::abs(yEnd - yStart) * height);
+    currentRect = ::Engine::Rect(std::min(xStart, xEnd) * width, std::min(yStart, yEnd) * height,
+                                 std::abs(xEnd - xStart) * width, std::abs(yEnd - yStart) * height);
 }
 
 // ---- painting ----
@@ -84,7 +87,8 @@ Color FpsGraphDisplayer::Faded(const Color32& color) const { return Color(WithAl
 void FpsGraphDisplayer::PrepareTexture() {
     // The service keeps both sizes at 1 or more; the texture is made once, at the size of that moment.
     if (!texture) {
-        texture = std::make_unique<UI::PixelTexture>(std::max(settings->sampleCount, 1), std::max(settings->textureHeight, 1));
+        texture = std::make_unique<UI::PixelTexture>(std::max(settings->sampleCount, 1),
+                                                     std::max(settings->textureHeight, 1));
         texture->filter = UI::PixelTexture::Filter::Point;
     }
     const int width = texture->width(), height = texture->height();
@@ -128,7 +132,9 @@ void FpsGraphDisplayer::RedrawTexture() {
             const float bar = std::ceil((entry - minFrameTime) * timeToPixelRatio) + 3;
             rows = static_cast<int>(std::clamp(bar, 0.0f, static_cast<float>(height)));
         }
-        for (int y = 0; y < rows; ++y) mPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = *color;
+        for (int y = 0; y < rows; ++y)
+            mPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                *color;
     }
     texture->SetPixels(mPixels);
     lastRefresh = now;
@@ -152,7 +158,8 @@ void FpsGraphDisplayer::UpdateLabels() {
     averageTime = latest * averageWeight + averageTime * (1 - averageWeight);
     stats = buffer->GetMinMaxFromRange();
     const auto [low, high] = stats;
-    lowHighText = "Low: " + Milliseconds(high) + "/" + FramesPerSecond(high) + " High: " + Milliseconds(low) + "/" + FramesPerSecond(low);
+    lowHighText = "Low: " + Milliseconds(high) + "/" + FramesPerSecond(high) + " High: " + Milliseconds(low) + "/" +
+                  FramesPerSecond(low);
     currentText = "Current average  " + FramesPerSecond(averageTime) + " last time " + Milliseconds(latest) + " ";
 }
 
@@ -169,8 +176,9 @@ void FpsGraphDisplayer::OnGUI() {
     const float lineHeight = static_cast<float>(settings->fontSize + 5);
     const float x = currentRect.x + 5, y = currentRect.y + 5;
     UI::ImmediateGui::Label(::Engine::Rect(x, y, currentRect.width, lineHeight), lowHighText, *labelStyle);
-    UI::ImmediateGui::Label(::Engine::Rect(x, y + static_cast<float>(settings->fontSize + 3), currentRect.width, lineHeight), currentText,
-                            *labelStyle);
+    UI::ImmediateGui::Label(
+        ::Engine::Rect(x, y + static_cast<float>(settings->fontSize + 3), currentRect.width, lineHeight), currentText,
+        *labelStyle);
 }
 
 }  // namespace Vantorin::TesterGUI

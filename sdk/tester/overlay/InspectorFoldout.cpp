@@ -21,7 +21,8 @@ const std::map<std::type_index, const ::Engine::TypeInfo*>& InspectorFoldout::Fo
         for (const auto* attribute : panelType->FindAttributes<ComponentFoldoutAttribute>()) {
             auto [entry, added] = foldoutDict.try_emplace(attribute->Type, panelType);
             if (added) continue;
-            Log::Warning("InspectorFoldout duplicate foldout for component " + attribute->TypeName + " (defined in " + panelType->Name() + ")");
+            Log::Warning("InspectorFoldout duplicate foldout for component " + attribute->TypeName + " (defined in " +
+                         panelType->Name() + ")");
             if (!attribute->Overridable) entry->second = panelType;
         }
     }
@@ -41,8 +42,8 @@ void InspectorFoldout::HandleComponents(IElementFactory& factory, const std::vec
             else
                 AddLabel(factory, "[" + TypeNameOf(*component) + "] Component foldout not declared");
         } catch (const std::exception& error) {
-            Log::Info("[" + TypeName() + "] Exception trying to draw a component foldout for type " + FullTypeNameOf(*component) + ": " +
-                      error.what() + " ");
+            Log::Info("[" + TypeName() + "] Exception trying to draw a component foldout for type " +
+                      FullTypeNameOf(*component) + ": " + error.what() + " ");
         }
     }
 }
@@ -51,7 +52,8 @@ void InspectorFoldout::HandleComponent(IElementFactory& factory, Component& comp
     const auto& panels = FoldoutDict();
     const auto found = panels.find(std::type_index(typeid(component)));
     if (found == panels.end()) return;
-    if (auto panel = Utility::ReflectionUtility::CreateInstance<IComponentFoldout>(found->second)) panel->FillComponent(factory, component);
+    if (auto panel = Utility::ReflectionUtility::CreateInstance<IComponentFoldout>(found->second))
+        panel->FillComponent(factory, component);
 }
 
 }  // namespace Vantorin::TesterGUI::Foldouts

@@ -57,7 +57,8 @@ std::shared_ptr<UI::VisualElement> LineOf(const std::string& message, bool withT
     auto row = std::make_shared<UI::VisualElement>();
     row->style.flexDirection = UI::FlexDirection::Row;
     row->AddToClassList(UIStyles::logRow);
-    auto time = std::make_shared<UI::Label>(::Engine::Number::ToString(::Engine::Time::realtimeSinceStartup(), "F2") + "s");
+    auto time =
+        std::make_shared<UI::Label>(::Engine::Number::ToString(::Engine::Time::realtimeSinceStartup(), "F2") + "s");
     time->style.fontSize = 9;
     time->style.width = UI::Length(40);
     row->Add(time);
@@ -74,7 +75,8 @@ void StartHighlight(const std::shared_ptr<UI::FoldoutElement>& root, const ::Eng
         *x -= ::Engine::Time::unscaledDeltaTime() * LogFoldout::LogFadeSpeed;
     };
     step();
-    root->schedule().Until(step, [token, x] { return token.IsCancellationRequested() || *x <= LogFoldout::MinimumLogOpacity; });
+    root->schedule().Until(
+        step, [token, x] { return token.IsCancellationRequested() || *x <= LogFoldout::MinimumLogOpacity; });
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ namespace UI = ::Engine::UI;
 using Styles::UIStyles;
 
 std::string ModuleInfoFoldout::ReportAddress() {
-    if (auto service = Core::GetService<TesterGUIService>()) return service->ConfigNode()->generalConfiguration.moduleVersionReportAddress;
+    if (auto service = Core::GetService<TesterGUIService>())
+        return service->ConfigNode()->generalConfiguration.moduleVersionReportAddress;
     return Configuration::GeneralConfiguration{}.moduleVersionReportAddress;
 }
 
@@ -35,7 +36,8 @@ void ModuleInfoFoldout::FillContent(IElementFactory& factory) {
     });
     const std::weak_ptr<Fill> weakFill = fill;
     auto button = std::make_shared<std::weak_ptr<UI::ButtonElement>>();
-    *button = AddButton(factory, "Check online for updates", [weakFill] { CheckOnline(weakFill, ReportAddress()).Forget(); });
+    *button =
+        AddButton(factory, "Check online for updates", [weakFill] { CheckOnline(weakFill, ReportAddress()).Forget(); });
     fill->updateButton = *button;
 
     for (const auto& module : fill->modules) {
@@ -70,7 +72,8 @@ void ModuleInfoFoldout::FillContent(IElementFactory& factory) {
     held = weak.lock();
     if (!held) co_return;
     if (failed || !report) {
-        if (auto button = held->updateButton.lock()) button->text = failed ? "Exception while getting response." : "No response";
+        if (auto button = held->updateButton.lock())
+            button->text = failed ? "Exception while getting response." : "No response";
         if (!failed) Log::Error("No response from installer backend.");
         co_return;
     }
@@ -81,7 +84,8 @@ void ModuleInfoFoldout::FillContent(IElementFactory& factory) {
         try {
             MarkModule(*held, entry);
         } catch (const std::exception& error) {
-            Log::Error(std::string("[TesterGUI:ModuleInfoFoldout] Exception when processing module status ") + error.what());
+            Log::Error(std::string("[TesterGUI:ModuleInfoFoldout] Exception when processing module status ") +
+                       error.what());
             continue;
         }
         held.reset();
@@ -108,7 +112,8 @@ void ModuleInfoFoldout::MarkModule(Fill& fill, const CoreModuleDataWithStatus& e
         box->Add(details);
         box->style.opacity = 1;
     } else {
-        if (const auto buttons = box->FindAll<UI::ButtonElement>(); !buttons.empty()) buttons[0]->style.display = UI::DisplayStyle::None;
+        if (const auto buttons = box->FindAll<UI::ButtonElement>(); !buttons.empty())
+            buttons[0]->style.display = UI::DisplayStyle::None;
         if (!labels.empty()) labels[0]->text += " [" + entry.currentVersion + "] (No known major issues)";
         box->style.opacity = 0.4f;
         box->style.offset[UI::StyleRecord::Left] = UI::Length(0);
@@ -121,8 +126,8 @@ void ModuleInfoFoldout::MarkModule(Fill& fill, const CoreModuleDataWithStatus& e
         const int weeks = static_cast<int>(std::floor(days / 7));
         const std::string count = std::to_string(entry.newerPublicVersionsCount);
         box->Add(std::make_shared<UI::Label>(weeks < 5 ? "Module is " + count + " versions behind"
-                                                       : "Module is " + count + " versions behind (" + std::to_string(weeks) +
-                                                             " weeks older than newest) "));
+                                                       : "Module is " + count + " versions behind (" +
+                                                             std::to_string(weeks) + " weeks older than newest) "));
     }
 }
 

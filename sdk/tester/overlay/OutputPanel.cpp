@@ -48,7 +48,8 @@ std::string LowerInCurrentCulture(const std::string& text) {
 std::shared_ptr<Configuration::TesterGUIConfigNode> ReadNode() {
     std::shared_ptr<Configuration::TesterGUIConfigNode> found;
     if (auto config = Core::Config())
-        found = config->GetConfigNode<Configuration::TesterGUIConfigNode>(Configuration::TesterGUIConfigNode::ConfigKey);
+        found =
+            config->GetConfigNode<Configuration::TesterGUIConfigNode>(Configuration::TesterGUIConfigNode::ConfigKey);
     return found ? found : std::make_shared<Configuration::TesterGUIConfigNode>();
 }
 
@@ -85,8 +86,10 @@ std::string ConsoleLineHandler::LineText(const ConsoleMessage& record) const {
     std::string line;
     if (settings->useMessageZoom) {
         const std::size_t length = CharCount(text);
-        const std::size_t start = std::min<std::size_t>(static_cast<std::size_t>(std::max(settings->zoomStart, 0)), length);
-        const std::size_t count = std::min<std::size_t>(length - start, static_cast<std::size_t>(std::max(settings->zoomLength, 0)));
+        const std::size_t start =
+            std::min<std::size_t>(static_cast<std::size_t>(std::max(settings->zoomStart, 0)), length);
+        const std::size_t count =
+            std::min<std::size_t>(length - start, static_cast<std::size_t>(std::max(settings->zoomLength, 0)));
         const std::size_t from = OffsetOfChar(text, start);
         const std::size_t to = OffsetOfChar(text, start + count);
         line = "\u3016  " + text.substr(from, to - from) + " \u3017";
@@ -216,7 +219,8 @@ void OutputPanel::Setup() {
                 });
                 host = hostService;
             } catch (const std::exception& error) {
-                Log::Error(std::string("[TesterGUI] The console cannot redraw without the per-frame host: ") + error.what());
+                Log::Error(std::string("[TesterGUI] The console cannot redraw without the per-frame host: ") +
+                           error.what());
             }
         }
     }
@@ -269,7 +273,8 @@ void OutputPanel::DisplayStatusViaService(const std::string& message) {
 
 // ---- messages ----
 
-void OutputPanel::OnLogMessage(const std::string& message, const std::string& stackTrace, ::Engine::LogMessageType type) {
+void OutputPanel::OnLogMessage(const std::string& message, const std::string& stackTrace,
+                               ::Engine::LogMessageType type) {
     auto record = std::make_shared<ConsoleMessage>(message, stackTrace, type);
     record->sequenceNumber = ++messageSequenceNumber;
     allMessages.Add(record);
@@ -282,7 +287,8 @@ void OutputPanel::OnLogMessage(const std::string& message, const std::string& st
 
 void OutputPanel::OnFrame() {
     if (!isVisible) return;
-    if (scrollNeeded && autoScroll && refreshRequested && Shown() && Shown()->Count() > 0) listView->ScrollToItem(Shown()->Count() - 1);
+    if (scrollNeeded && autoScroll && refreshRequested && Shown() && Shown()->Count() > 0)
+        listView->ScrollToItem(Shown()->Count() - 1);
     scrollNeeded = false;
     if (refreshRequested) {
         refreshRequested = false;
@@ -349,7 +355,8 @@ void OutputPanel::SetFilters(std::vector<std::string> filters, bool inverted) {
     ShowSource(filtered);
     std::string joined;
     for (std::size_t i = 0; i < filters.size(); ++i) joined += (i ? ", " : "") + filters[i];
-    DisplayStatusViaService(::Engine::Format("Filtered {0} vs {1} ({2})", filteredMessages.Count(), allMessages.Count(), joined));
+    DisplayStatusViaService(
+        ::Engine::Format("Filtered {0} vs {1} ({2})", filteredMessages.Count(), allMessages.Count(), joined));
 }
 
 void OutputPanel::SetFrameVisible(bool visible) {
@@ -390,7 +397,8 @@ void OutputPanel::StartRecordingLog(bool previous) {
         return;
     }
     const std::string stamp = ::Engine::DateTime::Now().ToString("yy-MM-dd HH-mm-ss");
-    const std::string path = ::Engine::Application::persistentDataPath() + "/" + (previous ? "Log " : "Partial ") + stamp + ".log";
+    const std::string path =
+        ::Engine::Application::persistentDataPath() + "/" + (previous ? "Log " : "Partial ") + stamp + ".log";
     auto writer = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
     if (!writer->is_open()) {
         Log::Error("[TesterGUI] Could not open the log file " + path + " for writing.");

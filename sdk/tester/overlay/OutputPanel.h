@@ -39,7 +39,8 @@ struct ConsoleLineHandlerConfiguration {
 // Turns one message of the list shown into one line.
 class ConsoleLineHandler {
 public:
-    explicit ConsoleLineHandler(std::shared_ptr<ConsoleLineHandlerConfiguration> settings) : settings(std::move(settings)) {}
+    explicit ConsoleLineHandler(std::shared_ptr<ConsoleLineHandlerConfiguration> settings)
+        : settings(std::move(settings)) {}
 
     void SetBuffer(const MessageList* list) { buffer = list; }
     const MessageList* Buffer() const { return buffer; }

@@ -302,8 +302,10 @@ TEST_F(OverlayTest, HiddenPanelsAreNamedInOneLineAndAPanelThatCannotBeNamedIsLef
     ShowOnly({"A", "B"});
     Probe::nameThrows = true;
     Open();
-    EXPECT_TRUE(log.Contains("[TesterGUI] not displaying 2 foldouts set to hidden in ConfigNode: A,  B,). Generation took "));
-    EXPECT_TRUE(log.Contains("[TesterGUIService] Error while  creating foldout of type Tests.Overlay.NamelessPanel: no name today."));
+    EXPECT_TRUE(
+        log.Contains("[TesterGUI] not displaying 2 foldouts set to hidden in ConfigNode: A,  B,). Generation took "));
+    EXPECT_TRUE(log.Contains(
+        "[TesterGUIService] Error while  creating foldout of type Tests.Overlay.NamelessPanel: no name today."));
     const auto names = Names();
     EXPECT_EQ(std::count(names.begin(), names.end(), "Nameless probe"), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), "Alpha probe"), 1);
@@ -347,7 +349,8 @@ TEST_F(OverlayTest, TheHeaderNamesTheAppAndTheBackgroundIsTheConfiguredGrey) {
     const auto box = Root().FindByName("background")->layout();
     EXPECT_EQ(box.width, Root().layout().width);
     EXPECT_EQ(box.height, Root().layout().height);
-    EXPECT_EQ(Root().FindByName("background")->style.backgroundColor, std::optional<::Engine::Color>(::Engine::Color(0.14f, 0.14f, 0.14f, 0.7f)));
+    EXPECT_EQ(Root().FindByName("background")->style.backgroundColor,
+              std::optional<::Engine::Color>(::Engine::Color(0.14f, 0.14f, 0.14f, 0.7f)));
 }
 
 class BrokenLayoutTest : public OverlayTest {
@@ -359,8 +362,9 @@ protected:
         if (!layout.empty()) std::ofstream(folder / "Broken_Layout.json") << layout;
         std::ofstream(folder / "Broken_Settings.json") << R"({"name": "x", "referenceDpi": 160})";
         ::Engine::Storage::Resources::SetRoot(folder);
-        Start(R"({"useFirebaseRemoteConfig": false})",
-              R"(, "displayConfiguration": {"uxmlFileName": "Broken_Layout", "panelSettingsFileName": "Broken_Settings"})");
+        Start(
+            R"({"useFirebaseRemoteConfig": false})",
+            R"(, "displayConfiguration": {"uxmlFileName": "Broken_Layout", "panelSettingsFileName": "Broken_Settings"})");
         Open();
     }
 };
@@ -479,7 +483,8 @@ TEST_F(OverlayTest, TheBackKeyClosesTheOverlayAndTheEventSystemStepsAsideWhileIt
     ::Engine::Object::Destroy(ui);
     host.Step();
     service->Hide();
-    EXPECT_TRUE(log.Contains("[TesterGUI] The event system was destroyed while the overlay was open; creating a new one."));
+    EXPECT_TRUE(
+        log.Contains("[TesterGUI] The event system was destroyed while the overlay was open; creating a new one."));
     EXPECT_NE(::Engine::Input::EventSystem::current(), nullptr);
 }
 
@@ -548,15 +553,17 @@ protected:
         host.Step();
     }
     void Lift() {
-        ::Engine::Input::InputInjection::MouseButton(::Engine::Input::PointerButton::Primary, false, At(ScreenCorner::None));
+        ::Engine::Input::InputInjection::MouseButton(::Engine::Input::PointerButton::Primary, false,
+                                                     At(ScreenCorner::None));
         host.Step();
     }
     void Path(const std::vector<ScreenCorner>& corners) {
         Press(corners.front());
         for (std::size_t i = 1; i < corners.size(); ++i) Drag(corners[i]);
     }
-    static constexpr ScreenCorner TL = ScreenCorner::TopLeft, TR = ScreenCorner::TopRight, BR = ScreenCorner::BottomRight,
-                                  BL = ScreenCorner::BottomLeft, Mid = ScreenCorner::None;
+    static constexpr ScreenCorner TL = ScreenCorner::TopLeft, TR = ScreenCorner::TopRight,
+                                  BR = ScreenCorner::BottomRight, BL = ScreenCorner::BottomLeft,
+                                  Mid = ScreenCorner::None;
 };
 
 TEST_F(LauncherTest, OneDragThroughTheFiveCornersOpensTheOverlayAndWrongTurnsRestart) {
@@ -611,7 +618,8 @@ TEST_F(LauncherTest, ATouchCountsOnlyWhenItMovesAndTheSquaresFollowTheScreen) {
 }
 
 TEST_F(LauncherTest, ASequenceOfTwoCornersLeavesTheGestureOffWithALine) {
-    Start(R"({"useFirebaseRemoteConfig": false})", R"(, "launcherConfiguration": {"sequence": ["TopLeft", "TopRight"]})");
+    Start(R"({"useFirebaseRemoteConfig": false})",
+          R"(, "launcherConfiguration": {"sequence": ["TopLeft", "TopRight"]})");
     EXPECT_FALSE(launcher->IsActive());
     EXPECT_TRUE(log.Contains("[TesterGUILauncherService] Not starting, sequence too short"));
     Path({TL, TR, TL, TR});
@@ -629,8 +637,8 @@ TEST_F(LauncherTest, TheRemoteSwitchDecidesOverTheLocalOne) {
     for (const Case& c : {Case{"false", false, false}, Case{"true", true, true}}) {
         SCOPED_TRACE(c.remote);
         auto remote = std::make_shared<Firebase::Testing::ScriptedRemoteConfigService>();
-        remote->immediateAnswer =
-            std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{{"testergui_enabled", c.remote}});
+        remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(
+            Firebase::RemoteConfigValues{{"testergui_enabled", c.remote}});
         Start(c.locallyOff ? R"({"disableTesterGUI": true})" : "{}", "", remote);
         EXPECT_EQ(launcher->IsActive(), c.active);
         launcher->Deinitialize();
@@ -711,8 +719,10 @@ public:
 TEST_F(BuiltInPanelTest, CustomParametersClampAValueAboveTheRangeAndSayWhenThereAreNone) {
     Foldouts::CustomParameters parameters;
     auto& none = Fill(parameters);
-    EXPECT_NE(Find<UI::Label>(none, "No custom parameter listeners found \n Add ParameterReceiver to the scene"), nullptr);
-    EXPECT_FALSE(Find<UI::Label>(none, "No custom parameter listeners found \n Add ParameterReceiver to the scene")->isDisplayed());
+    EXPECT_NE(Find<UI::Label>(none, "No custom parameter listeners found \n Add ParameterReceiver to the scene"),
+              nullptr);
+    EXPECT_FALSE(Find<UI::Label>(none, "No custom parameter listeners found \n Add ParameterReceiver to the scene")
+                     ->isDisplayed());
 
     auto& tunable = host.CreateObject("Van").AddComponent<TunableNumber>();
     auto& content = Fill(parameters);
@@ -746,7 +756,8 @@ TEST_F(BuiltInPanelTest, CleanupReportsWhatReallyHappenedAndCrashesOnTheMainAndr
     const auto folder = host.dataPath() / "doomed";
     std::filesystem::create_directories(folder / "inner");
     std::ofstream(folder / "inner" / "file.txt") << "x";
-    EXPECT_EQ(Foldouts::CleanupFoldout::ClearFolder(folder.string()), "Deleted " + folder.string() + " and everything in it");
+    EXPECT_EQ(Foldouts::CleanupFoldout::ClearFolder(folder.string()),
+              "Deleted " + folder.string() + " and everything in it");
     EXPECT_FALSE(std::filesystem::exists(folder));
     // A folder inside a folder that may not be changed stays, and says so.
     std::filesystem::create_directories(folder / "inner");

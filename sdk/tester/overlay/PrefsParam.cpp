@@ -44,17 +44,24 @@ float ParseFloat(std::string_view text, const ::Engine::CultureInfo& culture) {
 
 template <class T>
 std::string TextOf(const T& value, const ::Engine::CultureInfo& culture) {
-    if constexpr (std::is_same_v<T, bool>) return value ? "True" : "False";
-    else if constexpr (std::is_same_v<T, float>) return ::Engine::Number::ToString(value, "R", culture);
-    else if constexpr (std::is_same_v<T, std::optional<std::string>>) return value.value_or(std::string());
-    else return value;
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? "True" : "False";
+    else if constexpr (std::is_same_v<T, float>)
+        return ::Engine::Number::ToString(value, "R", culture);
+    else if constexpr (std::is_same_v<T, std::optional<std::string>>)
+        return value.value_or(std::string());
+    else
+        return value;
 }
 
 template <class T>
 T FromText(const std::string& text, const ::Engine::CultureInfo& culture) {
-    if constexpr (std::is_same_v<T, bool>) return ParseBool(text);
-    else if constexpr (std::is_same_v<T, float>) return ParseFloat(text, culture);
-    else return text;
+    if constexpr (std::is_same_v<T, bool>)
+        return ParseBool(text);
+    else if constexpr (std::is_same_v<T, float>)
+        return ParseFloat(text, culture);
+    else
+        return text;
 }
 
 }  // namespace

@@ -98,7 +98,6 @@ TEST_F(FoldoutVisibilityTest, TheFirstEntryOfTheSimpleNameDecides) {
     EXPECT_FALSE(visibility.ShouldDisplayFoldout(TypeOf<HiddenPanel>()));
 }
 
-
 // ---- the node as shipped ----
 
 TEST(TesterConfigNodeTest, TheShippedNodeHoldsTheDefaultsOfEverySection) {
@@ -114,9 +113,9 @@ TEST(TesterConfigNodeTest, TheShippedNodeHoldsTheDefaultsOfEverySection) {
     EXPECT_TRUE(node->generalConfiguration.useFirebaseRemoteConfig);
     EXPECT_EQ(node->generalConfiguration.fillContentMoment, FillContentMoment::OnFoldoutFirstExpanded);
     using Launcher::ScreenCorner;
-    EXPECT_EQ(node->launcherConfiguration.sequence, (std::vector<ScreenCorner>{ScreenCorner::TopLeft, ScreenCorner::TopRight,
-                                                                               ScreenCorner::BottomRight, ScreenCorner::BottomLeft,
-                                                                               ScreenCorner::TopLeft}));
+    EXPECT_EQ(node->launcherConfiguration.sequence,
+              (std::vector<ScreenCorner>{ScreenCorner::TopLeft, ScreenCorner::TopRight, ScreenCorner::BottomRight,
+                                         ScreenCorner::BottomLeft, ScreenCorner::TopLeft}));
     EXPECT_FLOAT_EQ(node->displayConfiguration.backgroundOpacity, 0.7f);
     EXPECT_EQ(node->console.bufferLength, 3000);
     EXPECT_EQ(node->console.maxMessageLen, 300);
@@ -167,7 +166,8 @@ protected:
 };
 
 const std::string Pre = R"(\[TesterGUI:FirebaseRemoteEnableCheck\] )";
-const std::string Closing = Pre + R"(Returning Unspecified - key not present, failed to parse, or timeout happened \(after \d+ms\)\.)";
+const std::string Closing =
+    Pre + R"(Returning Unspecified - key not present, failed to parse, or timeout happened \(after \d+ms\)\.)";
 
 struct RemoteCase {
     const char* name;
@@ -183,10 +183,15 @@ struct RemoteCase {
 TEST_F(RemoteSwitchTest, TheRemoteValueSwitchesTheOverlayAndOnlyAFoundKeyIsKept) {
     const std::vector<RemoteCase> cases = {
         {"TRUE", "TRUE", true, RemoteFlagState::Enabled, false,
-         Pre + R"(Found key responsible for disabling Tester GUI : 'testergui_enabled' value =  True \(after \d+ms\)\.)", false, 1},
+         Pre +
+             R"(Found key responsible for disabling Tester GUI : 'testergui_enabled' value =  True \(after \d+ms\)\.)",
+         false, 1},
         {"false", "false", false, RemoteFlagState::Disabled, true,
-         Pre + R"(Found key responsible for disabling Tester GUI : 'testergui_enabled' value =  False \(after \d+ms\)\.)", false, 1},
-        {"yes", "yes", false, RemoteFlagState::Unspecified, false, Pre + R"(Failed parsing yes to bool \(after \d+ms\)\.)", true, 1},
+         Pre +
+             R"(Found key responsible for disabling Tester GUI : 'testergui_enabled' value =  False \(after \d+ms\)\.)",
+         false, 1},
+        {"yes", "yes", false, RemoteFlagState::Unspecified, false,
+         Pre + R"(Failed parsing yes to bool \(after \d+ms\)\.)", true, 1},
         {"missing key", std::nullopt, true, RemoteFlagState::Unspecified, true,
          Pre + R"(Failed to find key : 'testergui_enabled' in fetched remote config \(after \d+ms\)\.)", true, 2},
     };
@@ -216,7 +221,9 @@ TEST_F(RemoteSwitchTest, AFetchSlowerThanThreeAndAHalfSecondsTimesOutAndTheNextC
     host.StepSeconds(0.2f);
     ASSERT_TRUE(check.IsCompleted());
     EXPECT_EQ(check.Result(), RemoteFlagState::Unspecified);
-    EXPECT_TRUE(Logged(Pre + R"(Timeout fetching remote configuration : 'testergui_enabled' in fetched remote config \(after 35\d\dms\)\.)"))
+    EXPECT_TRUE(Logged(
+        Pre +
+        R"(Timeout fetching remote configuration : 'testergui_enabled' in fetched remote config \(after 35\d\dms\)\.)"))
         << log.Text();
     EXPECT_TRUE(Logged(Closing));
     host.StepSeconds(0.5f);
@@ -224,7 +231,8 @@ TEST_F(RemoteSwitchTest, AFetchSlowerThanThreeAndAHalfSecondsTimesOutAndTheNextC
     host.Step();
     EXPECT_FALSE(node->generalConfiguration.disableTesterGUI);
 
-    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{{"testergui_enabled", "false"}});
+    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(
+        Firebase::RemoteConfigValues{{"testergui_enabled", "false"}});
     EXPECT_EQ(Check(), RemoteFlagState::Disabled);
     EXPECT_EQ(remote->fetches, 2);
 }
@@ -234,13 +242,16 @@ TEST_F(RemoteSwitchTest, WithoutARemoteConfigServiceTheCheckAbortsOnceAndLocalSe
     node->generalConfiguration.disableTesterGUI = true;
     EXPECT_EQ(Check(), RemoteFlagState::Unspecified);
     EXPECT_EQ(Check(), RemoteFlagState::Unspecified);
-    EXPECT_EQ(log.Count("[TesterGUI:FirebaseRemoteEnableCheck] Aborting check for 'testergui_enabled' no Firebase Service was found"), 1);
+    EXPECT_EQ(log.Count("[TesterGUI:FirebaseRemoteEnableCheck] Aborting check for 'testergui_enabled' no Firebase "
+                        "Service was found"),
+              1);
     EXPECT_TRUE(node->generalConfiguration.disableTesterGUI);
 }
 
 TEST_F(RemoteSwitchTest, SwitchedOffLocallyTheRemoteIsNeverAsked) {
     node->generalConfiguration.useFirebaseRemoteConfig = false;
-    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(Firebase::RemoteConfigValues{{"testergui_enabled", "false"}});
+    remote->immediateAnswer = std::make_shared<const Firebase::RemoteConfigValues>(
+        Firebase::RemoteConfigValues{{"testergui_enabled", "false"}});
     EXPECT_EQ(Check(), RemoteFlagState::Unspecified);
     EXPECT_EQ(remote->fetches, 0);
     EXPECT_FALSE(node->generalConfiguration.disableTesterGUI);

@@ -21,8 +21,8 @@ bool TesterGUIConfigNode::ShouldShowOnStart() const {
     return ApplyRemoteAnswer(weak_from_this(), firebaseChecker);
 }
 
-::Engine::Task<RemoteFlagState> TesterGUIConfigNode::ApplyRemoteAnswer(std::weak_ptr<TesterGUIConfigNode> node,
-                                                                       std::shared_ptr<FirebaseRemoteEnableCheck> checker) {
+::Engine::Task<RemoteFlagState> TesterGUIConfigNode::ApplyRemoteAnswer(
+    std::weak_ptr<TesterGUIConfigNode> node, std::shared_ptr<FirebaseRemoteEnableCheck> checker) {
     const auto check = checker->CheckIfRemoteDisabled();
     const RemoteFlagState answer = co_await check;
     if (auto alive = node.lock()) {

@@ -27,7 +27,9 @@ public:
 // The overlay's configuration, the "TesterGUIConfigNode" section. Config hands out one node per section
 // while someone holds it, so the service, the launcher and the console see the same values, including
 // a disableTesterGUI changed by the remote switch. Main thread.
-class TesterGUIConfigNode : public ConfigNode, public IConfigProvider, public std::enable_shared_from_this<TesterGUIConfigNode> {
+class TesterGUIConfigNode : public ConfigNode,
+                            public IConfigProvider,
+                            public std::enable_shared_from_this<TesterGUIConfigNode> {
 public:
     static constexpr const char* ConfigKey = "TesterGUIConfigNode";
     static constexpr const char* VisibilityPrefsKey = Configuration::VisibilityPrefsKey;

@@ -36,7 +36,8 @@ EventSystemState& EventSystems() {
 
 std::shared_ptr<Configuration::TesterGUIConfigNode> Node() {
     std::shared_ptr<Configuration::TesterGUIConfigNode> node;
-    if (auto config = Core::Config()) node = config->GetConfigNode<Configuration::TesterGUIConfigNode>(Configuration::TesterGUIConfigNode::ConfigKey);
+    if (auto config = Core::Config())
+        node = config->GetConfigNode<Configuration::TesterGUIConfigNode>(Configuration::TesterGUIConfigNode::ConfigKey);
     return node ? node : std::make_shared<Configuration::TesterGUIConfigNode>();
 }
 
@@ -112,7 +113,8 @@ bool TesterGUIDocumentHandler::CheckDocument() {
     if (!collection.doc->document) {
         collection.visualTreeAsset = UI::LayoutDocument::Load(display.uxmlFileName);
         if (!collection.visualTreeAsset) {
-            Log::ErrorFormat("[{0}:{1}] Failed to load UXML Layout.", std::string("TesterGUIDocumentHandler"), std::string("CheckDocument"));
+            Log::ErrorFormat("[{0}:{1}] Failed to load UXML Layout.", std::string("TesterGUIDocumentHandler"),
+                             std::string("CheckDocument"));
             return false;
         }
     } else {
@@ -121,7 +123,8 @@ bool TesterGUIDocumentHandler::CheckDocument() {
     if (!collection.panelSettings) {
         auto loaded = UI::PanelSettings::Load(display.panelSettingsFileName);
         if (!loaded) {
-            Log::InfoFormat("[{0}:{1}] Failed to load panel settings.", std::string("TesterGUIDocumentHandler"), std::string("CheckDocument"));
+            Log::InfoFormat("[{0}:{1}] Failed to load panel settings.", std::string("TesterGUIDocumentHandler"),
+                            std::string("CheckDocument"));
             return false;
         }
         loaded->name = ObjectName;

@@ -26,7 +26,8 @@ void TesterGUILauncherService::InitializeService() {
 }
 
 void TesterGUILauncherService::DeinitializeService() {
-    if (auto host = Core::GetService<Vantorin::Engine::IEngineBehaviourHostService>()) host->Update().Remove(frameToken);
+    if (auto host = Core::GetService<Vantorin::Engine::IEngineBehaviourHostService>())
+        host->Update().Remove(frameToken);
     frameToken = 0;
 }
 
@@ -39,7 +40,9 @@ void TesterGUILauncherService::OnCoreInitialized() {
 ::Engine::Task<> TesterGUILauncherService::StartLauncher(std::weak_ptr<TesterGUILauncherService> weak) {
     try {
         std::shared_ptr<Configuration::TesterGUIConfigNode> node;
-        if (auto config = Core::Config()) node = config->GetConfigNode<Configuration::TesterGUIConfigNode>(Configuration::TesterGUIConfigNode::ConfigKey);
+        if (auto config = Core::Config())
+            node = config->GetConfigNode<Configuration::TesterGUIConfigNode>(
+                Configuration::TesterGUIConfigNode::ConfigKey);
         if (!node) node = std::make_shared<Configuration::TesterGUIConfigNode>();
         const auto check = node->UpdateRemoteConfigAsync();
         const auto answer = co_await check;
@@ -73,7 +76,8 @@ void TesterGUILauncherService::OnCoreInitialized() {
         self->orientation = Screen::orientation();
         self->screenWidth = Screen::width();
         self->screenHeight = Screen::height();
-        self->squares.Compute(static_cast<float>(self->screenWidth), static_cast<float>(self->screenHeight), self->configuration.cornerSize);
+        self->squares.Compute(static_cast<float>(self->screenWidth), static_cast<float>(self->screenHeight),
+                              self->configuration.cornerSize);
     } catch (const std::exception& error) {
         Log::Error(std::string("[TesterGUI] Failed to calculate screen corners: ") + error.what());
     }

@@ -68,7 +68,8 @@ TesterGUIService::~TesterGUIService() {
 std::shared_ptr<Configuration::TesterGUIConfigNode> TesterGUIService::ConfigNode() {
     if (!configNode) {
         if (auto config = Core::Config())
-            configNode = config->GetConfigNode<Configuration::TesterGUIConfigNode>(Configuration::TesterGUIConfigNode::ConfigKey);
+            configNode = config->GetConfigNode<Configuration::TesterGUIConfigNode>(
+                Configuration::TesterGUIConfigNode::ConfigKey);
         if (!configNode) configNode = std::make_shared<Configuration::TesterGUIConfigNode>();
     }
     return configNode;
@@ -126,7 +127,8 @@ void TesterGUIService::AttachToDocument(::Engine::UI::DocumentComponent& documen
     Open(weak_from_this(), ::Engine::Ref<::Engine::UI::DocumentComponent>(&document)).Forget();
 }
 
-::Engine::Task<> TesterGUIService::Open(std::weak_ptr<TesterGUIService> weak, ::Engine::Ref<::Engine::UI::DocumentComponent> document) {
+::Engine::Task<> TesterGUIService::Open(std::weak_ptr<TesterGUIService> weak,
+                                        ::Engine::Ref<::Engine::UI::DocumentComponent> document) {
     co_await ::Engine::Tasks::NextFrame();
     auto self = weak.lock();
     auto* doc = document.get();
@@ -183,7 +185,8 @@ void TesterGUIService::PlaceFPSMarker(const std::string& description) {
 }
 
 void TesterGUIService::SetFPSPosition(const ::Engine::Rect& normalizedRect) {
-    if (auto fps = Core::GetService<FpsCounterService>(); fps && fps->displayer) fps->displayer->SetRect(normalizedRect, true);
+    if (auto fps = Core::GetService<FpsCounterService>(); fps && fps->displayer)
+        fps->displayer->SetRect(normalizedRect, true);
 }
 
 // ---- panel discovery ----
@@ -210,18 +213,21 @@ void TesterGUIService::CreateToolInstances() {
             if (auto* told = dynamic_cast<IStartOnTesterGUIServiceInitialize*>(panel.get())) told->OnInitialize();
             made.emplace_back(panel->Name(), panel);
         } catch (const std::exception& error) {
-            Log::ErrorFormat("[{0}] Error while  creating foldout of type {1}: {2}.", std::string("TesterGUIService"), type->FullName(),
-                             std::string(error.what()));
+            Log::ErrorFormat("[{0}] Error while  creating foldout of type {1}: {2}.", std::string("TesterGUIService"),
+                             type->FullName(), std::string(error.what()));
         }
     }
-    std::stable_sort(made.begin(), made.end(), [](const auto& a, const auto& b) { return InvariantLess(a.first, b.first); });
+    std::stable_sort(made.begin(), made.end(),
+                     [](const auto& a, const auto& b) { return InvariantLess(a.first, b.first); });
     for (auto& [name, panel] : made) toolFoldouts.push_back(std::move(panel));
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     if (hiddenCount == 0)
-        Log::Info("[TesterGUI] Generation for " + std::to_string(types.size()) + " foldouts took " + std::to_string(ms) + " ms.");
+        Log::Info("[TesterGUI] Generation for " + std::to_string(types.size()) + " foldouts took " +
+                  std::to_string(ms) + " ms.");
     else
-        Log::Info("[TesterGUI] not displaying " + std::to_string(hiddenCount) + " foldouts set to hidden in ConfigNode: " +
-                  hiddenNames.substr(0, hiddenNames.size() - 2) + "). Generation took " + std::to_string(ms) + " ms.");
+        Log::Info("[TesterGUI] not displaying " + std::to_string(hiddenCount) +
+                  " foldouts set to hidden in ConfigNode: " + hiddenNames.substr(0, hiddenNames.size() - 2) +
+                  "). Generation took " + std::to_string(ms) + " ms.");
 }
 
 void RegisterTesterGuiTypes() {
@@ -241,24 +247,29 @@ void RegisterTesterGuiTypes() {
         unit.Class<Launcher::TesterGUILauncherService>("Vantorin.TesterGUI.Launcher.TesterGUILauncherService")
             .Base<CoreService>()
             .With(RequiredServicesAttribute(std::vector<std::string>{}))
-            .With(InitializeAfterServicesAttribute(
-                std::vector<std::string>{"Vantorin.Engine.IEngineBehaviourHostService", "Vantorin.TesterGUI.ITesterGUIService"}));
-        unit.Class<Foldouts::BasicAppInfoFoldout>("Vantorin.TesterGUI.Foldouts.BasicAppInfoFoldout").Implements<ITesterGUIFoldout>();
-        unit.Class<Foldouts::CleanupFoldout>("Vantorin.TesterGUI.Foldouts.CleanupFoldout").Implements<ITesterGUIFoldout>();
+            .With(InitializeAfterServicesAttribute(std::vector<std::string>{
+                "Vantorin.Engine.IEngineBehaviourHostService", "Vantorin.TesterGUI.ITesterGUIService"}));
+        unit.Class<Foldouts::BasicAppInfoFoldout>("Vantorin.TesterGUI.Foldouts.BasicAppInfoFoldout")
+            .Implements<ITesterGUIFoldout>();
+        unit.Class<Foldouts::CleanupFoldout>("Vantorin.TesterGUI.Foldouts.CleanupFoldout")
+            .Implements<ITesterGUIFoldout>();
         unit.Class<Foldouts::CustomParameters>("Vantorin.TesterGUI.Foldouts.CustomParameters")
             .Implements<ITesterGUIFoldout>()
             .With(DefaultVisibilityAttribute(false));
         unit.Class<Foldouts::TimeFoldout>("Vantorin.TesterGUI.Foldouts.TimeFoldout").Implements<ITesterGUIFoldout>();
         unit.Class<FpsCounterService>("Vantorin.TesterGUI.FpsCounterService")
             .Base<CoreService>()
-            .With(RequiredServicesAttribute(
-                std::vector<std::string>{"Vantorin.TesterGUI.TesterGUIService", "Vantorin.Engine.IEngineBehaviourHostService"}));
-        unit.Class<Foldouts::FpsCounterFoldout>("Vantorin.TesterGUI.Foldouts.FpsCounterFoldout").Implements<ITesterGUIFoldout>();
+            .With(RequiredServicesAttribute(std::vector<std::string>{"Vantorin.TesterGUI.TesterGUIService",
+                                                                     "Vantorin.Engine.IEngineBehaviourHostService"}));
+        unit.Class<Foldouts::FpsCounterFoldout>("Vantorin.TesterGUI.Foldouts.FpsCounterFoldout")
+            .Implements<ITesterGUIFoldout>();
         unit.Class<Foldouts::BasicInspectorFoldout>("Vantorin.TesterGUI.Foldouts.BasicInspectorFoldout")
             .Implements<ITesterGUIFoldout>()
             .With(DefaultVisibilityAttribute(false));
-        unit.Class<Foldouts::InspectorFoldout>("Vantorin.TesterGUI.Foldouts.InspectorFoldout").Base<Foldouts::BasicInspectorFoldout>();
-        unit.Class<Foldouts::ModuleInfoFoldout>("Vantorin.TesterGUI.Foldouts.ModuleInfoFoldout").Implements<ITesterGUIFoldout>();
+        unit.Class<Foldouts::InspectorFoldout>("Vantorin.TesterGUI.Foldouts.InspectorFoldout")
+            .Base<Foldouts::BasicInspectorFoldout>();
+        unit.Class<Foldouts::ModuleInfoFoldout>("Vantorin.TesterGUI.Foldouts.ModuleInfoFoldout")
+            .Implements<ITesterGUIFoldout>();
         RegisterVersionReportTypes(unit);
         unit.Interface<IComponentFoldout>("Vantorin.TesterGUI.IComponentFoldout");
         unit.Class<Foldouts::TransformComponentFoldout>("Vantorin.TesterGUI.Foldouts.TransformComponentFoldout")

@@ -69,7 +69,8 @@ public:
 
 private:
     static ::Engine::Task<> StartUp(std::weak_ptr<TesterGUIService> weak);
-    static ::Engine::Task<> Open(std::weak_ptr<TesterGUIService> weak, ::Engine::Ref<::Engine::UI::DocumentComponent> document);
+    static ::Engine::Task<> Open(std::weak_ptr<TesterGUIService> weak,
+                                 ::Engine::Ref<::Engine::UI::DocumentComponent> document);
     void OnCoreInitialized();
 
     ::Engine::Event<bool> onVisibilityChanged;

@@ -64,7 +64,10 @@ TEST_F(PrefsParamTest, StoredTextIsReadInvariantlyAndBadTextFallsBackToTheDefaul
     EXPECT_EQ(FloatParam("k").Value(), 0.0f);
     const auto lines = log.messages(::Engine::LogType::Error);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("[TesterGUI:PrefsParam] Failed to parse stored value for key TesterGuiPrefs_k=0,5 with exception '", 0), 0u)
+    EXPECT_EQ(
+        lines[0].rfind(
+            "[TesterGUI:PrefsParam] Failed to parse stored value for key TesterGuiPrefs_k=0,5 with exception '", 0),
+        0u)
         << lines[0];
     EXPECT_NE(lines[0].find("'. This issue should be transient - will dissapear when new values are serialized"),
               std::string::npos);

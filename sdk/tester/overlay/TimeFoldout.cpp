@@ -14,16 +14,18 @@ using namespace ElementFactoryExtensions;
 namespace UI = ::Engine::UI;
 using ::Engine::Time;
 
-std::shared_ptr<UI::SliderElement> TimeFoldout::AddTargetFrameRateSlider(IElementFactory& factory, std::function<void(int)> applied) {
+std::shared_ptr<UI::SliderElement> TimeFoldout::AddTargetFrameRateSlider(IElementFactory& factory,
+                                                                         std::function<void(int)> applied) {
     auto rateSlider = std::make_shared<std::weak_ptr<UI::SliderElement>>();
-    auto slider = AddSlider(factory, "Target Frame Rate", 5, 60, 60, [rateSlider, applied = std::move(applied)](float value) {
-        ::Engine::Application::SetTargetFrameRate(static_cast<int>(std::trunc(value)));
-        const int rate = ::Engine::Application::targetFrameRate();
-        if (auto held = rateSlider->lock()) held->SetValueWithoutNotify(static_cast<float>(rate));
-        if (applied) applied(rate);
-        if (auto service = Core::GetService<TesterGUIService>(); service && service->IsVisible())
-            service->DisplayStatus("Set target frame rate = " + std::to_string(rate) + " ");
-    });
+    auto slider =
+        AddSlider(factory, "Target Frame Rate", 5, 60, 60, [rateSlider, applied = std::move(applied)](float value) {
+            ::Engine::Application::SetTargetFrameRate(static_cast<int>(std::trunc(value)));
+            const int rate = ::Engine::Application::targetFrameRate();
+            if (auto held = rateSlider->lock()) held->SetValueWithoutNotify(static_cast<float>(rate));
+            if (applied) applied(rate);
+            if (auto service = Core::GetService<TesterGUIService>(); service && service->IsVisible())
+                service->DisplayStatus("Set target frame rate = " + std::to_string(rate) + " ");
+        });
     *rateSlider = slider;
     return slider;
 }
@@ -33,7 +35,8 @@ void TimeFoldout::FillContent(IElementFactory& factory) {
     std::weak_ptr<UI::Label> weakScaleLabel = scaleLabel;
     auto scaleSlider = AddSlider(factory, "Time Scale:", 0, 2, Time::timeScale(), [weakScaleLabel](float value) {
         Time::SetTimeScale(value);
-        if (auto label = weakScaleLabel.lock()) label->text = "Time scale: " + ::Engine::Number::ToString(Time::timeScale());
+        if (auto label = weakScaleLabel.lock())
+            label->text = "Time scale: " + ::Engine::Number::ToString(Time::timeScale());
     });
 
     auto rateLabel = AddLabel(factory, "Target Frame Rate");

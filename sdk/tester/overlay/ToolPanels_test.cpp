@@ -91,7 +91,9 @@ protected:
         while (rows < graph->Texture().height() && graph->Texture().GetPixel(x, rows) == color) ++rows;
         return rows;
     }
-    static Color Faded(Color32 c, float opacity = 0.6f) { return Color(Color32{c.r, c.g, c.b, static_cast<std::uint8_t>(opacity * c.a)}); }
+    static Color Faded(Color32 c, float opacity = 0.6f) {
+        return Color(Color32{c.r, c.g, c.b, static_cast<std::uint8_t>(opacity * c.a)});
+    }
 
     ::Engine::Testing::TestHost host;
     std::shared_ptr<FPSCounterSettings> settings = std::make_shared<FPSCounterSettings>();
@@ -144,7 +146,8 @@ TEST_F(FpsGraphTest, EmptyColumnsStayBackgroundUntilTheRingTurnsThenTheNewestIsR
 
 TEST_F(FpsGraphTest, TheBackgroundHasStripesEveryFifteenColumnsAGreyColumnAndTwoGuideRows) {
     Repaint();
-    const Color background = Faded({31, 102, 77, 153}), stripe = Faded({102, 128, 128, 153}), guide = Faded({51, 178, 178, 128});
+    const Color background = Faded({31, 102, 77, 153}), stripe = Faded({102, 128, 128, 153}),
+                guide = Faded({51, 178, 178, 128});
     const auto& texture = graph->Texture();
     for (int x = 0; x < 240; ++x) {
         SCOPED_TRACE(x);
@@ -204,7 +207,8 @@ protected:
     void Start(const std::string& fpsSettings = "{}") {
         Core::ResetForTests();
         const std::string node = R"({"TesterGUIConfigNode": {"generalConfiguration": {"useFirebaseRemoteConfig": false},
-            "fpsCounterSettings": )" + fpsSettings + "}}";
+            "fpsCounterSettings": )" +
+                                 fpsSettings + "}}";
         Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(node)));
         hostService->Initialize();
         Core::SetServices({hostService, overlay, fps});
@@ -277,7 +281,8 @@ TEST_F(FpsServiceTest, ASmallOrZeroSizedHistoryStillPaints) {
         int width, height;
         bool warned;
     };
-    for (const Case c : {Case{R"({"sampleCount": 8})", 8, 40, false}, Case{R"({"sampleCount": 0, "textureHeight": -3})", 1, 1, true}}) {
+    for (const Case c : {Case{R"({"sampleCount": 8})", 8, 40, false},
+                         Case{R"({"sampleCount": 0, "textureHeight": -3})", 1, 1, true}}) {
         SCOPED_TRACE(c.settings);
         fps->Deinitialize();
         fps = std::make_shared<FpsCounterService>();
@@ -327,7 +332,6 @@ TEST_F(FpsServiceTest, ThePanelSwitchesItsButtonsInTurnAndTruncatesTheTargetFram
     EXPECT_EQ(fps->samples->GetLastValue(), FpsGraphDisplayer::specialMarkerValue);
 }
 
-
 // ---- the inspectors ----
 
 class Gauge : public ::Engine::SceneBehaviour {
@@ -373,16 +377,21 @@ void RegisterInspectedTypes() {
     });
     ::Engine::TypeRegistry::Instance().RegisterAssembly("Tests.Inspector", [](::Engine::TypeRegistry::Unit& unit) {
         // Two overridable panels for one type keep the first; a non-overridable second one replaces it.
-        unit.Class<GaugePanel<1>>("Tests.Inspector.GaugePanel1").Implements<IComponentFoldout>().With(
-            ComponentFoldoutAttribute(typeid(Gauge), "Gauge", true));
-        unit.Class<GaugePanel<2>>("Tests.Inspector.GaugePanel2").Implements<IComponentFoldout>().With(
-            ComponentFoldoutAttribute(typeid(Gauge), "Gauge", true));
-        unit.Class<GaugePanel<3>>("Tests.Inspector.GaugePanel3").Implements<IComponentFoldout>().With(
-            ComponentFoldoutAttribute(typeid(Dial), "Dial", true));
-        unit.Class<GaugePanel<4>>("Tests.Inspector.GaugePanel4").Implements<IComponentFoldout>().With(
-            ComponentFoldoutAttribute(typeid(Dial), "Dial", false));
-        unit.Class<ThrowingPanel>("Tests.Inspector.ThrowingPanel").Implements<IComponentFoldout>().With(
-            ComponentFoldoutAttribute(typeid(Lamp), "Lamp", true));
+        unit.Class<GaugePanel<1>>("Tests.Inspector.GaugePanel1")
+            .Implements<IComponentFoldout>()
+            .With(ComponentFoldoutAttribute(typeid(Gauge), "Gauge", true));
+        unit.Class<GaugePanel<2>>("Tests.Inspector.GaugePanel2")
+            .Implements<IComponentFoldout>()
+            .With(ComponentFoldoutAttribute(typeid(Gauge), "Gauge", true));
+        unit.Class<GaugePanel<3>>("Tests.Inspector.GaugePanel3")
+            .Implements<IComponentFoldout>()
+            .With(ComponentFoldoutAttribute(typeid(Dial), "Dial", true));
+        unit.Class<GaugePanel<4>>("Tests.Inspector.GaugePanel4")
+            .Implements<IComponentFoldout>()
+            .With(ComponentFoldoutAttribute(typeid(Dial), "Dial", false));
+        unit.Class<ThrowingPanel>("Tests.Inspector.ThrowingPanel")
+            .Implements<IComponentFoldout>()
+            .With(ComponentFoldoutAttribute(typeid(Lamp), "Lamp", true));
     });
 }
 
@@ -428,7 +437,10 @@ protected:
 
 TEST_F(InspectorTest, RootsAreListedByNameAndChildCountAndAnObjectFillsOnceOnItsFirstExpansion) {
     auto& content = Fill(std::make_shared<Foldouts::BasicInspectorFoldout>());
-    EXPECT_NE(Find<UI::Label>(content, "This foldout allows you to enable/disable game objects, but can be extended for other uses"), nullptr);
+    EXPECT_NE(
+        Find<UI::Label>(content,
+                        "This foldout allows you to enable/disable game objects, but can be extended for other uses"),
+        nullptr);
     EXPECT_NE(Find<UI::FoldoutElement>(content, "Depot "), nullptr);
     auto& yard = Open(content, "Yard (2)");
     const auto activeToggles = [&] {
@@ -484,7 +496,10 @@ TEST_F(InspectorTest, TheGenericViewOffersRangedSlidersTogglesValuesAndMethodBut
 TEST_F(InspectorTest, TheInspectorShowsOnlyDeclaredPanelsForTheExactTypeAndKeepsTheFirstOfTwoOverridableOnes) {
     auto panel = std::make_shared<Foldouts::InspectorFoldout>();
     auto& content = Fill(panel);
-    EXPECT_EQ(Find<UI::Label>(content, "This foldout allows you to enable/disable game objects, but can be extended for other uses"), nullptr);
+    EXPECT_EQ(
+        Find<UI::Label>(content,
+                        "This foldout allows you to enable/disable game objects, but can be extended for other uses"),
+        nullptr);
     auto& yard = Open(content, "Yard (2)");
     EXPECT_NE(Find<UI::Label>(yard, "panel 1"), nullptr);
     EXPECT_EQ(log.Count("InspectorFoldout duplicate foldout for component Gauge (defined in GaugePanel2)"), 1);
@@ -517,7 +532,8 @@ TEST_F(InspectorTest, TransformSlidersSpanAroundTheValueAndWriteOnlyTheirAxis) {
         const char* slider;
         float low, high;
     };
-    for (const Case c : {Case{"Scale X", 1, 4}, Case{"Scale Y", 0, 0}, Case{"Scale Z", -2, -0.5f} /* the toolkit orders a reversed range */, Case{"Pos X", -1, 3},
+    for (const Case c : {Case{"Scale X", 1, 4}, Case{"Scale Y", 0, 0},
+                         Case{"Scale Z", -2, -0.5f} /* the toolkit orders a reversed range */, Case{"Pos X", -1, 3},
                          Case{"Pos Y", 0, 4}, Case{"Pos Z", 1, 5}}) {
         SCOPED_TRACE(c.slider);
         auto* slider = Find<UI::SliderElement>(transform, c.slider);
@@ -565,17 +581,19 @@ protected:
             {"id": "b", "version": "2.0.1.7.9/abc", "displayName": "Beta", "subscriptionStream": "beta"},
             {"id": "c", "version": "3.0", "displayName": "Gamma", "subscriptionStream": "public"}])");
         CoreModuleInfo::ResetForTests();
-        server.server().Post(VersionChecker::APIRoute, [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(mutex);
-            received = request.body;
-            contentType = request.get_header_value("Content-Type");
-            response.status = status;
-            response.set_content(answer, "application/json");
-        });
+        server.server().Post(VersionChecker::APIRoute,
+                             [this](const httplib::Request& request, httplib::Response& response) {
+                                 std::lock_guard lock(mutex);
+                                 received = request.body;
+                                 contentType = request.get_header_value("Content-Type");
+                                 response.status = status;
+                                 response.set_content(answer, "application/json");
+                             });
         server.Start();
         Core::ResetForTests();
         const std::string node = R"({"TesterGUIConfigNode": {"generalConfiguration": {"useFirebaseRemoteConfig": false,
-            "moduleVersionReportAddress": ")" + server.Url("") + R"("}}})";
+            "moduleVersionReportAddress": ")" +
+                                 server.Url("") + R"("}}})";
         Core::SetConfig(std::make_shared<Config>(*Json::GetPropertyTreeFromJson(node)));
         Core::SetServices({overlay});
     }
@@ -635,7 +653,8 @@ TEST_F(ModuleVersionsTest, BoxesAndClipboardNameIdVersionAndAnyStreamButPublic) 
     EXPECT_EQ(Texts(Box("a")), (std::vector<std::string>{"Alpha", "a 1.2.0"}));
     EXPECT_EQ(Texts(Box("b")), (std::vector<std::string>{"Beta", "b 2.0.1.7 / beta"}));
     Find<UI::ButtonElement>(content, "Copy versions to clipboard")->clicked.Raise();
-    EXPECT_EQ(::Engine::Clipboard::GetText(), "Core Module Versions:\nAlpha : 1.2.0\nBeta : 2.0.1.7 / beta\nGamma : 3.0\n");
+    EXPECT_EQ(::Engine::Clipboard::GetText(),
+              "Core Module Versions:\nAlpha : 1.2.0\nBeta : 2.0.1.7 / beta\nGamma : 3.0\n");
     EXPECT_TRUE(log.Contains("Module versions Copied to clipboard:"));
 }
 
@@ -661,8 +680,10 @@ TEST_F(ModuleVersionsTest, AReportMarksEachListedModuleAndHidesTheButton) {
     EXPECT_EQ(a.style.opacity, 0.4f);
     EXPECT_TRUE(Hidden(*a.FindAll<UI::ButtonElement>().front()));
 
-    EXPECT_EQ(Texts(Box("b")), (std::vector<std::string>{"Beta", "", "Module is 3 versions behind (5 weeks older than newest) "}));
-    EXPECT_EQ(Box("b").FindAll<UI::Label>()[2]->style.color, std::optional<::Engine::Color>(::Engine::Color(1, 1, 0, 1)));
+    EXPECT_EQ(Texts(Box("b")),
+              (std::vector<std::string>{"Beta", "", "Module is 3 versions behind (5 weeks older than newest) "}));
+    EXPECT_EQ(Box("b").FindAll<UI::Label>()[2]->style.color,
+              std::optional<::Engine::Color>(::Engine::Color(1, 1, 0, 1)));
     EXPECT_EQ(Texts(Box("c")), (std::vector<std::string>{"Gamma", "broken", "Module is 3 versions behind"}));
     EXPECT_EQ(Box("c").style.opacity, 1.0f);
     for (const auto& box : panel.LastFill()->moduleElementDict)

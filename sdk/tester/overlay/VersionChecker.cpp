@@ -59,12 +59,14 @@ std::string VersionChecker::RequestBody(const std::vector<CoreModuleData>& modul
     return body;
 }
 
-::Engine::Task<std::shared_ptr<const std::vector<CoreModuleDataWithStatus>>> VersionChecker::CheckModules(std::vector<CoreModuleData> modules) const {
+::Engine::Task<std::shared_ptr<const std::vector<CoreModuleDataWithStatus>>> VersionChecker::CheckModules(
+    std::vector<CoreModuleData> modules) const {
     Log::Info("Checking modules...");
     return Check(baseAddress + APIRoute, RequestBody(modules));
 }
 
-::Engine::Task<std::shared_ptr<const std::vector<CoreModuleDataWithStatus>>> VersionChecker::Check(std::string url, std::string body) {
+::Engine::Task<std::shared_ptr<const std::vector<CoreModuleDataWithStatus>>> VersionChecker::Check(std::string url,
+                                                                                                   std::string body) {
     ::Engine::Net::EngineWebRequest request(url, "POST");
     request.SetRequestHeader("Content-Type", "application/json; charset=utf-8");
     request.SetUploadData(std::vector<std::uint8_t>(body.begin(), body.end()));
@@ -101,7 +103,8 @@ void RegisterVersionReportTypes(::Engine::TypeRegistry::Unit& unit) {
         .Field("newerPublicVersionsCount", &CoreModuleDataWithStatus::newerPublicVersionsCount)
         .Field("status", &CoreModuleDataWithStatus::status)
         .Field("statusDetails", &CoreModuleDataWithStatus::statusDetails);
-    unit.Class<VersionResponseDto>("Vantorin.TesterGUI.VersionResponseDto").Field("entries", &VersionResponseDto::entries);
+    unit.Class<VersionResponseDto>("Vantorin.TesterGUI.VersionResponseDto")
+        .Field("entries", &VersionResponseDto::entries);
 }
 
 }  // namespace Vantorin::TesterGUI

@@ -41,13 +41,15 @@ public:
 
     // The report's entries; null for an unexpected status or an unreadable answer (both logged). A
     // request that got no answer at all fails the task.
-    ::Engine::Task<std::shared_ptr<const std::vector<CoreModuleDataWithStatus>>> CheckModules(std::vector<CoreModuleData> modules) const;
+    ::Engine::Task<std::shared_ptr<const std::vector<CoreModuleDataWithStatus>>> CheckModules(
+        std::vector<CoreModuleData> modules) const;
 
     // The request body, laid out line by line as the service expects, values escaped.
     static std::string RequestBody(const std::vector<CoreModuleData>& modules);
 
 private:
-    static ::Engine::Task<std::shared_ptr<const std::vector<CoreModuleDataWithStatus>>> Check(std::string url, std::string body);
+    static ::Engine::Task<std::shared_ptr<const std::vector<CoreModuleDataWithStatus>>> Check(std::string url,
+                                                                                              std::string body);
 
     std::string baseAddress;
 };

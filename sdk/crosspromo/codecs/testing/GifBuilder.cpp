@@ -64,9 +64,9 @@ GifBuilder& GifBuilder::GraphicControl(GifDisposal disposal, int delayHundredths
     bytes_.push_back(4);     // block size
     // packed: disposal method in bits 2-4, transparency flag in bit 0
     bytes_.push_back(static_cast<std::uint8_t>((static_cast<int>(disposal) << 2) | (transparentIndex >= 0 ? 1 : 0)));
-    U16(delayHundredths);                                                           // delay
+    U16(delayHundredths);                                                                       // delay
     bytes_.push_back(static_cast<std::uint8_t>(transparentIndex >= 0 ? transparentIndex : 0));  // transparent index
-    bytes_.push_back(0);                                                            // block terminator
+    bytes_.push_back(0);                                                                        // block terminator
     return *this;
 }
 
@@ -124,7 +124,8 @@ GifBuilder& GifBuilder::Image(const GifPicture& picture) {
     return *this;
 }
 
-GifBuilder& GifBuilder::ImageCodes(int left, int top, int width, int height, int minimumCodeSize, std::span<const int> codes) {
+GifBuilder& GifBuilder::ImageCodes(int left, int top, int width, int height, int minimumCodeSize,
+                                   std::span<const int> codes) {
     Descriptor(left, top, width, height, 0);  // no local table, not interlaced
     bytes_.push_back(static_cast<std::uint8_t>(minimumCodeSize));
     SubBlocks(PackCodes(codes, minimumCodeSize));

@@ -8,7 +8,9 @@ namespace {
 constexpr int Black = 0, Red = 1, Green = 2, Blue = 3;
 
 GifPicture Filled(int width, int height, int index) {
-    return Picture(0, 0, width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, static_cast<std::uint8_t>(index)));
+    return Picture(
+        0, 0, width, height,
+        std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height, static_cast<std::uint8_t>(index)));
 }
 
 // A full 4 x 4 image: `index` where the predicate holds, black (the transparent index) elsewhere.
@@ -44,16 +46,20 @@ std::vector<std::uint8_t> Animation(int firstDelay, int secondDelay) {
 std::vector<Rgb> SixteenColors() {
     std::vector<Rgb> colors;
     for (int i = 0; i < 16; ++i)
-        colors.push_back({static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 16), static_cast<std::uint8_t>(i * 7)});
+        colors.push_back({static_cast<std::uint8_t>(i * 16), static_cast<std::uint8_t>(255 - i * 16),
+                          static_cast<std::uint8_t>(i * 7)});
     return colors;
 }
 
 std::vector<GifFixture> GifFixtures() {
     std::vector<GifFixture> all;
-    auto add = [&all](std::string name, std::vector<std::uint8_t> bytes) { all.push_back({std::move(name), std::move(bytes)}); };
+    auto add = [&all](std::string name, std::vector<std::uint8_t> bytes) {
+        all.push_back({std::move(name), std::move(bytes)});
+    };
 
     // One red pixel, the oldest version, no graphic control block.
-    add("still-87a", GifBuilder(1, 1, "GIF87a").GlobalColors({{255, 0, 0}, {0, 0, 0}}).Image(Filled(1, 1, 0)).Trailer().Bytes());
+    add("still-87a",
+        GifBuilder(1, 1, "GIF87a").GlobalColors({{255, 0, 0}, {0, 0, 0}}).Image(Filled(1, 1, 0)).Trailer().Bytes());
     add("animation-100-500", Animation(10, 50));
     add("delay-0", Animation(0, 0));
     {
@@ -124,11 +130,13 @@ std::vector<GifFixture> GifFixtures() {
         // Minimum code size 9 (clear 512, end 513): code 300 is a string of one value, 300, which no
         // 256-entry colour table holds.
         const int codes[] = {512, 300, 513};
-        add("code-size-9", GifBuilder(1, 1).GlobalColors(BasicColors).ImageCodes(0, 0, 1, 1, 9, codes).Trailer().Bytes());
+        add("code-size-9",
+            GifBuilder(1, 1).GlobalColors(BasicColors).ImageCodes(0, 0, 1, 1, 9, codes).Trailer().Bytes());
     }
     {
         const std::uint8_t stray[] = {0x99};
-        add("stray-block", GifBuilder(1, 1).GlobalColors(BasicColors).Image(Filled(1, 1, Red)).Raw(stray).Trailer().Bytes());
+        add("stray-block",
+            GifBuilder(1, 1).GlobalColors(BasicColors).Image(Filled(1, 1, Red)).Raw(stray).Trailer().Bytes());
     }
     add("huge-canvas", GifBuilder(65535, 65535).GlobalColors(BasicColors).Image(Filled(1, 1, Red)).Trailer().Bytes());
     add("version-88a", GifBuilder(1, 1, "GIF88a").GlobalColors(BasicColors).Image(Filled(1, 1, Red)).Trailer().Bytes());
@@ -150,7 +158,8 @@ std::vector<std::uint8_t> BenchmarkAnimation() {
     constexpr int Side = 128, Frames = 60;
     std::vector<Rgb> colors;
     for (int i = 0; i < 64; ++i)
-        colors.push_back({static_cast<std::uint8_t>(i * 4), static_cast<std::uint8_t>(128 + i * 2), static_cast<std::uint8_t>(255 - i * 4)});
+        colors.push_back({static_cast<std::uint8_t>(i * 4), static_cast<std::uint8_t>(128 + i * 2),
+                          static_cast<std::uint8_t>(255 - i * 4)});
     GifBuilder gif(Side, Side);
     gif.GlobalColors(colors).LoopCount(0);
     for (int frame = 0; frame < Frames; ++frame) {
