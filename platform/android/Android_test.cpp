@@ -33,7 +33,7 @@ protected:
         EXPECT_EQ(JavaObject::LiveHandles(), 0) << "a test left a handle open";
     }
 
-    Testing::TestHost host;
+    Testing::TestHost host_;
 };
 
 // What a call through the bridge failed with, or "" when it did not.
@@ -163,7 +163,7 @@ TEST_F(AndroidBridgeTest, AListenerIsCalledOnThePlatformThreadAndItsHandOverRuns
     EXPECT_EQ(listener.arrived, 1);
     EXPECT_FALSE(listener.arrivedOnMain);
     EXPECT_TRUE(listener.handedOver.empty());
-    host.Step(1);
+    host_.Step(1);
     EXPECT_THAT(listener.handedOver, ElementsAre("now"));
 
     const auto calls = SimulatedClasses::CallsTo("com.example.engineproxy.AnswerListener");
@@ -172,13 +172,13 @@ TEST_F(AndroidBridgeTest, AListenerIsCalledOnThePlatformThreadAndItsHandOverRuns
     EXPECT_FALSE(calls[0].onMainThread);
 
     PlatformThread::CallListener(listener.proxy, "OnAnswer", {"third"}, 3);
-    host.Step(2);
+    host_.Step(2);
     PlatformThread::Flush();
     EXPECT_EQ(listener.arrived, 1) << "arrived before its frame";
-    host.Step(1);
+    host_.Step(1);
     PlatformThread::Flush();
     EXPECT_EQ(listener.arrived, 2);
-    host.Step(1);
+    host_.Step(1);
     EXPECT_THAT(listener.handedOver, ElementsAre("now", "third"));
 }
 
@@ -192,7 +192,7 @@ TEST_F(AndroidBridgeTest, AMethodTheProxyDoesNotImplementIsLoggedAndAResetDropsU
     PlatformThread::CallListener(listener.proxy, "OnAnswer", {"late"}, 2);
     EXPECT_EQ(PlatformThread::PendingCount(), 1u);
     SimulatedClasses::Reset();
-    host.Step(3);
+    host_.Step(3);
     PlatformThread::Flush();
     EXPECT_EQ(listener.arrived, 0);
 }
@@ -348,7 +348,7 @@ TEST_F(AndroidBridgeTest, PermissionRequestsAreAnsweredLaterOnThePlatformThreadA
     EXPECT_TRUE(RuntimePermissions::IsGranted("android.permission.POST_NOTIFICATIONS"));
     EXPECT_FALSE(RuntimePermissions::IsGranted("android.permission.CAMERA"));
 
-    host.Step(2);
+    host_.Step(2);
     PlatformThread::Flush();
     EXPECT_EQ(answers.answers.back(), "denied for good android.permission.RECORD_AUDIO");
     EXPECT_THAT(RuntimePermissions::Requests(),
@@ -389,7 +389,7 @@ TEST_F(AndroidBridgeTest, HouseAdWebViewsRecordTheirCallsAndReportToTheListenerT
     interstitial.CallStatic("SetAdEventListener", {JavaValue(listener.proxy)});
     PlatformThread::Flush();
     EXPECT_TRUE(listener.Reports().empty());
-    host.Step(1);
+    host_.Step(1);
     PlatformThread::Flush();
     EXPECT_THAT(listener.Reports(), ElementsAre("id click {\"appId\":\"a.b\"}"));
 
@@ -423,20 +423,20 @@ TEST_F(AndroidBridgeTest, OnTheDesktopShownFullScreenViewsReportShownImpressionA
     JavaClass(SimulatedHouseAds::InterstitialClassName).CallStatic("ShowInterstitial", {"i", page.string(), "{}"});
     JavaClass(SimulatedHouseAds::RewardedClassName).CallStatic("ShowRewarded", {"r", "file://" + page.string(), "{}"});
     JavaClass(SimulatedHouseAds::BannerClassName).CallStatic("ShowBanner", {"b", page.string(), "{}"});
-    host.Step(2);
+    host_.Step(2);
     PlatformThread::Flush();
     EXPECT_THAT(interstitial.Reports(), ElementsAre("i shown true", "i impression {\"data\":[]}"));
-    host.Step(SimulatedHouseAds::HiddenAfterFrames);
+    host_.Step(SimulatedHouseAds::HiddenAfterFrames);
     PlatformThread::Flush();
     EXPECT_THAT(interstitial.Reports(), ElementsAre("i shown true", "i impression {\"data\":[]}", "i hidden "));
     EXPECT_THAT(rewarded.Reports(), ElementsAre("r shown true", "r impression {\"data\":[]}", "r hidden true"));
     JavaClass(SimulatedHouseAds::BannerClassName).CallStatic("UnloadBanner");
-    host.Step(1);
+    host_.Step(1);
     PlatformThread::Flush();
     EXPECT_THAT(banner.Reports(), ElementsAre("b shown true", "b unloaded "));
 
     JavaClass(SimulatedHouseAds::RewardedClassName).CallStatic("ShowRewarded", {"gone", "/no/such/page.html", "{}"});
-    host.Step(2);
+    host_.Step(2);
     PlatformThread::Flush();
     EXPECT_THAT(rewarded.Reports(), ElementsAre("r shown true", "r impression {\"data\":[]}", "r hidden true",
                                                 "gone shown false", "gone hidden false"));

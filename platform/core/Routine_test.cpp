@@ -22,7 +22,7 @@ protected:
         Time::Reset();
         TaskScheduler::Reset();
         previousSink_ = Debug::SetSink([this](LogType type, const std::string& m, const Object* context) {
-            if (type == LogType::Exception || type == LogType::Error) errors.push_back({m, context});
+            if (type == LogType::Exception || type == LogType::Error) errors_.push_back({m, context});
         });
     }
     void TearDown() override {
@@ -43,7 +43,7 @@ protected:
         std::string message;
         const Object* context;
     };
-    std::vector<Logged> errors;
+    std::vector<Logged> errors_;
 
 private:
     Debug::Sink previousSink_;
@@ -130,7 +130,7 @@ TEST_F(RoutineTest, StoppedWhileWaitingNeverResumesAndItsFrameIsGone) {
         Frames(20);
         EXPECT_FALSE(resumed);
         EXPECT_EQ(predicateCalls, kind % 6 == 4 ? 2 : 0);
-        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(errors_.empty());
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(RoutineTest, NestedRoutineRunsAsPartOfItsParent) {
     Frames(2);
     EXPECT_EQ(log, (std::vector<std::string>{"parent start", "child start", "caught child failed",
                                              "parent after child at frame 3", "parent end"}));
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors_.empty());
 }
 
 Routine Fails(std::vector<std::string>* log) {
@@ -187,20 +187,20 @@ Routine Canceled() {
 }
 
 TEST_F(RoutineTest, AnEscapingExceptionIsLoggedWithTheHostContextAndEndsTheRoutine) {
-    const auto* context = reinterpret_cast<const Object*>(&errors);  // only compared, never used
+    const auto* context = reinterpret_cast<const Object*>(&errors_);  // only compared, never used
     RoutineHost host(context);
     std::vector<std::string> log;
     auto failing = host.Start(Fails(&log));
     auto canceled = host.Start(Canceled());
     Frame();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].message, "routine failed");
-    EXPECT_EQ(errors[0].context, context);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].message, "routine failed");
+    EXPECT_EQ(errors_[0].context, context);
     EXPECT_EQ(host.RunningCount(), 0u);
     EXPECT_TRUE(failing.Completion().IsFaulted());
     EXPECT_TRUE(canceled.Completion().IsCanceled());
     Frames(3);
-    EXPECT_EQ(errors.size(), 1u);  // not reported again as unobserved
+    EXPECT_EQ(errors_.size(), 1u);  // not reported again as unobserved
 }
 
 Routine Waits(double seconds, std::vector<std::string>* log, std::string name) {

@@ -23,7 +23,7 @@ protected:
         Time::Reset();
         TaskScheduler::Reset();
         previousHandler_ =
-            Tasks::SetUnobservedExceptionHandler([this](std::exception_ptr e) { unobserved.push_back(e); });
+            Tasks::SetUnobservedExceptionHandler([this](std::exception_ptr e) { unobserved_.push_back(e); });
     }
     void TearDown() override {
         TaskScheduler::Reset();
@@ -45,7 +45,7 @@ protected:
         for (int i = 0; i < n; ++i) Frame(dt);
     }
 
-    std::vector<std::exception_ptr> unobserved;
+    std::vector<std::exception_ptr> unobserved_;
 
 private:
     Tasks::UnobservedExceptionHandler previousHandler_;
@@ -122,7 +122,7 @@ TEST_F(TaskTest, ExceptionTravelsUpAChainOfAwaitedTasks) {
     EXPECT_TRUE(outer.IsCompletedSuccessfully());
     EXPECT_THROW(middle.GetResult(), std::runtime_error);
     EXPECT_EQ(MessageOf(middle.Exception()), "inner failed");
-    EXPECT_TRUE(unobserved.empty());
+    EXPECT_TRUE(unobserved_.empty());
 }
 
 Task<> ThrowsCanceled() {
@@ -132,18 +132,18 @@ Task<> ThrowsCanceled() {
 
 TEST_F(TaskTest, UnobservedFailuresReportOnceAndCancellationsNever) {
     { auto dropped = Tasks::FromException(std::make_exception_ptr(std::runtime_error("lost"))); }
-    ASSERT_EQ(unobserved.size(), 1u);
-    EXPECT_EQ(MessageOf(unobserved[0]), "lost");
+    ASSERT_EQ(unobserved_.size(), 1u);
+    EXPECT_EQ(MessageOf(unobserved_[0]), "lost");
 
     // Forget reports when the failure happens, not when the task goes away.
     auto forgotten = ThrowsAfterAFrame("later");
     forgotten.Forget();
-    EXPECT_EQ(unobserved.size(), 1u);
+    EXPECT_EQ(unobserved_.size(), 1u);
     Frame();
-    ASSERT_EQ(unobserved.size(), 2u);
-    EXPECT_EQ(MessageOf(unobserved[1]), "later");
+    ASSERT_EQ(unobserved_.size(), 2u);
+    EXPECT_EQ(MessageOf(unobserved_[1]), "later");
     forgotten = {};
-    EXPECT_EQ(unobserved.size(), 2u);
+    EXPECT_EQ(unobserved_.size(), 2u);
 
     // Awaited failures and cancellations are not reported.
     std::string caught;
@@ -153,7 +153,7 @@ TEST_F(TaskTest, UnobservedFailuresReportOnceAndCancellationsNever) {
     EXPECT_EQ(caught, "seen");
     EXPECT_TRUE(canceled.IsCanceled());
     canceled = {};
-    EXPECT_EQ(unobserved.size(), 2u);
+    EXPECT_EQ(unobserved_.size(), 2u);
 }
 
 TEST_F(TaskTest, DefaultUnobservedHandlerLogsTheException) {
@@ -523,7 +523,7 @@ TEST_F(TaskTest, WhenAllGivesValuesInOrderOrTheFirstFailureAfterAllFinished) {
     Frame();
     EXPECT_EQ(error, "first in list");
     EXPECT_TRUE(slow.IsCompleted());
-    EXPECT_TRUE(unobserved.empty());
+    EXPECT_TRUE(unobserved_.empty());
 
     auto none = Tasks::WhenAll(std::vector<Task<>>{});
     EXPECT_TRUE(none.IsCompletedSuccessfully());
@@ -565,7 +565,7 @@ TEST_F(TaskTest, WhenAnyGivesTheIndexOfTheFirstToFinish) {
     ASSERT_TRUE(any.IsCompletedSuccessfully());
     EXPECT_EQ(any.Result(), 1u);
     EXPECT_TRUE(Tasks::WhenAny(std::vector<Task<int>>{}).IsFaulted());
-    unobserved.clear();
+    unobserved_.clear();
 }
 
 // --- threads -----------------------------------------------------------------------------

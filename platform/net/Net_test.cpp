@@ -28,24 +28,24 @@ std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(by
 class NetTest : public ::testing::Test {
 protected:
     NetTest() {
-        server.server().Get(
+        server_.server().Get(
             "/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
-        server.server().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        server_.server().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such page", "text/plain");
         });
-        server.server().Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-            gate.Wait();
+        server_.server().Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            gate_.Wait();
             res.set_content("late", "text/plain");
         });
-        server.server().Get("/redirect",
-                            [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
-        server.server().Get("/gzip", [](const httplib::Request&, httplib::Response& res) {
+        server_.server().Get("/redirect",
+                             [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/hello"); });
+        server_.server().Get("/gzip", [](const httplib::Request&, httplib::Response& res) {
             auto packed = GZip::Compress(std::string_view("packed text"));
             res.set_content(std::string(packed.begin(), packed.end()), "text/plain");
             res.set_header("Content-Encoding", "gzip");
         });
-        server.server().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        server_.server().Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
             std::string text = req.method + " " + req.path;
             for (const char* name :
                  {"X-Custom", "User-Agent", "Authorization", "If-Modified-Since", "Connection", "Content-Type"})
@@ -53,40 +53,40 @@ protected:
             res.set_content(text, "text/plain");
             res.set_header("X-Answer", "42");
         });
-        server.server().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        server_.server().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
         });
-        server.server().Get("/big", [](const httplib::Request&, httplib::Response& res) {
+        server_.server().Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(200000, 'x'), "application/octet-stream");
         });
-        Engine::Testing::AddTrickle(server, "/trickle", gate);
-        server.Start();
+        Engine::Testing::AddTrickle(server_, "/trickle", gate_);
+        server_.Start();
     }
     ~NetTest() override {
-        gate.Open();
-        server.Stop();
+        gate_.Open();
+        server_.Stop();
     }
 
-    Engine::Testing::HandlerGate gate;
-    LocalHttpServer server;
+    Engine::Testing::HandlerGate gate_;
+    LocalHttpServer server_;
 };
 
 TEST_F(NetTest, BlockingRequestReadsAnswersAndTellsFailuresApart) {
-    HttpRequest ok(server.Url("/hello"));
+    HttpRequest ok(server_.Url("/hello"));
     auto outcome = ok.GetResponse();
     ASSERT_TRUE(outcome.Ok()) << outcome.errorMessage;
     EXPECT_EQ(outcome.response->statusCode, 200);
     EXPECT_EQ(Text(outcome.response->body), "hello");
     EXPECT_EQ(ok.ResponseHeaders()->Get("content-TYPE"), "text/plain");
 
-    HttpRequest missing(server.Url("/missing"));
+    HttpRequest missing(server_.Url("/missing"));
     outcome = missing.GetResponse();
     EXPECT_EQ(outcome.error, TransferError::HttpStatus);
     ASSERT_TRUE(outcome.response);
     EXPECT_EQ(outcome.response->statusCode, 404);
     EXPECT_EQ(Text(outcome.response->body), "no such page");
 
-    HttpRequest slow(server.Url("/stall"));
+    HttpRequest slow(server_.Url("/stall"));
     slow.timeoutMs = 200;
     outcome = slow.GetResponse();
     EXPECT_EQ(outcome.error, TransferError::TimedOut);
@@ -104,7 +104,7 @@ TEST_F(NetTest, BlockingRequestReadsAnswersAndTellsFailuresApart) {
 }
 
 TEST_F(NetTest, BlockingRequestSendsTypedHeadersBodyAndDecodesOnRequest) {
-    HttpRequest request(server.Url("/echo"));
+    HttpRequest request(server_.Url("/echo"));
     request.userAgent = "Tollmere/1";
     request.ifModifiedSince = DateTime(2024, 3, 5, 10, 20, 30, DateTimeKind::Utc);
     request.keepAlive = false;
@@ -121,7 +121,7 @@ TEST_F(NetTest, BlockingRequestSendsTypedHeadersBodyAndDecodesOnRequest) {
     EXPECT_NE(text.find("Connection: close"), std::string::npos);
     EXPECT_EQ(outcome.response->headers.Get("x-answer"), "42");
 
-    HttpRequest post(server.Url("/echo"));
+    HttpRequest post(server_.Url("/echo"));
     post.method = "POST";
     post.contentType = "application/json";
     post.body = std::vector<std::uint8_t>{'{', '}'};
@@ -129,16 +129,16 @@ TEST_F(NetTest, BlockingRequestSendsTypedHeadersBodyAndDecodesOnRequest) {
     ASSERT_TRUE(outcome.Ok()) << outcome.errorMessage;
     EXPECT_EQ(Text(outcome.response->body), "application/json|{}");
 
-    HttpRequest wrongLength(server.Url("/echo"));
+    HttpRequest wrongLength(server_.Url("/echo"));
     wrongLength.method = "POST";
     wrongLength.body = std::vector<std::uint8_t>{'a'};
     wrongLength.contentLength = 5;
     EXPECT_THROW(wrongLength.GetResponse(), ProtocolViolationException);
 
-    HttpRequest packed(server.Url("/gzip"));
+    HttpRequest packed(server_.Url("/gzip"));
     outcome = packed.GetResponse();
     EXPECT_NE(Text(outcome.response->body), "packed text");
-    HttpRequest decoded(server.Url("/gzip"));
+    HttpRequest decoded(server_.Url("/gzip"));
     decoded.decompress = true;
     outcome = decoded.GetResponse();
     EXPECT_EQ(Text(outcome.response->body), "packed text");
@@ -146,7 +146,7 @@ TEST_F(NetTest, BlockingRequestSendsTypedHeadersBodyAndDecodesOnRequest) {
 
 TEST_F(NetTest, RedirectsAreFollowedOrNotAsAsked) {
     TransferRequest request;
-    request.url = server.Url("/redirect");
+    request.url = server_.Url("/redirect");
     auto result = HttpTransport::Perform(request);
     EXPECT_EQ(result.statusCode, 200);
     request.followRedirects = false;
@@ -156,7 +156,7 @@ TEST_F(NetTest, RedirectsAreFollowedOrNotAsAsked) {
 }
 
 TEST_F(NetTest, AbortFromAnotherThreadEndsABlockedExchange) {
-    HttpRequest request(server.Url("/stall"));
+    HttpRequest request(server_.Url("/stall"));
     request.timeoutMs = 10000;
     auto pending = std::async(std::launch::async, [&request] { return request.GetResponse(); });
     std::this_thread::sleep_for(50ms);
@@ -230,9 +230,9 @@ TEST_F(NetTest, WebClientMovesACompleteFileIntoPlaceAndLeavesNothingOtherwise) {
     {
         WebClient client;
         Download download(client);
-        client.DownloadFileAsync(server.Url("/big"), target);
+        client.DownloadFileAsync(server_.Url("/big"), target);
         EXPECT_TRUE(client.IsBusy());
-        EXPECT_THROW(client.DownloadFileAsync(server.Url("/big"), target), std::logic_error);
+        EXPECT_THROW(client.DownloadFileAsync(server_.Url("/big"), target), std::logic_error);
         auto completion = download.Wait();
         EXPECT_FALSE(completion.cancelled);
         EXPECT_FALSE(completion.error);
@@ -244,7 +244,7 @@ TEST_F(NetTest, WebClientMovesACompleteFileIntoPlaceAndLeavesNothingOtherwise) {
     {
         WebClient client;
         Download download(client);
-        client.DownloadFileAsync(server.Url("/missing"), folder / "missing.txt");
+        client.DownloadFileAsync(server_.Url("/missing"), folder / "missing.txt");
         auto completion = download.Wait();
         ASSERT_TRUE(completion.error);
         EXPECT_EQ(completion.error->kind, TransferError::HttpStatus);
@@ -255,7 +255,7 @@ TEST_F(NetTest, WebClientMovesACompleteFileIntoPlaceAndLeavesNothingOtherwise) {
     {
         WebClient client;
         Download download(client);
-        client.DownloadFileAsync(server.Url("/trickle"), folder / "cut.bin");
+        client.DownloadFileAsync(server_.Url("/trickle"), folder / "cut.bin");
         std::this_thread::sleep_for(50ms);
         client.CancelAsync();
         EXPECT_TRUE(download.Wait().cancelled);
@@ -264,7 +264,7 @@ TEST_F(NetTest, WebClientMovesACompleteFileIntoPlaceAndLeavesNothingOtherwise) {
     {
         StallLimitedClient client(150);
         Download download(client);
-        client.DownloadFileAsync(server.Url("/trickle"), folder / "stalled.bin");
+        client.DownloadFileAsync(server_.Url("/trickle"), folder / "stalled.bin");
         auto completion = download.Wait();
         ASSERT_TRUE(completion.error);
         EXPECT_EQ(completion.error->kind, TransferError::TimedOut);
@@ -284,7 +284,7 @@ bool StepUntilDone(Testing::TestHost& host, const std::function<bool()>& done) {
 
 TEST_F(NetTest, EngineWebRequestCompletesOnTheMainThreadInAFrame) {
     Testing::TestHost host;
-    EngineWebRequest request(server.Url("/echo"));
+    EngineWebRequest request(server_.Url("/echo"));
     request.SetRequestHeader("X-Custom", "engine");
     Task<bool> sent = request.SendWebRequest();
     EXPECT_THROW(request.SendWebRequest(), std::logic_error);
@@ -298,14 +298,14 @@ TEST_F(NetTest, EngineWebRequestCompletesOnTheMainThreadInAFrame) {
     EXPECT_EQ(request.GetResponseHeader("X-ANSWER"), "42");
     EXPECT_EQ(request.downloadProgress(), 1.0f);
 
-    EngineWebRequest post(server.Url("/echo"), "POST");
+    EngineWebRequest post(server_.Url("/echo"), "POST");
     post.SetRequestHeader("Content-Type", "text/plain");
     post.SetUploadData({'h', 'i'});
     (void)post.SendWebRequest();
     ASSERT_TRUE(StepUntilDone(host, [&] { return post.isDone(); }));
     EXPECT_EQ(post.downloadedText(), "text/plain|hi");
 
-    EngineWebRequest missing(server.Url("/missing"));
+    EngineWebRequest missing(server_.Url("/missing"));
     (void)missing.SendWebRequest();
     ASSERT_TRUE(StepUntilDone(host, [&] { return missing.isDone(); }));
     EXPECT_EQ(missing.result(), WebRequestResult::ProtocolError);
@@ -319,7 +319,7 @@ TEST_F(NetTest, EngineWebRequestCompletesOnTheMainThreadInAFrame) {
     EXPECT_EQ(refused.result(), WebRequestResult::ConnectionError);
     EXPECT_EQ(refused.transferError(), TransferError::ConnectionFailed);
 
-    EngineWebRequest slow(server.Url("/stall"));
+    EngineWebRequest slow(server_.Url("/stall"));
     slow.SetTimeout(30);
     EXPECT_THROW(slow.SetTimeout(-1), ArgumentOutOfRangeException);
     (void)slow.SendWebRequest();

@@ -79,7 +79,7 @@ SceneObject& MakeBall(const std::string& name, const Vector3& position, int laye
 
 class PhysicsEventsTest : public ::testing::Test {
 protected:
-    void StepFrames(int frames) { host.Step(frames, kStep); }
+    void StepFrames(int frames) { host_.Step(frames, kStep); }
     // Moves `go` along +X by `dx` per step for `steps` steps.
     void Sweep(SceneObject& go, float dx, int steps) {
         for (int i = 0; i < steps; ++i) {
@@ -87,7 +87,7 @@ protected:
             StepFrames(1);
         }
     }
-    TestHost host;
+    TestHost host_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -123,10 +123,10 @@ TEST_F(PhysicsEventsTest, StaysComeOncePerPhysicsStepNotPerFrame) {
     auto& volume = MakeBox("Volume", {0, 0, 0}, {2, 2, 2}, true);
     auto& log = volume.AddComponent<TriggerLog>();
     MakeBall("Ball", {0, 0, 0}, 0, true);
-    host.Step(1, 0.1f);  // five fixed steps in one frame
+    host_.Step(1, 0.1f);  // five fixed steps in one frame
     EXPECT_THAT(log.lines, ElementsAre("Enter Ball 0", "Stay Ball 0", "Stay Ball 0", "Stay Ball 0", "Stay Ball 0"));
     Time::SetTimeScale(0.0f);
-    host.Step(10, 0.1f);
+    host_.Step(10, 0.1f);
     EXPECT_EQ(log.lines.size(), 5u);
 }
 
@@ -332,11 +332,11 @@ protected:
         MakeBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
         auto& player = SceneObject::Create("Player");
         player.transform().SetPosition({0, 0.5f, 0});
-        controller = &player.AddComponent<CharacterController>();
-        controller->SetHeight(2.0f);
-        controller->SetRadius(0.4f);
-        controller->SetCenter({0, 1, 0});
-        walker = &player.AddComponent<Walker>();
+        controller_ = &player.AddComponent<CharacterController>();
+        controller_->SetHeight(2.0f);
+        controller_->SetRadius(0.4f);
+        controller_->SetCenter({0, 1, 0});
+        walker_ = &player.AddComponent<Walker>();
     }
     // Walks at `velocity` with SimpleMove in every fixed step, as the player's movement does.
     class Walker : public SceneBehaviour {
@@ -350,70 +350,70 @@ protected:
             if (GetComponent<CharacterController>()->SimpleMove(velocity)) ++grounded;
         }
     };
-    Vector3 position() const { return controller->transform().position(); }
+    Vector3 position() const { return controller_->transform().position(); }
     // Teleports the player (switched off meanwhile, as the game does) and lets it settle.
     void PlaceAt(const Vector3& where) {
-        controller->SetEnabled(false);
-        controller->transform().SetPosition(where);
-        controller->SetEnabled(true);
-        walker->velocity = Vector3::zero();
+        controller_->SetEnabled(false);
+        controller_->transform().SetPosition(where);
+        controller_->SetEnabled(true);
+        walker_->velocity = Vector3::zero();
         StepFrames(20);
     }
-    CharacterController* controller = nullptr;
-    Walker* walker = nullptr;
+    CharacterController* controller_ = nullptr;
+    Walker* walker_ = nullptr;
 };
 
 TEST_F(CharacterTest, FallsOntoTheFloorAndWalksOnIt) {
     StepFrames(50);
-    EXPECT_TRUE(controller->isGrounded());
+    EXPECT_TRUE(controller_->isGrounded());
     EXPECT_NEAR(position().y, 0.0f, 0.03f);
-    walker->velocity = {2, 0, 0};
-    walker->grounded = walker->steps = 0;
+    walker_->velocity = {2, 0, 0};
+    walker_->grounded = walker_->steps = 0;
     StepFrames(50);  // one second
     EXPECT_NEAR(position().x, 2.0f, 0.05f);
     EXPECT_NEAR(position().y, 0.0f, 0.03f);
-    EXPECT_EQ(walker->grounded, walker->steps);
-    EXPECT_NEAR(controller->velocity().x, 2.0f, 0.05f);
+    EXPECT_EQ(walker_->grounded, walker_->steps);
+    EXPECT_NEAR(controller_->velocity().x, 2.0f, 0.05f);
 }
 
 TEST_F(CharacterTest, StopsAtAWallSlidesAlongItAndClimbsASmallStep) {
     MakeBox("Wall", {3, 1.5f, 0}, {1, 3, 10});  // face at x = 2.5
     StepFrames(20);
-    walker->velocity = {2, 0, 1};
+    walker_->velocity = {2, 0, 1};
     StepFrames(150);
     EXPECT_NEAR(position().x, 2.5f - 0.4f, 0.05f);
     EXPECT_GT(position().z, 2.5f);  // slid along the wall
-    EXPECT_TRUE(HasFlag(controller->collisionFlags(), CollisionFlags::Sides));
-    EXPECT_TRUE(controller->isGrounded());
+    EXPECT_TRUE(HasFlag(controller_->collisionFlags(), CollisionFlags::Sides));
+    EXPECT_TRUE(controller_->isGrounded());
 
     MakeBox("Step", {-4, 0.1f, 0}, {4, 0.2f, 40});  // 0.2 m high, top at y 0.2, from x -6 to -2
-    walker->velocity = {-2, 0, 0};
+    walker_->velocity = {-2, 0, 0};
     StepFrames(150);
     EXPECT_LT(position().x, -3.0f);
     EXPECT_NEAR(position().y, 0.2f, 0.03f);
-    EXPECT_TRUE(controller->isGrounded());
+    EXPECT_TRUE(controller_->isGrounded());
 }
 
 // Step offset 0.3: a ledge up to that height is a step, anything higher a wall (parcels, pallets,
 // truck beds), at a stroll as at a run. Each ledge is a block whose face is at x = 2.
 TEST_F(CharacterTest, ClimbsLedgesUpToTheStepOffsetAndIsBlockedByHigherOnesAtAnySpeed) {
-    ASSERT_FLOAT_EQ(controller->stepOffset(), 0.3f);
+    ASSERT_FLOAT_EQ(controller_->stepOffset(), 0.3f);
     for (const float speed : {1.0f, 2.0f, 4.0f, 6.0f}) {
         for (const float height : {0.25f, 0.28f, 0.30f, 0.31f, 0.32f, 0.34f, 0.36f, 0.40f, 0.6f}) {
             SCOPED_TRACE(testing::Message() << "ledge of " << height << " m at " << speed << " m/s");
             const bool climbable = height <= 0.30f + 1e-4f;
             auto& ledge = MakeBox("Ledge", {4, height / 2, 0}, {4, height, 6});
             PlaceAt({0, 0, 0});
-            walker->velocity = {speed, 0, 0};
+            walker_->velocity = {speed, 0, 0};
             StepFrames(static_cast<int>(50 * 3.5f / speed) + 10);
             if (climbable) {
                 EXPECT_GT(position().x, 3.0f);
                 EXPECT_NEAR(position().y, height, 0.03f);
             } else {
-                EXPECT_NEAR(position().x, 2.0f - controller->radius(), 0.05f);
+                EXPECT_NEAR(position().x, 2.0f - controller_->radius(), 0.05f);
                 EXPECT_NEAR(position().y, 0.0f, 0.03f);
             }
-            EXPECT_TRUE(controller->isGrounded());
+            EXPECT_TRUE(controller_->isGrounded());
             Object::DestroyAtOnce(&ledge);
         }
     }
@@ -431,13 +431,13 @@ TEST_F(CharacterTest, WalksUpAGentleRampButNotUpASteepOne) {
     makeRamp(20, 0);
     makeRamp(60, 10);
     StepFrames(20);
-    walker->velocity = {2, 0, 0};
+    walker_->velocity = {2, 0, 0};
     StepFrames(150);
     EXPECT_GT(position().y, 1.0f);
-    EXPECT_TRUE(controller->isGrounded());
+    EXPECT_TRUE(controller_->isGrounded());
 
     PlaceAt({0, 0, 10});
-    walker->velocity = {2, 0, 0};
+    walker_->velocity = {2, 0, 0};
     StepFrames(150);
     EXPECT_LT(position().y, 0.35f);
     EXPECT_LT(position().x, 2.5f);
@@ -445,31 +445,31 @@ TEST_F(CharacterTest, WalksUpAGentleRampButNotUpASteepOne) {
 
 TEST_F(CharacterTest, FallsOffAnEdgeAndIsNotGroundedInTheAir) {
     MakeBox("Ledge", {0, 4.5f, 0}, {2, 1, 2});
-    controller->SetEnabled(false);
-    controller->transform().SetPosition({0, 5.0f, 0});  // teleport onto the ledge
-    controller->SetEnabled(true);
+    controller_->SetEnabled(false);
+    controller_->transform().SetPosition({0, 5.0f, 0});  // teleport onto the ledge
+    controller_->SetEnabled(true);
     StepFrames(10);
-    EXPECT_TRUE(controller->isGrounded());
+    EXPECT_TRUE(controller_->isGrounded());
     EXPECT_NEAR(position().y, 5.0f, 0.03f);
-    walker->velocity = {3, 0, 0};
+    walker_->velocity = {3, 0, 0};
     StepFrames(40);
-    EXPECT_FALSE(controller->isGrounded());
+    EXPECT_FALSE(controller_->isGrounded());
     EXPECT_LT(position().y, 4.9f);
-    walker->velocity = Vector3::zero();
+    walker_->velocity = Vector3::zero();
     StepFrames(100);
-    EXPECT_TRUE(controller->isGrounded());
+    EXPECT_TRUE(controller_->isGrounded());
     EXPECT_NEAR(position().y, 0.0f, 0.03f);
 }
 
 TEST_F(CharacterTest, SwitchedOffItNeitherMovesNorBlocksNorReports) {
     StepFrames(20);
-    controller->SetEnabled(false);
-    walker->velocity = {2, 0, 0};
+    controller_->SetEnabled(false);
+    walker_->velocity = {2, 0, 0};
     StepFrames(20);
     EXPECT_NEAR(position().x, 0.0f, 1e-5f);
-    EXPECT_EQ(controller->Move({1, 0, 0}), CollisionFlags::None);
+    EXPECT_EQ(controller_->Move({1, 0, 0}), CollisionFlags::None);
     EXPECT_FALSE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 10.0f));
-    controller->SetEnabled(true);
+    controller_->SetEnabled(true);
     EXPECT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 10.0f));
 }
 

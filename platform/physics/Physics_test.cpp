@@ -64,8 +64,8 @@ std::vector<std::string> Names(const std::vector<Collider*>& colliders) {
 
 class PhysicsTest : public ::testing::Test {
 protected:
-    void StepFrames(int frames) { host.Step(frames, kStep); }
-    TestHost host;
+    void StepFrames(int frames) { host_.Step(frames, kStep); }
+    TestHost host_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -249,15 +249,15 @@ class QueryTest : public PhysicsTest {
 protected:
     void SetUp() override {
         // Along +Z from the origin: a trigger at 2, a box at 4, a sphere at 6 (layer 12), a capsule at 8.
-        trigger = &MakeBox("Trigger", {0, 0, 2}, {1, 1, 1});
-        trigger->GetComponent<BoxCollider>()->SetIsTrigger(true);
+        trigger_ = &MakeBox("Trigger", {0, 0, 2}, {1, 1, 1});
+        trigger_->GetComponent<BoxCollider>()->SetIsTrigger(true);
         MakeBox("Box", {0, 0, 4}, {1, 1, 1});
         MakeSphere("Sphere", {0, 0, 6}, 0.5f, 12);
         auto& capsule = SceneObject::Create("Capsule");
         capsule.transform().SetPosition({0, 0, 8});
         capsule.AddComponent<CapsuleCollider>();
     }
-    SceneObject* trigger = nullptr;
+    SceneObject* trigger_ = nullptr;
 };
 
 TEST_F(QueryTest, RaycastAllReturnsEveryHitNearestFirst) {

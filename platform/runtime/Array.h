@@ -12,23 +12,23 @@ template <class T>
 class Array {
 public:
     Array() = default;
-    explicit Array(std::size_t length) : items(length) {}
-    Array(std::initializer_list<T> values) : items(values) {}
+    explicit Array(std::size_t length) : items_(length) {}
+    Array(std::initializer_list<T> values) : items_(values) {}
 
-    std::size_t size() const { return items.size(); }
-    bool empty() const { return items.empty(); }
-    T& operator[](std::size_t i) { return items[i]; }
-    const T& operator[](std::size_t i) const { return items[i]; }
-    T* data() { return items.data(); }
-    const T* data() const { return items.data(); }
-    auto begin() { return items.begin(); }
-    auto end() { return items.end(); }
-    auto begin() const { return items.begin(); }
-    auto end() const { return items.end(); }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    T& operator[](std::size_t i) { return items_[i]; }
+    const T& operator[](std::size_t i) const { return items_[i]; }
+    T* data() { return items_.data(); }
+    const T* data() const { return items_.data(); }
+    auto begin() { return items_.begin(); }
+    auto end() { return items_.end(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
     bool operator==(const Array&) const = default;
 
 private:
-    std::vector<T> items;
+    std::vector<T> items_;
 };
 
 }  // namespace Engine

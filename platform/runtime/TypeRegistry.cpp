@@ -67,7 +67,7 @@ std::string Demangle(const std::type_info& type) {
 }  // namespace
 
 const TypeInfo::Ancestor* TypeInfo::FindAncestor(const TypeInfo* type) const {
-    for (const auto& ancestor : ancestors)
+    for (const auto& ancestor : ancestors_)
         if (ancestor.type == type) return &ancestor;
     return nullptr;
 }
@@ -78,8 +78,8 @@ bool TypeInfo::IsAssignableFrom(const TypeInfo* other) const {
 }
 
 std::shared_ptr<void> TypeInfo::CreateInstance() const {
-    if (!factory) return nullptr;
-    return factory();
+    if (!factory_) return nullptr;
+    return factory_();
 }
 
 std::shared_ptr<void> TypeInfo::CastTo(const std::shared_ptr<void>& instance, const TypeInfo* target) const {
@@ -108,21 +108,21 @@ void* TypeInfo::CastPointer(void* instance, const TypeInfo* target) const {
 }
 
 std::int64_t TypeInfo::ReadEnum(const void* value) const {
-    switch (enumSize) {
+    switch (enumSize_) {
         case 1: {
             std::uint8_t v;
             std::memcpy(&v, value, 1);
-            return enumSigned ? std::int64_t(std::int8_t(v)) : std::int64_t(v);
+            return enumSigned_ ? std::int64_t(std::int8_t(v)) : std::int64_t(v);
         }
         case 2: {
             std::uint16_t v;
             std::memcpy(&v, value, 2);
-            return enumSigned ? std::int64_t(std::int16_t(v)) : std::int64_t(v);
+            return enumSigned_ ? std::int64_t(std::int16_t(v)) : std::int64_t(v);
         }
         case 4: {
             std::uint32_t v;
             std::memcpy(&v, value, 4);
-            return enumSigned ? std::int64_t(std::int32_t(v)) : std::int64_t(v);
+            return enumSigned_ ? std::int64_t(std::int32_t(v)) : std::int64_t(v);
         }
         case 8: {
             std::int64_t v;
@@ -135,7 +135,7 @@ std::int64_t TypeInfo::ReadEnum(const void* value) const {
 
 void TypeInfo::WriteEnum(void* value, std::int64_t number) const {
     const auto bits = static_cast<std::uint64_t>(number);
-    switch (enumSize) {
+    switch (enumSize_) {
         case 1: {
             const auto v = static_cast<std::uint8_t>(bits);
             std::memcpy(value, &v, 1);
@@ -157,21 +157,21 @@ void TypeInfo::WriteEnum(void* value, std::int64_t number) const {
 }
 
 const TypeInfo* TypeRegistry::PublishValueType(std::unique_ptr<TypeInfo> info) {
-    std::unique_lock lock(dataMutex);
-    const std::type_index native(*info->nativeType);
-    if (const auto found = byNative.find(native); found != byNative.end()) return found->second;
+    std::unique_lock lock(dataMutex_);
+    const std::type_index native(*info->nativeType_);
+    if (const auto found = byNative_.find(native); found != byNative_.end()) return found->second;
     const TypeInfo* published = info.get();
-    byNative.emplace(native, published);
-    if (info->valueKind == ValueKind::Array) {
+    byNative_.emplace(native, published);
+    if (info->valueKind_ == ValueKind::Array) {
         // The array of an element has one description; one made earlier by name gives way to this one.
-        std::lock_guard arrayLock(arrayMutex);
-        auto& slot = arrays[info->elementType];
-        if (slot) replacedArrays.push_back(std::move(slot));
+        std::lock_guard arrayLock(arrayMutex_);
+        auto& slot = arrays_[info->elementType_];
+        if (slot) replacedArrays_.push_back(std::move(slot));
         slot = std::move(info);
         return published;
     }
-    if (info->valueKind != ValueKind::Reference) byFullName[info->fullName].push_back(published);
-    valueTypes.push_back(std::move(info));
+    if (info->valueKind_ != ValueKind::Reference) byFullName_[info->fullName_].push_back(published);
+    valueTypes_.push_back(std::move(info));
     return published;
 }
 
@@ -187,11 +187,11 @@ TypeRegistry& TypeRegistry::Instance() {
 }
 
 bool TypeRegistry::RegisterAssembly(const std::string& assemblyName, const std::function<void(Unit&)>& fill) {
-    std::lock_guard registration(registrationMutex);
+    std::lock_guard registration(registrationMutex_);
     {
-        std::unique_lock lock(dataMutex);
-        if (std::find(assemblies.begin(), assemblies.end(), assemblyName) != assemblies.end()) return false;
-        assemblies.push_back(assemblyName);
+        std::unique_lock lock(dataMutex_);
+        if (std::find(assemblies_.begin(), assemblies_.end(), assemblyName) != assemblies_.end()) return false;
+        assemblies_.push_back(assemblyName);
     }
     Unit unit(*this, assemblyName);
     fill(unit);
@@ -199,22 +199,22 @@ bool TypeRegistry::RegisterAssembly(const std::string& assemblyName, const std::
 }
 
 bool TypeRegistry::IsAssemblyRegistered(std::string_view assemblyName) const {
-    std::shared_lock lock(dataMutex);
-    return std::find(assemblies.begin(), assemblies.end(), assemblyName) != assemblies.end();
+    std::shared_lock lock(dataMutex_);
+    return std::find(assemblies_.begin(), assemblies_.end(), assemblyName) != assemblies_.end();
 }
 
 std::vector<std::string> TypeRegistry::Assemblies() const {
-    std::shared_lock lock(dataMutex);
-    return assemblies;
+    std::shared_lock lock(dataMutex_);
+    return assemblies_;
 }
 
 TypeBuilder<void> TypeRegistry::Unit::GenericDefinition(std::string fullName, TypeKind kind) {
-    auto info = registry.Start(*this, std::move(fullName), kind, nullptr);
-    info->genericArity = ArityOf(info->fullName);
-    if (info->genericArity == 0)
-        throw std::invalid_argument("Generic definition without arity mark: " + info->fullName);
-    info->genericDefinition = info.get();
-    return TypeBuilder<void>(registry, std::move(info));
+    auto info = registry_.Start(*this, std::move(fullName), kind, nullptr);
+    info->genericArity_ = ArityOf(info->fullName_);
+    if (info->genericArity_ == 0)
+        throw std::invalid_argument("Generic definition without arity mark: " + info->fullName_);
+    info->genericDefinition_ = info.get();
+    return TypeBuilder<void>(registry_, std::move(info));
 }
 
 std::unique_ptr<TypeInfo> TypeRegistry::Start(const Unit& unit, std::string fullName, TypeKind kind,
@@ -222,56 +222,56 @@ std::unique_ptr<TypeInfo> TypeRegistry::Start(const Unit& unit, std::string full
     if (fullName.empty() || (fullName.find(',') != std::string::npos && fullName.find('[') == std::string::npos))
         throw std::invalid_argument("Invalid type name '" + fullName + "'");
     {
-        std::shared_lock lock(dataMutex);
-        if (native && byNative.count(std::type_index(*native)))
+        std::shared_lock lock(dataMutex_);
+        if (native && byNative_.count(std::type_index(*native)))
             throw std::invalid_argument("Type registered twice: " + fullName);
         if (FindByFullNameUnlocked(fullName, unit.Name()))
             throw std::invalid_argument("Name registered twice in " + unit.Name() + ": " + fullName);
     }
     auto info = std::make_unique<TypeInfo>();
-    info->registry = const_cast<TypeRegistry*>(this);
-    info->fullName = std::move(fullName);
-    info->assemblyName = unit.Name();
-    info->kind = kind;
-    info->nativeType = native;
-    const std::string_view base = std::string_view(info->fullName).substr(0, info->fullName.find('['));
+    info->registry_ = const_cast<TypeRegistry*>(this);
+    info->fullName_ = std::move(fullName);
+    info->assemblyName_ = unit.Name();
+    info->kind_ = kind;
+    info->nativeType_ = native;
+    const std::string_view base = std::string_view(info->fullName_).substr(0, info->fullName_.find('['));
     const auto dot = base.rfind('.');
-    info->namespaceName = dot == std::string_view::npos ? std::string() : std::string(base.substr(0, dot));
-    info->name = std::string(dot == std::string_view::npos ? base : base.substr(dot + 1));
+    info->namespaceName_ = dot == std::string_view::npos ? std::string() : std::string(base.substr(0, dot));
+    info->name_ = std::string(dot == std::string_view::npos ? base : base.substr(dot + 1));
     return info;
 }
 
 void TypeRegistry::Publish(std::unique_ptr<TypeInfo> info) {
     auto addAncestor = [&info](const TypeInfo* type, TypeInfo::CastFunction cast) {
-        if (!info->FindAncestor(type)) info->ancestors.push_back({type, {cast}});
-        for (const auto& inherited : type->ancestors) {
+        if (!info->FindAncestor(type)) info->ancestors_.push_back({type, {cast}});
+        for (const auto& inherited : type->ancestors_) {
             if (info->FindAncestor(inherited.type)) continue;
             std::vector<TypeInfo::CastFunction> path{cast};
             path.insert(path.end(), inherited.path.begin(), inherited.path.end());
-            info->ancestors.push_back({inherited.type, std::move(path)});
+            info->ancestors_.push_back({inherited.type, std::move(path)});
         }
     };
     auto addInterface = [&info](const TypeInfo* type) {
-        if (std::find(info->interfaces.begin(), info->interfaces.end(), type) == info->interfaces.end())
-            info->interfaces.push_back(type);
+        if (std::find(info->interfaces_.begin(), info->interfaces_.end(), type) == info->interfaces_.end())
+            info->interfaces_.push_back(type);
     };
-    for (const auto& [iface, cast] : info->declaredInterfaces) {
+    for (const auto& [iface, cast] : info->declaredInterfaces_) {
         addAncestor(iface, cast);
         addInterface(iface);
-        for (const TypeInfo* inherited : iface->interfaces) addInterface(inherited);
+        for (const TypeInfo* inherited : iface->interfaces_) addInterface(inherited);
     }
-    if (info->baseType) {
-        addAncestor(info->baseType, info->baseCast);
-        for (const TypeInfo* inherited : info->baseType->interfaces) addInterface(inherited);
+    if (info->baseType_) {
+        addAncestor(info->baseType_, info->baseCast_);
+        for (const TypeInfo* inherited : info->baseType_->interfaces_) addInterface(inherited);
     }
 
-    for (auto& field : info->fields) field.declaringType = info.get();
+    for (auto& field : info->fields_) field.declaringType_ = info.get();
 
-    std::unique_lock lock(dataMutex);
+    std::unique_lock lock(dataMutex_);
     const TypeInfo* published = info.get();
-    byFullName[published->fullName].push_back(published);
-    if (published->nativeType) byNative.emplace(std::type_index(*published->nativeType), published);
-    types.push_back(std::move(info));
+    byFullName_[published->fullName_].push_back(published);
+    if (published->nativeType_) byNative_.emplace(std::type_index(*published->nativeType_), published);
+    types_.push_back(std::move(info));
 }
 
 std::string TypeRegistry::ClosedGenericName(const TypeInfo* definition, const std::vector<const TypeInfo*>& arguments) {
@@ -284,20 +284,20 @@ std::string TypeRegistry::ClosedGenericName(const TypeInfo* definition, const st
 }
 
 const TypeInfo* TypeRegistry::FindByFullName(std::string_view fullName) const {
-    std::shared_lock lock(dataMutex);
+    std::shared_lock lock(dataMutex_);
     return FindByFullNameUnlocked(fullName, {});
 }
 
 const TypeInfo* TypeRegistry::FindByFullNameUnlocked(std::string_view fullName, std::string_view assembly) const {
-    const auto found = byFullName.find(std::string(fullName));
-    if (found == byFullName.end()) return nullptr;
+    const auto found = byFullName_.find(std::string(fullName));
+    if (found == byFullName_.end()) return nullptr;
     for (const TypeInfo* type : found->second)
         if (assembly.empty() || type->AssemblyName() == assembly) return type;
     return nullptr;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
-    std::shared_lock lock(dataMutex);
+    std::shared_lock lock(dataMutex_);
     return FindUnlocked(name);
 }
 
@@ -345,25 +345,25 @@ const TypeInfo* TypeRegistry::MakeArrayType(const TypeInfo* element) const {
 }
 
 const TypeInfo* TypeRegistry::MakeArrayTypeUnlocked(const TypeInfo* element) const {
-    std::lock_guard lock(arrayMutex);
-    auto& slot = arrays[element];
+    std::lock_guard lock(arrayMutex_);
+    auto& slot = arrays_[element];
     if (!slot) {
         slot = std::make_unique<TypeInfo>();
-        slot->registry = const_cast<TypeRegistry*>(this);
-        slot->fullName = element->FullName() + "[]";
-        slot->name = element->Name() + "[]";
-        slot->namespaceName = element->Namespace();
-        slot->assemblyName = element->AssemblyName();
-        slot->elementType = element;
-        slot->valueKind = ValueKind::Array;
+        slot->registry_ = const_cast<TypeRegistry*>(this);
+        slot->fullName_ = element->FullName() + "[]";
+        slot->name_ = element->Name() + "[]";
+        slot->namespaceName_ = element->Namespace();
+        slot->assemblyName_ = element->AssemblyName();
+        slot->elementType_ = element;
+        slot->valueKind_ = ValueKind::Array;
     }
     return slot.get();
 }
 
 const TypeInfo* TypeRegistry::Of(const std::type_info& type) const {
-    std::shared_lock lock(dataMutex);
-    const auto found = byNative.find(std::type_index(type));
-    return found == byNative.end() ? nullptr : found->second;
+    std::shared_lock lock(dataMutex_);
+    const auto found = byNative_.find(std::type_index(type));
+    return found == byNative_.end() ? nullptr : found->second;
 }
 
 std::string TypeRegistry::NameOf(const std::type_info& type) const {
@@ -374,21 +374,21 @@ std::string TypeRegistry::NameOf(const std::type_info& type) const {
 std::vector<const TypeInfo*> TypeRegistry::Types() const { return TypesFrom(0); }
 
 std::vector<const TypeInfo*> TypeRegistry::TypesFrom(std::size_t from) const {
-    std::shared_lock lock(dataMutex);
+    std::shared_lock lock(dataMutex_);
     std::vector<const TypeInfo*> result;
-    for (std::size_t i = from; i < types.size(); ++i) result.push_back(types[i].get());
+    for (std::size_t i = from; i < types_.size(); ++i) result.push_back(types_[i].get());
     return result;
 }
 
 std::size_t TypeRegistry::TypeCount() const {
-    std::shared_lock lock(dataMutex);
-    return types.size();
+    std::shared_lock lock(dataMutex_);
+    return types_.size();
 }
 
 std::vector<const TypeInfo*> TypeRegistry::TypesOf(std::string_view assemblyName) const {
-    std::shared_lock lock(dataMutex);
+    std::shared_lock lock(dataMutex_);
     std::vector<const TypeInfo*> result;
-    for (const auto& type : types)
+    for (const auto& type : types_)
         if (type->AssemblyName() == assemblyName) result.push_back(type.get());
     return result;
 }
@@ -396,8 +396,8 @@ std::vector<const TypeInfo*> TypeRegistry::TypesOf(std::string_view assemblyName
 std::vector<const TypeInfo*> TypeRegistry::ImplementationsOf(const TypeInfo* base) const {
     std::vector<const TypeInfo*> result;
     if (!base) return result;
-    std::shared_lock lock(dataMutex);
-    for (const auto& type : types) {
+    std::shared_lock lock(dataMutex_);
+    for (const auto& type : types_) {
         if (type.get() == base || !type->IsClass() || type->IsAbstract() || type->IsGenericTypeDefinition()) continue;
         if (base->IsAssignableFrom(type.get())) result.push_back(type.get());
     }

@@ -103,16 +103,16 @@ struct ValueOperations {
 // One data field of a registered type. The address is taken from the object seen as the declaring type.
 class FieldInfo {
 public:
-    const std::string& Name() const { return name; }
-    const TypeInfo* FieldType() const { return fieldType; }
-    const TypeInfo* DeclaringType() const { return declaringType; }
-    bool IsPublic() const { return isPublic; }
-    void* Address(void* declaringObject) const { return address(declaringObject); }
-    const void* Address(const void* declaringObject) const { return address(const_cast<void*>(declaringObject)); }
+    const std::string& Name() const { return name_; }
+    const TypeInfo* FieldType() const { return fieldType_; }
+    const TypeInfo* DeclaringType() const { return declaringType_; }
+    bool IsPublic() const { return isPublic_; }
+    void* Address(void* declaringObject) const { return address_(declaringObject); }
+    const void* Address(const void* declaringObject) const { return address_(const_cast<void*>(declaringObject)); }
 
     template <class A>
     const A* GetAttribute() const {
-        for (const auto& attribute : attributes)
+        for (const auto& attribute : attributes_)
             if (const auto* match = dynamic_cast<const A*>(attribute.get())) return match;
         return nullptr;
     }
@@ -120,19 +120,19 @@ public:
     bool HasAttribute() const {
         return GetAttribute<A>() != nullptr;
     }
-    const std::vector<std::shared_ptr<const Attribute>>& Attributes() const { return attributes; }
+    const std::vector<std::shared_ptr<const Attribute>>& Attributes() const { return attributes_; }
 
 private:
     friend class TypeRegistry;
     template <class T>
     friend class TypeBuilder;
 
-    std::string name;
-    const TypeInfo* fieldType = nullptr;
-    const TypeInfo* declaringType = nullptr;
-    bool isPublic = true;
-    std::function<void*(void*)> address;
-    std::vector<std::shared_ptr<const Attribute>> attributes;
+    std::string name_;
+    const TypeInfo* fieldType_ = nullptr;
+    const TypeInfo* declaringType_ = nullptr;
+    bool isPublic_ = true;
+    std::function<void*(void*)> address_;
+    std::vector<std::shared_ptr<const Attribute>> attributes_;
 };
 
 // One registered type: the run-time description that stands in for reflection. Names follow the dotted
@@ -143,57 +143,57 @@ class TypeInfo {
 public:
     using CastFunction = void* (*)(void*);
 
-    const std::string& FullName() const { return fullName; }
+    const std::string& FullName() const { return fullName_; }
     // The part after the namespace, e.g. "Box`1" for "Game.Box`1[[Game.Item, Game]]".
-    const std::string& Name() const { return name; }
-    const std::string& Namespace() const { return namespaceName; }
+    const std::string& Name() const { return name_; }
+    const std::string& Namespace() const { return namespaceName_; }
     // The registration unit the type came from.
-    const std::string& AssemblyName() const { return assemblyName; }
-    std::string AssemblyQualifiedName() const { return fullName + ", " + assemblyName; }
+    const std::string& AssemblyName() const { return assemblyName_; }
+    std::string AssemblyQualifiedName() const { return fullName_ + ", " + assemblyName_; }
 
-    TypeKind Kind() const { return kind; }
-    bool IsInterface() const { return kind == TypeKind::Interface; }
-    bool IsClass() const { return kind == TypeKind::Class; }
+    TypeKind Kind() const { return kind_; }
+    bool IsInterface() const { return kind_ == TypeKind::Interface; }
+    bool IsClass() const { return kind_ == TypeKind::Class; }
     // Interfaces count as abstract.
-    bool IsAbstract() const { return isAbstract || kind == TypeKind::Interface; }
-    bool IsObsolete() const { return isObsolete; }
+    bool IsAbstract() const { return isAbstract_ || kind_ == TypeKind::Interface; }
+    bool IsObsolete() const { return isObsolete_; }
 
-    bool IsArray() const { return elementType != nullptr; }
-    const TypeInfo* ElementType() const { return elementType; }
+    bool IsArray() const { return elementType_ != nullptr; }
+    const TypeInfo* ElementType() const { return elementType_; }
 
-    ValueKind GetValueKind() const { return valueKind; }
+    ValueKind GetValueKind() const { return valueKind_; }
     // Texts, numbers, characters, booleans, enums, dates, time spans and their nullable forms: values
     // that are replaced whole, never changed in place.
-    bool IsScalar() const { return valueKind != ValueKind::Object && valueKind < ValueKind::Reference; }
+    bool IsScalar() const { return valueKind_ != ValueKind::Object && valueKind_ < ValueKind::Reference; }
     // The item of a list, array or nullable, the pointee of a reference, the value of a dictionary.
-    const TypeInfo* ItemType() const { return elementType ? elementType : itemType; }
-    const TypeInfo* KeyType() const { return keyType; }
-    const ValueOperations& Operations() const { return operations; }
+    const TypeInfo* ItemType() const { return elementType_ ? elementType_ : itemType_; }
+    const TypeInfo* KeyType() const { return keyType_; }
+    const ValueOperations& Operations() const { return operations_; }
     // The fields this very type declares, in registration order (base types list their own).
-    const std::vector<FieldInfo>& Fields() const { return fields; }
+    const std::vector<FieldInfo>& Fields() const { return fields_; }
     // An enumeration's named values in declaration order, and access to a value by number.
-    const std::vector<std::pair<std::string, std::int64_t>>& EnumValues() const { return enumValues; }
+    const std::vector<std::pair<std::string, std::int64_t>>& EnumValues() const { return enumValues_; }
     std::int64_t ReadEnum(const void* value) const;
     void WriteEnum(void* value, std::int64_t number) const;
 
-    bool IsGenericType() const { return genericDefinition != nullptr; }
-    bool IsGenericTypeDefinition() const { return genericDefinition == this; }
+    bool IsGenericType() const { return genericDefinition_ != nullptr; }
+    bool IsGenericTypeDefinition() const { return genericDefinition_ == this; }
     // The open definition of a closed generic type, itself for a definition, null otherwise.
-    const TypeInfo* GenericTypeDefinition() const { return genericDefinition; }
-    const std::vector<const TypeInfo*>& GenericArguments() const { return genericArguments; }
-    int GenericArity() const { return genericArity; }
+    const TypeInfo* GenericTypeDefinition() const { return genericDefinition_; }
+    const std::vector<const TypeInfo*>& GenericArguments() const { return genericArguments_; }
+    int GenericArity() const { return genericArity_; }
 
     // The class this one derives from; null at the root and for interfaces.
-    const TypeInfo* BaseType() const { return baseType; }
+    const TypeInfo* BaseType() const { return baseType_; }
     // Every interface implemented, directly or through bases and other interfaces: declared ones first,
     // each followed by the interfaces it extends, then those of the base class.
-    const std::vector<const TypeInfo*>& Interfaces() const { return interfaces; }
-    const std::vector<std::string>& FormerNames() const { return formerNames; }
+    const std::vector<const TypeInfo*>& Interfaces() const { return interfaces_; }
+    const std::vector<std::string>& FormerNames() const { return formerNames_; }
 
     // True when other is this type or derives from or implements it.
     bool IsAssignableFrom(const TypeInfo* other) const;
 
-    bool CanCreateInstance() const { return static_cast<bool>(factory); }
+    bool CanCreateInstance() const { return static_cast<bool>(factory_); }
     // A new instance through the parameterless factory, as this very type; null when there is none
     // or the factory failed to produce one.
     std::shared_ptr<void> CreateInstance() const;
@@ -212,8 +212,8 @@ public:
     // Declared data of kind A (an Attribute, or derived from it) on this type or one of its base classes.
     template <class A>
     const A* FindAttribute() const {
-        for (const TypeInfo* type = this; type; type = type->baseType)
-            for (const auto& attribute : type->attributeObjects)
+        for (const TypeInfo* type = this; type; type = type->baseType_)
+            for (const auto& attribute : type->attributeObjects_)
                 if (const auto* match = dynamic_cast<const A*>(attribute.get())) return match;
         return nullptr;
     }
@@ -222,15 +222,15 @@ public:
     template <class A>
     std::vector<const A*> FindAttributes() const {
         std::vector<const A*> found;
-        for (const TypeInfo* type = this; type; type = type->baseType)
-            for (const auto& attribute : type->attributeObjects)
+        for (const TypeInfo* type = this; type; type = type->baseType_)
+            for (const auto& attribute : type->attributeObjects_)
                 if (const auto* match = dynamic_cast<const A*>(attribute.get())) found.push_back(match);
         return found;
     }
 
     // The C++ type registered, null for types without one (generic definitions, arrays).
-    const std::type_info* NativeType() const { return nativeType; }
-    const TypeRegistry& Registry() const { return *registry; }
+    const std::type_info* NativeType() const { return nativeType_; }
+    const TypeRegistry& Registry() const { return *registry_; }
 
 private:
     friend class TypeRegistry;
@@ -244,36 +244,36 @@ private:
 
     const Ancestor* FindAncestor(const TypeInfo* type) const;
 
-    TypeRegistry* registry = nullptr;
-    std::string fullName;
-    std::string name;
-    std::string namespaceName;
-    std::string assemblyName;
-    TypeKind kind = TypeKind::Class;
-    bool isAbstract = false;
-    bool isObsolete = false;
-    const std::type_info* nativeType = nullptr;
-    const TypeInfo* baseType = nullptr;
-    CastFunction baseCast = nullptr;
-    std::vector<std::pair<const TypeInfo*, CastFunction>> declaredInterfaces;
-    std::vector<const TypeInfo*> interfaces;
-    std::vector<Ancestor> ancestors;
-    const TypeInfo* elementType = nullptr;
-    const TypeInfo* genericDefinition = nullptr;
-    std::vector<const TypeInfo*> genericArguments;
-    int genericArity = 0;
-    std::function<std::shared_ptr<void>()> factory;
-    std::vector<std::string> formerNames;
-    std::vector<std::pair<std::type_index, std::shared_ptr<const void>>> attributes;
-    std::vector<std::shared_ptr<const Attribute>> attributeObjects;
-    ValueKind valueKind = ValueKind::Object;
-    const TypeInfo* itemType = nullptr;
-    const TypeInfo* keyType = nullptr;
-    ValueOperations operations;
-    std::vector<FieldInfo> fields;
-    std::vector<std::pair<std::string, std::int64_t>> enumValues;
-    int enumSize = 0;
-    bool enumSigned = false;
+    TypeRegistry* registry_ = nullptr;
+    std::string fullName_;
+    std::string name_;
+    std::string namespaceName_;
+    std::string assemblyName_;
+    TypeKind kind_ = TypeKind::Class;
+    bool isAbstract_ = false;
+    bool isObsolete_ = false;
+    const std::type_info* nativeType_ = nullptr;
+    const TypeInfo* baseType_ = nullptr;
+    CastFunction baseCast_ = nullptr;
+    std::vector<std::pair<const TypeInfo*, CastFunction>> declaredInterfaces_;
+    std::vector<const TypeInfo*> interfaces_;
+    std::vector<Ancestor> ancestors_;
+    const TypeInfo* elementType_ = nullptr;
+    const TypeInfo* genericDefinition_ = nullptr;
+    std::vector<const TypeInfo*> genericArguments_;
+    int genericArity_ = 0;
+    std::function<std::shared_ptr<void>()> factory_;
+    std::vector<std::string> formerNames_;
+    std::vector<std::pair<std::type_index, std::shared_ptr<const void>>> attributes_;
+    std::vector<std::shared_ptr<const Attribute>> attributeObjects_;
+    ValueKind valueKind_ = ValueKind::Object;
+    const TypeInfo* itemType_ = nullptr;
+    const TypeInfo* keyType_ = nullptr;
+    ValueOperations operations_;
+    std::vector<FieldInfo> fields_;
+    std::vector<std::pair<std::string, std::int64_t>> enumValues_;
+    int enumSize_ = 0;
+    bool enumSigned_ = false;
 };
 
 namespace Detail {
@@ -400,8 +400,8 @@ public:
 
     class Unit {
     public:
-        const std::string& Name() const { return name; }
-        TypeRegistry& Registry() { return registry; }
+        const std::string& Name() const { return name_; }
+        TypeRegistry& Registry() { return registry_; }
 
         template <class T>
         TypeBuilder<T> Class(std::string fullName);
@@ -419,9 +419,9 @@ public:
 
     private:
         friend class TypeRegistry;
-        Unit(TypeRegistry& registry, std::string name) : registry(registry), name(std::move(name)) {}
-        TypeRegistry& registry;
-        std::string name;
+        Unit(TypeRegistry& registry, std::string name) : registry_(registry), name_(std::move(name)) {}
+        TypeRegistry& registry_;
+        std::string name_;
     };
 
 private:
@@ -439,17 +439,17 @@ private:
     std::unique_ptr<TypeInfo> MakeValueType();
     const TypeInfo* PublishValueType(std::unique_ptr<TypeInfo> info);
 
-    mutable std::shared_mutex dataMutex;
-    std::recursive_mutex registrationMutex;
-    std::vector<std::unique_ptr<TypeInfo>> types;
-    std::unordered_map<std::string, std::vector<const TypeInfo*>> byFullName;
-    std::unordered_map<std::type_index, const TypeInfo*> byNative;
-    std::vector<std::string> assemblies;
-    mutable std::mutex arrayMutex;
-    mutable std::unordered_map<const TypeInfo*, std::unique_ptr<TypeInfo>> arrays;
+    mutable std::shared_mutex dataMutex_;
+    std::recursive_mutex registrationMutex_;
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, std::vector<const TypeInfo*>> byFullName_;
+    std::unordered_map<std::type_index, const TypeInfo*> byNative_;
+    std::vector<std::string> assemblies_;
+    mutable std::mutex arrayMutex_;
+    mutable std::unordered_map<const TypeInfo*, std::unique_ptr<TypeInfo>> arrays_;
     // Value types made on first use, and array descriptions they replaced (kept: handles stay valid).
-    std::vector<std::unique_ptr<TypeInfo>> valueTypes;
-    mutable std::vector<std::unique_ptr<TypeInfo>> replacedArrays;
+    std::vector<std::unique_ptr<TypeInfo>> valueTypes_;
+    mutable std::vector<std::unique_ptr<TypeInfo>> replacedArrays_;
 };
 
 // Fluent description of one type, published by the destructor (not when unwinding from an error).
@@ -459,7 +459,7 @@ public:
     TypeBuilder(TypeBuilder&&) = delete;
     TypeBuilder(const TypeBuilder&) = delete;
     ~TypeBuilder() {
-        if (info && std::uncaught_exceptions() == exceptionsAtStart) registry.Publish(std::move(info));
+        if (info_ && std::uncaught_exceptions() == exceptionsAtStart_) registry_.Publish(std::move(info_));
     }
 
     // The class T derives from (registered before).
@@ -489,27 +489,27 @@ public:
     }
     // Marks a class abstract even when C++ could construct it; it then has no factory.
     TypeBuilder& Abstract() {
-        info->isAbstract = true;
-        info->factory = nullptr;
+        info_->isAbstract_ = true;
+        info_->factory_ = nullptr;
         return *this;
     }
     TypeBuilder& Obsolete() {
-        info->isObsolete = true;
+        info_->isObsolete_ = true;
         return *this;
     }
     TypeBuilder& FormerlyKnownAs(std::string previousFullName) {
-        info->formerNames.push_back(std::move(previousFullName));
+        info_->formerNames_.push_back(std::move(previousFullName));
         return *this;
     }
     // Declared data; one value per attribute type.
     template <class A>
     TypeBuilder& With(A attribute) {
         const std::type_index key(typeid(A));
-        for (auto& [type, value] : info->attributes)
-            if (type == key) throw std::invalid_argument("Attribute declared twice on " + info->fullName);
+        for (auto& [type, value] : info_->attributes_)
+            if (type == key) throw std::invalid_argument("Attribute declared twice on " + info_->fullName_);
         auto shared = std::make_shared<const A>(std::move(attribute));
-        if constexpr (std::is_base_of_v<Attribute, A>) info->attributeObjects.push_back(shared);
-        info->attributes.emplace_back(key, std::move(shared));
+        if constexpr (std::is_base_of_v<Attribute, A>) info_->attributeObjects_.push_back(shared);
+        info_->attributes_.emplace_back(key, std::move(shared));
         return *this;
     }
     // A public data field declared by T (or one of its C++ bases not registered with fields of its
@@ -530,38 +530,38 @@ public:
     // A named value of an enumeration.
     template <class E = T>
     requires std::is_enum_v<E> TypeBuilder& Value(std::string valueName, E value) {
-        info->enumValues.emplace_back(std::move(valueName), static_cast<std::int64_t>(value));
+        info_->enumValues_.emplace_back(std::move(valueName), static_cast<std::int64_t>(value));
         return *this;
     }
     // Replaces the parameterless factory (or gives one to a type C++ cannot default-construct).
     template <class F>
     TypeBuilder& Factory(F make) requires(!std::is_void_v<T>) {
-        info->factory = [make = std::move(make)]() -> std::shared_ptr<void> {
+        info_->factory_ = [make = std::move(make)]() -> std::shared_ptr<void> {
             std::shared_ptr<T> made = make();
             return made;
         };
         return *this;
     }
 
-    const std::string& FullName() const { return info->fullName; }
+    const std::string& FullName() const { return info_->fullName_; }
 
 private:
     friend class TypeRegistry::Unit;
 
     TypeBuilder(TypeRegistry& registry, std::unique_ptr<TypeInfo> info)
-        : registry(registry), info(std::move(info)), exceptionsAtStart(std::uncaught_exceptions()) {
+        : registry_(registry), info_(std::move(info)), exceptionsAtStart_(std::uncaught_exceptions()) {
         if constexpr (!std::is_void_v<T>) {
-            if constexpr (!std::is_abstract_v<T>) this->info->operations.reset = &Detail::ResetValue<T>;
+            if constexpr (!std::is_abstract_v<T>) this->info_->operations_.reset = &Detail::ResetValue<T>;
             if constexpr (std::is_enum_v<T>) {
-                this->info->valueKind = ValueKind::Enum;
-                this->info->enumSize = sizeof(T);
-                this->info->enumSigned = std::is_signed_v<std::underlying_type_t<T>>;
+                this->info_->valueKind_ = ValueKind::Enum;
+                this->info_->enumSize_ = sizeof(T);
+                this->info_->enumSigned_ = std::is_signed_v<std::underlying_type_t<T>>;
             }
             if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-                if (this->info->IsClass())
-                    this->info->factory = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
+                if (this->info_->IsClass())
+                    this->info_->factory_ = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
             }
-            if (std::is_abstract_v<T>) this->info->isAbstract = true;
+            if (std::is_abstract_v<T>) this->info_->isAbstract_ = true;
         }
     }
 
@@ -572,41 +572,42 @@ private:
 
     template <class B>
     const TypeInfo* Required() const {
-        const TypeInfo* type = registry.Of<B>();
-        if (!type) throw std::invalid_argument("Register " + registry.NameOf(typeid(B)) + " before " + info->fullName);
+        const TypeInfo* type = registry_.Of<B>();
+        if (!type)
+            throw std::invalid_argument("Register " + registry_.NameOf(typeid(B)) + " before " + info_->fullName_);
         return type;
     }
 
     void SetBase(const TypeInfo* base, TypeInfo::CastFunction cast) {
-        if (!base || !base->IsClass() || info->IsInterface())
-            throw std::invalid_argument("Invalid base class for " + info->fullName);
-        if (info->baseType) throw std::invalid_argument("Second base class for " + info->fullName);
-        info->baseType = base;
-        info->baseCast = cast;
+        if (!base || !base->IsClass() || info_->IsInterface())
+            throw std::invalid_argument("Invalid base class for " + info_->fullName_);
+        if (info_->baseType_) throw std::invalid_argument("Second base class for " + info_->fullName_);
+        info_->baseType_ = base;
+        info_->baseCast_ = cast;
     }
     template <class F, class C, class... A>
     void AddField(std::string fieldName, F C::*member, bool isPublic, A&&... fieldAttributes) {
         FieldInfo field;
-        field.name = std::move(fieldName);
-        field.fieldType = registry.template Describe<F>();
-        field.isPublic = isPublic;
-        field.address = [member](void* object) -> void* { return &(static_cast<T*>(object)->*member); };
-        (field.attributes.push_back(std::make_shared<const std::decay_t<A>>(std::forward<A>(fieldAttributes))), ...);
-        info->fields.push_back(std::move(field));
+        field.name_ = std::move(fieldName);
+        field.fieldType_ = registry_.template Describe<F>();
+        field.isPublic_ = isPublic;
+        field.address_ = [member](void* object) -> void* { return &(static_cast<T*>(object)->*member); };
+        (field.attributes_.push_back(std::make_shared<const std::decay_t<A>>(std::forward<A>(fieldAttributes))), ...);
+        info_->fields_.push_back(std::move(field));
     }
     void AddInterface(const TypeInfo* iface, TypeInfo::CastFunction cast) {
-        if (!iface || !iface->IsInterface()) throw std::invalid_argument("Invalid interface for " + info->fullName);
-        info->declaredInterfaces.emplace_back(iface, cast);
+        if (!iface || !iface->IsInterface()) throw std::invalid_argument("Invalid interface for " + info_->fullName_);
+        info_->declaredInterfaces_.emplace_back(iface, cast);
     }
 
-    TypeRegistry& registry;
-    std::unique_ptr<TypeInfo> info;
-    int exceptionsAtStart;
+    TypeRegistry& registry_;
+    std::unique_ptr<TypeInfo> info_;
+    int exceptionsAtStart_;
 };
 
 template <class T>
 std::shared_ptr<T> TypeInfo::CreateInstance() const {
-    const TypeInfo* target = registry->Of<T>();
+    const TypeInfo* target = registry_->Of<T>();
     if (!target) return nullptr;
     auto instance = CastTo(CreateInstance(), target);
     return std::static_pointer_cast<T>(instance);
@@ -615,24 +616,24 @@ std::shared_ptr<T> TypeInfo::CreateInstance() const {
 template <class A>
 const A* TypeInfo::GetAttribute() const {
     const std::type_index key(typeid(A));
-    for (const auto& [type, value] : attributes)
+    for (const auto& [type, value] : attributes_)
         if (type == key) return static_cast<const A*>(value.get());
     return nullptr;
 }
 
 template <class T>
 TypeBuilder<T> TypeRegistry::Unit::Class(std::string fullName) {
-    return TypeBuilder<T>(registry, registry.Start(*this, std::move(fullName), TypeKind::Class, &typeid(T)));
+    return TypeBuilder<T>(registry_, registry_.Start(*this, std::move(fullName), TypeKind::Class, &typeid(T)));
 }
 
 template <class T>
 TypeBuilder<T> TypeRegistry::Unit::Interface(std::string fullName) {
-    return TypeBuilder<T>(registry, registry.Start(*this, std::move(fullName), TypeKind::Interface, &typeid(T)));
+    return TypeBuilder<T>(registry_, registry_.Start(*this, std::move(fullName), TypeKind::Interface, &typeid(T)));
 }
 
 template <class T>
 requires std::is_enum_v<T> TypeBuilder<T> TypeRegistry::Unit::Enum(std::string fullName) {
-    return TypeBuilder<T>(registry, registry.Start(*this, std::move(fullName), TypeKind::Class, &typeid(T)));
+    return TypeBuilder<T>(registry_, registry_.Start(*this, std::move(fullName), TypeKind::Class, &typeid(T)));
 }
 
 template <class F>
@@ -645,59 +646,59 @@ template <class F>
 std::unique_ptr<TypeInfo> TypeRegistry::MakeValueType() {
     using Shape = Detail::ValueShape<F>;
     auto info = std::make_unique<TypeInfo>();
-    info->registry = this;
-    info->nativeType = &typeid(F);
-    info->assemblyName = "Engine.Runtime";
-    info->operations.reset = &Detail::ResetValue<F>;
+    info->registry_ = this;
+    info->nativeType_ = &typeid(F);
+    info->assemblyName_ = "Engine.Runtime";
+    info->operations_.reset = &Detail::ResetValue<F>;
     if constexpr (std::is_default_constructible_v<F>)
-        info->factory = [] { return std::static_pointer_cast<void>(std::make_shared<F>()); };
+        info->factory_ = [] { return std::static_pointer_cast<void>(std::make_shared<F>()); };
     auto generic = [&info](const char* definition, std::initializer_list<const TypeInfo*> arguments) {
         std::string name = std::string("Engine.") + definition + "[";
         bool first = true;
         for (const TypeInfo* argument : arguments) {
             name += (first ? "[" : ",[") + argument->AssemblyQualifiedName() + "]";
             first = false;
-            info->genericArguments.push_back(argument);
+            info->genericArguments_.push_back(argument);
         }
-        info->fullName = name + "]";
-        info->genericArity = static_cast<int>(arguments.size());
+        info->fullName_ = name + "]";
+        info->genericArity_ = static_cast<int>(arguments.size());
     };
     if constexpr (Shape::shape == 0) {
         constexpr ValueKind kind = Detail::ScalarKindOf<F>();
         if constexpr (std::is_enum_v<F>) {
             static_assert(sizeof(F) <= 8);
-            info->valueKind = ValueKind::Enum;
-            info->enumSize = sizeof(F);
-            info->enumSigned = std::is_signed_v<std::underlying_type_t<F>>;
-            info->fullName = NameOf(typeid(F));
+            info->valueKind_ = ValueKind::Enum;
+            info->enumSize_ = sizeof(F);
+            info->enumSigned_ = std::is_signed_v<std::underlying_type_t<F>>;
+            info->fullName_ = NameOf(typeid(F));
         } else if constexpr (kind == ValueKind::Object) {
             throw std::invalid_argument("Register " + NameOf(typeid(F)) + " before a field of its type");
         } else {
             static const char* const names[] = {"Object", "String", "Boolean", "Char",   "SByte",    "Byte",
                                                 "Int16",  "UInt16", "Int32",   "UInt32", "Int64",    "UInt64",
                                                 "Single", "Double", "Decimal", "Enum",   "DateTime", "TimeSpan"};
-            info->valueKind = kind;
-            info->fullName = std::string("Engine.") + names[static_cast<int>(kind)];
+            info->valueKind_ = kind;
+            info->fullName_ = std::string("Engine.") + names[static_cast<int>(kind)];
         }
     } else if constexpr (Shape::shape == 1) {
         using Item = typename Shape::Item;
-        info->valueKind = ValueKind::Nullable;
-        info->itemType = Describe<Item>();
-        generic("Nullable`1", {info->itemType});
-        info->operations.hasValue = [](const void* v) { return static_cast<const F*>(v)->has_value(); };
-        info->operations.emplace = [](void* v) -> void* {
+        info->valueKind_ = ValueKind::Nullable;
+        info->itemType_ = Describe<Item>();
+        generic("Nullable`1", {info->itemType_});
+        info->operations_.hasValue = [](const void* v) { return static_cast<const F*>(v)->has_value(); };
+        info->operations_.emplace = [](void* v) -> void* {
             auto& o = *static_cast<F*>(v);
             if (!o) o.emplace();
             return &*o;
         };
     } else if constexpr (Shape::shape == 2) {
         using Item = typename Shape::Item;
-        info->valueKind = ValueKind::Reference;
-        info->itemType = Of<Item>();
-        if (!info->itemType)
+        info->valueKind_ = ValueKind::Reference;
+        info->itemType_ = Of<Item>();
+        if (!info->itemType_)
             throw std::invalid_argument("Register " + NameOf(typeid(Item)) + " before a reference to it");
-        info->fullName = info->itemType->FullName();
-        info->operations.share = [](const void* v) -> std::shared_ptr<void> {
+        info->fullName_ = info->itemType_->FullName();
+        info->operations_.share = [](const void* v) -> std::shared_ptr<void> {
             const auto& p = *static_cast<const F*>(v);
             if (!p) return nullptr;
             if constexpr (std::is_polymorphic_v<Item>)
@@ -705,55 +706,55 @@ std::unique_ptr<TypeInfo> TypeRegistry::MakeValueType() {
             else
                 return std::shared_ptr<void>(p, const_cast<void*>(static_cast<const void*>(p.get())));
         };
-        info->operations.pointee = [](const void* v) -> const void* { return static_cast<const F*>(v)->get(); };
-        info->operations.dynamicType = [](const void* v) -> const std::type_info* {
+        info->operations_.pointee = [](const void* v) -> const void* { return static_cast<const F*>(v)->get(); };
+        info->operations_.dynamicType = [](const void* v) -> const std::type_info* {
             const auto& p = *static_cast<const F*>(v);
             if (!p) return nullptr;
             return &typeid(*p);
         };
-        info->operations.assign = [](void* v, const std::shared_ptr<void>& pointee) {
+        info->operations_.assign = [](void* v, const std::shared_ptr<void>& pointee) {
             *static_cast<F*>(v) = std::static_pointer_cast<Item>(pointee);
         };
     } else if constexpr (Shape::shape == 3 || Shape::shape == 4) {
         using Item = typename Shape::Item;
         static_assert(!std::is_same_v<Item, bool> || Shape::shape == 4, "std::vector<bool> has no element addresses");
         const TypeInfo* item = Describe<Item>();
-        info->operations.size = [](const void* v) { return static_cast<const F*>(v)->size(); };
-        info->operations.at = [](void* v, std::size_t i) -> void* { return &(*static_cast<F*>(v))[i]; };
+        info->operations_.size = [](const void* v) { return static_cast<const F*>(v)->size(); };
+        info->operations_.at = [](void* v, std::size_t i) -> void* { return &(*static_cast<F*>(v))[i]; };
         if constexpr (Shape::shape == 3) {
-            info->valueKind = ValueKind::List;
-            info->itemType = item;
+            info->valueKind_ = ValueKind::List;
+            info->itemType_ = item;
             generic("List`1", {item});
-            info->operations.resize = [](void* v, std::size_t n) { static_cast<F*>(v)->resize(n); };
+            info->operations_.resize = [](void* v, std::size_t n) { static_cast<F*>(v)->resize(n); };
         } else {
-            info->valueKind = ValueKind::Array;
-            info->elementType = item;
-            info->fullName = item->FullName() + "[]";
-            info->name = item->Name() + "[]";
-            info->namespaceName = item->Namespace();
-            info->assemblyName = item->AssemblyName();
-            info->operations.resize = [](void* v, std::size_t n) { *static_cast<F*>(v) = F(n); };
+            info->valueKind_ = ValueKind::Array;
+            info->elementType_ = item;
+            info->fullName_ = item->FullName() + "[]";
+            info->name_ = item->Name() + "[]";
+            info->namespaceName_ = item->Namespace();
+            info->assemblyName_ = item->AssemblyName();
+            info->operations_.resize = [](void* v, std::size_t n) { *static_cast<F*>(v) = F(n); };
         }
     } else {
         using Key = typename Shape::Key;
         using Item = typename Shape::Item;
-        info->valueKind = ValueKind::Dictionary;
-        info->keyType = Describe<Key>();
-        info->itemType = Describe<Item>();
-        generic("Dictionary`2", {info->keyType, info->itemType});
-        info->operations.count = [](const void* v) { return static_cast<const F*>(v)->size(); };
-        info->operations.forEach = [](const void* v, const std::function<void(const void*, const void*)>& visit) {
+        info->valueKind_ = ValueKind::Dictionary;
+        info->keyType_ = Describe<Key>();
+        info->itemType_ = Describe<Item>();
+        generic("Dictionary`2", {info->keyType_, info->itemType_});
+        info->operations_.count = [](const void* v) { return static_cast<const F*>(v)->size(); };
+        info->operations_.forEach = [](const void* v, const std::function<void(const void*, const void*)>& visit) {
             for (const auto& [key, value] : *static_cast<const F*>(v)) visit(&key, &value);
         };
-        info->operations.getOrAdd = [](void* v, const void* key) -> void* {
+        info->operations_.getOrAdd = [](void* v, const void* key) -> void* {
             return &(*static_cast<F*>(v))[*static_cast<const Key*>(key)];
         };
     }
-    if (info->name.empty()) {
-        const std::string_view base = std::string_view(info->fullName).substr(0, info->fullName.find('['));
+    if (info->name_.empty()) {
+        const std::string_view base = std::string_view(info->fullName_).substr(0, info->fullName_.find('['));
         const auto dot = base.rfind('.');
-        info->namespaceName = dot == std::string_view::npos ? std::string() : std::string(base.substr(0, dot));
-        info->name = std::string(dot == std::string_view::npos ? base : base.substr(dot + 1));
+        info->namespaceName_ = dot == std::string_view::npos ? std::string() : std::string(base.substr(0, dot));
+        info->name_ = std::string(dot == std::string_view::npos ? base : base.substr(dot + 1));
     }
     return info;
 }
@@ -765,12 +766,12 @@ TypeBuilder<T> TypeRegistry::Unit::Generic(const TypeInfo* definition, std::vect
         throw std::invalid_argument("Generic type needs its definition and one argument per parameter");
     for (const TypeInfo* argument : arguments)
         if (!argument) throw std::invalid_argument("Missing generic argument for " + definition->FullName());
-    auto info = registry.Start(*this, ClosedGenericName(definition, arguments), definition->Kind(), &typeid(T));
-    info->genericDefinition = definition;
-    info->genericArguments = std::move(arguments);
-    info->genericArity = definition->GenericArity();
-    info->assemblyName = definition->AssemblyName();
-    return TypeBuilder<T>(registry, std::move(info));
+    auto info = registry_.Start(*this, ClosedGenericName(definition, arguments), definition->Kind(), &typeid(T));
+    info->genericDefinition_ = definition;
+    info->genericArguments_ = std::move(arguments);
+    info->genericArity_ = definition->GenericArity();
+    info->assemblyName_ = definition->AssemblyName();
+    return TypeBuilder<T>(registry_, std::move(info));
 }
 
 }  // namespace Engine

@@ -49,7 +49,7 @@ struct Label {
 class TypeRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registry.RegisterAssembly("Shapes", [this](Engine::TypeRegistry::Unit& unit) {
+        registry_.RegisterAssembly("Shapes", [this](Engine::TypeRegistry::Unit& unit) {
             unit.Interface<IShape>("Geometry.IShape");
             unit.Interface<INamed>("Geometry.INamed");
             unit.Interface<ISolid>("Geometry.ISolid").Implements<IShape>();
@@ -62,43 +62,43 @@ protected:
             unit.Class<NoDefault>("Geometry.NoDefault").Implements<IShape>();
             unit.GenericDefinition("Geometry.Box`1");
         });
-        registry.RegisterAssembly("Crates", [this](Engine::TypeRegistry::Unit& unit) {
-            unit.Generic<Box<Square>>(registry.FindByFullName("Geometry.Box`1"), {registry.Of<Square>()});
+        registry_.RegisterAssembly("Crates", [this](Engine::TypeRegistry::Unit& unit) {
+            unit.Generic<Box<Square>>(registry_.FindByFullName("Geometry.Box`1"), {registry_.Of<Square>()});
             unit.Class<Crate>("Storage.Crate").Base<Box<Square>>();
         });
     }
 
-    Engine::TypeRegistry registry;
+    Engine::TypeRegistry registry_;
 };
 
 TEST_F(TypeRegistryTest, RelationsAndImplementationsInRegistrationOrder) {
-    const auto* shape = registry.Of<IShape>();
-    const auto* square = registry.Of<Square>();
+    const auto* shape = registry_.Of<IShape>();
+    const auto* square = registry_.Of<Square>();
     ASSERT_NE(shape, nullptr);
     ASSERT_NE(square, nullptr);
     EXPECT_EQ(square->FullName(), "Geometry.Square");
     EXPECT_EQ(square->Namespace(), "Geometry");
     EXPECT_EQ(square->Name(), "Square");
     EXPECT_EQ(square->AssemblyQualifiedName(), "Geometry.Square, Shapes");
-    EXPECT_EQ(square->BaseType(), registry.Of<ShapeBase>());
+    EXPECT_EQ(square->BaseType(), registry_.Of<ShapeBase>());
     EXPECT_TRUE(shape->IsAssignableFrom(square));
-    EXPECT_TRUE(registry.Of<ShapeBase>()->IsAssignableFrom(square));
-    EXPECT_FALSE(square->IsAssignableFrom(registry.Of<ShapeBase>()));
-    EXPECT_FALSE(registry.Of<INamed>()->IsAssignableFrom(registry.Of<Circle>()));
+    EXPECT_TRUE(registry_.Of<ShapeBase>()->IsAssignableFrom(square));
+    EXPECT_FALSE(square->IsAssignableFrom(registry_.Of<ShapeBase>()));
+    EXPECT_FALSE(registry_.Of<INamed>()->IsAssignableFrom(registry_.Of<Circle>()));
 
     std::vector<std::string> interfaces;
     for (const auto* type : square->Interfaces()) interfaces.push_back(type->FullName());
     EXPECT_EQ(interfaces, (std::vector<std::string>{"Geometry.ISolid", "Geometry.IShape", "Geometry.INamed"}));
 
     std::vector<std::string> implementations;
-    for (const auto* type : registry.ImplementationsOf<IShape>()) implementations.push_back(type->FullName());
+    for (const auto* type : registry_.ImplementationsOf<IShape>()) implementations.push_back(type->FullName());
     // Interfaces, the abstract base and the open definition are not concrete classes.
     EXPECT_EQ(implementations, (std::vector<std::string>{"Geometry.Square", "Geometry.Circle", "Geometry.NoDefault"}));
-    EXPECT_TRUE(registry.ImplementationsOf(nullptr).empty());
+    EXPECT_TRUE(registry_.ImplementationsOf(nullptr).empty());
 }
 
 TEST_F(TypeRegistryTest, InstancesAreCreatedAndSeenThroughAnyAncestor) {
-    const auto* square = registry.Of<Square>();
+    const auto* square = registry_.Of<Square>();
     auto asShape = square->CreateInstance<IShape>();
     auto asNamed = square->CreateInstance<INamed>();
     auto asBase = square->CreateInstance<ShapeBase>();
@@ -111,11 +111,11 @@ TEST_F(TypeRegistryTest, InstancesAreCreatedAndSeenThroughAnyAncestor) {
     EXPECT_NE(dynamic_cast<Square*>(asBase.get()), nullptr);
 
     // Not an ancestor, abstract, or without a parameterless constructor: nothing.
-    EXPECT_EQ(registry.Of<Circle>()->CreateInstance<INamed>(), nullptr);
-    EXPECT_FALSE(registry.Of<ShapeBase>()->CanCreateInstance());
-    EXPECT_FALSE(registry.Of<IShape>()->CanCreateInstance());
-    EXPECT_FALSE(registry.Of<NoDefault>()->CanCreateInstance());
-    EXPECT_EQ(registry.Of<NoDefault>()->CreateInstance<IShape>(), nullptr);
+    EXPECT_EQ(registry_.Of<Circle>()->CreateInstance<INamed>(), nullptr);
+    EXPECT_FALSE(registry_.Of<ShapeBase>()->CanCreateInstance());
+    EXPECT_FALSE(registry_.Of<IShape>()->CanCreateInstance());
+    EXPECT_FALSE(registry_.Of<NoDefault>()->CanCreateInstance());
+    EXPECT_EQ(registry_.Of<NoDefault>()->CreateInstance<IShape>(), nullptr);
 }
 
 TEST_F(TypeRegistryTest, FindResolvesQualifiedGenericAndArrayNames) {
@@ -145,7 +145,7 @@ TEST_F(TypeRegistryTest, FindResolvesQualifiedGenericAndArrayNames) {
         {"Nowhere.Thing", nullptr},
     };
     for (const auto& c : cases) {
-        const auto* found = registry.Find(c.name);
+        const auto* found = registry_.Find(c.name);
         if (!c.expected) {
             EXPECT_EQ(found, nullptr) << c.name;
         } else {
@@ -153,30 +153,30 @@ TEST_F(TypeRegistryTest, FindResolvesQualifiedGenericAndArrayNames) {
             EXPECT_EQ(found->FullName(), c.expected) << c.name;
         }
     }
-    const auto* array = registry.Find("Geometry.Square[]");
-    EXPECT_EQ(array, registry.MakeArrayType(registry.Of<Square>()));
-    EXPECT_EQ(array->ElementType(), registry.Of<Square>());
+    const auto* array = registry_.Find("Geometry.Square[]");
+    EXPECT_EQ(array, registry_.MakeArrayType(registry_.Of<Square>()));
+    EXPECT_EQ(array->ElementType(), registry_.Of<Square>());
     EXPECT_EQ(array->Name(), "Square[]");
 }
 
 TEST_F(TypeRegistryTest, GenericTypesKnowTheirDefinition) {
-    const auto* definition = registry.FindByFullName("Geometry.Box`1");
+    const auto* definition = registry_.FindByFullName("Geometry.Box`1");
     ASSERT_NE(definition, nullptr);
     EXPECT_TRUE(definition->IsGenericTypeDefinition());
     EXPECT_EQ(definition->GenericArity(), 1);
     EXPECT_EQ(definition->Name(), "Box`1");
 
-    const auto* closed = registry.Of<Box<Square>>();
+    const auto* closed = registry_.Of<Box<Square>>();
     ASSERT_NE(closed, nullptr);
     EXPECT_TRUE(closed->IsGenericType());
     EXPECT_FALSE(closed->IsGenericTypeDefinition());
     EXPECT_EQ(closed->GenericTypeDefinition(), definition);
     ASSERT_EQ(closed->GenericArguments().size(), 1u);
-    EXPECT_EQ(closed->GenericArguments()[0], registry.Of<Square>());
+    EXPECT_EQ(closed->GenericArguments()[0], registry_.Of<Square>());
     EXPECT_EQ(closed->Name(), "Box`1");
     EXPECT_EQ(closed->AssemblyName(), "Shapes");
 
-    const auto* crate = registry.Of<Crate>();
+    const auto* crate = registry_.Of<Crate>();
     EXPECT_EQ(crate->BaseType(), closed);
     EXPECT_TRUE(closed->IsAssignableFrom(crate));
     auto made = crate->CreateInstance<Box<Square>>();
@@ -185,18 +185,18 @@ TEST_F(TypeRegistryTest, GenericTypesKnowTheirDefinition) {
 }
 
 TEST_F(TypeRegistryTest, DeclaredDataIsPerTypeAndRegistrationIsChecked) {
-    ASSERT_NE(registry.Of<ShapeBase>()->GetAttribute<Label>(), nullptr);
-    EXPECT_EQ(registry.Of<ShapeBase>()->GetAttribute<Label>()->text, "base");
-    EXPECT_EQ(registry.Of<Square>()->GetAttribute<Label>(), nullptr);
-    EXPECT_EQ(registry.Of<Square>()->FormerNames(), std::vector<std::string>{"Geometry.Quad"});
+    ASSERT_NE(registry_.Of<ShapeBase>()->GetAttribute<Label>(), nullptr);
+    EXPECT_EQ(registry_.Of<ShapeBase>()->GetAttribute<Label>()->text, "base");
+    EXPECT_EQ(registry_.Of<Square>()->GetAttribute<Label>(), nullptr);
+    EXPECT_EQ(registry_.Of<Square>()->FormerNames(), std::vector<std::string>{"Geometry.Quad"});
 
-    EXPECT_FALSE(registry.RegisterAssembly("Shapes", [](Engine::TypeRegistry::Unit&) { FAIL(); }));
-    EXPECT_TRUE(registry.IsAssemblyRegistered("Crates"));
-    EXPECT_EQ(registry.Assemblies(), (std::vector<std::string>{"Shapes", "Crates"}));
-    EXPECT_EQ(registry.TypesOf("Crates").size(), 1u);  // the closed generic belongs to its definition's unit
+    EXPECT_FALSE(registry_.RegisterAssembly("Shapes", [](Engine::TypeRegistry::Unit&) { FAIL(); }));
+    EXPECT_TRUE(registry_.IsAssemblyRegistered("Crates"));
+    EXPECT_EQ(registry_.Assemblies(), (std::vector<std::string>{"Shapes", "Crates"}));
+    EXPECT_EQ(registry_.TypesOf("Crates").size(), 1u);  // the closed generic belongs to its definition's unit
 
-    const auto before = registry.TypeCount();
-    registry.RegisterAssembly("Broken", [](Engine::TypeRegistry::Unit& unit) {
+    const auto before = registry_.TypeCount();
+    registry_.RegisterAssembly("Broken", [](Engine::TypeRegistry::Unit& unit) {
         EXPECT_THROW(unit.Class<Square>("Geometry.Again"), std::invalid_argument);
         struct Orphan : Circle {};
         struct Unregistered : IShape {
@@ -208,14 +208,14 @@ TEST_F(TypeRegistryTest, DeclaredDataIsPerTypeAndRegistrationIsChecked) {
         EXPECT_THROW(unit.Class<Label>("Broken.Label").With(Label{}).With(Label{}), std::invalid_argument);
         EXPECT_THROW(unit.GenericDefinition("Broken.NoArity"), std::invalid_argument);
     });
-    EXPECT_EQ(registry.TypeCount(), before);
-    EXPECT_EQ(registry.FindByFullName("Broken.Orphan"), nullptr);
+    EXPECT_EQ(registry_.TypeCount(), before);
+    EXPECT_EQ(registry_.FindByFullName("Broken.Orphan"), nullptr);
 }
 
 TEST_F(TypeRegistryTest, NamesOfUnregisteredTypesAreDemangledAndDotted) {
-    EXPECT_EQ(registry.NameOf(typeid(Square)), "Geometry.Square");
-    EXPECT_EQ(registry.NameOf(typeid(std::string)).find("::"), std::string::npos);
-    EXPECT_NE(registry.NameOf(typeid(std::string)).find("std."), std::string::npos);
+    EXPECT_EQ(registry_.NameOf(typeid(Square)), "Geometry.Square");
+    EXPECT_EQ(registry_.NameOf(typeid(std::string)).find("::"), std::string::npos);
+    EXPECT_NE(registry_.NameOf(typeid(std::string)).find("std."), std::string::npos);
 }
 
 TEST_F(TypeRegistryTest, LookupsRunWhileAnotherUnitRegisters) {
@@ -224,15 +224,15 @@ TEST_F(TypeRegistryTest, LookupsRunWhileAnotherUnitRegisters) {
     };
     std::thread reader([this] {
         for (int i = 0; i < 2000; ++i) {
-            ASSERT_NE(registry.Find("Geometry.Square[]"), nullptr);
-            (void)registry.ImplementationsOf<IShape>();
-            (void)registry.FindByFullName("Late.Shape");
+            ASSERT_NE(registry_.Find("Geometry.Square[]"), nullptr);
+            (void)registry_.ImplementationsOf<IShape>();
+            (void)registry_.FindByFullName("Late.Shape");
         }
     });
-    registry.RegisterAssembly(
+    registry_.RegisterAssembly(
         "Late", [](Engine::TypeRegistry::Unit& unit) { unit.Class<Late>("Late.Shape").Implements<IShape>(); });
     reader.join();
-    EXPECT_EQ(registry.ImplementationsOf<IShape>().back()->FullName(), "Late.Shape");
+    EXPECT_EQ(registry_.ImplementationsOf<IShape>().back()->FullName(), "Late.Shape");
 }
 
 enum class Hue : std::int8_t { Red = -1, Blue = 2 };
@@ -247,7 +247,7 @@ struct Palette : ShapeBase {
 };
 
 TEST_F(TypeRegistryTest, FieldsDescribeValuesAndReachThemThroughBases) {
-    registry.RegisterAssembly("Paint", [](Engine::TypeRegistry::Unit& unit) {
+    registry_.RegisterAssembly("Paint", [](Engine::TypeRegistry::Unit& unit) {
         unit.Enum<Hue>("Paint.Hue").Value("Red", Hue::Red).Value("Blue", Hue::Blue);
         unit.Class<Palette>("Paint.Palette")
             .Base<ShapeBase>()
@@ -257,7 +257,7 @@ TEST_F(TypeRegistryTest, FieldsDescribeValuesAndReachThemThroughBases) {
             .Field("shape", &Palette::shape)
             .Field("table", &Palette::table);
     });
-    const auto* palette = registry.Of<Palette>();
+    const auto* palette = registry_.Of<Palette>();
     ASSERT_EQ(palette->Fields().size(), 5u);
     const auto& sides = palette->Fields()[0];
     EXPECT_EQ(sides.FieldType()->GetValueKind(), Engine::ValueKind::Int32);
@@ -268,7 +268,7 @@ TEST_F(TypeRegistryTest, FieldsDescribeValuesAndReachThemThroughBases) {
 
     const auto* hues = palette->Fields()[1].FieldType();
     EXPECT_EQ(hues->GetValueKind(), Engine::ValueKind::List);
-    EXPECT_EQ(hues->ItemType(), registry.Of<Hue>());
+    EXPECT_EQ(hues->ItemType(), registry_.Of<Hue>());
     EXPECT_EQ(hues->FullName(), "Engine.List`1[[Paint.Hue, Paint]]");
     const auto* count = palette->Fields()[2].FieldType();
     EXPECT_TRUE(count->IsScalar());
@@ -276,7 +276,7 @@ TEST_F(TypeRegistryTest, FieldsDescribeValuesAndReachThemThroughBases) {
     const auto* table = palette->Fields()[4].FieldType();
     EXPECT_EQ(table->KeyType()->GetValueKind(), Engine::ValueKind::Text);
     EXPECT_TRUE(table->ItemType()->IsArray());
-    EXPECT_EQ(registry.Find("Engine.Double[]"), table->ItemType());
+    EXPECT_EQ(registry_.Find("Engine.Double[]"), table->ItemType());
 
     Palette object;
     void* asDeclared = palette->CastPointer(&object, palette);
@@ -285,7 +285,7 @@ TEST_F(TypeRegistryTest, FieldsDescribeValuesAndReachThemThroughBases) {
     auto& list = palette->Fields()[1];
     const auto& ops = hues->Operations();
     ops.resize(list.Address(&object), 2);
-    const auto* hue = registry.Of<Hue>();
+    const auto* hue = registry_.Of<Hue>();
     EXPECT_EQ(hue->ReadEnum(ops.at(list.Address(&object), 0)), -1);
     hue->WriteEnum(ops.at(list.Address(&object), 1), 2);
     EXPECT_EQ(object.hues[1], Hue::Blue);
@@ -294,7 +294,7 @@ TEST_F(TypeRegistryTest, FieldsDescribeValuesAndReachThemThroughBases) {
     object.shape = std::make_shared<Square>();
     const auto& shape = palette->Fields()[3];
     const auto& refs = shape.FieldType()->Operations();
-    EXPECT_EQ(registry.Of(*refs.dynamicType(shape.Address(&object))), registry.Of<Square>());
+    EXPECT_EQ(registry_.Of(*refs.dynamicType(shape.Address(&object))), registry_.Of<Square>());
     EXPECT_EQ(refs.share(shape.Address(&object)).get(),
               static_cast<void*>(object.shape.get() ? dynamic_cast<Square*>(object.shape.get()) : nullptr));
     refs.assign(shape.Address(&object), nullptr);

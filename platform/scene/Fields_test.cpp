@@ -97,14 +97,14 @@ protected:
     void SetUp() override { RegisterTypes(); }
 
     AllKinds& Load(const std::string& fields) {
-        result = SceneLoader::LoadText(SceneWith(fields), "scenes/Fields.json", host.scene());
+        result_ = SceneLoader::LoadText(SceneWith(fields), "scenes/Fields.json", host_.scene());
         auto* holder = Object::FindFirstComponent<AllKinds>();
         EXPECT_NE(holder, nullptr);
         return *holder;
     }
 
-    TestHost host;
-    SceneLoadResult result;
+    TestHost host_;
+    SceneLoadResult result_;
 };
 
 TEST_F(FieldsTest, EveryKindReadsFromData) {
@@ -217,9 +217,9 @@ TEST_F(FieldsTest, WrongValuesAreReportedAndSkipped) {
         EXPECT_EQ(k.tint, Color());
         EXPECT_FALSE(k.object);
         EXPECT_FALSE(k.marker);
-        EXPECT_EQ(result.errors, 1);
+        EXPECT_EQ(result_.errors, 1);
         // Reload into a clean scene for the next case.
-        host.LoadScene("Fields", {});
+        host_.LoadScene("Fields", {});
     }
 }
 
@@ -239,7 +239,7 @@ TEST_F(FieldsTest, AmbiguousPathAsksForAnId) {
       {"name": "Holder", "components": [{"type": "AllKinds", "fields": {"object": "/Twin", "objects": ["#second"]}}]},
       {"name": "Twin"}, {"name": "Twin", "id": "second"}
     ]})";
-    SceneLoader::LoadText(text, "scenes/Twins.json", host.scene());
+    SceneLoader::LoadText(text, "scenes/Twins.json", host_.scene());
     auto* k = Object::FindFirstComponent<AllKinds>();
     ASSERT_NE(k, nullptr);
     EXPECT_TRUE(log.Contains(LogType::Error,
@@ -248,7 +248,7 @@ TEST_F(FieldsTest, AmbiguousPathAsksForAnId) {
     EXPECT_FALSE(k->object);
     ASSERT_EQ(k->objects.size(), 1u);
     ASSERT_TRUE(k->objects[0]);
-    EXPECT_EQ(k->objects[0].get(), host.scene().GetRootSceneObjects()[2]);
+    EXPECT_EQ(k->objects[0].get(), host_.scene().GetRootSceneObjects()[2]);
 }
 
 // A data file read straight into a registered struct, with the scene's field kinds and error lines.
@@ -360,7 +360,7 @@ public:
 class SharedDataTest : public ::testing::Test {
 protected:
     SharedDataTest() {
-        Storage::Resources::SetRoot(host.dataFolder().path());
+        Storage::Resources::SetRoot(host_.dataFolder().path());
         RegisterTypes();
         ComponentRegistry::RegisterStruct<Stop>("Stop", [](auto& f) {
             f.Field("mode", &Stop::mode).Field("modes", &Stop::modes).Field("level", &Stop::level);
@@ -378,23 +378,23 @@ protected:
     ~SharedDataTest() override { ResourceAssets::Clear(); }
 
     SceneLoadResult Load(const std::string& objects) {
-        return SceneLoader::LoadText(R"({"objects": [)" + objects + "]}", "test.json", host.scene());
+        return SceneLoader::LoadText(R"({"objects": [)" + objects + "]}", "test.json", host_.scene());
     }
 
-    TestHost host;
-    LogCapture log;
+    TestHost host_;
+    LogCapture log_;
 };
 
 TEST_F(SharedDataTest, OnePathGivesOneSharedObjectWhileItIsHeld) {
-    host.dataFolder().Write("Tags/Red.txt", "red");
-    host.dataFolder().Write("Tags/Blue.special", "blue");
+    host_.dataFolder().Write("Tags/Red.txt", "red");
+    host_.dataFolder().Write("Tags/Blue.special", "blue");
     auto result = Load(
         R"({"name": "A", "components": [{"type": "Holder", "fields": {"first": "Tags/Red", "second": "Tags/Red.txt",
                                                               "more": ["Tags/Blue", "", "Tags/Red"]}}]},
                           {"name": "B", "components": [{"type": "Holder", "fields": {"first": "Tags/Blue"}}]},
                           {"name": "C", "components": [{"type": "Holder", "fields": {"first": "Tags/None"}}]})");
     EXPECT_EQ(result.errors, 1);
-    EXPECT_TRUE(log.Contains("test.json: /C: field 'first' on Holder: no asset at 'Tags/None'"));
+    EXPECT_TRUE(log_.Contains("test.json: /C: field 'first' on Holder: no asset at 'Tags/None'"));
     auto* a = SceneObject::Find("A")->GetComponent<Holder>();
     auto* b = SceneObject::Find("B")->GetComponent<Holder>();
     ASSERT_TRUE(a->first);
@@ -409,7 +409,7 @@ TEST_F(SharedDataTest, OnePathGivesOneSharedObjectWhileItIsHeld) {
     std::weak_ptr<Tag> red = a->first;
     a->first.reset(), a->second.reset(), a->more.clear();
     EXPECT_TRUE(red.expired());
-    host.dataFolder().Write("Tags/Red.txt", "crimson");
+    host_.dataFolder().Write("Tags/Red.txt", "crimson");
     EXPECT_EQ(ResourceAssets::Load<Tag>("Tags/Red")->text, "crimson");
 }
 
@@ -420,9 +420,9 @@ TEST_F(SharedDataTest, BoundEventsCallRegisteredOperationsOfTheirTargets) {
             {"target": "#second", "component": "Holder", "operation": "Use"},
             {"target": "/Target", "component": "Holder", "operation": "Missing"},
             {"target": "/Target", "component": "Nothing", "operation": "Use"}]}}]})");
-    EXPECT_EQ(result.errors, 2) << log.Text();
-    EXPECT_TRUE(log.Contains("field 'onUse[2]' on Holder: Holder has no operation 'Missing'"));
-    EXPECT_TRUE(log.Contains("field 'onUse[3]' on Holder: unknown component type 'Nothing'"));
+    EXPECT_EQ(result.errors, 2) << log_.Text();
+    EXPECT_TRUE(log_.Contains("field 'onUse[2]' on Holder: Holder has no operation 'Missing'"));
+    EXPECT_TRUE(log_.Contains("field 'onUse[3]' on Holder: unknown component type 'Nothing'"));
     auto* source = SceneObject::Find("Source")->GetComponent<Holder>();
     auto targets = SceneObject::Find("Target")->GetComponents<Holder>();
     int listened = 0;
@@ -441,7 +441,7 @@ TEST_F(SharedDataTest, RecordsAndEnumsNestInsideLists) {
         {"mode": "Drive", "modes": ["Walk", "Drive", 5], "level": {"price": 3, "cargo": [1, 2]}},
         {"modes": ["Fly"]}]}}]})");
     EXPECT_EQ(result.errors, 1);
-    EXPECT_TRUE(log.Contains("field 'stops[1].modes[0]' on Holder: 'Fly' is not a value of Mode"));
+    EXPECT_TRUE(log_.Contains("field 'stops[1].modes[0]' on Holder: 'Fly' is not a value of Mode"));
     auto& stops = SceneObject::Find("A")->GetComponent<Holder>()->stops;
     ASSERT_EQ(stops.size(), 2u);
     EXPECT_EQ(stops[0].mode, Mode::Drive);
@@ -458,7 +458,7 @@ TEST_F(SharedDataTest, TemplatesReadFromTextInstantiateLikeTemplateFiles) {
         Templates::Parse(R"({"objects": [{"name": "Box", "children": [{"name": "Lid"}]}]})", "Box", problem);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(Templates::RootName(*document), "Box");
-    auto& parent = host.CreateObject("Shelf");
+    auto& parent = host_.CreateObject("Shelf");
     SceneObject* a = Templates::Instantiate(*document, &parent.transform());
     SceneObject* b = Templates::Instantiate(*document);
     ASSERT_TRUE(a && b);

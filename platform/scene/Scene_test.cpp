@@ -96,17 +96,17 @@ class SceneDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTypes();
-        Storage::Resources::SetRoot(root.path());
+        Storage::Resources::SetRoot(root_.path());
         Templates::ClearCache();
     }
     void TearDown() override { Templates::ClearCache(); }
 
-    TestHost host;
-    TempFolder root{"tollmere-scene"};
+    TestHost host_;
+    TempFolder root_{"tollmere-scene"};
 };
 
 TEST_F(SceneDataTest, SceneFileLoadsStartsAndReactsPerFrame) {
-    root.Write("scenes/Depot.json", R"({"objects": [
+    root_.Write("scenes/Depot.json", R"({"objects": [
       {"name": "Warehouse", "transform": {"position": [10, 0, 0]}, "children": [
         {"name": "Rack1", "transform": {"position": [0, 0, 2]},
          "components": [{"type": "Follower", "fields": {"speeed": 5, "speed": 6, "target": "/Gate", "beacon": "/Gate"}}]}
@@ -121,8 +121,8 @@ TEST_F(SceneDataTest, SceneFileLoadsStartsAndReactsPerFrame) {
     EXPECT_TRUE(
         log.Contains(LogType::Error, "scenes/Depot.json: /Warehouse/Rack1: unknown field 'speeed' on Follower"));
     EXPECT_TRUE(log.Contains(LogType::Log, "Loaded scene 'Depot' from scenes/Depot.json: 3 objects, 1 error"));
-    EXPECT_EQ(host.scene().name(), "Depot");
-    EXPECT_EQ(host.scene().objectCount(), 3u);
+    EXPECT_EQ(host_.scene().name(), "Depot");
+    EXPECT_EQ(host_.scene().objectCount(), 3u);
 
     SceneObject* rack = SceneObject::Find("Warehouse/Rack1");
     SceneObject* gate = SceneObject::Find("Gate");
@@ -138,7 +138,7 @@ TEST_F(SceneDataTest, SceneFileLoadsStartsAndReactsPerFrame) {
     EXPECT_TRUE(follower->awakeSawFields);
     EXPECT_FALSE(follower->started);
 
-    host.Step(30);  // half a second at speed 6: three units towards the gate at the origin
+    host_.Step(30);  // half a second at speed 6: three units towards the gate at the origin
     EXPECT_TRUE(follower->started);
     EXPECT_TRUE(follower->startSawBeaconAwake);
     EXPECT_EQ(follower->updates, 30);
@@ -158,10 +158,10 @@ TEST_F(SceneDataTest, ObjectSettingsComeFromData) {
        "components": [{"type": "Follower", "fields": {"speed": 1, "target": "/Hidden", "beacon": "#b"}}]},
       {"name": "Idle", "components": [{"type": "Beacon", "id": "b", "enabled": false}]}
     ]})",
-                          "scenes/Settings.json", host.scene());
+                          "scenes/Settings.json", host_.scene());
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
-    host.Step(2);
-    auto hidden = host.scene().GetRootSceneObjects()[0];
+    host_.Step(2);
+    auto hidden = host_.scene().GetRootSceneObjects()[0];
     EXPECT_FALSE(hidden->activeSelf());
     EXPECT_EQ(hidden->tag(), "Player");
     EXPECT_EQ(hidden->layer(), 8);
@@ -192,7 +192,7 @@ TEST_F(SceneDataTest, ContentErrorsAreReportedWithTheirPathAndTheRestLoads) {
        "children": [{"name": "B", "id": "dup", "components": [{"type": "Follower", "fields": {"target": "/A/C", "speed": 1}}]}, 5]},
       {"name": "D", "id": "dup", "template": 3, "children": {}}
     ]})",
-                                        "scenes/Bad.json", host.scene());
+                                        "scenes/Bad.json", host_.scene());
     const std::vector<std::string> expected = {
         "scenes/Bad.json: /A: unknown key 'nmae' on an object",
         "scenes/Bad.json: /A: 'layer' must be an integer from 0 to 31",
@@ -256,22 +256,22 @@ TEST_F(SceneDataTest, MalformedFileLoadsNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
         LogCapture log;
-        auto result = SceneLoader::LoadText(c.text, "scenes/Broken.json", host.scene());
+        auto result = SceneLoader::LoadText(c.text, "scenes/Broken.json", host_.scene());
         EXPECT_FALSE(result.loaded);
-        EXPECT_EQ(host.scene().objectCount(), 0u);
+        EXPECT_EQ(host_.scene().objectCount(), 0u);
         ASSERT_EQ(log.Count(LogType::Error), 1) << log.Text();
         EXPECT_THAT(log.messages(LogType::Error)[0], ::testing::StartsWith(c.line));
     }
     LogCapture log;
-    EXPECT_FALSE(SceneLoader::Load("scenes/Missing", host.scene()).loaded);
+    EXPECT_FALSE(SceneLoader::Load("scenes/Missing", host_.scene()).loaded);
     EXPECT_TRUE(log.Contains(LogType::Error, "SceneLoader: no scene file 'scenes/Missing'; nothing loaded"));
 }
 
 // The repository's game scene holds game components, so the game tests check that it loads cleanly.
 
 TEST_F(SceneDataTest, TemplateInstancesReferToTheirOwnObjects) {
-    root.Write("templates/Crate.json", kCrate);
-    auto& shelf = host.CreateObject("Shelf");
+    root_.Write("templates/Crate.json", kCrate);
+    auto& shelf = host_.CreateObject("Shelf");
     shelf.transform().SetPosition({5, 0, 0});
 
     SceneObject* a = Templates::Instantiate("Crate", Vector3(1, 2, 3), Quaternion::Euler(0, 90, 0));
@@ -299,8 +299,8 @@ TEST_F(SceneDataTest, TemplateInstancesReferToTheirOwnObjects) {
     LogCapture log;
     EXPECT_EQ(Templates::Instantiate("Barrel"), nullptr);
     EXPECT_TRUE(log.Contains(LogType::Error, "Templates: no template 'Barrel'; nothing instantiated"));
-    root.Write("templates/Pair.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
-    root.Write("templates/Broken.json", R"({"objects": [)");
+    root_.Write("templates/Pair.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
+    root_.Write("templates/Broken.json", R"({"objects": [)");
     EXPECT_EQ(Templates::Instantiate("Pair"), nullptr);
     EXPECT_EQ(Templates::Instantiate("Broken"), nullptr);
     EXPECT_TRUE(log.Contains(LogType::Error, "templates/Pair.json: a template holds exactly one root object, not 2"));
@@ -310,7 +310,7 @@ TEST_F(SceneDataTest, TemplateInstancesReferToTheirOwnObjects) {
 }
 
 TEST_F(SceneDataTest, SceneEntryPlacesATemplateWithOverrides) {
-    root.Write("templates/Crate.json", kCrate);
+    root_.Write("templates/Crate.json", kCrate);
     LogCapture log;
     auto result = SceneLoader::LoadText(R"({"objects": [
       {"name": "Warehouse", "children": [
@@ -322,7 +322,7 @@ TEST_F(SceneDataTest, SceneEntryPlacesATemplateWithOverrides) {
       {"name": "Door", "components": [{"type": "Follower", "fields": {"target": "/Warehouse/Big/Lid", "beacon": "/Warehouse/Crate/Light"}}]},
       {"name": "Bad", "template": "Barrel"}
     ]})",
-                                        "scenes/Placed.json", host.scene());
+                                        "scenes/Placed.json", host_.scene());
     EXPECT_EQ(log.messages(LogType::Error), std::vector<std::string>{"scenes/Placed.json: /Bad: no template 'Barrel'"});
     EXPECT_EQ(result.objects, 5);  // entries of this file; the templates' own objects are not counted
 
@@ -346,7 +346,7 @@ TEST_F(SceneDataTest, SceneEntryPlacesATemplateWithOverrides) {
 }
 
 TEST_F(SceneDataTest, TemplateThatContainsItselfStops) {
-    root.Write("templates/Loop.json", R"({"objects": [{"name": "Loop", "children": [{"template": "Loop"}]}]})");
+    root_.Write("templates/Loop.json", R"({"objects": [{"name": "Loop", "children": [{"template": "Loop"}]}]})");
     LogCapture log;
     SceneObject* go = Templates::Instantiate("Loop");
     ASSERT_NE(go, nullptr);
@@ -355,7 +355,7 @@ TEST_F(SceneDataTest, TemplateThatContainsItselfStops) {
 }
 
 TEST_F(SceneDataTest, ClonesAreBuiltFromTheOriginalsData) {
-    root.Write("templates/Crate.json", kCrate);
+    root_.Write("templates/Crate.json", kCrate);
     SceneLoader::LoadText(R"({"objects": [
       {"name": "List", "children": [
         {"name": "Item", "active": false, "components": [{"type": "Follower", "fields": {"speed": 2, "target": "/List/Item/Icon", "beacon": "#hub"}}],
@@ -363,7 +363,7 @@ TEST_F(SceneDataTest, ClonesAreBuiltFromTheOriginalsData) {
       ]},
       {"name": "Hub", "id": "hub", "components": [{"type": "Beacon"}]}
     ]})",
-                          "scenes/List.json", host.scene());
+                          "scenes/List.json", host_.scene());
     auto& list = SceneObject::Find("List")->transform();
     ASSERT_NE(list.Find("Item"), nullptr);
     SceneObject* item = &list.Find("Item")->sceneObject();
@@ -387,7 +387,7 @@ TEST_F(SceneDataTest, ClonesAreBuiltFromTheOriginalsData) {
     EXPECT_EQ(crateCopy->GetComponent<Crate>()->lid.get(), crateCopy->transform().Find("Lid"));
 
     LogCapture log;
-    auto& made = host.CreateObject("Made");
+    auto& made = host_.CreateObject("Made");
     EXPECT_FALSE(Templates::CanClone(made));
     EXPECT_EQ(Templates::Clone(made), nullptr);
     EXPECT_TRUE(log.Contains(LogType::Error, "'Made' was not built from data and cannot be cloned"));
@@ -405,23 +405,23 @@ Task<> VisitCellar(std::vector<float>* progress) {
 }
 
 TEST_F(SceneDataTest, SecondSceneFileLoadsAdditivelyWhileTheFirstRunsAndUnloadsAlone) {
-    root.Write("scenes/Depot.json", R"({"objects": [
+    root_.Write("scenes/Depot.json", R"({"objects": [
       {"name": "Gate", "components": [{"type": "Beacon", "fields": {"strength": 4}}]},
       {"name": "Rack", "components": [{"type": "Follower", "fields": {"speed": 1, "target": "/Gate"}}]}
     ]})");
-    root.Write("scenes/Cellar.json", R"({"objects": [
+    root_.Write("scenes/Cellar.json", R"({"objects": [
       {"name": "Barrel", "components": [{"type": "Follower", "fields": {"speed": 2, "target": "/Lamp"}}]},
       {"name": "Lamp", "components": [{"type": "Beacon", "fields": {"strength": 9}}]}
     ]})");
     EXPECT_EQ(SceneLoader::RegisterAll(), 2);
     ASSERT_TRUE(SceneManager::LoadScene("Depot"));
-    host.Step(3);
+    host_.Step(3);
     auto* rack = SceneObject::Find("Rack")->GetComponent<Follower>();
 
     std::vector<float> progress;
     auto visit = VisitCellar(&progress);
     EXPECT_THAT(progress, ::testing::ElementsAre(0.0f));
-    host.Step();  // loaded at this frame's end
+    host_.Step();  // loaded at this frame's end
     Scene* cellar = SceneManager::GetSceneByName("Cellar");
     ASSERT_NE(cellar, nullptr);
     EXPECT_EQ(cellar->objectCount(), 2u);
@@ -430,13 +430,13 @@ TEST_F(SceneDataTest, SecondSceneFileLoadsAdditivelyWhileTheFirstRunsAndUnloadsA
     auto* barrel = SceneObject::Find("Barrel")->GetComponent<Follower>();
     EXPECT_EQ(barrel->target.get(), &SceneObject::Find("Lamp")->transform());  // references resolve in their own file
     EXPECT_TRUE(barrel->awoke);
-    host.Step();  // the task resumes after the cellar's Starts
+    host_.Step();  // the task resumes after the cellar's Starts
     EXPECT_THAT(progress, ::testing::ElementsAre(0.0f, 1.0f));
     EXPECT_TRUE(barrel->started);
     EXPECT_EQ(rack->updates, 5);
 
     Ref<Follower> barrelRef(barrel);
-    host.Step(3);
+    host_.Step(3);
     EXPECT_TRUE(visit.IsCompletedSuccessfully());
     EXPECT_THAT(progress, ::testing::ElementsAre(0.0f, 1.0f, 1.0f));
     EXPECT_FALSE(barrelRef);
@@ -444,12 +444,12 @@ TEST_F(SceneDataTest, SecondSceneFileLoadsAdditivelyWhileTheFirstRunsAndUnloadsA
     EXPECT_EQ(SceneManager::sceneCount(), 1);
     ASSERT_NE(SceneObject::Find("Rack"), nullptr);
     EXPECT_EQ(rack->updates, 8);
-    EXPECT_EQ(host.scene().objectCount(), 2u);
+    EXPECT_EQ(host_.scene().objectCount(), 2u);
 }
 
 TEST_F(SceneDataTest, AddressableContentLoadOnALaterFrame) {
-    root.Write("Config/tuning.json", R"({"speed": 3})");
-    Storage::AddressableContent::SetRoot(root.path());
+    root_.Write("Config/tuning.json", R"({"speed": 3})");
+    Storage::AddressableContent::SetRoot(root_.path());
 
     auto load = Storage::AddressableContentAsync::LoadAsync("Config/tuning.json");
     auto missing = Storage::AddressableContentAsync::LoadAsync("Config/none");
@@ -457,7 +457,7 @@ TEST_F(SceneDataTest, AddressableContentLoadOnALaterFrame) {
     auto canceled = Storage::AddressableContentAsync::LoadAsync("Config/tuning.json", cancel.Token());
     cancel.Cancel();
     EXPECT_FALSE(load.IsCompleted());
-    host.Step(1);
+    host_.Step(1);
     ASSERT_TRUE(load.IsCompletedSuccessfully());
     Storage::AddressableHandle handle = load.Result();
     EXPECT_EQ(handle.Status(), Storage::AsyncOperationStatus::Succeeded);
@@ -499,14 +499,14 @@ TEST_F(SceneDataTest, AssetFieldsShareOneAssetPerResourceAndSettersTakeValues) {
         f.Field("tint", &Painter::tint).Field("again", &Painter::again).Field("own", &Painter::own);
         f.Field("missing", &Painter::missing).Property("brush", &Painter::SetBrush);
     });
-    root.Write("Settings/Red.json", R"({"level": 0.75})");
-    root.Write("scenes/Paint.json", R"({"objects": [
+    root_.Write("Settings/Red.json", R"({"level": 0.75})");
+    root_.Write("scenes/Paint.json", R"({"objects": [
       {"name": "A", "components": [{"type": "Painter", "fields": {
           "tint": "Settings/Red", "again": "Settings/Red", "own": {"level": 2}, "missing": "Settings/None", "brush": 1.5}}]},
       {"name": "B", "components": [{"type": "Painter", "fields": {"tint": "Settings/Red", "own": null}}]}
     ]})");
     LogCapture log;
-    auto result = SceneLoader::Load("scenes/Paint", host.scene());
+    auto result = SceneLoader::Load("scenes/Paint", host_.scene());
     EXPECT_EQ(result.errors, 1) << log.Text();
     EXPECT_TRUE(log.Contains(LogType::Error, "no asset 'Settings/None' among the resources")) << log.Text();
     auto* a = SceneObject::Find("A")->GetComponent<Painter>();

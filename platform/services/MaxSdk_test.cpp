@@ -18,37 +18,37 @@ protected:
     void SetUp() override {
         MaxSdk::ResetForTests();
         MaxSdk::OnInterstitialLoadedEvent.Add(
-            [this](const std::string& unit, const MaxAdInfo&) { seen.push_back("loaded " + unit); });
+            [this](const std::string& unit, const MaxAdInfo&) { seen_.push_back("loaded " + unit); });
         MaxSdk::OnInterstitialLoadFailedEvent.Add([this](const std::string& unit, const MaxErrorInfo& e) {
-            seen.push_back("failed " + unit + " " + std::to_string(e.Code));
+            seen_.push_back("failed " + unit + " " + std::to_string(e.Code));
         });
         MaxSdk::OnRewardedAdReceivedRewardEvent.Add(
-            [this](const std::string& unit, const MaxReward&, const MaxAdInfo&) { seen.push_back("reward " + unit); });
+            [this](const std::string& unit, const MaxReward&, const MaxAdInfo&) { seen_.push_back("reward " + unit); });
         MaxSdk::OnRewardedAdHiddenEvent.Add(
-            [this](const std::string& unit, const MaxAdInfo&) { seen.push_back("hidden " + unit); });
+            [this](const std::string& unit, const MaxAdInfo&) { seen_.push_back("hidden " + unit); });
         MaxSdk::OnRewardedAdFailedToDisplayEvent.Add(
             [this](const std::string& unit, const MaxErrorInfo&, const MaxAdInfo&) {
-                seen.push_back("display failed " + unit);
+                seen_.push_back("display failed " + unit);
             });
     }
     void TearDown() override { MaxSdk::ResetForTests(); }
 
     void Initialise() {
         MaxSdk::InitializeSdk();
-        host.Step();
+        host_.Step();
         ASSERT_TRUE(MaxSdk::IsInitialized());
     }
 
-    Testing::TestHost host;
-    std::vector<std::string> seen;
+    Testing::TestHost host_;
+    std::vector<std::string> seen_;
 };
 
 TEST_F(MaxSdkTest, EventsArriveOnALaterFrameAndFollowTheScriptedBackend) {
     Initialise();
     MaxSdk::LoadInterstitial("i");
-    EXPECT_TRUE(seen.empty()) << "never inside the call";
+    EXPECT_TRUE(seen_.empty()) << "never inside the call";
     EXPECT_FALSE(MaxSdk::IsInterstitialReady("i"));
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(MaxSdk::IsInterstitialReady("i"));
 
     MaxSdk::Simulation().fill = false;
@@ -56,28 +56,28 @@ TEST_F(MaxSdkTest, EventsArriveOnALaterFrameAndFollowTheScriptedBackend) {
     MaxSdk::Simulation().fill = true;
     MaxSdk::Simulation().failLoads = true;
     MaxSdk::LoadInterstitial("k");
-    host.Step();
-    EXPECT_THAT(seen, ElementsAre("loaded i", "failed j 204", "failed k -1"));
+    host_.Step();
+    EXPECT_THAT(seen_, ElementsAre("loaded i", "failed j 204", "failed k -1"));
 }
 
 TEST_F(MaxSdkTest, ARewardedViewRewardsBeforeItClosesAndAShowWithoutAnAdFailsToDisplay) {
     Initialise();
     MaxSdk::LoadRewardedAd("r");
-    host.Step();
+    host_.Step();
     MaxSdk::ShowRewardedAd("r");
     EXPECT_FALSE(MaxSdk::IsRewardedAdReady("r")) << "a shown ad is used up";
     MaxSdk::ShowRewardedAd("r");
-    host.Step();
-    EXPECT_THAT(seen, ElementsAre("reward r", "hidden r", "display failed r"));
+    host_.Step();
+    EXPECT_THAT(seen_, ElementsAre("reward r", "hidden r", "display failed r"));
 }
 
 TEST_F(MaxSdkTest, NothingLoadsBeforeInitialisationAndAResetDropsWhatWasUnderway) {
     MaxSdk::LoadInterstitial("i");
-    host.Step(2);
-    EXPECT_TRUE(seen.empty());
+    host_.Step(2);
+    EXPECT_TRUE(seen_.empty());
     MaxSdk::InitializeSdk();
     MaxSdk::ResetForTests();
-    host.Step(2);
+    host_.Step(2);
     EXPECT_FALSE(MaxSdk::IsInitialized()) << "an answer posted before the reset is dropped";
     EXPECT_TRUE(MaxSdk::Calls().empty());
 }
@@ -89,9 +89,9 @@ TEST_F(MaxSdkTest, AShowReportsDisplayRevenueAndCloseOnOneFrameWithTheAdsRecord)
                         &MaxSdk::OnInterstitialHiddenEvent})
         event->Add([&infos](const std::string&, const MaxAdInfo& info) { infos.push_back(info); });
     MaxSdk::LoadInterstitial("i");
-    host.Step();
+    host_.Step();
     MaxSdk::ShowInterstitial("i", "level_end");
-    host.Step();
+    host_.Step();
     ASSERT_EQ(infos.size(), 3u);
     EXPECT_EQ(infos[1].Placement, "level_end");
     EXPECT_EQ(infos[1].AdFormat, "INTER");
@@ -115,13 +115,13 @@ TEST_F(MaxSdkTest, ABannerAndAnAppOpenAdLoadOnceTheSdkRuns) {
     MaxSdk::CreateBanner("c", MaxBannerPosition::BottomCenter);
     MaxSdk::CreateBanner("d", MaxBannerPosition::BottomCenter);
     MaxSdk::DestroyBanner("d");
-    host.Step();
+    host_.Step();
     EXPECT_THAT(banner, ElementsAre("loaded b", "failed c"));
     EXPECT_EQ(MaxSdk::BannerOf("b").customData, "data");
 
     MaxSdk::Simulation().fill = true;
     MaxSdk::LoadAppOpenAd("o");
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(MaxSdk::IsAppOpenAdReady("o"));
 }
 

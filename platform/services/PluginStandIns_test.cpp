@@ -36,12 +36,12 @@ protected:
     void TearDown() override { AppsFlyerSimulation::Reset(); }
 
     Listener& MakeListener(bool withPluginComponent = true) {
-        auto& object = host.CreateObject("AppsFlyerListener");
+        auto& object = host_.CreateObject("AppsFlyerListener");
         if (withPluginComponent) object.AddComponent<AppsFlyerPluginComponent>();
         return object.AddComponent<Listener>();
     }
 
-    Testing::TestHost host;
+    Testing::TestHost host_;
 };
 
 // The start-up steps as the attribution service awaits them, one after another.
@@ -71,14 +71,14 @@ TEST_F(AppsFlyerTest, AHeldOperationEndsOnlyWhenReleasedAFailingOneThrowsAtItsAw
     std::vector<std::string> log;
     StartUp(&listener, &log).Forget();
     EXPECT_THAT(log, ElementsAre("initialised", "uid "));
-    host.Step(5);
+    host_.Step(5);
     EXPECT_EQ(log.size(), 2u) << "a held start went on by itself";
     EXPECT_EQ(AppsFlyerSimulation::HeldCount("start"), 1);
 
     EXPECT_EQ(AppsFlyerSimulation::Release("start"), 1);
-    host.Step(1);
+    host_.Step(1);
     EXPECT_EQ(log.back(), "started");
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(log.back(), "failed: network down");
     EXPECT_THAT(AppsFlyerSimulation::Calls(),
                 ElementsAre("init(dev-key, com.example.game, AppsFlyerListener)", "getAppsFlyerUID()", "start(False)",
@@ -91,7 +91,7 @@ TEST_F(AppsFlyerTest, AResetCancelsHeldOperations) {
     AppsFlyerSimulation::Script("init", AppsFlyerOutcome::Hold);
     Task<> init = AppsFlyer::init("dev-key", "app", nullptr);
     AppsFlyerSimulation::Reset();
-    host.Step(1);
+    host_.Step(1);
     EXPECT_EQ(init.Status(), TaskStatus::Canceled);
 }
 
@@ -151,19 +151,19 @@ TEST_F(AppsFlyerTest, CallbacksReachTheListenerOnTheMainThreadThroughThePluginCo
     }).Forget();
     AppsFlyer::start(false).Forget();
     EXPECT_TRUE(listener.heard.empty());
-    host.Step(1);
+    host_.Step(1);
     ASSERT_EQ(listener.heard.size(), 1u);
     EXPECT_THAT(listener.heard[0], HasSubstr(R"(conversion {"af_status":"Organic")"));
 
     AppsFlyerSimulation::DeliverAppOpenAttribution("{}", 2);
     AppsFlyerSimulation::DeliverDeepLink(DeepLinkEventsArgs::ResponseText(AppsFlyerDeepLinkStatus::NOT_FOUND));
-    host.Step(2);
+    host_.Step(2);
     EXPECT_THAT(deepLinks, ElementsAre("NOT_FOUND"));
     EXPECT_EQ(listener.heard.back(), "app open {}");
 
     AppsFlyer::unregisterConversionListener().Forget();
     AppsFlyerSimulation::DeliverConversionFailure("late");
-    host.Step(1);
+    host_.Step(1);
     EXPECT_EQ(listener.heard.size(), 2u) << "an unregistered listener heard a conversion";
 }
 
@@ -172,7 +172,7 @@ TEST_F(AppsFlyerTest, AListenerObjectWithoutThePluginComponentHearsNothing) {
     AppsFlyer::init("dev-key", "app", &listener).Forget();
     Testing::LogCapture log;
     AppsFlyerSimulation::DeliverAppOpenAttribution("{}");
-    host.Step(1);
+    host_.Step(1);
     EXPECT_TRUE(listener.heard.empty());
     EXPECT_TRUE(log.Contains(LogType::Warning, "no AppsFlyerPluginComponent"));
 }
@@ -190,7 +190,7 @@ protected:
     }
     static const std::vector<std::string>& Calls() { return FacebookPlugin::Record().Calls(); }
 
-    Testing::TestHost host;
+    Testing::TestHost host_;
 };
 
 TEST_F(FacebookTest, AnInitScriptedForTwoFramesLaterCallsItsCallbackOnceWithTheSdkInitialised) {
@@ -201,13 +201,13 @@ TEST_F(FacebookTest, AnInitScriptedForTwoFramesLaterCallsItsCallbackOnceWithTheS
         ++calls;
         initialisedInCallback = FB::IsInitialized();
     });
-    host.Step(1);
+    host_.Step(1);
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(FB::IsInitialized());
-    host.Step(1);
+    host_.Step(1);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(initialisedInCallback);
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(calls, 1);
     ASSERT_TRUE(FacebookSimulation::LastInit());
     EXPECT_EQ(FacebookSimulation::LastInit()->javascriptSDKLocale, "en_US");
@@ -238,7 +238,7 @@ TEST_F(FacebookTest, AnInitScriptedToFailThrowsItsKindAndNeverCallsBack) {
         } catch (const std::exception& e) {
             caught = std::string("other: ") + e.what();
         }
-        host.Step(1);
+        host_.Step(1);
         EXPECT_EQ(caught, std::string(c.kind) + ": no Facebook here");
         EXPECT_FALSE(calledBack);
         EXPECT_FALSE(FB::IsInitialized());
@@ -267,7 +267,7 @@ TEST_F(FacebookTest, EventsSettingsAndSocialCallsAreRecordedAndResultsArriveOnAL
         "me/feed", FacebookHttpMethod::POST, [&](const FacebookGraphResult& result) { graph = result; }, form);
     EXPECT_FALSE(login);
     EXPECT_FALSE(FB::IsLoggedIn());
-    host.Step(1);
+    host_.Step(1);
 
     ASSERT_TRUE(login && login->AccessToken);
     EXPECT_THAT(login->AccessToken->Permissions, ElementsAre("email"));

@@ -40,34 +40,34 @@ Catalogue& Content() {
 bool AddressableHandle::IsValid() const {
     auto& c = Content();
     std::lock_guard lock(c.mutex);
-    return c.handles.contains(id);
+    return c.handles.contains(id_);
 }
 
 AsyncOperationStatus AddressableHandle::Status() const {
     auto& c = Content();
     std::lock_guard lock(c.mutex);
-    auto it = c.handles.find(id);
+    auto it = c.handles.find(id_);
     return it == c.handles.end() ? AsyncOperationStatus::None : it->second.status;
 }
 
 std::shared_ptr<const AddressableAsset> AddressableHandle::Result() const {
     auto& c = Content();
     std::lock_guard lock(c.mutex);
-    auto it = c.handles.find(id);
+    auto it = c.handles.find(id_);
     return it == c.handles.end() ? nullptr : it->second.asset;
 }
 
 std::string AddressableHandle::Key() const {
     auto& c = Content();
     std::lock_guard lock(c.mutex);
-    auto it = c.handles.find(id);
+    auto it = c.handles.find(id_);
     return it == c.handles.end() ? std::string() : it->second.key;
 }
 
 std::string AddressableHandle::Error() const {
     auto& c = Content();
     std::lock_guard lock(c.mutex);
-    auto it = c.handles.find(id);
+    auto it = c.handles.find(id_);
     return it == c.handles.end() ? std::string() : it->second.error;
 }
 
@@ -134,7 +134,7 @@ AddressableHandle AddressableContent::Load(std::string_view key) {
 void AddressableContent::Release(const AddressableHandle& handle) {
     auto& c = Content();
     std::unique_lock lock(c.mutex);
-    auto it = c.handles.find(handle.id);
+    auto it = c.handles.find(handle.id_);
     if (it == c.handles.end()) {
         lock.unlock();
         Debug::LogWarning("AddressableContent: release of a handle that is not valid (released twice?)");

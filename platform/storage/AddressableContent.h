@@ -36,14 +36,14 @@ public:
     std::shared_ptr<const AddressableAsset> Result() const;
     std::string Key() const;
     std::string Error() const;
-    std::uint64_t Id() const { return id; }
+    std::uint64_t Id() const { return id_; }
 
     friend bool operator==(const AddressableHandle&, const AddressableHandle&) = default;
 
 private:
     friend class AddressableContent;
-    explicit AddressableHandle(std::uint64_t id) : id(id) {}
-    std::uint64_t id = 0;
+    explicit AddressableHandle(std::uint64_t id) : id_(id) {}
+    std::uint64_t id_ = 0;
 };
 
 // The synchronous core of the addressable content: keys name files under the content root by the

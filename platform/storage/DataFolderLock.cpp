@@ -54,14 +54,14 @@ Result<DataFolderLock> DataFolderLock::Acquire(const std::filesystem::path& fold
 
 DataFolderLock& DataFolderLock::operator=(DataFolderLock&& other) noexcept {
     if (this != &other) {
-        if (fd >= 0) ::close(fd);
-        fd = std::exchange(other.fd, -1);
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
 }
 
 DataFolderLock::~DataFolderLock() {
-    if (fd >= 0) ::close(fd);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace Engine::Storage

@@ -20,7 +20,7 @@ public:
     // known) or when the folder cannot be written.
     [[nodiscard]] static Result<DataFolderLock> Acquire(const std::filesystem::path& folder);
 
-    DataFolderLock(DataFolderLock&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    DataFolderLock(DataFolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     DataFolderLock& operator=(DataFolderLock&& other) noexcept;
     DataFolderLock(const DataFolderLock&) = delete;
     DataFolderLock& operator=(const DataFolderLock&) = delete;
@@ -30,8 +30,8 @@ public:
     static constexpr int InUse = -1;
 
 private:
-    explicit DataFolderLock(int fd) : fd(fd) {}
-    int fd = -1;
+    explicit DataFolderLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
 };
 
 }  // namespace Engine::Storage

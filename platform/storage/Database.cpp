@@ -27,23 +27,23 @@ std::string PathText(std::string_view table, std::string_view entry, std::string
 }  // namespace
 
 std::filesystem::path Database::FilePath() const {
-    if (fileName.empty()) return {};
-    return PersistentData::PathFor(fileName);
+    if (fileName_.empty()) return {};
+    return PersistentData::PathFor(fileName_);
 }
 
 Status Database::Load() {
     auto path = FilePath();
     if (path.empty())
-        return Status::Failure(fileName.empty() ? "database: no file name set"
-                                                : "database: persistent data folder not set");
+        return Status::Failure(fileName_.empty() ? "database: no file name set"
+                                                 : "database: persistent data folder not set");
     return LoadFile(path);
 }
 
 Status Database::Save() const {
     auto path = FilePath();
     if (path.empty())
-        return Status::Failure(fileName.empty() ? "database: no file name set"
-                                                : "database: persistent data folder not set");
+        return Status::Failure(fileName_.empty() ? "database: no file name set"
+                                                 : "database: persistent data folder not set");
     return SaveFile(path);
 }
 
@@ -67,7 +67,7 @@ Result<std::string> Database::ToText() const {
     out += '\n';
     Detail::CodecContext context;
     std::size_t count = 0;
-    for (const auto& [tableName, table] : tables) {
+    for (const auto& [tableName, table] : tables_) {
         out += "table ";
         Detail::AppendQuoted(out, tableName);
         out += '\n';
@@ -236,7 +236,7 @@ Status Database::LoadFromText(std::string_view text, std::string_view sourceName
         if (line.find_first_not_of(" \t") != std::string_view::npos) return failure("text after the end marker");
     }
 
-    tables = std::move(parsed);
+    tables_ = std::move(parsed);
     if (context.unknownFields > 0)
         Debug::LogWarning(std::string(sourceName) + ": skipped " + std::to_string(context.unknownFields) +
                           " unknown record field(s), the first " + context.firstUnknownField);
@@ -244,8 +244,8 @@ Status Database::LoadFromText(std::string_view text, std::string_view sourceName
 }
 
 const Database::Value* Database::Find(std::string_view table, std::string_view entry, std::string_view field) const {
-    auto t = tables.find(table);
-    if (t == tables.end()) return nullptr;
+    auto t = tables_.find(table);
+    if (t == tables_.end()) return nullptr;
     auto e = t->second.find(entry);
     if (e == t->second.end()) return nullptr;
     auto f = e->second.find(field);
@@ -257,8 +257,8 @@ Database::Value* Database::Find(std::string_view table, std::string_view entry, 
 }
 
 Database::Value& Database::Slot(std::string_view table, std::string_view entry, std::string_view field) {
-    auto t = tables.find(table);
-    if (t == tables.end()) t = tables.emplace(std::string(table), Table{}).first;
+    auto t = tables_.find(table);
+    if (t == tables_.end()) t = tables_.emplace(std::string(table), Table{}).first;
     auto e = t->second.find(entry);
     if (e == t->second.end()) e = t->second.emplace(std::string(entry), Entry{}).first;
     auto f = e->second.find(field);
@@ -287,22 +287,22 @@ std::optional<FieldKind> Database::KindOf(std::string_view table, std::string_vi
 
 std::vector<std::string> Database::Tables() const {
     std::vector<std::string> names;
-    for (const auto& [name, table] : tables) names.push_back(name);
+    for (const auto& [name, table] : tables_) names.push_back(name);
     return names;
 }
 
 std::vector<std::string> Database::Entries(std::string_view table) const {
     std::vector<std::string> names;
-    auto t = tables.find(table);
-    if (t != tables.end())
+    auto t = tables_.find(table);
+    if (t != tables_.end())
         for (const auto& [name, entry] : t->second) names.push_back(name);
     return names;
 }
 
 std::vector<std::string> Database::Fields(std::string_view table, std::string_view entry) const {
     std::vector<std::string> names;
-    auto t = tables.find(table);
-    if (t == tables.end()) return names;
+    auto t = tables_.find(table);
+    if (t == tables_.end()) return names;
     auto e = t->second.find(entry);
     if (e != t->second.end())
         for (const auto& [name, value] : e->second) names.push_back(name);
@@ -311,7 +311,7 @@ std::vector<std::string> Database::Fields(std::string_view table, std::string_vi
 
 std::size_t Database::FieldCount() const {
     std::size_t count = 0;
-    for (const auto& [tableName, table] : tables)
+    for (const auto& [tableName, table] : tables_)
         for (const auto& [entryName, entry] : table) count += entry.size();
     return count;
 }
@@ -501,8 +501,8 @@ bool Database::AddRecord(std::string_view table, std::string_view entry, std::st
 }
 
 bool Database::RemoveEntry(std::string_view table, std::string_view entry) {
-    auto t = tables.find(table);
-    if (t == tables.end()) return false;
+    auto t = tables_.find(table);
+    if (t == tables_.end()) return false;
     auto e = t->second.find(entry);
     if (e == t->second.end()) return false;
     t->second.erase(e);
@@ -510,8 +510,8 @@ bool Database::RemoveEntry(std::string_view table, std::string_view entry) {
 }
 
 bool Database::RemoveField(std::string_view table, std::string_view entry, std::string_view field) {
-    auto t = tables.find(table);
-    if (t == tables.end()) return false;
+    auto t = tables_.find(table);
+    if (t == tables_.end()) return false;
     auto e = t->second.find(entry);
     if (e == t->second.end()) return false;
     auto f = e->second.find(field);

@@ -30,15 +30,15 @@ enum class FieldKind { Float, Int, String, StringList, IntList, Record };
 class Database {
 public:
     Database() = default;
-    explicit Database(std::string fileName) : fileName(std::move(fileName)) {}
+    explicit Database(std::string fileName) : fileName_(std::move(fileName)) {}
     Database(Database&&) noexcept = default;
     Database& operator=(Database&&) noexcept = default;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     // The file that Load and Save use: this name in the persistent data folder.
-    void SetFileName(std::string name) { fileName = std::move(name); }
-    const std::string& FileName() const { return fileName; }
+    void SetFileName(std::string name) { fileName_ = std::move(name); }
+    const std::string& FileName() const { return fileName_; }
     // Empty while the name or the persistent data folder is not set.
     std::filesystem::path FilePath() const;
 
@@ -51,7 +51,7 @@ public:
     Status LoadFromText(std::string_view text, std::string_view sourceName = "text");
     // Fails only when a held record's class is not registered.
     Result<std::string> ToText() const;
-    void Clear() { tables.clear(); }
+    void Clear() { tables_.clear(); }
 
     bool Exists(std::string_view table, std::string_view entry, std::string_view field) const;
     std::optional<FieldKind> KindOf(std::string_view table, std::string_view entry, std::string_view field) const;
@@ -151,8 +151,8 @@ private:
     T GetOrAdd(std::string_view table, std::string_view entry, std::string_view field, T defaultValue,
                std::string_view wanted);
 
-    std::string fileName;
-    NameMap<Table> tables;
+    std::string fileName_;
+    NameMap<Table> tables_;
 };
 
 }  // namespace Engine::Storage

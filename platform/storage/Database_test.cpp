@@ -97,11 +97,11 @@ class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTestRecords();
-        ASSERT_TRUE(PersistentData::SetPath(folder));
+        ASSERT_TRUE(PersistentData::SetPath(folder_));
     }
 
-    Engine::Testing::TempFolder temp{"tollmere-db"};
-    std::filesystem::path folder = temp.path();
+    Engine::Testing::TempFolder temp_{"tollmere-db"};
+    std::filesystem::path folder_ = temp_.path();
 };
 
 const std::vector<float> trickyFloats = {0.1f,
@@ -266,8 +266,8 @@ TEST_F(DatabaseTest, DamagedFilesFailAndLeaveThePreviousDatabaseUntouched) {
         EXPECT_EQ(db.GetRecord<ParcelRecord>("Packages", "Packages", "Package_a\"b"), heldParcel) << label;
     };
     auto expectRejected = [&](const std::string& content, const std::string& label) {
-        ASSERT_TRUE(FileSystem::WriteText(folder / "bad", content));
-        auto status = db.LoadFile(folder / "bad");
+        ASSERT_TRUE(FileSystem::WriteText(folder_ / "bad", content));
+        auto status = db.LoadFile(folder_ / "bad");
         EXPECT_FALSE(status) << label;
         EXPECT_FALSE(status.Error().empty()) << label;
         unchanged(label);
@@ -287,7 +287,7 @@ TEST_F(DatabaseTest, DamagedFilesFailAndLeaveThePreviousDatabaseUntouched) {
     flipped[flipped.find("12.75")] = '9';
     expectRejected(flipped, "changed value");
     expectRejected(good + "int \"late\" 1\n", "text after the end");
-    EXPECT_FALSE(db.LoadFile(folder / "missing"));
+    EXPECT_FALSE(db.LoadFile(folder_ / "missing"));
     EXPECT_EQ(db.ToText().Value(), before);
 }
 

@@ -21,22 +21,22 @@ Status SystemFailure(const std::string& what, const std::filesystem::path& path,
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd(fd) {}
+    explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
+        if (fd_ >= 0) ::close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd; }
+    int Get() const { return fd_; }
     // Closing can report a deferred write error, so the writer checks it.
     int Close() {
-        int result = ::close(fd);
-        fd = -1;
+        int result = ::close(fd_);
+        fd_ = -1;
         return result;
     }
 
 private:
-    int fd;
+    int fd_;
 };
 
 template <class Buffer>

@@ -67,20 +67,20 @@ std::string Parse(std::string_view text, Values& out) {
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(std::filesystem::path file) : file(std::move(file)) {}
+PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) {}
 
 Status PreferenceStore::Load() {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     return LoadLocked();
 }
 
 Status PreferenceStore::LoadLocked() const {
-    values.clear();
-    loaded = true;
-    dirty = false;
-    if (file.empty() || !FileSystem::Exists(file)) return Status::Success();
+    values_.clear();
+    loaded_ = true;
+    dirty_ = false;
+    if (file_.empty() || !FileSystem::Exists(file_)) return Status::Success();
     std::string problem;
-    auto text = FileSystem::ReadText(file);
+    auto text = FileSystem::ReadText(file_);
     Values parsed;
     if (!text)
         problem = text.Error();
@@ -88,29 +88,29 @@ Status PreferenceStore::LoadLocked() const {
         problem = Parse(text.Value(), parsed);
     if (!problem.empty()) {
         // Starting empty is the only way on; the next save replaces the damaged file.
-        dirty = true;
-        auto message = "Preferences file '" + file.filename().string() + "' is damaged (" + problem +
+        dirty_ = true;
+        auto message = "Preferences file '" + file_.filename().string() + "' is damaged (" + problem +
                        "); starting with empty preferences";
         Debug::LogError(message);
         return Status::Failure(message);
     }
-    values = std::move(parsed);
+    values_ = std::move(parsed);
     return Status::Success();
 }
 
 void PreferenceStore::EnsureLoaded() const {
     // A damaged file is logged inside and leaves the store empty, which is all a getter can go on with.
-    if (!loaded) (void)LoadLocked();
+    if (!loaded_) (void)LoadLocked();
 }
 
 Status PreferenceStore::Save() {
     // Saves run one at a time, in order; getters and setters wait only for the text to be built,
     // never for the disk.
-    std::lock_guard saving(saveMutex);
-    std::unique_lock lock(mutex);
+    std::lock_guard saving(saveMutex_);
+    std::unique_lock lock(mutex_);
     EnsureLoaded();
-    if (!dirty) return Status::Success();
-    if (file.empty()) {
+    if (!dirty_) return Status::Success();
+    if (file_.empty()) {
         Status failure = Status::Failure("Preferences: no file to save to (persistent data folder not set)");
         Debug::LogError(failure.Error());
         return failure;
@@ -119,7 +119,7 @@ Status PreferenceStore::Save() {
     out.append(headerWord).append(" ");
     Detail::AppendInt(out, formatVersion);
     out += '\n';
-    for (const auto& [key, value] : values) {
+    for (const auto& [key, value] : values_) {
         if (auto i = std::get_if<std::int32_t>(&value)) {
             out += "int ";
             Detail::AppendQuoted(out, key);
@@ -140,45 +140,45 @@ Status PreferenceStore::Save() {
     }
     auto checksum = Detail::Checksum64(out);
     out += "end ";
-    Detail::AppendInt(out, static_cast<std::int64_t>(values.size()));
+    Detail::AppendInt(out, static_cast<std::int64_t>(values_.size()));
     out += ' ';
     Detail::AppendHex64(out, checksum);
     out += '\n';
-    dirty = false;
+    dirty_ = false;
     lock.unlock();
-    auto status = FileSystem::WriteText(file, out);
+    auto status = FileSystem::WriteText(file_, out);
     if (!status) {
         Debug::LogError("Preferences not saved: " + status.Error());
         lock.lock();
-        dirty = true;
+        dirty_ = true;
         return status;
     }
     return status;
 }
 
 bool PreferenceStore::HasUnsavedChanges() const {
-    std::lock_guard lock(mutex);
-    return dirty;
+    std::lock_guard lock(mutex_);
+    return dirty_;
 }
 
 template <class T>
 void PreferenceStore::Put(std::string_view key, T value) {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     EnsureLoaded();
-    auto it = values.find(key);
-    if (it == values.end())
-        values.emplace(std::string(key), std::move(value));
+    auto it = values_.find(key);
+    if (it == values_.end())
+        values_.emplace(std::string(key), std::move(value));
     else
         it->second = std::move(value);
-    dirty = true;
+    dirty_ = true;
 }
 
 template <class T, class D>
 T PreferenceStore::Read(std::string_view key, D&& defaultValue) const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     EnsureLoaded();
-    auto it = values.find(key);
-    if (it == values.end()) return T(std::forward<D>(defaultValue));
+    auto it = values_.find(key);
+    if (it == values_.end()) return T(std::forward<D>(defaultValue));
     if (auto v = std::get_if<T>(&it->second)) return *v;
     return T(std::forward<D>(defaultValue));
 }
@@ -188,10 +188,10 @@ std::int32_t PreferenceStore::GetInt(std::string_view key, std::int32_t defaultV
     return Read<std::int32_t>(key, defaultValue);
 }
 std::optional<std::int32_t> PreferenceStore::TryGetInt(std::string_view key) const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     EnsureLoaded();
-    auto it = values.find(key);
-    if (it == values.end()) return std::nullopt;
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
     if (auto v = std::get_if<std::int32_t>(&it->second)) return *v;
     return std::nullopt;
 }
@@ -205,25 +205,25 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     EnsureLoaded();
-    return values.find(key) != values.end();
+    return values_.find(key) != values_.end();
 }
 
 void PreferenceStore::DeleteKey(std::string_view key) {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     EnsureLoaded();
-    auto it = values.find(key);
-    if (it == values.end()) return;
-    values.erase(it);
-    dirty = true;
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    dirty_ = true;
 }
 
 void PreferenceStore::DeleteAll() {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     EnsureLoaded();
-    if (!values.empty()) dirty = true;
-    values.clear();
+    if (!values_.empty()) dirty_ = true;
+    values_.clear();
 }
 
 }  // namespace Engine::Storage

@@ -23,7 +23,7 @@ public:
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
-    const std::filesystem::path& FilePath() const { return file; }
+    const std::filesystem::path& FilePath() const { return file_; }
 
     // Reads the file now, dropping unsaved changes. A missing file is an empty store.
     Status Load();
@@ -53,12 +53,12 @@ private:
     template <class T, class D>
     T Read(std::string_view key, D&& defaultValue) const;
 
-    std::filesystem::path file;
-    mutable std::mutex mutex;
-    std::mutex saveMutex;
-    mutable std::map<std::string, Value, std::less<>> values;
-    mutable bool loaded = false;
-    mutable bool dirty = false;
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    std::mutex saveMutex_;
+    mutable std::map<std::string, Value, std::less<>> values_;
+    mutable bool loaded_ = false;
+    mutable bool dirty_ = false;
 };
 
 }  // namespace Engine::Storage

@@ -41,7 +41,7 @@ struct DepthGuard {
 }  // namespace
 
 const RecordClass::Field* RecordClass::FindField(std::string_view fieldName) const {
-    for (const auto& field : fields)
+    for (const auto& field : fields_)
         if (field.name == fieldName) return &field;
     return nullptr;
 }

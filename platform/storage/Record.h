@@ -232,39 +232,39 @@ public:
 
     RecordClass(std::string name, std::type_index type, std::function<std::shared_ptr<Record>()> factory,
                 std::vector<Field> fields)
-        : name(std::move(name)), type(type), factory(std::move(factory)), fields(std::move(fields)) {}
+        : name_(std::move(name)), type_(type), factory_(std::move(factory)), fields_(std::move(fields)) {}
 
-    const std::string& Name() const { return name; }
-    std::type_index Type() const { return type; }
-    std::shared_ptr<Record> Create() const { return factory(); }
-    bool CanCreate() const { return static_cast<bool>(factory); }
-    const std::vector<Field>& Fields() const { return fields; }
+    const std::string& Name() const { return name_; }
+    std::type_index Type() const { return type_; }
+    std::shared_ptr<Record> Create() const { return factory_(); }
+    bool CanCreate() const { return static_cast<bool>(factory_); }
+    const std::vector<Field>& Fields() const { return fields_; }
     const Field* FindField(std::string_view fieldName) const;
 
 private:
-    std::string name;
-    std::type_index type;
-    std::function<std::shared_ptr<Record>()> factory;
-    std::vector<Field> fields;
+    std::string name_;
+    std::type_index type_;
+    std::function<std::shared_ptr<Record>()> factory_;
+    std::vector<Field> fields_;
 };
 
 // Collects the fields of record class T during registration.
 template <class T>
 class RecordFields {
 public:
-    explicit RecordFields(std::vector<RecordClass::Field>& fields) : fields(fields) {}
+    explicit RecordFields(std::vector<RecordClass::Field>& fields) : fields_(fields) {}
 
     // A data member of a supported kind.
     template <class M>
     RecordFields& Field(std::string name, M T::*member) {
         using Codec = Detail::FieldCodec<M>;
-        fields.push_back({std::move(name),
-                          [member](const Record& record, std::string& out, Detail::CodecContext& context) {
-                              return Codec::Write(static_cast<const T&>(record).*member, out, context);
-                          },
-                          [member](Record& record, Detail::Cursor& cursor, Detail::CodecContext& context) {
-                              return Codec::Read(static_cast<T&>(record).*member, cursor, context);
-                          }});
+        fields_.push_back({std::move(name),
+                           [member](const Record& record, std::string& out, Detail::CodecContext& context) {
+                               return Codec::Write(static_cast<const T&>(record).*member, out, context);
+                           },
+                           [member](Record& record, Detail::Cursor& cursor, Detail::CodecContext& context) {
+                               return Codec::Read(static_cast<T&>(record).*member, cursor, context);
+                           }});
         return *this;
     }
 
@@ -274,21 +274,21 @@ public:
     RecordFields& Property(std::string name, Get get, Set set) {
         using V = std::remove_cvref_t<std::invoke_result_t<Get&, const T&>>;
         using Codec = Detail::FieldCodec<V>;
-        fields.push_back({std::move(name),
-                          [get](const Record& record, std::string& out, Detail::CodecContext& context) {
-                              return Codec::Write(get(static_cast<const T&>(record)), out, context);
-                          },
-                          [set](Record& record, Detail::Cursor& cursor, Detail::CodecContext& context) {
-                              V value{};
-                              if (!Codec::Read(value, cursor, context)) return false;
-                              set(static_cast<T&>(record), std::move(value));
-                              return true;
-                          }});
+        fields_.push_back({std::move(name),
+                           [get](const Record& record, std::string& out, Detail::CodecContext& context) {
+                               return Codec::Write(get(static_cast<const T&>(record)), out, context);
+                           },
+                           [set](Record& record, Detail::Cursor& cursor, Detail::CodecContext& context) {
+                               V value{};
+                               if (!Codec::Read(value, cursor, context)) return false;
+                               set(static_cast<T&>(record), std::move(value));
+                               return true;
+                           }});
         return *this;
     }
 
 private:
-    std::vector<RecordClass::Field>& fields;
+    std::vector<RecordClass::Field>& fields_;
 };
 
 // The record classes known to the store, by C++ type and by stored name.

@@ -17,21 +17,21 @@ public:
     static Status Success() { return Status(); }
     static Status Failure(std::string error, int errorCode = 0) {
         Status s;
-        s.failed = true;
-        s.error = std::move(error);
-        s.errorCode = errorCode;
+        s.failed_ = true;
+        s.error_ = std::move(error);
+        s.errorCode_ = errorCode;
         return s;
     }
 
-    bool Ok() const { return !failed; }
-    explicit operator bool() const { return !failed; }
-    const std::string& Error() const { return error; }
-    int ErrorCode() const { return errorCode; }
+    bool Ok() const { return !failed_; }
+    explicit operator bool() const { return !failed_; }
+    const std::string& Error() const { return error_; }
+    int ErrorCode() const { return errorCode_; }
 
 private:
-    bool failed = false;
-    std::string error;
-    int errorCode = 0;
+    bool failed_ = false;
+    std::string error_;
+    int errorCode_ = 0;
 };
 
 // A value, or the failure that prevented it. Reading the value of a failed result is a programming
@@ -41,32 +41,32 @@ private:
 template <class T>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : value(std::move(value)) {}
-    Result(Status failure) : status(std::move(failure)) {}
+    Result(T value) : value_(std::move(value)) {}
+    Result(Status failure) : status_(std::move(failure)) {}
 
-    bool Ok() const { return value.has_value(); }
-    explicit operator bool() const { return value.has_value(); }
+    bool Ok() const { return value_.has_value(); }
+    explicit operator bool() const { return value_.has_value(); }
     T& Value() & { return Checked(); }
     const T& Value() const& {
         RequireValue();
-        return *value;
+        return *value_;
     }
     T&& Value() && { return std::move(Checked()); }
-    const std::string& Error() const { return status.Error(); }
-    int ErrorCode() const { return status.ErrorCode(); }
-    const Status& AsStatus() const { return status; }
+    const std::string& Error() const { return status_.Error(); }
+    int ErrorCode() const { return status_.ErrorCode(); }
+    const Status& AsStatus() const { return status_; }
 
 private:
     void RequireValue() const {
-        if (!value) throw std::logic_error("Result::Value() read on a failed result: " + status.Error());
+        if (!value_) throw std::logic_error("Result::Value() read on a failed result: " + status_.Error());
     }
     T& Checked() {
         RequireValue();
-        return *value;
+        return *value_;
     }
 
-    std::optional<T> value;
-    Status status;
+    std::optional<T> value_;
+    Status status_;
 };
 
 }  // namespace Engine::Storage

@@ -36,10 +36,10 @@ using Engine::Testing::LogCapture;
 
 class StorageTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(PersistentData::SetPath(folder / "persistent")); }
+    void SetUp() override { ASSERT_TRUE(PersistentData::SetPath(folder_ / "persistent")); }
     // The folder may have been made read-only by a test.
     void TearDown() override {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
     }
     std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
         std::vector<std::string> names;
@@ -48,17 +48,17 @@ protected:
         return names;
     }
     void Put(const std::string& relative, const std::string& content) {
-        auto path = folder / relative;
+        auto path = folder_ / relative;
         std::filesystem::create_directories(path.parent_path());
         ASSERT_TRUE(FileSystem::WriteText(path, content));
     }
 
-    Engine::Testing::TempFolder temp{"tollmere-storage"};
-    std::filesystem::path folder = temp.path();
+    Engine::Testing::TempFolder temp_{"tollmere-storage"};
+    std::filesystem::path folder_ = temp_.path();
 };
 
 TEST_F(StorageTest, FilesReadWriteListAndReportFailures) {
-    auto dir = folder / "files";
+    auto dir = folder_ / "files";
     ASSERT_TRUE(FileSystem::CreateDirectories(dir / "sub"));
     EXPECT_TRUE(FileSystem::CreateDirectories(dir));
     EXPECT_TRUE(FileSystem::DirectoryExists(dir));
@@ -97,7 +97,7 @@ TEST_F(StorageTest, FilesReadWriteListAndReportFailures) {
 }
 
 TEST_F(StorageTest, AFailedWriteLeavesTheOldFileIntact) {
-    auto target = folder / "save";
+    auto target = folder_ / "save";
     ASSERT_TRUE(FileSystem::WriteText(target, "old content"));
     const std::string big(64 * 1024, 'n');
 
@@ -118,19 +118,19 @@ TEST_F(StorageTest, AFailedWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(FileSystem::ReadText(target).Value(), "old content");
 
     // The replace step fails: the target is a folder.
-    std::filesystem::create_directory(folder / "taken");
-    std::filesystem::create_directory(folder / "taken" / "inner");
-    EXPECT_FALSE(FileSystem::WriteText(folder / "taken", big));
+    std::filesystem::create_directory(folder_ / "taken");
+    std::filesystem::create_directory(folder_ / "taken" / "inner");
+    EXPECT_FALSE(FileSystem::WriteText(folder_ / "taken", big));
 
     // A folder that may not be written (root may write anyway, so only checked for other users).
     if (::geteuid() != 0) {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         EXPECT_FALSE(FileSystem::WriteText(target, big));
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
         EXPECT_EQ(FileSystem::ReadText(target).Value(), "old content");
     }
     // No temporary file is left behind.
-    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"persistent", "save", "taken"}));
+    EXPECT_EQ(NamesIn(folder_), (std::vector<std::string>{"persistent", "save", "taken"}));
     ASSERT_TRUE(FileSystem::WriteText(target, big));
     EXPECT_EQ(FileSystem::ReadText(target).Value(), big);
 }
@@ -143,7 +143,7 @@ TEST_F(StorageTest, TheBackgroundWriterWritesInOrderAndAWaitingWriteIsReplacedBy
     std::promise<void> firstWritten;
     std::vector<std::string> order;
     // The first write holds the thread until released, so the next ones queue behind it.
-    EXPECT_FALSE(writer.Submit({folder / "a", "first", std::nullopt, [&, released] {
+    EXPECT_FALSE(writer.Submit({folder_ / "a", "first", std::nullopt, [&, released] {
                                     order.push_back("a");
                                     firstWritten.set_value();
                                     released.wait();
@@ -151,11 +151,11 @@ TEST_F(StorageTest, TheBackgroundWriterWritesInOrderAndAWaitingWriteIsReplacedBy
                                 }}));
     firstWritten.get_future().wait();
     EXPECT_FALSE(writer.IsIdle());
-    EXPECT_FALSE(writer.Submit({folder / "b", "second", std::nullopt, [&] {
+    EXPECT_FALSE(writer.Submit({folder_ / "b", "second", std::nullopt, [&] {
                                     order.push_back("b");
                                     return Status::Success();
                                 }}));
-    EXPECT_TRUE(writer.Submit({folder / "c", "third", std::nullopt, [&] {
+    EXPECT_TRUE(writer.Submit({folder_ / "c", "third", std::nullopt, [&] {
                                    order.push_back("c");
                                    return Status::Success();
                                }}));
@@ -163,24 +163,24 @@ TEST_F(StorageTest, TheBackgroundWriterWritesInOrderAndAWaitingWriteIsReplacedBy
     release.set_value();
     ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
     EXPECT_EQ(order, (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(FileSystem::ReadText(folder / "c").Value(), "third");
-    EXPECT_FALSE(FileSystem::FileExists(folder / "b"));
+    EXPECT_EQ(FileSystem::ReadText(folder_ / "c").Value(), "third");
+    EXPECT_FALSE(FileSystem::FileExists(folder_ / "b"));
     auto outcomes = writer.TakeOutcomes();
     ASSERT_EQ(outcomes.size(), 2u);
-    EXPECT_EQ(outcomes[0].path, folder / "a");
+    EXPECT_EQ(outcomes[0].path, folder_ / "a");
     EXPECT_TRUE(outcomes[1].status);
     EXPECT_TRUE(writer.TakeOutcomes().empty());
 
     // The old file moves aside first; a name that is taken is never replaced, and the write fails.
-    ASSERT_TRUE(writer.Submit({folder / "c", "fourth", folder / "c.old", nullptr}) == false);
+    ASSERT_TRUE(writer.Submit({folder_ / "c", "fourth", folder_ / "c.old", nullptr}) == false);
     ASSERT_TRUE(writer.WaitUntilIdle(std::chrono::seconds(10)));
-    EXPECT_EQ(FileSystem::ReadText(folder / "c.old").Value(), "third");
-    EXPECT_EQ(FileSystem::ReadText(folder / "c").Value(), "fourth");
-    (void)writer.Submit({folder / "c", "fifth", folder / "c.old", nullptr});
+    EXPECT_EQ(FileSystem::ReadText(folder_ / "c.old").Value(), "third");
+    EXPECT_EQ(FileSystem::ReadText(folder_ / "c").Value(), "fourth");
+    (void)writer.Submit({folder_ / "c", "fifth", folder_ / "c.old", nullptr});
     // A follow-up step runs only once its file is on the disk.
     bool followed = false;
-    std::filesystem::create_directory(folder / "taken");
-    (void)writer.Submit({folder / "taken", "x", std::nullopt, [&] {
+    std::filesystem::create_directory(folder_ / "taken");
+    (void)writer.Submit({folder_ / "taken", "x", std::nullopt, [&] {
                              followed = true;
                              return Status::Success();
                          }});
@@ -189,14 +189,14 @@ TEST_F(StorageTest, TheBackgroundWriterWritesInOrderAndAWaitingWriteIsReplacedBy
     ASSERT_FALSE(outcomes.empty());
     EXPECT_FALSE(outcomes.back().status);
     EXPECT_FALSE(followed);
-    EXPECT_EQ(FileSystem::ReadText(folder / "c.old").Value(), "third");
+    EXPECT_EQ(FileSystem::ReadText(folder_ / "c.old").Value(), "third");
 }
 
 TEST_F(StorageTest, AFolderLockRefusesEveryOtherHolderUntilItGoes) {
     {
-        auto first = DataFolderLock::Acquire(folder);
+        auto first = DataFolderLock::Acquire(folder_);
         ASSERT_TRUE(first) << first.Error();
-        auto second = DataFolderLock::Acquire(folder);
+        auto second = DataFolderLock::Acquire(folder_);
         ASSERT_FALSE(second);
         EXPECT_EQ(second.ErrorCode(), DataFolderLock::InUse);
         EXPECT_NE(second.Error().find("is in use by another run (process " + std::to_string(::getpid()) + ")"),
@@ -204,20 +204,20 @@ TEST_F(StorageTest, AFolderLockRefusesEveryOtherHolderUntilItGoes) {
             << second.Error();
         // Another process is refused as well.
         const pid_t child = ::fork();
-        if (child == 0) _exit(DataFolderLock::Acquire(folder) ? 0 : 3);
+        if (child == 0) _exit(DataFolderLock::Acquire(folder_) ? 0 : 3);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_EQ(WEXITSTATUS(status), 3);
     }
-    EXPECT_TRUE(DataFolderLock::Acquire(folder));
+    EXPECT_TRUE(DataFolderLock::Acquire(folder_));
     if (::geteuid() != 0) {
-        std::filesystem::create_directory(folder / "readonly");
-        std::filesystem::permissions(folder / "readonly",
+        std::filesystem::create_directory(folder_ / "readonly");
+        std::filesystem::permissions(folder_ / "readonly",
                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        auto refused = DataFolderLock::Acquire(folder / "readonly");
+        auto refused = DataFolderLock::Acquire(folder_ / "readonly");
         ASSERT_FALSE(refused);
         EXPECT_NE(refused.Error().find("cannot be written"), std::string::npos) << refused.Error();
-        std::filesystem::permissions(folder / "readonly", std::filesystem::perms::owner_all);
+        std::filesystem::permissions(folder_ / "readonly", std::filesystem::perms::owner_all);
     }
 }
 
@@ -243,9 +243,9 @@ TEST_F(StorageTest, PreferencesSurviveARestart) {
     EXPECT_FALSE(other.HasUnsavedChanges());
 
     // A new persistent folder is a new set of preferences.
-    ASSERT_TRUE(PersistentData::SetPath(folder / "elsewhere"));
+    ASSERT_TRUE(PersistentData::SetPath(folder_ / "elsewhere"));
     EXPECT_FALSE(Preferences::HasKey("DataSaver.LastSaveIndexKey"));
-    ASSERT_TRUE(PersistentData::SetPath(folder / "persistent"));
+    ASSERT_TRUE(PersistentData::SetPath(folder_ / "persistent"));
     Preferences::DeleteAll();
     ASSERT_TRUE(Preferences::Save());
     Preferences::Reload();
@@ -253,7 +253,7 @@ TEST_F(StorageTest, PreferencesSurviveARestart) {
 
     // Written by another process that then ends, as the previous run of the game does; this process
     // never held these values.
-    ASSERT_TRUE(PersistentData::SetPath(folder / "restart"));
+    ASSERT_TRUE(PersistentData::SetPath(folder_ / "restart"));
     EXPECT_EXIT(
         {
             Preferences::SetInt("Game_Runs", 4);
@@ -268,7 +268,7 @@ TEST_F(StorageTest, PreferencesSurviveARestart) {
 }
 
 TEST_F(StorageTest, PreferencesOfAnotherKindReadAsTheDefault) {
-    PreferenceStore prefs(folder / "prefs");
+    PreferenceStore prefs(folder_ / "prefs");
     prefs.SetString("s", "text");
     prefs.SetInt("i", 5);
     prefs.SetFloat("f", 2.5f);
@@ -284,7 +284,7 @@ TEST_F(StorageTest, PreferencesOfAnotherKindReadAsTheDefault) {
 }
 
 TEST_F(StorageTest, PreferencesOfAnEarlierFileNameAreTakenOverOnce) {
-    const auto older = folder / "older";
+    const auto older = folder_ / "older";
     std::filesystem::create_directories(older);
     {
         PreferenceStore earlier(older / "PlayerPrefs.txt");
@@ -295,7 +295,7 @@ TEST_F(StorageTest, PreferencesOfAnEarlierFileNameAreTakenOverOnce) {
     EXPECT_EQ(Preferences::GetInt("DataSaver.LastSaveIndexKey", -1), 2);
     EXPECT_TRUE(std::filesystem::exists(older / std::string(Preferences::FileName)));
     EXPECT_FALSE(std::filesystem::exists(older / "PlayerPrefs.txt"));
-    ASSERT_TRUE(PersistentData::SetPath(folder / "persistent"));
+    ASSERT_TRUE(PersistentData::SetPath(folder_ / "persistent"));
 }
 
 TEST_F(StorageTest, DamagedPreferencesStartEmptyWithOneErrorLine) {
@@ -326,7 +326,7 @@ TEST_F(StorageTest, ResourcesByNameWithAndWithoutExtension) {
     Put("data/Twice/x.txt", "a");
     Put("data/Twice/x.json", "b");
     Put("secret.txt", "outside the root");
-    Resources::SetRoot(folder / "data");
+    Resources::SetRoot(folder_ / "data");
 
     EXPECT_EQ(Resources::LoadText("Saves/InitialSave"), "TollmereDB 1\nend\n");
     EXPECT_EQ(Resources::LoadText("Saves/InitialSave.txt"), "TollmereDB 1\nend\n");
@@ -363,10 +363,10 @@ TEST_F(StorageTest, ResourcesByNameWithAndWithoutExtension) {
 
 TEST_F(StorageTest, ResourceNamesFollowFilesAddedAndRemovedInASettledFolder) {
     Put("data/Tables/a.json", "1");
-    Resources::SetRoot(folder / "data");
+    Resources::SetRoot(folder_ / "data");
     // A folder untouched for an hour: its listing is kept, and each change moves its time again.
     const auto settle = [&] {
-        std::filesystem::last_write_time(folder / "data/Tables",
+        std::filesystem::last_write_time(folder_ / "data/Tables",
                                          std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     };
     settle();
@@ -376,7 +376,7 @@ TEST_F(StorageTest, ResourceNamesFollowFilesAddedAndRemovedInASettledFolder) {
     EXPECT_EQ(Resources::LoadText("Tables/b"), "2");
     settle();
     EXPECT_EQ(Resources::LoadText("Tables/b"), "2");
-    std::filesystem::remove(folder / "data/Tables/a.json");
+    std::filesystem::remove(folder_ / "data/Tables/a.json");
     EXPECT_EQ(Resources::LoadText("Tables/a"), std::nullopt);
     EXPECT_EQ(Resources::LoadText("Tables/b"), "2");
     Resources::SetRoot({});
@@ -384,7 +384,7 @@ TEST_F(StorageTest, ResourceNamesFollowFilesAddedAndRemovedInASettledFolder) {
 
 TEST_F(StorageTest, AddressableContentIsSharedAndCountedUntilReleased) {
     Put("content/Fonts/Fallback.ttf", std::string("\xEF\xBB\xBF\0font", 8));
-    AddressableContent::SetRoot(folder / "content");
+    AddressableContent::SetRoot(folder_ / "content");
 
     auto first = AddressableContent::Load("Fonts/Fallback");
     ASSERT_EQ(first.Status(), AsyncOperationStatus::Succeeded);

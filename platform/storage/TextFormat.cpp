@@ -91,26 +91,26 @@ std::uint64_t Checksum64(std::string_view data) {
 }
 
 bool LineReader::Next(std::string_view& line) {
-    if (position >= text.size()) return false;
-    lineStart = position;
-    ++lineNumber;
-    auto end = text.find('\n', position);
-    terminated = end != std::string_view::npos;
-    if (!terminated) end = text.size();
-    line = text.substr(position, end - position);
+    if (position_ >= text_.size()) return false;
+    lineStart_ = position_;
+    ++lineNumber_;
+    auto end = text_.find('\n', position_);
+    terminated_ = end != std::string_view::npos;
+    if (!terminated_) end = text_.size();
+    line = text_.substr(position_, end - position_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    position = terminated ? end + 1 : end;
+    position_ = terminated_ ? end + 1 : end;
     return true;
 }
 
 void Cursor::SkipSpaces() {
-    while (position < text.size() && (text[position] == ' ' || text[position] == '\t')) ++position;
+    while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t')) ++position_;
 }
 
 bool Cursor::Consume(char c) {
     SkipSpaces();
-    if (position < text.size() && text[position] == c) {
-        ++position;
+    if (position_ < text_.size() && text_[position_] == c) {
+        ++position_;
         return true;
     }
     return false;
@@ -118,17 +118,17 @@ bool Cursor::Consume(char c) {
 
 std::string_view Cursor::Word() {
     SkipSpaces();
-    auto start = position;
-    while (position < text.size() && IsWordChar(text[position])) ++position;
-    return text.substr(start, position - start);
+    auto start = position_;
+    while (position_ < text_.size() && IsWordChar(text_[position_])) ++position_;
+    return text_.substr(start, position_ - start);
 }
 
 bool Cursor::ConsumeWord(std::string_view word) {
     SkipSpaces();
-    if (text.substr(position, word.size()) != word) return false;
-    auto after = position + word.size();
-    if (after < text.size() && IsWordChar(text[after])) return false;
-    position = after;
+    if (text_.substr(position_, word.size()) != word) return false;
+    auto after = position_ + word.size();
+    if (after < text_.size() && IsWordChar(text_[after])) return false;
+    position_ = after;
     return true;
 }
 
@@ -136,18 +136,18 @@ bool Cursor::ReadQuoted(std::string& out) {
     out.clear();
     if (!Consume('"')) return false;
     for (;;) {
-        auto runStart = position;
-        while (position < text.size()) {
-            unsigned char c = static_cast<unsigned char>(text[position]);
+        auto runStart = position_;
+        while (position_ < text_.size()) {
+            unsigned char c = static_cast<unsigned char>(text_[position_]);
             if (c == '"' || c == '\\' || c < 0x20 || c == 0x7F) break;
-            ++position;
+            ++position_;
         }
-        out.append(text, runStart, position - runStart);
-        if (position >= text.size()) return false;
-        char c = text[position++];
+        out.append(text_, runStart, position_ - runStart);
+        if (position_ >= text_.size()) return false;
+        char c = text_[position_++];
         if (c == '"') return true;
-        if (c != '\\' || position >= text.size()) return false;  // a raw control character: damaged
-        char escape = text[position++];
+        if (c != '\\' || position_ >= text_.size()) return false;  // a raw control character: damaged
+        char escape = text_[position_++];
         switch (escape) {
             case '"': out += '"'; break;
             case '\\': out += '\\'; break;
@@ -155,10 +155,10 @@ bool Cursor::ReadQuoted(std::string& out) {
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'u': {
-                if (position + 4 > text.size()) return false;
+                if (position_ + 4 > text_.size()) return false;
                 unsigned codePoint = 0;
                 for (int i = 0; i < 4; ++i) {
-                    int digit = HexValue(text[position++]);
+                    int digit = HexValue(text_[position_++]);
                     if (digit < 0) return false;
                     codePoint = codePoint * 16 + static_cast<unsigned>(digit);
                 }
@@ -175,11 +175,11 @@ bool Cursor::ReadQuoted(std::string& out) {
 template <class T, class... Base>
 bool Cursor::ReadNumber(T& out, std::size_t digits, Base... base) {
     SkipSpaces();
-    const char* begin = text.data() + position;
-    auto result = std::from_chars(begin, text.data() + text.size(), out, base...);
+    const char* begin = text_.data() + position_;
+    auto result = std::from_chars(begin, text_.data() + text_.size(), out, base...);
     if (result.ec != std::errc() || result.ptr == begin) return false;
     if (digits != 0 && result.ptr != begin + digits) return false;
-    position += static_cast<std::size_t>(result.ptr - begin);
+    position_ += static_cast<std::size_t>(result.ptr - begin);
     return true;
 }
 
@@ -192,13 +192,13 @@ bool Cursor::SkipValue(int depth) {
     if (depth > 64) return false;
     SkipSpaces();
     if (AtEnd()) return false;
-    char c = text[position];
+    char c = text_[position_];
     if (c == '"') {
         std::string ignored;
         return ReadQuoted(ignored);
     }
     if (c == '[') {
-        ++position;
+        ++position_;
         if (Consume(']')) return true;
         do {
             if (!SkipValue(depth + 1)) return false;
@@ -207,13 +207,13 @@ bool Cursor::SkipValue(int depth) {
     }
     if (c == '-' || c == '+' || c == '.' || IsWordChar(c)) {
         // A number or a word; a word directly followed by '{' is a record.
-        auto start = position;
-        while (position < text.size() &&
-               (IsWordChar(text[position]) || text[position] == '-' || text[position] == '+' || text[position] == '.'))
-            ++position;
-        if (position == start) return false;
+        auto start = position_;
+        while (position_ < text_.size() && (IsWordChar(text_[position_]) || text_[position_] == '-' ||
+                                            text_[position_] == '+' || text_[position_] == '.'))
+            ++position_;
+        if (position_ == start) return false;
         if (Peek() != '{') return true;
-        ++position;
+        ++position_;
         if (Consume('}')) return true;
         do {
             std::string name;

@@ -22,33 +22,33 @@ std::uint64_t Checksum64(std::string_view data);
 // Splits text into lines (LF or CRLF) and remembers the line number for messages.
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : text(text) {}
+    explicit LineReader(std::string_view text) : text_(text) {}
     // False at the end of the text. The line excludes its terminator.
     bool Next(std::string_view& line);
-    int LineNumber() const { return lineNumber; }
+    int LineNumber() const { return lineNumber_; }
     // Offset of the start of the line last returned.
-    std::size_t LineStart() const { return lineStart; }
+    std::size_t LineStart() const { return lineStart_; }
     // True when the line last returned was ended by a line break.
-    bool LineTerminated() const { return terminated; }
+    bool LineTerminated() const { return terminated_; }
 
 private:
     template <class T, class... Base>
     bool ReadNumber(T& out, std::size_t digits, Base... base);
 
-    std::string_view text;
-    std::size_t position = 0;
-    std::size_t lineStart = 0;
-    int lineNumber = 0;
-    bool terminated = false;
+    std::string_view text_;
+    std::size_t position_ = 0;
+    std::size_t lineStart_ = 0;
+    int lineNumber_ = 0;
+    bool terminated_ = false;
 };
 
 class Cursor {
 public:
-    explicit Cursor(std::string_view text) : text(text) {}
+    explicit Cursor(std::string_view text) : text_(text) {}
 
-    bool AtEnd() const { return position >= text.size(); }
-    std::size_t Position() const { return position; }
-    char Peek() const { return AtEnd() ? '\0' : text[position]; }
+    bool AtEnd() const { return position_ >= text_.size(); }
+    std::size_t Position() const { return position_; }
+    char Peek() const { return AtEnd() ? '\0' : text_[position_]; }
     void SkipSpaces();
     // Consumes the character when it comes next (after spaces).
     bool Consume(char c);
@@ -68,8 +68,8 @@ private:
     template <class T, class... Base>
     bool ReadNumber(T& out, std::size_t digits, Base... base);
 
-    std::string_view text;
-    std::size_t position = 0;
+    std::string_view text_;
+    std::size_t position_ = 0;
 };
 
 }  // namespace Engine::Storage::Detail

@@ -41,9 +41,9 @@ protected:
     ImmediateGuiTest() { ImmediateGui::ResetForTests(); }
     ~ImmediateGuiTest() override { ImmediateGui::ResetForTests(); }
 
-    GuiPanel& Panel() { return host.CreateObject("Panel").AddComponent<GuiPanel>(); }
+    GuiPanel& Panel() { return host_.CreateObject("Panel").AddComponent<GuiPanel>(); }
 
-    Testing::TestHost host;
+    Testing::TestHost host_;
 };
 
 TEST_F(ImmediateGuiTest, RecordsWhatWasLaidOutInScreenPixels) {
@@ -70,7 +70,7 @@ TEST_F(ImmediateGuiTest, RecordsWhatWasLaidOutInScreenPixels) {
             },
             "Title");
     };
-    host.Step();
+    host_.Step();
     EXPECT_EQ(panel.calls, (std::vector<std::string>{"Update", "LateUpdate", "Gui"}));
 
     const auto& record = ImmediateGui::Record();
@@ -103,24 +103,24 @@ TEST_F(ImmediateGuiTest, RecordsWhatWasLaidOutInScreenPixels) {
 
     // Each pass starts over, tint back to white; a disabled behaviour lays out nothing.
     panel.layout = [] { ImmediateGui::Label({0, 0, 10, 10}, "again"); };
-    host.Step();
+    host_.Step();
     ASSERT_EQ(ImmediateGui::Record().size(), 1u);
     EXPECT_EQ(ImmediateGui::Record()[0].tint, Color::white());
     panel.SetEnabled(false);
     const int passes = panel.passes;
-    host.Step();
+    host_.Step();
     EXPECT_EQ(panel.passes, passes);
     EXPECT_TRUE(ImmediateGui::Record().empty());
     panel.SetEnabled(true);
     panel.sceneObject().SetActive(false);
-    host.Step();
+    host_.Step();
     EXPECT_EQ(panel.passes, passes);
 }
 
 TEST_F(ImmediateGuiTest, BehavioursLayOutInExecutionOrder) {
     Panel().layout = [] { ImmediateGui::Label({0, 0, 10, 10}, "ordinary"); };
-    host.CreateObject("Early").AddComponent<EarlyGuiPanel>();
-    host.Step();
+    host_.CreateObject("Early").AddComponent<EarlyGuiPanel>();
+    host_.Step();
     const auto labels = ImmediateGui::RecordOf(GuiElementKind::Label);
     ASSERT_EQ(labels.size(), 2u);
     EXPECT_EQ(labels[0].text, "early");
@@ -150,50 +150,50 @@ TEST_F(ImmediateGuiTest, ControlsAnswerScriptedClicksDragsAndTyping) {
     ImmediateGui::QueueClick({10, 10});   // frame 1: A
     ImmediateGui::QueueClick({150, 10});  // frame 2: nothing there
     ImmediateGui::QueueClick({210, 10});  // frame 3: B, inside the window
-    host.Step(4);
+    host_.Step(4);
     EXPECT_EQ(clicks, (std::vector<int>{1, -3}));
 
     // A press that leaves the button before the release is no click.
     clicks.clear();
     ImmediateGui::QueueDrag({10, 10}, {150, 10});
-    host.Step(4);
+    host_.Step(4);
     EXPECT_TRUE(clicks.empty());
 
     ImmediateGui::QueueClick({205, 65});
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(toggle);
     ImmediateGui::QueueClick({205, 65});
-    host.Step();
+    host_.Step();
     EXPECT_FALSE(toggle);
 
     // The slider follows the pointer while it holds it, past its ends clamped.
     ImmediateGui::QueueDrag({210, 105}, {250, 105});
-    host.Step(2);
+    host_.Step(2);
     EXPECT_NEAR(slider, 25, 1e-4);
-    host.Step(2);
+    host_.Step(2);
     EXPECT_NEAR(slider, 25, 1e-4);
     ImmediateGui::QueueDrag({250, 105}, {500, 105});
-    host.Step(3);
+    host_.Step(3);
     EXPECT_FLOAT_EQ(slider, 50);
 
     // Typing goes to the field clicked last; a click elsewhere takes the keyboard away.
     ImmediateGui::QueueText("lost");
-    host.Step();
+    host_.Step();
     EXPECT_EQ(name, "ab");
     ImmediateGui::QueueClick({210, 125});
     ImmediateGui::QueueText("c\u00E9");
     ImmediateGui::QueueText("\b\bX");
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(name, "abX");
     EXPECT_EQ(limited, "");
     ImmediateGui::QueueClick({210, 155});
     ImmediateGui::QueueText("12345");
-    host.Step(2);
+    host_.Step(2);
     EXPECT_EQ(limited, "123");
     EXPECT_EQ(name, "abX");
     ImmediateGui::QueueClick({5, 190});
     ImmediateGui::QueueText("9");
-    host.Step(2);
+    host_.Step(2);
     EXPECT_EQ(limited, "123");
 }
 
@@ -210,7 +210,7 @@ TEST_F(ImmediateGuiTest, DraggingAWindowsHandleMovesIt) {
         fixed = ImmediateGui::Window(1, fixed, [](int) { ImmediateGui::Label({0, 0, 100, 50}, "no handle"); });
     };
     ImmediateGui::QueueDrag({50, 30}, {150, 80}, 4);
-    host.Step(7);
+    host_.Step(7);
     EXPECT_EQ(draggable, Rect(110, 60, 100, 50));
     EXPECT_EQ(ImmediateGui::RecordOf(GuiElementKind::Window)[0].rect, draggable);
 
@@ -218,7 +218,7 @@ TEST_F(ImmediateGuiTest, DraggingAWindowsHandleMovesIt) {
     ImmediateGui::QueueDrag({115, 65}, {200, 200});
     ImmediateGui::QueueDrag({320, 320}, {0, 0});
     ImmediateGui::QueueDrag({0, 0}, {50, 50});
-    host.Step(10);
+    host_.Step(10);
     EXPECT_EQ(draggable, Rect(110, 60, 100, 50));
     EXPECT_EQ(fixed, Rect(300, 300, 100, 50));
     EXPECT_FALSE(buttonClicked);
@@ -243,7 +243,7 @@ TEST_F(ImmediateGuiTest, ATextureAndTwoLabelsAreRecordedInCallOrderWithTheirStyl
         ImmediateGui::Label({15, 15, 80, 17}, "60 fps", faded);
         ImmediateGui::Label({15, 30, 80, 17}, "16.7 ms", faded);
     };
-    host.Step();
+    host_.Step();
     const auto& record = ImmediateGui::Record();
     ASSERT_EQ(record.size(), 3u);
     EXPECT_EQ(record[0].kind, GuiElementKind::Texture);
@@ -281,7 +281,7 @@ TEST_F(ImmediateGuiTest, ADisabledControlIsRecordedAsSuchAndTakesNoInputUntilThe
     ImmediateGui::QueueClick({10, 10});
     ImmediateGui::QueueClick({5, 65});
     ImmediateGui::QueueClick({10, 110});
-    host.Step(3);
+    host_.Step(3);
     EXPECT_EQ(disabledClicks, 0);
     EXPECT_FALSE(toggle);
     EXPECT_EQ(clicks, 1);
@@ -290,7 +290,7 @@ TEST_F(ImmediateGuiTest, ADisabledControlIsRecordedAsSuchAndTakesNoInputUntilThe
     EXPECT_FALSE(buttons[0].enabled);
     EXPECT_TRUE(buttons[1].enabled);
     panel.layout = [&] { enabledAfter = ImmediateGui::enabled(); };
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(enabledAfter);
 }
 
@@ -310,7 +310,7 @@ TEST_F(ImmediateGuiTest, BoldAndWrappingStylesAreRecordedAndTheSkinWrapsOnlyLabe
         ImmediateGui::Label({0, 0, 300, 40}, "Heading", heading);
         ImmediateGui::Button({0, 50, 100, 40}, "Go", button);
     };
-    host.Step();
+    host_.Step();
     const auto& record = ImmediateGui::Record();
     ASSERT_EQ(record.size(), 2u);
     EXPECT_EQ(record[0].style, heading);
@@ -336,7 +336,7 @@ TEST_F(ImmediateGuiTest, TheMatrixScalesAndMovesTheLayoutOntoTheScreenAndClicksL
             ImmediateGui::DragWindow({0, 0, 200, 100});
         });
     };
-    host.Step();
+    host_.Step();
     const auto& record = ImmediateGui::Record();
     ASSERT_EQ(record.size(), 4u);
     auto near = [](const Rect& a, const Rect& b) {
@@ -351,14 +351,14 @@ TEST_F(ImmediateGuiTest, TheMatrixScalesAndMovesTheLayoutOntoTheScreenAndClicksL
 
     // Input is in screen pixels: the button is pressed where it is drawn, not at its layout place.
     ImmediateGui::QueueClick({80, 80});
-    host.Step();
+    host_.Step();
     EXPECT_EQ(clicks, 0);
     ImmediateGui::QueueClick({400, 30});
-    host.Step();
+    host_.Step();
     EXPECT_EQ(clicks, 1);
     // A drag across the screen moves the window by the same distance in layout units.
     ImmediateGui::QueueDrag({450, 90}, {510, 150});
-    host.Step(4);
+    host_.Step(4);
     EXPECT_NEAR(window.x, 200, 1e-3f);
     EXPECT_NEAR(window.y, 200, 1e-3f);
 
@@ -367,7 +367,7 @@ TEST_F(ImmediateGuiTest, TheMatrixScalesAndMovesTheLayoutOntoTheScreenAndClicksL
         seen = ImmediateGui::matrix();
         ImmediateGui::Label({100, 200, 400, 50}, "plain");
     };
-    host.Step();
+    host_.Step();
     EXPECT_EQ(seen, Matrix4x4::identity());
     EXPECT_EQ(ImmediateGui::Record()[0].rect, Rect(100, 200, 400, 50));
     EXPECT_FLOAT_EQ(ImmediateGui::Record()[0].scale, 1);

@@ -34,7 +34,7 @@ protected:
     ~ToolkitTest() override { PanelInput::ResetForTests(); }
 
     DocumentComponent& Show(std::string_view documentName = "Fixture_Document") {
-        auto& doc = host.CreateObject("Document").AddComponent<DocumentComponent>();
+        auto& doc = host_.CreateObject("Document").AddComponent<DocumentComponent>();
         doc.SetEnabled(false);
         doc.document = LayoutDocument::Load(documentName);
         doc.panelSettings = PanelSettings::Load("Fixture_PanelSettings");
@@ -48,7 +48,7 @@ protected:
         return *e;
     }
 
-    Testing::TestHost host;
+    Testing::TestHost host_;
 };
 
 // ---- documents and tree ----
@@ -371,7 +371,7 @@ TEST_F(ToolkitTest, ScheduledItemsRunOnTheUnscaledClockOnlyInShownDocuments) {
     doomed.reset();
 
     const int start = static_cast<int>(Time::unscaledTime() * 1000 + 0.5f);
-    host.StepSeconds(1.05f, 0.05f);
+    host_.StepSeconds(1.05f, 0.05f);
     ASSERT_EQ(runsAt.size(), 3u);
     EXPECT_EQ(runsAt[1] - runsAt[0], 500);
     EXPECT_EQ(runsAt[2] - runsAt[0], 1000);
@@ -382,7 +382,7 @@ TEST_F(ToolkitTest, ScheduledItemsRunOnTheUnscaledClockOnlyInShownDocuments) {
 
     doc.SetEnabled(false);  // the document hidden: its items wait
     const auto before = runsAt.size();
-    host.StepSeconds(1.0f, 0.05f);
+    host_.StepSeconds(1.0f, 0.05f);
     EXPECT_EQ(runsAt.size(), before);
     Time::SetTimeScale(1);
 }

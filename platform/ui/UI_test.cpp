@@ -84,7 +84,7 @@ protected:
     }
     static RectTransform& RT(SceneObject& go) { return static_cast<RectTransform&>(go.transform()); }
 
-    TestHost host;
+    TestHost host_;
 };
 
 TEST_F(UIToolkitTest, RectanglesFollowAnchorsPivotOffsetsAndScale) {
@@ -203,7 +203,7 @@ TEST_F(UIToolkitTest, TheTopmostDrawnGraphicUnderAnEnabledRaycasterIsHit) {
     root.GetComponent<Canvas>()->SetEnabled(true);
     panel.transform().SetAsFirstSibling();  // now drawn below the back image
     EXPECT_EQ(Input::PointerEvents::Raycast({100, 100}), &back);
-    auto& ground = host.CreateObject("Ground");
+    auto& ground = host_.CreateObject("Ground");
     Input::PointerEvents::AddRaycaster([&ground](const Vector2&) { return &ground; });  // the world, everywhere
     EXPECT_EQ(Input::PointerEvents::Raycast({900, 100}), &back);
     EXPECT_EQ(Input::PointerEvents::Raycast({1100, 100}), &ground);
@@ -218,13 +218,13 @@ TEST_F(UIToolkitTest, PointersEnterAndExitAndTheMouseHasThreeButtons) {
     for (SceneObject* go : {&left, &icon, &right}) go->AddComponent<EventProbe>();
 
     Input::InputInjection::TouchDown(0, {100, 100});
-    host.Step();
+    host_.Step();
     Input::InputInjection::TouchMove(0, {400, 400});
-    host.Step();
+    host_.Step();
     Input::InputInjection::TouchMove(0, {700, 400});
-    host.Step();
+    host_.Step();
     Input::InputInjection::TouchUp(0, {700, 400});
-    host.Step();
+    host_.Step();
     EXPECT_EQ(events, (std::vector<std::string>{"enter Left", "enter Icon", "exit Icon", "exit Left", "enter Right",
                                                 "exit Right"}));
 
@@ -237,24 +237,24 @@ TEST_F(UIToolkitTest, PointersEnterAndExitAndTheMouseHasThreeButtons) {
     Input::InputInjection::MouseButton(PointerButton::Middle, false, {100, 100});
     Input::InputInjection::MouseButton(PointerButton::Primary, true, {100, 100});
     Input::InputInjection::MouseButton(PointerButton::Primary, false, {100, 100});
-    host.Step();
+    host_.Step();
     EXPECT_EQ(events,
               (std::vector<std::string>{"enter Left", "enter Icon", "click Icon 1", "click Icon 2", "click Icon 0"}));
     events.clear();
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(events.empty());  // the mouse stays over what it points at
     icon.SetActive(false);        // switched off under the mouse: it is left without being told
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(events.empty());
     icon.SetActive(true);
-    host.Step();
+    host_.Step();
     EXPECT_EQ(events, (std::vector<std::string>{"enter Icon"}));
 }
 
 TEST_F(UIToolkitTest, APressSelectsAndReturnSubmitsToTheSelection) {
     events.clear();
-    auto& eventSystem = host.CreateObject("EventSystem").AddComponent<Input::EventSystem>();
-    host.CreateObject("EventSystem").AddComponent<Input::InputModule>();
+    auto& eventSystem = host_.CreateObject("EventSystem").AddComponent<Input::EventSystem>();
+    host_.CreateObject("EventSystem").AddComponent<Input::InputModule>();
     eventSystem.sceneObject().AddComponent<Input::InputModule>();
     auto& root = Root();
     auto& button = Box(root.transform(), "Button", {0, 0}, {0.5f, 1});
@@ -262,16 +262,16 @@ TEST_F(UIToolkitTest, APressSelectsAndReturnSubmitsToTheSelection) {
     Box(root.transform(), "Empty", {0.5f, 0}, {1, 1});
 
     Input::InputInjection::TouchDown(0, {100, 100});
-    host.Step();
+    host_.Step();
     EXPECT_EQ(eventSystem.currentSelection(), &button);
     Input::InputInjection::TouchUp(0, {100, 100});
     Input::InputInjection::Key("enter", true);
-    host.Step();
+    host_.Step();
     Input::InputInjection::Key("enter", true);
-    host.Step();  // held: no second submit
+    host_.Step();  // held: no second submit
     Input::InputInjection::Key("enter", false);
     Input::InputInjection::TouchDown(0, {700, 100});  // nothing selectable there
-    host.Step();
+    host_.Step();
     EXPECT_EQ(eventSystem.currentSelection(), nullptr);
     EXPECT_EQ(events, (std::vector<std::string>{"enter Button", "select Button", "click Button 0", "exit Button",
                                                 "submit Button", "deselect Button"}));
@@ -306,11 +306,11 @@ TEST_F(UIToolkitTest, AnchoredPositionAndAlphaTween) {
         .SetIgnoreTimeScale();
     Tweening::Tweens::Alpha(group, 0.0f, 0.5f).SetEase(Tweening::Ease::Linear);
     Time::SetTimeScale(0.0f);
-    host.StepSeconds(0.25f, 0.05f);
+    host_.StepSeconds(0.25f, 0.05f);
     EXPECT_NEAR(RT(box).anchoredPosition3D().x, 5.125f, 0.3f);  // the unscaled clock runs on
     EXPECT_EQ(group.alpha(), 1.0f);                             // the scaled one stands still
     Time::SetTimeScale(1.0f);
-    host.StepSeconds(0.6f, 0.05f);
+    host_.StepSeconds(0.6f, 0.05f);
     EXPECT_EQ(RT(box).anchoredPosition3D(), Vector3(10.25f, -3.5f, 2));  // no snapping to whole units
     EXPECT_EQ(group.alpha(), 0.0f);
 }
@@ -323,7 +323,7 @@ TEST_F(UIToolkitTest, RectTransformsAndGraphicsComeFromSceneData) {
                       "pivot": [0, 0], "sizeDelta": [200, 40], "anchoredPosition": [5, 6], "scale": [2, 2, 1]},
                       "components": [{"type": "Text", "fields": {"text": "Hi", "alignment": "Left", "color": "#FF0000"}}]},
                      {"name": "Plain", "transform": {"type": "Flat"}}]}]})",
-                                        "ui.json", host.scene());
+                                        "ui.json", host_.scene());
     EXPECT_EQ(result.errors, 1);
     EXPECT_TRUE(log.Contains("unknown transform type 'Flat'"));
     auto* label = SceneObject::Find("Canvas/Label");
@@ -342,7 +342,7 @@ TEST_F(UIToolkitTest, AnImagesSpriteComesFromSceneDataByItsPicturesResourceName)
         "children": [{"name": "Icon", "transform": {"type": "RectTransform"}, "components": [{"type": "Image", "fields": {"sprite": "Sprites/Icons/Settings"}}]},
                      {"name": "Plain", "transform": {"type": "RectTransform"}, "components": [{"type": "Image", "fields": {"sprite": ""}}]},
                      {"name": "Lost", "transform": {"type": "RectTransform"}, "components": [{"type": "Image", "fields": {"sprite": "Sprites/Icons/NoSuchIcon"}}]}]}]})",
-        "ui.json", host.scene());
+        "ui.json", host_.scene());
     auto* icon = SceneObject::Find("Canvas/Icon")->GetComponent<UI::Image>();
     ASSERT_NE(icon->sprite, nullptr);
     ASSERT_NE(icon->sprite->texture, nullptr);
@@ -365,7 +365,7 @@ TEST_F(UIToolkitTest, TextsReadEveryFieldFromSceneDataAndPaddingShrinksTheirPoin
                           "wordSpacing": 7, "paragraphSpacing": 8, "raycastPadding": [50, 0, 0, 0],
                           "spriteAsset": {"name": "Icons"}, "styleSheet": {"name": "Default"}}}]},
                      {"name": "Sign", "components": [{"type": "Text3D", "fields": {"text": "3D", "raycastPadding": [1, 1, 1, 1]}}]}]}]})",
-                                        "texts.json", host.scene());
+                                        "texts.json", host_.scene());
     EXPECT_EQ(result.errors, 0) << log.Text();
     auto* text = SceneObject::Find("Canvas/Label")->GetComponent<UI::Text>();
     ASSERT_NE(dynamic_cast<RightToLeftText*>(text), nullptr);
@@ -448,27 +448,27 @@ TEST_F(UIToolkitTest, APressOrADragOnASliderSetsTheValueAtThePointerAlongItsWidt
     std::vector<float> seen;
     slider.onValueChanged.Add([&seen](float v) { seen.push_back(v); });
     Input::InputInjection::TouchDown(0, {400, 250});
-    host.Step();
+    host_.Step();
     EXPECT_FLOAT_EQ(slider.value(), 15.05f) << "the middle";
     Input::InputInjection::TouchMove(0, {700, 260});  // past the right edge
-    host.Step();
+    host_.Step();
     EXPECT_FLOAT_EQ(slider.value(), 30.0f);
     Input::InputInjection::TouchMove(0, {100, 100});  // past the left edge, off the track
-    host.Step();
+    host_.Step();
     EXPECT_FLOAT_EQ(slider.value(), 0.1f);
     Input::InputInjection::TouchUp(0, {100, 100});
-    host.Step();
+    host_.Step();
     EXPECT_EQ(seen.size(), 3u) << "one notice per change";
 
     slider.SetWholeNumbers(true);
     Input::InputInjection::TouchDown(0, {300, 250});
     Input::InputInjection::TouchUp(0, {300, 250});
-    host.Step();
+    host_.Step();
     EXPECT_FLOAT_EQ(slider.value(), 8.0f) << "7.575 rounded";
     slider.SetInteractable(false);
     Input::InputInjection::TouchDown(0, {500, 250});
     Input::InputInjection::TouchUp(0, {500, 250});
-    host.Step();
+    host_.Step();
     EXPECT_FLOAT_EQ(slider.value(), 8.0f);
 }
 
@@ -502,10 +502,10 @@ TEST_F(UIToolkitTest, EscapeIsDownInTheOneFrameItWentDown) {
     Input::InputInjection::Key("Escape", true);
     Input::InputInjection::Key("space", true);
     EXPECT_FALSE(Input::Keyboard::BackWentDownThisFrame());
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(Input::Keyboard::BackWentDownThisFrame());
     EXPECT_EQ(Input::Keyboard::KeysWentDownThisFrame(), (std::vector<std::string>{"escape", "space"}));
-    host.Step();
+    host_.Step();
     EXPECT_FALSE(Input::Keyboard::BackWentDownThisFrame());
     EXPECT_TRUE(Input::Keyboard::IsDown("escape"));
     EXPECT_TRUE(Input::Keyboard::KeysWentDownThisFrame().empty());
@@ -536,36 +536,36 @@ TEST_F(UIToolkitTest, PressEventsCallTheirBoundOperationsAtPointerDownAndAtTheRe
     SceneLoader::LoadText(R"({"objects": [{"name": "Canvas", "transform": {"type": "RectTransform"},
         "components": [{"type": "Canvas"}, {"type": "GraphicRaycaster"}], "children": [)" +
                               pedal("Brake", 0) + ", " + pedal("Throttle", 200) + "]}]}",
-                          "pedals.json", host.scene());
+                          "pedals.json", host_.scene());
     EXPECT_EQ(log.Count(LogType::Error), 0) << log.Text();
 
     using Input::InputInjection;
     InputInjection::TouchDown(0, {250, 50});
-    host.Step();
+    host_.Step();
     EXPECT_EQ(events, (std::vector<std::string>{"down Throttle"})) << "at the press, not at a click";
     InputInjection::TouchDown(1, {50, 50});  // both pedals at once
-    host.Step();
+    host_.Step();
     InputInjection::TouchUp(1, {50, 50});
-    host.Step();
+    host_.Step();
     EXPECT_EQ(events, (std::vector<std::string>{"down Throttle", "down Brake", "up Brake"}))
         << "each finger its own pedal";
     InputInjection::TouchMove(0, {600, 400});  // slides off the pedal while held: still held
-    host.Step();
+    host_.Step();
     EXPECT_EQ(events.size(), 3u);
     InputInjection::TouchUp(0, {600, 400});
-    host.Step();
+    host_.Step();
     EXPECT_EQ(events.back(), "up Throttle") << "lifted elsewhere, it is the pressed pedal that is released";
 
     events.clear();
     InputInjection::TouchDown(2, {600, 50});  // beside both
-    host.Step();
+    host_.Step();
     InputInjection::TouchUp(2, {600, 50});
-    host.Step();
+    host_.Step();
     SceneObject::Find("Canvas/Brake")->GetComponent<PointerPressEvents>()->SetEnabled(false);
     InputInjection::TouchDown(3, {50, 50});
-    host.Step();
+    host_.Step();
     InputInjection::TouchUp(3, {50, 50});
-    host.Step();
+    host_.Step();
     EXPECT_TRUE(events.empty()) << "nothing beside the pedals, nothing from a switched-off one";
 }
 
@@ -577,72 +577,72 @@ protected:
     ScrollPanelTest() {
         auto& root = Root();
         auto& panelObject = Box(root.transform(), "List", {0.2f, 0.2f}, {0.6f, 0.6f});
-        panel = &panelObject.AddComponent<ScrollPanel>();
+        panel_ = &panelObject.AddComponent<ScrollPanel>();
         auto& contentObject = SceneObject::CreateWithTransform<RectTransform>("Rows", &panelObject.transform());
         auto& content = RT(contentObject);
         content.SetAnchorMin({0, 1});
         content.SetAnchorMax({1, 1});
         content.SetPivot({0.5f, 1});
         content.SetSizeDelta({0, 80.0f * kRows});
-        panel->content = Ref<RectTransform>(&content);
+        panel_->content = Ref<RectTransform>(&content);
         for (int i = 0; i < kRows; ++i) {
             const std::string name = "Row" + std::to_string(i);
             auto& row = Box(content, name.c_str(), {0, 1}, {1, 1}, {0, 80});
             RT(row).SetPivot({0.5f, 1});
             RT(row).SetAnchoredPosition({0, -80.0f * static_cast<float>(i)});
             auto& buy = Box(row.transform(), (name + "Buy").c_str(), {0.7f, 0.1f}, {0.95f, 0.9f});
-            buy.AddComponent<Button>().onClick.Add([list = &bought, i] { list->push_back(i); });
-            rows.push_back(&row);
+            buy.AddComponent<Button>().onClick.Add([list = &bought_, i] { list->push_back(i); });
+            rows_.push_back(&row);
         }
     }
     void Drag(const Vector2& from, const Vector2& to) {
         Input::InputInjection::TouchDown(0, from);
-        host.Step();
+        host_.Step();
         for (int step = 1; step <= 4; ++step) {
             Input::InputInjection::TouchMove(0, from + (to - from) * (static_cast<float>(step) / 4.0f));
-            host.Step();
+            host_.Step();
         }
         Input::InputInjection::TouchUp(0, to);
-        host.Step();
+        host_.Step();
     }
     void Tap(const Vector2& at) {
         Input::InputInjection::TouchDown(0, at);
-        host.Step();
+        host_.Step();
         Input::InputInjection::TouchUp(0, at);
-        host.Step();
+        host_.Step();
     }
     static constexpr int kRows = 6;
-    ScrollPanel* panel = nullptr;
-    std::vector<SceneObject*> rows;
-    std::vector<int> bought;
+    ScrollPanel* panel_ = nullptr;
+    std::vector<SceneObject*> rows_;
+    std::vector<int> bought_;
 };
 
 TEST_F(ScrollPanelTest, ADragOnARowScrollsAndATapOnItsButtonClicks) {
-    EXPECT_FLOAT_EQ(panel->maxScrollOffset(), 280.0f);
+    EXPECT_FLOAT_EQ(panel_->maxScrollOffset(), 280.0f);
     Tap({500, 260});  // the first row's button
-    EXPECT_EQ(bought, (std::vector<int>{0}));
+    EXPECT_EQ(bought_, (std::vector<int>{0}));
 
     Drag({500, 260}, {500, 360});  // starts on that same button, moves up by 100 pixels
-    EXPECT_EQ(bought, (std::vector<int>{0})) << "a drag is no click";
-    EXPECT_FLOAT_EQ(panel->scrollOffset(), 100.0f);
-    EXPECT_FALSE(panel->dragging());
+    EXPECT_EQ(bought_, (std::vector<int>{0})) << "a drag is no click";
+    EXPECT_FLOAT_EQ(panel_->scrollOffset(), 100.0f);
+    EXPECT_FALSE(panel_->dragging());
 
     Drag({300, 150}, {300, 450});  // on a row's free part, past the end
-    EXPECT_FLOAT_EQ(panel->scrollOffset(), 280.0f) << "kept at the content's overhang";
+    EXPECT_FLOAT_EQ(panel_->scrollOffset(), 280.0f) << "kept at the content's overhang";
     Drag({300, 250}, {300, -400});  // back past the start, leaving the panel on the way
-    EXPECT_FLOAT_EQ(panel->scrollOffset(), 0.0f);
+    EXPECT_FLOAT_EQ(panel_->scrollOffset(), 0.0f);
 }
 
 TEST_F(ScrollPanelTest, EveryRowIsReachedByScrollingAndRowsOutsideThePanelAreNotHit) {
     // The last row lies below the panel until the list scrolls.
-    const Vector2 lastBuy = RT(*rows.back()).screenRect().center();
+    const Vector2 lastBuy = RT(*rows_.back()).screenRect().center();
     EXPECT_LT(lastBuy.y, 100.0f);
     EXPECT_EQ(Input::PointerEvents::Raycast({500, 80}), nullptr)
         << "row 2's button hangs below the panel: not there to press";
     for (int i = 0; i < kRows; ++i) {
         SCOPED_TRACE(i);
         // Bring the row to the panel's top, then press the middle of its button.
-        panel->SetScrollOffset(80.0f * static_cast<float>(i));
+        panel_->SetScrollOffset(80.0f * static_cast<float>(i));
         SceneObject* buy =
             SceneObject::Find("Canvas/List/Rows/Row" + std::to_string(i) + "/Row" + std::to_string(i) + "Buy");
         ASSERT_NE(buy, nullptr);
@@ -653,24 +653,24 @@ TEST_F(ScrollPanelTest, EveryRowIsReachedByScrollingAndRowsOutsideThePanelAreNot
             continue;
         }
         EXPECT_EQ(Input::PointerEvents::Raycast(centre), buy);
-        bought.clear();
+        bought_.clear();
         Tap(centre);
-        EXPECT_EQ(bought, (std::vector<int>{i}));
+        EXPECT_EQ(bought_, (std::vector<int>{i}));
     }
-    panel->SetScrollOffset(-5.0f);
-    EXPECT_FLOAT_EQ(panel->scrollOffset(), 0.0f);
-    panel->SetScrollOffset(1e9f);
-    EXPECT_FLOAT_EQ(panel->scrollOffset(), 280.0f);
+    panel_->SetScrollOffset(-5.0f);
+    EXPECT_FLOAT_EQ(panel_->scrollOffset(), 0.0f);
+    panel_->SetScrollOffset(1e9f);
+    EXPECT_FLOAT_EQ(panel_->scrollOffset(), 280.0f);
 }
 
 TEST_F(ScrollPanelTest, AListThatFitsDoesNotMoveAndAPanelWithoutContentIgnoresDrags) {
-    panel->content->SetSizeDelta({0, 150});
+    panel_->content->SetSizeDelta({0, 150});
     Drag({300, 150}, {300, 400});
-    EXPECT_FLOAT_EQ(panel->scrollOffset(), 0.0f);
-    panel->content = Ref<RectTransform>();
+    EXPECT_FLOAT_EQ(panel_->scrollOffset(), 0.0f);
+    panel_->content = Ref<RectTransform>();
     Drag({300, 150}, {300, 400});
-    EXPECT_FLOAT_EQ(panel->maxScrollOffset(), 0.0f);
-    EXPECT_FLOAT_EQ(panel->scrollOffset(), 0.0f);
+    EXPECT_FLOAT_EQ(panel_->maxScrollOffset(), 0.0f);
+    EXPECT_FLOAT_EQ(panel_->scrollOffset(), 0.0f);
 }
 
 namespace {
@@ -681,7 +681,7 @@ TEST_F(UIToolkitTest, ARootCanvasSortingOrderSetsDrawAndHitOrderAndARunTimeEvent
     // Loaded first, so below the later canvas in hierarchy order; its sorting order lifts it.
     auto loaded = SceneLoader::LoadText(R"({"objects": [{"name": "Front", "transform": {"type": "RectTransform"},
         "components": [{"type": "Canvas", "fields": {"sortingOrder": 32767}}, {"type": "GraphicRaycaster"}]}]})",
-                                        "front.json", host.scene());
+                                        "front.json", host_.scene());
     EXPECT_EQ(loaded.errors, 0);
     auto* front = SceneObject::Find("Front");
     ASSERT_NE(front, nullptr);
@@ -709,15 +709,15 @@ TEST_F(UIToolkitTest, ARootCanvasSortingOrderSetsDrawAndHitOrderAndARunTimeEvent
 
     // None in the scene: one made now becomes current and its input module dispatches the clicks.
     ASSERT_EQ(Input::EventSystem::current(), nullptr);
-    auto& holder = host.CreateObject("Made EventSystem");
+    auto& holder = host_.CreateObject("Made EventSystem");
     auto& made = holder.AddComponent<Input::EventSystem>();
     holder.AddComponent<Input::InputModule>();
     EXPECT_EQ(Input::EventSystem::current(), &made);
     EXPECT_NE(made.inputModule(), nullptr);
     Input::InputInjection::TouchDown(0, {100, 100});
-    host.Step();
+    host_.Step();
     Input::InputInjection::TouchUp(0, {100, 100});
-    host.Step();
+    host_.Step();
     EXPECT_EQ(events, (std::vector<std::string>{"enter FrontImage", "select FrontImage", "click FrontImage 0",
                                                 "exit FrontImage"}));
     EXPECT_EQ(made.currentSelection(), &frontImage);
@@ -738,7 +738,7 @@ TEST_F(UIToolkitTest, ARawImageShowsAnyTextureAndTakesClicksOnlyWhileShown) {
     const Vector2 middle(500, 250);
     Input::InputInjection::MouseButton(Input::PointerButton::Primary, true, middle);
     Input::InputInjection::MouseButton(Input::PointerButton::Primary, false, middle);
-    host.Step();
+    host_.Step();
     EXPECT_EQ(events, (std::vector<std::string>{"enter Video", "click Video 0"}));
 
     raw.SetEnabled(false);  // hidden: nothing there to tap
@@ -749,7 +749,7 @@ TEST_F(UIToolkitTest, ARawImageShowsAnyTextureAndTakesClicksOnlyWhileShown) {
     LogCapture log;
     const auto result = SceneLoader::LoadText(R"({"objects": [{"name": "Raw", "transform": {"type": "RectTransform"},
         "components": [{"type": "RawImage", "fields": {"color": [1, 0, 0, 1], "raycastTarget": false}}]}]})",
-                                              "raw.json", host.scene());
+                                              "raw.json", host_.scene());
     EXPECT_EQ(result.errors, 0) << log.Text();
     auto* loaded = SceneObject::Find("Raw")->GetComponent<RawImage>();
     ASSERT_NE(loaded, nullptr);
