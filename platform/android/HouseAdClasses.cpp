@@ -27,10 +27,6 @@ HouseAdState& State() {
     return state;
 }
 
-void ThrowIfScriptedToFail(const std::string& className, const std::string& method) {
-    State().failures.ThrowIfScripted(className, method);
-}
-
 bool AutomaticReports() {
     auto& state = State();
     std::lock_guard lock(state.mutex);
@@ -45,17 +41,9 @@ bool PageExists(const std::string& path) {
     return !file.empty() && std::filesystem::is_regular_file(file, error);
 }
 
-// A static method: checks the argument kinds and the scripted failure, then does its work.
 void RegisterMethod(const std::string& className, const std::string& method, std::initializer_list<JavaKind> kinds,
                     std::function<void(const std::vector<JavaValue>&)> work) {
-    SimulatedClasses::RegisterStatic(
-        className, method,
-        [className, method, kinds = std::vector<JavaKind>(kinds), work](const std::vector<JavaValue>& args) {
-            ExpectArguments(method, args, kinds);
-            ThrowIfScriptedToFail(className, method);
-            work(args);
-            return JavaValue();
-        });
+    State().failures.RegisterCheckedStatic(className, method, kinds, std::move(work));
 }
 
 // The desktop page reports that it was seen, naming none of its promoted apps.

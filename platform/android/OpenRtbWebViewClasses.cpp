@@ -39,14 +39,7 @@ bool AutomaticEvents() {
 
 void RegisterMethod(const std::string& className, const std::string& method, std::initializer_list<JavaKind> kinds,
                     std::function<void(const std::vector<JavaValue>&)> work) {
-    SimulatedClasses::RegisterStatic(
-        className, method,
-        [className, method, kinds = std::vector<JavaKind>(kinds), work](const std::vector<JavaValue>& args) {
-            ExpectArguments(method, args, kinds);
-            ThrowIfScriptedToFail(className, method);
-            work(args);
-            return JavaValue();
-        });
+    State().failures.RegisterCheckedStatic(className, method, kinds, std::move(work));
 }
 
 void KeepListener(const std::string& className, const std::vector<JavaValue>& args) {

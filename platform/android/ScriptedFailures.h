@@ -2,10 +2,13 @@
 
 #include "platform/android/AndroidBridge.h"
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Engine::Android {
 
@@ -26,6 +29,21 @@ public:
         std::lock_guard lock(mutex_);
         if (const auto found = failures_.find({className, method}); found != failures_.end())
             throw JavaException("java.lang.RuntimeException", found->second);
+    }
+
+    // A static method that checks its argument kinds and this table's failure before it does its work. The
+    // table must outlive the registration (the simulated classes keep theirs for the whole run).
+    void RegisterCheckedStatic(const std::string& className, const std::string& method,
+                               std::initializer_list<JavaKind> kinds,
+                               std::function<void(const std::vector<JavaValue>&)> work) {
+        SimulatedClasses::RegisterStatic(
+            className, method,
+            [this, className, method, kinds = std::vector<JavaKind>(kinds), work](const std::vector<JavaValue>& args) {
+                ExpectArguments(method, args, kinds);
+                ThrowIfScripted(className, method);
+                work(args);
+                return JavaValue();
+            });
     }
 
 private:
